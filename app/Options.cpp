@@ -1,0 +1,134 @@
+#include "Options.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+
+bool parseInt(const char* text, int& out)
+{
+    if (!text || !*text)
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    long value = std::strtol(text, &end, 10);
+    if (*end != '\0' || errno != 0 || value < 0 || value > 1000000000)
+        return false;
+    out = static_cast<int>(value);
+    return true;
+}
+
+bool parseSize(const char* text, int& w, int& h)
+{
+    const char* x = text ? std::strchr(text, 'x') : nullptr;
+    if (!x)
+        return false;
+    std::string left(text, x);
+    return parseInt(left.c_str(), w) && parseInt(x + 1, h) && w > 0 && h > 0 && w <= 8192 && h <= 8192;
+}
+
+std::string envOr(const char* name, const std::string& fallback)
+{
+    const char* value = std::getenv(name);
+    return value && *value ? std::string(value) : fallback;
+}
+
+std::string defaultBundle()
+{
+    // A res/ folder beside the executable wins; otherwise the sample bundle of the source tree.
+    char self[4096] = {};
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n > 0) {
+        std::string dir(self, static_cast<size_t>(n));
+        dir = dir.substr(0, dir.find_last_of('/'));
+        if (access((dir + "/res").c_str(), R_OK) == 0)
+            return dir + "/res";
+    }
+    return VANTOR_SOURCE_BUNDLE;
+}
+
+std::string defaultHome()
+{
+    const std::string data = envOr("XDG_DATA_HOME", envOr("HOME", "/tmp") + "/.local/share");
+    return data + "/vantor";
+}
+
+} // namespace
+
+bool parseOptions(int argc, const char* const* argv, Options& out, std::string& error)
+{
+    Options o;
+    o.bundleDir = envOr("VANTOR_BUNDLE", "");
+    o.homeDir = envOr("VANTOR_HOME", "");
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&](const char* name) -> const char* {
+            if (i + 1 >= argc) {
+                error = std::string(name) + " needs a value";
+                return nullptr;
+            }
+            return argv[++i];
+        };
+        if (arg == "-h" || arg == "--help") {
+            o.help = true;
+        } else if (arg == "--headless") {
+            o.headless = true;
+        } else if (arg == "--bundle") {
+            const char* v = value("--bundle");
+            if (!v)
+                return false;
+            o.bundleDir = v;
+        } else if (arg == "--home") {
+            const char* v = value("--home");
+            if (!v)
+                return false;
+            o.homeDir = v;
+        } else if (arg == "--frames") {
+            const char* v = value("--frames");
+            if (!v)
+                return false;
+            if (!parseInt(v, o.frames) || o.frames < 1) {
+                error = std::string("--frames takes a whole number above 0, not \"") + v + "\"";
+                return false;
+            }
+        } else if (arg == "--screenshot") {
+            const char* v = value("--screenshot");
+            if (!v)
+                return false;
+            o.screenshot = v;
+        } else if (arg == "--size") {
+            const char* v = value("--size");
+            if (!v)
+                return false;
+            if (!parseSize(v, o.width, o.height)) {
+                error = std::string("--size takes WIDTHxHEIGHT (1 to 8192 each), not \"") + v + "\"";
+                return false;
+            }
+        } else {
+            error = "unknown option \"" + arg + "\"";
+            return false;
+        }
+    }
+    if (o.bundleDir.empty())
+        o.bundleDir = defaultBundle();
+    if (o.homeDir.empty())
+        o.homeDir = defaultHome();
+    out = o;
+    return true;
+}
+
+const char* usageText()
+{
+    return "usage: vantor [options]\n"
+           "  --bundle DIR       resource bundle (default: res/ beside the executable, or the sample bundle;\n"
+           "                     environment VANTOR_BUNDLE)\n"
+           "  --home DIR         writable home with Documents/ and Library/ (default: $XDG_DATA_HOME/vantor;\n"
+           "                     environment VANTOR_HOME)\n"
+           "  --headless         render offscreen even when a display is available\n"
+           "  --frames N         stop after N frames (default: run until the window closes)\n"
+           "  --screenshot FILE  write the last frame as PNG\n"
+           "  --size WxH         surface size in pixels (default 640x960)\n"
+           "  -h, --help         show this text\n";
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+
+// Command line of the `vantor` executable.
+struct Options {
+    std::string bundleDir;   // resources and Info.plist
+    std::string homeDir;     // writable: Documents/, Library/Caches/, Library/Preferences/
+    bool headless = false;
+    int frames = -1;         // stop after this many frames; -1 runs until the window closes
+    std::string screenshot;  // PNG of the last frame
+    int width = 640;
+    int height = 960;
+    bool help = false;
+};
+
+// Parses argv; environment variables VANTOR_BUNDLE and VANTOR_HOME stand in for missing options.
+// Returns false with a message in `error` for unknown options or bad values.
+bool parseOptions(int argc, const char* const* argv, Options& out, std::string& error);
+
+const char* usageText();

@@ -1,0 +1,19 @@
+#include "Options.h"
+#include "Runner.h"
+
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    Options options;
+    std::string error;
+    if (!parseOptions(argc, argv, options, error)) {
+        std::fprintf(stderr, "vantor: %s\n%s", error.c_str(), usageText());
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(usageText(), stdout);
+        return 0;
+    }
+    return runVantor(options);
+}

@@ -1,0 +1,100 @@
+#include "gl/EglPbufferSurface.h"
+
+#include <EGL/eglext.h>
+#include <GLES2/gl2.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace host {
+namespace {
+
+EGLDisplay openSurfacelessDisplay()
+{
+    // Software rendering unless the caller chose otherwise: results must not depend on a GPU.
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+    auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
+        eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    if (getPlatformDisplay) {
+        EGLDisplay display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+        if (display != EGL_NO_DISPLAY)
+            return display;
+    }
+    return eglGetDisplay(EGL_DEFAULT_DISPLAY);
+}
+
+} // namespace
+
+std::unique_ptr<EglPbufferSurface> EglPbufferSurface::create(const SurfaceConfig& config)
+{
+    std::unique_ptr<EglPbufferSurface> s(new EglPbufferSurface());
+    s->display_ = openSurfacelessDisplay();
+    EGLint major = 0, minor = 0;
+    if (s->display_ == EGL_NO_DISPLAY || !eglInitialize(s->display_, &major, &minor)) {
+        std::fprintf(stderr, "host: EGL display unavailable (0x%x)\n", eglGetError());
+        s->display_ = EGL_NO_DISPLAY;
+        return nullptr;
+    }
+    eglBindAPI(EGL_OPENGL_ES_API);
+
+    const EGLint configAttribs[] = {
+        EGL_SURFACE_TYPE, EGL_PBUFFER_BIT,
+        EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT,
+        EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 8,
+        EGL_DEPTH_SIZE, 24, EGL_STENCIL_SIZE, 8,
+        EGL_SAMPLE_BUFFERS, 0,
+        EGL_NONE};
+    EGLConfig eglConfig = nullptr;
+    EGLint count = 0;
+    if (!eglChooseConfig(s->display_, configAttribs, &eglConfig, 1, &count) || count < 1) {
+        std::fprintf(stderr, "host: no RGBA8/D24/S8 pbuffer config (0x%x)\n", eglGetError());
+        return nullptr;
+    }
+
+    const EGLint surfaceAttribs[] = {EGL_WIDTH, config.width, EGL_HEIGHT, config.height, EGL_NONE};
+    s->surface_ = eglCreatePbufferSurface(s->display_, eglConfig, surfaceAttribs);
+    if (s->surface_ == EGL_NO_SURFACE) {
+        std::fprintf(stderr, "host: pbuffer %dx%d refused (0x%x)\n", config.width, config.height, eglGetError());
+        return nullptr;
+    }
+    const EGLint contextAttribs[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
+    s->context_ = eglCreateContext(s->display_, eglConfig, EGL_NO_CONTEXT, contextAttribs);
+    if (s->context_ == EGL_NO_CONTEXT) {
+        std::fprintf(stderr, "host: GLES 2.0 context refused (0x%x)\n", eglGetError());
+        return nullptr;
+    }
+    s->width_ = config.width;
+    s->height_ = config.height;
+    if (!s->makeCurrent())
+        return nullptr;
+    return s;
+}
+
+EglPbufferSurface::~EglPbufferSurface()
+{
+    if (display_ == EGL_NO_DISPLAY)
+        return;
+    eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    if (context_ != EGL_NO_CONTEXT)
+        eglDestroyContext(display_, context_);
+    if (surface_ != EGL_NO_SURFACE)
+        eglDestroySurface(display_, surface_);
+    // The display stays initialised: other surfaces of the process may share it.
+}
+
+bool EglPbufferSurface::makeCurrent()
+{
+    if (!eglMakeCurrent(display_, surface_, surface_, context_)) {
+        std::fprintf(stderr, "host: eglMakeCurrent failed (0x%x)\n", eglGetError());
+        return false;
+    }
+    return true;
+}
+
+void EglPbufferSurface::swapBuffers()
+{
+    // A pbuffer has a single buffer; finishing makes the frame readable.
+    glFinish();
+}
+
+} // namespace host

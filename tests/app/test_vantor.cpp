@@ -1,0 +1,116 @@
+#include "Options.h"
+#include "Runner.h"
+#include "image/PngFile.h"
+#include "support/ImageCompare.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+namespace {
+
+bool parse(std::vector<const char*> args, Options& o, std::string& error)
+{
+    args.insert(args.begin(), "vantor");
+    return parseOptions(int(args.size()), args.data(), o, error);
+}
+
+} // namespace
+
+TEST(VantorOptions, ParsesEveryOption)
+{
+    Options o;
+    std::string error;
+    ASSERT_TRUE(parse({"--bundle", "/b", "--home", "/h", "--headless", "--frames", "3", "--screenshot",
+                       "out.png", "--size", "320x480"},
+                      o, error))
+        << error;
+    EXPECT_EQ(o.bundleDir, "/b");
+    EXPECT_EQ(o.homeDir, "/h");
+    EXPECT_TRUE(o.headless);
+    EXPECT_EQ(o.frames, 3);
+    EXPECT_EQ(o.screenshot, "out.png");
+    EXPECT_EQ(o.width, 320);
+    EXPECT_EQ(o.height, 480);
+
+    Options defaults;
+    ASSERT_TRUE(parse({}, defaults, error));
+    EXPECT_FALSE(defaults.bundleDir.empty());
+    EXPECT_FALSE(defaults.homeDir.empty());
+    EXPECT_EQ(defaults.frames, -1);
+}
+
+TEST(VantorOptions, RefusesBadInputWithAMessage)
+{
+    struct Case { std::vector<const char*> args; const char* says; };
+    const Case cases[] = {
+        {{"--frames"}, "--frames needs a value"},
+        {{"--frames", "0"}, "whole number above 0"},
+        {{"--frames", "3x"}, "whole number above 0"},
+        {{"--frames", "-2"}, "whole number above 0"},
+        {{"--size", "640"}, "WIDTHxHEIGHT"},
+        {{"--size", "0x10"}, "WIDTHxHEIGHT"},
+        {{"--size", "99999x10"}, "WIDTHxHEIGHT"},
+        {{"--what"}, "unknown option \"--what\""},
+    };
+    for (const Case& c : cases) {
+        Options o;
+        std::string error;
+        EXPECT_FALSE(parse(c.args, o, error)) << c.says;
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+    }
+}
+
+TEST(Vantor, HeadlessRunWritesTheClearColour)
+{
+    const std::string shot = testsupport::outputDir() + "/vantor-headless.png";
+    std::remove(shot.c_str());
+    const std::string command =
+        std::string(VANTOR_EXECUTABLE) + " --headless --frames 3 --size 48x32 --screenshot " + shot;
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+
+    host::RgbaImage image;
+    std::string error;
+    ASSERT_TRUE(host::readPng(shot, image, &error)) << error;
+    ASSERT_EQ(image.width, 48);
+    ASSERT_EQ(image.height, 32);
+    for (size_t i = 0; i < image.pixels.size(); i += 4)
+        for (int c = 0; c < 4; ++c)
+            ASSERT_EQ(image.pixels[i + c], std::lround(kClearColor[c] * 255)) << "pixel " << i / 4;
+}
+
+TEST(Vantor, HelpAndBadOptionsExitAsExpected)
+{
+    const std::string exe = VANTOR_EXECUTABLE;
+    EXPECT_EQ(std::system((exe + " --help > /dev/null").c_str()), 0);
+    int status = std::system((exe + " --frames nope 2> /dev/null").c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+}
+
+TEST(Vantor, OpensAWindowUnderAVirtualDisplay)
+{
+    if (std::system("command -v xvfb-run > /dev/null") != 0)
+        GTEST_SKIP() << "xvfb-run is not installed";
+    const std::string out = testsupport::outputDir();
+    const std::string shot = out + "/vantor-window.png";
+    const std::string log = out + "/vantor-window.log";
+    std::remove(shot.c_str());
+    const std::string command = "xvfb-run -a -s '-screen 0 800x600x24' " + std::string(VANTOR_EXECUTABLE) +
+                                " --frames 3 --size 64x48 --screenshot " + shot + " 2> " + log;
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+
+    std::ifstream in(log);
+    const std::string messages{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_EQ(messages.find("offscreen"), std::string::npos) << "fell back to a pbuffer: " << messages;
+    host::RgbaImage image;
+    ASSERT_TRUE(host::readPng(shot, image));
+    EXPECT_EQ(image.width, 64);
+    EXPECT_EQ(image.height, 48);
+    EXPECT_EQ(image.pixels[0], std::lround(kClearColor[0] * 255));
+    EXPECT_EQ(image.pixels[2], std::lround(kClearColor[2] * 255));
+}

@@ -1,0 +1,33 @@
+// Feeds every file of a corpus directory to a fuzz target once; fails on a missing corpus.
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s CORPUS_DIR\n", argv[0]);
+        return 2;
+    }
+    std::error_code ec;
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(argv[1], ec))
+        if (entry.is_regular_file())
+            files.push_back(entry.path());
+    if (ec || files.empty()) {
+        std::fprintf(stderr, "%s: no corpus at %s\n", argv[0], argv[1]);
+        return 1;
+    }
+    for (const auto& path : files) {
+        std::ifstream in(path, std::ios::binary);
+        std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+        LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
+    }
+    std::printf("%zu passed, 0 failed\n", files.size());
+    return 0;
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "image/PngFile.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace testsupport {
+
+// Path of a file under tests/fixtures/.
+std::string fixturePath(const std::string& relative);
+// Directory for a test's output files (created on demand).
+std::string outputDir();
+
+// Compares `actual` with the golden PNG `tests/fixtures/<golden>` allowing each channel of each
+// pixel to differ by `tolerance`. On failure it writes `<name>.actual.png` and `<name>.diff.png`
+// (differing pixels red, matching ones dimmed) into the output directory and says where.
+// With VANTOR_UPDATE_GOLDENS=1 in the environment it (re)writes the golden instead.
+::testing::AssertionResult matchesGolden(const host::RgbaImage& actual, const std::string& golden,
+                                         int tolerance);
+
+// The same comparison between two images in memory; `name` names the files written on failure.
+::testing::AssertionResult imagesMatch(const host::RgbaImage& actual, const host::RgbaImage& expected,
+                                       int tolerance, const std::string& name);
+
+} // namespace testsupport
