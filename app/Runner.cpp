@@ -1,11 +1,54 @@
 #include "Runner.h"
 
+#include "AppDelegate.h"
+#include "CCDirector.h"
 #include "gl/GLSurface.h"
 #include "image/PngFile.h"
-
-#include <GLES2/gl2.h>
+#include "platform/linux/CCEGLView.h"
 
 #include <cstdio>
+
+namespace {
+
+// The host surface as the engine sees it, keeping a copy of each frame just before it is presented when
+// a screenshot is wanted: a window's back buffer is undefined after the swap.
+class CapturingSurface : public host::GLSurface {
+public:
+    CapturingSurface(host::GLSurface& inner, bool capture) : inner_(inner), capture_(capture) {}
+
+    bool makeCurrent() override { return inner_.makeCurrent(); }
+    void swapBuffers() override
+    {
+        if (capture_) {
+            lastFrame.width = inner_.width();
+            lastFrame.height = inner_.height();
+            lastFrame.pixels = inner_.readPixels();
+        }
+        inner_.swapBuffers();
+    }
+    bool pollEvents() override { return inner_.pollEvents(); }
+    int width() const override { return inner_.width(); }
+    int height() const override { return inner_.height(); }
+    bool isHeadless() const override { return inner_.isHeadless(); }
+
+    host::RgbaImage lastFrame;
+
+private:
+    host::GLSurface& inner_;
+    bool capture_;
+};
+
+// Purges the director (scenes, caches, the view) while its GL context is still there.
+void shutDownEngine(host::GLSurface& surface)
+{
+    surface.makeCurrent();
+    tern2d::CCDirector* director = tern2d::CCDirector::sharedDirector();
+    director->end();
+    director->mainLoop();
+    tern2d::CCEGLView::setSharedSurface(nullptr);
+}
+
+} // namespace
 
 int runVantor(const Options& options)
 {
@@ -20,29 +63,34 @@ int runVantor(const Options& options)
     if (!options.headless && surface->isHeadless())
         std::fprintf(stderr, "vantor: no display, rendering offscreen\n");
 
-    host::RgbaImage lastFrame;
-    for (int frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
-        if (!surface->pollEvents())
-            break;
-        glViewport(0, 0, surface->width(), surface->height());
-        glClearColor(kClearColor[0], kClearColor[1], kClearColor[2], kClearColor[3]);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        // Read before presenting: a window's back buffer is undefined after the swap.
-        if (!options.screenshot.empty()) {
-            lastFrame.width = surface->width();
-            lastFrame.height = surface->height();
-            lastFrame.pixels = surface->readPixels();
+    CapturingSurface drawn(*surface, !options.screenshot.empty());
+    // The surface comes first: the application's start-up takes its GL view from it.
+    tern2d::CCEGLView::setSharedSurface(&drawn);
+
+    bool started = false;
+    {
+        AppDelegate app;
+        app.run();
+        started = app.isMainLoopRunning();
+        for (int frame = 0; started && (options.frames < 0 || frame < options.frames); ++frame) {
+            if (!surface->pollEvents() || !app.isMainLoopRunning())
+                break;
+            app.doCaller();
         }
-        surface->swapBuffers();
+        shutDownEngine(*surface);
+    }
+    if (!started) {
+        std::fprintf(stderr, "vantor: the application did not start\n");
+        return 1;
     }
 
     if (!options.screenshot.empty()) {
         std::string error;
-        if (lastFrame.empty()) {
+        if (drawn.lastFrame.empty()) {
             std::fprintf(stderr, "vantor: no frame was drawn, no screenshot written\n");
             return 1;
         }
-        if (!host::writePng(options.screenshot, lastFrame, &error)) {
+        if (!host::writePng(options.screenshot, drawn.lastFrame, &error)) {
             std::fprintf(stderr, "vantor: screenshot not written: %s\n", error.c_str());
             return 1;
         }

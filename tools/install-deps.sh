@@ -11,7 +11,7 @@ packages=(
   # GL: Mesa's EGL and GLES 2.0 (llvmpipe for headless runs), GLFW for a window, Xvfb for a virtual display
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libglfw3-dev xvfb xauth
   # images, compression, data formats
-  libpng-dev zlib1g-dev uthash-dev
+  libpng-dev libjpeg-dev libtiff-dev libwebp-dev zlib1g-dev libminizip-dev libtinyxml2-dev uthash-dev
   # fonts: a CJK-capable sans (the game's texts are Chinese) and a Latin sans
   fonts-wqy-zenhei fonts-dejavu-core fontconfig
 )

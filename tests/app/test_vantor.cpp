@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -65,7 +64,10 @@ TEST(VantorOptions, RefusesBadInputWithAMessage)
     }
 }
 
-TEST(Vantor, HeadlessRunWritesTheClearColour)
+// The director clears every frame to opaque black; an empty scene draws nothing over it.
+constexpr uint8_t kDirectorClear[4] = {0, 0, 0, 255};
+
+TEST(Vantor, HeadlessRunShowsTheDirectorsClearColour)
 {
     const std::string shot = testsupport::outputDir() + "/vantor-headless.png";
     std::remove(shot.c_str());
@@ -80,7 +82,7 @@ TEST(Vantor, HeadlessRunWritesTheClearColour)
     ASSERT_EQ(image.height, 32);
     for (size_t i = 0; i < image.pixels.size(); i += 4)
         for (int c = 0; c < 4; ++c)
-            ASSERT_EQ(image.pixels[i + c], std::lround(kClearColor[c] * 255)) << "pixel " << i / 4;
+            ASSERT_EQ(image.pixels[i + c], kDirectorClear[c]) << "pixel " << i / 4;
 }
 
 TEST(Vantor, HelpAndBadOptionsExitAsExpected)
@@ -111,6 +113,6 @@ TEST(Vantor, OpensAWindowUnderAVirtualDisplay)
     ASSERT_TRUE(host::readPng(shot, image));
     EXPECT_EQ(image.width, 64);
     EXPECT_EQ(image.height, 48);
-    EXPECT_EQ(image.pixels[0], std::lround(kClearColor[0] * 255));
-    EXPECT_EQ(image.pixels[2], std::lround(kClearColor[2] * 255));
+    for (int c = 0; c < 4; ++c)
+        EXPECT_EQ(image.pixels[c], kDirectorClear[c]);
 }

@@ -1,0 +1,172 @@
+// One scheduler step with 10,000 nodes each running a move and a rotate, against a plain loop that does
+// the same per-frame arithmetic on 10,000 structs. The "ratio" counter is action step / plain loop.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <chrono>
+#include <cmath>
+#include <vector>
+
+#include "CCDirector.h"
+#include "CCScheduler.h"
+#include "actions/CCActionInterval.h"
+#include "actions/CCActionManager.h"
+#include "base_nodes/CCNode.h"
+
+using namespace tern2d;
+
+namespace {
+
+const int kNodes = 10000;
+const float kDt = 1.0f / 60;
+// Long enough that no action finishes while the benchmark runs.
+const float kDuration = 1.0e6f;
+
+// Stand-ins for the move-by and rotate-by actions: position and rotation from the start value plus
+// progress times the delta.
+class BenchMoveBy : public CCActionInterval
+{
+public:
+    BenchMoveBy(float duration, const CCPoint &delta) : delta(delta) { initWithDuration(duration); }
+    void startWithTarget(CCNode *target) override
+    {
+        CCActionInterval::startWithTarget(target);
+        start = target->getPosition();
+    }
+    void update(float t) override
+    {
+        if (m_pTarget)
+            m_pTarget->setPosition(CCPoint(start.x + delta.x * t, start.y + delta.y * t));
+    }
+
+private:
+    CCPoint delta;
+    CCPoint start;
+};
+
+class BenchRotateBy : public CCActionInterval
+{
+public:
+    BenchRotateBy(float duration, float angle) : angle(angle) { initWithDuration(duration); }
+    void startWithTarget(CCNode *target) override
+    {
+        CCActionInterval::startWithTarget(target);
+        start = target->getRotation();
+    }
+    void update(float t) override
+    {
+        if (m_pTarget)
+            m_pTarget->setRotation(start + angle * t);
+    }
+
+private:
+    float angle;
+    float start = 0.0f;
+};
+
+// The plain loop's per-object state: the two actions' clocks and the node fields they write.
+struct PlainMover
+{
+    float moveElapsed = 0.0f, rotateElapsed = 0.0f;
+    bool moveFirstTick = true, rotateFirstTick = true;
+    float startX = 0.0f, startY = 0.0f, deltaX = 0.0f, deltaY = 0.0f;
+    float startAngle = 0.0f, angle = 0.0f;
+    float x = 0.0f, y = 0.0f, rotation = 0.0f;
+    bool dirty = false;
+};
+
+inline float progress(float &elapsed, bool &firstTick, float dt, float duration)
+{
+    if (firstTick) {
+        firstTick = false;
+        elapsed = 0.0f;
+    } else {
+        elapsed += dt;
+    }
+    float t = elapsed / (duration > FLT_EPSILON ? duration : FLT_EPSILON);
+    return std::isnan(t) ? 1.0f : std::min(1.0f, std::max(0.0f, t));
+}
+
+std::vector<PlainMover> makeMovers()
+{
+    std::vector<PlainMover> movers(kNodes);
+    for (int i = 0; i < kNodes; ++i) {
+        movers[i].deltaX = static_cast<float>(i % 100);
+        movers[i].deltaY = static_cast<float>(i % 37);
+        movers[i].angle = 360.0f;
+    }
+    return movers;
+}
+
+void plainFrame(std::vector<PlainMover> &movers)
+{
+    for (PlainMover &m : movers) {
+        float t = progress(m.moveElapsed, m.moveFirstTick, kDt, kDuration);
+        m.x = m.startX + m.deltaX * t;
+        m.y = m.startY + m.deltaY * t;
+        m.dirty = true;
+        t = progress(m.rotateElapsed, m.rotateFirstTick, kDt, kDuration);
+        m.rotation = m.startAngle + m.angle * t;
+        m.dirty = true;
+    }
+    benchmark::DoNotOptimize(movers.data());
+    benchmark::ClobberMemory();
+}
+
+void BM_PlainLoop(benchmark::State &state)
+{
+    std::vector<PlainMover> movers = makeMovers();
+    for (auto _ : state)
+        plainFrame(movers);
+    state.counters["objects"] = kNodes;
+}
+BENCHMARK(BM_PlainLoop)->Unit(benchmark::kMicrosecond);
+
+void BM_SchedulerStepWithActions(benchmark::State &state)
+{
+    CCDirector *director = CCDirector::sharedDirector();
+    CCScheduler *scheduler = director->getScheduler();
+    CCActionManager *manager = director->getActionManager();
+
+    std::vector<CCNode *> nodes;
+    nodes.reserve(kNodes);
+    for (int i = 0; i < kNodes; ++i) {
+        CCNode *node = new CCNode();
+        node->init();
+        BenchMoveBy *move = new BenchMoveBy(kDuration, CCPoint(static_cast<float>(i % 100), static_cast<float>(i % 37)));
+        BenchRotateBy *rotate = new BenchRotateBy(kDuration, 360.0f);
+        manager->addAction(move, node, false);
+        manager->addAction(rotate, node, false);
+        move->release();
+        rotate->release();
+        nodes.push_back(node);
+    }
+
+    auto begin = std::chrono::steady_clock::now();
+    for (auto _ : state)
+        scheduler->update(kDt);
+    double actionNs = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - begin).count();
+
+    // The plain loop over the same number of frames, timed right after (outside the library's timing) so
+    // the ratio comes from one run under the same machine load.
+    std::vector<PlainMover> movers = makeMovers();
+    auto plainBegin = std::chrono::steady_clock::now();
+    for (benchmark::IterationCount i = 0; i < state.iterations(); ++i)
+        plainFrame(movers);
+    double plainNs = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - plainBegin).count();
+
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["actions"] = 2.0 * kNodes;
+    state.counters["ns_per_action"] = actionNs / frames / (2.0 * kNodes);
+    state.counters["plain_us_per_frame"] = plainNs / frames / 1000.0;
+    state.counters["ratio"] = plainNs > 0 ? actionNs / plainNs : 0.0;
+
+    for (CCNode *node : nodes) {
+        manager->removeAllActionsFromTarget(node);
+        node->release();
+    }
+}
+BENCHMARK(BM_SchedulerStepWithActions)->Unit(benchmark::kMicrosecond);
+
+} // namespace

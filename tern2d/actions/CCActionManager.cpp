@@ -1,0 +1,282 @@
+#include "actions/CCActionManager.h"
+
+#include <cstdlib>
+#include <uthash.h>
+#include <vector>
+
+#include "actions/CCAction.h"
+#include "base_nodes/CCNode.h"
+#include "cocoa/CCSet.h"
+#include "platform/CCCommon.h"
+#include "support/data_support/ccCArray.h"
+
+namespace tern2d {
+
+// One per target that has actions (or lost its last one during its own turn in the pass).
+struct _hashElement
+{
+    ccArray *actions;           // retained actions, in the order they were added
+    CCObject *target;           // retained while the element exists; the hash key
+    unsigned int actionIndex;   // index being stepped; may wrap below 0 for one round (see removeActionAtIndex)
+    CCAction *currentAction;    // the action being stepped, else null
+    bool currentActionSalvaged; // the current action was removed during its step and is retained until it returns
+    bool paused;
+    UT_hash_handle hh;
+};
+
+namespace {
+
+_hashElement *findElement(_hashElement *table, CCObject *target)
+{
+    _hashElement *element = nullptr;
+    if (target)
+        HASH_FIND_PTR(table, &target, element);
+    return element;
+}
+
+bool listContains(_hashElement *element, CCAction *action)
+{
+    return element && element->actions && ccArrayContainsObject(element->actions, action);
+}
+
+} // namespace
+
+CCActionManager::CCActionManager() : m_pTargets(nullptr), m_pCurrentTarget(nullptr), m_bCurrentTargetSalvaged(false) {}
+
+CCActionManager::~CCActionManager() { removeAllActions(); }
+
+void CCActionManager::deleteHashElement(_hashElement *element)
+{
+    // Unlinked before anything is released, so that code run by a dying action's destructor cannot reach
+    // this element any more.
+    HASH_DEL(m_pTargets, element);
+    if (element->actions)
+        ccArrayFree(element->actions);
+    element->target->release();
+    free(element);
+}
+
+void CCActionManager::actionAllocWithHashElement(_hashElement *element)
+{
+    if (!element->actions)
+        element->actions = ccArrayNew(4);
+    else if (element->actions->count == element->actions->capacity)
+        ccArrayDoubleCapacity(element->actions);
+}
+
+void CCActionManager::removeActionAtIndex(unsigned int index, _hashElement *element)
+{
+    CCAction *action = static_cast<CCAction *>(element->actions->items[index]);
+    if (action == element->currentAction && !element->currentActionSalvaged) {
+        element->currentAction->retain();
+        element->currentActionSalvaged = true;
+    }
+
+    ccArrayRemoveObjectAtIndex(element->actions, index, true);
+
+    // Unsigned on purpose: removing index 0 while stepping it wraps to the largest value, and the pass's
+    // increment brings it back to 0, so the action that moved into the slot is stepped next.
+    if (element->actionIndex >= index)
+        element->actionIndex--;
+
+    if (element->actions->count == 0) {
+        if (m_pCurrentTarget == element)
+            m_bCurrentTargetSalvaged = true;
+        else
+            deleteHashElement(element);
+    }
+}
+
+void CCActionManager::addAction(CCAction *action, CCNode *target, bool paused)
+{
+    if (!action || !target) {
+        CCLog("CCActionManager::addAction: %s is null, ignored", action ? "target" : "action");
+        return;
+    }
+    CCObject *targetObject = target;
+    _hashElement *element = findElement(m_pTargets, targetObject);
+
+    // An action object runs on one node at a time; adding it again would step it twice per frame, or
+    // leave it in a list that its original target no longer leads to.
+    CCObject *runningOn = action->getOriginalTarget();
+    if (listContains(element, action) ||
+        (runningOn && runningOn != targetObject && listContains(findElement(m_pTargets, runningOn), action))) {
+        CCLog("CCActionManager::addAction: the action is already running, ignored");
+        return;
+    }
+
+    if (!element) {
+        element = static_cast<_hashElement *>(calloc(1, sizeof(_hashElement)));
+        element->paused = paused;
+        targetObject->retain();
+        element->target = targetObject;
+        HASH_ADD_PTR(m_pTargets, target, element);
+    }
+
+    actionAllocWithHashElement(element);
+    ccArrayAppendObject(element->actions, action);
+    action->startWithTarget(target);
+}
+
+void CCActionManager::removeAllActions()
+{
+    // Targets are gathered first and kept alive, because removing one target's actions can release
+    // objects whose destructors change the table.
+    std::vector<CCObject *> targets;
+    for (_hashElement *element = m_pTargets; element; element = static_cast<_hashElement *>(element->hh.next)) {
+        element->target->retain();
+        targets.push_back(element->target);
+    }
+    for (CCObject *target : targets) {
+        removeAllActionsFromTarget(target);
+        target->release();
+    }
+}
+
+void CCActionManager::removeAllActionsFromTarget(CCObject *target)
+{
+    _hashElement *element = findElement(m_pTargets, target);
+    if (!element)
+        return;
+
+    if (element->currentAction && !element->currentActionSalvaged &&
+        ccArrayContainsObject(element->actions, element->currentAction)) {
+        element->currentAction->retain();
+        element->currentActionSalvaged = true;
+    }
+
+    ccArrayRemoveAllObjects(element->actions);
+    if (m_pCurrentTarget == element)
+        m_bCurrentTargetSalvaged = true;
+    else
+        deleteHashElement(element);
+}
+
+void CCActionManager::removeAction(CCAction *action)
+{
+    if (!action)
+        return;
+    CCObject *target = action->getOriginalTarget();
+    _hashElement *element = findElement(m_pTargets, target);
+    if (!element)
+        return;
+    unsigned int index = ccArrayGetIndexOfObject(element->actions, action);
+    if (index != CC_INVALID_INDEX)
+        removeActionAtIndex(index, element);
+}
+
+void CCActionManager::removeActionByTag(unsigned int tag, CCObject *target)
+{
+    _hashElement *element = findElement(m_pTargets, target);
+    if (!element)
+        return;
+    unsigned int limit = element->actions->count;
+    for (unsigned int i = 0; i < limit; ++i) {
+        CCAction *action = static_cast<CCAction *>(element->actions->items[i]);
+        CCObject *original = action->getOriginalTarget();
+        if (action->getTag() == static_cast<int>(tag) && original == target) {
+            removeActionAtIndex(i, element);
+            break;
+        }
+    }
+}
+
+CCAction *CCActionManager::getActionByTag(unsigned int tag, CCObject *target)
+{
+    _hashElement *element = findElement(m_pTargets, target);
+    if (!element)
+        return nullptr;
+    unsigned int limit = element->actions->count;
+    for (unsigned int i = 0; i < limit; ++i) {
+        CCAction *action = static_cast<CCAction *>(element->actions->items[i]);
+        if (action->getTag() == static_cast<int>(tag))
+            return action;
+    }
+    return nullptr;
+}
+
+unsigned int CCActionManager::numberOfRunningActionsInTarget(CCObject *target)
+{
+    _hashElement *element = findElement(m_pTargets, target);
+    return (element && element->actions) ? element->actions->count : 0;
+}
+
+void CCActionManager::pauseTarget(CCObject *target)
+{
+    if (_hashElement *element = findElement(m_pTargets, target))
+        element->paused = true;
+}
+
+void CCActionManager::resumeTarget(CCObject *target)
+{
+    if (_hashElement *element = findElement(m_pTargets, target))
+        element->paused = false;
+}
+
+CCSet *CCActionManager::pauseAllRunningActions()
+{
+    CCSet *paused = new CCSet();
+    for (_hashElement *element = m_pTargets; element; element = static_cast<_hashElement *>(element->hh.next)) {
+        if (!element->paused) {
+            element->paused = true;
+            paused->addObject(element->target);
+        }
+    }
+    paused->autorelease();
+    return paused;
+}
+
+void CCActionManager::resumeTargets(CCSet *targetsToResume)
+{
+    if (!targetsToResume)
+        return;
+    for (CCSetIterator it = targetsToResume->begin(); it != targetsToResume->end(); ++it)
+        resumeTarget(*it);
+}
+
+void CCActionManager::update(float dt)
+{
+    for (_hashElement *element = m_pTargets; element;) {
+        m_pCurrentTarget = element;
+        m_bCurrentTargetSalvaged = false;
+
+        if (!element->paused) {
+            // The count is re-read every round, so actions added during the pass are reached in it.
+            for (element->actionIndex = 0; element->actionIndex < element->actions->count; element->actionIndex++) {
+                CCAction *action = static_cast<CCAction *>(element->actions->items[element->actionIndex]);
+                element->currentAction = action;
+                element->currentActionSalvaged = false;
+
+                action->step(dt);
+
+                if (element->currentActionSalvaged) {
+                    // Removed during its own step: drop the reference that kept it alive.
+                    action->release();
+                } else if (action->isDone()) {
+                    action->stop();
+                    if (element->currentActionSalvaged) {
+                        // Its stop removed it already.
+                        action->release();
+                    } else {
+                        element->currentAction = nullptr;
+                        // The element's own list, not the one its original target leads to: an action
+                        // that restarted itself elsewhere must still leave this list.
+                        unsigned int index = ccArrayGetIndexOfObject(element->actions, action);
+                        if (index != CC_INVALID_INDEX)
+                            removeActionAtIndex(index, element);
+                    }
+                }
+                element->currentAction = nullptr;
+            }
+        }
+
+        // Read after the actions ran, so a deletion of the next element during the pass is seen.
+        _hashElement *next = static_cast<_hashElement *>(element->hh.next);
+        if (m_bCurrentTargetSalvaged && element->actions->count == 0)
+            deleteHashElement(element);
+        element = next;
+    }
+    m_pCurrentTarget = nullptr;
+}
+
+} // namespace tern2d

@@ -1,0 +1,55 @@
+// The base of scene transitions: shows the outgoing and the incoming scene together while its actions
+// run, then hands the stage to the incoming scene through the director.
+#pragma once
+
+#include "layers_scenes_transitions_nodes/CCScene.h"
+
+namespace tern2d {
+
+// Main thread only.
+class CCTransitionScene : public CCScene
+{
+public:
+    CCTransitionScene();
+    virtual ~CCTransitionScene();
+
+    // Null when the scene is refused (see initWithDuration).
+    static CCTransitionScene *create(float duration, CCScene *scene);
+    // The incoming scene (retained) runs after `duration` seconds; the running scene, or a fresh empty
+    // one when none runs, is the outgoing scene. A null incoming scene, or the running scene itself, is
+    // refused (false): the hand-over needs two distinct scenes.
+    virtual bool initWithDuration(float duration, CCScene *scene);
+    // Draw order: the base draws the incoming scene over the outgoing one.
+    virtual void sceneOrder();
+
+    // Both scenes, in the order sceneOrder() chose.
+    virtual void draw();
+    // Switches touch dispatch off, tells the outgoing scene its exit started and enters the incoming
+    // scene.
+    virtual void onEnter();
+    // Switches touch dispatch on, exits the outgoing scene and tells the incoming scene its entry finished.
+    virtual void onExit();
+    // Cleans up the outgoing scene too when the director's switch asked for cleanup.
+    virtual void cleanup();
+
+    // Resets both scenes (incoming shown, outgoing hidden) and hands over at the next scheduler tick.
+    void finish();
+    void hideOutShowIn();
+
+    float getDuration() const { return m_fDuration; }
+    CCScene *getInScene() { return m_pInScene; }
+    CCScene *getOutScene() { return m_pOutScene; }
+
+protected:
+    CCScene *m_pInScene;  // retained
+    CCScene *m_pOutScene; // retained
+    float m_fDuration;
+    bool m_bIsInSceneOnTop;
+    bool m_bIsSendCleanupToScene;
+
+private:
+    // Replaces this transition with the incoming scene.
+    void setNewScene(float dt);
+};
+
+} // namespace tern2d

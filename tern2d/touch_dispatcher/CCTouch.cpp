@@ -1,0 +1,39 @@
+#include "touch_dispatcher/CCTouch.h"
+
+#include "CCDirector.h"
+
+namespace tern2d {
+
+CCTouch::CCTouch()
+    : m_nId(0)
+    , m_startPointCaptured(false)
+{
+}
+
+CCPoint CCTouch::getLocation() const
+{
+    return CCDirector::sharedDirector()->convertToGL(m_point);
+}
+
+CCPoint CCTouch::getPreviousLocation() const
+{
+    return CCDirector::sharedDirector()->convertToGL(m_prevPoint);
+}
+
+CCPoint CCTouch::getDelta() const
+{
+    return getLocation() - getPreviousLocation();
+}
+
+void CCTouch::setTouchInfo(int id, float x, float y)
+{
+    m_nId = id;
+    m_prevPoint = m_point;
+    m_point = CCPoint(x, y);
+    if (!m_startPointCaptured) {
+        m_startPoint = m_point;
+        m_startPointCaptured = true;
+    }
+}
+
+} // namespace tern2d
