@@ -2,41 +2,18 @@
 
 #include "AppDelegate.h"
 #include "CCDirector.h"
+#include "dispatch/MainQueue.h"
+#include "dispatch/RunLoop.h"
+#include "fs/AppPaths.h"
 #include "gl/GLSurface.h"
 #include "image/PngFile.h"
 #include "platform/linux/CCEGLView.h"
+#include "ui/Screen.h"
+#include "ui/Window.h"
 
 #include <cstdio>
 
 namespace {
-
-// The host surface as the engine sees it, keeping a copy of each frame just before it is presented when
-// a screenshot is wanted: a window's back buffer is undefined after the swap.
-class CapturingSurface : public host::GLSurface {
-public:
-    CapturingSurface(host::GLSurface& inner, bool capture) : inner_(inner), capture_(capture) {}
-
-    bool makeCurrent() override { return inner_.makeCurrent(); }
-    void swapBuffers() override
-    {
-        if (capture_) {
-            lastFrame.width = inner_.width();
-            lastFrame.height = inner_.height();
-            lastFrame.pixels = inner_.readPixels();
-        }
-        inner_.swapBuffers();
-    }
-    bool pollEvents() override { return inner_.pollEvents(); }
-    int width() const override { return inner_.width(); }
-    int height() const override { return inner_.height(); }
-    bool isHeadless() const override { return inner_.isHeadless(); }
-
-    host::RgbaImage lastFrame;
-
-private:
-    host::GLSurface& inner_;
-    bool capture_;
-};
 
 // Purges the director (scenes, caches, the view) while its GL context is still there.
 void shutDownEngine(host::GLSurface& surface)
@@ -52,30 +29,44 @@ void shutDownEngine(host::GLSurface& surface)
 
 int runVantor(const Options& options)
 {
+    // Everything the engine reads or writes is found from these, so they come before anything starts.
+    host::AppPaths::set(options.bundleDir, options.homeDir);
+    host::MainQueue::shared().bindToCurrentThread();
+
     host::SurfaceConfig config;
     config.width = options.width;
     config.height = options.height;
     auto surface = host::createSurface(config, options.headless);
     if (!surface) {
-        std::fprintf(stderr, "vantor: no GL surface could be opened\n");
+        std::fprintf(stderr, "vantor: no GL context could be created (neither a window nor an offscreen "
+                             "surface), so there is no view to draw into\n");
         return 1;
     }
     if (!options.headless && surface->isHeadless())
         std::fprintf(stderr, "vantor: no display, rendering offscreen\n");
+    surface->setKeepsLastFrame(!options.screenshot.empty());
 
-    CapturingSurface drawn(*surface, !options.screenshot.empty());
+    // The native window spans the surface; alerts are centred on it.
+    const float scale = host::ui::Screen::mainScale();
+    host::ui::Window::main().setFrame(host::ui::Rect{0, 0, surface->width() / scale, surface->height() / scale});
     // The surface comes first: the application's start-up takes its GL view from it.
-    tern2d::CCEGLView::setSharedSurface(&drawn);
+    tern2d::CCEGLView::setSharedSurface(surface.get());
 
     bool started = false;
     {
         AppDelegate app;
         app.run();
         started = app.isMainLoopRunning();
-        for (int frame = 0; started && (options.frames < 0 || frame < options.frames); ++frame) {
-            if (!surface->pollEvents() || !app.isMainLoopRunning())
+        host::RunLoop& loop = host::RunLoop::main();
+        // The frame driver fires from the run loop; a director that ends itself stops the driver.
+        while (started && app.isMainLoopRunning()) {
+            if (options.frames > 0 &&
+                tern2d::CCDirector::sharedDirector()->getTotalFrames() >= static_cast<unsigned>(options.frames))
                 break;
-            app.doCaller();
+            if (!surface->pollEvents())
+                break;
+            loop.waitForNextRefresh();
+            loop.refresh();
         }
         shutDownEngine(*surface);
     }
@@ -86,11 +77,11 @@ int runVantor(const Options& options)
 
     if (!options.screenshot.empty()) {
         std::string error;
-        if (drawn.lastFrame.empty()) {
+        if (surface->lastFrame().empty()) {
             std::fprintf(stderr, "vantor: no frame was drawn, no screenshot written\n");
             return 1;
         }
-        if (!host::writePng(options.screenshot, drawn.lastFrame, &error)) {
+        if (!host::writePng(options.screenshot, surface->lastFrame(), &error)) {
             std::fprintf(stderr, "vantor: screenshot not written: %s\n", error.c_str());
             return 1;
         }

@@ -23,56 +23,16 @@ const float kDt = 1.0f / 60;
 // Long enough that no action finishes while the benchmark runs.
 const float kDuration = 1.0e6f;
 
-// Stand-ins for the move-by and rotate-by actions: position and rotation from the start value plus
-// progress times the delta.
-class BenchMoveBy : public CCActionInterval
-{
-public:
-    BenchMoveBy(float duration, const CCPoint &delta) : delta(delta) { initWithDuration(duration); }
-    void startWithTarget(CCNode *target) override
-    {
-        CCActionInterval::startWithTarget(target);
-        start = target->getPosition();
-    }
-    void update(float t) override
-    {
-        if (m_pTarget)
-            m_pTarget->setPosition(CCPoint(start.x + delta.x * t, start.y + delta.y * t));
-    }
-
-private:
-    CCPoint delta;
-    CCPoint start;
-};
-
-class BenchRotateBy : public CCActionInterval
-{
-public:
-    BenchRotateBy(float duration, float angle) : angle(angle) { initWithDuration(duration); }
-    void startWithTarget(CCNode *target) override
-    {
-        CCActionInterval::startWithTarget(target);
-        start = target->getRotation();
-    }
-    void update(float t) override
-    {
-        if (m_pTarget)
-            m_pTarget->setRotation(start + angle * t);
-    }
-
-private:
-    float angle;
-    float start = 0.0f;
-};
-
-// The plain loop's per-object state: the two actions' clocks and the node fields they write.
+// The plain loop's per-object state: the two actions' clocks and the node fields they read and write. The
+// move is stackable (it keeps whatever else moved the node since its last update) and the rotation is
+// written per axis, as the real actions do.
 struct PlainMover
 {
     float moveElapsed = 0.0f, rotateElapsed = 0.0f;
     bool moveFirstTick = true, rotateFirstTick = true;
-    float startX = 0.0f, startY = 0.0f, deltaX = 0.0f, deltaY = 0.0f;
+    float startX = 0.0f, startY = 0.0f, previousX = 0.0f, previousY = 0.0f, deltaX = 0.0f, deltaY = 0.0f;
     float startAngle = 0.0f, angle = 0.0f;
-    float x = 0.0f, y = 0.0f, rotation = 0.0f;
+    float x = 0.0f, y = 0.0f, rotationX = 0.0f, rotationY = 0.0f;
     bool dirty = false;
 };
 
@@ -103,11 +63,15 @@ void plainFrame(std::vector<PlainMover> &movers)
 {
     for (PlainMover &m : movers) {
         float t = progress(m.moveElapsed, m.moveFirstTick, kDt, kDuration);
-        m.x = m.startX + m.deltaX * t;
-        m.y = m.startY + m.deltaY * t;
+        m.startX += m.x - m.previousX;
+        m.startY += m.y - m.previousY;
+        m.x = m.previousX = m.startX + m.deltaX * t;
+        m.y = m.previousY = m.startY + m.deltaY * t;
         m.dirty = true;
         t = progress(m.rotateElapsed, m.rotateFirstTick, kDt, kDuration);
-        m.rotation = m.startAngle + m.angle * t;
+        m.rotationX = m.startAngle + m.angle * t;
+        m.dirty = true;
+        m.rotationY = m.startAngle + m.angle * t;
         m.dirty = true;
     }
     benchmark::DoNotOptimize(movers.data());
@@ -134,8 +98,11 @@ void BM_SchedulerStepWithActions(benchmark::State &state)
     for (int i = 0; i < kNodes; ++i) {
         CCNode *node = new CCNode();
         node->init();
-        BenchMoveBy *move = new BenchMoveBy(kDuration, CCPoint(static_cast<float>(i % 100), static_cast<float>(i % 37)));
-        BenchRotateBy *rotate = new BenchRotateBy(kDuration, 360.0f);
+        // Made with new rather than create, so that nothing is left in the autorelease pool.
+        CCMoveBy *move = new CCMoveBy();
+        move->initWithDuration(kDuration, CCPoint(static_cast<float>(i % 100), static_cast<float>(i % 37)));
+        CCRotateBy *rotate = new CCRotateBy();
+        rotate->initWithDuration(kDuration, 360.0f);
         manager->addAction(move, node, false);
         manager->addAction(rotate, node, false);
         move->release();

@@ -10,6 +10,7 @@
 #include "actions/CCActionManager.h"
 #include "cocoa/CCArray.h"
 #include "cocoa/CCAutoreleasePool.h"
+#include "draw_nodes/CCDrawingPrimitives.h"
 #include "kazmath/GL/matrix.h"
 #include "kazmath/mat4.h"
 #include "layers_scenes_transitions_nodes/CCScene.h"
@@ -24,6 +25,9 @@
 #include "shaders/CCShaderCache.h"
 #include "shaders/ccGLStateCache.h"
 #include "support/CCNotificationCenter.h"
+#include "support/user_default/CCUserDefault.h"
+#include "textures/CCTexture2D.h"
+#include "textures/CCTextureCache.h"
 #include "touch_dispatcher/CCTouchDispatcher.h"
 
 namespace tern2d {
@@ -165,8 +169,20 @@ void CCDirector::setDefaultValues()
     } else {
         CCLog("CCDirector: unknown projection \"%s\", keeping 3d", projection);
     }
-    // "tern2d.x.texture.pixel_format_for_png" and "tern2d.x.texture.pvrv2_has_alpha_premultiplied" are
-    // applied here once the texture classes they configure exist.
+
+    // An unknown text keeps the current default.
+    const char *pngFormat = conf->getCString("tern2d.x.texture.pixel_format_for_png", "rgba8888");
+    if (std::strcmp(pngFormat, "rgba8888") == 0) {
+        CCTexture2D::setDefaultAlphaPixelFormat(kCCTexture2DPixelFormat_RGBA8888);
+    } else if (std::strcmp(pngFormat, "rgba4444") == 0) {
+        CCTexture2D::setDefaultAlphaPixelFormat(kCCTexture2DPixelFormat_RGBA4444);
+    } else if (std::strcmp(pngFormat, "rgba5551") == 0) {
+        CCTexture2D::setDefaultAlphaPixelFormat(kCCTexture2DPixelFormat_RGB5A1);
+    } else {
+        CCLog("CCDirector: unknown texture pixel format \"%s\", keeping the current one", pngFormat);
+    }
+    CCTexture2D::PVRImagesHavePremultipliedAlpha(
+        conf->getBool("tern2d.x.texture.pvrv2_has_alpha_premultiplied", false));
 }
 
 // --- Loop --------------------------------------------------------------------------------------------------
@@ -278,11 +294,14 @@ void CCDirector::purgeDirector()
 
     stopAnimation();
 
-    // The caches of fonts, drawing primitives, animations, sprite frames, textures and the user
-    // defaults join this purge, in that order around the ones below, when they exist.
+    // The font cache joins this purge before the drawing primitives, and the caches of animations and
+    // sprite frames after them, in that order before the texture cache, when they exist.
+    ccDrawFree();
+    CCTextureCache::purgeSharedTextureCache();
     CCShaderCache::purgeSharedShaderCache();
     CCFileUtils::purgeFileUtils();
     CCConfiguration::purgeConfiguration();
+    CCUserDefault::purgeSharedUserDefault();
     CCNotificationCenter::purgeNotificationCenter();
     ccGLInvalidateStateCache();
 
@@ -645,7 +664,9 @@ void CCDirector::setNotificationNode(CCNode *node)
 
 void CCDirector::purgeCachedData()
 {
-    // The font, sprite-frame and texture caches join this purge when they exist.
+    // The font and sprite-frame caches join this purge, before the textures, when they exist.
+    if (m_pobOpenGLView)
+        CCTextureCache::sharedTextureCache()->removeUnusedTextures();
     CCFileUtils::sharedFileUtils()->purgeCachedEntries();
 }
 

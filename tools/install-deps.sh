@@ -9,9 +9,13 @@ packages=(
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # GL: Mesa's EGL and GLES 2.0 (llvmpipe for headless runs), GLFW for a window, Xvfb for a virtual display
-  libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libglfw3-dev xvfb xauth
+  libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libglfw3-dev xvfb xauth libxtst6
   # images, compression, data formats
   libpng-dev libjpeg-dev libtiff-dev libwebp-dev zlib1g-dev libminizip-dev libtinyxml2-dev uthash-dev
+  # audio: OpenAL Soft and libsndfile (WAV, Ogg, FLAC, MP3)
+  libopenal-dev libsndfile1-dev
+  # scripts: LuaJIT and the tolua++ runtime and generator
+  libluajit-5.1-dev libtolua++5.1-dev
   # fonts: a CJK-capable sans (the game's texts are Chinese) and a Latin sans
   fonts-wqy-zenhei fonts-dejavu-core fontconfig
 )

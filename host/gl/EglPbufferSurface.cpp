@@ -44,7 +44,7 @@ std::unique_ptr<EglPbufferSurface> EglPbufferSurface::create(const SurfaceConfig
         EGL_DEPTH_SIZE, 24, EGL_STENCIL_SIZE, 8,
         EGL_SAMPLE_BUFFERS, 0,
         EGL_NONE};
-    EGLConfig eglConfig = nullptr;
+    EGLConfig& eglConfig = s->config_;
     EGLint count = 0;
     if (!eglChooseConfig(s->display_, configAttribs, &eglConfig, 1, &count) || count < 1) {
         std::fprintf(stderr, "host: no RGBA8/D24/S8 pbuffer config (0x%x)\n", eglGetError());
@@ -67,6 +67,7 @@ std::unique_ptr<EglPbufferSurface> EglPbufferSurface::create(const SurfaceConfig
     s->height_ = config.height;
     if (!s->makeCurrent())
         return nullptr;
+    logGLErrors("EglPbufferSurface::create", 0);
     return s;
 }
 
@@ -91,7 +92,33 @@ bool EglPbufferSurface::makeCurrent()
     return true;
 }
 
-void EglPbufferSurface::swapBuffers()
+bool EglPbufferSurface::resize(int width, int height)
+{
+    if (width < 1 || height < 1 || width > 8192 || height > 8192) {
+        std::fprintf(stderr, "host: pbuffer size %dx%d refused\n", width, height);
+        return false;
+    }
+    const EGLint surfaceAttribs[] = {EGL_WIDTH, width, EGL_HEIGHT, height, EGL_NONE};
+    EGLSurface resized = eglCreatePbufferSurface(display_, config_, surfaceAttribs);
+    if (resized == EGL_NO_SURFACE) {
+        std::fprintf(stderr, "host: pbuffer %dx%d refused (0x%x)\n", width, height, eglGetError());
+        return false;
+    }
+    if (!eglMakeCurrent(display_, resized, resized, context_)) {
+        std::fprintf(stderr, "host: eglMakeCurrent on the resized pbuffer failed (0x%x)\n", eglGetError());
+        eglDestroySurface(display_, resized);
+        makeCurrent();
+        return false;
+    }
+    eglDestroySurface(display_, surface_);
+    surface_ = resized;
+    width_ = width;
+    height_ = height;
+    reportResize(width, height);
+    return true;
+}
+
+void EglPbufferSurface::present()
 {
     // A pbuffer has a single buffer; finishing makes the frame readable.
     glFinish();

@@ -14,11 +14,16 @@ public:
     ~EglPbufferSurface() override;
 
     bool makeCurrent() override;
-    void swapBuffers() override;
     bool pollEvents() override { return true; }
     int width() const override { return width_; }
     int height() const override { return height_; }
     bool isHeadless() const override { return true; }
+    // Replaces the pbuffer by one of the new size, keeping the context (and so every GL object); the
+    // picture starts undefined.
+    bool resize(int width, int height) override;
+
+protected:
+    void present() override;
 
 private:
     EglPbufferSurface() = default;
@@ -26,6 +31,7 @@ private:
     EGLDisplay display_ = EGL_NO_DISPLAY;
     EGLSurface surface_ = EGL_NO_SURFACE;
     EGLContext context_ = EGL_NO_CONTEXT;
+    EGLConfig config_ = nullptr;
     int width_ = 0;
     int height_ = 0;
 };

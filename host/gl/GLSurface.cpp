@@ -5,6 +5,7 @@
 
 #include <GLES2/gl2.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -28,6 +29,79 @@ std::vector<uint8_t> GLSurface::readPixels() const
         std::memcpy(bottom, row.data(), stride);
     }
     return pixels;
+}
+
+void GLSurface::swapBuffers()
+{
+    if (keepLastFrame_) {
+        lastFrame_.width = width();
+        lastFrame_.height = height();
+        lastFrame_.pixels = readPixels();
+    }
+    present();
+}
+
+void GLSurface::mouseButton(int button, bool pressed, double x, double y)
+{
+    if (button != 0 || pressed == leftButtonDown_) {
+        return;
+    }
+    leftButtonDown_ = pressed;
+    reportPointer(pressed ? PointerEvent::Began : PointerEvent::Ended, x, y);
+}
+
+void GLSurface::mouseMoved(double x, double y)
+{
+    if (leftButtonDown_) {
+        reportPointer(PointerEvent::Moved, x, y);
+    }
+}
+
+void GLSurface::focusLost()
+{
+    if (leftButtonDown_) {
+        leftButtonDown_ = false;
+        reportPointer(PointerEvent::Cancelled, lastX_, lastY_);
+    }
+}
+
+void GLSurface::reportPointer(PointerEvent::Phase phase, double x, double y)
+{
+    lastX_ = x;
+    lastY_ = y;
+    if (!pointerHandler_) {
+        return;
+    }
+    PointerEvent event;
+    event.phase = phase;
+    const float ratio = pixelRatio();
+    event.x = static_cast<float>(x * ratio);
+    event.y = static_cast<float>(y * ratio);
+    // A copy: the handler may replace itself.
+    const PointerHandler handler = pointerHandler_;
+    handler(event);
+}
+
+void GLSurface::reportResize(int width, int height)
+{
+    if (resizeHandler_) {
+        const ResizeHandler handler = resizeHandler_;
+        handler(width, height);
+    }
+}
+
+int logGLErrors(const char* where, int position)
+{
+    // Bounded: a lost context may keep answering with an error.
+    int count = 0;
+    for (GLenum error = glGetError(); error != GL_NO_ERROR && count < 64; error = glGetError()) {
+        std::printf("OpenGL error 0x%04X in %s %d\n", error, where ? where : "?", position);
+        ++count;
+    }
+    if (count) {
+        std::fflush(stdout);
+    }
+    return count;
 }
 
 bool displayAvailable()

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "image/PngFile.h"
+
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,22 +17,75 @@ struct SurfaceConfig {
     std::string title = "Vantor";
 };
 
+// One report of the pointer that stands in for a finger: the left mouse button pressed, dragged,
+// released, or lost (the window lost the focus with the button down). Positions are in surface pixels,
+// origin top-left.
+struct PointerEvent {
+    enum Phase { Began, Moved, Ended, Cancelled };
+    Phase phase = Began;
+    float x = 0;
+    float y = 0;
+};
+
 // A GLES 2.0 context with something to draw into: a window or an offscreen pbuffer.
 // All calls happen on the thread that created the surface.
 class GLSurface {
 public:
+    using PointerHandler = std::function<void(const PointerEvent&)>;
+    using ResizeHandler = std::function<void(int width, int height)>;
+
     virtual ~GLSurface() = default;
 
     virtual bool makeCurrent() = 0;
-    virtual void swapBuffers() = 0;
-    // Processes window-system events; false once the user asked to close.
+    // Presents the frame drawn since the last call (keeping a copy first when asked to).
+    void swapBuffers();
+    // Processes window-system events (input included); false once the user asked to close.
     virtual bool pollEvents() = 0;
+    // The drawable's size in pixels.
     virtual int width() const = 0;
     virtual int height() const = 0;
     virtual bool isHeadless() const = 0;
+    // Asks for a drawable of `width` x `height` pixels (each 1 to 8192). A pbuffer changes at once; a
+    // window changes when the window system agrees, reported by pollEvents. The resize handler hears of
+    // each change. False when the request is refused.
+    virtual bool resize(int width, int height) = 0;
 
     // Reads the current colour buffer as RGBA8, top row first.
     std::vector<uint8_t> readPixels() const;
+    // With `keep` on, every frame is copied just before it is presented (a window's back buffer is
+    // undefined afterwards), for a screenshot of the last one.
+    void setKeepsLastFrame(bool keep) { keepLastFrame_ = keep; }
+    const RgbaImage& lastFrame() const { return lastFrame_; }
+
+    // Receivers of the surface's reports (one each; an empty function removes it). Called on the
+    // surface's thread, from pollEvents or from the input entry points below.
+    void setPointerHandler(PointerHandler handler) { pointerHandler_ = std::move(handler); }
+    void setResizeHandler(ResizeHandler handler) { resizeHandler_ = std::move(handler); }
+
+    // Input entry points: the window system's mouse reports in window coordinates (points, origin
+    // top-left). Only the left button (0) makes touches; a press while pressed and moves or releases
+    // without a press are ignored.
+    void mouseButton(int button, bool pressed, double x, double y);
+    void mouseMoved(double x, double y);
+    // The window lost the input focus: a pressed button is reported cancelled where it last was.
+    void focusLost();
+
+protected:
+    virtual void present() = 0;
+    // Pixels per window coordinate (1 for a pbuffer; the framebuffer's density for a window).
+    virtual float pixelRatio() const { return 1.0f; }
+    void reportResize(int width, int height);
+
+private:
+    void reportPointer(PointerEvent::Phase phase, double x, double y);
+
+    PointerHandler pointerHandler_;
+    ResizeHandler resizeHandler_;
+    bool keepLastFrame_ = false;
+    RgbaImage lastFrame_;
+    bool leftButtonDown_ = false;
+    double lastX_ = 0; // where the pointer was last reported, for a cancel
+    double lastY_ = 0;
 };
 
 // Opens a window when a display is available and `headless` is false, otherwise an offscreen
@@ -37,5 +93,9 @@ public:
 std::unique_ptr<GLSurface> createSurface(const SurfaceConfig& config, bool headless);
 
 bool displayAvailable();
+
+// Reports every pending GL error of the current context to standard output, one line each:
+// "OpenGL error 0x%04X in <where> <position>". Returns how many there were; the work goes on.
+int logGLErrors(const char* where, int position);
 
 } // namespace host

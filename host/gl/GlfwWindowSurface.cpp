@@ -2,6 +2,7 @@
 
 #include <GLFW/glfw3.h>
 
+#include <cmath>
 #include <cstdio>
 
 namespace host {
@@ -12,6 +13,11 @@ int g_windows = 0;
 void reportError(int code, const char* text)
 {
     std::fprintf(stderr, "host: GLFW error 0x%x: %s\n", code, text);
+}
+
+GlfwWindowSurface* surfaceOf(GLFWwindow* window)
+{
+    return static_cast<GlfwWindowSurface*>(glfwGetWindowUserPointer(window));
 }
 
 } // namespace
@@ -46,8 +52,61 @@ std::unique_ptr<GlfwWindowSurface> GlfwWindowSurface::create(const SurfaceConfig
     ++g_windows;
     if (!s->makeCurrent())
         return nullptr;
-    glfwSwapInterval(1);
+    // The run loop paces the refreshes itself; waiting for the display's blanking as well would halve
+    // the rate whenever the two drift apart.
+    glfwSwapInterval(0);
+    s->installCallbacks();
+    logGLErrors("GlfwWindowSurface::create", 0);
     return s;
+}
+
+void GlfwWindowSurface::installCallbacks()
+{
+    glfwSetWindowUserPointer(window_, this);
+    // A press is placed where the last motion left the pointer: asking the server for the position now
+    // would give where it is after every queued event, not where it was pressed.
+    glfwSetMouseButtonCallback(window_, [](GLFWwindow* w, int button, int action, int) {
+        GlfwWindowSurface* surface = surfaceOf(w);
+        if (!surface->cursorKnown_) {
+            glfwGetCursorPos(w, &surface->cursorX_, &surface->cursorY_);
+            surface->cursorKnown_ = true;
+        }
+        if (button == GLFW_MOUSE_BUTTON_LEFT && action != GLFW_REPEAT)
+            surface->mouseButton(0, action == GLFW_PRESS, surface->cursorX_, surface->cursorY_);
+    });
+    glfwSetCursorPosCallback(window_, [](GLFWwindow* w, double x, double y) {
+        GlfwWindowSurface* surface = surfaceOf(w);
+        surface->cursorX_ = x;
+        surface->cursorY_ = y;
+        surface->cursorKnown_ = true;
+        surface->mouseMoved(x, y);
+    });
+    glfwSetWindowFocusCallback(window_, [](GLFWwindow* w, int focused) {
+        if (!focused)
+            surfaceOf(w)->focusLost();
+    });
+    glfwSetFramebufferSizeCallback(window_, [](GLFWwindow* w, int width, int height) {
+        surfaceOf(w)->reportResize(width, height);
+    });
+}
+
+bool GlfwWindowSurface::resize(int width, int height)
+{
+    if (width < 1 || height < 1 || width > 8192 || height > 8192) {
+        std::fprintf(stderr, "host: window size %dx%d refused\n", width, height);
+        return false;
+    }
+    const float ratio = pixelRatio();
+    glfwSetWindowSize(window_, static_cast<int>(std::lround(width / ratio)), static_cast<int>(std::lround(height / ratio)));
+    return true;
+}
+
+float GlfwWindowSurface::pixelRatio() const
+{
+    int windowWidth = 0, windowHeight = 0, pixelWidth = 0, pixelHeight = 0;
+    glfwGetWindowSize(window_, &windowWidth, &windowHeight);
+    glfwGetFramebufferSize(window_, &pixelWidth, &pixelHeight);
+    return windowWidth > 0 && pixelWidth > 0 ? static_cast<float>(pixelWidth) / windowWidth : 1.0f;
 }
 
 GlfwWindowSurface::~GlfwWindowSurface()
@@ -65,7 +124,7 @@ bool GlfwWindowSurface::makeCurrent()
     return glfwGetCurrentContext() == window_;
 }
 
-void GlfwWindowSurface::swapBuffers()
+void GlfwWindowSurface::present()
 {
     glfwSwapBuffers(window_);
 }

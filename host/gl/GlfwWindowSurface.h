@@ -6,24 +6,34 @@ struct GLFWwindow;
 
 namespace host {
 
-// A desktop window with a GLES 2.0 context (GLFW over X11, context through EGL).
+// A desktop window with a GLES 2.0 context (GLFW over X11, context through EGL). Its mouse reaches the
+// input entry points of GLSurface from pollEvents.
 class GlfwWindowSurface : public GLSurface {
 public:
     static std::unique_ptr<GlfwWindowSurface> create(const SurfaceConfig& config);
     ~GlfwWindowSurface() override;
 
     bool makeCurrent() override;
-    void swapBuffers() override;
     bool pollEvents() override;
     int width() const override;
     int height() const override;
     bool isHeadless() const override { return false; }
+    bool resize(int width, int height) override;
 
     GLFWwindow* window() const { return window_; }
 
+protected:
+    void present() override;
+    float pixelRatio() const override;
+
 private:
     GlfwWindowSurface() = default;
+    void installCallbacks();
     GLFWwindow* window_ = nullptr;
+    // The pointer's position in window coordinates as of the last motion event.
+    double cursorX_ = 0;
+    double cursorY_ = 0;
+    bool cursorKnown_ = false;
 };
 
 } // namespace host

@@ -1,18 +1,37 @@
 #include "actions/CCActionInstant.h"
 
+#include <typeinfo>
+
+#include "base_nodes/CCNode.h"
+#include "platform/CCPlatformMacros.h"
+#include "script_support/CCScriptSupport.h"
+
 namespace tern2d {
+
+namespace {
+
+// The object a copyWithZone fills: the one a subclass placed in the zone, or a new T, in which case the
+// zone is pointed at a temporary one holding it so the base levels fill the same object.
+template <class T> T *copyObjectFor(CCZone *&zone, CCZone &ownZone)
+{
+    if (zone && zone->copyObject)
+        return static_cast<T *>(zone->copyObject);
+    T *copy = new T();
+    ownZone.copyObject = copy;
+    zone = &ownZone;
+    return copy;
+}
+
+CCScriptEngineProtocol *scriptEngine() { return CCScriptEngineManager::sharedManager()->getScriptEngine(); }
+
+} // namespace
+
+// ---- CCActionInstant
 
 CCObject *CCActionInstant::copyWithZone(CCZone *zone)
 {
     CCZone ownZone;
-    CCActionInstant *copy;
-    if (zone && zone->copyObject) {
-        copy = static_cast<CCActionInstant *>(zone->copyObject);
-    } else {
-        copy = new CCActionInstant();
-        ownZone.copyObject = copy;
-        zone = &ownZone;
-    }
+    CCActionInstant *copy = copyObjectFor<CCActionInstant>(zone, ownZone);
     CCFiniteTimeAction::copyWithZone(zone);
     return copy;
 }
@@ -32,6 +51,278 @@ CCFiniteTimeAction *CCActionInstant::reverse()
     CCObject *copy = this->copy();
     copy->autorelease();
     return static_cast<CCFiniteTimeAction *>(copy);
+}
+
+// ---- CCShow
+
+CCShow *CCShow::create()
+{
+    CCShow *ret = new CCShow();
+    ret->autorelease();
+    return ret;
+}
+
+CCObject *CCShow::copyWithZone(CCZone *zone)
+{
+    CCZone ownZone;
+    copyObjectFor<CCShow>(zone, ownZone);
+    return CCActionInstant::copyWithZone(zone);
+}
+
+void CCShow::update(float time)
+{
+    (void)time;
+    if (m_pTarget)
+        m_pTarget->setVisible(true);
+}
+
+CCFiniteTimeAction *CCShow::reverse() { return CCHide::create(); }
+
+// ---- CCHide
+
+CCHide *CCHide::create()
+{
+    CCHide *ret = new CCHide();
+    ret->autorelease();
+    return ret;
+}
+
+CCObject *CCHide::copyWithZone(CCZone *zone)
+{
+    CCZone ownZone;
+    copyObjectFor<CCHide>(zone, ownZone);
+    return CCActionInstant::copyWithZone(zone);
+}
+
+void CCHide::update(float time)
+{
+    (void)time;
+    if (m_pTarget)
+        m_pTarget->setVisible(false);
+}
+
+CCFiniteTimeAction *CCHide::reverse() { return CCShow::create(); }
+
+// ---- CCToggleVisibility
+
+CCToggleVisibility *CCToggleVisibility::create()
+{
+    CCToggleVisibility *ret = new CCToggleVisibility();
+    ret->autorelease();
+    return ret;
+}
+
+CCObject *CCToggleVisibility::copyWithZone(CCZone *zone)
+{
+    CCZone ownZone;
+    copyObjectFor<CCToggleVisibility>(zone, ownZone);
+    return CCActionInstant::copyWithZone(zone);
+}
+
+void CCToggleVisibility::update(float time)
+{
+    (void)time;
+    if (m_pTarget)
+        m_pTarget->setVisible(!m_pTarget->isVisible());
+}
+
+// ---- CCRemoveSelf
+
+CCRemoveSelf *CCRemoveSelf::create(bool isNeedCleanUp)
+{
+    CCRemoveSelf *ret = new CCRemoveSelf();
+    ret->init(isNeedCleanUp);
+    ret->autorelease();
+    return ret;
+}
+
+bool CCRemoveSelf::init(bool isNeedCleanUp)
+{
+    m_bIsNeedCleanUp = isNeedCleanUp;
+    return true;
+}
+
+CCObject *CCRemoveSelf::copyWithZone(CCZone *zone)
+{
+    CCZone ownZone;
+    CCRemoveSelf *copy = copyObjectFor<CCRemoveSelf>(zone, ownZone);
+    CCActionInstant::copyWithZone(zone);
+    copy->init(m_bIsNeedCleanUp);
+    return copy;
+}
+
+void CCRemoveSelf::update(float time)
+{
+    (void)time;
+    if (m_pTarget)
+        m_pTarget->removeFromParentAndCleanup(m_bIsNeedCleanUp);
+}
+
+CCFiniteTimeAction *CCRemoveSelf::reverse() { return CCRemoveSelf::create(m_bIsNeedCleanUp); }
+
+// ---- CCPlace
+
+CCPlace *CCPlace::create(const CCPoint &pos)
+{
+    CCPlace *ret = new CCPlace();
+    ret->initWithPosition(pos);
+    ret->autorelease();
+    return ret;
+}
+
+bool CCPlace::initWithPosition(const CCPoint &pos)
+{
+    m_tPosition = pos;
+    return true;
+}
+
+CCObject *CCPlace::copyWithZone(CCZone *zone)
+{
+    CCZone ownZone;
+    CCPlace *copy = copyObjectFor<CCPlace>(zone, ownZone);
+    CCActionInstant::copyWithZone(zone);
+    copy->initWithPosition(m_tPosition);
+    return copy;
+}
+
+void CCPlace::update(float time)
+{
+    (void)time;
+    if (m_pTarget)
+        m_pTarget->setPosition(m_tPosition);
+}
+
+// ---- CCCallFunc
+
+CCCallFunc::CCCallFunc() : m_pSelectorTarget(nullptr), m_nScriptHandler(0), m_pCallFunc(nullptr) {}
+
+CCCallFunc::~CCCallFunc()
+{
+    if (m_nScriptHandler != 0) {
+        if (CCScriptEngineProtocol *engine = scriptEngine())
+            engine->removeScriptHandler(m_nScriptHandler);
+    }
+    CC_SAFE_RELEASE(m_pSelectorTarget);
+}
+
+CCCallFunc *CCCallFunc::create(CCObject *selectorTarget, SEL_CallFunc selector)
+{
+    CCCallFunc *ret = new CCCallFunc();
+    ret->initWithTarget(selectorTarget);
+    ret->m_pCallFunc = selector;
+    ret->autorelease();
+    return ret;
+}
+
+CCCallFunc *CCCallFunc::create(int handler)
+{
+    CCCallFunc *ret = new CCCallFunc();
+    ret->m_nScriptHandler = handler;
+    ret->autorelease();
+    return ret;
+}
+
+bool CCCallFunc::initWithTarget(CCObject *selectorTarget)
+{
+    CC_SAFE_RETAIN(selectorTarget);
+    CC_SAFE_RELEASE(m_pSelectorTarget);
+    m_pSelectorTarget = selectorTarget;
+    return true;
+}
+
+CCObject *CCCallFunc::copyWithZone(CCZone *zone)
+{
+    CCZone ownZone;
+    CCCallFunc *copy = copyObjectFor<CCCallFunc>(zone, ownZone);
+    CCActionInstant::copyWithZone(zone);
+    copy->CCCallFunc::initWithTarget(m_pSelectorTarget);
+    copy->m_pCallFunc = m_pCallFunc;
+    // The copy owns an id of its own for the same script function, so that either can be destroyed
+    // alone. Without an engine there is nothing to reallocate from, and sharing the id would release it
+    // twice.
+    if (m_nScriptHandler > 0) {
+        CCScriptEngineProtocol *engine = scriptEngine();
+        copy->m_nScriptHandler = engine ? engine->reallocateScriptHandler(m_nScriptHandler) : 0;
+    }
+    return copy;
+}
+
+void CCCallFunc::update(float time)
+{
+    (void)time;
+    execute();
+}
+
+CCFiniteTimeAction *CCCallFunc::reverse()
+{
+    CCObject *copy = this->copy();
+    copy->autorelease();
+    return static_cast<CCFiniteTimeAction *>(copy);
+}
+
+void CCCallFunc::execute()
+{
+    if (m_pCallFunc && m_pSelectorTarget)
+        (m_pSelectorTarget->*m_pCallFunc)();
+    if (m_nScriptHandler != 0) {
+        if (CCScriptEngineProtocol *engine = scriptEngine())
+            engine->executeCallFuncActionEvent(this, nullptr);
+    }
+}
+
+// ---- CCCallFuncN
+
+CCCallFuncN::CCCallFuncN() : m_pCallFuncN(nullptr) {}
+
+CCCallFuncN *CCCallFuncN::create(CCObject *selectorTarget, SEL_CallFuncN selector)
+{
+    CCCallFuncN *ret = new CCCallFuncN();
+    ret->initWithTarget(selectorTarget, selector);
+    ret->autorelease();
+    return ret;
+}
+
+CCCallFuncN *CCCallFuncN::create(int handler)
+{
+    CCCallFuncN *ret = new CCCallFuncN();
+    ret->m_nScriptHandler = handler;
+    ret->autorelease();
+    return ret;
+}
+
+bool CCCallFuncN::initWithTarget(CCObject *selectorTarget, SEL_CallFuncN selector)
+{
+    CCCallFunc::initWithTarget(selectorTarget);
+    m_pCallFuncN = selector;
+    return true;
+}
+
+CCObject *CCCallFuncN::copyWithZone(CCZone *zone)
+{
+    CCZone ownZone;
+    CCCallFuncN *copy = copyObjectFor<CCCallFuncN>(zone, ownZone);
+    CCCallFunc::copyWithZone(zone);
+    copy->initWithTarget(m_pSelectorTarget, m_pCallFuncN);
+    return copy;
+}
+
+void CCCallFuncN::execute()
+{
+    if (m_pCallFuncN && m_pSelectorTarget) {
+        SEL_CallFuncN callback = m_pCallFuncN;
+        CCObject *receiver = m_pSelectorTarget;
+        (receiver->*callback)(m_pTarget);
+    }
+    if (m_nScriptHandler != 0) {
+        if (CCScriptEngineProtocol *engine = scriptEngine())
+            engine->executeCallFuncActionEvent(this, m_pTarget);
+    }
+}
+
+uint32_t CCCallFuncN::getClassTypeInfo()
+{
+    static const uint32_t id = ccTypeNameHash(typeid(CCCallFunc).name());
+    return id;
 }
 
 } // namespace tern2d

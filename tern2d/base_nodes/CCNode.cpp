@@ -11,6 +11,7 @@
 #include "kazmath/GL/matrix.h"
 #include "platform/CCCommon.h"
 #include "platform/CCPlatformMacros.h"
+#include "shaders/CCGLProgram.h"
 #include "support/TransformUtils.h"
 #include "support/component/CCComponentContainer.h"
 #include "touch_dispatcher/CCTouch.h"
@@ -72,7 +73,7 @@ CCNode::CCNode()
     , m_pUserData(nullptr)
     , m_pUserObject(nullptr)
     , m_pShaderProgram(nullptr)
-    , m_eGLServerState(0)
+    , m_eGLServerState(CC_GL_ALL)
     , m_uOrderOfArrival(0)
     , m_pScheduler(nullptr)
     , m_pActionManager(nullptr)
@@ -115,8 +116,9 @@ CCNode::~CCNode()
     CC_SAFE_RELEASE(m_pScheduler);
     CC_SAFE_RELEASE(m_pCamera);
     CC_SAFE_RELEASE(m_pUserObject);
-    // The grid and the shader program are never set on a plain node yet: their setters arrive with
-    // their classes, and so does their release here.
+    CC_SAFE_RELEASE(m_pShaderProgram);
+    // The grid is never set on a plain node yet: its setter arrives with its class, and so does its
+    // release here.
 
     // Children outlive their parent only through other references: they forget it and get no exit call.
     if (m_pChildren) {
@@ -381,12 +383,12 @@ unsigned int CCNode::getOrderOfArrival()
     return m_uOrderOfArrival;
 }
 
-void CCNode::setGLServerState(int glServerState)
+void CCNode::setGLServerState(ccGLServerState glServerState)
 {
     m_eGLServerState = glServerState;
 }
 
-int CCNode::getGLServerState()
+ccGLServerState CCNode::getGLServerState()
 {
     return m_eGLServerState;
 }
@@ -435,6 +437,13 @@ void CCNode::setUserObject(CCObject *userObject)
     CC_SAFE_RETAIN(userObject);
     CC_SAFE_RELEASE(m_pUserObject);
     m_pUserObject = userObject;
+}
+
+void CCNode::setShaderProgram(CCGLProgram *shaderProgram)
+{
+    CC_SAFE_RETAIN(shaderProgram);
+    CC_SAFE_RELEASE(m_pShaderProgram);
+    m_pShaderProgram = shaderProgram;
 }
 
 CCCamera *CCNode::getCamera()
@@ -567,6 +576,11 @@ void CCNode::removeChild(CCNode *child, bool cleanup)
     if (!m_pChildren || !child || !m_pChildren->containsObject(child)) {
         return;
     }
+    // A child that removes itself from its exit or cleanup call is already on its way out: the
+    // outer removal finishes the job (re-entering would run the exit calls again without end).
+    if (child->m_bDetaching) {
+        return;
+    }
     // The exit and cleanup calls may reach scripts that drop their own references to the child.
     child->retain();
     detachChild(child, cleanup);
@@ -577,6 +591,7 @@ void CCNode::removeChild(CCNode *child, bool cleanup)
 // Steps shared by removeChild and removeAllChildrenWithCleanup; the caller takes it out of the array.
 void CCNode::detachChild(CCNode *child, bool cleanup)
 {
+    child->m_bDetaching = true;
     if (m_bRunning) {
         child->onExitTransitionDidStart();
         child->onExit();
@@ -585,6 +600,7 @@ void CCNode::detachChild(CCNode *child, bool cleanup)
         child->cleanup();
     }
     child->setParent(nullptr);
+    child->m_bDetaching = false;
 }
 
 void CCNode::removeChildByTag(int tag)

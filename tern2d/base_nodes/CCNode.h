@@ -9,6 +9,7 @@
 #include "cocoa/CCGeometry.h"
 #include "cocoa/CCObject.h"
 #include "script_support/CCScriptSupport.h"
+#include "shaders/ccGLStateCache.h"
 
 namespace tern2d {
 
@@ -97,8 +98,8 @@ public:
     virtual unsigned int getOrderOfArrival();
 
     // Stored for the drawing code, which reads it.
-    virtual void setGLServerState(int glServerState);
-    virtual int getGLServerState();
+    virtual void setGLServerState(ccGLServerState glServerState);
+    virtual ccGLServerState getGLServerState();
 
     // When set, the position places the node's origin instead of its anchor point.
     virtual void ignoreAnchorPointForPosition(bool ignore);
@@ -148,6 +149,8 @@ public:
     virtual void setUserObject(CCObject *userObject);
 
     virtual CCGLProgram *getShaderProgram() { return m_pShaderProgram; }
+    // Retains the new program, releases the old one; null clears.
+    virtual void setShaderProgram(CCGLProgram *shaderProgram);
 
     // Created on first use and owned by the node.
     virtual CCCamera *getCamera();
@@ -270,7 +273,7 @@ protected:
     void *m_pUserData;
     CCObject *m_pUserObject;        // retained
     CCGLProgram *m_pShaderProgram;  // retained; set by the drawing nodes
-    int m_eGLServerState;
+    ccGLServerState m_eGLServerState;
     unsigned int m_uOrderOfArrival;
     CCScheduler *m_pScheduler;         // retained
     CCActionManager *m_pActionManager; // retained
@@ -290,6 +293,9 @@ protected:
 private:
     CCNode(const CCNode &) = delete;
     CCNode &operator=(const CCNode &) = delete;
+
+    // True while the parent runs this node's exit and cleanup calls on removal.
+    bool m_bDetaching = false;
 
     void markTransformDirty();
     void detachChild(CCNode *child, bool cleanup);

@@ -1,7 +1,10 @@
-// Value types shared by the drawing code: byte and float colours and the blend function.
+// Value types shared by the drawing code: byte and float colours, vertices and quads, and the blend
+// function.
 #pragma once
 
 #include <GLES2/gl2.h>
+
+#include <cstddef>
 
 #include "support/CCVertex.h"
 
@@ -80,6 +83,67 @@ static inline bool ccc4FEqual(ccColor4F a, ccColor4F b)
 {
     return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
 }
+
+// A position in 3D.
+typedef struct _ccVertex3F
+{
+    GLfloat x;
+    GLfloat y;
+    GLfloat z;
+} ccVertex3F;
+
+static inline ccVertex3F vertex3(const float x, const float y, const float z)
+{
+    ccVertex3F c = {x, y, z};
+    return c;
+}
+
+// Texture coordinates.
+typedef struct _ccTex2F
+{
+    GLfloat u;
+    GLfloat v;
+} ccTex2F;
+
+static inline ccTex2F tex2(const float u, const float v)
+{
+    ccTex2F t = {u, v};
+    return t;
+}
+
+// A 2D vertex with colour and texture coordinates (20 bytes).
+typedef struct _ccV2F_C4B_T2F
+{
+    ccVertex2F vertices;
+    ccColor4B colors;
+    ccTex2F texCoords;
+} ccV2F_C4B_T2F;
+
+// A 3D vertex with colour and texture coordinates (24 bytes). The GPU reads arrays of these with a
+// stride of 24: position at 0, colour at 12, texture coordinates at 16.
+typedef struct _ccV3F_C4B_T2F
+{
+    ccVertex3F vertices;
+    ccColor4B colors;
+    ccTex2F texCoords;
+} ccV3F_C4B_T2F;
+
+// Four vertices in the order top-left, bottom-left, top-right, bottom-right (96 bytes): the order of a
+// triangle strip, and the order the texture atlas's index pattern expects.
+typedef struct _ccV3F_C4B_T2F_Quad
+{
+    ccV3F_C4B_T2F tl;
+    ccV3F_C4B_T2F bl;
+    ccV3F_C4B_T2F tr;
+    ccV3F_C4B_T2F br;
+} ccV3F_C4B_T2F_Quad;
+
+// Quads are written straight into GPU buffers: the layout is part of the interface.
+static_assert(sizeof(ccV2F_C4B_T2F) == 20, "ccV2F_C4B_T2F is 20 bytes");
+static_assert(sizeof(ccV3F_C4B_T2F) == 24, "ccV3F_C4B_T2F is 24 bytes");
+static_assert(offsetof(ccV3F_C4B_T2F, colors) == 12 && offsetof(ccV3F_C4B_T2F, texCoords) == 16,
+              "ccV3F_C4B_T2F field offsets");
+static_assert(sizeof(ccV3F_C4B_T2F_Quad) == 96, "ccV3F_C4B_T2F_Quad is 96 bytes");
 
 // Source and destination GL blend factors.
 typedef struct _ccBlendFunc

@@ -1,4 +1,4 @@
-// A decoded picture in memory: 8-bit RGBA pixels from a PNG, JPEG, TIFF or WebP file, or raw bytes.
+// A decoded picture in memory: 8-bit RGBA pixels from a PNG, JPEG, TIFF or WebP file, raw bytes or text.
 #pragma once
 
 #include "cocoa/CCObject.h"
@@ -53,6 +53,20 @@ public:
     // On failure the image is left exactly as it was.
     bool initWithImageData(void *data, int length, EImageFormat format = kFmtUnKnown, int width = 0,
                            int height = 0, int bitsPerComponent = 8);
+
+    // Rasterises text with a system font: white, no shadow, no stroke. See initWithStringShadowStroke.
+    bool initWithString(const char *text, int width = 0, int height = 0, ETextAlign alignMask = kAlignCenter,
+                        const char *fontName = 0, int size = 0);
+    // Rasterises text into premultiplied RGBA, lines split at line feeds and word-wrapped to `width`
+    // (0 or less: unbounded), laid out in a box of at least `width` x `height` with the alignment, plus
+    // margins for the stroke and shadow. Colours are 0..1; `shadowOpacity` is accepted and not used.
+    // Fails for null text, a bitmap of zero or over kMaxImageSide pixels a side, or no font at all.
+    // Text that is not UTF-8 draws nothing into a box of the measured size. Main thread only.
+    bool initWithStringShadowStroke(const char *text, int width, int height, ETextAlign alignMask,
+                                    const char *fontName, int size, float textTintR, float textTintG,
+                                    float textTintB, bool shadow, float shadowDeltaX, float shadowDeltaY,
+                                    float shadowOpacity, float shadowBlur, bool stroke, float strokeR,
+                                    float strokeG, float strokeB, float strokeSize);
 
     // Writes a PNG when the path contains ".png" anywhere, otherwise a JPEG (quality 100). A PNG keeps
     // alpha only when `isToRGB` is false. The file is replaced atomically; false when the image is empty,

@@ -26,7 +26,15 @@ CCNotificationObserver::CCNotificationObserver(CCObject *target, SEL_CallFuncO s
 {
 }
 
-CCNotificationObserver::~CCNotificationObserver() {}
+CCNotificationObserver::~CCNotificationObserver()
+{
+    // The observer owns its script handler: give it back so the script function can be collected.
+    if (m_nHandler != 0) {
+        if (CCScriptEngineProtocol *engine = CCScriptEngineManager::sharedManager()->getScriptEngine()) {
+            engine->removeScriptHandler(m_nHandler);
+        }
+    }
+}
 
 void CCNotificationObserver::performSelector(CCObject *sender)
 {
@@ -116,6 +124,12 @@ void CCNotificationCenter::registerScriptObserver(CCObject *target, int handler,
         return;
     }
     if (observerExisted(target, name)) {
+        // The duplicate's handler is not kept, so it is given back at once.
+        if (handler != 0) {
+            if (CCScriptEngineProtocol *engine = CCScriptEngineManager::sharedManager()->getScriptEngine()) {
+                engine->removeScriptHandler(handler);
+            }
+        }
         return;
     }
     CCNotificationObserver *observer = new CCNotificationObserver(target, nullptr, name, nullptr);
@@ -178,7 +192,12 @@ void CCNotificationCenter::postNotification(const char *name, CCObject *sender)
         }
         if (observer->getHandler() != 0) {
             if (CCScriptEngineProtocol *engine = CCScriptEngineManager::sharedManager()->getScriptEngine()) {
+                // The engine asks getObserverHandlerByName for the handler to run: while this observer is
+                // being served that is its own, so several observers of one name each run theirs.
+                CCNotificationObserver *outer = m_pDelivering;
+                m_pDelivering = observer;
                 engine->executeNotificationEvent(this, posted.c_str());
+                m_pDelivering = outer;
             }
         } else {
             observer->performSelector(sender);
@@ -191,6 +210,9 @@ int CCNotificationCenter::getObserverHandlerByName(const char *name)
 {
     if (!name || !*name) {
         return -1;
+    }
+    if (m_pDelivering && strcmp(m_pDelivering->getName(), name) == 0) {
+        return m_pDelivering->getHandler();
     }
     for (CCObject *item : *m_observers) {
         CCNotificationObserver *observer = static_cast<CCNotificationObserver *>(item);

@@ -31,7 +31,7 @@ public:
     virtual const char *getName() const;
     // The sender filter; null accepts every sender.
     virtual CCObject *getObject() const;
-    // Script handler id, 0 for none.
+    // Script handler id, 0 for none; given back to the script engine when the observer dies.
     virtual int getHandler() const;
     virtual void setHandler(int handler);
 
@@ -71,8 +71,8 @@ public:
     // reached by this one.
     void postNotification(const char *name, CCObject *sender);
 
-    // The handler of the first observer of `name` in registration order; -1 for a null or empty name and
-    // when nobody observes it.
+    // The handler of the observer of `name` being served by the current posting, else of the first
+    // observer of `name` in registration order; -1 for a null or empty name and when nobody observes it.
     int getObserverHandlerByName(const char *name);
 
 private:
@@ -80,6 +80,7 @@ private:
     CCNotificationCenter &operator=(const CCNotificationCenter &) = delete;
 
     CCArray *m_observers; // of CCNotificationObserver, in registration order
+    CCNotificationObserver *m_pDelivering = nullptr; // the observer a posting is serving, not retained
 };
 
 } // namespace tern2d

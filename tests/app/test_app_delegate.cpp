@@ -1,6 +1,7 @@
 #include "AppDelegate.h"
 #include "CCDirector.h"
 #include "layers_scenes_transitions_nodes/CCScene.h"
+#include "platform/linux/CCDirectorCaller.h"
 #include "platform/linux/CCEGLView.h"
 #include "support/HeadlessGL.h"
 
@@ -36,7 +37,8 @@ TEST_F(AppDelegateTest, StartsTheDirectorOnTheSharedSurface)
     CCDirector* director = CCDirector::sharedDirector();
     EXPECT_EQ(director->getOpenGLView(), CCEGLView::sharedOpenGLView());
     EXPECT_DOUBLE_EQ(director->getAnimationInterval(), 1.0 / 30);
-    EXPECT_DOUBLE_EQ(app.getAnimationInterval(), 1.0 / 30);
+    // 30 frames a second: one frame every second display refresh.
+    EXPECT_EQ(CCDirectorCaller::sharedDirectorCaller()->getInterval(), 2);
     // Fixed width: the 640-point canvas spans the 48-pixel frame and the height follows.
     EXPECT_FLOAT_EQ(director->getWinSize().width, 640.0f);
     EXPECT_FLOAT_EQ(director->getWinSize().height, std::ceil(32 / (48 / 640.0f)));

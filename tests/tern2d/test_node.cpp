@@ -290,6 +290,39 @@ TEST_F(NodeTest, RemoveAllChildrenSurvivesASiblingRemovedDuringTheWalk)
     EXPECT_EQ(last->getParent(), nullptr);
 }
 
+// A node that leaves its parent from its own exit or cleanup call is removed once.
+TEST_F(NodeTest, NodeRemovingItselfDuringItsRemovalIsRemovedOnce)
+{
+    struct Leaver : public TracedNode {
+        Leaver() : TracedNode("leaver") {}
+        void onExit() override
+        {
+            ++exits;
+            TracedNode::onExit();
+            removeFromParentAndCleanup(true);
+        }
+        void cleanup() override
+        {
+            ++cleanups;
+            TracedNode::cleanup();
+            removeFromParent();
+        }
+        int exits = 0;
+        int cleanups = 0;
+    };
+    CCNode *parent = CCNode::create();
+    Leaver *leaver = new Leaver();
+    leaver->autorelease();
+    parent->addChild(leaver);
+    parent->onEnter();
+
+    parent->removeChild(leaver, true);
+    EXPECT_EQ(leaver->exits, 1);
+    EXPECT_EQ(leaver->cleanups, 1);
+    EXPECT_EQ(leaver->getParent(), nullptr);
+    EXPECT_EQ(parent->getChildrenCount(), 0u);
+}
+
 TEST_F(NodeTest, UserObjectIsRetainedAndUserDataOnlyStored)
 {
     CCNode *node = new CCNode();

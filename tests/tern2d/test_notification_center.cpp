@@ -82,7 +82,9 @@ TEST_F(NotificationCenterTest, PostReachesTheObserversOfThatNameThroughTheEngine
 TEST_F(NotificationCenterTest, OneObserverPerTargetAndName)
 {
     center->registerScriptObserver(targetA, 1, "n");
-    center->registerScriptObserver(targetA, 2, "n"); // ignored: the pair exists
+    center->registerScriptObserver(targetA, 2, "n"); // ignored: the pair exists, so its handler goes back
+    ASSERT_EQ(engine->count("removeScriptHandler"), 1u);
+    EXPECT_EQ(engine->callsNamed("removeScriptHandler")[0].intArg(0), 2);
     EXPECT_TRUE(center->observerExisted(targetA, "n"));
     EXPECT_FALSE(center->observerExisted(targetB, "n"));
     EXPECT_FALSE(center->observerExisted(targetA, "N"));
@@ -96,10 +98,15 @@ TEST_F(NotificationCenterTest, OneObserverPerTargetAndName)
     engine->clear();
     center->postNotification("n");
     EXPECT_EQ(deliveries(), 2u);
-    // Each delivery runs the handler the engine is told of: the first observer's.
-    EXPECT_EQ(handled, (std::vector<int>{1, 1, 1}));
+    // Each delivery runs the handler of the observer it serves.
+    EXPECT_EQ(handled, (std::vector<int>{1, 1, 3}));
 
+    engine->clear();
     center->unregisterScriptObserver(targetA, "n");
+    CCPoolManager::sharedPoolManager()->pop(); // the last posting's snapshot held it too
+    // The removed observer gave its handler back.
+    ASSERT_EQ(engine->count("removeScriptHandler"), 1u);
+    EXPECT_EQ(engine->callsNamed("removeScriptHandler")[0].intArg(0), 1);
     EXPECT_FALSE(center->observerExisted(targetA, "n"));
     EXPECT_TRUE(center->observerExisted(targetA, "m"));
     EXPECT_EQ(center->getObserverHandlerByName("n"), 3);

@@ -1,16 +1,17 @@
 #include "platform/linux/CCApplication.h"
 
-#include "CCDirector.h"
+#include "device/Locale.h"
 #include "platform/CCCommon.h"
-#include "platform/linux/CCEGLView.h"
+#include "platform/linux/CCDirectorCaller.h"
+
+#include <string>
 
 namespace tern2d {
 
 CCApplication *CCApplication::sm_pSharedApplication = nullptr;
 
 CCApplication::CCApplication()
-    : m_dAnimationInterval(1.0 / 60.0)
-    , m_bMainLoopRunning(false)
+    : m_dAnimationInterval(1.0 / 60)
 {
     if (sm_pSharedApplication) {
         CCLog("CCApplication: a second application object replaces the first");
@@ -20,6 +21,8 @@ CCApplication::CCApplication()
 
 CCApplication::~CCApplication()
 {
+    // Frames are the application's: none are driven once it is gone.
+    CCDirectorCaller::destroy();
     if (sm_pSharedApplication == this) {
         sm_pSharedApplication = nullptr;
     }
@@ -33,7 +36,10 @@ CCApplication *CCApplication::sharedApplication()
 int CCApplication::run()
 {
     if (applicationDidFinishLaunching()) {
-        m_bMainLoopRunning = true;
+        CCDirectorCaller::sharedDirectorCaller()->startMainLoop();
+    } else {
+        // A failed start drives no frame, even where the start-up code already set a frame rate.
+        CCDirectorCaller::destroy();
     }
     return 0;
 }
@@ -41,23 +47,47 @@ int CCApplication::run()
 void CCApplication::setAnimationInterval(double interval)
 {
     m_dAnimationInterval = interval;
+    CCDirectorCaller::sharedDirectorCaller()->setAnimationInterval(interval);
 }
 
-void CCApplication::stopMainLoop()
+ccLanguageType CCApplication::getCurrentLanguage()
 {
-    m_bMainLoopRunning = false;
+    // Tested in this order; the first equal tag gives the code.
+    static const struct
+    {
+        const char *tag;
+        ccLanguageType language;
+    } kLanguages[] = {
+        {"zh", kLanguageChinese},   {"en", kLanguageEnglish},   {"fr", kLanguageFrench},
+        {"it", kLanguageItalian},   {"de", kLanguageGerman},    {"es", kLanguageSpanish},
+        {"nl", kLanguageDutch},     {"ru", kLanguageRussian},   {"ko", kLanguageKorean},
+        {"ja", kLanguageJapanese},  {"hu", kLanguageHungarian}, {"pt", kLanguagePortuguese},
+        {"ar", kLanguageArabic},
+    };
+    const std::string tag = host::languageCodeFromLocaleIdentifier(host::preferredLanguageIdentifier());
+    for (const auto &entry : kLanguages) {
+        if (tag == entry.tag) {
+            return entry.language;
+        }
+    }
+    return kLanguageEnglish;
+}
+
+TargetPlatform CCApplication::getTargetPlatform()
+{
+    return kTargetIphone;
+}
+
+bool CCApplication::isMainLoopRunning() const
+{
+    return CCDirectorCaller::isDriving();
 }
 
 void CCApplication::doCaller()
 {
-    if (!m_bMainLoopRunning) {
-        return;
+    if (CCDirectorCaller::isDriving()) {
+        CCDirectorCaller::sharedDirectorCaller()->doCaller();
     }
-    CCDirector *director = CCDirector::sharedDirector();
-    if (CCEGLView *view = director->getOpenGLView()) {
-        view->makeCurrent();
-    }
-    director->mainLoop();
 }
 
 } // namespace tern2d

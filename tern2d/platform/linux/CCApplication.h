@@ -1,5 +1,5 @@
-// The base of the game's application object on Linux, and the frame driver that stands in for the
-// display link: the host's loop calls doCaller() once per frame.
+// The base of the game's application object on Linux: it hands control to the game's start-up code, then
+// starts the frame driver (CCDirectorCaller) on the main run loop.
 #pragma once
 
 #include "platform/CCApplicationProtocol.h"
@@ -11,23 +11,29 @@ class CCApplication : public CCApplicationProtocol
 {
 public:
     CCApplication();
+    // Stops the frame driver.
     virtual ~CCApplication();
 
     // The current instance; never creates one.
     static CCApplication *sharedApplication();
 
-    // Runs applicationDidFinishLaunching(); only when it succeeds the frame driver starts. Returns 0.
+    // Runs applicationDidFinishLaunching(); only when it returns true the frame driver starts (otherwise
+    // it is stopped, so no frame is ever driven). Returns 0 either way.
     int run();
 
-    // Stores the frame driver's seconds per frame.
+    // Hands the seconds per frame to the frame driver, which restarts at the new rate.
     virtual void setAnimationInterval(double interval);
+    // The seconds per frame last handed to the frame driver (1/60 before any).
     double getAnimationInterval() const { return m_dAnimationInterval; }
+    // The code of the user's preferred language (the defaults' "AppleLanguages", else the environment's
+    // locale); a language without a code of its own, or none, is English.
+    virtual ccLanguageType getCurrentLanguage();
+    // Always the phone: scripts take the phone's paths on this platform.
+    virtual TargetPlatform getTargetPlatform();
 
-    bool isMainLoopRunning() const { return m_bMainLoopRunning; }
-    // Stops the frame driver (the GL view ended).
-    void stopMainLoop();
-    // One frame: makes the director's GL view current and runs the director's main loop. Nothing while
-    // the frame driver is stopped.
+    // Whether the frame driver is running.
+    bool isMainLoopRunning() const;
+    // One frame now, as the frame driver's next firing would run it; nothing while the driver is stopped.
     void doCaller();
 
 protected:
@@ -38,7 +44,6 @@ private:
     CCApplication &operator=(const CCApplication &) = delete;
 
     double m_dAnimationInterval;
-    bool m_bMainLoopRunning;
 };
 
 } // namespace tern2d

@@ -1,0 +1,489 @@
+#include "defaults/UserDefaultsStore.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <locale.h>
+#include <sys/stat.h>
+
+#include <tinyxml2.h>
+
+#include "fs/AppPaths.h"
+#include "fs/AtomicFile.h"
+
+namespace host {
+
+const char *const UserDefaultsStore::kAppDomain = "com.vantor.client";
+
+namespace {
+
+using tinyxml2::XMLElement;
+using tinyxml2::XMLNode;
+using tinyxml2::XMLText;
+
+void warn(const std::string &message)
+{
+    std::fprintf(stderr, "host: defaults: %s\n", message.c_str());
+}
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+const char *skipBlanks(const char *text)
+{
+    while (isBlank(*text))
+        ++text;
+    return text;
+}
+
+// Numbers in the file and in stored strings are read the same whatever locale the process runs in.
+locale_t cLocale()
+{
+    static const locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+    return locale;
+}
+
+// ---- conversions, as the platform's numbers and strings convert ----
+
+int clampToInt(long long value)
+{
+    return value < INT_MIN ? INT_MIN : value > INT_MAX ? INT_MAX : static_cast<int>(value);
+}
+
+int realToInt(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value <= static_cast<double>(INT_MIN))
+        return INT_MIN;
+    if (value >= static_cast<double>(INT_MAX))
+        return INT_MAX;
+    return static_cast<int>(value);
+}
+
+float realToFloat(double value)
+{
+    if (std::isfinite(value) && std::fabs(value) > FLT_MAX)
+        return value > 0 ? HUGE_VALF : -HUGE_VALF;
+    return static_cast<float>(value);
+}
+
+// The leading decimal integer of a string: blanks, an optional sign, digits. Clamped; 0 when none.
+int stringToInt(const std::string &text)
+{
+    const char *p = skipBlanks(text.c_str());
+    const bool negative = *p == '-';
+    if (*p == '-' || *p == '+')
+        ++p;
+    long long value = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        if (value <= INT_MAX)
+            value = value * 10 + (*p - '0');
+    }
+    return clampToInt(negative ? -value : value);
+}
+
+double stringToDouble(const std::string &text)
+{
+    return strtod_l(skipBlanks(text.c_str()), nullptr, cLocale());
+}
+
+float stringToFloat(const std::string &text)
+{
+    return strtof_l(skipBlanks(text.c_str()), nullptr, cLocale());
+}
+
+bool stringToBool(const std::string &text)
+{
+    const char *p = skipBlanks(text.c_str());
+    if (*p == '-' || *p == '+')
+        ++p;
+    while (*p == '0')
+        ++p;
+    return *p == 'Y' || *p == 'y' || *p == 'T' || *p == 't' || (*p >= '1' && *p <= '9');
+}
+
+// The shortest text that reads back as the same number: 0.5 gives "0.5", 2.0 gives "2".
+template <typename Real> std::string realToString(Real value)
+{
+    if (std::isnan(value))
+        return "nan";
+    char buffer[64];
+    const std::to_chars_result result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+// ---- the file ----
+
+// The text of a leaf element (text and CDATA children joined); false when it holds elements.
+bool leafText(const XMLElement *element, std::string &out)
+{
+    out.clear();
+    for (const XMLNode *node = element->FirstChild(); node; node = node->NextSibling()) {
+        if (const XMLText *text = node->ToText())
+            out += text->Value();
+        else if (node->ToElement())
+            return false;
+    }
+    return true;
+}
+
+std::string trimmed(const std::string &text)
+{
+    std::string::size_type begin = 0, end = text.size();
+    while (begin < end && isBlank(text[begin]))
+        ++begin;
+    while (end > begin && isBlank(text[end - 1]))
+        --end;
+    return text.substr(begin, end - begin);
+}
+
+void appendEscaped(const std::string &text, std::string &out)
+{
+    // The XML reader drops text made only of white space and turns "\r" into "\n", so those are written
+    // as character references, like the other control characters.
+    bool allBlank = !text.empty();
+    for (char c : text)
+        allBlank = allBlank && isBlank(c);
+    for (char c : text) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (c == '&')
+            out += "&amp;";
+        else if (c == '<')
+            out += "&lt;";
+        else if (c == '>')
+            out += "&gt;";
+        else if (allBlank || c == '\r' || (u < 0x20 && c != '\t' && c != '\n'))
+            out += "&#" + std::to_string(u) + ";";
+        else
+            out += c;
+    }
+}
+
+bool readWholeFile(const std::string &path, std::string &out, std::string &error)
+{
+    FILE *fp = std::fopen(path.c_str(), "rb");
+    if (!fp) {
+        error = std::strerror(errno);
+        return false;
+    }
+    struct stat st;
+    if (::fstat(fileno(fp), &st) != 0 || !S_ISREG(st.st_mode)) {
+        std::fclose(fp);
+        error = "not a regular file";
+        return false;
+    }
+    char chunk[16384];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, fp)) > 0)
+        out.append(chunk, n);
+    const bool failed = std::ferror(fp) != 0;
+    std::fclose(fp);
+    if (failed)
+        error = "read error";
+    return !failed;
+}
+
+} // namespace
+
+UserDefaultsStore &UserDefaultsStore::standard()
+{
+    static UserDefaultsStore store;
+    return store;
+}
+
+UserDefaultsStore::UserDefaultsStore(std::string filePath) : m_fixedPath(std::move(filePath)) {}
+
+std::string UserDefaultsStore::pathLocked() const
+{
+    if (!m_fixedPath.empty())
+        return m_fixedPath;
+    return AppPaths::preferencesDir() + kAppDomain + ".plist";
+}
+
+std::string UserDefaultsStore::filePath()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_loaded ? m_path : pathLocked();
+}
+
+void UserDefaultsStore::reload()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_values.clear();
+    m_loaded = false;
+    m_dirty = false;
+}
+
+// Reads the file into memory. A missing file is an empty store; an unreadable or malformed one is
+// reported and read as empty (the next synchronize replaces it).
+void UserDefaultsStore::loadLocked()
+{
+    if (m_loaded)
+        return;
+    m_loaded = true;
+    m_dirty = false;
+    m_values.clear();
+    m_path = pathLocked();
+
+    struct stat st;
+    if (::stat(m_path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR))
+        return;
+    std::string text, error;
+    if (!readWholeFile(m_path, text, error)) {
+        warn("cannot read " + m_path + ": " + error);
+        return;
+    }
+
+    tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
+    const XMLElement *dict = nullptr;
+    if (doc.Parse(text.data(), text.size()) == tinyxml2::XML_SUCCESS) {
+        dict = doc.RootElement();
+        if (dict && std::strcmp(dict->Name(), "plist") == 0)
+            dict = dict->FirstChildElement();
+        if (dict && std::strcmp(dict->Name(), "dict") != 0)
+            dict = nullptr;
+    }
+    if (!dict) {
+        warn(m_path + " is not a property list with a dictionary at its root; its settings are ignored");
+        return;
+    }
+
+    std::map<std::string, Value> values;
+    std::string key;
+    for (const XMLElement *child = dict->FirstChildElement(); child; child = child->NextSiblingElement()) {
+        const XMLElement *element = child->NextSiblingElement();
+        if (std::strcmp(child->Name(), "key") != 0 || !leafText(child, key) || !element) {
+            warn(m_path + " has a dictionary entry without a key and a value; its settings are ignored");
+            return;
+        }
+        child = element;
+
+        const char *name = element->Name();
+        Value value;
+        std::string content;
+        const bool leaf = leafText(element, content);
+        const std::string number = trimmed(content);
+        char *end = nullptr;
+        if (leaf && (std::strcmp(name, "true") == 0 || std::strcmp(name, "false") == 0) && content.empty()) {
+            value.kind = Value::Bool;
+            value.integer = name[0] == 't';
+        } else if (leaf && std::strcmp(name, "string") == 0) {
+            value.kind = Value::String;
+            value.text = content;
+        } else if (leaf && std::strcmp(name, "integer") == 0 && !number.empty()) {
+            errno = 0;
+            value.integer = std::strtoll(number.c_str(), &end, 10);
+            if (*end == '\0' && errno != ERANGE)
+                value.kind = Value::Integer;
+        } else if (leaf && std::strcmp(name, "real") == 0 && !number.empty()) {
+            value.real = strtod_l(number.c_str(), &end, cLocale());
+            if (*end == '\0')
+                value.kind = Value::Double;
+        }
+        if (value.kind == Value::Other) {
+            // Kept as written so that saving the store does not lose what this store cannot read.
+            tinyxml2::XMLPrinter printer(nullptr, true);
+            element->Accept(&printer);
+            value.text = printer.CStr();
+        }
+        values[key] = std::move(value);
+    }
+    m_values.swap(values);
+}
+
+const UserDefaultsStore::Value *UserDefaultsStore::findLocked(const std::string &key)
+{
+    loadLocked();
+    const auto it = m_values.find(key);
+    return it == m_values.end() || it->second.kind == Value::Other ? nullptr : &it->second;
+}
+
+void UserDefaultsStore::putLocked(const std::string &key, Value value)
+{
+    loadLocked();
+    m_values[key] = std::move(value);
+    m_dirty = true;
+}
+
+std::optional<bool> UserDefaultsStore::boolForKey(const std::string &key)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const Value *value = findLocked(key);
+    if (!value)
+        return std::nullopt;
+    switch (value->kind) {
+    case Value::Bool:
+    case Value::Integer: return value->integer != 0;
+    case Value::Float:
+    case Value::Double: return value->real != 0;
+    default: return stringToBool(value->text);
+    }
+}
+
+std::optional<int> UserDefaultsStore::integerForKey(const std::string &key)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const Value *value = findLocked(key);
+    if (!value)
+        return std::nullopt;
+    switch (value->kind) {
+    case Value::Bool:
+    case Value::Integer: return clampToInt(value->integer);
+    case Value::Float:
+    case Value::Double: return realToInt(value->real);
+    default: return stringToInt(value->text);
+    }
+}
+
+std::optional<float> UserDefaultsStore::floatForKey(const std::string &key)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const Value *value = findLocked(key);
+    if (!value)
+        return std::nullopt;
+    switch (value->kind) {
+    case Value::Bool:
+    case Value::Integer: return static_cast<float>(value->integer);
+    case Value::Float:
+    case Value::Double: return realToFloat(value->real);
+    default: return stringToFloat(value->text);
+    }
+}
+
+std::optional<double> UserDefaultsStore::doubleForKey(const std::string &key)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const Value *value = findLocked(key);
+    if (!value)
+        return std::nullopt;
+    switch (value->kind) {
+    case Value::Bool:
+    case Value::Integer: return static_cast<double>(value->integer);
+    case Value::Float:
+    case Value::Double: return value->real;
+    default: return stringToDouble(value->text);
+    }
+}
+
+std::optional<std::string> UserDefaultsStore::stringForKey(const std::string &key)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const Value *value = findLocked(key);
+    if (!value)
+        return std::nullopt;
+    switch (value->kind) {
+    case Value::Bool:
+    case Value::Integer: return std::to_string(value->integer);
+    case Value::Float: return realToString(static_cast<float>(value->real));
+    case Value::Double: return realToString(value->real);
+    default: return value->text;
+    }
+}
+
+void UserDefaultsStore::setBool(const std::string &key, bool value)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    Value v;
+    v.kind = Value::Bool;
+    v.integer = value;
+    putLocked(key, std::move(v));
+}
+
+void UserDefaultsStore::setInteger(const std::string &key, int value)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    Value v;
+    v.kind = Value::Integer;
+    v.integer = value;
+    putLocked(key, std::move(v));
+}
+
+void UserDefaultsStore::setFloat(const std::string &key, float value)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    Value v;
+    v.kind = Value::Float;
+    v.real = value;
+    putLocked(key, std::move(v));
+}
+
+void UserDefaultsStore::setDouble(const std::string &key, double value)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    Value v;
+    v.kind = Value::Double;
+    v.real = value;
+    putLocked(key, std::move(v));
+}
+
+bool UserDefaultsStore::setString(const std::string &key, const std::string &value)
+{
+    if (value.find('\0') != std::string::npos)
+        return false;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    Value v;
+    v.kind = Value::String;
+    v.text = value;
+    putLocked(key, std::move(v));
+    return true;
+}
+
+void UserDefaultsStore::removeObjectForKey(const std::string &key)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    loadLocked();
+    if (m_values.erase(key) > 0)
+        m_dirty = true;
+}
+
+bool UserDefaultsStore::synchronize(std::string *error)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_loaded || !m_dirty)
+        return true;
+
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n";
+    for (const auto &entry : m_values) {
+        const Value &value = entry.second;
+        text += "\t<key>";
+        appendEscaped(entry.first, text);
+        text += "</key>\n\t";
+        switch (value.kind) {
+        case Value::Bool: text += value.integer ? "<true/>" : "<false/>"; break;
+        case Value::Integer: text += "<integer>" + std::to_string(value.integer) + "</integer>"; break;
+        case Value::Float: text += "<real>" + realToString(static_cast<float>(value.real)) + "</real>"; break;
+        case Value::Double: text += "<real>" + realToString(value.real) + "</real>"; break;
+        case Value::String:
+            text += "<string>";
+            appendEscaped(value.text, text);
+            text += "</string>";
+            break;
+        case Value::Other: text += value.text; break;
+        }
+        text += "\n";
+    }
+    text += "</dict>\n</plist>\n";
+
+    // The preferences directory is made on demand; when that fails the write below reports why.
+    const std::string::size_type slash = m_path.find_last_of('/');
+    if (slash != std::string::npos && slash > 0)
+        makeDirectories(m_path.substr(0, slash));
+    std::string reason;
+    if (!writeFileAtomically(m_path, text, &reason)) {
+        if (error)
+            *error = reason;
+        return false;
+    }
+    m_dirty = false;
+    return true;
+}
+
+} // namespace host

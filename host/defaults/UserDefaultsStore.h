@@ -1,0 +1,90 @@
+// The platform's user defaults: typed settings of the app's domain, kept in a property-list file and
+// written atomically when synchronized.
+#pragma once
+
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace host {
+
+// A store of typed values (bool, integer, float, double, string) under string keys, backed by one XML
+// property-list file. The file is read on the first access (or the first after reload()); changes live in
+// memory until synchronize() writes the whole store to the file atomically. Values of other kinds found in
+// the file (dictionaries, arrays, data, dates) are kept and written back unchanged, but read as absent.
+// All operations are safe from any thread.
+class UserDefaultsStore
+{
+public:
+    // The domain of the app's own settings; on the phone it was the bundle identifier.
+    static const char *const kAppDomain;
+
+    // The app's store, <home>/Library/Preferences/<kAppDomain>.plist. Its path is taken from AppPaths
+    // each time it loads, so a store reloaded after AppPaths::set follows the new home.
+    static UserDefaultsStore &standard();
+
+    // A store kept in the file at `filePath`.
+    explicit UserDefaultsStore(std::string filePath);
+
+    UserDefaultsStore(const UserDefaultsStore &) = delete;
+    UserDefaultsStore &operator=(const UserDefaultsStore &) = delete;
+
+    // Readers: nothing when the key is absent or holds a value of another kind than bool, number or
+    // string. Otherwise the value converted as the platform converts: numbers between each other by C
+    // conversion (a bool is 0 or 1; out-of-range and NaN values are clamped to the integer range, NaN
+    // giving 0), a number is true when it is not 0; a string as a number by its leading decimal text
+    // ("12abc" is 12, "abc" 0, integers clamped), as a bool true when it starts (after blanks, a sign and
+    // zeros) with Y, y, T, t or a digit 1-9; a number as a string by its shortest exact text ("1"/"0" for
+    // bools).
+    std::optional<bool> boolForKey(const std::string &key);
+    std::optional<int> integerForKey(const std::string &key);
+    std::optional<float> floatForKey(const std::string &key);
+    std::optional<double> doubleForKey(const std::string &key);
+    std::optional<std::string> stringForKey(const std::string &key);
+
+    // Writers change the store in memory only. A string holding a NUL character cannot be kept in the
+    // file: setString refuses it and returns false, leaving the key as it was.
+    void setBool(const std::string &key, bool value);
+    void setInteger(const std::string &key, int value);
+    void setFloat(const std::string &key, float value);
+    void setDouble(const std::string &key, double value);
+    bool setString(const std::string &key, const std::string &value);
+    void removeObjectForKey(const std::string &key);
+
+    // Writes the store to its file (atomically) when it changed since the last load or write. On failure
+    // returns false with the reason in `error`; the file keeps its previous contents, the values stay
+    // readable in memory and a later synchronize tries again.
+    bool synchronize(std::string *error = nullptr);
+
+    // Forgets the values in memory, unsynchronized changes included; the next access reads the file again.
+    void reload();
+
+    // The file the store reads and writes (for the app's store: where it loaded from, or would load from
+    // now).
+    std::string filePath();
+
+private:
+    struct Value
+    {
+        enum Kind { Bool, Integer, Float, Double, String, Other } kind = Other;
+        long long integer = 0; // Bool (0 or 1) and Integer
+        double real = 0;       // Float (a float's value) and Double
+        std::string text;      // String; for Other the value's XML, written back as it was read
+    };
+
+    UserDefaultsStore() = default;
+    const Value *findLocked(const std::string &key);
+    void putLocked(const std::string &key, Value value);
+    void loadLocked();
+    std::string pathLocked() const;
+
+    std::mutex m_mutex;
+    std::string m_fixedPath; // empty for the app's store, whose path follows AppPaths
+    std::string m_path;      // where the values were loaded from
+    bool m_loaded = false;
+    bool m_dirty = false;
+    std::map<std::string, Value> m_values;
+};
+
+} // namespace host

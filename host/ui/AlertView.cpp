@@ -1,0 +1,129 @@
+#include "ui/AlertView.h"
+
+#include "ui/Button.h"
+#include "ui/Window.h"
+
+namespace host {
+namespace ui {
+
+namespace {
+
+// The phone's alert metrics, in points.
+const float kAlertWidth = 270.0f;
+const float kMargin = 16.0f;
+const float kTitleHeight = 22.0f;
+const float kMessageHeight = 36.0f;
+const float kButtonHeight = 44.0f;
+
+} // namespace
+
+std::shared_ptr<AlertView> AlertView::create(std::optional<std::string> title, std::optional<std::string> message,
+                                             std::optional<std::string> cancelButtonTitle,
+                                             std::vector<std::string> otherButtonTitles)
+{
+    std::shared_ptr<AlertView> alert(new AlertView(std::move(title), std::move(message), cancelButtonTitle.has_value()));
+    std::vector<std::string> titles;
+    if (cancelButtonTitle) {
+        titles.push_back(*cancelButtonTitle);
+    }
+    titles.insert(titles.end(), otherButtonTitles.begin(), otherButtonTitles.end());
+
+    if (alert->m_title) {
+        alert->addSubview(Label::create(*alert->m_title));
+    }
+    if (alert->m_message) {
+        alert->addSubview(Label::create(*alert->m_message));
+    }
+    for (size_t i = 0; i < titles.size(); ++i) {
+        std::shared_ptr<Button> button = Button::create(titles[i]);
+        std::weak_ptr<AlertView> weak = alert;
+        const int index = static_cast<int>(i);
+        button->setAction([weak, index] {
+            if (std::shared_ptr<AlertView> a = weak.lock()) {
+                a->dismissWithClickedButtonIndex(index);
+            }
+        });
+        alert->m_buttons.push_back(button);
+        alert->addSubview(button);
+    }
+    alert->layOut();
+    return alert;
+}
+
+AlertView::AlertView(std::optional<std::string> title, std::optional<std::string> message, bool hasCancel)
+    : View(Rect())
+    , m_title(std::move(title))
+    , m_message(std::move(message))
+    , m_hasCancel(hasCancel)
+{
+}
+
+std::string AlertView::buttonTitleAtIndex(int index) const
+{
+    std::shared_ptr<Button> button = buttonAtIndex(index);
+    return button ? button->title() : std::string();
+}
+
+std::shared_ptr<Button> AlertView::buttonAtIndex(int index) const
+{
+    if (index < 0 || index >= numberOfButtons()) {
+        return nullptr;
+    }
+    return m_buttons[static_cast<size_t>(index)];
+}
+
+void AlertView::layOut()
+{
+    // Texts stacked from the top, buttons below: side by side when there are two, otherwise one per row.
+    float y = kMargin;
+    for (const std::shared_ptr<View> &child : subviews()) {
+        if (dynamic_cast<Button *>(child.get())) {
+            continue;
+        }
+        const float height = (m_title && child == subviews().front()) ? kTitleHeight : kMessageHeight;
+        child->setFrame(Rect{kMargin, y, kAlertWidth - 2 * kMargin, height});
+        y += height;
+    }
+    y += kMargin;
+    const bool sideBySide = m_buttons.size() == 2;
+    for (size_t i = 0; i < m_buttons.size(); ++i) {
+        if (sideBySide) {
+            m_buttons[i]->setFrame(Rect{kAlertWidth / 2 * i, y, kAlertWidth / 2, kButtonHeight});
+        } else {
+            m_buttons[i]->setFrame(Rect{0, y, kAlertWidth, kButtonHeight});
+            y += kButtonHeight;
+        }
+    }
+    if (sideBySide) {
+        y += kButtonHeight;
+    }
+    setFrame(Rect{frame().x, frame().y, kAlertWidth, y});
+}
+
+bool AlertView::show()
+{
+    if (isVisible()) {
+        return false;
+    }
+    Window &window = Window::main();
+    const Rect &bounds = window.frame();
+    setFrame(Rect{(bounds.width - frame().width) / 2, (bounds.height - frame().height) / 2, frame().width,
+                  frame().height});
+    return window.addSubview(shared_from_this());
+}
+
+void AlertView::dismissWithClickedButtonIndex(int index)
+{
+    if (!isVisible()) {
+        return; // already dismissed: the handler hears of it once
+    }
+    // The handler may drop the last reference the caller had.
+    const std::shared_ptr<View> keep = shared_from_this();
+    removeFromSuperview();
+    if (m_onDismiss) {
+        m_onDismiss(index);
+    }
+}
+
+} // namespace ui
+} // namespace host

@@ -1,0 +1,31 @@
+#include "ui/Screen.h"
+
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+
+namespace host {
+namespace ui {
+
+namespace {
+
+std::atomic<float> s_mainScale{1.0f};
+
+} // namespace
+
+float Screen::mainScale()
+{
+    return s_mainScale.load();
+}
+
+void Screen::setMainScale(float scale)
+{
+    if (!(scale > 0.0f) || std::isinf(scale)) {
+        std::fprintf(stderr, "host: screen scale %g refused, keeping %g\n", scale, s_mainScale.load());
+        return;
+    }
+    s_mainScale.store(scale);
+}
+
+} // namespace ui
+} // namespace host

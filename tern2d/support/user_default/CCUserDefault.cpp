@@ -1,0 +1,313 @@
+#include "support/user_default/CCUserDefault.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
+
+#include <tinyxml2.h>
+
+#include "defaults/UserDefaultsStore.h"
+#include "fs/AppPaths.h"
+#include "fs/AtomicFile.h"
+#include "platform/CCCommon.h"
+#include "platform/CCFileUtils.h"
+
+namespace tern2d {
+
+CCUserDefault *CCUserDefault::m_spUserDefault = nullptr;
+std::string CCUserDefault::m_sFilePath;
+bool CCUserDefault::m_sbIsFilePathInitialized = false;
+
+namespace {
+
+using tinyxml2::XMLDocument;
+using tinyxml2::XMLElement;
+using tinyxml2::XMLText;
+
+const char *const kLegacyFileName = "UserDefault.xml";
+
+// A damaged legacy file stays damaged; saying so once per shared instance is enough.
+bool s_reportedBadLegacyFile = false;
+
+host::UserDefaultsStore &defaults()
+{
+    return host::UserDefaultsStore::standard();
+}
+
+// The legacy element named `key`, parsed into `doc`; null when there is no file, no such element, or the
+// file cannot be read. A file whose root is empty is deleted. The engine wrote the file itself, so it is
+// read as stored, never descrambled.
+XMLElement *getXMLNodeForKey(const char *key, XMLDocument &doc)
+{
+    if (!key || !CCUserDefault::isXMLFileExist())
+        return nullptr;
+    const std::string &path = CCUserDefault::getXMLFilePath();
+
+    unsigned long size = 0;
+    unsigned char *data = CCFileUtils::sharedFileUtils()->getFileData(path.c_str(), "rb", &size, false);
+    if (!data) {
+        if (!s_reportedBadLegacyFile)
+            CCLog("can not read xml file");
+        s_reportedBadLegacyFile = true;
+        return nullptr;
+    }
+    const tinyxml2::XMLError parsed = doc.Parse(reinterpret_cast<const char *>(data), size);
+    delete[] data;
+    XMLElement *root = parsed == tinyxml2::XML_SUCCESS ? doc.RootElement() : nullptr;
+    if (!root) {
+        // Left in place: the stored defaults are used, and nothing it may still hold is thrown away.
+        if (!s_reportedBadLegacyFile)
+            CCLog("read root node error");
+        s_reportedBadLegacyFile = true;
+        return nullptr;
+    }
+
+    XMLElement *node = root->FirstChildElement();
+    if (!node) {
+        std::remove(path.c_str());
+        return nullptr;
+    }
+    for (; node; node = node->NextSiblingElement()) {
+        if (std::strcmp(node->Name(), key) == 0)
+            return node;
+    }
+    return nullptr;
+}
+
+// Removes `node` from the legacy document and saves it over the file, atomically.
+void deleteNode(XMLDocument &doc, XMLElement *node)
+{
+    if (!node)
+        return;
+    node->Parent()->DeleteChild(node);
+    tinyxml2::XMLPrinter printer;
+    doc.Print(&printer);
+    std::string error;
+    if (!host::writeFileAtomically(CCUserDefault::getXMLFilePath(), printer.CStr(),
+                                   static_cast<size_t>(printer.CStrSize() - 1), &error))
+        CCLog("can not save xml file: %s", error.c_str());
+}
+
+// Moves `key` out of the legacy file: when its element holds text, `store` puts the converted text into
+// the defaults, which are written to disk before the element is removed, so that a failed write never
+// loses the setting. An element without text is just removed.
+template <typename Store> void migrateLegacyKey(const char *key, Store store)
+{
+    XMLDocument doc;
+    XMLElement *node = getXMLNodeForKey(key, doc);
+    if (!node)
+        return;
+    const XMLText *text = node->FirstChild() ? node->FirstChild()->ToText() : nullptr;
+    if (text) {
+        store(std::string(text->Value()));
+        std::string error;
+        if (!defaults().synchronize(&error)) {
+            CCLog("can not save \"%s\" from the legacy file, it stays there: %s", key, error.c_str());
+            return;
+        }
+    }
+    deleteNode(doc, node);
+}
+
+// A setter's first step: its new value replaces whatever the legacy file held.
+void dropLegacyKey(const char *key)
+{
+    XMLDocument doc;
+    deleteNode(doc, getXMLNodeForKey(key, doc));
+}
+
+// atoi, clamped instead of wrapping on overflow.
+int legacyInt(const std::string &text)
+{
+    const long long value = std::strtoll(text.c_str(), nullptr, 10);
+    return value < INT_MIN ? INT_MIN : value > INT_MAX ? INT_MAX : static_cast<int>(value);
+}
+
+double legacyDouble(const std::string &text)
+{
+    return std::strtod(text.c_str(), nullptr);
+}
+
+bool refuseNullKey(const char *key, const char *setter)
+{
+    if (key)
+        return false;
+    CCLog("CCUserDefault::%s: null key, nothing stored", setter);
+    return true;
+}
+
+} // namespace
+
+CCUserDefault::~CCUserDefault() {}
+
+CCUserDefault *CCUserDefault::sharedUserDefault()
+{
+    initXMLFilePath();
+    if (!m_spUserDefault)
+        m_spUserDefault = new CCUserDefault();
+    return m_spUserDefault;
+}
+
+void CCUserDefault::purgeSharedUserDefault()
+{
+    delete m_spUserDefault;
+    m_spUserDefault = nullptr;
+    // The next instance takes the caches directory afresh, which matters when the engine starts again
+    // with another home in the same process.
+    m_sbIsFilePathInitialized = false;
+    s_reportedBadLegacyFile = false;
+}
+
+void CCUserDefault::initXMLFilePath()
+{
+    if (m_sbIsFilePathInitialized)
+        return;
+    m_sFilePath = host::AppPaths::cachesDir() + kLegacyFileName;
+    m_sbIsFilePathInitialized = true;
+}
+
+const std::string &CCUserDefault::getXMLFilePath()
+{
+    initXMLFilePath();
+    return m_sFilePath;
+}
+
+bool CCUserDefault::isXMLFileExist()
+{
+    // Only a regular file counts: a directory of that name is never read as the file.
+    FILE *fp = std::fopen(getXMLFilePath().c_str(), "rb");
+    if (!fp)
+        return false;
+    struct stat st;
+    const bool regular = ::fstat(fileno(fp), &st) == 0 && S_ISREG(st.st_mode);
+    std::fclose(fp);
+    return regular;
+}
+
+// ---- getters ----
+
+bool CCUserDefault::getBoolForKey(const char *pKey)
+{
+    return getBoolForKey(pKey, false);
+}
+
+bool CCUserDefault::getBoolForKey(const char *pKey, bool defaultValue)
+{
+    if (!pKey)
+        return defaultValue;
+    migrateLegacyKey(pKey, [pKey](const std::string &text) { defaults().setBool(pKey, text == "true"); });
+    return defaults().boolForKey(pKey).value_or(defaultValue);
+}
+
+int CCUserDefault::getIntegerForKey(const char *pKey)
+{
+    return getIntegerForKey(pKey, 0);
+}
+
+int CCUserDefault::getIntegerForKey(const char *pKey, int defaultValue)
+{
+    if (!pKey)
+        return defaultValue;
+    migrateLegacyKey(pKey, [pKey](const std::string &text) { defaults().setInteger(pKey, legacyInt(text)); });
+    return defaults().integerForKey(pKey).value_or(defaultValue);
+}
+
+float CCUserDefault::getFloatForKey(const char *pKey)
+{
+    return getFloatForKey(pKey, 0.0f);
+}
+
+float CCUserDefault::getFloatForKey(const char *pKey, float defaultValue)
+{
+    if (!pKey)
+        return defaultValue;
+    migrateLegacyKey(pKey, [pKey](const std::string &text) {
+        defaults().setFloat(pKey, static_cast<float>(legacyDouble(text)));
+    });
+    return defaults().floatForKey(pKey).value_or(defaultValue);
+}
+
+double CCUserDefault::getDoubleForKey(const char *pKey)
+{
+    return getDoubleForKey(pKey, 0.0);
+}
+
+double CCUserDefault::getDoubleForKey(const char *pKey, double defaultValue)
+{
+    if (!pKey)
+        return defaultValue;
+    migrateLegacyKey(pKey, [pKey](const std::string &text) { defaults().setDouble(pKey, legacyDouble(text)); });
+    return defaults().doubleForKey(pKey).value_or(defaultValue);
+}
+
+std::string CCUserDefault::getStringForKey(const char *pKey)
+{
+    return getStringForKey(pKey, "");
+}
+
+std::string CCUserDefault::getStringForKey(const char *pKey, const std::string &defaultValue)
+{
+    if (!pKey)
+        return defaultValue;
+    migrateLegacyKey(pKey, [pKey](const std::string &text) { defaults().setString(pKey, text); });
+    return defaults().stringForKey(pKey).value_or(defaultValue);
+}
+
+// ---- setters ----
+
+void CCUserDefault::setBoolForKey(const char *pKey, bool value)
+{
+    if (refuseNullKey(pKey, "setBoolForKey"))
+        return;
+    dropLegacyKey(pKey);
+    defaults().setBool(pKey, value);
+}
+
+void CCUserDefault::setIntegerForKey(const char *pKey, int value)
+{
+    if (refuseNullKey(pKey, "setIntegerForKey"))
+        return;
+    dropLegacyKey(pKey);
+    defaults().setInteger(pKey, value);
+}
+
+void CCUserDefault::setFloatForKey(const char *pKey, float value)
+{
+    if (refuseNullKey(pKey, "setFloatForKey"))
+        return;
+    dropLegacyKey(pKey);
+    defaults().setFloat(pKey, value);
+}
+
+void CCUserDefault::setDoubleForKey(const char *pKey, double value)
+{
+    if (refuseNullKey(pKey, "setDoubleForKey"))
+        return;
+    dropLegacyKey(pKey);
+    defaults().setDouble(pKey, value);
+}
+
+void CCUserDefault::setStringForKey(const char *pKey, const std::string &value)
+{
+    if (refuseNullKey(pKey, "setStringForKey"))
+        return;
+    if (value.find('\0') != std::string::npos) {
+        CCLog("CCUserDefault::setStringForKey: the value of \"%s\" holds a NUL character, nothing stored", pKey);
+        return;
+    }
+    dropLegacyKey(pKey);
+    defaults().setString(pKey, value);
+}
+
+bool CCUserDefault::flush()
+{
+    std::string error;
+    if (defaults().synchronize(&error))
+        return true;
+    CCLog("CCUserDefault::flush: can not write the user defaults: %s", error.c_str());
+    return false;
+}
+
+} // namespace tern2d

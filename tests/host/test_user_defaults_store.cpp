@@ -1,0 +1,337 @@
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "defaults/UserDefaultsStore.h"
+#include "fs/AppPaths.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using host::UserDefaultsStore;
+
+class UserDefaultsStoreTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/vantor-defaults-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root = pattern;
+        path = root + "/prefs.plist";
+    }
+
+    void TearDown() override { fs::remove_all(root); }
+
+    static std::string slurp(const std::string &file)
+    {
+        std::ifstream in(file, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    void put(const std::string &file, const std::string &content)
+    {
+        std::ofstream(file, std::ios::binary) << content;
+    }
+
+    std::vector<std::string> namesIn(const std::string &dir)
+    {
+        std::vector<std::string> names;
+        for (const auto &entry : fs::directory_iterator(dir))
+            names.push_back(entry.path().filename().string());
+        return names;
+    }
+
+    std::string root, path;
+};
+
+// What each reader makes of one stored value.
+struct Conversion
+{
+    const char *what;
+    std::function<void(UserDefaultsStore &)> set;
+    bool asBool;
+    int asInt;
+    float asFloat;
+    double asDouble;
+    std::string asString;
+};
+
+TEST_F(UserDefaultsStoreTest, EveryReaderConvertsEveryStoredType)
+{
+    const double nan = std::nan("");
+    const std::vector<Conversion> cases = {
+        {"bool true", [](UserDefaultsStore &s) { s.setBool("k", true); }, true, 1, 1.0f, 1.0, "1"},
+        {"bool false", [](UserDefaultsStore &s) { s.setBool("k", false); }, false, 0, 0.0f, 0.0, "0"},
+        {"int", [](UserDefaultsStore &s) { s.setInteger("k", 42); }, true, 42, 42.0f, 42.0, "42"},
+        {"int 0", [](UserDefaultsStore &s) { s.setInteger("k", 0); }, false, 0, 0.0f, 0.0, "0"},
+        {"int min", [](UserDefaultsStore &s) { s.setInteger("k", INT_MIN); }, true, INT_MIN, -2147483648.0f,
+         -2147483648.0, "-2147483648"},
+        {"float", [](UserDefaultsStore &s) { s.setFloat("k", 0.1f); }, true, 0, 0.1f, double(0.1f), "0.1"},
+        {"float 2.5", [](UserDefaultsStore &s) { s.setFloat("k", -2.5f); }, true, -2, -2.5f, -2.5, "-2.5"},
+        {"double", [](UserDefaultsStore &s) { s.setDouble("k", 0.1); }, true, 0, 0.1f, 0.1, "0.1"},
+        {"double truncates", [](UserDefaultsStore &s) { s.setDouble("k", -3.9); }, true, -3, -3.9f, -3.9, "-3.9"},
+        {"double too big for int", [](UserDefaultsStore &s) { s.setDouble("k", 1e20); }, true, INT_MAX, 1e20f, 1e20,
+         "1e+20"},
+        {"double too big for float", [](UserDefaultsStore &s) { s.setDouble("k", -1e300); }, true, INT_MIN,
+         -HUGE_VALF, -1e300, "-1e+300"},
+        {"string number", [](UserDefaultsStore &s) { s.setString("k", "12abc"); }, true, 12, 12.0f, 12.0, "12abc"},
+        {"string blanks sign", [](UserDefaultsStore &s) { s.setString("k", "  -0.5x"); }, false, 0, -0.5f, -0.5,
+         "  -0.5x"},
+        {"string zeros", [](UserDefaultsStore &s) { s.setString("k", "0007"); }, true, 7, 7.0f, 7.0, "0007"},
+        {"string yes", [](UserDefaultsStore &s) { s.setString("k", "yes"); }, true, 0, 0.0f, 0.0, "yes"},
+        {"string True", [](UserDefaultsStore &s) { s.setString("k", "True"); }, true, 0, 0.0f, 0.0, "True"},
+        {"string no", [](UserDefaultsStore &s) { s.setString("k", "no"); }, false, 0, 0.0f, 0.0, "no"},
+        {"string huge", [](UserDefaultsStore &s) { s.setString("k", "99999999999"); }, true, INT_MAX, 99999999999.0f,
+         99999999999.0, "99999999999"},
+        {"string empty", [](UserDefaultsStore &s) { s.setString("k", ""); }, false, 0, 0.0f, 0.0, ""},
+    };
+    for (const Conversion &c : cases) {
+        SCOPED_TRACE(c.what);
+        UserDefaultsStore store(path);
+        c.set(store);
+        EXPECT_EQ(store.boolForKey("k"), c.asBool);
+        EXPECT_EQ(store.integerForKey("k"), c.asInt);
+        EXPECT_EQ(store.floatForKey("k"), c.asFloat);
+        EXPECT_EQ(store.doubleForKey("k"), c.asDouble);
+        EXPECT_EQ(store.stringForKey("k"), c.asString);
+
+        // The same conversions hold after a trip through the file.
+        ASSERT_TRUE(store.synchronize());
+        UserDefaultsStore again(path);
+        EXPECT_EQ(again.integerForKey("k"), c.asInt);
+        EXPECT_EQ(again.floatForKey("k"), c.asFloat);
+        EXPECT_EQ(again.stringForKey("k"), c.asString);
+    }
+
+    UserDefaultsStore store(path);
+    store.setDouble("nan", nan);
+    EXPECT_EQ(store.integerForKey("nan"), 0);
+    EXPECT_EQ(store.stringForKey("nan"), "nan");
+    EXPECT_TRUE(std::isnan(*store.doubleForKey("nan")));
+}
+
+TEST_F(UserDefaultsStoreTest, AbsentAndRemovedKeysReadAsNothing)
+{
+    UserDefaultsStore store(path);
+    EXPECT_FALSE(store.boolForKey("missing"));
+    EXPECT_FALSE(store.integerForKey("missing"));
+    EXPECT_FALSE(store.floatForKey("missing"));
+    EXPECT_FALSE(store.doubleForKey("missing"));
+    EXPECT_FALSE(store.stringForKey("missing"));
+
+    store.setInteger("level", 3);
+    store.setString("name", "Ann");
+    ASSERT_TRUE(store.synchronize());
+    store.removeObjectForKey("level");
+    EXPECT_FALSE(store.integerForKey("level"));
+    ASSERT_TRUE(store.synchronize());
+
+    UserDefaultsStore again(path);
+    EXPECT_FALSE(again.integerForKey("level"));
+    EXPECT_EQ(again.stringForKey("name"), "Ann");
+}
+
+TEST_F(UserDefaultsStoreTest, StringsAndKeysSurviveTheFileExactly)
+{
+    const std::vector<std::string> texts = {
+        "", " ", "\t\n", "a\r\nb\rc", "<&>\"'", "\x01\x1f\x7f", "  lead and trail  ", "\xe4\xb8\xad\xe6\x96\x87",
+        "]]>", "&amp;",
+    };
+    {
+        UserDefaultsStore store(path);
+        for (size_t i = 0; i < texts.size(); ++i) {
+            ASSERT_TRUE(store.setString("key" + std::to_string(i), texts[i]));
+            ASSERT_TRUE(store.setString(texts[i], "value of " + std::to_string(i)));
+        }
+        ASSERT_TRUE(store.synchronize());
+    }
+    UserDefaultsStore store(path);
+    for (size_t i = 0; i < texts.size(); ++i) {
+        EXPECT_EQ(store.stringForKey("key" + std::to_string(i)), texts[i]) << i;
+        EXPECT_EQ(store.stringForKey(texts[i]), "value of " + std::to_string(i)) << i;
+    }
+}
+
+TEST_F(UserDefaultsStoreTest, FileIsAPropertyListAndForeignValuesAreKept)
+{
+    put(path, R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0">
+<dict>
+	<key>big</key>
+	<integer>9223372036854775807</integer>
+	<key>half</key>
+	<real> 0.5 </real>
+	<key>on</key>
+	<true/>
+	<key>nested</key>
+	<dict><key>a</key><array><string>x</string><string>y</string></array></dict>
+	<key>blob</key>
+	<data>AAEC</data>
+	<key>huge</key>
+	<integer>99999999999999999999</integer>
+</dict>
+</plist>
+)");
+    UserDefaultsStore store(path);
+    EXPECT_EQ(store.integerForKey("big"), INT_MAX);
+    EXPECT_EQ(store.stringForKey("big"), "9223372036854775807");
+    EXPECT_EQ(store.doubleForKey("half"), 0.5);
+    EXPECT_EQ(store.boolForKey("on"), true);
+    // Values this store has no type for read as absent...
+    EXPECT_FALSE(store.stringForKey("nested"));
+    EXPECT_FALSE(store.integerForKey("blob"));
+    EXPECT_FALSE(store.integerForKey("huge"));
+
+    // ...and are written back as they were.
+    store.setInteger("level", 4);
+    store.setBool("on", false);
+    ASSERT_TRUE(store.synchronize());
+    const std::string text = slurp(path);
+    EXPECT_NE(text.find("<plist version=\"1.0\">"), std::string::npos) << text;
+    EXPECT_NE(text.find("<key>level</key>\n\t<integer>4</integer>"), std::string::npos) << text;
+    EXPECT_NE(text.find("<key>on</key>\n\t<false/>"), std::string::npos) << text;
+    EXPECT_NE(text.find("<array><string>x</string><string>y</string></array>"), std::string::npos) << text;
+    EXPECT_NE(text.find("<data>AAEC</data>"), std::string::npos) << text;
+    EXPECT_NE(text.find("<integer>99999999999999999999</integer>"), std::string::npos) << text;
+    EXPECT_NE(text.find("<integer>9223372036854775807</integer>"), std::string::npos) << text;
+}
+
+TEST_F(UserDefaultsStoreTest, ChangesStayInMemoryUntilSynchronized)
+{
+    UserDefaultsStore store(path);
+    store.setInteger("level", 1);
+    EXPECT_FALSE(fs::exists(path)); // nothing is written by a setter
+    ASSERT_TRUE(store.synchronize());
+    store.setInteger("level", 2);
+    EXPECT_EQ(store.integerForKey("level"), 2);
+
+    // Another store on the same file sees only what was synchronized; reloading drops the change.
+    UserDefaultsStore other(path);
+    EXPECT_EQ(other.integerForKey("level"), 1);
+    store.reload();
+    EXPECT_EQ(store.integerForKey("level"), 1);
+
+    // A store with nothing changed does not touch its file.
+    fs::remove(path);
+    EXPECT_TRUE(store.synchronize());
+    EXPECT_FALSE(fs::exists(path));
+}
+
+TEST_F(UserDefaultsStoreTest, MalformedFileIsReportedReadAsEmptyAndReplacedOnWrite)
+{
+    const std::string bad[] = {
+        "<plist><dict><key>a</key>",                                   // cut short
+        "<plist><array><string>x</string></array></plist>",           // not a dictionary
+        "<plist><dict><key>a</key><string>1</string><key>b</key></dict></plist>", // key without value
+        "",
+    };
+    for (const std::string &content : bad) {
+        SCOPED_TRACE(content);
+        put(path, content);
+        UserDefaultsStore store(path);
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(store.stringForKey("a"));
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_NE(log.find("host: defaults: " + path), std::string::npos) << log;
+        EXPECT_EQ(slurp(path), content); // reading never rewrites it
+
+        store.setString("a", "fresh");
+        ASSERT_TRUE(store.synchronize());
+        EXPECT_EQ(UserDefaultsStore(path).stringForKey("a"), "fresh");
+    }
+}
+
+TEST_F(UserDefaultsStoreTest, NulInAStringIsRefused)
+{
+    UserDefaultsStore store(path);
+    store.setString("k", "kept");
+    EXPECT_FALSE(store.setString("k", std::string("a\0b", 3)));
+    EXPECT_EQ(store.stringForKey("k"), "kept");
+}
+
+TEST_F(UserDefaultsStoreTest, FailedWriteReportsFalseAndKeepsTheOldFile)
+{
+    UserDefaultsStore store(path);
+    store.setString("name", "old");
+    ASSERT_TRUE(store.synchronize());
+    const std::string before = slurp(path);
+
+    // A child process whose file-size limit stops the write partway stands in for a full disk.
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = {64, 64};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        store.setString("name", std::string(4096, 'n'));
+        std::string error;
+        const bool ok = store.synchronize(&error);
+        _exit(ok ? 0 : error.empty() ? 4 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 3); // reported, with a reason
+    EXPECT_EQ(slurp(path), before);
+    EXPECT_EQ(namesIn(root), std::vector<std::string>{"prefs.plist"});
+
+    // A path that names a directory fails the same way, and the change stays readable and pending.
+    fs::remove(path);
+    fs::create_directories(path);
+    UserDefaultsStore onDirectory(path);
+    testing::internal::CaptureStderr();
+    onDirectory.setInteger("level", 9);
+    testing::internal::GetCapturedStderr();
+    std::string error;
+    EXPECT_FALSE(onDirectory.synchronize(&error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(onDirectory.integerForKey("level"), 9);
+    EXPECT_TRUE(fs::is_empty(path));
+    fs::remove(path);
+    EXPECT_TRUE(onDirectory.synchronize(&error)) << error; // still pending, written once possible
+    EXPECT_EQ(UserDefaultsStore(path).integerForKey("level"), 9);
+}
+
+TEST_F(UserDefaultsStoreTest, AppStoreLivesInPreferencesAndReportsAnUnwritableDirectory)
+{
+    UserDefaultsStore &store = UserDefaultsStore::standard();
+    host::AppPaths::set(root + "/bundle", root + "/home");
+    store.reload();
+    EXPECT_EQ(store.filePath(), root + "/home/Library/Preferences/" + UserDefaultsStore::kAppDomain + ".plist");
+    store.setInteger("level", 5);
+    ASSERT_TRUE(store.synchronize());
+    EXPECT_EQ(UserDefaultsStore(store.filePath()).integerForKey("level"), 5);
+
+    // Another home whose Library/Preferences is a file: nothing can be written there.
+    fs::create_directories(root + "/home2/Library");
+    put(root + "/home2/Library/Preferences", "not a directory");
+    host::AppPaths::set(root + "/bundle", root + "/home2");
+    store.reload();
+    store.setInteger("level", 6);
+    std::string error;
+    EXPECT_FALSE(store.synchronize(&error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(store.integerForKey("level"), 6);
+    EXPECT_EQ(slurp(root + "/home2/Library/Preferences"), "not a directory");
+    EXPECT_EQ(namesIn(root + "/home2/Library"), std::vector<std::string>{"Preferences"});
+
+    store.reload();
+}
+
+} // namespace

@@ -1,0 +1,41 @@
+// A Lua engine installed for one test, a scratch directory first in the search paths for its scripts, and a
+// global `record(...)` through which scripts report what they received.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tern2d_support/CCLuaEngine.h"
+#include "tolua/tolua_fix.h"
+
+namespace luatest {
+
+class LuaTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Runs `code` with a traceback handler; "" when it ran, else the error text.
+    std::string run(const std::string &code);
+    // A global's value through tostring.
+    std::string global(const char *name);
+    // The file under the scratch directory, with its folders; XORed with the build's key when `scrambled`.
+    void writeScript(const std::string &relativePath, const std::string &text, bool scrambled = false);
+    // The global function `name` stored under a new script handler id.
+    int refGlobalFunction(const char *name);
+    // Lines recorded by `record(...)` (the arguments through tostring, joined by single spaces).
+    std::vector<std::string> &records();
+
+    tern2d::CCLuaEngine *engine = nullptr;
+    tern2d::CCLuaStack *stack = nullptr;
+    lua_State *L = nullptr;
+    std::string scriptDir;
+
+private:
+    int stackChecksAtStart = 0;
+};
+
+} // namespace luatest

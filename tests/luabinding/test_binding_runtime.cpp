@@ -1,0 +1,186 @@
+// The small binding runtime: number conversions, exceptions turned into Lua errors, tolua.isnull, the
+// stack check, and the JIT switch.
+#include "LuaTestFixture.h"
+
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <stdexcept>
+
+#include "layers_scenes_transitions_nodes/CCScene.h"
+#include "tern2d_support/LuaStackGuard.h"
+#include "tolua/tolua_catch.h"
+#include "tolua/tolua_number.h"
+
+using namespace tern2d;
+using luatest::LuaTest;
+
+namespace {
+
+TEST(ToluaNumberCast, IntegersTruncateAndSaturateBytesWrap)
+{
+    EXPECT_EQ(tolua_number_cast<int>(3.9), 3);
+    EXPECT_EQ(tolua_number_cast<int>(-3.9), -3);
+    EXPECT_EQ(tolua_number_cast<int>(1e20), INT_MAX);
+    EXPECT_EQ(tolua_number_cast<int>(-1e20), INT_MIN);
+    EXPECT_EQ(tolua_number_cast<int>(NAN), 0);
+    EXPECT_EQ(tolua_number_cast<unsigned int>(-5), 0u);
+    EXPECT_EQ(tolua_number_cast<unsigned int>(4294967296.0), UINT_MAX);
+    EXPECT_EQ(tolua_number_cast<int64_t>(1e30), INT64_MAX);
+    EXPECT_EQ(tolua_number_cast<uint64_t>(1e30), UINT64_MAX);
+    EXPECT_EQ(tolua_number_cast<short>(40000), SHRT_MAX);
+    EXPECT_EQ(tolua_number_cast<unsigned char>(256), 0);
+    EXPECT_EQ(tolua_number_cast<unsigned char>(-1), 255);
+    EXPECT_EQ(tolua_number_cast<unsigned char>(255.9), 255);
+    EXPECT_EQ(tolua_number_cast<signed char>(200), static_cast<signed char>(-56));
+    EXPECT_EQ(tolua_number_cast<bool>(2), true);
+}
+
+TEST(ToluaNumberCast, FloatsRoundToNearestAndEnumsConvertLikeIntegers)
+{
+    EXPECT_EQ(tolua_number_cast<float>(16777217.0), 16777216.0f);
+    EXPECT_EQ(tolua_number_cast<float>(0.1), 0.1f);
+    EXPECT_EQ(tolua_number_cast<float>(1e300), FLT_MAX);
+    EXPECT_EQ(tolua_number_cast<float>(-1e300), -FLT_MAX);
+    EXPECT_TRUE(std::isinf(tolua_number_cast<float>(HUGE_VAL)));
+    EXPECT_EQ(tolua_number_cast<double>(0.1), 0.1);
+    enum Small { kZero, kOne };
+    enum class Wide : unsigned int { kLow };
+    EXPECT_EQ(tolua_number_cast<Small>(1.7), kOne);
+    EXPECT_EQ(static_cast<unsigned int>(tolua_number_cast<Wide>(-3)), 0u);
+}
+
+using BindingRuntimeTest = LuaTest;
+
+struct Tracker
+{
+    explicit Tracker(int *count) : count(count) {}
+    ~Tracker() { ++*count; }
+    int *count;
+};
+
+int g_destroyed = 0;
+
+int throwingBinding(lua_State *L)
+{
+    return tolua_catchexcept(L, "throwing", [&]() -> int {
+        Tracker tracker(&g_destroyed);
+        if (lua_toboolean(L, 1)) {
+            throw std::runtime_error("native failure");
+        }
+        lua_pushstring(L, "fine");
+        return 1;
+    });
+}
+
+TEST_F(BindingRuntimeTest, ExceptionsBecomeLuaErrorsAfterTheirScopeIsLeft)
+{
+    g_destroyed = 0;
+    lua_register(L, "throwing", throwingBinding);
+    ASSERT_EQ(run("record(throwing(false)); record(pcall(throwing, true))"), "");
+    EXPECT_EQ(records(), (std::vector<std::string>{"fine", "false error in function 'throwing': native failure"}));
+    EXPECT_EQ(g_destroyed, 2);
+}
+
+TEST_F(BindingRuntimeTest, IsNullTellsDeadAndMissingObjects)
+{
+    ASSERT_EQ(run("n = CCNode:create(); record(tolua.isnull(n), tolua.isnull(nil), tolua.isnull(5))"), "");
+    EXPECT_EQ(records(), std::vector<std::string>{"false true false"});
+}
+
+TEST_F(BindingRuntimeTest, TheStackCheckCountsAnUnbalancedScope)
+{
+    const int before = LuaStackCheck::failures();
+    {
+        LuaStackCheck balanced(L, 1, "balanced");
+        lua_pushnil(L);
+    }
+    lua_settop(L, 0);
+    EXPECT_EQ(LuaStackCheck::failures(), before);
+#ifndef NDEBUG
+    testing::internal::CaptureStdout();
+    {
+        LuaStackCheck unbalanced(L, 0, "unbalanced");
+        lua_pushnil(L);
+    }
+    lua_settop(L, 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Tern2d: Lua stack check failed in unbalanced: expected height 0, found 1\n");
+    EXPECT_EQ(LuaStackCheck::failures(), before + 1);
+    LuaStackCheck::resetFailures(before);
+#endif
+}
+
+TEST_F(BindingRuntimeTest, TheJitCompilerIsOnUnlessTheEnvironmentTurnsItOff)
+{
+    ASSERT_EQ(run("record((jit.status()))"), "");
+    EXPECT_EQ(records().back(), "true");
+
+    CCScriptEngineManager::sharedManager()->removeScriptEngine();
+    setenv("VANTOR_LUA_NOJIT", "1", 1);
+    engine = CCLuaEngine::defaultEngine();
+    unsetenv("VANTOR_LUA_NOJIT");
+    CCScriptEngineManager::sharedManager()->setScriptEngine(engine);
+    stack = engine->getLuaStack();
+    L = stack->getLuaState();
+    lua_register(L, "record", [](lua_State *L) {
+        lua_getglobal(L, "tostring");
+        lua_pushvalue(L, 1);
+        lua_call(L, 1, 1);
+        lua_setglobal(L, "recorded");
+        return 0;
+    });
+    ASSERT_EQ(run("record((jit.status()))"), "");
+    EXPECT_EQ(global("recorded"), "false");
+}
+
+} // namespace
+
+namespace {
+
+// The fast lookup and type checks answer what the binding runtime answers.
+TEST_F(BindingRuntimeTest, MethodLookupKeepsPeersFieldsAndInheritance)
+{
+    ASSERT_EQ(run("scene = CCScene:create()\n"
+                  "record(scene:getTag(), tolua.type(scene))\n"                  // a base class's method
+                  "scene.getTag = function() return 'peer' end\n"
+                  "record(scene:getTag(), CCNode:create():getTag())\n"         // a peer shadows for one userdata
+                  "local p = CCPoint(3, 4); p.x = 5; record(p.x, p.y, p.z)\n"  // fields through their accessors
+                  "local plain = CCNode:create()\n"
+                  "tolua.setpeer(plain, setmetatable({}, {__index = {extra = 'inherited'}}))\n"
+                  "record(plain.extra, plain:getTag(), tolua.getpeer(plain) ~= nil)\n"
+                  "record(pcall(function() return plain:noSuchMethod() end))"),
+              "");
+    ASSERT_EQ(records().size(), 5u);
+    EXPECT_EQ(records()[0], "-1 CCScene");
+    EXPECT_EQ(records()[1], "peer -1");
+    EXPECT_EQ(records()[2], "5 4 nil");
+    EXPECT_EQ(records()[3], "inherited -1 true");
+    EXPECT_NE(records()[4].find("attempt to call method 'noSuchMethod' (a nil value)"), std::string::npos)
+        << records()[4];
+}
+
+TEST_F(BindingRuntimeTest, CachedTypeChecksAcceptAndRefuseAsTheRuntimeDoes)
+{
+    // Each call twice: the second answer comes from the cache.
+    ASSERT_EQ(run("scene = CCScene:create(); node = CCNode:create()\n"
+                  "for i = 1, 2 do\n"
+                  "  node:addChild(scene)\n"                                   // a derived type where a base is asked
+                  "  scene:removeFromParentAndCleanup(true)\n"
+                  "  record(select(2, pcall(CCScene.create, node)))\n"          // a base where the class table is asked
+                  "  record(select(2, pcall(node.addChild, node, CCPoint(1, 2))))\n"
+                  "  record(node:isEqual(node), node:retainCount())\n"         // const CCObject checks
+                  "end"),
+              "");
+    ASSERT_EQ(records().size(), 6u);
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(records()[3 * round], "error in function 'create'.\n     argument #1 is 'CCNode'; 'CCScene' expected.\n");
+        EXPECT_EQ(records()[3 * round + 1],
+                  "error in function 'addChild'.\n     argument #2 is 'CCPoint'; 'CCNode' expected.\n");
+        EXPECT_EQ(records()[3 * round + 2], "true 1");
+    }
+}
+
+} // namespace

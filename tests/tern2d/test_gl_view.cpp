@@ -1,0 +1,436 @@
+// The Linux GL view over host surfaces: pointer input as one touch, layout after a resize, GL error
+// reports, the frame driver's end with the view, and a real mouse drag in a window on a virtual display.
+#include <gtest/gtest.h>
+
+#include <GLES2/gl2.h>
+#include <GLFW/glfw3.h>
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "CCDirector.h"
+#include "cocoa/CCSet.h"
+#include "dispatch/MainQueue.h"
+#include "dispatch/RunLoop.h"
+#include "gl/GlfwWindowSurface.h"
+#include "layers_scenes_transitions_nodes/CCScene.h"
+#include "platform/CCTime.h"
+#include "platform/linux/CCApplication.h"
+#include "platform/linux/CCDirectorCaller.h"
+#include "platform/linux/CCEGLView.h"
+#include "support/HeadlessGL.h"
+#include "touch_dispatcher/CCTouch.h"
+#include "touch_dispatcher/CCTouchDispatcher.h"
+
+using namespace tern2d;
+
+namespace {
+
+// What a touch delegate heard: one entry per touch per call.
+struct TouchReport
+{
+    std::string phase;
+    int id;
+    float x;
+    float y;
+    CCTouch *touch;
+};
+
+class RecordingTouchDelegate : public EGLTouchDelegate
+{
+public:
+    void touchesBegan(CCSet *touches, CCEvent *) override { record("began", touches); }
+    void touchesMoved(CCSet *touches, CCEvent *) override { record("moved", touches); }
+    void touchesEnded(CCSet *touches, CCEvent *) override { record("ended", touches); }
+    void touchesCancelled(CCSet *touches, CCEvent *) override { record("cancelled", touches); }
+
+    std::vector<TouchReport> reports;
+
+private:
+    void record(const char *phase, CCSet *touches)
+    {
+        for (CCSetIterator it = touches->begin(); it != touches->end(); ++it) {
+            CCTouch *touch = static_cast<CCTouch *>(*it);
+            const CCPoint p = touch->getLocationInView();
+            reports.push_back(TouchReport{phase, touch->getID(), p.x, p.y, touch});
+        }
+    }
+};
+
+void purgeDirector()
+{
+    CCDirector *director = CCDirector::sharedDirector();
+    director->end();
+    director->mainLoop();
+}
+
+class GLViewTest : public testsupport::HeadlessGLTest
+{
+protected:
+    std::pair<int, int> surfaceSize() const override { return {96, 64}; }
+
+    void SetUp() override
+    {
+        HeadlessGLTest::SetUp();
+        host::MainQueue::shared().bindToCurrentThread();
+        CCTime::setTimeSource(&clock);
+        purgeDirector();
+        director = CCDirector::sharedDirector();
+        view = new CCEGLView(&surface());
+        director->setOpenGLView(view);
+    }
+    void TearDown() override
+    {
+        purgeDirector();
+        CCTime::setTimeSource(nullptr);
+        HeadlessGLTest::TearDown();
+    }
+
+    CCManualTimeSource clock;
+    CCDirector *director = nullptr;
+    CCEGLView *view = nullptr;
+};
+
+TEST_F(GLViewTest, TheLeftButtonDragsOneTouchInDesignPoints)
+{
+    RecordingTouchDelegate delegate;
+    // Half the frame's pixels per point: a pixel position reaches the delegate doubled.
+    view->setDesignResolutionSize(192, 128, kResolutionShowAll);
+    view->setTouchDelegate(&delegate);
+
+    surface().mouseButton(1, true, 5, 5); // right button: no touch
+    surface().mouseMoved(6, 6);           // hovering: no touch
+    surface().mouseButton(0, true, 10, 20);
+    surface().mouseButton(0, true, 10, 20); // a repeated press is not a second finger
+    surface().mouseMoved(15, 25);
+    surface().mouseButton(0, false, 16, 26);
+    surface().mouseMoved(30, 30); // released: no touch
+    surface().mouseButton(1, false, 30, 30);
+
+    ASSERT_EQ(delegate.reports.size(), 3u);
+    const struct
+    {
+        const char *phase;
+        float x, y;
+    } expected[] = {{"began", 20, 40}, {"moved", 30, 50}, {"ended", 32, 52}};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(delegate.reports[i].phase, expected[i].phase);
+        EXPECT_EQ(delegate.reports[i].id, 0) << "the first free slot";
+        EXPECT_FLOAT_EQ(delegate.reports[i].x, expected[i].x);
+        EXPECT_FLOAT_EQ(delegate.reports[i].y, expected[i].y);
+        EXPECT_EQ(delegate.reports[i].touch, delegate.reports[0].touch) << "one touch object per finger";
+    }
+
+    // Losing the focus with the button down cancels the touch where it last was.
+    delegate.reports.clear();
+    surface().mouseButton(0, true, 40, 8);
+    surface().focusLost();
+    surface().mouseButton(0, false, 41, 9); // the release after the cancel is not reported
+    ASSERT_EQ(delegate.reports.size(), 2u);
+    EXPECT_EQ(delegate.reports[1].phase, "cancelled");
+    EXPECT_FLOAT_EQ(delegate.reports[1].x, 80);
+    EXPECT_FLOAT_EQ(delegate.reports[1].y, 16);
+}
+
+TEST_F(GLViewTest, AResizeLaysOutAtOnceAndReportsGLErrors)
+{
+    director->runWithScene(CCScene::create());
+    const unsigned drawn = director->getTotalFrames();
+
+    glEnable(0x1234); // leaves GL_INVALID_ENUM behind
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(surface().resize(48, 32));
+    const std::string out = testing::internal::GetCapturedStdout();
+
+    EXPECT_NE(out.find("OpenGL error 0x0500 in CCEGLView::layoutSubviews 1\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("Tern2d: tern2d: surface size: 48x32\n"), std::string::npos) << out;
+    EXPECT_EQ(view->getSurfaceWidth(), 48);
+    EXPECT_EQ(view->getSurfaceHeight(), 32);
+    EXPECT_EQ(director->getTotalFrames(), drawn + 1) << "the new size shows without waiting for a tick";
+    EXPECT_EQ(director->getRunningScene() != nullptr, true);
+    // The engine's frame stays the one the view started with.
+    EXPECT_FLOAT_EQ(view->getFrameSize().width, 96);
+    EXPECT_FLOAT_EQ(view->getFrameSize().height, 64);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "every pending error was reported";
+
+    EXPECT_FALSE(surface().resize(0, 32));
+    EXPECT_FALSE(surface().resize(48, 9000));
+    EXPECT_EQ(surface().width(), 48);
+}
+
+TEST_F(GLViewTest, AContentScaleChangeLaysOutAtTheNextPass)
+{
+    const unsigned drawn = director->getTotalFrames();
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(view->setContentScaleFactor(2.0f));
+    EXPECT_EQ(testing::internal::GetCapturedStdout().find("surface size"), std::string::npos) << "not yet";
+    EXPECT_FLOAT_EQ(view->getScaleX(), 2.0f);
+    EXPECT_FLOAT_EQ(view->getScaleY(), 2.0f);
+
+    testing::internal::CaptureStdout();
+    host::MainQueue::shared().drain();
+    const std::string after = testing::internal::GetCapturedStdout();
+    EXPECT_NE(after.find("surface size: 96x64"), std::string::npos) << after;
+    EXPECT_EQ(director->getTotalFrames(), drawn + 1);
+
+    // A layout asked for by a view that is gone by the next pass does nothing.
+    view->setContentScaleFactor(1.0f);
+    purgeDirector();
+    testing::internal::CaptureStdout();
+    host::MainQueue::shared().drain();
+    EXPECT_EQ(testing::internal::GetCapturedStdout().find("surface size"), std::string::npos);
+}
+
+// ---- The frame driver and the shared view -------------------------------------------------------------
+
+class LaunchingApp : public CCApplication
+{
+public:
+    bool applicationDidFinishLaunching() override
+    {
+        CCEGLView *view = CCEGLView::sharedOpenGLView();
+        if (!view) {
+            return false;
+        }
+        CCDirector::sharedDirector()->setOpenGLView(view);
+        CCDirector::sharedDirector()->runWithScene(CCScene::create());
+        return true;
+    }
+    void applicationDidEnterBackground() override {}
+    void applicationWillEnterForeground() override {}
+};
+
+class SharedViewTest : public testsupport::HeadlessGLTest
+{
+protected:
+    std::pair<int, int> surfaceSize() const override { return {32, 32}; }
+    void SetUp() override
+    {
+        HeadlessGLTest::SetUp();
+        CCTime::setTimeSource(&clock);
+        purgeDirector();
+    }
+    void TearDown() override
+    {
+        purgeDirector();
+        CCEGLView::setSharedSurface(nullptr);
+        CCTime::setTimeSource(nullptr);
+        HeadlessGLTest::TearDown();
+    }
+    CCManualTimeSource clock;
+};
+
+TEST_F(SharedViewTest, EndingTheDirectorEndsTheViewAndTheFrameDriver)
+{
+    CCEGLView::setSharedSurface(&surface());
+    LaunchingApp app;
+    app.run();
+    ASSERT_TRUE(app.isMainLoopRunning());
+    host::RunLoop::main().refresh();
+    EXPECT_EQ(CCDirector::sharedDirector()->getTotalFrames(), 1u);
+
+    CCDirector::sharedDirector()->end();
+    host::RunLoop::main().refresh(); // the purge ends the view, which stops the driver inside its own frame
+    EXPECT_FALSE(app.isMainLoopRunning());
+    EXPECT_EQ(host::RunLoop::main().displayLinkCount(), 0u);
+    EXPECT_EQ(CCEGLView::sharedOpenGLView(), nullptr) << "the shared surface went with the view";
+    for (int i = 0; i < 3; ++i) {
+        host::RunLoop::main().refresh();
+    }
+    EXPECT_EQ(CCDirector::sharedDirector()->getTotalFrames(), 0u) << "nothing drives a new director";
+}
+
+TEST_F(SharedViewTest, WithoutASurfaceThereIsNoViewAndNoStart)
+{
+    CCEGLView::setSharedSurface(nullptr);
+    EXPECT_EQ(CCEGLView::sharedOpenGLView(), nullptr);
+    LaunchingApp app;
+    app.run();
+    EXPECT_FALSE(app.isMainLoopRunning());
+}
+
+// ---- A real window on a virtual display ---------------------------------------------------------------
+
+// An Xvfb server on a free display number, ended with the test.
+class VirtualDisplay
+{
+public:
+    ~VirtualDisplay()
+    {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+
+    bool start()
+    {
+        if (std::system("command -v Xvfb > /dev/null") != 0) {
+            return false;
+        }
+        int fds[2];
+        if (pipe(fds) != 0) {
+            return false;
+        }
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(fds[0]);
+            const std::string fd = std::to_string(fds[1]);
+            const int devnull = open("/dev/null", O_WRONLY);
+            dup2(devnull, STDERR_FILENO);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "320x240x24", "-nolisten", "tcp",
+                   static_cast<char *>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        // The server writes its display number once it accepts connections.
+        std::string number;
+        pollfd p{fds[0], POLLIN, 0};
+        char c = 0;
+        while (poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') {
+            number += c;
+        }
+        close(fds[0]);
+        if (number.empty()) {
+            return false;
+        }
+        name_ = ":" + number;
+        return true;
+    }
+
+    const std::string &name() const { return name_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string name_;
+};
+
+// The X test extension, loaded at run time so that the test builds and links without X headers or
+// libraries; the X types are kept opaque.
+using Display = void;
+const int kXTrue = 1;
+const int kXFalse = 0;
+
+struct XTest
+{
+    void *x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+    void *xtst = dlopen("libXtst.so.6", RTLD_NOW | RTLD_LOCAL);
+    Display *(*openDisplay)(const char *) = nullptr;
+    int (*closeDisplay)(Display *) = nullptr;
+    int (*sync)(Display *, int) = nullptr;
+    int (*fakeMotion)(Display *, int, int, int, unsigned long) = nullptr;
+    int (*fakeButton)(Display *, unsigned int, int, unsigned long) = nullptr;
+
+    XTest()
+    {
+        if (!x11 || !xtst) {
+            return;
+        }
+        openDisplay = reinterpret_cast<decltype(openDisplay)>(dlsym(x11, "XOpenDisplay"));
+        closeDisplay = reinterpret_cast<decltype(closeDisplay)>(dlsym(x11, "XCloseDisplay"));
+        sync = reinterpret_cast<decltype(sync)>(dlsym(x11, "XSync"));
+        fakeMotion = reinterpret_cast<decltype(fakeMotion)>(dlsym(xtst, "XTestFakeMotionEvent"));
+        fakeButton = reinterpret_cast<decltype(fakeButton)>(dlsym(xtst, "XTestFakeButtonEvent"));
+    }
+    ~XTest()
+    {
+        if (xtst) {
+            dlclose(xtst);
+        }
+        if (x11) {
+            dlclose(x11);
+        }
+    }
+    bool usable() const { return openDisplay && closeDisplay && sync && fakeMotion && fakeButton; }
+};
+
+TEST(WindowInputTest, AMouseDragInTheWindowReachesTheTouchDelegate)
+{
+    XTest xtest;
+    if (!xtest.usable()) {
+        GTEST_SKIP() << "libXtst (Debian package libxtst6) is not installed";
+    }
+    VirtualDisplay xvfb;
+    if (!xvfb.start()) {
+        GTEST_SKIP() << "no Xvfb server could be started";
+    }
+    const char *oldDisplay = std::getenv("DISPLAY");
+    const std::optional<std::string> savedDisplay = oldDisplay ? std::optional<std::string>(oldDisplay) : std::nullopt;
+    setenv("DISPLAY", xvfb.name().c_str(), 1);
+
+    host::SurfaceConfig config;
+    config.width = 96;
+    config.height = 64;
+    std::unique_ptr<host::GlfwWindowSurface> window = host::GlfwWindowSurface::create(config);
+    ASSERT_NE(window, nullptr) << "no window on " << xvfb.name();
+    Display *display = xtest.openDisplay(xvfb.name().c_str());
+    ASSERT_NE(display, nullptr);
+
+    {
+        CCEGLView view(window.get());
+        RecordingTouchDelegate delegate;
+        view.setTouchDelegate(&delegate);
+
+        // Wait until the window is mapped where GLFW says it is.
+        int wx = 0, wy = 0;
+        for (int i = 0; i < 50; ++i) {
+            window->pollEvents();
+            glfwGetWindowPos(window->window(), &wx, &wy);
+            xtest.sync(display, kXFalse);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        // A drag from (10, 20) to (40, 30) in window coordinates, through the X server's input path.
+        xtest.fakeMotion(display, -1, wx + 10, wy + 20, 0);
+        xtest.fakeButton(display, 1, kXTrue, 0);
+        xtest.fakeMotion(display, -1, wx + 25, wy + 25, 0);
+        xtest.fakeMotion(display, -1, wx + 40, wy + 30, 0);
+        xtest.fakeButton(display, 1, kXFalse, 0);
+        xtest.sync(display, kXFalse);
+
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while ((delegate.reports.empty() || delegate.reports.back().phase != "ended") &&
+               std::chrono::steady_clock::now() < deadline) {
+            window->pollEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+
+        ASSERT_GE(delegate.reports.size(), 3u);
+        const TouchReport &began = delegate.reports.front();
+        const TouchReport &ended = delegate.reports.back();
+        EXPECT_EQ(began.phase, "began");
+        EXPECT_FLOAT_EQ(began.x, 10);
+        EXPECT_FLOAT_EQ(began.y, 20);
+        EXPECT_EQ(ended.phase, "ended");
+        EXPECT_FLOAT_EQ(ended.x, 40);
+        EXPECT_FLOAT_EQ(ended.y, 30);
+        for (size_t i = 1; i + 1 < delegate.reports.size(); ++i) {
+            EXPECT_EQ(delegate.reports[i].phase, "moved");
+        }
+        for (const TouchReport &r : delegate.reports) {
+            EXPECT_EQ(r.touch, began.touch);
+            EXPECT_EQ(r.id, 0);
+        }
+    }
+
+    xtest.closeDisplay(display);
+    window.reset();
+    if (savedDisplay) {
+        setenv("DISPLAY", savedDisplay->c_str(), 1);
+    } else {
+        unsetenv("DISPLAY");
+    }
+}
+
+} // namespace
