@@ -1,5 +1,6 @@
-// One scheduler step with 10,000 nodes each running a move and a rotate, against a plain loop that does
-// the same per-frame arithmetic on 10,000 structs. The "ratio" counter is action step / plain loop.
+// One scheduler step with 10,000 nodes each running a move and a rotate (and, second, a sequence of two
+// eased moves), against a plain loop that does the same per-frame arithmetic on 10,000 structs. The
+// "ratio" counter is action step / plain loop.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -10,8 +11,10 @@
 
 #include "CCDirector.h"
 #include "CCScheduler.h"
+#include "actions/CCActionEase.h"
 #include "actions/CCActionInterval.h"
 #include "actions/CCActionManager.h"
+#include "cocoa/CCAutoreleasePool.h"
 #include "base_nodes/CCNode.h"
 
 using namespace tern2d;
@@ -135,5 +138,86 @@ void BM_SchedulerStepWithActions(benchmark::State &state)
     }
 }
 BENCHMARK(BM_SchedulerStepWithActions)->Unit(benchmark::kMicrosecond);
+
+// The plain form of a sequence of two eased (in-out, rate 2) moves: the sequence's split, the easing
+// curve and the stackable move, per node.
+struct PlainEasedMover
+{
+    float elapsed = 0.0f;
+    bool firstTick = true;
+    float startX = 0.0f, startY = 0.0f, previousX = 0.0f, previousY = 0.0f, deltaX = 0.0f, deltaY = 0.0f;
+    float x = 0.0f, y = 0.0f;
+    bool dirty = false;
+};
+
+inline float easeInOut(float t, float rate)
+{
+    float u = t * 2;
+    return u < 1 ? 0.5f * powf(u, rate) : 1.0f - 0.5f * powf(2 - u, rate);
+}
+
+void plainEasedFrame(std::vector<PlainEasedMover> &movers)
+{
+    for (PlainEasedMover &m : movers) {
+        float t = progress(m.elapsed, m.firstTick, kDt, kDuration);
+        // The first half of the sequence is running for the whole benchmark.
+        float local = t / 0.5f;
+        float eased = easeInOut(local, 2.0f);
+        m.startX += m.x - m.previousX;
+        m.startY += m.y - m.previousY;
+        m.x = m.previousX = m.startX + m.deltaX * eased;
+        m.y = m.previousY = m.startY + m.deltaY * eased;
+        m.dirty = true;
+    }
+    benchmark::DoNotOptimize(movers.data());
+    benchmark::ClobberMemory();
+}
+
+void BM_SchedulerStepWithEasedSequences(benchmark::State &state)
+{
+    CCDirector *director = CCDirector::sharedDirector();
+    CCScheduler *scheduler = director->getScheduler();
+    CCActionManager *manager = director->getActionManager();
+
+    std::vector<CCNode *> nodes;
+    nodes.reserve(kNodes);
+    for (int i = 0; i < kNodes; ++i) {
+        CCNode *node = new CCNode();
+        node->init();
+        CCPoint delta(static_cast<float>(i % 100), static_cast<float>(i % 37));
+        CCActionInterval *there = CCEaseInOut::create(CCMoveBy::create(kDuration / 2, delta), 2.0f);
+        CCActionInterval *back = CCEaseInOut::create(CCMoveBy::create(kDuration / 2, -delta), 2.0f);
+        manager->addAction(CCSequence::createWithTwoActions(there, back), node, false);
+        nodes.push_back(node);
+    }
+    // The factories autoreleased: let the pool go before timing, the manager holds what runs.
+    CCPoolManager::sharedPoolManager()->pop();
+
+    auto begin = std::chrono::steady_clock::now();
+    for (auto _ : state)
+        scheduler->update(kDt);
+    double actionNs = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - begin).count();
+
+    std::vector<PlainEasedMover> movers(kNodes);
+    for (int i = 0; i < kNodes; ++i) {
+        movers[i].deltaX = static_cast<float>(i % 100);
+        movers[i].deltaY = static_cast<float>(i % 37);
+    }
+    auto plainBegin = std::chrono::steady_clock::now();
+    for (benchmark::IterationCount i = 0; i < state.iterations(); ++i)
+        plainEasedFrame(movers);
+    double plainNs = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - plainBegin).count();
+
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["ns_per_node"] = actionNs / frames / kNodes;
+    state.counters["plain_us_per_frame"] = plainNs / frames / 1000.0;
+    state.counters["ratio"] = plainNs > 0 ? actionNs / plainNs : 0.0;
+
+    for (CCNode *node : nodes) {
+        manager->removeAllActionsFromTarget(node);
+        node->release();
+    }
+}
+BENCHMARK(BM_SchedulerStepWithEasedSequences)->Unit(benchmark::kMicrosecond);
 
 } // namespace

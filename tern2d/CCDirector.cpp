@@ -1,29 +1,39 @@
 #include "CCDirector.h"
 
+#include <algorithm>
 #include <climits>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
 #include <GLES2/gl2.h>
 
 #include "CCConfiguration.h"
+#include "CCFPSImages.h"
 #include "CCScheduler.h"
 #include "actions/CCActionManager.h"
 #include "cocoa/CCArray.h"
 #include "cocoa/CCAutoreleasePool.h"
 #include "draw_nodes/CCDrawingPrimitives.h"
+#include "keypad_dispatcher/CCKeypadDispatcher.h"
 #include "kazmath/GL/matrix.h"
 #include "kazmath/mat4.h"
+#include "label_nodes/CCLabelAtlas.h"
 #include "layers_scenes_transitions_nodes/CCScene.h"
 #include "layers_scenes_transitions_nodes/CCTransitionScene.h"
 #include "platform/CCCommon.h"
 #include "platform/CCFileUtils.h"
+#include "platform/CCImage.h"
 #include "platform/CCGLCalls.h"
 #include "platform/CCPlatformMacros.h"
 #include "platform/CCTime.h"
+#include "platform/linux/CCAccelerometer.h"
 #include "platform/linux/CCApplication.h"
 #include "platform/linux/CCEGLView.h"
 #include "shaders/CCShaderCache.h"
 #include "shaders/ccGLStateCache.h"
+#include "sprite_nodes/CCAnimationCache.h"
+#include "sprite_nodes/CCSpriteFrameCache.h"
 #include "support/CCNotificationCenter.h"
 #include "support/user_default/CCUserDefault.h"
 #include "textures/CCTexture2D.h"
@@ -37,6 +47,36 @@ unsigned int g_uNumberOfDraws = 0;
 namespace {
 
 CCDirector *s_sharedDirector = nullptr;
+
+// The texture cache key of the statistics glyphs.
+constexpr const char *kFPSImagesKey = "cc_fps_images";
+// The first character of the glyph sheet.
+constexpr unsigned int kFPSImagesFirstChar = '.';
+
+// printf into a fixed buffer: a longer text is cut to the buffer's size.
+void formatStat(char *buffer, size_t size, const char *format, ...) __attribute__((format(printf, 3, 4)));
+void formatStat(char *buffer, size_t size, const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer, size, format, args);
+    va_end(args);
+}
+
+// A statistics label over the glyph sheet's 12 x 32 pixel cells, scaled by `factor`; retained by the
+// caller, or null.
+CCLabelAtlas *newStatsLabel(const char *text, CCTexture2D *texture, float factor)
+{
+    CCLabelAtlas *label = new CCLabelAtlas();
+    // The cells are given in pixels whatever the content scale factor.
+    label->setIgnoreContentScaleFactor(true);
+    if (!label->initWithString(text, texture, 12, 32, kFPSImagesFirstChar)) {
+        label->release();
+        return nullptr;
+    }
+    label->setScale(factor);
+    return label;
+}
 
 // Seconds from `from` to `to`, in single precision as the frame delta is kept.
 float secondsBetween(const cc_timeval &from, const cc_timeval &to)
@@ -59,6 +99,8 @@ CCDirector::CCDirector()
     : m_pScheduler(nullptr)
     , m_pActionManager(nullptr)
     , m_pTouchDispatcher(nullptr)
+    , m_pKeypadDispatcher(nullptr)
+    , m_pAccelerometer(nullptr)
     , m_fDeltaTime(0.0f)
     , m_bPurgeDirectorInNextLoop(false)
     , m_pobOpenGLView(nullptr)
@@ -67,6 +109,9 @@ CCDirector::CCDirector()
     , m_bDisplayStats(false)
     , m_fAccumDt(0.0f)
     , m_fFrameRate(0.0f)
+    , m_pFPSLabel(nullptr)
+    , m_pSPFLabel(nullptr)
+    , m_pDrawsLabel(nullptr)
     , m_bPaused(false)
     , m_uTotalFrames(0)
     , m_uFrames(0)
@@ -81,17 +126,21 @@ CCDirector::CCDirector()
     , m_fContentScaleFactor(1.0f)
     , m_pNotificationNode(nullptr)
     , m_bNeedEncrypt(false)
+    , m_szFPS()
 {
 }
 
 CCDirector::~CCDirector()
 {
+    releaseStatsLabels();
     CC_SAFE_RELEASE(m_pRunningScene);
     CC_SAFE_RELEASE(m_pNotificationNode);
     CC_SAFE_RELEASE(m_pobScenesStack);
     CC_SAFE_RELEASE(m_pScheduler);
     CC_SAFE_RELEASE(m_pActionManager);
     CC_SAFE_RELEASE(m_pTouchDispatcher);
+    CC_SAFE_RELEASE(m_pKeypadDispatcher);
+    delete m_pAccelerometer;
 
     CCPoolManager::sharedPoolManager()->pop();
     CCPoolManager::purgePoolManager();
@@ -117,6 +166,8 @@ bool CCDirector::init()
     m_uTotalFrames = 0;
     m_fAccumDt = 0.0f;
     m_fFrameRate = 0.0f;
+    m_pFPSLabel = m_pSPFLabel = m_pDrawsLabel = nullptr;
+    std::memset(m_szFPS, 0, sizeof(m_szFPS));
     m_pLastUpdate = new cc_timeval();
     m_fSecondsPerFrame = 0.0f;
     m_bPaused = false;
@@ -133,7 +184,8 @@ bool CCDirector::init()
 
     m_pTouchDispatcher = new CCTouchDispatcher();
     m_pTouchDispatcher->init();
-    // The keypad dispatcher and the accelerometer join here when they exist.
+    m_pKeypadDispatcher = new CCKeypadDispatcher();
+    m_pAccelerometer = new CCAccelerometer();
 
     CCPoolManager::sharedPoolManager()->push();
     return true;
@@ -222,7 +274,8 @@ void CCDirector::drawScene()
     if (m_bDisplayStats) {
         cc_timeval now;
         CCTime::gettimeofdayTern2d(&now, nullptr);
-        m_fSecondsPerFrame = secondsBetween(*m_pLastUpdate, now);
+        // A clock stepped back gives 0 rather than a negative cost.
+        m_fSecondsPerFrame = std::max(secondsBetween(*m_pLastUpdate, now), 0.0f);
     }
 }
 
@@ -242,12 +295,87 @@ float CCDirector::getDeltaTime()
     return m_fDeltaTime;
 }
 
+// ---- Statistics ---------------------------------------------------------------------------------------
+
 void CCDirector::showStats()
 {
     m_uFrames++;
     m_fAccumDt += m_fDeltaTime;
-    // The labels that show the counts arrive with the statistics display.
+
+    if (m_bDisplayStats && m_pFPSLabel && m_pSPFLabel && m_pDrawsLabel) {
+        if (m_fAccumDt > 0.5f) {
+            // Bounded writes: a huge frame cost, rate or draw count is cut short, never overflows.
+            formatStat(m_szFPS, sizeof(m_szFPS), "%.3f", m_fSecondsPerFrame);
+            m_pSPFLabel->setString(m_szFPS);
+
+            m_fFrameRate = m_uFrames / m_fAccumDt;
+            m_uFrames = 0;
+            m_fAccumDt = 0.0f;
+
+            formatStat(m_szFPS, sizeof(m_szFPS), "%.1f", m_fFrameRate);
+            m_pFPSLabel->setString(m_szFPS);
+
+            formatStat(m_szFPS, sizeof(m_szFPS), "%4lu", static_cast<unsigned long>(g_uNumberOfDraws));
+            m_pDrawsLabel->setString(m_szFPS);
+        }
+        m_pDrawsLabel->visit();
+        m_pFPSLabel->visit();
+        m_pSPFLabel->visit();
+    }
+
     g_uNumberOfDraws = 0;
+}
+
+void CCDirector::releaseStatsLabels()
+{
+    CC_SAFE_RELEASE_NULL(m_pFPSLabel);
+    CC_SAFE_RELEASE_NULL(m_pSPFLabel);
+    CC_SAFE_RELEASE_NULL(m_pDrawsLabel);
+}
+
+void CCDirector::createStatsLabel()
+{
+    // The labels are sized for the view's design resolution and their texture needs its GL context.
+    if (!m_pobOpenGLView)
+        return;
+
+    CCTextureCache *textureCache = CCTextureCache::sharedTextureCache();
+    if (m_pFPSLabel && m_pSPFLabel) {
+        releaseStatsLabels();
+        textureCache->removeTextureForKey(kFPSImagesKey);
+        CCFileUtils::sharedFileUtils()->purgeCachedEntries();
+    }
+
+    // The glyphs are white on transparent: 16 bits a pixel keep them exactly.
+    const CCTexture2DPixelFormat currentFormat = CCTexture2D::defaultAlphaPixelFormat();
+    CCTexture2D::setDefaultAlphaPixelFormat(kCCTexture2DPixelFormat_RGBA4444);
+
+    CCImage *image = new CCImage();
+    const bool decoded = image->initWithImageData(const_cast<unsigned char *>(cc_fps_images_png),
+                                                  static_cast<int>(cc_fps_images_len()));
+    CCTexture2D *texture = decoded ? textureCache->addUIImage(image, kFPSImagesKey) : nullptr;
+    image->release();
+    if (!texture) {
+        CCLog("CCDirector::createStatsLabel: the statistics glyphs cannot be made; no statistics are shown");
+        CCTexture2D::setDefaultAlphaPixelFormat(currentFormat);
+        return;
+    }
+
+    const float factor = m_pobOpenGLView->getDesignResolutionSize().height / 320.0f;
+    m_pFPSLabel = newStatsLabel("00.0", texture, factor);
+    m_pSPFLabel = newStatsLabel("0.000", texture, factor);
+    m_pDrawsLabel = newStatsLabel("000", texture, factor);
+    CCTexture2D::setDefaultAlphaPixelFormat(currentFormat);
+    if (!m_pFPSLabel || !m_pSPFLabel || !m_pDrawsLabel) {
+        CCLog("CCDirector::createStatsLabel: the statistics labels cannot be made");
+        releaseStatsLabels();
+        return;
+    }
+
+    const CCPoint origin = getVisibleOrigin();
+    m_pDrawsLabel->setPosition(origin + CCPoint(0.0f, 34.0f * factor));
+    m_pSPFLabel->setPosition(origin + CCPoint(0.0f, 17.0f * factor));
+    m_pFPSLabel->setPosition(origin);
 }
 
 void CCDirector::pause()
@@ -294,9 +422,12 @@ void CCDirector::purgeDirector()
 
     stopAnimation();
 
-    // The font cache joins this purge before the drawing primitives, and the caches of animations and
-    // sprite frames after them, in that order before the texture cache, when they exist.
+    releaseStatsLabels();
+
+    // The font cache joins this purge before the drawing primitives, when it exists.
     ccDrawFree();
+    CCAnimationCache::purgeSharedAnimationCache();
+    CCSpriteFrameCache::purgeSharedSpriteFrameCache();
     CCTextureCache::purgeSharedTextureCache();
     CCShaderCache::purgeSharedShaderCache();
     CCFileUtils::purgeFileUtils();
@@ -450,6 +581,7 @@ void CCDirector::setOpenGLView(CCEGLView *view)
     delete m_pobOpenGLView;
     m_pobOpenGLView = view;
     m_obWinSizeInPoints = view->getDesignResolutionSize();
+    createStatsLabel();
     setGLDefaultValues();
 
     view->setTouchDelegate(m_pTouchDispatcher);
@@ -474,8 +606,10 @@ CCPoint CCDirector::getVisibleOrigin() const
 
 void CCDirector::setContentScaleFactor(float scaleFactor)
 {
-    // The statistics labels are rebuilt for a new factor once they exist.
+    if (scaleFactor == m_fContentScaleFactor)
+        return;
     m_fContentScaleFactor = scaleFactor;
+    createStatsLabel();
 }
 
 float CCDirector::getZEye() const
@@ -655,6 +789,44 @@ void CCDirector::setTouchDispatcher(CCTouchDispatcher *touchDispatcher)
     }
 }
 
+CCKeypadDispatcher *CCDirector::getKeypadDispatcher()
+{
+    return m_pKeypadDispatcher;
+}
+
+void CCDirector::setKeypadDispatcher(CCKeypadDispatcher *keypadDispatcher)
+{
+    if (keypadDispatcher == m_pKeypadDispatcher) {
+        return;
+    }
+    // Layers reach the dispatcher through the director without checking for null.
+    if (!keypadDispatcher) {
+        CCLog("CCDirector::setKeypadDispatcher: the keypad dispatcher is null");
+        return;
+    }
+    CC_SAFE_RETAIN(keypadDispatcher);
+    CC_SAFE_RELEASE(m_pKeypadDispatcher);
+    m_pKeypadDispatcher = keypadDispatcher;
+}
+
+CCAccelerometer *CCDirector::getAccelerometer()
+{
+    return m_pAccelerometer;
+}
+
+void CCDirector::setAccelerometer(CCAccelerometer *accelerometer)
+{
+    if (accelerometer == m_pAccelerometer) {
+        return;
+    }
+    if (!accelerometer) {
+        CCLog("CCDirector::setAccelerometer: the accelerometer is null");
+        return;
+    }
+    delete m_pAccelerometer;
+    m_pAccelerometer = accelerometer;
+}
+
 void CCDirector::setNotificationNode(CCNode *node)
 {
     CC_SAFE_RETAIN(node);
@@ -664,9 +836,12 @@ void CCDirector::setNotificationNode(CCNode *node)
 
 void CCDirector::purgeCachedData()
 {
-    // The font and sprite-frame caches join this purge, before the textures, when they exist.
-    if (m_pobOpenGLView)
+    // The font cache joins this purge first, when it exists.
+    if (m_pobOpenGLView) {
+        // Frames hold their textures: they go first, so that those textures count as unused.
+        CCSpriteFrameCache::purgeSharedSpriteFrameCache();
         CCTextureCache::sharedTextureCache()->removeUnusedTextures();
+    }
     CCFileUtils::sharedFileUtils()->purgeCachedEntries();
 }
 

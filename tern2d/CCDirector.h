@@ -8,10 +8,13 @@
 
 namespace tern2d {
 
+class CCAccelerometer;
 class CCActionManager;
 class CCArray;
 class CCEGLView;
 class CCEGLViewProtocol;
+class CCLabelAtlas;
+class CCKeypadDispatcher;
 class CCNode;
 class CCScene;
 class CCScheduler;
@@ -124,13 +127,28 @@ public:
     // Receives the GL view's touches.
     virtual CCTouchDispatcher *getTouchDispatcher();
     virtual void setTouchDispatcher(CCTouchDispatcher *touchDispatcher);
+    virtual CCKeypadDispatcher *getKeypadDispatcher();
+    virtual void setKeypadDispatcher(CCKeypadDispatcher *keypadDispatcher);
+    // Owned: setting another one deletes the current one.
+    virtual CCAccelerometer *getAccelerometer();
+    virtual void setAccelerometer(CCAccelerometer *accelerometer);
 
     // Drawn above every scene; retained.
     CCNode *getNotificationNode() { return m_pNotificationNode; }
     void setNotificationNode(CCNode *node);
 
+    // The statistics: draw calls, seconds per frame and frames per second in the bottom-left corner of
+    // the visible area, refreshed at most twice a second.
     bool isDisplayStats() const { return m_bDisplayStats; }
     void setDisplayStats(bool displayStats) { m_bDisplayStats = displayStats; }
+    // (Re)builds the three statistics labels and their glyph texture ("cc_fps_images") for the view's
+    // design resolution; done when the view, its design resolution or the content scale factor changes.
+    // Nothing without a view; no labels when the glyph sheet cannot be made.
+    void createStatsLabel();
+    // The statistics labels; null until createStatsLabel made them.
+    CCLabelAtlas *getFPSLabel() { return m_pFPSLabel; }
+    CCLabelAtlas *getSPFLabel() { return m_pSPFLabel; }
+    CCLabelAtlas *getDrawsLabel() { return m_pDrawsLabel; }
 
     // Whether whole-file reads of resources are descrambled; off until the application says otherwise.
     bool isNeedEncrypt() const { return m_bNeedEncrypt; }
@@ -146,12 +164,16 @@ protected:
     void purgeDirector();
     void setNextScene();
     void calculateDeltaTime();
-    // Counts the frame for the statistics and resets the draw count.
+    // Counts the frame; while the statistics show, refreshes their texts every half second, draws the
+    // labels and resets the draw count.
     void showStats();
+    void releaseStatsLabels();
 
     CCScheduler *m_pScheduler;         // retained
     CCActionManager *m_pActionManager; // retained
     CCTouchDispatcher *m_pTouchDispatcher; // retained
+    CCKeypadDispatcher *m_pKeypadDispatcher; // retained
+    CCAccelerometer *m_pAccelerometer;       // owned
     float m_fDeltaTime;
     bool m_bPurgeDirectorInNextLoop;
     CCEGLView *m_pobOpenGLView; // owned
@@ -160,6 +182,9 @@ protected:
     bool m_bDisplayStats;
     float m_fAccumDt;
     float m_fFrameRate;
+    CCLabelAtlas *m_pFPSLabel;   // retained
+    CCLabelAtlas *m_pSPFLabel;   // retained
+    CCLabelAtlas *m_pDrawsLabel; // retained
     bool m_bPaused;
     unsigned int m_uTotalFrames;
     unsigned int m_uFrames;
@@ -174,6 +199,8 @@ protected:
     float m_fContentScaleFactor;
     CCNode *m_pNotificationNode; // retained
     bool m_bNeedEncrypt;
+    // The statistics texts are written here, each within its size.
+    char m_szFPS[10];
 
 private:
     CCDirector(const CCDirector &) = delete;

@@ -5,6 +5,7 @@
 #include "base_nodes/CCNode.h"
 #include "platform/CCPlatformMacros.h"
 #include "script_support/CCScriptSupport.h"
+#include "sprite_nodes/CCSprite.h"
 
 namespace tern2d {
 
@@ -324,5 +325,73 @@ uint32_t CCCallFuncN::getClassTypeInfo()
     static const uint32_t id = ccTypeNameHash(typeid(CCCallFunc).name());
     return id;
 }
+
+// ---- CCFlipX
+
+CCFlipX *CCFlipX::create(bool x)
+{
+    CCFlipX *ret = new CCFlipX();
+    ret->initWithFlipX(x);
+    ret->autorelease();
+    return ret;
+}
+
+bool CCFlipX::initWithFlipX(bool x)
+{
+    m_bFlipX = x;
+    return true;
+}
+
+CCObject *CCFlipX::copyWithZone(CCZone *zone)
+{
+    CCZone ownZone;
+    CCFlipX *copy = copyObjectFor<CCFlipX>(zone, ownZone);
+    CCActionInstant::copyWithZone(zone);
+    copy->initWithFlipX(m_bFlipX);
+    return copy;
+}
+
+void CCFlipX::update(float time)
+{
+    (void)time;
+    if (CCSprite *sprite = dynamic_cast<CCSprite *>(m_pTarget))
+        sprite->setFlipX(m_bFlipX);
+}
+
+CCFiniteTimeAction *CCFlipX::reverse() { return CCFlipX::create(!m_bFlipX); }
+
+// ---- CCFlipY
+
+CCFlipY *CCFlipY::create(bool y)
+{
+    CCFlipY *ret = new CCFlipY();
+    ret->initWithFlipY(y);
+    ret->autorelease();
+    return ret;
+}
+
+bool CCFlipY::initWithFlipY(bool y)
+{
+    m_bFlipY = y;
+    return true;
+}
+
+CCObject *CCFlipY::copyWithZone(CCZone *zone)
+{
+    CCZone ownZone;
+    CCFlipY *copy = copyObjectFor<CCFlipY>(zone, ownZone);
+    CCActionInstant::copyWithZone(zone);
+    copy->initWithFlipY(m_bFlipY);
+    return copy;
+}
+
+void CCFlipY::update(float time)
+{
+    (void)time;
+    if (CCSprite *sprite = dynamic_cast<CCSprite *>(m_pTarget))
+        sprite->setFlipY(m_bFlipY);
+}
+
+CCFiniteTimeAction *CCFlipY::reverse() { return CCFlipY::create(!m_bFlipY); }
 
 } // namespace tern2d

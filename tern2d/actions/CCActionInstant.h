@@ -148,4 +148,38 @@ protected:
     SEL_CallFuncN m_pCallFuncN;
 };
 
+// Flips a sprite horizontally or vertically; a target that is not a sprite is left alone.
+class CCFlipX : public CCActionInstant
+{
+public:
+    CCFlipX() : m_bFlipX(false) {}
+
+    static CCFlipX *create(bool x);
+    bool initWithFlipX(bool x);
+
+    virtual CCObject *copyWithZone(CCZone *zone);
+    virtual void update(float time);
+    // The opposite flip.
+    virtual CCFiniteTimeAction *reverse();
+
+protected:
+    bool m_bFlipX;
+};
+
+class CCFlipY : public CCActionInstant
+{
+public:
+    CCFlipY() : m_bFlipY(false) {}
+
+    static CCFlipY *create(bool y);
+    bool initWithFlipY(bool y);
+
+    virtual CCObject *copyWithZone(CCZone *zone);
+    virtual void update(float time);
+    virtual CCFiniteTimeAction *reverse();
+
+protected:
+    bool m_bFlipY;
+};
+
 } // namespace tern2d

@@ -1,5 +1,6 @@
 #include "actions/CCActionInterval.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdarg>
@@ -10,6 +11,9 @@
 #include "include/CCProtocols.h"
 #include "platform/CCCommon.h"
 #include "platform/CCPlatformMacros.h"
+#include "sprite_nodes/CCAnimation.h"
+#include "sprite_nodes/CCSprite.h"
+#include "sprite_nodes/CCSpriteFrame.h"
 
 namespace tern2d {
 
@@ -1534,6 +1538,155 @@ CCActionInterval *CCTintBy::reverse()
 {
     return CCTintBy::create(m_fDuration, static_cast<GLshort>(-m_deltaR), static_cast<GLshort>(-m_deltaG),
                             static_cast<GLshort>(-m_deltaB));
+}
+
+// ---- CCAnimate
+
+CCAnimate::CCAnimate() : m_pAnimation(nullptr), m_nNextFrame(0), m_pOrigFrame(nullptr), m_uExecutedLoops(0) {}
+
+CCAnimate::~CCAnimate()
+{
+    CC_SAFE_RELEASE(m_pAnimation);
+    CC_SAFE_RELEASE(m_pOrigFrame);
+}
+
+CCAnimate *CCAnimate::create(CCAnimation *animation)
+{
+    CCAnimate *ret = new CCAnimate();
+    if (!ret->initWithAnimation(animation)) {
+        ret->release();
+        return nullptr;
+    }
+    ret->autorelease();
+    return ret;
+}
+
+bool CCAnimate::initWithAnimation(CCAnimation *animation)
+{
+    if (!animation) {
+        CCLog("CCAnimate::initWithAnimation: no animation, refused");
+        return false;
+    }
+    const float singleDuration = animation->getDuration();
+    CCActionInterval::initWithDuration(singleDuration * animation->getLoops());
+
+    m_nNextFrame = 0;
+    setAnimation(animation);
+    CC_SAFE_RELEASE_NULL(m_pOrigFrame);
+    m_uExecutedLoops = 0;
+
+    const float totalUnits = animation->getTotalDelayUnits();
+    const float unit = singleDuration / totalUnits;
+    float accumulated = 0.0f;
+    m_splitTimes.clear();
+    if (CCArray *frames = animation->getFrames()) {
+        m_splitTimes.reserve(frames->count());
+        for (CCObject *object : *frames) {
+            float split = accumulated * unit / singleDuration;
+            // A delay of 0 (or frames of 0 units) leaves 0 / 0 above: the frames then share the pass by
+            // their units, or all start at once, instead of never being shown.
+            if (!std::isfinite(split))
+                split = totalUnits > 0.0f ? accumulated / totalUnits : 0.0f;
+            if (!std::isfinite(split))
+                split = 0.0f;
+            m_splitTimes.push_back(split);
+            if (CCAnimationFrame *frame = dynamic_cast<CCAnimationFrame *>(object))
+                accumulated += frame->getDelayUnits();
+        }
+    }
+    return true;
+}
+
+void CCAnimate::setAnimation(CCAnimation *animation)
+{
+    if (animation != m_pAnimation)
+        replaceRetained(m_pAnimation, animation);
+}
+
+CCObject *CCAnimate::copyWithZone(CCZone *zone)
+{
+    CCZone ownZone;
+    CCAnimate *copy = copyObjectFor<CCAnimate>(zone, ownZone);
+    CCActionInterval::copyWithZone(zone);
+    if (m_pAnimation)
+        copy->initWithAnimation(autoreleasedCopy(m_pAnimation));
+    return copy;
+}
+
+void CCAnimate::startWithTarget(CCNode *target)
+{
+    CCActionInterval::startWithTarget(target);
+    CC_SAFE_RELEASE_NULL(m_pOrigFrame);
+
+    CCSprite *sprite = dynamic_cast<CCSprite *>(target);
+    if (target && !sprite)
+        CCLog("CCAnimate: the target is not a sprite, its frames are left alone");
+    if (sprite && m_pAnimation && m_pAnimation->getRestoreOriginalFrame()) {
+        m_pOrigFrame = sprite->displayFrame();
+        CC_SAFE_RETAIN(m_pOrigFrame);
+    }
+    m_nNextFrame = 0;
+    m_uExecutedLoops = 0;
+}
+
+void CCAnimate::stop()
+{
+    if (m_pAnimation && m_pAnimation->getRestoreOriginalFrame() && m_pOrigFrame) {
+        if (CCSprite *sprite = dynamic_cast<CCSprite *>(m_pTarget))
+            sprite->setDisplayFrame(m_pOrigFrame);
+    }
+    CCActionInterval::stop();
+}
+
+void CCAnimate::update(float t)
+{
+    CCSprite *sprite = dynamic_cast<CCSprite *>(m_pTarget);
+    if (!sprite || !m_pAnimation)
+        return;
+
+    // At t = 1 the time stays 1, so the last pass ends on its last frame.
+    if (t < 1.0f) {
+        t *= m_pAnimation->getLoops();
+        // An eased time may leave [0, 1]; the pass number is kept within what it can count.
+        const unsigned int loopNumber =
+            t <= 0.0f ? 0u : (t >= 4294967040.0f ? 4294967040u : static_cast<unsigned int>(t));
+        if (loopNumber > m_uExecutedLoops) {
+            m_nNextFrame = 0;
+            ++m_uExecutedLoops;
+        }
+        t = fmodf(t, 1.0f);
+    }
+
+    CCArray *frames = m_pAnimation->getFrames();
+    if (!frames)
+        return;
+    // The animation's frames may have been replaced since the split times were taken.
+    const unsigned int count = std::min(frames->count(), static_cast<unsigned int>(m_splitTimes.size()));
+    for (unsigned int i = static_cast<unsigned int>(m_nNextFrame); i < count; ++i) {
+        if (m_splitTimes[i] > t)
+            break;
+        if (CCAnimationFrame *frame = dynamic_cast<CCAnimationFrame *>(frames->objectAtIndex(i)))
+            sprite->setDisplayFrame(frame->getSpriteFrame());
+        m_nNextFrame = static_cast<int>(i) + 1;
+    }
+}
+
+CCActionInterval *CCAnimate::reverse()
+{
+    if (!m_pAnimation)
+        return nullptr;
+    CCArray *frames = m_pAnimation->getFrames();
+    CCArray *reversed = CCArray::createWithCapacity(frames ? frames->count() : 0);
+    for (unsigned int i = frames ? frames->count() : 0; i > 0; --i) {
+        CCAnimationFrame *frame = dynamic_cast<CCAnimationFrame *>(frames->objectAtIndex(i - 1));
+        if (!frame)
+            break;
+        reversed->addObject(autoreleasedCopy(frame));
+    }
+    CCAnimation *animation =
+        CCAnimation::create(reversed, m_pAnimation->getDelayPerUnit(), m_pAnimation->getLoops());
+    animation->setRestoreOriginalFrame(m_pAnimation->getRestoreOriginalFrame());
+    return CCAnimate::create(animation);
 }
 
 } // namespace tern2d

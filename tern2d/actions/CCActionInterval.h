@@ -3,6 +3,8 @@
 // visibility, opacity, colour). Main thread only.
 #pragma once
 
+#include <vector>
+
 #include "actions/CCAction.h"
 #include "cocoa/CCGeometry.h"
 #include "include/ccTypes.h"
@@ -551,6 +553,46 @@ protected:
     GLshort m_fromR;
     GLshort m_fromG;
     GLshort m_fromB;
+};
+
+// ---------------------------------------------------------------------------------------------------
+// Frame animation.
+
+class CCAnimation;
+class CCSpriteFrame;
+
+// Plays a frame animation on a sprite: each frame is shown from its split time (its start as a share of
+// one pass) on, pass after pass for the animation's loops. A target that is not a sprite is left alone.
+class CCAnimate : public CCActionInterval
+{
+public:
+    CCAnimate();
+    virtual ~CCAnimate();
+
+    // Null for a null animation.
+    static CCAnimate *create(CCAnimation *animation);
+    // False for a null animation. Duration = one pass x loops.
+    bool initWithAnimation(CCAnimation *animation);
+
+    virtual CCObject *copyWithZone(CCZone *zone);
+    virtual void startWithTarget(CCNode *target);
+    // Puts the sprite's earlier frame back when the animation asks for it.
+    virtual void stop();
+    virtual void update(float t);
+    // The frames from last to first (copies), with the same timing, loops and restore setting.
+    virtual CCActionInterval *reverse();
+
+    virtual CCAnimation *getAnimation() { return m_pAnimation; }
+    // Retains the new animation and releases the old one; the split times stay those of the animation
+    // the action was made with.
+    virtual void setAnimation(CCAnimation *animation);
+
+protected:
+    CCAnimation *m_pAnimation;     // retained
+    std::vector<float> m_splitTimes; // one per frame, in [0, 1]
+    int m_nNextFrame;
+    CCSpriteFrame *m_pOrigFrame;   // retained while the animation restores it
+    unsigned int m_uExecutedLoops;
 };
 
 } // namespace tern2d

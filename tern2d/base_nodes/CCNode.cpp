@@ -8,6 +8,7 @@
 #include "actions/CCAction.h"
 #include "actions/CCActionManager.h"
 #include "cocoa/CCArray.h"
+#include "effects/CCGrid.h"
 #include "kazmath/GL/matrix.h"
 #include "platform/CCCommon.h"
 #include "platform/CCPlatformMacros.h"
@@ -117,8 +118,7 @@ CCNode::~CCNode()
     CC_SAFE_RELEASE(m_pCamera);
     CC_SAFE_RELEASE(m_pUserObject);
     CC_SAFE_RELEASE(m_pShaderProgram);
-    // The grid is never set on a plain node yet: its setter arrives with its class, and so does its
-    // release here.
+    CC_SAFE_RELEASE(m_pGrid);
 
     // Children outlive their parent only through other references: they forget it and get no exit call.
     if (m_pChildren) {
@@ -444,6 +444,13 @@ void CCNode::setShaderProgram(CCGLProgram *shaderProgram)
     CC_SAFE_RETAIN(shaderProgram);
     CC_SAFE_RELEASE(m_pShaderProgram);
     m_pShaderProgram = shaderProgram;
+}
+
+void CCNode::setGrid(CCGridBase *grid)
+{
+    CC_SAFE_RETAIN(grid);
+    CC_SAFE_RELEASE(m_pGrid);
+    m_pGrid = grid;
 }
 
 CCCamera *CCNode::getCamera()
@@ -773,7 +780,12 @@ void CCNode::visit()
         return;
     }
     kmGLPushMatrix();
-    // An active grid's before-draw and after-draw hooks join here with the grid classes.
+    // An active grid captures everything drawn from here to afterDraw.
+    CCGridBase *grid = m_pGrid && m_pGrid->isActive() ? m_pGrid : nullptr;
+    if (grid) {
+        grid->retain();
+        grid->beforeDraw();
+    }
     transform();
 
     if (m_pChildren && m_pChildren->count() > 0) {
@@ -796,6 +808,12 @@ void CCNode::visit()
 
     // Sorted now: equal z orders keep their places from here on, and later arrivals go after them.
     m_uOrderOfArrival = 0;
+    // The grid as it was at beforeDraw: a child that replaced or deactivated it still gets its capture
+    // ended.
+    if (grid) {
+        grid->afterDraw(this);
+        grid->release();
+    }
     kmGLPopMatrix();
 }
 
@@ -998,8 +1016,9 @@ void CCNode::transform()
     matrix.mat[14] = m_fVertexZ;
     kmGLMultMatrix(&matrix);
 
-    // The camera looks from the anchor point, not from the node's origin.
-    if (m_pCamera) {
+    // The camera looks from the anchor point, not from the node's origin. An active grid applies it
+    // when it draws its mesh instead.
+    if (m_pCamera && !(m_pGrid && m_pGrid->isActive())) {
         const CCPoint &anchor = m_obAnchorPointInPoints;
         bool translate = anchor.x != 0.0f || anchor.y != 0.0f;
         if (translate) {

@@ -138,6 +138,9 @@ public:
 
     // --- Grid, tag, user data, shader, camera ------------------------------------------------------------
     virtual CCGridBase *getGrid() { return m_pGrid; }
+    // Retains the new grid, releases the old one; null clears. An active grid captures the node and its
+    // children and draws them through its mesh.
+    virtual void setGrid(CCGridBase *grid);
 
     virtual int getTag() const;
     virtual void setTag(int tag);

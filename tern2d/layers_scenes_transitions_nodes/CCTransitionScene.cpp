@@ -136,4 +136,35 @@ void CCTransitionScene::setNewScene(float)
     m_pOutScene->setVisible(true);
 }
 
+// --- CCTransitionSceneOriented -------------------------------------------------------------------------------
+
+CCTransitionSceneOriented::CCTransitionSceneOriented()
+    : m_eOrientation(kCCTransitionOrientationLeftOver)
+{
+}
+
+CCTransitionSceneOriented::~CCTransitionSceneOriented() {}
+
+CCTransitionSceneOriented *CCTransitionSceneOriented::create(float duration, CCScene *scene,
+                                                             tOrientation orientation)
+{
+    // A refused scene gives null here too: a transition without its scenes would crash when it runs.
+    CCTransitionSceneOriented *transition = new CCTransitionSceneOriented();
+    if (transition->initWithDuration(duration, scene, orientation)) {
+        transition->autorelease();
+        return transition;
+    }
+    delete transition;
+    return nullptr;
+}
+
+bool CCTransitionSceneOriented::initWithDuration(float duration, CCScene *scene, tOrientation orientation)
+{
+    if (!CCTransitionScene::initWithDuration(duration, scene)) {
+        return false;
+    }
+    m_eOrientation = orientation;
+    return true;
+}
+
 } // namespace tern2d

@@ -6,6 +6,14 @@
 
 namespace tern2d {
 
+// Which side a transition moves from; the horizontal and the vertical pair share the values.
+enum tOrientation {
+    kCCTransitionOrientationLeftOver = 0,
+    kCCTransitionOrientationRightOver = 1,
+    kCCTransitionOrientationUpOver = 0,
+    kCCTransitionOrientationDownOver = 1,
+};
+
 // Main thread only.
 class CCTransitionScene : public CCScene
 {
@@ -50,6 +58,24 @@ protected:
 private:
     // Replaces this transition with the incoming scene.
     void setNewScene(float dt);
+};
+
+// A transition that moves in one of two directions.
+class CCTransitionSceneOriented : public CCTransitionScene
+{
+public:
+    CCTransitionSceneOriented();
+    virtual ~CCTransitionSceneOriented();
+
+    // Null when the scene is refused, as for CCTransitionScene::create.
+    static CCTransitionSceneOriented *create(float duration, CCScene *scene, tOrientation orientation);
+    using CCTransitionScene::initWithDuration;
+    virtual bool initWithDuration(float duration, CCScene *scene, tOrientation orientation);
+
+    tOrientation getOrientation() const { return m_eOrientation; }
+
+protected:
+    tOrientation m_eOrientation;
 };
 
 } // namespace tern2d

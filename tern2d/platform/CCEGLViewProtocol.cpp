@@ -182,6 +182,7 @@ void CCEGLViewProtocol::setDesignResolutionSize(float width, float height, Resol
     CCDirector *director = CCDirector::sharedDirector();
     if (static_cast<CCEGLViewProtocol *>(director->getOpenGLView()) == this) {
         director->m_obWinSizeInPoints = getDesignResolutionSize();
+        director->createStatsLabel();
         director->setGLDefaultValues();
     }
 }

@@ -5,12 +5,17 @@
 
 #include "CCDirector.h"
 #include "cocoa/CCArray.h"
+#include "platform/CCCommon.h"
 #include "platform/CCImage.h"
 #include "platform/CCPlatformMacros.h"
 #include "shaders/CCGLProgram.h"
 #include "shaders/CCShaderCache.h"
 #include "shaders/ccGLStateCache.h"
+#include "sprite_nodes/CCAnimation.h"
+#include "sprite_nodes/CCAnimationCache.h"
+#include "sprite_nodes/CCSpriteBatchNode.h"
 #include "sprite_nodes/CCSpriteFrame.h"
+#include "sprite_nodes/CCSpriteFrameCache.h"
 #include "textures/CCTexture2D.h"
 #include "textures/CCTextureAtlas.h"
 #include "textures/CCTextureCache.h"
@@ -131,6 +136,11 @@ CCSprite *CCSprite::createWithSpriteFrame(CCSpriteFrame *spriteFrame)
     return makeSprite([&](CCSprite *s) { return s->initWithSpriteFrame(spriteFrame); });
 }
 
+CCSprite *CCSprite::createWithSpriteFrameName(const char *spriteFrameName)
+{
+    return createWithSpriteFrame(CCSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName(spriteFrameName));
+}
+
 bool CCSprite::init()
 {
     return initWithTexture(nullptr, CCRectZero);
@@ -191,6 +201,11 @@ bool CCSprite::initWithSpriteFrame(CCSpriteFrame *spriteFrame)
     const bool result = initWithTexture(texture, spriteFrame->getRect());
     setDisplayFrame(spriteFrame);
     return result;
+}
+
+bool CCSprite::initWithSpriteFrameName(const char *spriteFrameName)
+{
+    return initWithSpriteFrame(CCSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName(spriteFrameName));
 }
 
 bool CCSprite::initWithFile(const char *filename)
@@ -364,6 +379,21 @@ CCSpriteFrame *CCSprite::displayFrame()
                                             CCSize(m_obContentSize.width * f, m_obContentSize.height * f));
 }
 
+void CCSprite::setDisplayFrameWithAnimationName(const char *animationName, int frameIndex)
+{
+    CCAnimation *animation = CCAnimationCache::sharedAnimationCache()->animationByName(animationName);
+    CCArray *frames = animation ? animation->getFrames() : nullptr;
+    CCAnimationFrame *frame = frames && frameIndex >= 0
+                                  ? dynamic_cast<CCAnimationFrame *>(frames->objectAtIndex(frameIndex))
+                                  : nullptr;
+    if (!frame) {
+        CCLog("CCSprite::setDisplayFrameWithAnimationName: no frame %d in animation '%s'", frameIndex,
+              animationName ? animationName : "(null)");
+        return;
+    }
+    setDisplayFrame(frame->getSpriteFrame());
+}
+
 void CCSprite::setFlipX(bool bFlipX)
 {
     if (m_bFlipX != bFlipX) {
@@ -386,8 +416,8 @@ void CCSprite::setBatchNode(CCSpriteBatchNode *spriteBatchNode)
 {
     m_pobBatchNode = spriteBatchNode;
     if (spriteBatchNode) {
-        // The atlas becomes the batch node's (getTextureAtlas), with CCSpriteBatchNode.
         m_transformToBatch = CCAffineTransformIdentity;
+        m_pobTextureAtlas = spriteBatchNode->getTextureAtlas();
     } else {
         m_uAtlasIndex = kCCSpriteIndexNotInitialized;
         m_pobTextureAtlas = nullptr;
@@ -436,8 +466,11 @@ void CCSprite::setReorderChildDirtyRecursively()
 void CCSprite::updateTransform()
 {
     if (isDirty()) {
-        // The parent is either the batch node (or none) or a sprite inside the same batch.
-        CCSprite *parentSprite = dynamic_cast<CCSprite *>(m_pParent);
+        // The parent is either the batch node (or none) or a sprite inside the same batch. The common case
+        // is settled by a comparison: this runs for every dirty sprite of a batch in every frame.
+        CCSprite *parentSprite = nullptr;
+        if (m_pParent && m_pParent != m_pobBatchNode)
+            parentSprite = dynamic_cast<CCSprite *>(m_pParent);
         if (!m_bVisible || (parentSprite && parentSprite->m_bShouldBeHidden)) {
             m_sQuad.br.vertices = m_sQuad.tl.vertices = m_sQuad.tr.vertices = m_sQuad.bl.vertices = vertex3(0, 0, 0);
             m_bShouldBeHidden = true;
@@ -550,36 +583,51 @@ void CCSprite::ignoreAnchorPointForPosition(bool value)
 
 // ---- Children -----------------------------------------------------------------------------------------------
 
-// A batched sprite also tells its batch node about child changes (appendChild for a new child,
-// reorderBatch after a reorder, removeSpriteFromAtlas for removed children). Those calls arrive with
-// CCSpriteBatchNode; until then no sprite can be batched, and only the sprite's own flags are kept here.
+// A batched sprite tells its batch node about child changes, so that grandchildren and deeper sprites
+// have quads in the same atlas, in draw order.
 
 void CCSprite::addChild(CCNode *pChild, int zOrder, int tag)
 {
+    if (m_pobBatchNode && !m_pobBatchNode->acceptsChild(pChild, "CCSprite::addChild"))
+        return;
     const bool batched = m_pobBatchNode && pChild && !pChild->getParent();
     if (batched && !m_bReorderChildDirty)
         setReorderChildDirtyRecursively();
     CCNodeRGBA::addChild(pChild, zOrder, tag);
-    if (pChild && pChild->getParent() == this)
+    if (pChild && pChild->getParent() == this) {
+        // Joins the atlas once the node accepted it (a child with another parent is refused there).
+        if (m_pobBatchNode)
+            m_pobBatchNode->appendChild(static_cast<CCSprite *>(pChild));
         m_bHasChildren = true;
+    }
 }
 
 void CCSprite::reorderChild(CCNode *pChild, int zOrder)
 {
     if (pChild && zOrder == pChild->getZOrder())
         return;
-    if (pChild && m_pobBatchNode && !m_bReorderChildDirty)
+    if (pChild && m_pobBatchNode && !m_bReorderChildDirty) {
         setReorderChildDirtyRecursively();
+        m_pobBatchNode->reorderBatch(true);
+    }
     CCNodeRGBA::reorderChild(pChild, zOrder);
 }
 
 void CCSprite::removeChild(CCNode *pChild, bool bCleanup)
 {
+    if (m_pobBatchNode && pChild && pChild->getParent() == this)
+        m_pobBatchNode->removeSpriteFromAtlas(static_cast<CCSprite *>(pChild));
     CCNodeRGBA::removeChild(pChild, bCleanup);
 }
 
 void CCSprite::removeAllChildrenWithCleanup(bool bCleanup)
 {
+    if (m_pobBatchNode && m_pChildren) {
+        for (CCObject *object : *m_pChildren) {
+            if (CCSprite *child = dynamic_cast<CCSprite *>(object))
+                m_pobBatchNode->removeSpriteFromAtlas(child);
+        }
+    }
     CCNodeRGBA::removeAllChildrenWithCleanup(bCleanup);
     m_bHasChildren = false;
 }

@@ -39,6 +39,8 @@ public:
     static CCSprite *createWithTexture(CCTexture2D *texture);
     static CCSprite *createWithTexture(CCTexture2D *texture, const CCRect &rect);
     static CCSprite *createWithSpriteFrame(CCSpriteFrame *spriteFrame);
+    // The shared sprite-frame cache's frame of that name or alias; null for a name it does not hold.
+    static CCSprite *createWithSpriteFrameName(const char *spriteFrameName);
 
     virtual bool init() override;
     // The whole texture; a null texture is refused.
@@ -48,6 +50,8 @@ public:
     virtual bool initWithTexture(CCTexture2D *texture, const CCRect &rect, bool rotated);
     // False for a null frame or one without a texture (its image cannot be loaded).
     virtual bool initWithSpriteFrame(CCSpriteFrame *spriteFrame);
+    // False for a name the shared sprite-frame cache does not hold.
+    virtual bool initWithSpriteFrameName(const char *spriteFrameName);
     // False when the texture cache cannot load the file.
     virtual bool initWithFile(const char *filename);
     virtual bool initWithFile(const char *filename, const CCRect &rect);
@@ -59,7 +63,8 @@ public:
     virtual ccBlendFunc getBlendFunc() override { return m_sBlendFunc; }
 
     virtual CCSpriteBatchNode *getBatchNode() { return m_pobBatchNode; }
-    // Null makes the sprite stand-alone again: no atlas, no atlas index, its own vertex positions.
+    // Batched: the batch node's atlas becomes the sprite's. Null makes the sprite stand-alone again: no
+    // atlas, no atlas index, its own vertex positions.
     virtual void setBatchNode(CCSpriteBatchNode *spriteBatchNode);
 
     // An upright rectangle (points) whose size becomes the content size.
@@ -75,6 +80,9 @@ public:
     virtual bool isFrameDisplayed(CCSpriteFrame *pFrame);
     // A new autoreleased frame of what the sprite shows.
     virtual CCSpriteFrame *displayFrame();
+    // Shows frame `frameIndex` of the cached animation of that name; an unknown name or an index outside
+    // its frames is refused (logged).
+    virtual void setDisplayFrameWithAnimationName(const char *animationName, int frameIndex);
 
     virtual bool isDirty() { return m_bDirty; }
     virtual void setDirty(bool bDirty) { m_bDirty = bDirty; }
@@ -103,7 +111,8 @@ public:
     virtual void setRotationY(float fRotationY) override;
     virtual void ignoreAnchorPointForPosition(bool value) override;
 
-    // The one- and two-argument forms reach this one.
+    // The one- and two-argument forms reach this one. A batched sprite's children join its batch node's
+    // atlas, so they must be sprites drawn from the batch node's texture (anything else is refused).
     virtual void addChild(CCNode *pChild, int zOrder, int tag) override;
     using CCNode::addChild;
     virtual void removeChild(CCNode *pChild, bool bCleanup) override;

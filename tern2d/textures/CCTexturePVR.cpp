@@ -231,8 +231,8 @@ bool CCTexturePVR::initWithContentsOfFile(const char *path)
         return false;
     }
 
+    // A name from an earlier read stays until createGLTexture replaces it, so a failure does not leak it.
     clearFields();
-    m_uName = 0;
     const unsigned int dataLength = static_cast<unsigned int>(length);
     bool ok = false;
     if (unpackPVRv2Data(data, dataLength) || unpackPVRv3Data(data, dataLength))

@@ -75,6 +75,8 @@ std::string outputDir()
     const std::string path = fixturePath(golden);
     const char* update = std::getenv("VANTOR_UPDATE_GOLDENS");
     if (update && std::string(update) == "1") {
+        std::error_code ec;
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
         std::string error;
         if (!host::writePng(path, actual, &error))
             return ::testing::AssertionFailure() << "could not write golden " << path << ": " << error;

@@ -1,0 +1,210 @@
+#include "misc_nodes/CCClippingNode.h"
+
+#include <GLES2/gl2.h>
+
+#include "draw_nodes/CCDrawingPrimitives.h"
+#include "kazmath/GL/matrix.h"
+#include "platform/CCPlatformMacros.h"
+
+namespace tern2d {
+
+namespace {
+
+// The stencil bit of the clipping node being drawn; -1 between frames. Shared by all clipping nodes.
+int s_layer = -1;
+
+// The stencil state a clipping node changes, read before and written back after.
+struct StencilState
+{
+    GLboolean enabled = GL_FALSE;
+    GLint writeMask = ~0;
+    GLint func = GL_ALWAYS;
+    GLint ref = 0;
+    GLint valueMask = ~0;
+    GLint fail = GL_KEEP;
+    GLint passDepthFail = GL_KEEP;
+    GLint passDepthPass = GL_KEEP;
+
+    void save()
+    {
+        enabled = glIsEnabled(GL_STENCIL_TEST);
+        glGetIntegerv(GL_STENCIL_WRITEMASK, &writeMask);
+        glGetIntegerv(GL_STENCIL_FUNC, &func);
+        glGetIntegerv(GL_STENCIL_REF, &ref);
+        glGetIntegerv(GL_STENCIL_VALUE_MASK, &valueMask);
+        glGetIntegerv(GL_STENCIL_FAIL, &fail);
+        glGetIntegerv(GL_STENCIL_PASS_DEPTH_FAIL, &passDepthFail);
+        glGetIntegerv(GL_STENCIL_PASS_DEPTH_PASS, &passDepthPass);
+    }
+
+    void restore() const
+    {
+        glStencilFunc(static_cast<GLenum>(func), ref, static_cast<GLuint>(valueMask));
+        glStencilOp(static_cast<GLenum>(fail), static_cast<GLenum>(passDepthFail),
+                    static_cast<GLenum>(passDepthPass));
+        glStencilMask(static_cast<GLuint>(writeMask));
+        if (!enabled) {
+            glDisable(GL_STENCIL_TEST);
+        }
+    }
+};
+
+// Asked of the framebuffer being drawn into, at every draw: a render texture made without a stencil
+// buffer has none even when the screen has eight, and the stencil test then passes everything, so
+// clipping there would paint the stencil's shape instead of masking with it.
+int currentStencilBits()
+{
+    GLint bits = 0;
+    glGetIntegerv(GL_STENCIL_BITS, &bits);
+    return bits;
+}
+
+// Sets or clears one stencil bit over the whole viewport without touching the colour buffer. Drawn in
+// clip space, so that a moved or scaled parent cannot leave part of the screen out.
+void fillStencilLayer(GLuint mask, bool set)
+{
+    glStencilFunc(GL_NEVER, static_cast<GLint>(mask), mask);
+    glStencilOp(set ? GL_REPLACE : GL_ZERO, GL_KEEP, GL_KEEP);
+
+    kmGLMatrixMode(KM_GL_PROJECTION);
+    kmGLPushMatrix();
+    kmGLLoadIdentity();
+    kmGLMatrixMode(KM_GL_MODELVIEW);
+    kmGLPushMatrix();
+    kmGLLoadIdentity();
+    ccDrawSolidRect(CCPoint(-1, -1), CCPoint(1, 1), ccc4f(1, 1, 1, 1));
+    kmGLMatrixMode(KM_GL_PROJECTION);
+    kmGLPopMatrix();
+    kmGLMatrixMode(KM_GL_MODELVIEW);
+    kmGLPopMatrix();
+}
+
+} // namespace
+
+CCClippingNode::CCClippingNode() : m_pStencil(nullptr), m_bInverted(false) {}
+
+CCClippingNode::~CCClippingNode()
+{
+    CC_SAFE_RELEASE(m_pStencil);
+}
+
+CCClippingNode *CCClippingNode::create(CCNode *stencil)
+{
+    CCClippingNode *node = new CCClippingNode();
+    if (node->init(stencil)) {
+        node->autorelease();
+        return node;
+    }
+    delete node;
+    return nullptr;
+}
+
+bool CCClippingNode::init()
+{
+    return init(nullptr);
+}
+
+bool CCClippingNode::init(CCNode *stencil)
+{
+    CC_SAFE_RETAIN(stencil);
+    CC_SAFE_RELEASE(m_pStencil);
+    m_pStencil = stencil;
+    m_bInverted = false;
+    return true;
+}
+
+void CCClippingNode::onEnter()
+{
+    CCNode::onEnter();
+    if (m_pStencil) {
+        m_pStencil->onEnter();
+    }
+}
+
+void CCClippingNode::onEnterTransitionDidFinish()
+{
+    CCNode::onEnterTransitionDidFinish();
+    if (m_pStencil) {
+        m_pStencil->onEnterTransitionDidFinish();
+    }
+}
+
+void CCClippingNode::onExitTransitionDidStart()
+{
+    if (m_pStencil) {
+        m_pStencil->onExitTransitionDidStart();
+    }
+    CCNode::onExitTransitionDidStart();
+}
+
+void CCClippingNode::onExit()
+{
+    if (m_pStencil) {
+        m_pStencil->onExit();
+    }
+    CCNode::onExit();
+}
+
+void CCClippingNode::visit()
+{
+    const int bits = currentStencilBits();
+    if (bits <= 0) {
+        CCNode::visit();
+        return;
+    }
+    if (!m_pStencil || !m_pStencil->isVisible()) {
+        if (m_bInverted) {
+            CCNode::visit();
+        }
+        return;
+    }
+    // Every bit is taken by the enclosing clipping nodes.
+    if (s_layer + 1 >= bits) {
+        CCNode::visit();
+        return;
+    }
+
+    ++s_layer;
+    visitClipped(s_layer);
+    --s_layer;
+}
+
+void CCClippingNode::visitClipped(int layer)
+{
+    const GLuint mask = 1u << layer;
+    const GLuint lower = mask - 1;
+    const GLuint upto = mask | lower;
+
+    StencilState saved;
+    saved.save();
+
+    glEnable(GL_STENCIL_TEST);
+    // Only this layer's bit changes from here on; the enclosing layers' bits stay as they drew them.
+    glStencilMask(mask);
+    glClear(GL_STENCIL_BUFFER_BIT);
+
+    GLboolean depthWrite = GL_TRUE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrite);
+    glDepthMask(GL_FALSE);
+
+    // The bit becomes 0 everywhere (1 when inverted), then the stencil's pixels flip it.
+    fillStencilLayer(mask, m_bInverted);
+
+    glStencilFunc(GL_NEVER, static_cast<GLint>(mask), mask);
+    glStencilOp(m_bInverted ? GL_ZERO : GL_REPLACE, GL_KEEP, GL_KEEP);
+    kmGLPushMatrix();
+    transform();
+    m_pStencil->visit();
+    kmGLPopMatrix();
+
+    glDepthMask(depthWrite);
+
+    // A pixel passes only where this bit and every enclosing layer's bit are set.
+    glStencilFunc(GL_EQUAL, static_cast<GLint>(upto), upto);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    CCNode::visit();
+
+    saved.restore();
+}
+
+} // namespace tern2d
