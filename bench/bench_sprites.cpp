@@ -4,7 +4,9 @@
 // submission: the batch node's visit (its transform, the sprites' quads, the upload and the draw call)
 // against the loop's quad fill, upload and draw call. glFinish runs after each frame, untimed, so
 // rasterisation never queues up behind the timed part. Counters: "ratio" is batch / hand-written;
-// batch_quads_us is the sprites' own share of the batch frame and batch_rest_us the remainder.
+// batch_quads_us is the sprites' own share of the batch frame and batch_rest_us the remainder (mostly the
+// upload and the draw call); hand_fill_us is the hand-written loop's quad fill, the rest of hand_us its GL
+// calls. The first frame checks that both sides drew the same picture.
 #include <benchmark/benchmark.h>
 
 #include <GLES2/gl2.h>
@@ -118,6 +120,7 @@ struct HandLoop
     GLenum indexType = GL_UNSIGNED_SHORT;
     std::vector<ccV3F_C4B_T2F_Quad> quads;
     std::vector<float> xs, ys;
+    double fillNs = 0; // the quad fill's share of submit
 
     explicit HandLoop(int n) : count(n), quads(n), xs(n), ys(n)
     {
@@ -141,6 +144,8 @@ struct HandLoop
             q.br.texCoords = {1, 1};
         }
 
+        // The atlas leaves its vertex array object bound: buffer bindings must not land in it.
+        ccGLBindVAO(0);
         glGenBuffers(2, buffers);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
         if (n > 16384) {
@@ -187,6 +192,7 @@ struct HandLoop
     // The timed part: quads from the positions (centred, 16 x 16), upload, one draw call.
     void submit(GLuint textureName)
     {
+        const Clock::time_point start = Clock::now();
         const float half = kSpriteSide / 2.0f;
         for (int i = 0; i < count; ++i) {
             ccV3F_C4B_T2F_Quad &q = quads[i];
@@ -196,22 +202,21 @@ struct HandLoop
             q.tl.vertices = {x1, y2, 0};
             q.tr.vertices = {x2, y2, 0};
         }
-        // The engine's GL state cache is bypassed here: reset it so the batch node rebinds afterwards.
-        glUseProgram(program);
+        fillNs += std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+        // Binds that the engine caches go through its state cache, so that both sides see the GL state as
+        // it is; the atlas's vertex array object must not take these attribute pointers.
+        ccGLBindVAO(0);
+        ccGLUseProgram(program);
         const float mvp[16] = {2 / kSurfaceWidth, 0, 0, 0, 0, 2 / kSurfaceHeight, 0, 0, 0, 0, -1, 0, -1, -1, 0, 1};
         glUniformMatrix4fv(mvpLocation, 1, GL_FALSE, mvp);
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, textureName);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        ccGLBindTexture2D(textureName);
+        ccGLBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        ccGLEnableVertexAttribs(kCCVertexAttribFlag_PosColorTex);
 
         glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count) * sizeof(ccV3F_C4B_T2F_Quad), quads.data(),
                      GL_DYNAMIC_DRAW);
         const GLsizei stride = sizeof(ccV3F_C4B_T2F);
-        glEnableVertexAttribArray(0);
-        glEnableVertexAttribArray(1);
-        glEnableVertexAttribArray(2);
         glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void *>(0));
         glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void *>(12));
         glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void *>(16));
@@ -219,7 +224,6 @@ struct HandLoop
         glDrawElements(GL_TRIANGLES, count * 6, indexType, nullptr);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
         glBindBuffer(GL_ARRAY_BUFFER, 0);
-        ccGLInvalidateStateCache();
     }
 };
 
@@ -263,6 +267,7 @@ void BM_MovingSprites(benchmark::State &state)
     const int n = static_cast<int>(state.range(0));
     BatchScene scene(n, stage.texture);
     HandLoop hand(n);
+    glClear(GL_COLOR_BUFFER_BIT);
     CCPoolManager::sharedPoolManager()->pop();
 
     double batchNs = 0, handNs = 0, quadsNs = 0;
@@ -278,11 +283,21 @@ void BM_MovingSprites(benchmark::State &state)
         kmGLPopMatrix();
         const Clock::time_point b1 = Clock::now();
         glFinish();
+        std::vector<uint8_t> batchPicture;
+        if (frame == 1) {
+            batchPicture = stage.surface->readPixels();
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
 
         const Clock::time_point h0 = Clock::now();
         hand.submit(stage.texture->getName());
         const Clock::time_point h1 = Clock::now();
         glFinish();
+        // Both sides must have drawn the same thing for the comparison to mean anything.
+        if (frame == 1 && stage.surface->readPixels() != batchPicture) {
+            state.SkipWithError("the batch node and the hand-written loop drew different pictures");
+            break;
+        }
 
         // Where the batch's time goes: the sprites' share alone (transforms and quad writes, the first
         // part of its draw), after moving them once more, without drawing.
@@ -306,6 +321,7 @@ void BM_MovingSprites(benchmark::State &state)
     state.counters["batch_quads_us"] = quadsNs / frames / 1000.0;
     // Sorting check, matrices, GL state, the atlas upload and the draw call.
     state.counters["batch_rest_us"] = (batchNs - quadsNs) / frames / 1000.0;
+    state.counters["hand_fill_us"] = hand.fillNs / frames / 1000.0;
     state.counters["ratio"] = handNs > 0 ? batchNs / handNs : 0.0;
 }
 BENCHMARK(BM_MovingSprites)->Arg(1000)->Arg(10000)->Arg(50000)->UseManualTime()->Unit(benchmark::kMicrosecond);

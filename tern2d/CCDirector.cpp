@@ -19,6 +19,7 @@
 #include "kazmath/GL/matrix.h"
 #include "kazmath/mat4.h"
 #include "label_nodes/CCLabelAtlas.h"
+#include "label_nodes/CCLabelBMFont.h"
 #include "layers_scenes_transitions_nodes/CCScene.h"
 #include "layers_scenes_transitions_nodes/CCTransitionScene.h"
 #include "platform/CCCommon.h"
@@ -340,8 +341,9 @@ void CCDirector::createStatsLabel()
         return;
 
     CCTextureCache *textureCache = CCTextureCache::sharedTextureCache();
-    if (m_pFPSLabel && m_pSPFLabel) {
-        releaseStatsLabels();
+    const bool rebuilding = m_pFPSLabel && m_pSPFLabel;
+    releaseStatsLabels();
+    if (rebuilding) {
         textureCache->removeTextureForKey(kFPSImagesKey);
         CCFileUtils::sharedFileUtils()->purgeCachedEntries();
     }
@@ -424,7 +426,7 @@ void CCDirector::purgeDirector()
 
     releaseStatsLabels();
 
-    // The font cache joins this purge before the drawing primitives, when it exists.
+    CCLabelBMFont::purgeCachedData();
     ccDrawFree();
     CCAnimationCache::purgeSharedAnimationCache();
     CCSpriteFrameCache::purgeSharedSpriteFrameCache();
@@ -836,7 +838,7 @@ void CCDirector::setNotificationNode(CCNode *node)
 
 void CCDirector::purgeCachedData()
 {
-    // The font cache joins this purge first, when it exists.
+    CCLabelBMFont::purgeCachedData();
     if (m_pobOpenGLView) {
         // Frames hold their textures: they go first, so that those textures count as unused.
         CCSpriteFrameCache::purgeSharedSpriteFrameCache();

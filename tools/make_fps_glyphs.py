@@ -3,7 +3,8 @@
 
 The sheet is a 256 x 32 RGBA PNG: white glyphs on a transparent background, one 12 x 32 cell per
 character from "." (46) to "9" (57), starting at x = 0. Each glyph is a 5 x 7 pixel design scaled
-2 x 3, so the digits stay crisp when the labels are scaled up.
+2 x 2 and set at the foot of its cell: the labels are stacked 17 cell pixels apart, so a glyph must
+stay within the lowest 17 rows, and the blocky design stays crisp when the labels are scaled up.
 
 Usage: tools/make_fps_glyphs.py [output.cpp]   (default: tern2d/CCFPSImages.cpp)
 """
@@ -15,8 +16,8 @@ import zlib
 
 WIDTH, HEIGHT = 256, 32
 CELL_W, CELL_H = 12, 32
-SCALE_X, SCALE_Y = 2, 3
-LEFT, TOP = 1, 6  # where the scaled 10 x 21 design sits inside its cell
+SCALE_X, SCALE_Y = 2, 2
+LEFT, TOP = 1, 17  # where the scaled 10 x 14 design sits inside its cell, one row above its foot
 
 GLYPHS = {
     ".": [".....", ".....", ".....", ".....", ".....", ".##..", ".##.."],

@@ -1,5 +1,7 @@
 #include "base_nodes/CCAtlasNode.h"
 
+#include <climits>
+
 #include "platform/CCCommon.h"
 #include "platform/CCPlatformMacros.h"
 #include "shaders/CCGLProgram.h"
@@ -10,6 +12,20 @@
 #include "textures/CCTextureCache.h"
 
 namespace tern2d {
+
+namespace {
+
+// Whole cells of `cell` in `length`; 0 when the length is not a usable size (a content scale factor of
+// 0 makes it infinite).
+unsigned int cellsIn(float length, unsigned int cell)
+{
+    const float cells = length / cell;
+    if (!(cells >= 0.0f) || cells >= static_cast<float>(UINT_MAX))
+        return 0;
+    return static_cast<unsigned int>(cells);
+}
+
+} // namespace
 
 CCAtlasNode::CCAtlasNode()
     : m_uItemsPerRow(0)
@@ -106,8 +122,8 @@ void CCAtlasNode::calculateMaxItems()
         return;
     }
     const CCSize size = m_bIgnoreContentScaleFactor ? texture->getContentSizeInPixels() : texture->getContentSize();
-    m_uItemsPerColumn = static_cast<unsigned int>(size.height / m_uItemHeight);
-    m_uItemsPerRow = static_cast<unsigned int>(size.width / m_uItemWidth);
+    m_uItemsPerColumn = cellsIn(size.height, m_uItemHeight);
+    m_uItemsPerRow = cellsIn(size.width, m_uItemWidth);
 }
 
 void CCAtlasNode::updateAtlasValues()

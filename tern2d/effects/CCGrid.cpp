@@ -200,6 +200,9 @@ bool CCGrid3D::fitsIndices(unsigned int columns, unsigned int rows) const
 
 void CCGrid3D::calculateVertexPoints()
 {
+    if (!m_pTexture) {
+        return;
+    }
     const unsigned int W = columns(), H = rows();
     const float pw = static_cast<float>(m_pTexture->getPixelsWide());
     const float ph = static_cast<float>(m_pTexture->getPixelsHigh());
@@ -305,6 +308,9 @@ bool CCTiledGrid3D::fitsIndices(unsigned int columns, unsigned int rows) const
 
 void CCTiledGrid3D::calculateVertexPoints()
 {
+    if (!m_pTexture) {
+        return;
+    }
     const unsigned int W = columns(), H = rows();
     const float pw = static_cast<float>(m_pTexture->getPixelsWide());
     const float ph = static_cast<float>(m_pTexture->getPixelsHigh());

@@ -125,6 +125,10 @@ bool CCLabelAtlas::initWithString(const char *string, const char *fntFile)
 
     // The file gives pixels; the label works in points.
     const float scale = contentScaleFactor();
+    if (!(scale > 0.0f)) {
+        CCLog("CCLabelAtlas::initWithString: content scale factor %g gives no cell size", scale);
+        return false;
+    }
     const unsigned int width = static_cast<unsigned int>(widthInPixels / scale);
     const unsigned int height = static_cast<unsigned int>(heightInPixels / scale);
     const std::string imagePath = directory + textureFilename->getCString();

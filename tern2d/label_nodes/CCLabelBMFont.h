@@ -4,9 +4,13 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "cocoa/CCGeometry.h"
 #include "cocoa/CCObject.h"
+#include "include/CCProtocols.h"
+#include "include/ccTextTypes.h"
+#include "sprite_nodes/CCSpriteBatchNode.h"
 
 namespace tern2d {
 
@@ -88,5 +92,116 @@ private:
 CCBMFontConfiguration *FNTConfigLoadFile(const char *fntFile);
 // Forgets every cached configuration; holders keep theirs.
 void FNTConfigRemoveCache();
+
+// A width that turns wrapping off.
+const float kCCLabelAutomaticWidth = -1.0f;
+
+// Text drawn from a bitmap font: one letter sprite per UTF-16 code unit the font defines, tagged (and
+// ordered) by the code unit's index, all drawn in the label's one batch. Line feeds and code units the
+// font lacks have no letter. Letters are reused and hidden, never removed, when the text changes.
+class CCLabelBMFont : public CCSpriteBatchNode, public CCLabelProtocol, public CCRGBAProtocol
+{
+public:
+    CCLabelBMFont();
+    virtual ~CCLabelBMFont();
+
+    // Autoreleased, or null when the font description or its page image cannot be loaded.
+    static CCLabelBMFont *create();
+    static CCLabelBMFont *create(const char *str, const char *fntFile, float width, CCTextAlignment alignment,
+                                 CCPoint imageOffset);
+    static CCLabelBMFont *create(const char *str, const char *fntFile, float width, CCTextAlignment alignment);
+    // No wrapping, left aligned.
+    static CCLabelBMFont *create(const char *str, const char *fntFile);
+
+    // No font and no text.
+    virtual bool init() override;
+    // Without a font file the label has an empty texture and no font. False, with the label as it was,
+    // when the font or its page image cannot be loaded.
+    bool initWithString(const char *str, const char *fntFile, float width = kCCLabelAutomaticWidth,
+                        CCTextAlignment alignment = kCCTextAlignmentLeft, CCPoint imageOffset = CCPointZero);
+
+    // Null counts as empty text; invalid UTF-8 shows nothing.
+    virtual void setString(const char *newString) override;
+    // With needUpdateLabel the text becomes the one the user set and is wrapped and aligned; without, it
+    // only replaces the text the letters show.
+    virtual void setString(const char *newString, bool needUpdateLabel);
+    // The text as last set, in UTF-8.
+    virtual const char *getString() override;
+    virtual void setCString(const char *label);
+    virtual void setString(unsigned short *newString, bool needUpdateLabel);
+
+    // Lays out the text last set, wraps it to the width and aligns its lines.
+    virtual void updateLabel();
+    // Each setter re-lays out the text, even when the value is unchanged.
+    virtual void setAlignment(CCTextAlignment alignment);
+    virtual void setWidth(float width);
+    virtual void setLineBreakWithoutSpace(bool breakWithoutSpace);
+    virtual void setScale(float scale) override;
+    using CCNode::setScale;
+    virtual void setScaleX(float scaleX) override;
+    virtual void setScaleY(float scaleY) override;
+    virtual void setAnchorPoint(const CCPoint &point) override;
+
+    // Switches to another font (no wrapping or alignment pass); a font that cannot be loaded is ignored.
+    void setFntFile(const char *fntFile);
+    const char *getFntFile() { return m_sFntFile.c_str(); }
+    CCBMFontConfiguration *getConfiguration() const { return m_pConfiguration; }
+
+    // One letter per defined code unit of the current text, at its pen position.
+    void createFontChars();
+    int kerningAmountForFirst(unsigned short first, unsigned short second);
+
+    // Forgets the cached font descriptions.
+    static void purgeCachedData();
+
+    // Colour and opacity cascade to the letters. Both cascade queries answer false whatever the flags, so
+    // a node below the label that asks takes white and 255 from it.
+    virtual bool isOpacityModifyRGB() override;
+    virtual void setOpacityModifyRGB(bool isOpacityModifyRGB) override;
+    virtual GLubyte getOpacity() override;
+    virtual GLubyte getDisplayedOpacity() override;
+    virtual void setOpacity(GLubyte opacity) override;
+    virtual void updateDisplayedOpacity(GLubyte parentOpacity) override;
+    virtual bool isCascadeOpacityEnabled() override;
+    virtual void setCascadeOpacityEnabled(bool cascadeOpacityEnabled) override;
+    virtual const ccColor3B &getColor() override;
+    virtual const ccColor3B &getDisplayedColor() override;
+    virtual void setColor(const ccColor3B &color) override;
+    virtual void updateDisplayedColor(const ccColor3B &parentColor) override;
+    virtual bool isCascadeColorEnabled() override;
+    virtual void setCascadeColorEnabled(bool cascadeColorEnabled) override;
+
+    // The text the letters show (after wrapping), 0-terminated; null before the first text.
+    const unsigned short *getDisplayedText() const { return m_sString; }
+
+protected:
+    // Breaks the current text into lines no wider than the width; returns the wrapped text.
+    std::vector<unsigned short> wrappedText();
+    // Moves every line right for centre or right alignment.
+    void alignLines();
+    // The visible letter with that tag, or null.
+    CCSprite *visibleLetter(int tag);
+
+    unsigned short *m_sString;
+    std::string m_sFntFile;
+    unsigned short *m_sInitialString;
+    std::string m_sInitialStringUTF8;
+    CCTextAlignment m_pAlignment;
+    float m_fWidth;
+    CCBMFontConfiguration *m_pConfiguration; // retained
+    bool m_bLineBreakWithoutSpaces;
+    CCPoint m_tImageOffset;
+    GLubyte m_cDisplayedOpacity;
+    GLubyte m_cRealOpacity;
+    ccColor3B m_tDisplayedColor;
+    ccColor3B m_tRealColor;
+    bool m_bCascadeColorEnabled;
+    bool m_bCascadeOpacityEnabled;
+    bool m_bIsOpacityModifyRGB;
+
+private:
+    CCLabelBMFont(const CCLabelBMFont &) = delete;
+    CCLabelBMFont &operator=(const CCLabelBMFont &) = delete;
+};
 
 } // namespace tern2d

@@ -134,7 +134,12 @@ bool CCMenu::initWithArray(CCArray *items)
 
     if (items) {
         for (unsigned int i = 0; i < items->count(); ++i) {
-            addChild(childAt(items, i), static_cast<int>(i));
+            CCNode *item = dynamic_cast<CCNode *>(items->objectAtIndex(i));
+            if (!item) {
+                CCLog("CCMenu::initWithArray: element %u is not a node; left out", i);
+                continue;
+            }
+            addChild(item, static_cast<int>(i));
         }
     }
 

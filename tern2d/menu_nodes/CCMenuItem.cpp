@@ -706,16 +706,17 @@ void CCMenuItemToggle::setSelectedIndex(unsigned int index)
         CCLog("CCMenuItemToggle::setSelectedIndex: sub item %u is not a menu item", index);
         return;
     }
+    CCNode *shown = getChildByTag(kCCMenuItemToggleShownTag);
+    if (item->getParent() && item != shown) {
+        // Another node's child cannot be shown here without being taken from it.
+        CCLog("CCMenuItemToggle::setSelectedIndex: sub item %u already has a parent", index);
+        return;
+    }
     m_uSelectedIndex = index;
-    if (CCNode *shown = getChildByTag(kCCMenuItemToggleShownTag)) {
+    if (shown) {
         shown->removeFromParentAndCleanup(false);
     }
-    if (item->getParent()) {
-        // A sub item shown by another node (or listed twice) stays where it is.
-        CCLog("CCMenuItemToggle::setSelectedIndex: the sub item already has a parent");
-    } else {
-        addChild(item, 0, kCCMenuItemToggleShownTag);
-    }
+    addChild(item, 0, kCCMenuItemToggleShownTag);
     const CCSize &size = item->getContentSize();
     setContentSize(size);
     item->setPosition(CCPoint(size.width / 2, size.height / 2));

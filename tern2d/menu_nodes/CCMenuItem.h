@@ -221,7 +221,7 @@ class CCMenuItemToggle : public CCMenuItem
 {
 public:
     // No selected index: the first sub item shows once there is one.
-    static const unsigned int kNoIndex = 0xFFFFFFFFu;
+    static constexpr unsigned int kNoIndex = 0xFFFFFFFFu;
 
     CCMenuItemToggle();
     virtual ~CCMenuItemToggle();
@@ -236,7 +236,8 @@ public:
     CCMenuItem *selectedItem();
 
     virtual unsigned int getSelectedIndex();
-    // Shows the sub item at `index` and takes its size; an unchanged or out-of-range index is ignored.
+    // Shows the sub item at `index` and takes its size. An unchanged or out-of-range index, or a sub item
+    // that is not a menu item or belongs to another node, is ignored.
     virtual void setSelectedIndex(unsigned int index);
     virtual CCArray *getSubItems();
     // Retains the new list and releases the old one.

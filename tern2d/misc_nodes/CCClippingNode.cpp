@@ -147,6 +147,10 @@ void CCClippingNode::onExit()
 
 void CCClippingNode::visit()
 {
+    // Nothing of an invisible node draws: its stencil need not be written either.
+    if (!m_bVisible) {
+        return;
+    }
     const int bits = currentStencilBits();
     if (bits <= 0) {
         CCNode::visit();

@@ -1,6 +1,7 @@
 #include "sprite_nodes/CCSpriteBatchNode.h"
 
 #include "cocoa/CCArray.h"
+#include "effects/CCGrid.h"
 #include "kazmath/GL/matrix.h"
 #include "platform/CCCommon.h"
 #include "platform/CCPlatformMacros.h"
@@ -449,11 +450,20 @@ void CCSpriteBatchNode::visit()
     if (!m_bVisible)
         return;
     kmGLPushMatrix();
-    // An active grid's before-draw (with the ancestors' transforms) and after-draw join here with the
-    // grid classes, as in the node's visit.
+    // An active grid captures the batch; it is drawn back with the ancestors' transforms.
+    CCGridBase *grid = m_pGrid && m_pGrid->isActive() ? m_pGrid : nullptr;
+    if (grid) {
+        grid->retain();
+        grid->beforeDraw();
+        transformAncestors();
+    }
     sortAllChildren();
     transform();
     draw();
+    if (grid) {
+        grid->afterDraw(this);
+        grid->release();
+    }
     kmGLPopMatrix();
     setOrderOfArrival(0);
 }

@@ -1,4 +1,4 @@
-// Calls from native code into Lua: result conversion, the scripts' message handler, print, assertions,
+// Calls from native code into Lua: result conversion, the scripts' message handler, silent print, assertions,
 // values returned as an array, pushed values, and the configuration hook.
 #include "LuaTestFixture.h"
 
@@ -58,11 +58,11 @@ TEST_F(StackCallTest, RunTimeErrorsReachTheScriptsMessageHandlerAndYieldZero)
     EXPECT_EQ(lua_gettop(L), 0);
 }
 
-TEST_F(StackCallTest, PrintWritesOneEngineLogLine)
+TEST_F(StackCallTest, PrintIsSilentAndReturnsNothing)
 {
     testing::internal::CaptureStdout();
-    ASSERT_EQ(run("print('hello', 1, nil, true, 2.5)\nprint()"), "");
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Tern2d: hello\t1\tnil\ttrue\t2.5\nTern2d: \n");
+    ASSERT_EQ(run("assert(select('#', print('hello', 1, nil, true, 2.5)) == 0)\nprint()"), "");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
 
 TEST_F(StackCallTest, AssertionsAbortOnlyARunningScriptCall)

@@ -320,7 +320,8 @@ TEST_F(AtlasNodeTest, DrawsItsQuadsWithTheColourUniformInOneCall)
     // Half opacity over black: premultiplied and straight textures blend to the same colour.
     EXPECT_TRUE(near(glPixel(8, 28), {0, 128, 0, 255}));
     EXPECT_TRUE(near(glPixel(24, 28), {0, 128, 0, 255}));
-    EXPECT_TRUE(near(glPixel(8, 48), {0, 128, 0, 255}));
+    // (The straight blend also scales the destination alpha.)
+    EXPECT_TRUE(near(glPixel(8, 48), {0, 128, 0, 191}));
     EXPECT_TRUE(near(glPixel(24, 48), black)) << "only the first quad is drawn";
 }
 

@@ -10,6 +10,7 @@
 #include "CCCamera.h"
 #include "CCDirector.h"
 #include "base_nodes/CCNode.h"
+#include "cocoa/CCAutoreleasePool.h"
 #include "draw_nodes/CCDrawingPrimitives.h"
 #include "kazmath/GL/matrix.h"
 #include "platform/linux/CCEGLView.h"
@@ -295,22 +296,38 @@ TEST_F(GridTest, PositionsOutsideTheGridAreRefused)
 
 TEST_F(GridTest, AnUntouchedGridDrawsTheSamePixelsAsNoGrid)
 {
-    CCNode *scene = halves();
-    render(scene);
-    const host::RgbaImage plain = capture();
-    EXPECT_EQ(glPixel(100, 100), kRed);
+    struct Case
+    {
+        ccDirectorProjection projection;
+        bool tiled;
+    };
+    const Case cases[] = {{kCCDirectorProjection2D, false},
+                          {kCCDirectorProjection2D, true},
+                          {kCCDirectorProjection3D, false},
+                          {kCCDirectorProjection3D, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.tiled ? "tiled" : "continuous") << ", projection " << c.projection);
+        director->setProjection(c.projection);
+        CCNode *scene = halves();
+        render(scene);
+        const host::RgbaImage plain = capture();
+        EXPECT_EQ(glPixel(100, 100), kRed);
 
-    for (bool tiled : {false, true}) {
-        SCOPED_TRACE(tiled ? "tiled" : "continuous");
-        CCGridBase *grid = tiled ? static_cast<CCGridBase *>(CCTiledGrid3D::create(CCSize(15, 10)))
-                                 : static_cast<CCGridBase *>(CCGrid3D::create(CCSize(15, 10)));
+        CCGridBase *grid = c.tiled ? static_cast<CCGridBase *>(CCTiledGrid3D::create(CCSize(15, 10)))
+                                   : static_cast<CCGridBase *>(CCGrid3D::create(CCSize(15, 10)));
         ASSERT_NE(grid, nullptr);
         scene->setGrid(grid);
         grid->setActive(true);
         const unsigned int draws = g_uNumberOfDraws;
         render(scene);
         EXPECT_EQ(g_uNumberOfDraws - draws, 4u) << "three rectangles and the mesh";
-        EXPECT_TRUE(testsupport::imagesMatch(capture(), plain, 0, tiled ? "grid_identity_tiled" : "grid_identity"));
+        // Under the perspective projection the mesh lands a fraction of a pixel off the capture, so the
+        // square's edges blend a little with their neighbours when the texture is sampled.
+        const int tolerance = c.projection == kCCDirectorProjection2D ? 0 : 20;
+        EXPECT_TRUE(testsupport::imagesMatch(capture(), plain, tolerance,
+                                             c.tiled ? "grid_identity_tiled" : "grid_identity"));
+        EXPECT_EQ(glPixel(100, 100), kRed);
+        EXPECT_EQ(glPixel(240, 160), (Pixel{255, 255, 255, 255}));
     }
 }
 
@@ -387,7 +404,8 @@ TEST_F(GridTest, DeactivatingRestoresTheDirectorsViewportAndProjection)
 TEST_F(GridTest, AnActiveGridTakesOverTheNodesCamera)
 {
     RectNode *node = RectNode::create(CCRect(0, 0, 10, 10), ccc4f(1, 0, 0, 1));
-    node->getCamera()->setEyeXYZ(5, 0, 1);
+    node->getCamera()->setEyeXYZ(5, 0, 10);
+    node->getCamera()->setCenterXYZ(5, 0, 0);
     node->visit();
     const float withCamera = node->modelViewAtDraw.mat[12];
 

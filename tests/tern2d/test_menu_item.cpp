@@ -61,6 +61,12 @@ std::string writeImage(const std::string &name, int width, int height, uint8_t r
     return path;
 }
 
+// A colour as "(r, g, b)", for comparisons with readable failures.
+std::string rgb(const ccColor3B &c)
+{
+    return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
+}
+
 CCSprite *box(float width, float height)
 {
     CCSprite *sprite = CCSprite::create();
@@ -250,10 +256,10 @@ TEST_F(MenuItemTest, DisabledLabelItemGreysOutAndIgnoresPresses)
     CCMenuItemLabel *item = CCMenuItemLabel::create(label);
     item->setTarget(&target, menu_selector(TapTarget::onTap));
     scene->addChild(item);
-    EXPECT_EQ(item->getDisabledColor(), ccc3(126, 126, 126));
+    EXPECT_EQ(rgb(item->getDisabledColor()), "(126, 126, 126)");
 
     item->setEnabled(false);
-    EXPECT_EQ(label->getColor(), ccc3(126, 126, 126));
+    EXPECT_EQ(rgb(label->getColor()), "(126, 126, 126)");
     item->selected();
     EXPECT_FALSE(item->isSelected());
     EXPECT_EQ(item->numberOfRunningActions(), 0u);
@@ -262,16 +268,16 @@ TEST_F(MenuItemTest, DisabledLabelItemGreysOutAndIgnoresPresses)
     EXPECT_EQ(engine->count("executeMenuItemEvent"), 0u);
 
     item->setEnabled(true);
-    EXPECT_EQ(label->getColor(), ccc3(255, 0, 0));
+    EXPECT_EQ(rgb(label->getColor()), "(255, 0, 0)");
 
     // A new disabled colour shows at the next disable only; disabling twice keeps the first backup.
     item->setDisabledColor(ccc3(0, 0, 200));
-    EXPECT_EQ(label->getColor(), ccc3(255, 0, 0));
+    EXPECT_EQ(rgb(label->getColor()), "(255, 0, 0)");
     item->setEnabled(false);
     item->setEnabled(false);
-    EXPECT_EQ(label->getColor(), ccc3(0, 0, 200));
+    EXPECT_EQ(rgb(label->getColor()), "(0, 0, 200)");
     item->setEnabled(true);
-    EXPECT_EQ(label->getColor(), ccc3(255, 0, 0));
+    EXPECT_EQ(rgb(label->getColor()), "(255, 0, 0)");
 }
 
 TEST_F(MenuItemTest, LabelItemTakesItsLabelsSizeAndReplacesItsLabel)
@@ -636,17 +642,22 @@ TEST_F(MenuItemTest, ToggleWithoutSubItemsIgnoresSelectedUnselectedAndActivate)
     EXPECT_EQ(log, (Lines{"selector index 0"}));
 }
 
-TEST_F(MenuItemTest, ToggleRefusesSubItemsThatAreNotMenuItems)
+TEST_F(MenuItemTest, ToggleRefusesSubItemsThatAreNotMenuItemsOrBelongElsewhere)
 {
     CCMenuItem *a = CCMenuItem::create();
+    CCMenuItem *elsewhere = CCMenuItem::create();
+    scene->addChild(elsewhere);
     CCMenuItemToggle *toggle = CCMenuItemToggle::create(a);
     CCArray *mixed = CCArray::create();
     mixed->addObject(a);
     mixed->addObject(CCNode::create());
+    mixed->addObject(elsewhere);
     toggle->setSubItems(mixed);
     toggle->setSelectedIndex(1);
+    toggle->setSelectedIndex(2);
     EXPECT_EQ(toggle->getSelectedIndex(), 0u);
     EXPECT_EQ(toggle->getChildByTag(kCCMenuItemToggleShownTag), a);
+    EXPECT_EQ(elsewhere->getParent(), scene);
     toggle->setEnabled(false);
     EXPECT_FALSE(a->isEnabled());
 }

@@ -11,6 +11,7 @@
 
 #include "CCDirector.h"
 #include "cocoa/CCArray.h"
+#include "effects/CCGrid.h"
 #include "layers_scenes_transitions_nodes/CCScene.h"
 #include "platform/CCImage.h"
 #include "platform/CCTime.h"
@@ -120,8 +121,9 @@ protected:
             names += static_cast<char>(s->getTag());
             EXPECT_EQ(s->getAtlasIndex(), i) << names;
             EXPECT_EQ(s->getBatchNode(), batch);
-            if (i < atlas->getTotalQuads())
+            if (i < atlas->getTotalQuads()) {
                 EXPECT_EQ(atlas->getQuads()[i].bl.colors.r, s->getTag()) << "quad " << i << " of " << names;
+            }
         }
         return names;
     }
@@ -144,8 +146,9 @@ TEST_F(SpriteBatchNodeTest, CapacityStartsAt29AndGrowsByAThird)
     for (int n = 1; n <= 55; ++n) {
         batch->addChild(CCSprite::createWithTexture(texture.get()));
         auto expected = capacityAfter.find(n);
-        if (expected != capacityAfter.end())
+        if (expected != capacityAfter.end()) {
             EXPECT_EQ(batch->getTextureAtlas()->getCapacity(), expected->second) << n << " sprites";
+        }
     }
     EXPECT_EQ(batch->getTextureAtlas()->getTotalQuads(), 55u);
     EXPECT_EQ(batch->getDescendants()->count(), 55u);
@@ -332,9 +335,9 @@ TEST_F(SpriteBatchNodeTest, TileOperationsPlaceQuadsWithoutTheOtherBookkeeping)
 
     // Descendants sorted by atlas index, no deferred sort.
     CCSprite *s5 = sprite('5'), *s2 = sprite('2'), *s9 = sprite('9');
-    batch->addSpriteWithoutQuad(s5, 5, 0);
-    batch->addSpriteWithoutQuad(s9, 9, 0);
-    batch->addSpriteWithoutQuad(s2, 2, 0);
+    batch->addSpriteWithoutQuad(s5, 5, '5');
+    batch->addSpriteWithoutQuad(s9, 9, '9');
+    batch->addSpriteWithoutQuad(s2, 2, '2');
     std::string order;
     for (CCObject *object : *batch->getDescendants())
         order += static_cast<char>(static_cast<CCSprite *>(object)->getTag());
@@ -535,6 +538,19 @@ TEST_F(SpriteBatchNodeTest, ABatchDrawsWhatStandAloneSpritesDraw)
     director->replaceScene(plainScene);
     frame();
     EXPECT_TRUE(testsupport::imagesMatch(capture(), batched, 2, "batch_vs_stand_alone"));
+
+    // Through an active, undistorted grid the batch is captured and drawn back unchanged.
+    CCScene *gridScene = CCScene::create();
+    CCSpriteBatchNode *gridBatch = CCSpriteBatchNode::createWithTexture(sheet);
+    build(gridBatch);
+    CCGrid3D *grid = CCGrid3D::create(CCSize(4, 4));
+    ASSERT_NE(grid, nullptr);
+    gridBatch->setGrid(grid);
+    grid->setActive(true);
+    gridScene->addChild(gridBatch);
+    director->replaceScene(gridScene);
+    frame();
+    EXPECT_TRUE(testsupport::imagesMatch(capture(), batched, 2, "batch_through_grid"));
 }
 
 } // namespace

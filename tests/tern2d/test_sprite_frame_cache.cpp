@@ -203,10 +203,12 @@ TEST_F(SpriteFrameCacheTest, MalformedSheetDictionariesAddOnlyWellFormedFrames)
         ASSERT_NE(dict, nullptr);
         cache->addSpriteFramesWithDictionary(dict, nullptr);
         dict->release();
-        if (c.present)
+        if (c.present) {
             EXPECT_NE(cache->spriteFrameByName(c.present), nullptr);
-        if (c.absent)
+        }
+        if (c.absent) {
             EXPECT_EQ(cache->spriteFrameByName(c.absent), nullptr);
+        }
     }
     cache->addSpriteFramesWithDictionary(nullptr, nullptr);
     ASSERT_NE(cache->spriteFrameByName("zero"), nullptr);
@@ -365,13 +367,13 @@ TEST_F(SpriteFrameCacheTest, SpritesAreMadeByFrameNameOrAlias)
 TEST_F(SpriteFrameCacheTest, TheDirectorPurgesTheCache)
 {
     cache->addSpriteFramesWithFile(sheet("format1.plist").c_str());
-    CCTexture2D *texture = textureOf(sheet("sheet.png"));
-    texture->retain();
+    const std::string image = sheet("sheet.png");
+    ASSERT_NE(CCTextureCache::sharedTextureCache()->textureForKey(image.c_str()), nullptr);
     // Only the frames hold the sheet's texture: purging cached data drops both.
     director->purgeCachedData();
     EXPECT_EQ(CCSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName("f1_cell"), nullptr);
-    EXPECT_EQ(texture->retainCount(), 1u) << "the frames let go of the texture, and the texture cache with them";
-    texture->release();
+    EXPECT_EQ(CCTextureCache::sharedTextureCache()->textureForKey(image.c_str()), nullptr)
+        << "the frames let go of the texture first, so it counted as unused";
 
     CCSpriteFrameCache::sharedSpriteFrameCache()->addSpriteFramesWithFile(sheet("format1.plist").c_str());
     ASSERT_NE(CCSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName("f1_cell"), nullptr);

@@ -29,32 +29,10 @@ namespace tern2d {
 
 namespace {
 
-// The global `print`: the arguments through `tostring`, tab-separated, as one engine log line.
-int lua_print(lua_State *L)
+// The global `print`: scripts' output is not the engine's log, so it takes any arguments and writes
+// nothing.
+int lua_print(lua_State *)
 {
-    const int n = lua_gettop(L);
-    lua_getglobal(L, "tostring");
-    const int tostring = lua_gettop(L);
-    int pieces = 0;
-    for (int i = 1; i <= n; ++i) {
-        if (i > 1) {
-            lua_pushliteral(L, "\t");
-            ++pieces;
-        }
-        lua_pushvalue(L, tostring);
-        lua_pushvalue(L, i);
-        lua_call(L, 1, 1);
-        if (!lua_isstring(L, -1)) {
-            return luaL_error(L, "'tostring' must return a string to 'print'");
-        }
-        ++pieces;
-    }
-    if (pieces == 0) {
-        lua_pushliteral(L, "");
-        pieces = 1;
-    }
-    lua_concat(L, pieces);
-    CCLog("%s", lua_tostring(L, -1));
     return 0;
 }
 
