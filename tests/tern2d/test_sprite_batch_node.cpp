@@ -539,18 +539,35 @@ TEST_F(SpriteBatchNodeTest, ABatchDrawsWhatStandAloneSpritesDraw)
     frame();
     EXPECT_TRUE(testsupport::imagesMatch(capture(), batched, 2, "batch_vs_stand_alone"));
 
-    // Through an active, undistorted grid the batch is captured and drawn back unchanged.
+    // An active grid captures the batch and draws it back through its mesh: with every vertex moved 8
+    // pixels right, the picture moves with it.
     CCScene *gridScene = CCScene::create();
     CCSpriteBatchNode *gridBatch = CCSpriteBatchNode::createWithTexture(sheet);
     build(gridBatch);
     CCGrid3D *grid = CCGrid3D::create(CCSize(4, 4));
     ASSERT_NE(grid, nullptr);
+    for (int x = 0; x <= 4; ++x) {
+        for (int y = 0; y <= 4; ++y) {
+            ccVertex3F v = grid->originalVertex(CCPoint(x, y));
+            v.x += 8;
+            grid->setVertex(CCPoint(x, y), v);
+        }
+    }
     gridBatch->setGrid(grid);
     grid->setActive(true);
     gridScene->addChild(gridBatch);
     director->replaceScene(gridScene);
     frame();
-    EXPECT_TRUE(testsupport::imagesMatch(capture(), batched, 2, "batch_through_grid"));
+    host::RgbaImage shifted = batched;
+    for (int y = 0; y < kSide; ++y) {
+        for (int x = kSide - 1; x >= 0; --x) {
+            for (int c = 0; c < 4; ++c) {
+                const size_t at = (static_cast<size_t>(y) * kSide + x) * 4 + c;
+                shifted.pixels[at] = x >= 8 ? batched.pixels[at - 8 * 4] : (c == 3 ? 255 : 0);
+            }
+        }
+    }
+    EXPECT_TRUE(testsupport::imagesMatch(capture(), shifted, 2, "batch_through_grid"));
 }
 
 } // namespace
