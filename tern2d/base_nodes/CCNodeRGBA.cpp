@@ -4,15 +4,53 @@
 
 namespace tern2d {
 
-namespace {
+namespace rgba_cascade {
 
-// parent x own / 255 in double precision, truncated: 128 under 128 gives 64.
 GLubyte scaleChannel(GLubyte parent, GLubyte own)
 {
     return static_cast<GLubyte>(static_cast<double>(parent) * own / 255.0);
 }
 
-} // namespace
+// The parent's value counts only when it is a colour node that cascades it itself.
+GLubyte parentOpacity(CCNode *parent)
+{
+    CCRGBAProtocol *rgba = dynamic_cast<CCRGBAProtocol *>(parent);
+    return rgba && rgba->isCascadeOpacityEnabled() ? rgba->getDisplayedOpacity() : 255;
+}
+
+ccColor3B parentColor(CCNode *parent)
+{
+    CCRGBAProtocol *rgba = dynamic_cast<CCRGBAProtocol *>(parent);
+    return rgba && rgba->isCascadeColorEnabled() ? rgba->getDisplayedColor() : ccWHITE;
+}
+
+void passOpacityTo(CCArray *children, GLubyte displayed)
+{
+    if (!children) {
+        return;
+    }
+    for (unsigned int i = 0; i < children->count(); ++i) {
+        if (CCRGBAProtocol *child = dynamic_cast<CCRGBAProtocol *>(children->objectAtIndex(i))) {
+            child->updateDisplayedOpacity(displayed);
+        }
+    }
+}
+
+void passColorTo(CCArray *children, const ccColor3B &displayed)
+{
+    if (!children) {
+        return;
+    }
+    for (unsigned int i = 0; i < children->count(); ++i) {
+        if (CCRGBAProtocol *child = dynamic_cast<CCRGBAProtocol *>(children->objectAtIndex(i))) {
+            child->updateDisplayedColor(displayed);
+        }
+    }
+}
+
+} // namespace rgba_cascade
+
+using namespace rgba_cascade;
 
 CCNodeRGBA::CCNodeRGBA()
     : m_cDisplayedOpacity(255)
@@ -63,28 +101,16 @@ GLubyte CCNodeRGBA::getDisplayedOpacity()
 void CCNodeRGBA::setOpacity(GLubyte opacity)
 {
     m_cDisplayedOpacity = m_cRealOpacity = opacity;
-    if (!m_bCascadeOpacityEnabled) {
-        return;
+    if (m_bCascadeOpacityEnabled) {
+        updateDisplayedOpacity(parentOpacity(m_pParent));
     }
-    // The parent's value counts only when it is a colour node that cascades opacity itself.
-    GLubyte parentOpacity = 255;
-    CCRGBAProtocol *parent = dynamic_cast<CCRGBAProtocol *>(m_pParent);
-    if (parent && parent->isCascadeOpacityEnabled()) {
-        parentOpacity = parent->getDisplayedOpacity();
-    }
-    updateDisplayedOpacity(parentOpacity);
 }
 
 void CCNodeRGBA::updateDisplayedOpacity(GLubyte parentOpacity)
 {
     m_cDisplayedOpacity = scaleChannel(parentOpacity, m_cRealOpacity);
-    if (!m_bCascadeOpacityEnabled || !m_pChildren) {
-        return;
-    }
-    for (unsigned int i = 0; i < m_pChildren->count(); ++i) {
-        if (CCRGBAProtocol *child = dynamic_cast<CCRGBAProtocol *>(m_pChildren->objectAtIndex(i))) {
-            child->updateDisplayedOpacity(m_cDisplayedOpacity);
-        }
+    if (m_bCascadeOpacityEnabled) {
+        passOpacityTo(m_pChildren, m_cDisplayedOpacity);
     }
 }
 
@@ -113,15 +139,9 @@ const ccColor3B &CCNodeRGBA::getDisplayedColor()
 void CCNodeRGBA::setColor(const ccColor3B &color)
 {
     m_tDisplayedColor = m_tRealColor = color;
-    if (!m_bCascadeColorEnabled) {
-        return;
+    if (m_bCascadeColorEnabled) {
+        updateDisplayedColor(parentColor(m_pParent));
     }
-    ccColor3B parentColor = ccWHITE;
-    CCRGBAProtocol *parent = dynamic_cast<CCRGBAProtocol *>(m_pParent);
-    if (parent && parent->isCascadeColorEnabled()) {
-        parentColor = parent->getDisplayedColor();
-    }
-    updateDisplayedColor(parentColor);
 }
 
 void CCNodeRGBA::updateDisplayedColor(const ccColor3B &parentColor)
@@ -129,13 +149,8 @@ void CCNodeRGBA::updateDisplayedColor(const ccColor3B &parentColor)
     m_tDisplayedColor.r = scaleChannel(parentColor.r, m_tRealColor.r);
     m_tDisplayedColor.g = scaleChannel(parentColor.g, m_tRealColor.g);
     m_tDisplayedColor.b = scaleChannel(parentColor.b, m_tRealColor.b);
-    if (!m_bCascadeColorEnabled || !m_pChildren) {
-        return;
-    }
-    for (unsigned int i = 0; i < m_pChildren->count(); ++i) {
-        if (CCRGBAProtocol *child = dynamic_cast<CCRGBAProtocol *>(m_pChildren->objectAtIndex(i))) {
-            child->updateDisplayedColor(m_tDisplayedColor);
-        }
+    if (m_bCascadeColorEnabled) {
+        passColorTo(m_pChildren, m_tDisplayedColor);
     }
 }
 

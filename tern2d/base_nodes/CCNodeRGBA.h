@@ -6,6 +6,20 @@
 
 namespace tern2d {
 
+class CCArray;
+
+// The cascade arithmetic shared by every colour node (CCNodeRGBA, CCLayerRGBA).
+namespace rgba_cascade {
+// parent x own / 255 in double precision, truncated: 128 under 128 gives 64.
+GLubyte scaleChannel(GLubyte parent, GLubyte own);
+// The displayed opacity / colour of `parent` when it is a colour node that cascades it, else full.
+GLubyte parentOpacity(CCNode *parent);
+ccColor3B parentColor(CCNode *parent);
+// Hands a displayed opacity / colour to each child that implements CCRGBAProtocol.
+void passOpacityTo(CCArray *children, GLubyte displayed);
+void passColorTo(CCArray *children, const ccColor3B &displayed);
+} // namespace rgba_cascade
+
 // Keeps the real colour and opacity it was given and the displayed ones it is drawn with. With cascading
 // on, the displayed value is the real one times the parent's displayed value / 255, and every change is
 // pushed on to the children that implement CCRGBAProtocol. Main thread only.

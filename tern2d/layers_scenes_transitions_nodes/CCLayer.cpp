@@ -1,6 +1,7 @@
 #include "layers_scenes_transitions_nodes/CCLayer.h"
 
 #include "CCDirector.h"
+#include "base_nodes/CCNodeRGBA.h"
 #include "cocoa/CCArray.h"
 #include "keypad_dispatcher/CCKeypadDispatcher.h"
 #include "platform/CCPlatformMacros.h"
@@ -14,12 +15,6 @@ namespace {
 CCScriptEngineProtocol *scriptEngine()
 {
     return CCScriptEngineManager::sharedManager()->getScriptEngine();
-}
-
-// parent x own / 255 in double precision, truncated: 200 under 128 gives 100.
-GLubyte scaleChannel(GLubyte parent, GLubyte own)
-{
-    return static_cast<GLubyte>(static_cast<double>(parent) * own / 255.0);
 }
 
 } // namespace
@@ -394,6 +389,8 @@ CCLayerRGBA::CCLayerRGBA()
 
 CCLayerRGBA::~CCLayerRGBA() {}
 
+using namespace rgba_cascade;
+
 CCLayerRGBA *CCLayerRGBA::create()
 {
     CCLayerRGBA *layer = new CCLayerRGBA();
@@ -430,28 +427,16 @@ GLubyte CCLayerRGBA::getDisplayedOpacity()
 void CCLayerRGBA::setOpacity(GLubyte opacity)
 {
     m_cDisplayedOpacity = m_cRealOpacity = opacity;
-    if (!m_bCascadeOpacityEnabled) {
-        return;
+    if (m_bCascadeOpacityEnabled) {
+        updateDisplayedOpacity(parentOpacity(m_pParent));
     }
-    // The parent's value counts only when it is a colour node that cascades opacity itself.
-    GLubyte parentOpacity = 255;
-    CCRGBAProtocol *parent = dynamic_cast<CCRGBAProtocol *>(m_pParent);
-    if (parent && parent->isCascadeOpacityEnabled()) {
-        parentOpacity = parent->getDisplayedOpacity();
-    }
-    updateDisplayedOpacity(parentOpacity);
 }
 
 void CCLayerRGBA::updateDisplayedOpacity(GLubyte parentOpacity)
 {
     m_cDisplayedOpacity = scaleChannel(parentOpacity, m_cRealOpacity);
-    if (!m_bCascadeOpacityEnabled || !m_pChildren) {
-        return;
-    }
-    for (unsigned int i = 0; i < m_pChildren->count(); ++i) {
-        if (CCRGBAProtocol *child = dynamic_cast<CCRGBAProtocol *>(m_pChildren->objectAtIndex(i))) {
-            child->updateDisplayedOpacity(m_cDisplayedOpacity);
-        }
+    if (m_bCascadeOpacityEnabled) {
+        passOpacityTo(m_pChildren, m_cDisplayedOpacity);
     }
 }
 
@@ -478,15 +463,9 @@ const ccColor3B &CCLayerRGBA::getDisplayedColor()
 void CCLayerRGBA::setColor(const ccColor3B &color)
 {
     m_tDisplayedColor = m_tRealColor = color;
-    if (!m_bCascadeColorEnabled) {
-        return;
+    if (m_bCascadeColorEnabled) {
+        updateDisplayedColor(parentColor(m_pParent));
     }
-    ccColor3B parentColor = ccWHITE;
-    CCRGBAProtocol *parent = dynamic_cast<CCRGBAProtocol *>(m_pParent);
-    if (parent && parent->isCascadeColorEnabled()) {
-        parentColor = parent->getDisplayedColor();
-    }
-    updateDisplayedColor(parentColor);
 }
 
 void CCLayerRGBA::updateDisplayedColor(const ccColor3B &parentColor)
@@ -494,13 +473,8 @@ void CCLayerRGBA::updateDisplayedColor(const ccColor3B &parentColor)
     m_tDisplayedColor.r = scaleChannel(parentColor.r, m_tRealColor.r);
     m_tDisplayedColor.g = scaleChannel(parentColor.g, m_tRealColor.g);
     m_tDisplayedColor.b = scaleChannel(parentColor.b, m_tRealColor.b);
-    if (!m_bCascadeColorEnabled || !m_pChildren) {
-        return;
-    }
-    for (unsigned int i = 0; i < m_pChildren->count(); ++i) {
-        if (CCRGBAProtocol *child = dynamic_cast<CCRGBAProtocol *>(m_pChildren->objectAtIndex(i))) {
-            child->updateDisplayedColor(m_tDisplayedColor);
-        }
+    if (m_bCascadeColorEnabled) {
+        passColorTo(m_pChildren, m_tDisplayedColor);
     }
 }
 
