@@ -50,18 +50,6 @@ template <class T> T *copyTarget(CCZone *zone)
     return (zone && zone->copyObject) ? static_cast<T *>(zone->copyObject) : new T();
 }
 
-// An autoreleased copy of the inner action, for the copy's initWithAction to retain.
-CCActionInterval *autoreleasedCopy(CCActionInterval *inner)
-{
-    if (!inner)
-        return nullptr;
-    CCObject *copy = inner->copy();
-    if (!copy)
-        return nullptr;
-    copy->autorelease();
-    return static_cast<CCActionInterval *>(copy);
-}
-
 // Fills a subclass copy: a copy of the inner action and nothing of the base levels, so the tag is the
 // default one.
 template <class T> CCObject *copyEase(CCZone *zone, CCActionInterval *inner)

@@ -11,18 +11,6 @@ namespace tern2d {
 
 namespace {
 
-// The object a copyWithZone fills: the one a subclass placed in the zone, or a new T, in which case the
-// zone is pointed at a temporary one holding it so the base levels fill the same object.
-template <class T> T *copyObjectFor(CCZone *&zone, CCZone &ownZone)
-{
-    if (zone && zone->copyObject)
-        return static_cast<T *>(zone->copyObject);
-    T *copy = new T();
-    ownZone.copyObject = copy;
-    zone = &ownZone;
-    return copy;
-}
-
 CCScriptEngineProtocol *scriptEngine() { return CCScriptEngineManager::sharedManager()->getScriptEngine(); }
 
 } // namespace

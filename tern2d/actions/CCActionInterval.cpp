@@ -19,33 +19,6 @@ namespace tern2d {
 
 namespace {
 
-// The object a copyWithZone fills: the one a subclass placed in the zone, or a new T, in which case the
-// zone is pointed at a temporary one holding it so the base levels fill the same object.
-template <class T> T *copyObjectFor(CCZone *&zone, CCZone &ownZone)
-{
-    if (zone && zone->copyObject)
-        return static_cast<T *>(zone->copyObject);
-    T *copy = new T();
-    ownZone.copyObject = copy;
-    zone = &ownZone;
-    return copy;
-}
-
-// An autoreleased copy of an action, for handing to an initialiser that retains it.
-template <class T> T *autoreleasedCopy(T *action)
-{
-    CCObject *copy = action->copy();
-    copy->autorelease();
-    return static_cast<T *>(copy);
-}
-
-template <class T> void replaceRetained(T *&slot, T *value)
-{
-    CC_SAFE_RETAIN(value);
-    CC_SAFE_RELEASE(slot);
-    slot = value;
-}
-
 // A colour channel or opacity: truncated toward zero, low 8 bits kept.
 GLubyte channel(float value) { return static_cast<GLubyte>(static_cast<int>(value)); }
 

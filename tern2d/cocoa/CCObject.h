@@ -67,4 +67,40 @@ protected:
     friend class CCAutoreleasePool;
 };
 
+// The object a copyWithZone fills: the one a subclass placed in the zone, or a new T, in which case the
+// zone is pointed at `ownZone` holding it, so the base levels fill the same object.
+template <class T> T *copyObjectFor(CCZone *&zone, CCZone &ownZone)
+{
+    if (zone && zone->copyObject)
+        return static_cast<T *>(zone->copyObject);
+    T *copy = new T();
+    ownZone.copyObject = copy;
+    zone = &ownZone;
+    return copy;
+}
+
+// Stores `value` in a retained slot: the new value is retained before the old one is released, so
+// storing the current value again is safe.
+template <class T> void replaceRetained(T *&slot, T *value)
+{
+    if (value)
+        value->retain();
+    if (slot)
+        slot->release();
+    slot = value;
+}
+
+// An autoreleased copy of `object`, for handing to an initialiser that retains it; null for null or for
+// an object that cannot be copied.
+template <class T> T *autoreleasedCopy(T *object)
+{
+    if (!object)
+        return nullptr;
+    CCObject *copy = object->copy();
+    if (!copy)
+        return nullptr;
+    copy->autorelease();
+    return static_cast<T *>(copy);
+}
+
 } // namespace tern2d

@@ -10,29 +10,6 @@
 
 namespace tern2d {
 
-namespace {
-
-template <class T> void replaceRetained(T *&slot, T *value)
-{
-    CC_SAFE_RETAIN(value);
-    CC_SAFE_RELEASE(slot);
-    slot = value;
-}
-
-// An autoreleased copy, or null for null.
-template <class T> T *autoreleasedCopy(T *object)
-{
-    if (!object)
-        return nullptr;
-    CCObject *copy = object->copy();
-    if (!copy)
-        return nullptr;
-    copy->autorelease();
-    return static_cast<T *>(copy);
-}
-
-} // namespace
-
 // ---- CCAnimationFrame
 
 CCAnimationFrame::CCAnimationFrame() : m_pSpriteFrame(nullptr), m_fDelayUnits(0.0f), m_pUserInfo(nullptr) {}
