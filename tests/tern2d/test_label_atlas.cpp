@@ -16,6 +16,7 @@
 #include "platform/linux/CCEGLView.h"
 #include "shaders/CCShaderCache.h"
 #include "shaders/ccGLStateCache.h"
+#include "support/EngineRef.h"
 #include "support/HeadlessGL.h"
 #include "support/ImageCompare.h"
 #include "textures/CCTexture2D.h"
@@ -26,12 +27,7 @@ using namespace tern2d;
 
 namespace {
 
-struct Releaser
-{
-    void operator()(CCObject *object) const { object->release(); }
-};
-template <class T>
-using Ref = std::unique_ptr<T, Releaser>;
+using testsupport::Ref;
 
 using Pixel = std::array<uint8_t, 4>;
 

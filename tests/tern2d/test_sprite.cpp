@@ -15,6 +15,7 @@
 #include "platform/CCTime.h"
 #include "platform/linux/CCEGLView.h"
 #include "sprite_nodes/CCSpriteFrame.h"
+#include "support/EngineRef.h"
 #include "support/HeadlessGL.h"
 #include "support/ImageCompare.h"
 #include "textures/CCTexture2D.h"
@@ -25,12 +26,7 @@ using namespace tern2d;
 
 namespace {
 
-struct Releaser
-{
-    void operator()(CCObject *object) const { object->release(); }
-};
-template <class T>
-using Ref = std::unique_ptr<T, Releaser>;
+using testsupport::Ref;
 
 using Pixel = std::array<uint8_t, 4>;
 using Bytes = std::vector<unsigned char>;

@@ -19,6 +19,7 @@
 #include "sprite_nodes/CCSprite.h"
 #include "sprite_nodes/CCSpriteFrame.h"
 #include "sprite_nodes/CCSpriteFrameCache.h"
+#include "support/EngineRef.h"
 #include "support/HeadlessGL.h"
 #include "support/ImageCompare.h"
 #include "textures/CCTexture2D.h"
@@ -29,12 +30,7 @@ using namespace tern2d;
 
 namespace {
 
-struct Releaser
-{
-    void operator()(CCObject *object) const { object->release(); }
-};
-template <class T>
-using Ref = std::unique_ptr<T, Releaser>;
+using testsupport::Ref;
 
 // Opaque white pixels with the premultiplied flag the test chooses.
 class WhiteImage : public CCImage

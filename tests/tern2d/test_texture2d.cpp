@@ -23,6 +23,7 @@
 #include "shaders/CCGLProgram.h"
 #include "shaders/CCShaderCache.h"
 #include "shaders/ccGLStateCache.h"
+#include "support/EngineRef.h"
 #include "support/HeadlessGL.h"
 #include "support/ImageCompare.h"
 
@@ -30,12 +31,7 @@ using namespace tern2d;
 
 namespace {
 
-struct Releaser
-{
-    void operator()(CCObject *object) const { object->release(); }
-};
-template <class T>
-using Ref = std::unique_ptr<T, Releaser>;
+using testsupport::Ref;
 
 using Pixel = std::array<uint8_t, 4>;
 using Bytes = std::vector<unsigned char>;

@@ -17,6 +17,7 @@
 #include "shaders/CCGLProgram.h"
 #include "shaders/CCShaderCache.h"
 #include "shaders/ccGLStateCache.h"
+#include "support/EngineRef.h"
 #include "support/HeadlessGL.h"
 #include "textures/CCTexture2D.h"
 #include "textures/CCTextureCache.h"
@@ -25,12 +26,7 @@ using namespace tern2d;
 
 namespace {
 
-struct Releaser
-{
-    void operator()(CCObject *object) const { object->release(); }
-};
-template <class T>
-using Ref = std::unique_ptr<T, Releaser>;
+using testsupport::Ref;
 
 using Pixel = std::array<uint8_t, 4>;
 
