@@ -13,6 +13,7 @@
 #include "cocoa/CCInteger.h"
 #include "cocoa/CCSet.h"
 #include "cocoa/CCString.h"
+#include "menu_nodes/CCMenuItem.h"
 #include "support/CCNotificationCenter.h"
 #include "touch_dispatcher/CCTouch.h"
 #include "touch_dispatcher/CCTouchDelegateProtocol.h"
@@ -233,7 +234,7 @@ TEST_F(EngineEventTest, GenericEventsPushNamesSourcesAndBoxedArguments)
     engine->executeEvent(handler, "began", node, nullptr);
     engine->executeEvent(handler, "began", node, "CCNode");
     engine->executeEvent(handler, "began", node, "NoSuchClass"); // unregistered: pushed as CCObject
-    engine->executeMenuItemHandler(handler, 7, node);
+    engine->executeMenuItemHandler(handler, 7, CCMenuItem::create());
 
     CCArray *args = CCArray::create();
     args->addObject(CCInteger::create(5));
@@ -246,7 +247,7 @@ TEST_F(EngineEventTest, GenericEventsPushNamesSourcesAndBoxedArguments)
 
     // First pushed as CCObject; the class name given later is more specific and sticks.
     EXPECT_EQ(records(), (std::vector<std::string>{"changed", "began CCObject", "began CCNode", "began CCNode",
-                                                   "7 CCNode", "5 a true 0.10000000149012 CCNode"}));
+                                                   "7 CCMenuItem", "5 a true 0.10000000149012 CCNode"}));
 }
 
 } // namespace

@@ -17,18 +17,9 @@
 
 // The classes that hold layer and menu handlers join the engine in later steps; until their headers exist
 // their operations log that they cannot run (each class's own operation only reads its handler entry).
-#if __has_include("layers_scenes_transitions_nodes/CCLayer.h")
 #include "layers_scenes_transitions_nodes/CCLayer.h"
-#define TERN2D_LUA_HAS_LAYER 1
-#endif
-#if __has_include("menu_nodes/CCMenuItem.h")
 #include "menu_nodes/CCMenuItem.h"
-#define TERN2D_LUA_HAS_MENU_ITEM 1
-#endif
-#if __has_include("platform/CCAccelerometerDelegate.h")
 #include "platform/CCAccelerometerDelegate.h"
-#define TERN2D_LUA_HAS_ACCELERATION 1
-#endif
 
 namespace tern2d {
 
@@ -68,16 +59,6 @@ const char *touchEventName(int event)
     }
 }
 
-#if !defined(TERN2D_LUA_HAS_LAYER) || !defined(TERN2D_LUA_HAS_MENU_ITEM) || !defined(TERN2D_LUA_HAS_ACCELERATION)
-// Once per operation: the classes it needs are not part of this build yet.
-void reportUnavailable(const char *operation, bool &reported)
-{
-    if (!reported) {
-        reported = true;
-        CCLog("CCLuaEngine::%s: not available in this build (its engine class is missing)", operation);
-    }
-}
-#endif
 
 } // namespace
 
@@ -187,17 +168,10 @@ int CCLuaEngine::executeNodeEvent(CCNode *node, int event)
 
 int CCLuaEngine::executeMenuItemEvent(CCMenuItem *menuItem)
 {
-#ifdef TERN2D_LUA_HAS_MENU_ITEM
     if (!menuItem) {
         return 0;
     }
     return executeMenuItemHandler(menuItem->getScriptTapHandler(), menuItem->getTag(), menuItem);
-#else
-    (void)menuItem;
-    static bool reported = false;
-    reportUnavailable("executeMenuItemEvent", reported);
-    return 0;
-#endif
 }
 
 int CCLuaEngine::executeMenuItemHandler(int handler, int tag, CCObject *item)
@@ -254,60 +228,26 @@ int CCLuaEngine::executeSchedule(int handler, float dt, CCNode *)
 
 int CCLuaEngine::executeLayerTouchesEvent(CCLayer *layer, int eventType, CCSet *touches)
 {
-#ifdef TERN2D_LUA_HAS_LAYER
     return layer ? executeTouchesEvent(layer->getScriptTouchHandlerEntry(), eventType, touches) : 0;
-#else
-    (void)layer;
-    (void)eventType;
-    (void)touches;
-    static bool reported = false;
-    reportUnavailable("executeLayerTouchesEvent", reported);
-    return 0;
-#endif
 }
 
 int CCLuaEngine::executeLayerTouchEvent(CCLayer *layer, int eventType, CCTouch *touch)
 {
-#ifdef TERN2D_LUA_HAS_LAYER
     return layer ? executeTouchEvent(layer->getScriptTouchHandlerEntry(), eventType, touch) : 0;
-#else
-    (void)layer;
-    (void)eventType;
-    (void)touch;
-    static bool reported = false;
-    reportUnavailable("executeLayerTouchEvent", reported);
-    return 0;
-#endif
 }
 
 int CCLuaEngine::executeLayerKeypadEvent(CCLayer *layer, int eventType)
 {
-#ifdef TERN2D_LUA_HAS_LAYER
     return layer ? executeKeypadEvent(layer->getScriptKeypadHandlerEntry(), eventType) : 0;
-#else
-    (void)layer;
-    (void)eventType;
-    static bool reported = false;
-    reportUnavailable("executeLayerKeypadEvent", reported);
-    return 0;
-#endif
 }
 
 int CCLuaEngine::executeAccelerometerEvent(CCLayer *layer, CCAcceleration *acceleration)
 {
-#if defined(TERN2D_LUA_HAS_LAYER) && defined(TERN2D_LUA_HAS_ACCELERATION)
     if (!layer || !acceleration) {
         return 0;
     }
     return executeAccelerometerEvent(layer->getScriptAccelerateHandlerEntry(), acceleration->x, acceleration->y,
                                      acceleration->z, acceleration->timestamp);
-#else
-    (void)layer;
-    (void)acceleration;
-    static bool reported = false;
-    reportUnavailable("executeAccelerometerEvent", reported);
-    return 0;
-#endif
 }
 
 int CCLuaEngine::executeTouchEvent(CCTouchScriptHandlerEntry *entry, int eventType, CCTouch *touch)
