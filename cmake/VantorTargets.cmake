@@ -17,8 +17,8 @@ function(vantor_library name)
   target_link_libraries(${name} ${scope} ${ARG_DEPS})
 endfunction()
 
-# vantor_test(<name> DEPS <targets...>): one GoogleTest executable from every .cpp in the folder,
-# each test registered with CTest.
+# vantor_test(<name> DEPS <targets...>): one GoogleTest executable from every .cpp in the folder, registered
+# with CTest one suite per test (listed after each link by ListGTestSuites.cmake).
 function(vantor_test name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -28,8 +28,13 @@ function(vantor_test name)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} test_support GTest::gtest GTest::gmock GTest::gtest_main)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
-  gtest_discover_tests(${name}
-    WORKING_DIRECTORY ${PROJECT_BINARY_DIR}/tests
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "${VANTOR_TEST_ENV}")
+  set(suites_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake)
+  string(REPLACE ";" "|" env "${VANTOR_TEST_ENV}")
+  add_custom_command(TARGET ${name} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E env ${VANTOR_TEST_ENV}
+      ${CMAKE_COMMAND} -D EXE=$<TARGET_FILE:${name}> -D OUT=${suites_file} -D NAME=${name}
+        -D WORKDIR=${PROJECT_BINARY_DIR}/tests -D ENV=${env} -P ${PROJECT_SOURCE_DIR}/cmake/ListGTestSuites.cmake
+    BYPRODUCTS ${suites_file}
+    VERBATIM)
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${suites_file})
 endfunction()

@@ -450,8 +450,12 @@ void CCDirector::purgeDirector()
 
 void CCDirector::setNextScene()
 {
-    const bool runningIsTransition = dynamic_cast<CCTransitionScene *>(m_pRunningScene) != nullptr;
+    CCTransitionScene *runningTransition = dynamic_cast<CCTransitionScene *>(m_pRunningScene);
     const bool newIsTransition = dynamic_cast<CCTransitionScene *>(m_pNextScene) != nullptr;
+    // Only the incoming scene of the running transition was entered already (by the transition). Any
+    // other scene, a second transition replacing the first included, is entered here: skipping it would
+    // leave that transition without its actions and touch dispatch off for good.
+    const bool enteredByTransition = runningTransition && runningTransition->getInScene() == m_pNextScene;
 
     // A transition takes care of the outgoing scene itself.
     if (!newIsTransition && m_pRunningScene) {
@@ -472,8 +476,7 @@ void CCDirector::setNextScene()
     m_pNextScene = nullptr;
     CC_SAFE_RELEASE(previous);
 
-    // A transition has already entered its incoming scene.
-    if (!runningIsTransition) {
+    if (!enteredByTransition) {
         m_pRunningScene->onEnter();
         m_pRunningScene->onEnterTransitionDidFinish();
     }

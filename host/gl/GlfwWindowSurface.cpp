@@ -1,5 +1,7 @@
 #include "gl/GlfwWindowSurface.h"
 
+#include "ui/Keyboard.h"
+
 #include <GLFW/glfw3.h>
 
 #include <cmath>
@@ -84,6 +86,19 @@ void GlfwWindowSurface::installCallbacks()
     glfwSetWindowFocusCallback(window_, [](GLFWwindow* w, int focused) {
         if (!focused)
             surfaceOf(w)->focusLost();
+    });
+    // Typing reaches the native layer's first responder, as the on-screen keyboard's would: characters
+    // as UTF-8, Backspace as a deletion, Enter as a line break.
+    glfwSetCharCallback(window_, [](GLFWwindow*, unsigned int codepoint) {
+        host::ui::Keyboard::shared().typeCharacter(codepoint);
+    });
+    glfwSetKeyCallback(window_, [](GLFWwindow*, int key, int, int action, int) {
+        if (action == GLFW_RELEASE)
+            return;
+        if (key == GLFW_KEY_BACKSPACE)
+            host::ui::Keyboard::shared().deleteBackward();
+        else if (key == GLFW_KEY_ENTER || key == GLFW_KEY_KP_ENTER)
+            host::ui::Keyboard::shared().pressReturn();
     });
     glfwSetFramebufferSizeCallback(window_, [](GLFWwindow* w, int width, int height) {
         surfaceOf(w)->reportResize(width, height);

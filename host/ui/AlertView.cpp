@@ -58,6 +58,11 @@ AlertView::AlertView(std::optional<std::string> title, std::optional<std::string
 {
 }
 
+bool AlertView::isKindOfClass(const std::string &className) const
+{
+    return className == "AlertView" || View::isKindOfClass(className);
+}
+
 std::string AlertView::buttonTitleAtIndex(int index) const
 {
     std::shared_ptr<Button> button = buttonAtIndex(index);

@@ -20,6 +20,8 @@ public:
                                              std::optional<std::string> cancelButtonTitle,
                                              std::vector<std::string> otherButtonTitles = {});
 
+    bool isKindOfClass(const std::string &className) const override;
+
     const std::optional<std::string> &title() const { return m_title; }
     const std::optional<std::string> &message() const { return m_message; }
     // -1 without a cancel button.

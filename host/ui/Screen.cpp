@@ -10,6 +10,7 @@ namespace ui {
 namespace {
 
 std::atomic<float> s_mainScale{1.0f};
+std::atomic<int> s_orientation{1};
 
 } // namespace
 
@@ -25,6 +26,16 @@ void Screen::setMainScale(float scale)
         return;
     }
     s_mainScale.store(scale);
+}
+
+int Screen::statusBarOrientation()
+{
+    return s_orientation.load();
+}
+
+void Screen::setStatusBarOrientation(int orientation)
+{
+    s_orientation.store(orientation);
 }
 
 } // namespace ui

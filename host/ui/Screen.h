@@ -11,6 +11,12 @@ public:
     // a content scale, or a test).
     static float mainScale();
     static void setMainScale(float scale);
+
+    // The interface orientation the status bar follows: 1 portrait, 2 portrait upside down, 3 landscape
+    // right, 4 landscape left. The desktop window never rotates, so it stays 1 unless a test sets another
+    // to exercise the rotated layouts of its callers.
+    static int statusBarOrientation();
+    static void setStatusBarOrientation(int orientation);
 };
 
 } // namespace ui

@@ -1,5 +1,7 @@
 #include "ui/View.h"
 
+#include "ui/Window.h"
+
 #include <algorithm>
 
 namespace host {
@@ -22,15 +24,38 @@ View::~View()
     }
 }
 
+bool View::isKindOfClass(const std::string &className) const
+{
+    return className == "View";
+}
+
 bool View::addSubview(const std::shared_ptr<View> &view)
+{
+    return insertSubview(view, m_subviews.size());
+}
+
+bool View::insertSubview(const std::shared_ptr<View> &view, size_t index)
 {
     if (!view || view.get() == this || isDescendantOf(view.get())) {
         return false;
     }
     const std::shared_ptr<View> keep = view;
-    view->removeFromSuperview();
+    Window *oldWindow = view->window();
+    if (view->m_superview != this && oldWindow && oldWindow != window()) {
+        oldWindow->subtreeWillLeave(*view);
+    }
+    if (View *parent = view->m_superview) {
+        auto &siblings = parent->m_subviews;
+        auto it = std::find(siblings.begin(), siblings.end(), view);
+        if (it != siblings.end()) {
+            siblings.erase(it);
+        }
+    }
     view->m_superview = this;
-    m_subviews.push_back(view);
+    m_subviews.insert(m_subviews.begin() + static_cast<std::ptrdiff_t>(std::min(index, m_subviews.size())), view);
+    if (view->window() != oldWindow) {
+        view->notifyMovedToWindow();
+    }
     return true;
 }
 
@@ -40,14 +65,30 @@ void View::removeFromSuperview()
     if (!parent) {
         return;
     }
+    // Kept until the end: erasing may release the last reference to this view.
+    const std::shared_ptr<View> self = shared_from_this();
+    Window *oldWindow = window();
+    if (oldWindow) {
+        oldWindow->subtreeWillLeave(*this);
+    }
     m_superview = nullptr;
     auto &siblings = parent->m_subviews;
-    auto it = std::find_if(siblings.begin(), siblings.end(),
-                           [this](const std::shared_ptr<View> &v) { return v.get() == this; });
+    auto it = std::find(siblings.begin(), siblings.end(), self);
     if (it != siblings.end()) {
-        // Moved out first: erasing may destroy this view.
-        std::shared_ptr<View> self = std::move(*it);
         siblings.erase(it);
+    }
+    if (oldWindow) {
+        notifyMovedToWindow();
+    }
+}
+
+void View::notifyMovedToWindow()
+{
+    didMoveToWindow();
+    // A copy: a view may change its subviews when it hears of the move.
+    const std::vector<std::shared_ptr<View>> children = m_subviews;
+    for (const std::shared_ptr<View> &child : children) {
+        child->notifyMovedToWindow();
     }
 }
 
@@ -59,6 +100,106 @@ bool View::isDescendantOf(const View *view) const
         }
     }
     return false;
+}
+
+Window *View::window() const
+{
+    const View *root = this;
+    while (root->m_superview) {
+        root = root->m_superview;
+    }
+    return dynamic_cast<Window *>(const_cast<View *>(root));
+}
+
+Point View::convertFromWindow(const Point &point) const
+{
+    Point p = point;
+    for (const View *v = this; v->m_superview; v = v->m_superview) {
+        p.x -= v->m_frame.x;
+        p.y -= v->m_frame.y;
+    }
+    return p;
+}
+
+Point View::convertToWindow(const Point &point) const
+{
+    Point p = point;
+    for (const View *v = this; v->m_superview; v = v->m_superview) {
+        p.x += v->m_frame.x;
+        p.y += v->m_frame.y;
+    }
+    return p;
+}
+
+bool View::pointInside(const Point &point) const
+{
+    return point.x >= 0 && point.y >= 0 && point.x < m_frame.width && point.y < m_frame.height;
+}
+
+std::shared_ptr<View> View::hitTest(const Point &point)
+{
+    if (m_hidden || !m_userInteractionEnabled || !pointInside(point)) {
+        return nullptr;
+    }
+    for (auto it = m_subviews.rbegin(); it != m_subviews.rend(); ++it) {
+        const Rect &f = (*it)->m_frame;
+        if (std::shared_ptr<View> hit = (*it)->hitTest(Point{point.x - f.x, point.y - f.y})) {
+            return hit;
+        }
+    }
+    return shared_from_this();
+}
+
+void View::touchesBegan(const std::vector<Touch> &touches)
+{
+    if (m_superview) {
+        m_superview->touchesBegan(touches);
+    }
+}
+
+void View::touchesMoved(const std::vector<Touch> &touches)
+{
+    if (m_superview) {
+        m_superview->touchesMoved(touches);
+    }
+}
+
+void View::touchesEnded(const std::vector<Touch> &touches)
+{
+    if (m_superview) {
+        m_superview->touchesEnded(touches);
+    }
+}
+
+void View::touchesCancelled(const std::vector<Touch> &touches)
+{
+    if (m_superview) {
+        m_superview->touchesCancelled(touches);
+    }
+}
+
+bool View::becomeFirstResponder()
+{
+    Window *w = window();
+    if (!w) {
+        return false;
+    }
+    if (w->firstResponder() == this) {
+        return true;
+    }
+    return canBecomeFirstResponder() && w->makeFirstResponder(*this);
+}
+
+bool View::resignFirstResponder()
+{
+    Window *w = window();
+    return !w || w->resignFirstResponder(*this);
+}
+
+bool View::isFirstResponder() const
+{
+    Window *w = window();
+    return w && w->firstResponder() == this;
 }
 
 template <class Match>
@@ -91,6 +232,18 @@ std::shared_ptr<View> View::findViewWithTag(int tag)
 std::shared_ptr<Label> Label::create(const std::string &text, const Rect &frame)
 {
     return std::shared_ptr<Label>(new Label(text, frame));
+}
+
+Label::Label(const std::string &text, const Rect &frame)
+    : View(frame)
+    , m_text(text)
+{
+    setUserInteractionEnabled(false);
+}
+
+bool Label::isKindOfClass(const std::string &className) const
+{
+    return className == "Label" || View::isKindOfClass(className);
 }
 
 } // namespace ui

@@ -1,11 +1,22 @@
 // The root of the view tree: the app's one window. Its subviews are its content, back to front;
-// alerts are presented over them as its front-most subviews.
+// alerts are presented over them as its front-most subviews. It keeps the first responder and routes
+// the screen's touches to the views they land on.
 #pragma once
 
 #include "ui/View.h"
 
+#include <map>
+
 namespace host {
 namespace ui {
+
+enum class TouchPhase
+{
+    Began,
+    Moved,
+    Ended,
+    Cancelled,
+};
 
 class Window : public View
 {
@@ -14,8 +25,41 @@ public:
     // size in points when it opens the surface. Main thread only.
     static Window &main();
 
+    bool isKindOfClass(const std::string &className) const override;
+
+    // One report of a finger on the screen, at `location` in window points. A touch that begins goes to
+    // the view hit-testing finds there; every later report of the same id goes to that view, wherever
+    // the finger is. False when no view took the report (nothing hit, or an unknown id).
+    bool sendTouch(TouchPhase phase, int id, const Point &location);
+    // A tap as a finger makes it: down and up at the centre of `view`. True when the touch landed on
+    // `view` or inside it; false for a view that is not in this window, hidden, or covered at its centre
+    // by another view (which then gets the tap, as it would from a finger).
+    bool tap(const View &view);
+    // Down and up at `location`; false when no view was hit.
+    bool tapAt(const Point &location);
+
+    View *firstResponder() const;
+
+    // For View: the responder changes behind becomeFirstResponder / resignFirstResponder.
+    bool makeFirstResponder(View &view);
+    bool resignFirstResponder(View &view);
+    // A subtree leaves this window: a first responder inside it resigns (refusal or not) and its
+    // touches end their routing.
+    void subtreeWillLeave(View &subtree);
+
 private:
-    Window() : View(Rect()) {}
+    Window();
+
+    std::weak_ptr<View> m_firstResponder;
+    // Set while one responder hands over to the next, so that the keyboard stays up in between.
+    bool m_handingOver = false;
+    struct TouchTarget
+    {
+        std::weak_ptr<View> view;
+        Point lastLocation;
+    };
+    std::map<int, TouchTarget> m_touchTargets;
+    int m_nextTapId = 1 << 20;
 };
 
 } // namespace ui

@@ -1,6 +1,7 @@
 #include "actions/CCActionProgressTimer.h"
 
 #include "base_nodes/CCNode.h"
+#include "misc_nodes/CCProgressTimer.h"
 #include "platform/CCCommon.h"
 
 namespace tern2d {
@@ -8,7 +9,7 @@ namespace tern2d {
 namespace {
 
 // The target as a progress timer, or null.
-CCProgressTimerProtocol *progressTimerOf(CCNode *target) { return dynamic_cast<CCProgressTimerProtocol *>(target); }
+CCProgressTimer *progressTimerOf(CCNode *target) { return dynamic_cast<CCProgressTimer *>(target); }
 
 void refuseUnlessProgressTimer(CCNode *target, const char *name)
 {
@@ -56,7 +57,7 @@ void CCProgressTo::startWithTarget(CCNode *target)
 {
     CCActionInterval::startWithTarget(target);
     refuseUnlessProgressTimer(target, "CCProgressTo");
-    CCProgressTimerProtocol *timer = progressTimerOf(target);
+    CCProgressTimer *timer = progressTimerOf(target);
     m_fFrom = timer ? timer->getPercentage() : 0.0f;
     // A full timer starts over from empty.
     if (m_fFrom == 100)
@@ -65,7 +66,7 @@ void CCProgressTo::startWithTarget(CCNode *target)
 
 void CCProgressTo::update(float time)
 {
-    if (CCProgressTimerProtocol *timer = progressTimerOf(m_pTarget))
+    if (CCProgressTimer *timer = progressTimerOf(m_pTarget))
         timer->setPercentage(m_fFrom + (m_fTo - m_fFrom) * time);
 }
 
@@ -112,7 +113,7 @@ void CCProgressFromTo::startWithTarget(CCNode *target)
 
 void CCProgressFromTo::update(float time)
 {
-    if (CCProgressTimerProtocol *timer = progressTimerOf(m_pTarget))
+    if (CCProgressTimer *timer = progressTimerOf(m_pTarget))
         timer->setPercentage(m_fFrom + (m_fTo - m_fFrom) * time);
 }
 

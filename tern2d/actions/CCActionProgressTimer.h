@@ -1,22 +1,10 @@
-// Progress actions: animate the percentage (0 to 100) of a progress timer node. Main thread only.
+// Progress actions: animate the percentage (0 to 100) of a CCProgressTimer. On any other target they
+// log once at start and then do nothing. Main thread only.
 #pragma once
 
 #include "actions/CCActionInterval.h"
 
 namespace tern2d {
-
-// What the progress actions need of their target. The progress timer node implements it beside its
-// node base; the actions find it through a run-time type test, so on any other node they do nothing.
-class CCProgressTimerProtocol
-{
-public:
-    virtual float getPercentage() = 0;
-    virtual void setPercentage(float percentage) = 0;
-
-protected:
-    // Objects are owned and destroyed through their node base, never through this interface.
-    ~CCProgressTimerProtocol() {}
-};
 
 // Runs the target's percentage from where it is (a full 100 counts as 0) to a given value.
 class CCProgressTo : public CCActionInterval

@@ -2,11 +2,34 @@
 
 #include "CCCamera.h"
 #include "CCDirector.h"
+#include "actions/CCAction.h"
 #include "platform/CCCommon.h"
 #include "platform/CCPlatformMacros.h"
 #include "touch_dispatcher/CCTouchDispatcher.h"
 
 namespace tern2d {
+
+namespace {
+
+// Marks the actions a transition runs on its scenes.
+const int kTransitionActionTag = 0x7EA5;
+
+void putAtRest(CCScene *scene)
+{
+    scene->setPosition(0, 0);
+    scene->setScale(1.0f);
+    scene->setRotation(0.0f);
+    scene->getCamera()->restore();
+}
+
+void stopTransitionActions(CCScene *scene)
+{
+    while (scene->getActionByTag(kTransitionActionTag)) {
+        scene->stopActionByTag(kTransitionActionTag);
+    }
+}
+
+} // namespace
 
 CCTransitionScene::CCTransitionScene()
     : m_pInScene(nullptr)
@@ -14,6 +37,7 @@ CCTransitionScene::CCTransitionScene()
     , m_fDuration(0.0f)
     , m_bIsInSceneOnTop(false)
     , m_bIsSendCleanupToScene(false)
+    , m_bHandedOver(false)
 {
 }
 
@@ -98,24 +122,34 @@ void CCTransitionScene::onExit()
 void CCTransitionScene::cleanup()
 {
     CCScene::cleanup();
+    if (!m_bHandedOver) {
+        // Replaced, popped or purged mid-way: the animation would otherwise go on running on scenes that
+        // no longer show (and keep this transition alive through its finish call), and a scene that shows
+        // again would come back moved, turned or hidden.
+        stopTransitionActions(m_pInScene);
+        stopTransitionActions(m_pOutScene);
+        putAtRest(m_pInScene);
+        putAtRest(m_pOutScene);
+        m_pInScene->setVisible(true);
+        m_pOutScene->setVisible(true);
+    }
     if (m_bIsSendCleanupToScene) {
         m_pOutScene->cleanup();
     }
 }
 
+void CCTransitionScene::runOnScene(CCNode *node, CCAction *action)
+{
+    action->setTag(kTransitionActionTag);
+    node->runAction(action);
+}
+
 void CCTransitionScene::finish()
 {
     m_pInScene->setVisible(true);
-    m_pInScene->setPosition(0, 0);
-    m_pInScene->setScale(1.0f);
-    m_pInScene->setRotation(0.0f);
-    m_pInScene->getCamera()->restore();
-
+    putAtRest(m_pInScene);
     m_pOutScene->setVisible(false);
-    m_pOutScene->setPosition(0, 0);
-    m_pOutScene->setScale(1.0f);
-    m_pOutScene->setRotation(0.0f);
-    m_pOutScene->getCamera()->restore();
+    putAtRest(m_pOutScene);
 
     // Not inside the action that called finish: the hand-over waits for the next tick.
     schedule(schedule_selector(CCTransitionScene::setNewScene), 0);
@@ -132,7 +166,13 @@ void CCTransitionScene::setNewScene(float)
     unschedule(schedule_selector(CCTransitionScene::setNewScene));
     CCDirector *director = CCDirector::sharedDirector();
     m_bIsSendCleanupToScene = director->isSendCleanupToScene();
+    // A transition that another transition replaced before it finished still animates as that one's
+    // outgoing scene; handing over now would tear the newer transition down mid-way.
+    if (director->getRunningScene() != this) {
+        return;
+    }
     director->replaceScene(m_pInScene);
+    m_bHandedOver = true;
     m_pOutScene->setVisible(true);
 }
 

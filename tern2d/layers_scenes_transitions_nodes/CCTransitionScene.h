@@ -37,7 +37,9 @@ public:
     virtual void onEnter();
     // Switches touch dispatch on, exits the outgoing scene and tells the incoming scene its entry finished.
     virtual void onExit();
-    // Cleans up the outgoing scene too when the director's switch asked for cleanup.
+    // Cleans up the outgoing scene too when the director's switch asked for cleanup. A transition taken
+    // off the stage before it handed over also stops the animation it started on the two scenes and
+    // puts them back at rest, both visible.
     virtual void cleanup();
 
     // Resets both scenes (incoming shown, outgoing hidden) and hands over at the next scheduler tick.
@@ -49,11 +51,16 @@ public:
     CCScene *getOutScene() { return m_pOutScene; }
 
 protected:
+    // Runs one of the transition's own actions on `node` (one of the two scenes), marked so that an
+    // interrupted transition can stop it.
+    void runOnScene(CCNode *node, CCAction *action);
+
     CCScene *m_pInScene;  // retained
     CCScene *m_pOutScene; // retained
     float m_fDuration;
     bool m_bIsInSceneOnTop;
     bool m_bIsSendCleanupToScene;
+    bool m_bHandedOver; // setNewScene gave the stage to the incoming scene
 
 private:
     // Replaces this transition with the incoming scene.

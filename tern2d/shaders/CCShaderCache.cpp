@@ -33,7 +33,7 @@ const BuiltinProgram kBuiltins[CCShaderCache::kCCShaderType_MAX] = {
     {kCCShader_PositionTextureA8Color, &ccPositionTextureA8Color_vert, &ccPositionTextureA8Color_frag, true, true, true, kCCAttributeNameTexCoord},
     {kCCShader_Position_uColor, &ccPosition_uColor_vert, &ccPosition_uColor_frag, true, false, false, nullptr},
     {kCCShader_PositionLengthTextureColor, &ccPositionColorLengthTexture_vert, &ccPositionColorLengthTexture_frag, true, true, true, "a_texcoord"},
-    {kCCShader_ControlSwitch, &ccPositionTextureColor_vert, &ccControlSwitch_frag, true, true, true, kCCAttributeNameTexCoord},
+    {kCCShader_ControlSwitch, &ccPositionTextureColor_vert, &ccExSwitchMask_frag, true, true, true, kCCAttributeNameTexCoord},
 };
 
 CCShaderCache *s_sharedShaderCache = nullptr;

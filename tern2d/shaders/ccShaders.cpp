@@ -198,7 +198,7 @@ void main()
 )";
 
 // Texture colour with the alpha of a mask texture (the switch control).
-const char *const ccControlSwitch_frag = R"(
+const char *const ccExSwitchMask_frag = R"(
 precision lowp float;
 
 varying vec4 v_fragmentColor;

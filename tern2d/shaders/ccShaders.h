@@ -19,6 +19,6 @@ extern const char *const ccPosition_uColor_vert;
 extern const char *const ccPosition_uColor_frag;
 extern const char *const ccPositionColorLengthTexture_vert;
 extern const char *const ccPositionColorLengthTexture_frag;
-extern const char *const ccControlSwitch_frag;
+extern const char *const ccExSwitchMask_frag;
 
 } // namespace tern2d

@@ -1,5 +1,5 @@
-// Orbit camera, progress and tween actions: values at given times, reverse, copy, and targets of the
-// wrong kind.
+// Orbit camera and tween actions: values at given times, reverse, copy, and targets of the wrong kind.
+// The progress actions are tested with the progress timer they drive.
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -13,7 +13,6 @@
 #include "CCCamera.h"
 #include "CCDirector.h"
 #include "actions/CCActionCamera.h"
-#include "actions/CCActionProgressTimer.h"
 #include "actions/CCActionTween.h"
 #include "base_nodes/CCNode.h"
 #include "cocoa/CCAutoreleasePool.h"
@@ -23,28 +22,6 @@ using namespace tern2d;
 namespace {
 
 const float kZEye = FLT_EPSILON;
-
-// A node with a percentage that clamps to [0, 100], as the progress timer does.
-class FakeProgressTimer : public CCNode, public CCProgressTimerProtocol
-{
-public:
-    static FakeProgressTimer *create()
-    {
-        FakeProgressTimer *ret = new FakeProgressTimer();
-        ret->init();
-        ret->autorelease();
-        return ret;
-    }
-    float getPercentage() override { return percentage; }
-    void setPercentage(float value) override
-    {
-        percentage = value < 0 ? 0 : (value > 100 ? 100 : value);
-        history.push_back(percentage);
-    }
-
-    float percentage = 0;
-    std::vector<float> history;
-};
 
 class TweenedNode : public CCNode, public CCActionTweenDelegate
 {
@@ -189,103 +166,6 @@ TEST_F(CameraTweenTest, SphericalRadiusWithoutATargetAnswersZero)
     EXPECT_EQ(0.0f, zenith);
     EXPECT_EQ(0.0f, azimuth);
     EXPECT_NE(std::string::npos, log.find("Tern2d: CCOrbitCamera::sphericalRadius: the action is not running")) << log;
-}
-
-// ---- progress
-
-TEST_F(CameraTweenTest, ProgressToStartsFromTheTimerAndAFullTimerStartsOver)
-{
-    struct Case
-    {
-        const char *name;
-        float start;
-        float to;
-        std::vector<float> expected; // at t = 0, 0.5, 1
-    };
-    const std::vector<Case> cases = {
-        {"full timer runs from 0", 100, 100, {0, 50, 100}},
-        {"from where it is", 10, 40, {10, 25, 40}},
-        {"downwards", 80, 20, {80, 50, 20}},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        FakeProgressTimer *timer = FakeProgressTimer::create();
-        timer->percentage = c.start;
-        CCProgressTo *action = CCProgressTo::create(1, c.to);
-        action->startWithTarget(timer);
-        for (float t : {0.0f, 0.5f, 1.0f})
-            action->update(t);
-        EXPECT_EQ(c.expected, timer->history);
-    }
-    EXPECT_EQ(nullptr, CCProgressTo::create(1, 50)->reverse());
-}
-
-TEST_F(CameraTweenTest, ProgressFromToAndItsReverse)
-{
-    FakeProgressTimer *timer = FakeProgressTimer::create();
-    timer->percentage = 90; // ignored: from-to does not read the timer
-    CCProgressFromTo *action = CCProgressFromTo::create(2, 30, 70);
-    action->startWithTarget(timer);
-    for (float t : {0.0f, 0.25f, 1.0f})
-        action->update(t);
-    EXPECT_EQ((std::vector<float>{30, 40, 70}), timer->history);
-
-    CCActionInterval *rev = action->reverse();
-    ASSERT_NE(nullptr, rev);
-    EXPECT_EQ(typeid(CCProgressFromTo), typeid(*rev));
-    EXPECT_EQ(2.0f, rev->getDuration());
-    timer->history.clear();
-    rev->startWithTarget(timer);
-    for (float t : {0.0f, 0.5f, 1.0f})
-        rev->update(t);
-    EXPECT_EQ((std::vector<float>{70, 50, 30}), timer->history);
-}
-
-TEST_F(CameraTweenTest, ProgressCopies)
-{
-    FakeProgressTimer *timer = FakeProgressTimer::create();
-    CCProgressTo *to = CCProgressTo::create(2, 60);
-    to->setTag(3);
-    CCProgressTo *toCopy = static_cast<CCProgressTo *>(to->copy());
-    EXPECT_EQ(2.0f, toCopy->getDuration());
-    EXPECT_EQ(3, toCopy->getTag());
-    toCopy->startWithTarget(timer);
-    toCopy->update(1);
-    EXPECT_EQ(60.0f, timer->percentage);
-    toCopy->release();
-
-    CCProgressFromTo *fromTo = CCProgressFromTo::create(2, 10, 20);
-    CCProgressFromTo *fromToCopy = static_cast<CCProgressFromTo *>(fromTo->copy());
-    fromToCopy->startWithTarget(timer);
-    fromToCopy->update(0);
-    fromToCopy->update(1);
-    EXPECT_EQ((std::vector<float>{60, 10, 20}), timer->history);
-    fromToCopy->release();
-}
-
-TEST_F(CameraTweenTest, ProgressActionsOnANodeThatIsNotAProgressTimerDoNothing)
-{
-    node->setPosition(CCPoint(1, 2));
-    testing::internal::CaptureStdout();
-    CCProgressTo *to = CCProgressTo::create(1, 50);
-    to->startWithTarget(node);
-    to->step(0);
-    to->step(1);
-    CCProgressFromTo *fromTo = CCProgressFromTo::create(1, 0, 50);
-    fromTo->startWithTarget(node);
-    fromTo->update(0.5f);
-    std::string log = testing::internal::GetCapturedStdout();
-    EXPECT_TRUE(to->isDone());
-    EXPECT_EQ(1.0f, node->getPosition().x);
-    EXPECT_NE(std::string::npos, log.find("Tern2d: CCProgressTo: the target is not a progress timer")) << log;
-    EXPECT_NE(std::string::npos, log.find("Tern2d: CCProgressFromTo: the target is not a progress timer")) << log;
-
-    // The same action then drives a real timer normally.
-    FakeProgressTimer *timer = FakeProgressTimer::create();
-    timer->percentage = 20;
-    to->startWithTarget(timer);
-    to->update(0.5f);
-    EXPECT_EQ(35.0f, timer->percentage);
 }
 
 // ---- tween

@@ -143,6 +143,8 @@ TEST_F(PlistTest, NumberTextsAreCanonical)
         {"<real>2.0</real>", "2"},
         {"<real>0.1</real>", "0.1"},
         {"<real>-1.25e2</real>", "-125"},
+        {"<real>770</real>", "770"}, // plain digits, not "7.7e+02"
+        {"<real>1e-5</real>", "1e-05"},
     };
     for (const auto &c : cases) {
         const std::string doc = "<plist><array>" + c.first + "</array></plist>";

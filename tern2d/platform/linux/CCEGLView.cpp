@@ -5,6 +5,12 @@
 #include "gl/GLSurface.h"
 #include "platform/CCCommon.h"
 #include "platform/linux/CCDirectorCaller.h"
+#include "text_input_node/CCIMEDispatcher.h"
+#include "ui/Font.h"
+#include "ui/Screen.h"
+#include "ui/Window.h"
+
+#include <algorithm>
 
 namespace tern2d {
 
@@ -13,7 +19,300 @@ namespace {
 host::GLSurface *s_sharedSurface = nullptr;
 CCEGLView *s_sharedView = nullptr;
 
+CCRect toCCRect(const host::ui::Rect &r)
+{
+    return CCRect(r.x, r.y, r.width, r.height);
+}
+
+void scaleRect(CCRect &r, float sx, float sy)
+{
+    r.origin.x *= sx;
+    r.origin.y *= sy;
+    r.size.width *= sx;
+    r.size.height *= sy;
+}
+
+// A keyboard frame (y downward, in the screen's coordinates) as the status bar's orientation places it,
+// y upward. `height` becomes the width for the landscape orientations.
+void orientRect(CCRect &r, int orientation, float width, float &height)
+{
+    switch (orientation) {
+    case 1: // portrait
+        r.origin.y = height - r.origin.y - r.size.height;
+        break;
+    case 2: // portrait upside down
+        r.origin.x = width - (r.origin.x + r.size.width);
+        break;
+    case 3: // landscape right
+        std::swap(r.origin.x, r.origin.y);
+        std::swap(r.size.width, r.size.height);
+        height = width;
+        break;
+    case 4: { // landscape left
+        std::swap(r.size.width, r.size.height);
+        const float oldX = r.origin.x;
+        const float oldWidth = r.size.height; // the width before the swap
+        r.origin.x = r.origin.y;
+        r.origin.y = width - oldX - oldWidth;
+        height = width;
+        break;
+    }
+    default:
+        break;
+    }
+}
+
 } // namespace
+
+// ---- EAGLView --------------------------------------------------------------------------------------------
+
+std::shared_ptr<EAGLView> EAGLView::create(const host::ui::Rect &frame, float contentScaleFactor)
+{
+    return std::shared_ptr<EAGLView>(new EAGLView(frame, contentScaleFactor));
+}
+
+EAGLView::EAGLView(const host::ui::Rect &frame, float contentScaleFactor)
+    : View(frame)
+    , m_contentScaleFactor(contentScaleFactor)
+    , m_originalRect(frame)
+{
+}
+
+EAGLView::~EAGLView()
+{
+    if (m_keyboardObserver) {
+        host::ui::Keyboard::shared().removeObserver(m_keyboardObserver);
+    }
+}
+
+bool EAGLView::isKindOfClass(const std::string &className) const
+{
+    return className == "EAGLView" || View::isKindOfClass(className);
+}
+
+void EAGLView::didMoveToWindow()
+{
+    if (!window() || m_keyboardObserver) {
+        return;
+    }
+    std::weak_ptr<View> weak = shared_from_this();
+    m_keyboardObserver = host::ui::Keyboard::shared().addObserver([weak](const host::ui::KeyboardNotification &n) {
+        if (std::shared_ptr<View> view = weak.lock()) {
+            static_cast<EAGLView *>(view.get())->onUIKeyboardNotification(n);
+        }
+    });
+}
+
+bool EAGLView::canBecomeFirstResponder()
+{
+    m_markedText.reset();
+    return !m_isUseUITextField;
+}
+
+bool EAGLView::becomeFirstResponder()
+{
+    m_isUseUITextField = false;
+    return View::becomeFirstResponder();
+}
+
+bool EAGLView::resignFirstResponder()
+{
+    m_isUseUITextField = true;
+    return View::resignFirstResponder();
+}
+
+void EAGLView::insertText(const std::string &text)
+{
+    m_markedText.reset();
+    CCIMEDispatcher::sharedDispatcher()->dispatchInsertText(text.c_str(), static_cast<int>(text.size()));
+}
+
+void EAGLView::deleteBackward()
+{
+    m_markedText.reset();
+    CCIMEDispatcher::sharedDispatcher()->dispatchDeleteBackward();
+}
+
+void EAGLView::unmarkText()
+{
+    if (!m_markedText) {
+        return;
+    }
+    const std::string text = *m_markedText;
+    m_markedText.reset();
+    CCIMEDispatcher::sharedDispatcher()->dispatchInsertText(text.c_str(), static_cast<int>(text.size()));
+}
+
+void EAGLView::onUIKeyboardNotification(const host::ui::KeyboardNotification &notification)
+{
+    CCRect begin = toCCRect(notification.frameBegin);
+    CCRect end = toCCRect(notification.frameEnd);
+    const float width = frame().width;
+    float height = frame().height;
+
+    const int orientation = host::ui::Screen::statusBarOrientation();
+    float ignored = height;
+    orientRect(begin, orientation, width, ignored);
+    orientRect(end, orientation, width, height);
+
+    if (m_contentScaleFactor == 2.0f) {
+        scaleRect(begin, 2.0f, 2.0f);
+        scaleRect(end, 2.0f, 2.0f);
+    }
+    float scaleX = 1.0f;
+    float scaleY = 1.0f;
+    if (m_owner) {
+        // With the canvas cut at the bottom and top, the part below the viewport belongs to the keyboard.
+        const float viewportY = m_owner->getViewPortRect().origin.y;
+        if (viewportY < 0) {
+            begin.origin.y += viewportY;
+            begin.size.height -= viewportY;
+            end.size.height -= viewportY;
+        }
+        scaleX = m_owner->getScaleX();
+        scaleY = m_owner->getScaleY();
+    }
+    scaleRect(begin, 1.0f / scaleX, 1.0f / scaleY);
+    scaleRect(end, 1.0f / scaleX, 1.0f / scaleY);
+
+    CCIMEKeyboardNotificationInfo info;
+    info.begin = begin;
+    info.end = end;
+    info.duration = notification.animationDuration;
+
+    CCIMEDispatcher *dispatcher = CCIMEDispatcher::sharedDispatcher();
+    switch (notification.name) {
+    case host::ui::KeyboardNotification::WillShow:
+        setKeyboardShowNotification(notification);
+        dispatcher->dispatchKeyboardWillShow(info);
+        break;
+    case host::ui::KeyboardNotification::DidShow:
+        dispatcher->dispatchKeyboardDidShow(info);
+        m_caretRect = CCRect(end.origin.x,
+                             height - (end.origin.y + end.size.height + host::ui::Font::smallSystemFontSize()),
+                             end.size.width, 0);
+        m_isKeyboardShown = true;
+        break;
+    case host::ui::KeyboardNotification::WillHide:
+        dispatcher->dispatchKeyboardWillHide(info);
+        break;
+    case host::ui::KeyboardNotification::DidHide:
+        m_caretRect = CCRect(0, 0, 0, 0);
+        dispatcher->dispatchKeyboardDidHide(info);
+        m_isKeyboardShown = false;
+        break;
+    }
+}
+
+void EAGLView::handleTouchesAfterKeyboardShow()
+{
+    // A copy: resigning may change the subviews.
+    const std::vector<std::shared_ptr<View>> children = subviews();
+    for (const std::shared_ptr<View> &child : children) {
+        if (child->isKindOfClass("CustomUITextField") && child->isFirstResponder()) {
+            child->resignFirstResponder();
+            return;
+        }
+    }
+}
+
+void EAGLView::doAnimationWhenKeyboardMoveWithDuration(float duration, float distance)
+{
+    (void)duration; // nothing animates the tree yet: the frame takes its end at once
+    float d = std::max(distance, 0.0f) * (m_owner ? m_owner->getScaleY() : 1.0f);
+    if (m_contentScaleFactor == 2.0f) {
+        d /= 2.0f;
+    }
+    host::ui::Rect moved = m_originalRect;
+    switch (host::ui::Screen::statusBarOrientation()) {
+    case 1:
+        moved.y -= d;
+        break;
+    case 2:
+        moved.y += d;
+        break;
+    case 3:
+        moved.x += d;
+        break;
+    case 4:
+        moved.x -= d;
+        break;
+    default:
+        return;
+    }
+    setFrame(moved);
+}
+
+void EAGLView::doAnimationWhenAnotherEditBeClicked()
+{
+    if (m_keyboardShowNotification) {
+        const host::ui::KeyboardNotification kept = *m_keyboardShowNotification;
+        host::ui::Keyboard::shared().post(kept);
+    }
+}
+
+void EAGLView::touchesBegan(const std::vector<host::ui::Touch> &touches)
+{
+    if (m_isKeyboardShown) {
+        handleTouchesAfterKeyboardShow();
+        return;
+    }
+    report(Phase::Began, touches);
+}
+
+void EAGLView::touchesMoved(const std::vector<host::ui::Touch> &touches)
+{
+    if (!m_isKeyboardShown) {
+        report(Phase::Moved, touches);
+    }
+}
+
+void EAGLView::touchesEnded(const std::vector<host::ui::Touch> &touches)
+{
+    if (!m_isKeyboardShown) {
+        report(Phase::Ended, touches);
+    }
+}
+
+void EAGLView::touchesCancelled(const std::vector<host::ui::Touch> &touches)
+{
+    if (!m_isKeyboardShown) {
+        report(Phase::Cancelled, touches);
+    }
+}
+
+void EAGLView::report(Phase phase, const std::vector<host::ui::Touch> &touches)
+{
+    if (!m_owner || touches.empty()) {
+        return;
+    }
+    int ids[kMaxTouchesPerReport];
+    float xs[kMaxTouchesPerReport];
+    float ys[kMaxTouchesPerReport];
+    const int count = static_cast<int>(std::min<size_t>(touches.size(), kMaxTouchesPerReport));
+    for (int i = 0; i < count; ++i) {
+        const host::ui::Point p = convertFromWindow(touches[static_cast<size_t>(i)].location);
+        ids[i] = touches[static_cast<size_t>(i)].id;
+        xs[i] = p.x * m_contentScaleFactor;
+        ys[i] = p.y * m_contentScaleFactor;
+    }
+    switch (phase) {
+    case Phase::Began:
+        m_owner->handleTouchesBegin(count, ids, xs, ys);
+        break;
+    case Phase::Moved:
+        m_owner->handleTouchesMove(count, ids, xs, ys);
+        break;
+    case Phase::Ended:
+        m_owner->handleTouchesEnd(count, ids, xs, ys);
+        break;
+    case Phase::Cancelled:
+        m_owner->handleTouchesCancel(count, ids, xs, ys);
+        break;
+    }
+}
+
+// ---- CCEGLView -------------------------------------------------------------------------------------------
 
 CCEGLView::CCEGLView(host::GLSurface *surface)
     : m_pSurface(surface)
@@ -21,11 +320,16 @@ CCEGLView::CCEGLView(host::GLSurface *surface)
     , m_surfaceHeight(0)
     , m_alive(std::make_shared<char>())
 {
+    const float scale = host::ui::Screen::mainScale();
+    if (m_pSurface) {
+        m_surfaceWidth = m_pSurface->width();
+        m_surfaceHeight = m_pSurface->height();
+    }
+    m_view = EAGLView::create(host::ui::Rect{0, 0, m_surfaceWidth / scale, m_surfaceHeight / scale}, scale);
+    m_view->setOwner(this);
     if (!m_pSurface) {
         return;
     }
-    m_surfaceWidth = m_pSurface->width();
-    m_surfaceHeight = m_pSurface->height();
     setFrameSize(static_cast<float>(m_surfaceWidth), static_cast<float>(m_surfaceHeight));
     m_pSurface->setPointerHandler([this](const host::PointerEvent &event) { handlePointer(event); });
     m_pSurface->setResizeHandler([this](int, int) { layoutSubviews(); });
@@ -34,6 +338,9 @@ CCEGLView::CCEGLView(host::GLSurface *surface)
 
 CCEGLView::~CCEGLView()
 {
+    // The native view may outlive this one in someone's hands; it no longer reaches it.
+    m_view->setOwner(nullptr);
+    m_view->removeFromSuperview();
     if (m_pSurface) {
         m_pSurface->setPointerHandler(nullptr);
         m_pSurface->setResizeHandler(nullptr);
@@ -47,6 +354,8 @@ CCEGLView *CCEGLView::sharedOpenGLView()
 {
     if (!s_sharedView && s_sharedSurface) {
         s_sharedView = new CCEGLView(s_sharedSurface);
+        // The app's content view: native screens are presented over it.
+        host::ui::Window::main().insertSubview(s_sharedView->m_view, 0);
     }
     return s_sharedView;
 }
@@ -67,6 +376,7 @@ void CCEGLView::end()
         m_pSurface->setResizeHandler(nullptr);
         m_pSurface = nullptr;
     }
+    m_view->removeFromSuperview();
     delete this;
 }
 
@@ -79,6 +389,15 @@ void CCEGLView::swapBuffers()
 {
     if (m_pSurface) {
         m_pSurface->swapBuffers();
+    }
+}
+
+void CCEGLView::setIMEKeyboardState(bool open)
+{
+    if (open) {
+        m_view->becomeFirstResponder();
+    } else {
+        m_view->resignFirstResponder();
     }
 }
 
@@ -119,21 +438,43 @@ void CCEGLView::layoutSubviews()
 
 void CCEGLView::handlePointer(const host::PointerEvent &event)
 {
-    int ids[1] = {kPointerTouchId};
-    float xs[1] = {event.x};
-    float ys[1] = {event.y};
+    // The surface spans the window: its pixels over the screen scale are window points.
+    const float scale = m_view->contentScaleFactor();
+    const host::ui::Touch touch{kPointerTouchId, host::ui::Point{event.x / scale, event.y / scale}};
+    host::ui::TouchPhase phase = host::ui::TouchPhase::Began;
     switch (event.phase) {
     case host::PointerEvent::Began:
-        handleTouchesBegin(1, ids, xs, ys);
+        phase = host::ui::TouchPhase::Began;
         break;
     case host::PointerEvent::Moved:
-        handleTouchesMove(1, ids, xs, ys);
+        phase = host::ui::TouchPhase::Moved;
         break;
     case host::PointerEvent::Ended:
-        handleTouchesEnd(1, ids, xs, ys);
+        phase = host::ui::TouchPhase::Ended;
         break;
     case host::PointerEvent::Cancelled:
-        handleTouchesCancel(1, ids, xs, ys);
+        phase = host::ui::TouchPhase::Cancelled;
+        break;
+    }
+    // In a window the touch goes to whatever view it lands on (a native screen over the game takes it);
+    // a view in no window takes it itself.
+    if (host::ui::Window *window = m_view->window()) {
+        window->sendTouch(phase, touch.id, touch.location);
+        return;
+    }
+    const std::vector<host::ui::Touch> touches{touch};
+    switch (phase) {
+    case host::ui::TouchPhase::Began:
+        m_view->touchesBegan(touches);
+        break;
+    case host::ui::TouchPhase::Moved:
+        m_view->touchesMoved(touches);
+        break;
+    case host::ui::TouchPhase::Ended:
+        m_view->touchesEnded(touches);
+        break;
+    case host::ui::TouchPhase::Cancelled:
+        m_view->touchesCancelled(touches);
         break;
     }
 }

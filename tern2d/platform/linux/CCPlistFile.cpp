@@ -82,7 +82,7 @@ bool integerText(const std::string &raw, std::string &out)
     return true;
 }
 
-// The shortest text that reads back as the same double: 0.5 gives "0.5", 2.0 gives "2".
+// The shortest text that reads back as the same double: 0.5 gives "0.5", 2.0 gives "2", 770.0 gives "770".
 bool realText(const std::string &raw, std::string &out)
 {
     const std::string text = trimmed(raw);
@@ -93,6 +93,12 @@ bool realText(const std::string &raw, std::string &out)
     if (*end != '\0')
         return false;
     char buffer[40];
+    // Whole numbers keep their plain digits ("770", not "7.7e+02"), so readers taking intValue() see them.
+    if (std::isfinite(value) && value == std::floor(value) && std::fabs(value) < 1e17) {
+        std::snprintf(buffer, sizeof buffer, "%.0f", value);
+        out = buffer;
+        return true;
+    }
     for (int precision = 1; precision <= 17; ++precision) {
         std::snprintf(buffer, sizeof buffer, "%.*g", precision, value);
         if (std::isnan(value) || std::strtod(buffer, nullptr) == value)

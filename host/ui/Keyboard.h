@@ -1,0 +1,91 @@
+// The on-screen keyboard as the native layer sees it. There is none on the desktop, but the system
+// behaves as if there were: while the main window's first responder takes text, the keyboard is up at
+// the bottom of the window, and showing or hiding it posts the keyboard notifications. Typed text comes
+// from the window's character input, or from tests, and goes to the first responder.
+#pragma once
+
+#include "ui/View.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace host {
+namespace ui {
+
+struct KeyboardNotification
+{
+    enum Name
+    {
+        WillShow,
+        DidShow,
+        WillHide,
+        DidHide,
+    };
+
+    Name name = WillShow;
+    // The keyboard's frame before and after the animation, in window points (y downward).
+    Rect frameBegin;
+    Rect frameEnd;
+    // Seconds.
+    float animationDuration = 0;
+};
+
+// Main thread only.
+class Keyboard
+{
+public:
+    // Points: the keyboard's height when the window is taller than wide, and when it is wider.
+    static constexpr float kPortraitHeight = 216.0f;
+    static constexpr float kLandscapeHeight = 162.0f;
+    static constexpr float kAnimationDuration = 0.25f;
+
+    using Observer = std::function<void(const KeyboardNotification &)>;
+
+    static Keyboard &shared();
+
+    // Observers hear every notification, in the order they were added, at once (the call posting it
+    // waits for them). The token removes the observer; unknown tokens are ignored.
+    int addObserver(Observer observer);
+    void removeObserver(int token);
+    // Sends `notification` to every observer (the keyboard's own, or one posted again by a caller).
+    void post(const KeyboardNotification &notification);
+
+    bool isVisible() const { return m_visible; }
+    // Where the keyboard stands while shown: across the bottom of the main window.
+    Rect shownFrame() const;
+
+    // Typing into the main window's first responder; false (nothing typed) when it takes no text.
+    bool insertText(const std::string &utf8);
+    bool deleteBackward();
+    // One character from the window system, as a code point; invalid code points are refused (false,
+    // logged).
+    bool typeCharacter(uint32_t codepoint);
+    // The return key: inserts "\n".
+    bool pressReturn();
+
+    // UTF-8 of a Unicode scalar value; false (nothing appended) for NUL, surrogates and values past
+    // U+10FFFF.
+    static bool appendUtf8(uint32_t codepoint, std::string &out);
+
+    // For Window: the first responder changed; `takesText` tells whether the new one takes text.
+    void clientChanged(bool takesText);
+
+private:
+    Keyboard() = default;
+    TextInput *client() const;
+    void postTransition(bool show);
+
+    struct Entry
+    {
+        int token;
+        Observer observer;
+    };
+    std::vector<Entry> m_observers;
+    int m_nextToken = 1;
+    bool m_visible = false;
+};
+
+} // namespace ui
+} // namespace host

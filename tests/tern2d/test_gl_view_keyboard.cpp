@@ -1,0 +1,264 @@
+// The GL view as the keyboard client: first responder on the engine's request, the keyboard news in
+// design points with the caret it implies, typing and composition through the IME dispatcher, the view
+// shift for an edited field, and touches while the keyboard is up.
+#include "platform/linux/CCEGLView.h"
+
+#include "cocoa/CCSet.h"
+#include "text_input_node/CCIMEDispatcher.h"
+#include "text_input_node/CCTextFieldTTF.h"
+#include "touch_dispatcher/CCTouch.h"
+#include "touch_dispatcher/CCTouchDispatcher.h"
+#include "ui/Button.h"
+#include "ui/CustomUITextField.h"
+#include "ui/Keyboard.h"
+#include "ui/Screen.h"
+#include "ui/Window.h"
+
+#include "support/HeadlessDirector.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+using namespace tern2d;
+using host::ui::Keyboard;
+using host::ui::Window;
+
+namespace {
+
+// What an IME delegate heard of the keyboard, one line per notification.
+class KeyboardLog : public CCIMEDelegate
+{
+public:
+    void keyboardWillShow(CCIMEKeyboardNotificationInfo &i) override { record("will-show", i); }
+    void keyboardDidShow(CCIMEKeyboardNotificationInfo &i) override { record("did-show", i); }
+    void keyboardWillHide(CCIMEKeyboardNotificationInfo &i) override { record("will-hide", i); }
+    void keyboardDidHide(CCIMEKeyboardNotificationInfo &i) override { record("did-hide", i); }
+
+    std::vector<std::string> lines;
+
+private:
+    void record(const char *name, const CCIMEKeyboardNotificationInfo &i)
+    {
+        char buf[200];
+        std::snprintf(buf, sizeof buf, "%s (%g,%g,%g,%g)->(%g,%g,%g,%g) %g", name, i.begin.origin.x,
+                      i.begin.origin.y, i.begin.size.width, i.begin.size.height, i.end.origin.x, i.end.origin.y,
+                      i.end.size.width, i.end.size.height, i.duration);
+        lines.push_back(buf);
+    }
+};
+
+class CountingTouchDelegate : public EGLTouchDelegate
+{
+public:
+    void touchesBegan(CCSet *touches, CCEvent *) override { record("began", touches); }
+    void touchesMoved(CCSet *touches, CCEvent *) override { record("moved", touches); }
+    void touchesEnded(CCSet *touches, CCEvent *) override { record("ended", touches); }
+    void touchesCancelled(CCSet *touches, CCEvent *) override { record("cancelled", touches); }
+    std::vector<std::string> heard;
+
+private:
+    void record(const char *phase, CCSet *touches)
+    {
+        for (CCSetIterator it = touches->begin(); it != touches->end(); ++it) {
+            const CCPoint p = static_cast<CCTouch *>(*it)->getLocationInView();
+            char buf[64];
+            std::snprintf(buf, sizeof buf, "%s %g,%g", phase, p.x, p.y);
+            heard.push_back(buf);
+        }
+    }
+};
+
+class GLViewKeyboardTest : public testsupport::HeadlessDirectorTest
+{
+protected:
+    std::pair<int, int> surfaceSize() const override { return {320, 480}; }
+
+    void SetUp() override
+    {
+        HeadlessDirectorTest::SetUp();
+        placeViewInWindow();
+    }
+    void TearDown() override
+    {
+        while (!Window::main().subviews().empty()) {
+            Window::main().subviews().back()->removeFromSuperview();
+        }
+        host::ui::Screen::setMainScale(1.0f);
+        host::ui::Screen::setStatusBarOrientation(1);
+        HeadlessDirectorTest::TearDown();
+    }
+
+    // The director's view as the app's content: in the main window, which spans it.
+    void placeViewInWindow()
+    {
+        EAGLView &native = eaglView();
+        Window::main().setFrame(native.frame());
+        Window::main().insertSubview(director->getOpenGLView()->getEAGLView(), 0);
+    }
+    EAGLView &eaglView() { return *director->getOpenGLView()->getEAGLView(); }
+};
+
+TEST_F(GLViewKeyboardTest, KeyboardNewsReachesTheDelegatesInDesignPointsWithTheCaret)
+{
+    struct Case
+    {
+        const char *name;
+        float screenScale;
+        int orientation;
+        float designWidth, designHeight; // 0: the frame's own
+        ResolutionPolicy policy;
+        const char *didShow;
+        float caretY;
+    } cases[] = {
+        {"portrait", 1, 1, 0, 0, kResolutionExactFit, "did-show (0,-216,320,216)->(0,0,320,216) 0.25", 252},
+        {"design at half size", 1, 1, 160, 240, kResolutionShowAll, "did-show (0,-108,160,108)->(0,0,160,108) 0.25",
+         360},
+        // A 2.0 screen with the GL view at scale 1: flipped y-up, then doubled to pixels.
+        {"double-density screen", 2, 1, 0, 0, kResolutionExactFit, "did-show (0,-432,320,432)->(0,0,320,432) 0.25",
+         240 - 432 - 12},
+        // The canvas is cut 40 pixels below and above: the keyboard takes the cut part too.
+        {"cut canvas", 1, 1, 320, 560, kResolutionNoBorder, "did-show (0,-256,320,256)->(0,0,320,256) 0.25", 212},
+        {"upside down", 1, 2, 0, 0, kResolutionExactFit, "did-show (0,480,320,216)->(0,264,320,216) 0.25", -12},
+        {"landscape right", 1, 3, 0, 0, kResolutionExactFit, "did-show (480,0,216,320)->(264,0,216,320) 0.25", -12},
+        {"landscape left", 1, 4, 0, 0, kResolutionExactFit, "did-show (480,0,216,320)->(264,0,216,320) 0.25", -12},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        host::ui::Screen::setMainScale(c.screenScale);
+        host::ui::Screen::setStatusBarOrientation(c.orientation);
+        director->setOpenGLView(new CCEGLView(&surface()));
+        if (c.designWidth > 0) {
+            director->getOpenGLView()->setDesignResolutionSize(c.designWidth, c.designHeight, c.policy);
+        }
+        placeViewInWindow();
+        KeyboardLog log;
+
+        director->getOpenGLView()->setIMEKeyboardState(true);
+        EXPECT_TRUE(eaglView().isFirstResponder());
+        ASSERT_EQ(log.lines.size(), 2u);
+        EXPECT_EQ(log.lines[0].substr(0, 9), "will-show");
+        EXPECT_EQ(log.lines[1], c.didShow);
+        EXPECT_TRUE(eaglView().isKeyboardShown());
+        EXPECT_FLOAT_EQ(eaglView().caretRectForPosition().origin.y, c.caretY);
+        EXPECT_FLOAT_EQ(eaglView().caretRectForPosition().size.height, 0);
+
+        director->getOpenGLView()->setIMEKeyboardState(false);
+        ASSERT_EQ(log.lines.size(), 4u);
+        EXPECT_EQ(log.lines[2].substr(0, 9), "will-hide");
+        EXPECT_EQ(log.lines[3].substr(0, 8), "did-hide");
+        EXPECT_FALSE(eaglView().isKeyboardShown());
+        EXPECT_FLOAT_EQ(eaglView().caretRectForPosition().size.width, 0);
+        EXPECT_FALSE(eaglView().isFirstResponder());
+    }
+}
+
+TEST_F(GLViewKeyboardTest, AnAttachedTextFieldTakesTheWindowsTyping)
+{
+    EXPECT_FALSE(eaglView().canBecomeFirstResponder()) << "not until the engine asks for the keyboard";
+
+    CCTextFieldTTF *field = CCTextFieldTTF::textFieldWithPlaceHolder("Name", "Helvetica", 20);
+    ASSERT_TRUE(field->attachWithIME());
+    EXPECT_TRUE(eaglView().isFirstResponder());
+    EXPECT_TRUE(Keyboard::shared().isVisible());
+
+    EXPECT_TRUE(Keyboard::shared().typeCharacter(U'h'));
+    EXPECT_TRUE(Keyboard::shared().typeCharacter(0x4E2D));
+    EXPECT_TRUE(Keyboard::shared().typeCharacter(U'x'));
+    EXPECT_TRUE(Keyboard::shared().deleteBackward());
+    EXPECT_STREQ(field->getString(), "h\xE4\xB8\xAD");
+    EXPECT_EQ(field->getCharCount(), 2);
+
+    // Composition: committed once by unmarkText, dropped by other input.
+    eaglView().setMarkedText(std::string("ni"));
+    eaglView().unmarkText();
+    eaglView().unmarkText();
+    eaglView().setMarkedText(std::string("zz"));
+    Keyboard::shared().insertText("!");
+    eaglView().unmarkText();
+    EXPECT_STREQ(field->getString(), "h\xE4\xB8\xADni!");
+
+    // The return key detaches the field, which closes the keyboard.
+    EXPECT_TRUE(Keyboard::shared().pressReturn());
+    EXPECT_EQ(CCIMEDispatcher::sharedDispatcher()->getAttachedDelegate(), nullptr);
+    EXPECT_FALSE(eaglView().isFirstResponder());
+    EXPECT_FALSE(Keyboard::shared().isVisible());
+    EXPECT_FALSE(Keyboard::shared().typeCharacter(U'y')) << "nobody takes text now";
+    EXPECT_STREQ(field->getString(), "h\xE4\xB8\xADni!");
+}
+
+TEST_F(GLViewKeyboardTest, ATouchWhileTheKeyboardIsUpClosesTheNativeTextFieldAndReachesNoHandler)
+{
+    CountingTouchDelegate touches;
+    director->getOpenGLView()->setTouchDelegate(&touches);
+    auto field = host::ui::CustomUITextField::create(host::ui::Rect{10, 10, 200, 30});
+    eaglView().addSubview(field);
+
+    // Without the keyboard the pointer reaches the engine through the window, in pixels.
+    surface().mouseButton(0, true, 50, 300);
+    surface().mouseButton(0, false, 60, 310);
+    EXPECT_EQ(touches.heard, (std::vector<std::string>{"began 50,300", "ended 60,310"}));
+    touches.heard.clear();
+
+    ASSERT_TRUE(Window::main().tap(*field));
+    ASSERT_TRUE(field->isFirstResponder());
+    ASSERT_TRUE(eaglView().isKeyboardShown());
+
+    surface().mouseButton(0, true, 50, 300);
+    EXPECT_FALSE(field->isFirstResponder()) << "the touch closed the field";
+    EXPECT_FALSE(Keyboard::shared().isVisible());
+    EXPECT_FALSE(eaglView().isKeyboardShown());
+    surface().mouseButton(0, false, 50, 300);
+    EXPECT_TRUE(touches.heard.empty()) << "neither its start nor its end reached the engine";
+
+    // A native view over the game takes the touches that land on it.
+    auto button = host::ui::Button::create("Close", host::ui::Rect{0, 400, 320, 80});
+    int taps = 0;
+    button->setAction([&] { ++taps; });
+    Window::main().addSubview(button);
+    surface().mouseButton(0, true, 100, 440);
+    surface().mouseButton(0, false, 100, 440);
+    EXPECT_EQ(taps, 1);
+    surface().mouseButton(0, true, 100, 100);
+    surface().mouseButton(0, false, 100, 100);
+    EXPECT_EQ(touches.heard, (std::vector<std::string>{"began 100,100", "ended 100,100"}));
+    director->getOpenGLView()->setTouchDelegate(nullptr);
+}
+
+TEST_F(GLViewKeyboardTest, TheViewShiftsAboveTheKeyboardAndBack)
+{
+    director->getOpenGLView()->setDesignResolutionSize(160, 240, kResolutionShowAll); // scale 2
+    const host::ui::Rect original = eaglView().originalRect();
+    struct Case
+    {
+        int orientation;
+        float dx, dy;
+    } cases[] = {{1, 0, -200}, {2, 0, 200}, {3, 200, 0}, {4, -200, 0}};
+    for (const Case &c : cases) {
+        host::ui::Screen::setStatusBarOrientation(c.orientation);
+        eaglView().doAnimationWhenKeyboardMoveWithDuration(0.25f, 100);
+        EXPECT_FLOAT_EQ(eaglView().frame().x, original.x + c.dx) << c.orientation;
+        EXPECT_FLOAT_EQ(eaglView().frame().y, original.y + c.dy) << c.orientation;
+        eaglView().doAnimationWhenKeyboardMoveWithDuration(0.25f, -30);
+        EXPECT_FLOAT_EQ(eaglView().frame().x, original.x) << "a negative distance moves it back";
+        EXPECT_FLOAT_EQ(eaglView().frame().y, original.y);
+    }
+}
+
+TEST_F(GLViewKeyboardTest, AnotherEditBoxTappedPostsTheKeptWillShowAgain)
+{
+    KeyboardLog log;
+    eaglView().doAnimationWhenAnotherEditBeClicked();
+    EXPECT_TRUE(log.lines.empty()) << "nothing kept yet";
+
+    director->getOpenGLView()->setIMEKeyboardState(true);
+    ASSERT_TRUE(eaglView().keyboardShowNotification().has_value());
+    log.lines.clear();
+    eaglView().doAnimationWhenAnotherEditBeClicked();
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"will-show (0,-216,320,216)->(0,0,320,216) 0.25"}));
+    director->getOpenGLView()->setIMEKeyboardState(false);
+}
+
+} // namespace
