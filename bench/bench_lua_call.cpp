@@ -1,11 +1,12 @@
 // A bound method called from Lua (node:setPosition(x, y), through the generated binding with its checks and
-// overload fall-back) against a plain lua_CFunction doing the same native work, and against the least a
-// userdata method can cost. Each benchmark runs a Lua loop of one million calls; the ratio of the times is
-// the binding's overhead. Set VANTOR_LUA_NOJIT=1 to compare with the interpreter alone.
+// overload fall-back, also on a derived class) against a plain lua_CFunction doing the same native work, and
+// against the least a userdata method can cost. Each benchmark runs a Lua loop of one million calls; the
+// ratio of the times is the binding's overhead. Set VANTOR_LUA_NOJIT=1 to compare with the interpreter alone.
 #include <benchmark/benchmark.h>
 
 #include "base_nodes/CCNode.h"
 #include "cocoa/CCAutoreleasePool.h"
+#include "layers_scenes_transitions_nodes/CCScene.h"
 #include "script_support/CCScriptSupport.h"
 #include "tern2d_support/CCLuaEngine.h"
 
@@ -44,6 +45,9 @@ public:
         node = CCNode::create();
         engine->getLuaStack()->pushCCObject(node, "CCNode");
         lua_setglobal(L, "node");
+        scene = CCScene::create();
+        engine->getLuaStack()->pushCCObject(scene, "CCScene");
+        lua_setglobal(L, "scene");
         lua_pushlightuserdata(L, node);
         lua_pushcclosure(L, plainSetPosition, 1);
         lua_setglobal(L, "setPosition");
@@ -82,6 +86,7 @@ public:
     CCLuaEngine *engine;
     lua_State *L;
     CCNode *node;
+    CCScene *scene;
 };
 
 void BM_BoundMethod(benchmark::State &state)
@@ -91,6 +96,15 @@ void BM_BoundMethod(benchmark::State &state)
                            "for i = 1, 1000000 do node:setPosition(i, i + 0.5) end");
 }
 BENCHMARK(BM_BoundMethod)->Unit(benchmark::kMillisecond);
+
+// The same method found on a base class's table.
+void BM_InheritedBoundMethod(benchmark::State &state)
+{
+    LuaFixture fixture;
+    fixture.runLoop(state, "local scene = scene\n"
+                           "for i = 1, 1000000 do scene:setPosition(i, i + 0.5) end");
+}
+BENCHMARK(BM_InheritedBoundMethod)->Unit(benchmark::kMillisecond);
 
 void BM_PlainCFunction(benchmark::State &state)
 {

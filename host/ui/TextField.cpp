@@ -1,5 +1,7 @@
 #include "ui/TextField.h"
 
+#include <cstdint>
+
 namespace host {
 namespace ui {
 
@@ -8,6 +10,46 @@ namespace {
 bool isContinuationByte(char c)
 {
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+// The byte length of the character at `i` and its UTF-16 units: a lead byte with its continuation bytes,
+// or one byte alone when the sequence is broken.
+size_t characterAt(const std::string &s, size_t i, size_t &units)
+{
+    const unsigned char lead = static_cast<unsigned char>(s[i]);
+    size_t n = 1;
+    if (lead >= 0xF0 && lead < 0xF8) {
+        n = 4;
+    } else if (lead >= 0xE0 && lead < 0xF0) {
+        n = 3;
+    } else if (lead >= 0xC0 && lead < 0xE0) {
+        n = 2;
+    }
+    if (i + n > s.size()) {
+        n = 1;
+    }
+    for (size_t k = 1; k < n; ++k) {
+        if (!isContinuationByte(s[i + k])) {
+            n = 1;
+            break;
+        }
+    }
+    units = n == 4 ? 2 : 1;
+    return n;
+}
+
+// The byte offset of UTF-16 offset `units` in `s`; false when it lies past the end or inside a character.
+bool byteOffset(const std::string &s, size_t units, size_t &offset)
+{
+    size_t i = 0;
+    size_t counted = 0;
+    while (counted < units && i < s.size()) {
+        size_t u = 0;
+        i += characterAt(s, i, u);
+        counted += u;
+    }
+    offset = i;
+    return counted == units;
 }
 
 } // namespace
@@ -47,6 +89,81 @@ void TextField::run(const Handler &handler)
     }
 }
 
+size_t TextField::utf16Length(const std::string &utf8)
+{
+    size_t units = 0;
+    for (size_t i = 0; i < utf8.size();) {
+        size_t u = 0;
+        i += characterAt(utf8, i, u);
+        units += u;
+    }
+    return units;
+}
+
+bool TextField::becomeFirstResponder()
+{
+    if (isFirstResponder()) {
+        return true;
+    }
+    if (!window() || !canBecomeFirstResponder()) {
+        return false;
+    }
+    if (m_shouldBegin) {
+        const std::shared_ptr<View> keep = shared_from_this();
+        const ShouldHandler copy = m_shouldBegin;
+        if (!copy(*this)) {
+            return false;
+        }
+    }
+    return View::becomeFirstResponder();
+}
+
+bool TextField::resignFirstResponder()
+{
+    // A resign asked for by the handler itself is not asked again.
+    if (isFirstResponder() && m_shouldEnd && !m_askingEnd) {
+        const std::shared_ptr<View> keep = shared_from_this();
+        const ShouldHandler copy = m_shouldEnd;
+        m_askingEnd = true;
+        const bool allowed = copy(*this);
+        m_askingEnd = false;
+        if (!allowed) {
+            return false;
+        }
+    }
+    return View::resignFirstResponder();
+}
+
+bool TextField::change(size_t start, size_t end, const std::string &text)
+{
+    if (m_shouldChange) {
+        const ShouldChangeHandler copy = m_shouldChange;
+        const size_t location = utf16Length(m_text.substr(0, start));
+        const size_t length = utf16Length(m_text.substr(start, end - start));
+        if (!copy(*this, location, length, text)) {
+            return false;
+        }
+    }
+    m_text.replace(start, end - start, text);
+    run(m_onChange);
+    return true;
+}
+
+bool TextField::replaceCharacters(size_t location, size_t length, const std::string &text)
+{
+    size_t start = 0;
+    size_t end = 0;
+    if (location > SIZE_MAX - length || !byteOffset(m_text, location, start) ||
+        !byteOffset(m_text, location + length, end)) {
+        return false;
+    }
+    if (length == 0 && text.empty()) {
+        return false;
+    }
+    const std::shared_ptr<View> keep = shared_from_this();
+    return change(start, end, text);
+}
+
 void TextField::insertText(const std::string &text)
 {
     // A handler may drop the last reference to the field (closing its screen).
@@ -56,8 +173,7 @@ void TextField::insertText(const std::string &text)
         const size_t newline = text.find('\n', start);
         const std::string piece = text.substr(start, newline == std::string::npos ? std::string::npos : newline - start);
         if (!piece.empty()) {
-            m_text += piece;
-            run(m_onChange);
+            change(m_text.size(), m_text.size(), piece);
         }
         if (newline == std::string::npos) {
             return;
@@ -81,8 +197,7 @@ void TextField::deleteBackward()
     while (i > 0 && isContinuationByte(m_text[i])) {
         --i;
     }
-    m_text.erase(i);
-    run(m_onChange);
+    change(i, m_text.size(), std::string());
 }
 
 void TextField::touchesBegan(const std::vector<Touch> &) {}

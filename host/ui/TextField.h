@@ -1,5 +1,6 @@
 // A single-line text field: takes the keyboard's typing while it is first responder, shows a
-// placeholder while empty and bullets in secure entry.
+// placeholder while empty and bullets in secure entry. Its owner may veto the start and end of editing
+// and each change, as a text field's delegate does.
 #pragma once
 
 #include "ui/TextInput.h"
@@ -14,6 +15,19 @@ class TextField : public View, public TextInput
 {
 public:
     using Handler = std::function<void(TextField &)>;
+    using ShouldHandler = std::function<bool(TextField &)>;
+    // `location` and `length` in UTF-16 code units of the current text; `replacement` in UTF-8.
+    using ShouldChangeHandler =
+        std::function<bool(TextField &, size_t location, size_t length, const std::string &replacement)>;
+
+    // A colour with components in [0, 1].
+    struct Color
+    {
+        float r = 0;
+        float g = 0;
+        float b = 0;
+        float a = 1;
+    };
 
     static std::shared_ptr<TextField> create(const Rect &frame = Rect());
 
@@ -35,8 +49,43 @@ public:
     void setReturnHandler(Handler handler) { m_onReturn = std::move(handler); }
     // Runs after each insertion or deletion typed into the field.
     void setChangeHandler(Handler handler) { m_onChange = std::move(handler); }
+    // Asked before the field becomes first responder and before it resigns; false keeps things as they
+    // are. Unset, both allow.
+    void setShouldBeginEditingHandler(ShouldHandler handler) { m_shouldBegin = std::move(handler); }
+    void setShouldEndEditingHandler(ShouldHandler handler) { m_shouldEnd = std::move(handler); }
+    // Asked before each typed change; false drops it (and the change handler does not run).
+    void setShouldChangeHandler(ShouldChangeHandler handler) { m_shouldChange = std::move(handler); }
+
+    // Replaces `length` UTF-16 units at `location` with `text`, as typing over a selection or pasting
+    // does: asks the should-change handler, then runs the change handler. False when refused, or when the
+    // range lies outside the text or splits a character.
+    bool replaceCharacters(size_t location, size_t length, const std::string &text);
+    // The length of UTF-8 text in UTF-16 code units; a byte that starts no valid sequence counts as one.
+    static size_t utf16Length(const std::string &utf8);
+
+    // Keyboard and text traits with the platform's values; 0 is each one's default.
+    int keyboardType() const { return m_keyboardType; }
+    void setKeyboardType(int type) { m_keyboardType = type; }
+    int returnKeyType() const { return m_returnKeyType; }
+    void setReturnKeyType(int type) { m_returnKeyType = type; }
+    int autocorrectionType() const { return m_autocorrectionType; }
+    void setAutocorrectionType(int type) { m_autocorrectionType = type; }
+    int autocapitalizationType() const { return m_autocapitalizationType; }
+    void setAutocapitalizationType(int type) { m_autocapitalizationType = type; }
+    // The font family and its size in points; an empty name is the system font.
+    const std::string &fontName() const { return m_fontName; }
+    float fontSize() const { return m_fontSize; }
+    void setFont(const std::string &name, float size)
+    {
+        m_fontName = name;
+        m_fontSize = size;
+    }
+    const Color &textColor() const { return m_textColor; }
+    void setTextColor(const Color &color) { m_textColor = color; }
 
     bool canBecomeFirstResponder() override { return true; }
+    bool becomeFirstResponder() override;
+    bool resignFirstResponder() override;
     TextInput *textInput() override { return this; }
 
     bool hasText() const override { return !m_text.empty(); }
@@ -57,12 +106,25 @@ protected:
 
 private:
     void run(const Handler &handler);
+    // The change of bytes [start, end) to `text`, asked of the should-change handler first.
+    bool change(size_t start, size_t end, const std::string &text);
 
     std::string m_text;
     std::string m_placeholder;
     bool m_secure = false;
     Handler m_onReturn;
     Handler m_onChange;
+    ShouldHandler m_shouldBegin;
+    ShouldHandler m_shouldEnd;
+    ShouldChangeHandler m_shouldChange;
+    bool m_askingEnd = false;
+    int m_keyboardType = 0;
+    int m_returnKeyType = 0;
+    int m_autocorrectionType = 0;
+    int m_autocapitalizationType = 0;
+    std::string m_fontName;
+    float m_fontSize = 17.0f; // the platform's default text size
+    Color m_textColor;
 };
 
 } // namespace ui

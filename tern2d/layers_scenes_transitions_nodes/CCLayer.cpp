@@ -4,6 +4,7 @@
 #include "base_nodes/CCNodeRGBA.h"
 #include "cocoa/CCArray.h"
 #include "keypad_dispatcher/CCKeypadDispatcher.h"
+#include "platform/CCCommon.h"
 #include "platform/CCPlatformMacros.h"
 #include "platform/linux/CCAccelerometer.h"
 #include "touch_dispatcher/CCTouchDispatcher.h"
@@ -130,6 +131,10 @@ void CCLayer::setTouchEnabled(bool enabled)
 
 void CCLayer::setTouchMode(ccTouchesMode mode)
 {
+    if (mode != kCCTouchesAllAtOnce && mode != kCCTouchesOneByOne) {
+        CCLog("CCLayer::setTouchMode: unknown touch mode %d ignored", static_cast<int>(mode));
+        return;
+    }
     if (m_eTouchMode == mode) {
         return;
     }

@@ -13,7 +13,8 @@ namespace tern2d {
 class CCScriptHandlerEntry;
 class CCTouchScriptHandlerEntry;
 
-enum ccTouchesMode {
+// A fixed underlying type: any int a script passes is a value of the type, and setTouchMode refuses the rest.
+enum ccTouchesMode : int {
     // One standard delegate that gets whole touch sets.
     kCCTouchesAllAtOnce = 0,
     // A targeted delegate that claims single touches.

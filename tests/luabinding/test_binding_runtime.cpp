@@ -9,9 +9,11 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "base_nodes/CCNode.h"
 #include "layers_scenes_transitions_nodes/CCScene.h"
 #include "tern2d_support/LuaStackGuard.h"
 #include "tolua/tolua_catch.h"
+#include "tolua/tolua_fast.h"
 #include "tolua/tolua_number.h"
 
 using namespace tern2d;
@@ -180,6 +182,116 @@ TEST_F(BindingRuntimeTest, CachedTypeChecksAcceptAndRefuseAsTheRuntimeDoes)
         EXPECT_EQ(records()[3 * round + 1],
                   "error in function 'addChild'.\n     argument #2 is 'CCPoint'; 'CCNode' expected.\n");
         EXPECT_EQ(records()[3 * round + 2], "true 1");
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Lookups of a userdata without a peer take the Lua handler; one with a peer takes the runtime's. Both must
+// give the same value for every kind of key, before and after the JIT compiler has recorded the lookups.
+TEST_F(BindingRuntimeTest, LookupsWithoutAPeerAnswerWhatTheRuntimeAnswers)
+{
+    ASSERT_EQ(run("rawset(CCNode, '12', function() end)\n"
+                  "local keys = {'getTag', 'create', 'setPosition', 'retain', '__index', '.get', 'x', 'y', 'nosuch',\n"
+                  "              '12', 'inf', 1, true}\n"
+                  "local pairsToCompare = {{CCNode:create(), CCNode:create()},\n"
+                  "  {CCScene:create(), CCScene:create()}, {CCPoint(1, 2), CCPoint(1, 2)}}\n"
+                  "for _, pair in ipairs(pairsToCompare) do pair[2].marker = true end\n"
+                  "local differences = {}\n"
+                  "for round = 1, 200 do\n"
+                  "  for _, pair in ipairs(pairsToCompare) do\n"
+                  "    for _, key in ipairs(keys) do\n"
+                  "      local plain, peered = pair[1][key], pair[2][key]\n"
+                  "      if not rawequal(plain, peered) then\n"
+                  "        differences[tolua.type(pair[1]) .. '.' .. tostring(key)] = true\n"
+                  "      end\n"
+                  "    end\n"
+                  "  end\n"
+                  "end\n"
+                  "local list = {}\n"
+                  "for k in pairs(differences) do list[#list + 1] = k end\n"
+                  "table.sort(list)\n"
+                  "record(#list, table.concat(list, ' '))"),
+              "");
+    EXPECT_EQ(records(), std::vector<std::string>{"0 "});
+}
+
+// Changes made while a hot loop runs: a peer value, a method added to a derived class table, and peer tables
+// given through tolua.setpeer and debug.setfenv all take effect at once.
+TEST_F(BindingRuntimeTest, PeersAndClassTableChangesReachCompiledLookups)
+{
+    ASSERT_EQ(run("local node, scene, other = CCNode:create(), CCScene:create(), CCNode:create()\n"
+                  "local seen = {}\n"
+                  "for i = 1, 500 do\n"
+                  "  if i == 100 then node.getTag = function() return 'peer' end end\n"
+                  "  if i == 200 then rawset(CCScene, 'getTag', function() return 'class' end) end\n"
+                  "  if i == 300 then\n"
+                  "    tolua.setpeer(scene, setmetatable({}, {__index = {getTag = function() return 'setpeer' end}}))\n"
+                  "  end\n"
+                  "  if i == 400 then debug.setfenv(other, {getTag = function() return 'fenv' end}) end\n"
+                  "  local line = tostring(node:getTag()) .. ' ' .. tostring(scene:getTag()) .. ' '\n"
+                  "    .. tostring(other:getTag())\n"
+                  "  if seen[#seen] ~= line then seen[#seen + 1] = line end\n"
+                  "end\n"
+                  "rawset(CCScene, 'getTag', nil)\n"
+                  "record(table.concat(seen, ', '))\n"
+                  "record(select(2, pcall(function() debug.setfenv(node, 5) end)))"),
+              "");
+    ASSERT_EQ(records().size(), 2u);
+    EXPECT_EQ(records()[0], "-1 -1 -1, peer -1 -1, peer class -1, peer setpeer -1, peer setpeer fenv");
+    // The wrapped functions still name themselves in their errors.
+    EXPECT_NE(records()[1].find("bad argument #2 to 'setfenv' (table expected, got number)"), std::string::npos)
+        << records()[1];
+}
+
+// A class registered after the state opened keeps the runtime's handlers until the fast lookup is installed
+// again; a peer given in between still shadows the class's methods afterwards.
+TEST_F(BindingRuntimeTest, InstallingAgainCoversLaterClassesAndKeepsTheirPeers)
+{
+    tolua_module(L, nullptr, 0);
+    tolua_beginmodule(L, nullptr);
+    tolua_usertype(L, "LateNode");
+    tolua_cclass(L, "LateNode", "LateNode", "CCNode", nullptr);
+    tolua_endmodule(L);
+    stack->pushCCObject(CCNode::create(), "LateNode");
+    lua_setglobal(L, "late");
+    ASSERT_EQ(run("late.getTag = function() return 'peer' end; late.extra = 'kept'\n"
+                  "record(debug.getinfo(getmetatable(late).__index, 'S').what)"),
+              "");
+
+    tolua_fast_index_open(L);
+    ASSERT_EQ(run("record(debug.getinfo(getmetatable(late).__index, 'S').what, late:getTag(), late.extra,\n"
+                  "       late:getChildrenCount(), tolua.type(late))"),
+              "");
+    EXPECT_EQ(records(), (std::vector<std::string>{"C", "Lua peer kept 0 LateNode"}));
+}
+
+// The overload chains and an enumeration argument of the generated bindings after their post-processing.
+TEST_F(BindingRuntimeTest, OverloadsAndEnumerationArgumentsKeepTheirRules)
+{
+    struct Case
+    {
+        const char *code;
+        const char *expected; // the recorded value, or the error text
+    } cases[] = {
+        // Variant 01 fits the arguments but not the instance: variant 00 reports the instance.
+        {"CCNode.setPosition(CCPoint(1, 2), CCPoint(3, 4))",
+         "error in function 'setPosition'.\n     argument #1 is 'CCPoint'; 'CCNode' expected.\n"},
+        {"n = CCNode:create(); n:addChild(CCNode:create(), 4, 7); record(n:getChildByTag(7):getZOrder())", "4"},
+        {"record(CCPoint:new_local(1, 2).y)", "2"},
+        {"CCPoint.new_local(1, 2)", "error in function 'new'.\n     argument #1 is 'number'; 'CCPoint' expected.\n"},
+        {"l = CCLayer:create(); l:setTouchMode(1.9); record(l:getTouchMode())", "1"},
+    };
+    for (const Case &c : cases) {
+        records().clear();
+        const std::string error = run(c.code);
+        if (error.empty()) {
+            EXPECT_EQ(records(), std::vector<std::string>{c.expected}) << c.code;
+        } else {
+            EXPECT_NE(error.find(c.expected), std::string::npos) << c.code << "\n" << error;
+        }
     }
 }
 

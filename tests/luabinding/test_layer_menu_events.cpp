@@ -166,3 +166,18 @@ TEST_F(LayerScriptEventTest, MenuTapReachesTheItemsHandlerWithTagAndItem)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LayerScriptEventTest, AnUnknownTouchModeFromAScriptIsIgnored)
+{
+    ASSERT_EQ(run("local layer = CCLayer:create()\n"
+                  "layer:setTouchMode(kCCTouchesOneByOne)\n"
+                  "layer:setTouchMode(7)\n"
+                  "layer:setTouchMode(-1)\n"
+                  "record(layer:getTouchMode())"),
+              "");
+    EXPECT_EQ(records(), (std::vector<std::string>{"1"}));
+}
+
+} // namespace

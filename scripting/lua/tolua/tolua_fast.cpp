@@ -4,53 +4,208 @@
 
 namespace {
 
-lua_CFunction s_runtimeIndex = nullptr;
+// Registry key of the weak-keyed set of userdata that have, or may have, a peer table.
+const char *const kPeeredKey = "tolua_fast_peered";
 
-// The runtime's lookup order without its detours: the userdata's peer table (with its own metatable, if any),
-// then each class level's own entries. A level that has a field of that name, a key that is not a string,
-// and every miss go to the runtime's handler.
-int fastIndex(lua_State *L)
+lua_CFunction s_runtimeIndex = nullptr;
+lua_CFunction s_runtimeNewindex = nullptr;
+
+// Makes the lookup handlers: maker(class) returns the handler function(object, key) of one class table.
+// For a userdata of that very class without a peer table and a string key, it follows the runtime's order:
+// each class level's own entry, from the class through its bases; a level that has a field of that name
+// ends the search in the runtime's handler, and so does a found key that reads as a number (the runtime
+// looks no further than the index operators for those). Every other case goes to `fallback`, the runtime's
+// handler. Written in Lua, without loops, so that the JIT compiler records the whole lookup into the
+// calling trace; each level hands on to its base's level by a tail call. No cache: a method a script adds
+// to a class table, or a base a later registration gives a class, is seen by the next lookup.
+const char kIndexMaker[] = R"(
+local peered, fallback = ...
+local loadstring, rawget, rawset, tonumber, type = loadstring, rawget, rawset, tonumber, type
+local rawmetatable = debug and debug.getmetatable or getmetatable
+-- Keys found in a class table that do not read as numbers; bounded by the names the class tables hold.
+local plainKeys = {}
+local levels = {}
+
+local function checkedKey(object, key, value)
+  if tonumber(key) == nil then
+    plainKeys[key] = true
+    return value
+  end
+  return fallback(object, key)
+end
+
+-- Each class gets functions of its own prototype: the JIT compiler then specializes a trace to the very
+-- function and folds its upvalues (the class table, its base's level) into constants.
+local levelSource = [[
+local class, base, baseLevel, plainKeys, checkedKey, fallback = ...
+local getmetatable, rawget, type = getmetatable, rawget, type
+return function(object, key)
+  local value = rawget(class, key)
+  if value ~= nil then
+    if plainKeys[key] then return value end
+    return checkedKey(object, key, value)
+  end
+  local getters = rawget(class, ".get")
+  if type(getters) == "table" and rawget(getters, key) ~= nil then return fallback(object, key) end
+  -- A class table whose base changed since goes to the runtime.
+  if getmetatable(class) ~= base then return fallback(object, key) end
+  if baseLevel then return baseLevel(object, key) end
+  return nil
+end
+]]
+
+local entrySource = [[
+local class, level, peered, fallback = ...
+local getmetatable, rawget, type = getmetatable, rawget, type
+return function(object, key)
+  if type(key) == "string" and type(object) == "userdata" and not rawget(peered, object)
+     and getmetatable(object) == class then
+    return level(object, key)
+  end
+  return fallback(object, key)
+end
+]]
+
+local function levelOf(class)
+  local level = levels[class]
+  if level then return level end
+  local base = rawmetatable(class)
+  local baseLevel = type(base) == "table" and levelOf(base) or nil
+  level = loadstring(levelSource, "=tolua_fast")(class, base, baseLevel, plainKeys, checkedKey, fallback)
+  levels[class] = level
+  return level
+end
+
+-- A class's handler is made on its first lookup, so that classes scripts never use cost one closure.
+return function(class)
+  local function firstLookup(object, key)
+    local handler = loadstring(entrySource, "=tolua_fast")(class, levelOf(class), peered, fallback)
+    if rawget(class, "__index") == firstLookup then rawset(class, "__index", handler) end
+    return handler(object, key)
+  end
+  return firstLookup
+end
+)";
+
+// Whether the userdata at `index` carries a peer table (the runtime's "no peer" is the registry).
+bool hasPeer(lua_State *L, int index)
 {
-    if (lua_type(L, 1) != LUA_TUSERDATA || lua_type(L, 2) != LUA_TSTRING) {
-        return s_runtimeIndex(L);
+    lua_getfenv(L, index);
+    const bool peer = lua_istable(L, -1) && !lua_rawequal(L, -1, LUA_REGISTRYINDEX);
+    lua_pop(L, 1);
+    return peer;
+}
+
+// peered[object] = true, with the set at `peered` and the userdata at `object` (both absolute).
+void notePeer(lua_State *L, int peered, int object)
+{
+    lua_pushvalue(L, object);
+    lua_pushboolean(L, 1);
+    lua_rawset(L, peered);
+}
+
+// The runtime's lookup handler, for every case the Lua handler hands on (upvalue 1: the peered set). An
+// array field's proxy is kept in a peer table that the runtime creates here.
+int indexFallback(lua_State *L)
+{
+    lua_settop(L, 2);
+    const int results = s_runtimeIndex(L);
+    if (lua_type(L, 1) == LUA_TUSERDATA && lua_istable(L, -1) && hasPeer(L, 1)) {
+        notePeer(L, lua_upvalueindex(1), 1);
     }
-    lua_getfenv(L, 1);
-    if (lua_istable(L, -1) && !lua_rawequal(L, -1, LUA_REGISTRYINDEX)) {
-        lua_pushvalue(L, 2);
-        lua_gettable(L, -2);
-        if (!lua_isnil(L, -1)) {
-            return 1;
+    return results;
+}
+
+// The runtime's assignment handler, noting the userdata whose peer table it created or filled (upvalue 1:
+// the peered set).
+int fastNewindex(lua_State *L)
+{
+    lua_settop(L, 3);
+    const int results = s_runtimeNewindex(L);
+    if (lua_type(L, 1) == LUA_TUSERDATA && hasPeer(L, 1)) {
+        notePeer(L, lua_upvalueindex(1), 1);
+    }
+    return results;
+}
+
+// The script functions that set or hand out peer tables, wrapped: the runtime's or the Lua library's C
+// function (upvalue 1) runs in the wrapper's own call, so that its errors name the function as before.
+// Upvalue 2 is the peered set. A setter notes every userdata argument before it runs.
+int peerSettingCall(lua_State *L)
+{
+    const int arguments = lua_gettop(L);
+    for (int i = 1; i <= arguments; ++i) {
+        if (lua_type(L, i) == LUA_TUSERDATA) {
+            notePeer(L, lua_upvalueindex(2), i);
         }
     }
-    lua_settop(L, 2);
-    if (!lua_getmetatable(L, 1)) {
-        return s_runtimeIndex(L);
+    return lua_tocfunction(L, lua_upvalueindex(1))(L);
+}
+
+// A reader (getpeer, getfenv, cast) changes no peer: it notes the userdata arguments that have one.
+int peerReadingCall(lua_State *L)
+{
+    const int arguments = lua_gettop(L);
+    for (int i = 1; i <= arguments; ++i) {
+        if (lua_type(L, i) == LUA_TUSERDATA && hasPeer(L, i)) {
+            notePeer(L, lua_upvalueindex(2), i);
+        }
     }
-    for (;;) {
-        lua_pushvalue(L, 2);
-        lua_rawget(L, -2);
-        if (!lua_isnil(L, -1)) {
-            return 1;
+    return lua_tocfunction(L, lua_upvalueindex(1))(L);
+}
+
+// Replaces table[name] (table at the top of the stack) by `wrapper` around it, when it is a C function.
+void wrapPeerFunction(lua_State *L, const char *name, lua_CFunction wrapper, int peered)
+{
+    lua_getfield(L, -1, name);
+    const lua_CFunction function = lua_tocfunction(L, -1);
+    if (!function || function == peerSettingCall || function == peerReadingCall) {
+        lua_pop(L, 1);
+        return;
+    }
+    lua_pushvalue(L, peered);
+    lua_pushcclosure(L, wrapper, 2);
+    lua_setfield(L, -2, name);
+}
+
+// caches[value on top] = true when it is a table; pops the value.
+void addCache(lua_State *L, int caches)
+{
+    if (lua_istable(L, -1)) {
+        lua_pushboolean(L, 1);
+        lua_rawset(L, caches);
+    } else {
+        lua_pop(L, 1);
+    }
+}
+
+// Notes every userdata in the table at `cache` that has a peer table.
+void notePeeredUserdata(lua_State *L, int peered, int cache)
+{
+    lua_pushnil(L);
+    while (lua_next(L, cache) != 0) {
+        if (lua_type(L, -1) == LUA_TUSERDATA && hasPeer(L, -1)) {
+            notePeer(L, peered, lua_gettop(L));
         }
         lua_pop(L, 1);
-        lua_pushliteral(L, ".get");
-        lua_rawget(L, -2);
-        if (lua_istable(L, -1)) {
-            lua_pushvalue(L, 2);
-            lua_rawget(L, -2);
-            if (!lua_isnil(L, -1)) {
-                break; // a field: its getter runs in the runtime's handler
-            }
-            lua_pop(L, 1);
-        }
-        lua_pop(L, 1);
-        if (!lua_getmetatable(L, -1)) {
-            break;
-        }
-        lua_remove(L, -2);
     }
-    lua_settop(L, 2);
-    return s_runtimeIndex(L);
+}
+
+// Pushes the peered set, made on first use.
+void pushPeeredSet(lua_State *L)
+{
+    lua_getfield(L, LUA_REGISTRYINDEX, kPeeredKey);
+    if (lua_istable(L, -1)) {
+        return;
+    }
+    lua_pop(L, 1);
+    lua_newtable(L);
+    lua_newtable(L);
+    lua_pushliteral(L, "k");
+    lua_setfield(L, -2, "__mode");
+    lua_setmetatable(L, -2);
+    lua_pushvalue(L, -1);
+    lua_setfield(L, LUA_REGISTRYINDEX, kPeeredKey);
 }
 
 // Accepted (metatable, type literal) pairs of the current generation; direct-mapped, main thread only.
@@ -87,31 +242,91 @@ void tolua_fast_index_open(lua_State *L)
         lua_settop(L, top);
         return;
     }
-    lua_pushliteral(L, "__index");
-    lua_rawget(L, -2);
-    lua_CFunction runtimeIndex = lua_tocfunction(L, -1);
+    lua_getfield(L, -1, "__index");
+    lua_getfield(L, -2, "__newindex");
+    const lua_CFunction runtimeIndex = lua_tocfunction(L, -2);
+    const lua_CFunction runtimeNewindex = lua_tocfunction(L, -1);
     lua_settop(L, top);
-    if (!runtimeIndex || runtimeIndex == fastIndex) {
+    // The runtime's handlers, as long as this state's root class still has them; the same ones serve every
+    // state (one runtime per process).
+    if (runtimeIndex && runtimeNewindex && runtimeNewindex != fastNewindex) {
+        s_runtimeIndex = runtimeIndex;
+        s_runtimeNewindex = runtimeNewindex;
+    }
+    if (!s_runtimeIndex || !s_runtimeNewindex) {
         return;
     }
-    s_runtimeIndex = runtimeIndex;
 
-    // Every class metatable lives in the registry under its type name and carries the runtime's handler.
+    pushPeeredSet(L);
+    const int peered = lua_gettop(L);
+    if (luaL_loadbuffer(L, kIndexMaker, sizeof kIndexMaker - 1, "=tolua_fast") != 0) {
+        lua_settop(L, top);
+        return;
+    }
+    lua_pushvalue(L, peered);
+    lua_pushvalue(L, peered);
+    lua_pushcclosure(L, indexFallback, 1);
+    lua_call(L, 2, 1);
+    const int maker = lua_gettop(L);
+
+    // The userdata caches of the classes covered here; some of their userdata may have been given a peer
+    // through the runtime's handlers before this run.
+    lua_newtable(L);
+    const int caches = lua_gettop(L);
+    lua_getfield(L, LUA_REGISTRYINDEX, "tolua_ubox");
+    addCache(L, caches);
+
+    // Every class metatable lives in the registry under its type name and carries the runtime's handlers.
+    // Raw access throughout: a class metatable's own metatable is its base class's.
     lua_pushnil(L);
     while (lua_next(L, LUA_REGISTRYINDEX) != 0) {
         if (lua_type(L, -2) == LUA_TSTRING && lua_istable(L, -1)) {
-            // Raw access: a class metatable's own metatable is its base class's, with the runtime's handlers.
+            const int classTable = lua_gettop(L);
             lua_pushliteral(L, "__index");
-            lua_rawget(L, -2);
-            const bool classTable = lua_tocfunction(L, -1) == runtimeIndex;
+            lua_rawget(L, classTable);
+            const bool runtimeHandled = lua_tocfunction(L, -1) == s_runtimeIndex;
             lua_pop(L, 1);
-            if (classTable) {
+            if (runtimeHandled) {
+                lua_pushliteral(L, "tolua_ubox");
+                lua_rawget(L, classTable);
+                addCache(L, caches);
                 lua_pushliteral(L, "__index");
-                lua_pushcfunction(L, fastIndex);
-                lua_rawset(L, -3);
+                lua_pushvalue(L, maker);
+                lua_pushvalue(L, classTable);
+                lua_call(L, 1, 1);
+                lua_rawset(L, classTable);
+            }
+            lua_pushliteral(L, "__newindex");
+            lua_rawget(L, classTable);
+            const bool runtimeAssigns = lua_tocfunction(L, -1) == s_runtimeNewindex;
+            lua_pop(L, 1);
+            if (runtimeAssigns) {
+                lua_pushliteral(L, "__newindex");
+                lua_pushvalue(L, peered);
+                lua_pushcclosure(L, fastNewindex, 1);
+                lua_rawset(L, classTable);
             }
         }
         lua_pop(L, 1);
+    }
+
+    lua_pushnil(L);
+    while (lua_next(L, caches) != 0) {
+        lua_pop(L, 1);
+        notePeeredUserdata(L, peered, lua_gettop(L));
+    }
+
+    lua_getglobal(L, "tolua");
+    if (lua_istable(L, -1)) {
+        wrapPeerFunction(L, "setpeer", peerSettingCall, peered);
+        wrapPeerFunction(L, "getpeer", peerReadingCall, peered);
+        wrapPeerFunction(L, "cast", peerReadingCall, peered);
+    }
+    lua_pop(L, 1);
+    lua_getglobal(L, "debug");
+    if (lua_istable(L, -1)) {
+        wrapPeerFunction(L, "setfenv", peerSettingCall, peered);
+        wrapPeerFunction(L, "getfenv", peerReadingCall, peered);
     }
     lua_settop(L, top);
 }

@@ -1,13 +1,19 @@
-// Faster paths for the two steps every bound method call takes: finding the method on the userdata and
-// checking the instance's type. Both answer exactly what the binding runtime answers and hand every case
-// they do not cover to it.
+// Faster paths for the steps every bound method call takes: finding the method on the userdata, checking
+// the instance's and the arguments' types, and reading them. Each answers exactly what the binding runtime
+// answers and hands every case it does not cover to the runtime.
 #pragma once
+
+#include <cstdlib>
 
 #include "tolua++.h"
 
-// Replaces the method-lookup handler of every class registered so far with one that finds peer values and
-// methods without the runtime's detours, and defers to the runtime's own handler for fields, keys that are
-// not strings, and misses. Classes registered later keep the runtime's handler, which behaves alike.
+// Replaces the method-lookup handler of every class registered so far with a Lua function that finds the
+// methods of userdata without a peer table in the class tables (so the JIT compiler can follow the lookup),
+// and defers to the runtime's own handler for peers, fields, keys that are not strings, and misses. The
+// assignment handler of the same classes and the script functions that reach peer tables (tolua.setpeer,
+// tolua.getpeer, tolua.cast, debug.setfenv, debug.getfenv) are wrapped so that every userdata given a peer
+// table is noted and keeps the runtime's full lookup; native code gives peers through tolua.setpeer too.
+// Classes registered later keep the runtime's handlers, which behave alike; running this again covers them.
 void tolua_fast_index_open(lua_State *L);
 
 // tolua_isusertype, remembering the type pairs it accepted. `type` must be a string literal: the cache is
@@ -16,3 +22,47 @@ int tolua_isusertype_cached(lua_State *L, int lo, const char *type, int def, tol
 
 // Forgets every remembered answer; each new Lua state starts a new generation.
 void tolua_fast_new_generation();
+
+// The runtime's argument checks and readers with their common case inline; every other case goes to the
+// runtime's function, so the answers and error records are the runtime's. Generated bindings call these
+// through the post-processing of the generator's output.
+inline int tolua_fast_isnumber(lua_State *L, int lo, int def, tolua_Error *err)
+{
+    return lua_type(L, lo) == LUA_TNUMBER || tolua_isnumber(L, lo, def, err);
+}
+
+inline int tolua_fast_isstring(lua_State *L, int lo, int def, tolua_Error *err)
+{
+    return lua_type(L, lo) == LUA_TSTRING || tolua_isstring(L, lo, def, err);
+}
+
+inline int tolua_fast_isboolean(lua_State *L, int lo, int def, tolua_Error *err)
+{
+    return lua_type(L, lo) == LUA_TBOOLEAN || tolua_isboolean(L, lo, def, err);
+}
+
+// Only nil is "value nil"; an absent argument is not (another check reports it).
+inline int tolua_fast_isvaluenil(lua_State *L, int lo, tolua_Error *err)
+{
+    return lua_type(L, lo) == LUA_TNIL && tolua_isvaluenil(L, lo, err);
+}
+
+inline int tolua_fast_isnoobj(lua_State *L, int lo, tolua_Error *err)
+{
+    return lua_gettop(L) < std::abs(lo) || tolua_isnoobj(L, lo, err);
+}
+
+// A full or light userdata holds the pointer in its block; nil, absent arguments and tables standing for an
+// instance go to the runtime.
+inline void *tolua_fast_tousertype(lua_State *L, int narg, void *def)
+{
+    void *block = lua_touserdata(L, narg);
+    return block ? *static_cast<void **>(block) : tolua_tousertype(L, narg, def);
+}
+
+// A number other than 0 was present; 0 may also stand for an absent argument, which reads as `def`.
+inline lua_Number tolua_fast_tonumber(lua_State *L, int narg, lua_Number def)
+{
+    const lua_Number number = lua_tonumber(L, narg);
+    return number != 0 ? number : tolua_tonumber(L, narg, def);
+}

@@ -10,6 +10,7 @@
 #include <type_traits>
 
 #include "tolua++.h"
+#include "tolua/tolua_fast.h"
 
 // The rules scripts rely on: a float parameter gets the nearest float, a double the number unchanged; an
 // integer is truncated toward zero and saturates at the type's bounds (an unsigned type gives 0 for a
@@ -63,5 +64,5 @@ inline T tolua_number_cast(lua_Number number)
 template <typename T>
 inline T tolua_tonumber_as(lua_State *L, int narg, lua_Number def)
 {
-    return tolua_number_cast<T>(tolua_tonumber(L, narg, def));
+    return tolua_number_cast<T>(tolua_fast_tonumber(L, narg, def));
 }

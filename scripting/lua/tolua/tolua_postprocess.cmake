@@ -1,14 +1,32 @@
 # Rewrites the generator's raw output: cmake -DIN=<raw.cpp> -DOUT=<binding.cpp> -P tolua_postprocess.cmake
 #  - number conversions go through tolua_tonumber_as<T> (tolua/tolua_number.h) instead of a plain C cast,
-#    whose result is undefined for out-of-range numbers;
+#    whose result is undefined for out-of-range numbers; an enumeration, which the generator reads through
+#    int, through tolua_tonumber_as<int>;
 #  - a LUA_FUNCTION argument is the handler id itself, not a usertype behind a pointer;
-#  - type checks of userdata go through tolua_isusertype_cached (tolua/tolua_fast.h).
+#  - type checks of userdata go through tolua_isusertype_cached, and the other checks and readers through
+#    their inline forms (tolua/tolua_fast.h).
 file(READ "${IN}" code)
-string(REGEX REPLACE "\\(\\(([A-Za-z_][A-Za-z0-9_: ]*)\\)  tolua_tonumber\\(" "(tolua_tonumber_as<\\1>(" code "${code}")
+set(cast "\\(\\(([A-Za-z_][A-Za-z0-9_: ]*)\\)")
+string(REGEX REPLACE "${cast}  tolua_tonumber\\(" "(tolua_tonumber_as<\\1>(" code "${code}")
+string(REGEX REPLACE "${cast} \\(int\\)  tolua_tonumber\\(" "((\\1) tolua_tonumber_as<int>(" code "${code}")
 string(REPLACE "*((LUA_FUNCTION*)  toluafix_ref_function(" "(toluafix_ref_function(" code "${code}")
 string(REPLACE " tolua_usertype(tolua_S,\"LUA_FUNCTION\");\n" "" code "${code}")
 string(REPLACE "!tolua_isusertype(tolua_S," "!tolua_isusertype_cached(tolua_S," code "${code}")
-string(REGEX MATCH "\\(\\([A-Za-z_][A-Za-z0-9_: ]*\\)  tolua_tonumber\\(" leftover "${code}")
+foreach(name isnumber isstring isboolean isvaluenil isnoobj tousertype)
+  string(REPLACE " tolua_${name}(tolua_S," " tolua_fast_${name}(tolua_S," code "${code}")
+  string(REPLACE "!tolua_${name}(tolua_S," "!tolua_fast_${name}(tolua_S," code "${code}")
+  string(REPLACE "(tolua_${name}(tolua_S," "(tolua_fast_${name}(tolua_S," code "${code}")
+endforeach()
+# A variant above 00 only asks whether all its checks pass (its error record is dropped when it hands the
+# call to the variant below), and the checks change nothing: it checks the instance or class table last, so
+# that an argument of another variant's kind, the usual reason to hand on, is refused before the costlier
+# type check of argument 1. Variant 00, whose failed check is reported, keeps the declared order.
+set(first "     (![^\n]*\\(tolua_S,1,[^\n]*) \\|\\|\n")
+set(middle "((     [^\n]* \\|\\|\n)*)")
+set(last "     ([^\n]*)\n")
+string(REGEX REPLACE "{\n tolua_Error tolua_err;\n if \\(\n${first}${middle}${last} \\)\n"
+  "{\n tolua_Error tolua_err;\n if (\n\\2     \\4 ||\n     \\1\n )\n" code "${code}")
+string(REGEX MATCH "(${cast}|\\(int\\))  tolua_tonumber\\(" leftover "${code}")
 if(leftover)
   message(FATAL_ERROR "tolua_postprocess: unconverted number cast: ${leftover}")
 endif()
