@@ -1,52 +1,55 @@
-// The editor-document reader over hostile bytes: it must answer a tree or null, never crash, and a tree it
-// answers must survive having its timelines stepped.
+// The editor-document reader over hostile bytes, with every default class loader: it must answer a tree
+// or null, never crash, and a tree it answers must survive having its timelines stepped and being let go.
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
 
-#include "CCBReader/CCBAnimationManager.h"
 #include "CCBReader/CCBReader.h"
 #include "CCBReader/CCNodeLoaderLibrary.h"
-#include "CCBReader/CCLayerLoader.h"
-#include "CCBReader/CCBFileLoader.h"
 #include "CCDirector.h"
 #include "actions/CCActionManager.h"
 #include "cocoa/CCAutoreleasePool.h"
+#include "gl/GLSurface.h"
+#include "shaders/ccGLStateCache.h"
 
 using namespace tern2d;
 using namespace tern2d::extension;
 
 namespace {
 
-// The loaders that need no GL context (sprites upload textures and shaders).
-CCNodeLoaderLibrary *library()
+// Sprites, labels, particles and controls compile shaders and upload textures when they are made: they
+// need a current context, which lives for the whole run.
+void makeContext()
 {
-    static CCNodeLoaderLibrary *lib = [] {
-        CCNodeLoaderLibrary *made = new CCNodeLoaderLibrary();
-        made->registerCCNodeLoader("CCNode", CCNodeLoader::loader());
-        made->registerCCNodeLoader("CCLayer", CCLayerLoader::loader());
-        made->registerCCNodeLoader("CCBFile", CCBFileLoader::loader());
+    static std::unique_ptr<host::GLSurface> surface = [] {
+        host::SurfaceConfig config;
+        config.width = 64;
+        config.height = 64;
+        std::unique_ptr<host::GLSurface> made = host::createSurface(config, /*headless=*/true);
+        if (!made || !made->makeCurrent()) {
+            std::fprintf(stderr, "fuzz_ccb_reader: no headless GL context\n");
+            std::abort();
+        }
+        ccGLInvalidateStateCache();
         return made;
     }();
-    return lib;
-}
-
-// A script-controlled document may list its own root as a document outlet: the manager then holds the
-// root that holds the manager. The harness lets go of those lists so each input frees what it made.
-void dropDocumentNodes(CCBReader *reader)
-{
-    CCArray *managers = reader->getAnimationManagersForNodes();
-    for (unsigned int i = 0; managers && i < managers->count(); ++i) {
-        CCBAnimationManager *manager = static_cast<CCBAnimationManager *>(managers->objectAtIndex(i));
-        manager->getDocumentOutletNodes()->removeAllObjects();
-        manager->getDocumentCallbackNodes()->removeAllObjects();
-    }
 }
 
 } // namespace
 
+// Text labels go through fontconfig, which keeps its patterns behind offsets rather than pointers: the
+// leak checker cannot see that they are still held.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
+    makeContext();
     CCPoolManager::sharedPoolManager()->push();
-    CCBReader *reader = new CCBReader(library());
+    CCBReader *reader = new CCBReader(CCNodeLoaderLibrary::sharedCCNodeLoaderLibrary());
     CCData *bytes = new CCData(data, size);
     CCNode *root = reader->readNodeGraphFromData(bytes, nullptr, CCSize(320, 480));
     bytes->release();
@@ -59,7 +62,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         root->onExit();
         root->cleanup();
     }
-    dropDocumentNodes(reader);
     reader->release();
     CCPoolManager::sharedPoolManager()->pop();
     return 0;

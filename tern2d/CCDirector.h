@@ -83,6 +83,8 @@ public:
     // nothing, a negative one is refused.
     void popToSceneStackLevel(int level);
     CCScene *getRunningScene() { return m_pRunningScene; }
+    // The scene that takes over at the start of the next frame, or null.
+    CCScene *getNextScene() { return m_pNextScene; }
     // Whether the scene switched away from is cleaned up (a replaced or popped one is).
     bool isSendCleanupToScene() const { return m_bSendCleanupToScene; }
 

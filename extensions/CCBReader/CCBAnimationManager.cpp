@@ -66,9 +66,8 @@ CCBAnimationManager::~CCBAnimationManager()
 {
     setDelegate(nullptr);
     rootNode = nullptr;
-    CCObject *owned[] = {sequences, nodeSequences, baseValues, documentOutletNames, documentOutletNodes,
-                         documentCallbackNames, documentCallbackNodes, documentCallbackControlEvents,
-                         keyframeCallbacks, keyframeCallFuncs};
+    CCObject *owned[] = {sequences, nodeSequences, baseValues, documentOutletNames, documentCallbackNames,
+                         documentCallbackControlEvents, keyframeCallbacks, keyframeCallFuncs};
     for (CCObject *object : owned)
         CC_SAFE_RELEASE(object);
 }
@@ -81,9 +80,7 @@ bool CCBAnimationManager::init()
     nodeSequences = new CCDictionary();
     baseValues = new CCDictionary();
     documentOutletNames = new CCArray();
-    documentOutletNodes = new CCArray();
     documentCallbackNames = new CCArray();
-    documentCallbackNodes = new CCArray();
     documentCallbackControlEvents = new CCArray();
     keyframeCallbacks = new CCArray();
     keyframeCallFuncs = new CCDictionary();
@@ -114,6 +111,66 @@ void CCBAnimationManager::setDelegate(CCBAnimationManagerDelegate *newDelegate)
     delegate = newDelegate;
 }
 
+void CCBAnimationManager::setRootNode(CCNode *node)
+{
+    if (node == rootNode)
+        return;
+    documentOutletNodes.rootChanged(rootNode, node);
+    documentCallbackNodes.rootChanged(rootNode, node);
+    rootNode = node;
+}
+
+CCBAnimationManager::DocumentNodeList::~DocumentNodeList()
+{
+    clear();
+}
+
+void CCBAnimationManager::DocumentNodeList::add(CCNode *node, CCNode *root)
+{
+    const bool hold = node != root;
+    if (hold)
+        node->retain();
+    nodes.push_back(node);
+    retained.push_back(hold);
+}
+
+void CCBAnimationManager::DocumentNodeList::rootChanged(CCNode *oldRoot, CCNode *newRoot)
+{
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        if (!retained[i] && nodes[i] == oldRoot) {
+            nodes[i]->retain();
+            retained[i] = true;
+        }
+    }
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        if (retained[i] && nodes[i] == newRoot) {
+            retained[i] = false;
+            // Deferred: the node may be about to be held elsewhere, as a new root normally is.
+            nodes[i]->autorelease();
+        }
+    }
+}
+
+void CCBAnimationManager::DocumentNodeList::clear()
+{
+    std::vector<CCNode *> old;
+    std::vector<bool> held;
+    old.swap(nodes);
+    held.swap(retained);
+    for (size_t i = 0; i < old.size(); ++i) {
+        if (held[i])
+            old[i]->release();
+    }
+}
+
+CCArray *CCBAnimationManager::DocumentNodeList::snapshot() const
+{
+    CCArray *array = CCArray::createWithCapacity(static_cast<unsigned int>(nodes.size()));
+    for (CCNode *node : nodes)
+        array->addObject(node);
+    return array;
+}
+
 void CCBAnimationManager::addDocumentOutletName(const std::string &name)
 {
     documentOutletNames->addObject(CCString::create(name));
@@ -122,7 +179,7 @@ void CCBAnimationManager::addDocumentOutletName(const std::string &name)
 void CCBAnimationManager::addDocumentOutletNode(CCNode *node)
 {
     if (node)
-        documentOutletNodes->addObject(node);
+        documentOutletNodes.add(node, rootNode);
 }
 
 void CCBAnimationManager::addDocumentCallbackName(const std::string &name)
@@ -133,7 +190,7 @@ void CCBAnimationManager::addDocumentCallbackName(const std::string &name)
 void CCBAnimationManager::addDocumentCallbackNode(CCNode *node)
 {
     if (node)
-        documentCallbackNodes->addObject(node);
+        documentCallbackNodes.add(node, rootNode);
 }
 
 void CCBAnimationManager::addDocumentCallbackControlEvents(unsigned int controlEvents)
@@ -179,11 +236,11 @@ void CCBAnimationManager::moveAnimationsFromNode(CCNode *fromNode, CCNode *toNod
 
 void CCBAnimationManager::forgetNodes()
 {
+    documentOutletNodes.clear();
+    documentCallbackNodes.clear();
     rootNode = nullptr;
     nodeSequences->removeAllObjects();
     baseValues->removeAllObjects();
-    documentOutletNodes->removeAllObjects();
-    documentCallbackNodes->removeAllObjects();
 }
 
 bool CCBAnimationManager::baseValueType(CCNode *node, const char *propertyName, int &type)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "actions/CCActionInterval.h"
 #include "base_nodes/CCNode.h"
@@ -36,7 +37,8 @@ public:
 
     void setAutoPlaySequenceId(int id) { autoPlaySequenceId = id; }
     int getAutoPlaySequenceId() const { return autoPlaySequenceId; }
-    void setRootNode(CCNode *node) { rootNode = node; }
+    // The document lists hold every node but this one (see DocumentNodeList).
+    void setRootNode(CCNode *node);
     CCNode *getRootNode() const { return rootNode; }
     void setRootContainerSize(const CCSize &size) { rootContainerSize = size; }
     const CCSize &getRootContainerSize() const { return rootContainerSize; }
@@ -60,9 +62,10 @@ public:
     void addDocumentCallbackNode(CCNode *node);
     void addDocumentCallbackControlEvents(unsigned int controlEvents);
     CCArray *getDocumentOutletNames() const { return documentOutletNames; }
-    CCArray *getDocumentOutletNodes() const { return documentOutletNodes; }
+    // A new autoreleased array of the listed nodes, in order.
+    CCArray *getDocumentOutletNodes() const { return documentOutletNodes.snapshot(); }
     CCArray *getDocumentCallbackNames() const { return documentCallbackNames; }
-    CCArray *getDocumentCallbackNodes() const { return documentCallbackNodes; }
+    CCArray *getDocumentCallbackNodes() const { return documentCallbackNodes.snapshot(); }
     CCArray *getDocumentCallbackControlEvents() const { return documentCallbackControlEvents; }
     CCArray *getKeyframeCallbacks() const { return keyframeCallbacks; }
     CCDictionary *getKeyframeCallFuncs() const { return keyframeCallFuncs; }
@@ -96,6 +99,25 @@ public:
     CCFiniteTimeAction *actionForSoundChannel(CCBSequenceProperty *channel);
 
 private:
+    // Nodes a script-controlled document lists by name. Each node is retained except the manager's own
+    // root: the root holds the manager as its user object, so a root listed here (a document outlet or
+    // callback on the root itself) would otherwise keep the two alive for ever. Like the root pointer,
+    // that entry must not be used once the root is gone.
+    class DocumentNodeList
+    {
+    public:
+        ~DocumentNodeList();
+        void add(CCNode *node, CCNode *root);
+        // Moves the one unretained place from the old root's entries to the new root's.
+        void rootChanged(CCNode *oldRoot, CCNode *newRoot);
+        void clear();
+        CCArray *snapshot() const;
+
+    private:
+        std::vector<CCNode *> nodes;
+        std::vector<bool> retained;
+    };
+
     CCBAnimationManager(const CCBAnimationManager &) = delete;
     CCBAnimationManager &operator=(const CCBAnimationManager &) = delete;
 
@@ -112,9 +134,9 @@ private:
     CCBAnimationManagerDelegate *delegate = nullptr;
     CCBSequence *runningSequence = nullptr;
     CCArray *documentOutletNames = nullptr;
-    CCArray *documentOutletNodes = nullptr;
+    DocumentNodeList documentOutletNodes;
     CCArray *documentCallbackNames = nullptr;
-    CCArray *documentCallbackNodes = nullptr;
+    DocumentNodeList documentCallbackNodes;
     CCArray *documentCallbackControlEvents = nullptr;
     CCArray *keyframeCallbacks = nullptr;
     CCDictionary *keyframeCallFuncs = nullptr;

@@ -24,9 +24,14 @@ CCNode *CCBFileLoader::createCCNode(CCNode *parent, CCBReader *reader)
 void CCBFileLoader::onHandlePropTypeCCBFile(CCNode *node, CCNode *parent, const char *propertyName,
                                             CCNode *ccbFileNode, CCBReader *reader)
 {
-    CCBFile *placeholder = dynamic_cast<CCBFile *>(node);
-    if (placeholder && std::strcmp(propertyName, "ccbFile") == 0) {
-        placeholder->setCCBFileNode(ccbFileNode);
+    if (std::strcmp(propertyName, "ccbFile") == 0) {
+        if (CCBFile *placeholder = nodeAs<CCBFile>(node, propertyName)) {
+            // A second document replaces the first, which must not live on through its timeline.
+            CCNode *old = placeholder->getCCBFileNode();
+            if (old && old != ccbFileNode)
+                old->cleanup();
+            placeholder->setCCBFileNode(ccbFileNode);
+        }
         return;
     }
     CCNodeLoader::onHandlePropTypeCCBFile(node, parent, propertyName, ccbFileNode, reader);

@@ -366,7 +366,7 @@ CCNode *CCBReader::readNodeGraph(CCNode *parent)
         loader->parseProperties(node, parent, this);
     animatedProps = nullptr;
     if (failed)
-        return nullptr;
+        return abandon(node);
 
     bool replacedPlaceholder = false;
     if (CCBFile *placeholder = dynamic_cast<CCBFile *>(node)) {
@@ -416,7 +416,7 @@ CCNode *CCBReader::readNodeGraph(CCNode *parent)
     }
     --nodeDepth;
     if (failed)
-        return nullptr;
+        return abandon(node);
 
     if (!replacedPlaceholder) {
         if (CCNodeLoaderListener *listener = dynamic_cast<CCNodeLoaderListener *>(node))
@@ -425,6 +425,18 @@ CCNode *CCBReader::readNodeGraph(CCNode *parent)
             nodeLoaderListener->onNodeLoaded(node, loader);
     }
     return node;
+}
+
+CCNode *CCBReader::abandon(CCNode *node)
+{
+    // A node that is dropped may still be held by the scheduler (particle systems schedule themselves
+    // when made) or by the action manager (an embedded document's timeline): cleaning it up lets go.
+    node->cleanup();
+    if (CCBFile *placeholder = dynamic_cast<CCBFile *>(node)) {
+        if (CCNode *embedded = placeholder->getCCBFileNode())
+            embedded->cleanup();
+    }
+    return nullptr;
 }
 
 void CCBReader::assignMember(CCNode *node, int memberType, const std::string &memberName)

@@ -117,6 +117,8 @@ private:
     bool readSoundKeyframesForSeq(CCBSequence *seq);
     CCNode *readNodeGraph(CCNode *parent);
     CCBKeyframe *readKeyframe(int type);
+    // Stops what keeps a node of a failed read alive (schedules, actions, in its whole subtree); null.
+    CCNode *abandon(CCNode *node);
     void assignMember(CCNode *node, int memberType, const std::string &memberName);
     void cleanUpNodeGraph(CCNode *node);
 

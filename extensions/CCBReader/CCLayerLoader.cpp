@@ -24,11 +24,12 @@ CCNode *CCLayerLoader::createCCNode(CCNode *parent, CCBReader *reader)
 void CCLayerLoader::onHandlePropTypeCheck(CCNode *node, CCNode *parent, const char *propertyName, bool check,
                                           CCBReader *reader)
 {
-    CCLayer *layer = dynamic_cast<CCLayer *>(node);
-    if (layer && std::strcmp(propertyName, "isTouchEnabled") == 0) {
-        layer->setTouchEnabled(check);
-    } else if (layer && std::strcmp(propertyName, "isAccelerometerEnabled") == 0) {
-        layer->setAccelerometerEnabled(check);
+    if (std::strcmp(propertyName, "isTouchEnabled") == 0) {
+        if (CCLayer *layer = nodeAs<CCLayer>(node, propertyName))
+            layer->setTouchEnabled(check);
+    } else if (std::strcmp(propertyName, "isAccelerometerEnabled") == 0) {
+        if (CCLayer *layer = nodeAs<CCLayer>(node, propertyName))
+            layer->setAccelerometerEnabled(check);
     } else if (std::strcmp(propertyName, "isMouseEnabled") == 0 ||
                std::strcmp(propertyName, "isKeyboardEnabled") == 0) {
         // Desktop-only switches of the editor: nothing here takes them.

@@ -71,6 +71,11 @@ void CCNodeLoader::logUnexpectedProperty(const char *propertyName)
     CCLog("Unexpected property: '%s'!\n", propertyName);
 }
 
+void CCNodeLoader::logMisfitProperty(const char *propertyName)
+{
+    CCLog("CCBReader: property '%s' does not fit its node, skipped", propertyName);
+}
+
 void CCNodeLoader::parseProperties(CCNode *node, CCNode *parent, CCBReader *reader)
 {
     const unsigned long long regularCount = reader->readCount();
@@ -276,6 +281,11 @@ bool CCNodeLoader::parseProperty(CCNode *node, CCNode *parent, CCBReader *reader
         CCNode *value = parsePropTypeCCBFile(node, parent, reader);
         if (apply)
             onHandlePropTypeCCBFile(node, parent, name, value, reader);
+        // An embedded root that no handler took (a placeholder holds it, a scroll view makes it a child)
+        // is dropped; its timeline must not keep it alive in the action manager.
+        CCBFile *placeholder = dynamic_cast<CCBFile *>(node);
+        if (value && !value->getParent() && !(placeholder && placeholder->getCCBFileNode() == value))
+            value->cleanup();
         break;
     }
     default:

@@ -174,6 +174,17 @@ protected:
 
     // The one message for a name this loader's class does not know.
     static void logUnexpectedProperty(const char *propertyName);
+    // The node as the class that one of a loader's own properties needs. A node of another class (a
+    // loader registered for a class it does not make) gets null: the property is logged and skipped.
+    template <class T>
+    static T *nodeAs(CCNode *node, const char *propertyName)
+    {
+        T *typed = dynamic_cast<T *>(node);
+        if (!typed)
+            logMisfitProperty(propertyName);
+        return typed;
+    }
+    static void logMisfitProperty(const char *propertyName);
 
 private:
     CCNodeLoader(const CCNodeLoader &) = delete;

@@ -1,8 +1,18 @@
 #include "CCBReader/CCNodeLoaderLibrary.h"
 
 #include "CCBReader/CCBFileLoader.h"
+#include "CCBReader/CCControlButtonLoader.h"
+#include "CCBReader/CCLabelBMFontLoader.h"
+#include "CCBReader/CCLabelTTFLoader.h"
+#include "CCBReader/CCLayerColorLoader.h"
+#include "CCBReader/CCLayerGradientLoader.h"
 #include "CCBReader/CCLayerLoader.h"
+#include "CCBReader/CCMenuItemImageLoader.h"
+#include "CCBReader/CCMenuLoader.h"
 #include "CCBReader/CCNodeLoader.h"
+#include "CCBReader/CCParticleSystemQuadLoader.h"
+#include "CCBReader/CCScale9SpriteLoader.h"
+#include "CCBReader/CCScrollViewLoader.h"
 #include "CCBReader/CCSpriteLoader.h"
 
 namespace tern2d {
@@ -40,8 +50,18 @@ void CCNodeLoaderLibrary::registerDefaultCCNodeLoaders()
 {
     registerCCNodeLoader("CCNode", CCNodeLoader::loader());
     registerCCNodeLoader("CCLayer", CCLayerLoader::loader());
+    registerCCNodeLoader("CCLayerColor", CCLayerColorLoader::loader());
+    registerCCNodeLoader("CCLayerGradient", CCLayerGradientLoader::loader());
     registerCCNodeLoader("CCSprite", CCSpriteLoader::loader());
+    registerCCNodeLoader("CCLabelBMFont", CCLabelBMFontLoader::loader());
+    registerCCNodeLoader("CCLabelTTF", CCLabelTTFLoader::loader());
+    registerCCNodeLoader("CCScale9Sprite", CCScale9SpriteLoader::loader());
+    registerCCNodeLoader("CCScrollView", CCScrollViewLoader::loader());
     registerCCNodeLoader("CCBFile", CCBFileLoader::loader());
+    registerCCNodeLoader("CCMenu", CCMenuLoader::loader());
+    registerCCNodeLoader("CCMenuItemImage", CCMenuItemImageLoader::loader());
+    registerCCNodeLoader("CCControlButton", CCControlButtonLoader::loader());
+    registerCCNodeLoader("CCParticleSystemQuad", CCParticleSystemQuadLoader::loader());
 }
 
 void CCNodeLoaderLibrary::registerCCNodeLoader(const char *className, CCNodeLoader *loader)

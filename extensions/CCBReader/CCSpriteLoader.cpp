@@ -21,14 +21,12 @@ CCNode *CCSpriteLoader::createCCNode(CCNode *parent, CCBReader *reader)
     return CCSprite::create();
 }
 
-// Each handler falls back to the base when the node is not a sprite (a placeholder's embedded root takes
-// the placeholder's extra properties through this loader).
 void CCSpriteLoader::onHandlePropTypeSpriteFrame(CCNode *node, CCNode *parent, const char *propertyName,
                                                  CCSpriteFrame *spriteFrame, CCBReader *reader)
 {
-    CCSprite *sprite = dynamic_cast<CCSprite *>(node);
-    if (sprite && std::strcmp(propertyName, "displayFrame") == 0) {
-        if (spriteFrame)
+    if (std::strcmp(propertyName, "displayFrame") == 0) {
+        CCSprite *sprite = nodeAs<CCSprite>(node, propertyName);
+        if (sprite && spriteFrame)
             sprite->setDisplayFrame(spriteFrame);
         return;
     }
@@ -38,10 +36,11 @@ void CCSpriteLoader::onHandlePropTypeSpriteFrame(CCNode *node, CCNode *parent, c
 void CCSpriteLoader::onHandlePropTypeFlip(CCNode *node, CCNode *parent, const char *propertyName, bool *flip,
                                           CCBReader *reader)
 {
-    CCSprite *sprite = dynamic_cast<CCSprite *>(node);
-    if (sprite && std::strcmp(propertyName, "flip") == 0) {
-        sprite->setFlipX(flip[0]);
-        sprite->setFlipY(flip[1]);
+    if (std::strcmp(propertyName, "flip") == 0) {
+        if (CCSprite *sprite = nodeAs<CCSprite>(node, propertyName)) {
+            sprite->setFlipX(flip[0]);
+            sprite->setFlipY(flip[1]);
+        }
         return;
     }
     CCNodeLoader::onHandlePropTypeFlip(node, parent, propertyName, flip, reader);
@@ -50,9 +49,9 @@ void CCSpriteLoader::onHandlePropTypeFlip(CCNode *node, CCNode *parent, const ch
 void CCSpriteLoader::onHandlePropTypeColor3(CCNode *node, CCNode *parent, const char *propertyName, ccColor3B color,
                                             CCBReader *reader)
 {
-    CCSprite *sprite = dynamic_cast<CCSprite *>(node);
-    if (sprite && std::strcmp(propertyName, "color") == 0) {
-        sprite->setColor(color);
+    if (std::strcmp(propertyName, "color") == 0) {
+        if (CCSprite *sprite = nodeAs<CCSprite>(node, propertyName))
+            sprite->setColor(color);
         return;
     }
     CCNodeLoader::onHandlePropTypeColor3(node, parent, propertyName, color, reader);
@@ -61,9 +60,9 @@ void CCSpriteLoader::onHandlePropTypeColor3(CCNode *node, CCNode *parent, const 
 void CCSpriteLoader::onHandlePropTypeByte(CCNode *node, CCNode *parent, const char *propertyName, unsigned char byte,
                                           CCBReader *reader)
 {
-    CCSprite *sprite = dynamic_cast<CCSprite *>(node);
-    if (sprite && std::strcmp(propertyName, "opacity") == 0) {
-        sprite->setOpacity(byte);
+    if (std::strcmp(propertyName, "opacity") == 0) {
+        if (CCSprite *sprite = nodeAs<CCSprite>(node, propertyName))
+            sprite->setOpacity(byte);
         return;
     }
     CCNodeLoader::onHandlePropTypeByte(node, parent, propertyName, byte, reader);
@@ -72,9 +71,9 @@ void CCSpriteLoader::onHandlePropTypeByte(CCNode *node, CCNode *parent, const ch
 void CCSpriteLoader::onHandlePropTypeBlendFunc(CCNode *node, CCNode *parent, const char *propertyName,
                                                ccBlendFunc blendFunc, CCBReader *reader)
 {
-    CCSprite *sprite = dynamic_cast<CCSprite *>(node);
-    if (sprite && std::strcmp(propertyName, "blendFunc") == 0) {
-        sprite->setBlendFunc(blendFunc);
+    if (std::strcmp(propertyName, "blendFunc") == 0) {
+        if (CCSprite *sprite = nodeAs<CCSprite>(node, propertyName))
+            sprite->setBlendFunc(blendFunc);
         return;
     }
     CCNodeLoader::onHandlePropTypeBlendFunc(node, parent, propertyName, blendFunc, reader);

@@ -306,133 +306,114 @@ const UserDefaultsStore::Value *UserDefaultsStore::findLocked(const std::string 
     return it == m_values.end() || it->second.kind == Value::Other ? nullptr : &it->second;
 }
 
-void UserDefaultsStore::putLocked(const std::string &key, Value value)
+void UserDefaultsStore::put(const std::string &key, Value value)
 {
+    std::lock_guard<std::mutex> lock(m_mutex);
     loadLocked();
     m_values[key] = std::move(value);
     m_dirty = true;
 }
 
-std::optional<bool> UserDefaultsStore::boolForKey(const std::string &key)
+template <typename T, typename Convert>
+std::optional<T> UserDefaultsStore::read(const std::string &key, Convert convert)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     const Value *value = findLocked(key);
     if (!value)
         return std::nullopt;
-    switch (value->kind) {
-    case Value::Bool:
-    case Value::Integer: return value->integer != 0;
-    case Value::Float:
-    case Value::Double: return value->real != 0;
-    default: return stringToBool(value->text);
-    }
+    return convert(*value);
+}
+
+std::optional<bool> UserDefaultsStore::boolForKey(const std::string &key)
+{
+    return read<bool>(key, [](const Value &value) -> bool {
+        switch (value.kind) {
+        case Value::Bool:
+        case Value::Integer: return value.integer != 0;
+        case Value::Float:
+        case Value::Double: return value.real != 0;
+        default: return stringToBool(value.text);
+        }
+    });
 }
 
 std::optional<int> UserDefaultsStore::integerForKey(const std::string &key)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    const Value *value = findLocked(key);
-    if (!value)
-        return std::nullopt;
-    switch (value->kind) {
-    case Value::Bool:
-    case Value::Integer: return clampToInt(value->integer);
-    case Value::Float:
-    case Value::Double: return realToInt(value->real);
-    default: return stringToInt(value->text);
-    }
+    return read<int>(key, [](const Value &value) -> int {
+        switch (value.kind) {
+        case Value::Bool:
+        case Value::Integer: return clampToInt(value.integer);
+        case Value::Float:
+        case Value::Double: return realToInt(value.real);
+        default: return stringToInt(value.text);
+        }
+    });
 }
 
 std::optional<float> UserDefaultsStore::floatForKey(const std::string &key)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    const Value *value = findLocked(key);
-    if (!value)
-        return std::nullopt;
-    switch (value->kind) {
-    case Value::Bool:
-    case Value::Integer: return static_cast<float>(value->integer);
-    case Value::Float:
-    case Value::Double: return realToFloat(value->real);
-    default: return stringToFloat(value->text);
-    }
+    return read<float>(key, [](const Value &value) -> float {
+        switch (value.kind) {
+        case Value::Bool:
+        case Value::Integer: return static_cast<float>(value.integer);
+        case Value::Float:
+        case Value::Double: return realToFloat(value.real);
+        default: return stringToFloat(value.text);
+        }
+    });
 }
 
 std::optional<double> UserDefaultsStore::doubleForKey(const std::string &key)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    const Value *value = findLocked(key);
-    if (!value)
-        return std::nullopt;
-    switch (value->kind) {
-    case Value::Bool:
-    case Value::Integer: return static_cast<double>(value->integer);
-    case Value::Float:
-    case Value::Double: return value->real;
-    default: return stringToDouble(value->text);
-    }
+    return read<double>(key, [](const Value &value) -> double {
+        switch (value.kind) {
+        case Value::Bool:
+        case Value::Integer: return static_cast<double>(value.integer);
+        case Value::Float:
+        case Value::Double: return value.real;
+        default: return stringToDouble(value.text);
+        }
+    });
 }
 
 std::optional<std::string> UserDefaultsStore::stringForKey(const std::string &key)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    const Value *value = findLocked(key);
-    if (!value)
-        return std::nullopt;
-    switch (value->kind) {
-    case Value::Bool:
-    case Value::Integer: return std::to_string(value->integer);
-    case Value::Float: return realToString(static_cast<float>(value->real));
-    case Value::Double: return realToString(value->real);
-    default: return value->text;
-    }
+    return read<std::string>(key, [](const Value &value) -> std::string {
+        switch (value.kind) {
+        case Value::Bool:
+        case Value::Integer: return std::to_string(value.integer);
+        case Value::Float: return realToString(static_cast<float>(value.real));
+        case Value::Double: return realToString(value.real);
+        default: return value.text;
+        }
+    });
 }
 
 void UserDefaultsStore::setBool(const std::string &key, bool value)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    Value v;
-    v.kind = Value::Bool;
-    v.integer = value;
-    putLocked(key, std::move(v));
+    put(key, Value{Value::Bool, value, 0, {}});
 }
 
 void UserDefaultsStore::setInteger(const std::string &key, int value)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    Value v;
-    v.kind = Value::Integer;
-    v.integer = value;
-    putLocked(key, std::move(v));
+    put(key, Value{Value::Integer, value, 0, {}});
 }
 
 void UserDefaultsStore::setFloat(const std::string &key, float value)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    Value v;
-    v.kind = Value::Float;
-    v.real = value;
-    putLocked(key, std::move(v));
+    put(key, Value{Value::Float, 0, value, {}});
 }
 
 void UserDefaultsStore::setDouble(const std::string &key, double value)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    Value v;
-    v.kind = Value::Double;
-    v.real = value;
-    putLocked(key, std::move(v));
+    put(key, Value{Value::Double, 0, value, {}});
 }
 
 bool UserDefaultsStore::setString(const std::string &key, const std::string &value)
 {
     if (value.find('\0') != std::string::npos)
         return false;
-    std::lock_guard<std::mutex> lock(m_mutex);
-    Value v;
-    v.kind = Value::String;
-    v.text = value;
-    putLocked(key, std::move(v));
+    put(key, Value{Value::String, 0, 0, value});
     return true;
 }
 

@@ -75,7 +75,11 @@ private:
 
     UserDefaultsStore() = default;
     const Value *findLocked(const std::string &key);
-    void putLocked(const std::string &key, Value value);
+    // The value under `key` through `convert`, with the lock held; nothing when there is none to read.
+    template <typename T, typename Convert>
+    std::optional<T> read(const std::string &key, Convert convert);
+    // Takes the lock and keeps `value` under `key`.
+    void put(const std::string &key, Value value);
     void loadLocked();
     std::string pathLocked() const;
 

@@ -1,6 +1,7 @@
 #include "actions/CCAction.h"
 
 #include "CCDirector.h"
+#include "actions/ActionFactory.h"
 #include "actions/CCActionInterval.h"
 #include "base_nodes/CCNode.h"
 #include "platform/CCCommon.h"
@@ -53,9 +54,7 @@ CCSpeed *CCSpeed::create(CCActionInterval *action, float speed)
         return nullptr;
     }
     CCSpeed *ret = new CCSpeed();
-    ret->initWithAction(action, speed);
-    ret->autorelease();
-    return ret;
+    return autoreleasedOrNull(ret, ret->initWithAction(action, speed));
 }
 
 bool CCSpeed::initWithAction(CCActionInterval *action, float speed)
@@ -71,16 +70,7 @@ bool CCSpeed::initWithAction(CCActionInterval *action, float speed)
 
 CCObject *CCSpeed::copyWithZone(CCZone *zone)
 {
-    CCZone ownZone;
-    CCSpeed *copy;
-    if (zone && zone->copyObject) {
-        copy = static_cast<CCSpeed *>(zone->copyObject);
-    } else {
-        copy = new CCSpeed();
-        ownZone.copyObject = copy;
-        zone = &ownZone;
-    }
-    CCAction::copyWithZone(zone);
+    CCSpeed *copy = copyWithBase<CCAction>(this, zone);
     copy->m_fSpeed = m_fSpeed;
     if (m_pInnerAction) {
         CCObject *inner = m_pInnerAction->copy();
@@ -138,9 +128,7 @@ CCFollow *CCFollow::create(CCNode *followedNode, const CCRect &worldRect)
         return nullptr;
     }
     CCFollow *ret = new CCFollow();
-    ret->initWithTarget(followedNode, worldRect);
-    ret->autorelease();
-    return ret;
+    return autoreleasedOrNull(ret, ret->initWithTarget(followedNode, worldRect));
 }
 
 bool CCFollow::initWithTarget(CCNode *followedNode, const CCRect &worldRect)
@@ -178,16 +166,7 @@ bool CCFollow::initWithTarget(CCNode *followedNode, const CCRect &worldRect)
 
 CCObject *CCFollow::copyWithZone(CCZone *zone)
 {
-    CCZone ownZone;
-    CCFollow *copy;
-    if (zone && zone->copyObject) {
-        copy = static_cast<CCFollow *>(zone->copyObject);
-    } else {
-        copy = new CCFollow();
-        ownZone.copyObject = copy;
-        zone = &ownZone;
-    }
-    CCAction::copyWithZone(zone);
+    CCFollow *copy = copyWithBase<CCAction>(this, zone);
     CC_SAFE_RETAIN(m_pobFollowedNode);
     CC_SAFE_RELEASE(copy->m_pobFollowedNode);
     copy->m_pobFollowedNode = m_pobFollowedNode;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "CCCamera.h"
+#include "actions/ActionFactory.h"
 #include "base_nodes/CCNode.h"
 #include "platform/CCCommon.h"
 
@@ -40,9 +41,8 @@ CCOrbitCamera *CCOrbitCamera::create(float t, float radius, float deltaRadius, f
                                      float angleX, float deltaAngleX)
 {
     CCOrbitCamera *ret = new CCOrbitCamera();
-    ret->initWithDuration(t, radius, deltaRadius, angleZ, deltaAngleZ, angleX, deltaAngleX);
-    ret->autorelease();
-    return ret;
+    return autoreleasedOrNull(ret,
+                              ret->initWithDuration(t, radius, deltaRadius, angleZ, deltaAngleZ, angleX, deltaAngleX));
 }
 
 bool CCOrbitCamera::initWithDuration(float t, float radius, float deltaRadius, float angleZ, float deltaAngleZ,
@@ -91,16 +91,7 @@ void CCOrbitCamera::sphericalRadius(float *radius, float *zenith, float *azimuth
 
 CCObject *CCOrbitCamera::copyWithZone(CCZone *zone)
 {
-    CCZone ownZone;
-    CCOrbitCamera *copy;
-    if (zone && zone->copyObject) {
-        copy = static_cast<CCOrbitCamera *>(zone->copyObject);
-    } else {
-        copy = new CCOrbitCamera();
-        ownZone.copyObject = copy;
-        zone = &ownZone;
-    }
-    CCActionInterval::copyWithZone(zone);
+    CCOrbitCamera *copy = copyWithBase<CCActionInterval>(this, zone);
     copy->initWithDuration(m_fDuration, m_fRadius, m_fDeltaRadius, m_fAngleZ, m_fDeltaAngleZ, m_fAngleX,
                            m_fDeltaAngleX);
     return copy;

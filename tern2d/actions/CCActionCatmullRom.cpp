@@ -2,11 +2,26 @@
 
 #include <algorithm>
 
+#include "actions/ActionFactory.h"
 #include "base_nodes/CCNode.h"
 #include "platform/CCCommon.h"
 #include "platform/CCPlatformMacros.h"
 
 namespace tern2d {
+
+namespace {
+
+// An autoreleased spline action, or null (logged) when it has no control points.
+template <class T, class... Args> T *createSpline(const char *name, float duration, CCPointArray *points, Args... rest)
+{
+    T *ret = new T();
+    ret = autoreleasedOrNull(ret, ret->initWithDuration(duration, points, rest...));
+    if (!ret)
+        CCLog("%s::create: no control points, refused", name);
+    return ret;
+}
+
+} // namespace
 
 // ---- CCPointArray
 
@@ -21,9 +36,7 @@ CCPointArray::~CCPointArray()
 CCPointArray *CCPointArray::create(unsigned int capacity)
 {
     CCPointArray *ret = new CCPointArray();
-    ret->initWithCapacity(capacity);
-    ret->autorelease();
-    return ret;
+    return autoreleasedOrNull(ret, ret->initWithCapacity(capacity));
 }
 
 bool CCPointArray::initWithCapacity(unsigned int capacity)
@@ -146,14 +159,7 @@ CCCardinalSplineTo::~CCCardinalSplineTo() { CC_SAFE_RELEASE(m_pPoints); }
 
 CCCardinalSplineTo *CCCardinalSplineTo::create(float duration, CCPointArray *points, float tension)
 {
-    CCCardinalSplineTo *ret = new CCCardinalSplineTo();
-    if (!ret->initWithDuration(duration, points, tension)) {
-        ret->release();
-        CCLog("CCCardinalSplineTo::create: no control points, refused");
-        return nullptr;
-    }
-    ret->autorelease();
-    return ret;
+    return createSpline<CCCardinalSplineTo>("CCCardinalSplineTo", duration, points, tension);
 }
 
 bool CCCardinalSplineTo::initWithDuration(float duration, CCPointArray *points, float tension)
@@ -180,16 +186,7 @@ void CCCardinalSplineTo::setPoints(CCPointArray *points)
 
 CCObject *CCCardinalSplineTo::copyWithZone(CCZone *zone)
 {
-    CCZone ownZone;
-    CCCardinalSplineTo *copy;
-    if (zone && zone->copyObject) {
-        copy = static_cast<CCCardinalSplineTo *>(zone->copyObject);
-    } else {
-        copy = new CCCardinalSplineTo();
-        ownZone.copyObject = copy;
-        zone = &ownZone;
-    }
-    CCActionInterval::copyWithZone(zone);
+    CCCardinalSplineTo *copy = copyWithBase<CCActionInterval>(this, zone);
     copy->initWithDuration(m_fDuration, m_pPoints, m_fTension);
     return copy;
 }
@@ -269,25 +266,10 @@ CCCardinalSplineBy::CCCardinalSplineBy() {}
 
 CCCardinalSplineBy *CCCardinalSplineBy::create(float duration, CCPointArray *points, float tension)
 {
-    CCCardinalSplineBy *ret = new CCCardinalSplineBy();
-    if (!ret->initWithDuration(duration, points, tension)) {
-        ret->release();
-        CCLog("CCCardinalSplineBy::create: no control points, refused");
-        return nullptr;
-    }
-    ret->autorelease();
-    return ret;
+    return createSpline<CCCardinalSplineBy>("CCCardinalSplineBy", duration, points, tension);
 }
 
-CCObject *CCCardinalSplineBy::copyWithZone(CCZone *zone)
-{
-    CCZone ownZone;
-    if (!zone || !zone->copyObject) {
-        ownZone.copyObject = new CCCardinalSplineBy();
-        zone = &ownZone;
-    }
-    return CCCardinalSplineTo::copyWithZone(zone);
-}
+CCObject *CCCardinalSplineBy::copyWithZone(CCZone *zone) { return copyWithBase<CCCardinalSplineTo>(this, zone); }
 
 void CCCardinalSplineBy::startWithTarget(CCNode *target)
 {
@@ -339,14 +321,7 @@ void CCCardinalSplineBy::updatePosition(CCPoint &newPos)
 
 CCCatmullRomTo *CCCatmullRomTo::create(float duration, CCPointArray *points)
 {
-    CCCatmullRomTo *ret = new CCCatmullRomTo();
-    if (!ret->initWithDuration(duration, points)) {
-        ret->release();
-        CCLog("CCCatmullRomTo::create: no control points, refused");
-        return nullptr;
-    }
-    ret->autorelease();
-    return ret;
+    return createSpline<CCCatmullRomTo>("CCCatmullRomTo", duration, points);
 }
 
 bool CCCatmullRomTo::initWithDuration(float duration, CCPointArray *points)
@@ -354,26 +329,11 @@ bool CCCatmullRomTo::initWithDuration(float duration, CCPointArray *points)
     return CCCardinalSplineTo::initWithDuration(duration, points, 0.5f);
 }
 
-CCObject *CCCatmullRomTo::copyWithZone(CCZone *zone)
-{
-    CCZone ownZone;
-    if (!zone || !zone->copyObject) {
-        ownZone.copyObject = new CCCatmullRomTo();
-        zone = &ownZone;
-    }
-    return CCCardinalSplineTo::copyWithZone(zone);
-}
+CCObject *CCCatmullRomTo::copyWithZone(CCZone *zone) { return copyWithBase<CCCardinalSplineTo>(this, zone); }
 
 CCCatmullRomBy *CCCatmullRomBy::create(float duration, CCPointArray *points)
 {
-    CCCatmullRomBy *ret = new CCCatmullRomBy();
-    if (!ret->initWithDuration(duration, points)) {
-        ret->release();
-        CCLog("CCCatmullRomBy::create: no control points, refused");
-        return nullptr;
-    }
-    ret->autorelease();
-    return ret;
+    return createSpline<CCCatmullRomBy>("CCCatmullRomBy", duration, points);
 }
 
 bool CCCatmullRomBy::initWithDuration(float duration, CCPointArray *points)
@@ -381,14 +341,6 @@ bool CCCatmullRomBy::initWithDuration(float duration, CCPointArray *points)
     return CCCardinalSplineBy::initWithDuration(duration, points, 0.5f);
 }
 
-CCObject *CCCatmullRomBy::copyWithZone(CCZone *zone)
-{
-    CCZone ownZone;
-    if (!zone || !zone->copyObject) {
-        ownZone.copyObject = new CCCatmullRomBy();
-        zone = &ownZone;
-    }
-    return CCCardinalSplineBy::copyWithZone(zone);
-}
+CCObject *CCCatmullRomBy::copyWithZone(CCZone *zone) { return copyWithBase<CCCardinalSplineBy>(this, zone); }
 
 } // namespace tern2d

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "actions/ActionFactory.h"
 #include "platform/CCCommon.h"
 #include "platform/CCPlatformMacros.h"
 
@@ -19,12 +20,9 @@ const float kDefaultPeriod = 0.3f;
 template <class T> T *makeEase(CCActionInterval *inner, const char *name)
 {
     T *ret = new T();
-    if (!ret->initWithAction(inner)) {
-        ret->release();
+    ret = autoreleasedOrNull(ret, ret->initWithAction(inner));
+    if (!ret)
         CCLog("%s::create: no inner action, refused", name);
-        return nullptr;
-    }
-    ret->autorelease();
     return ret;
 }
 
@@ -44,25 +42,20 @@ template <class T> T *makePeriodEase(CCActionInterval *inner, float period, cons
     return ret;
 }
 
-// The object a subclass is filling, or a new T.
-template <class T> T *copyTarget(CCZone *zone)
+// Fills a subclass copy: a copy of the inner action (with the subclass's rate or period, when it has one)
+// and nothing of the base levels, so the tag is the default one.
+template <class T, class... Extra> CCObject *copyEase(CCZone *zone, CCActionInterval *inner, Extra... extra)
 {
-    return (zone && zone->copyObject) ? static_cast<T *>(zone->copyObject) : new T();
-}
-
-// Fills a subclass copy: a copy of the inner action and nothing of the base levels, so the tag is the
-// default one.
-template <class T> CCObject *copyEase(CCZone *zone, CCActionInterval *inner)
-{
-    T *copy = copyTarget<T>(zone);
-    copy->initWithAction(autoreleasedCopy(inner));
+    T *copy = (zone && zone->copyObject) ? static_cast<T *>(zone->copyObject) : new T();
+    copy->initWithAction(autoreleasedCopy(inner), extra...);
     return copy;
 }
 
-// The inner action's reverse, or null when there is none to wrap.
-CCActionInterval *innerReverse(CCActionInterval *inner)
+// A T around the inner action's reverse, or null when there is none to wrap.
+template <class T, class... Extra> CCActionInterval *reverseEase(CCActionInterval *inner, Extra... extra)
 {
-    return inner ? inner->reverse() : nullptr;
+    CCActionInterval *rev = inner ? inner->reverse() : nullptr;
+    return rev ? T::create(rev, extra...) : nullptr;
 }
 
 } // namespace
@@ -93,16 +86,7 @@ bool CCActionEase::initWithAction(CCActionInterval *action)
 
 CCObject *CCActionEase::copyWithZone(CCZone *zone)
 {
-    CCZone ownZone;
-    CCActionEase *copy;
-    if (zone && zone->copyObject) {
-        copy = static_cast<CCActionEase *>(zone->copyObject);
-    } else {
-        copy = new CCActionEase();
-        ownZone.copyObject = copy;
-        zone = &ownZone;
-    }
-    CCActionInterval::copyWithZone(zone);
+    CCActionEase *copy = copyWithBase<CCActionInterval>(this, zone);
     copy->initWithAction(autoreleasedCopy(m_pInner));
     return copy;
 }
@@ -127,11 +111,7 @@ void CCActionEase::update(float time)
         m_pInner->update(time);
 }
 
-CCActionInterval *CCActionEase::reverse()
-{
-    CCActionInterval *rev = innerReverse(m_pInner);
-    return rev ? CCActionEase::create(rev) : nullptr;
-}
+CCActionInterval *CCActionEase::reverse() { return reverseEase<CCActionEase>(m_pInner); }
 
 CCActionInterval *CCActionEase::getInnerAction() { return m_pInner; }
 
@@ -150,18 +130,9 @@ bool CCEaseRateAction::initWithAction(CCActionInterval *action, float rate)
     return true;
 }
 
-CCObject *CCEaseRateAction::copyWithZone(CCZone *zone)
-{
-    CCEaseRateAction *copy = copyTarget<CCEaseRateAction>(zone);
-    copy->initWithAction(autoreleasedCopy(m_pInner), m_fRate);
-    return copy;
-}
+CCObject *CCEaseRateAction::copyWithZone(CCZone *zone) { return copyEase<CCEaseRateAction>(zone, m_pInner, m_fRate); }
 
-CCActionInterval *CCEaseRateAction::reverse()
-{
-    CCActionInterval *rev = innerReverse(m_pInner);
-    return rev ? CCEaseRateAction::create(rev, 1 / m_fRate) : nullptr;
-}
+CCActionInterval *CCEaseRateAction::reverse() { return reverseEase<CCEaseRateAction>(m_pInner, 1 / m_fRate); }
 
 // ---- CCEaseIn, CCEaseOut, CCEaseInOut
 
@@ -170,12 +141,7 @@ CCEaseIn *CCEaseIn::create(CCActionInterval *action, float rate)
     return makeRateEase<CCEaseIn>(action, rate, "CCEaseIn");
 }
 
-CCObject *CCEaseIn::copyWithZone(CCZone *zone)
-{
-    CCEaseIn *copy = copyTarget<CCEaseIn>(zone);
-    copy->initWithAction(autoreleasedCopy(m_pInner), m_fRate);
-    return copy;
-}
+CCObject *CCEaseIn::copyWithZone(CCZone *zone) { return copyEase<CCEaseIn>(zone, m_pInner, m_fRate); }
 
 void CCEaseIn::update(float time)
 {
@@ -183,23 +149,14 @@ void CCEaseIn::update(float time)
         m_pInner->update(powf(time, m_fRate));
 }
 
-CCActionInterval *CCEaseIn::reverse()
-{
-    CCActionInterval *rev = innerReverse(m_pInner);
-    return rev ? CCEaseIn::create(rev, 1 / m_fRate) : nullptr;
-}
+CCActionInterval *CCEaseIn::reverse() { return reverseEase<CCEaseIn>(m_pInner, 1 / m_fRate); }
 
 CCEaseOut *CCEaseOut::create(CCActionInterval *action, float rate)
 {
     return makeRateEase<CCEaseOut>(action, rate, "CCEaseOut");
 }
 
-CCObject *CCEaseOut::copyWithZone(CCZone *zone)
-{
-    CCEaseOut *copy = copyTarget<CCEaseOut>(zone);
-    copy->initWithAction(autoreleasedCopy(m_pInner), m_fRate);
-    return copy;
-}
+CCObject *CCEaseOut::copyWithZone(CCZone *zone) { return copyEase<CCEaseOut>(zone, m_pInner, m_fRate); }
 
 void CCEaseOut::update(float time)
 {
@@ -207,23 +164,14 @@ void CCEaseOut::update(float time)
         m_pInner->update(powf(time, 1 / m_fRate));
 }
 
-CCActionInterval *CCEaseOut::reverse()
-{
-    CCActionInterval *rev = innerReverse(m_pInner);
-    return rev ? CCEaseOut::create(rev, 1 / m_fRate) : nullptr;
-}
+CCActionInterval *CCEaseOut::reverse() { return reverseEase<CCEaseOut>(m_pInner, 1 / m_fRate); }
 
 CCEaseInOut *CCEaseInOut::create(CCActionInterval *action, float rate)
 {
     return makeRateEase<CCEaseInOut>(action, rate, "CCEaseInOut");
 }
 
-CCObject *CCEaseInOut::copyWithZone(CCZone *zone)
-{
-    CCEaseInOut *copy = copyTarget<CCEaseInOut>(zone);
-    copy->initWithAction(autoreleasedCopy(m_pInner), m_fRate);
-    return copy;
-}
+CCObject *CCEaseInOut::copyWithZone(CCZone *zone) { return copyEase<CCEaseInOut>(zone, m_pInner, m_fRate); }
 
 void CCEaseInOut::update(float time)
 {
@@ -236,11 +184,7 @@ void CCEaseInOut::update(float time)
         m_pInner->update(1.0f - 0.5f * powf(2 - u, m_fRate));
 }
 
-CCActionInterval *CCEaseInOut::reverse()
-{
-    CCActionInterval *rev = innerReverse(m_pInner);
-    return rev ? CCEaseInOut::create(rev, m_fRate) : nullptr;
-}
+CCActionInterval *CCEaseInOut::reverse() { return reverseEase<CCEaseInOut>(m_pInner, m_fRate); }
 
 // ---- exponential
 
@@ -257,11 +201,7 @@ void CCEaseExponentialIn::update(float time)
         m_pInner->update(time == 0 ? 0 : exp2f(10 * (time - 1)) - 0.001f);
 }
 
-CCActionInterval *CCEaseExponentialIn::reverse()
-{
-    CCActionInterval *rev = innerReverse(m_pInner);
-    return rev ? CCEaseExponentialOut::create(rev) : nullptr;
-}
+CCActionInterval *CCEaseExponentialIn::reverse() { return reverseEase<CCEaseExponentialOut>(m_pInner); }
 
 CCEaseExponentialOut *CCEaseExponentialOut::create(CCActionInterval *action)
 {
@@ -276,11 +216,7 @@ void CCEaseExponentialOut::update(float time)
         m_pInner->update(time == 1 ? 1 : 1 - exp2f(-10 * time));
 }
 
-CCActionInterval *CCEaseExponentialOut::reverse()
-{
-    CCActionInterval *rev = innerReverse(m_pInner);
-    return rev ? CCEaseExponentialIn::create(rev) : nullptr;
-}
+CCActionInterval *CCEaseExponentialOut::reverse() { return reverseEase<CCEaseExponentialIn>(m_pInner); }
 
 CCEaseExponentialInOut *CCEaseExponentialInOut::create(CCActionInterval *action)
 {
@@ -303,11 +239,7 @@ void CCEaseExponentialInOut::update(float time)
         m_pInner->update(0.5f * (2 - exp2f(-10 * (u - 1))));
 }
 
-CCActionInterval *CCEaseExponentialInOut::reverse()
-{
-    CCActionInterval *rev = innerReverse(m_pInner);
-    return rev ? CCEaseExponentialInOut::create(rev) : nullptr;
-}
+CCActionInterval *CCEaseExponentialInOut::reverse() { return reverseEase<CCEaseExponentialInOut>(m_pInner); }
 
 // ---- sine
 
@@ -324,11 +256,7 @@ void CCEaseSineIn::update(float time)
         m_pInner->update(1 - cosf(time * kPiOver2));
 }
 
-CCActionInterval *CCEaseSineIn::reverse()
-{
-    CCActionInterval *rev = innerReverse(m_pInner);
-    return rev ? CCEaseSineOut::create(rev) : nullptr;
-}
+CCActionInterval *CCEaseSineIn::reverse() { return reverseEase<CCEaseSineOut>(m_pInner); }
 
 CCEaseSineOut *CCEaseSineOut::create(CCActionInterval *action)
 {
@@ -343,11 +271,7 @@ void CCEaseSineOut::update(float time)
         m_pInner->update(sinf(time * kPiOver2));
 }
 
-CCActionInterval *CCEaseSineOut::reverse()
-{
-    CCActionInterval *rev = innerReverse(m_pInner);
-    return rev ? CCEaseSineIn::create(rev) : nullptr;
-}
+CCActionInterval *CCEaseSineOut::reverse() { return reverseEase<CCEaseSineIn>(m_pInner); }
 
 CCEaseSineInOut *CCEaseSineInOut::create(CCActionInterval *action)
 {
@@ -362,11 +286,7 @@ void CCEaseSineInOut::update(float time)
         m_pInner->update(-0.5f * (cosf(kPi * time) - 1));
 }
 
-CCActionInterval *CCEaseSineInOut::reverse()
-{
-    CCActionInterval *rev = innerReverse(m_pInner);
-    return rev ? CCEaseSineInOut::create(rev) : nullptr;
-}
+CCActionInterval *CCEaseSineInOut::reverse() { return reverseEase<CCEaseSineInOut>(m_pInner); }
 
 // ---- elastic
 
@@ -383,12 +303,7 @@ bool CCEaseElastic::initWithAction(CCActionInterval *action, float period)
     return true;
 }
 
-CCObject *CCEaseElastic::copyWithZone(CCZone *zone)
-{
-    CCEaseElastic *copy = copyTarget<CCEaseElastic>(zone);
-    copy->initWithAction(autoreleasedCopy(m_pInner), m_fPeriod);
-    return copy;
-}
+CCObject *CCEaseElastic::copyWithZone(CCZone *zone) { return copyEase<CCEaseElastic>(zone, m_pInner, m_fPeriod); }
 
 CCActionInterval *CCEaseElastic::reverse() { return nullptr; }
 
@@ -399,12 +314,7 @@ CCEaseElasticIn *CCEaseElasticIn::create(CCActionInterval *action, float period)
 
 CCEaseElasticIn *CCEaseElasticIn::create(CCActionInterval *action) { return create(action, kDefaultPeriod); }
 
-CCObject *CCEaseElasticIn::copyWithZone(CCZone *zone)
-{
-    CCEaseElasticIn *copy = copyTarget<CCEaseElasticIn>(zone);
-    copy->initWithAction(autoreleasedCopy(m_pInner), m_fPeriod);
-    return copy;
-}
+CCObject *CCEaseElasticIn::copyWithZone(CCZone *zone) { return copyEase<CCEaseElasticIn>(zone, m_pInner, m_fPeriod); }
 
 void CCEaseElasticIn::update(float time)
 {
@@ -419,11 +329,7 @@ void CCEaseElasticIn::update(float time)
     m_pInner->update(value);
 }
 
-CCActionInterval *CCEaseElasticIn::reverse()
-{
-    CCActionInterval *rev = innerReverse(m_pInner);
-    return rev ? CCEaseElasticOut::create(rev, m_fPeriod) : nullptr;
-}
+CCActionInterval *CCEaseElasticIn::reverse() { return reverseEase<CCEaseElasticOut>(m_pInner, m_fPeriod); }
 
 CCEaseElasticOut *CCEaseElasticOut::create(CCActionInterval *action, float period)
 {
@@ -432,12 +338,7 @@ CCEaseElasticOut *CCEaseElasticOut::create(CCActionInterval *action, float perio
 
 CCEaseElasticOut *CCEaseElasticOut::create(CCActionInterval *action) { return create(action, kDefaultPeriod); }
 
-CCObject *CCEaseElasticOut::copyWithZone(CCZone *zone)
-{
-    CCEaseElasticOut *copy = copyTarget<CCEaseElasticOut>(zone);
-    copy->initWithAction(autoreleasedCopy(m_pInner), m_fPeriod);
-    return copy;
-}
+CCObject *CCEaseElasticOut::copyWithZone(CCZone *zone) { return copyEase<CCEaseElasticOut>(zone, m_pInner, m_fPeriod); }
 
 void CCEaseElasticOut::update(float time)
 {
@@ -451,11 +352,7 @@ void CCEaseElasticOut::update(float time)
     m_pInner->update(value);
 }
 
-CCActionInterval *CCEaseElasticOut::reverse()
-{
-    CCActionInterval *rev = innerReverse(m_pInner);
-    return rev ? CCEaseElasticIn::create(rev, m_fPeriod) : nullptr;
-}
+CCActionInterval *CCEaseElasticOut::reverse() { return reverseEase<CCEaseElasticIn>(m_pInner, m_fPeriod); }
 
 CCEaseElasticInOut *CCEaseElasticInOut::create(CCActionInterval *action, float period)
 {
@@ -466,9 +363,7 @@ CCEaseElasticInOut *CCEaseElasticInOut::create(CCActionInterval *action) { retur
 
 CCObject *CCEaseElasticInOut::copyWithZone(CCZone *zone)
 {
-    CCEaseElasticInOut *copy = copyTarget<CCEaseElasticInOut>(zone);
-    copy->initWithAction(autoreleasedCopy(m_pInner), m_fPeriod);
-    return copy;
+    return copyEase<CCEaseElasticInOut>(zone, m_pInner, m_fPeriod);
 }
 
 void CCEaseElasticInOut::update(float time)
@@ -489,11 +384,7 @@ void CCEaseElasticInOut::update(float time)
     m_pInner->update(value);
 }
 
-CCActionInterval *CCEaseElasticInOut::reverse()
-{
-    CCActionInterval *rev = innerReverse(m_pInner);
-    return rev ? CCEaseElasticInOut::create(rev, m_fPeriod) : nullptr;
-}
+CCActionInterval *CCEaseElasticInOut::reverse() { return reverseEase<CCEaseElasticInOut>(m_pInner, m_fPeriod); }
 
 // ---- bounce
 
@@ -520,11 +411,7 @@ float CCEaseBounce::bounceTime(float time)
 
 CCObject *CCEaseBounce::copyWithZone(CCZone *zone) { return copyEase<CCEaseBounce>(zone, m_pInner); }
 
-CCActionInterval *CCEaseBounce::reverse()
-{
-    CCActionInterval *rev = innerReverse(m_pInner);
-    return rev ? CCEaseBounce::create(rev) : nullptr;
-}
+CCActionInterval *CCEaseBounce::reverse() { return reverseEase<CCEaseBounce>(m_pInner); }
 
 CCEaseBounceIn *CCEaseBounceIn::create(CCActionInterval *action)
 {
@@ -539,11 +426,7 @@ void CCEaseBounceIn::update(float time)
         m_pInner->update(1 - bounceTime(1 - time));
 }
 
-CCActionInterval *CCEaseBounceIn::reverse()
-{
-    CCActionInterval *rev = innerReverse(m_pInner);
-    return rev ? CCEaseBounceOut::create(rev) : nullptr;
-}
+CCActionInterval *CCEaseBounceIn::reverse() { return reverseEase<CCEaseBounceOut>(m_pInner); }
 
 CCEaseBounceOut *CCEaseBounceOut::create(CCActionInterval *action)
 {
@@ -558,11 +441,7 @@ void CCEaseBounceOut::update(float time)
         m_pInner->update(bounceTime(time));
 }
 
-CCActionInterval *CCEaseBounceOut::reverse()
-{
-    CCActionInterval *rev = innerReverse(m_pInner);
-    return rev ? CCEaseBounceIn::create(rev) : nullptr;
-}
+CCActionInterval *CCEaseBounceOut::reverse() { return reverseEase<CCEaseBounceIn>(m_pInner); }
 
 CCEaseBounceInOut *CCEaseBounceInOut::create(CCActionInterval *action)
 {
@@ -581,11 +460,7 @@ void CCEaseBounceInOut::update(float time)
         m_pInner->update(bounceTime(time * 2 - 1) * 0.5f + 0.5f);
 }
 
-CCActionInterval *CCEaseBounceInOut::reverse()
-{
-    CCActionInterval *rev = innerReverse(m_pInner);
-    return rev ? CCEaseBounceInOut::create(rev) : nullptr;
-}
+CCActionInterval *CCEaseBounceInOut::reverse() { return reverseEase<CCEaseBounceInOut>(m_pInner); }
 
 // ---- back
 
@@ -602,11 +477,7 @@ void CCEaseBackIn::update(float time)
         m_pInner->update(time * time * ((kBackOvershoot + 1) * time - kBackOvershoot));
 }
 
-CCActionInterval *CCEaseBackIn::reverse()
-{
-    CCActionInterval *rev = innerReverse(m_pInner);
-    return rev ? CCEaseBackOut::create(rev) : nullptr;
-}
+CCActionInterval *CCEaseBackIn::reverse() { return reverseEase<CCEaseBackOut>(m_pInner); }
 
 CCEaseBackOut *CCEaseBackOut::create(CCActionInterval *action)
 {
@@ -623,11 +494,7 @@ void CCEaseBackOut::update(float time)
     m_pInner->update(v * v * ((kBackOvershoot + 1) * v + kBackOvershoot) + 1);
 }
 
-CCActionInterval *CCEaseBackOut::reverse()
-{
-    CCActionInterval *rev = innerReverse(m_pInner);
-    return rev ? CCEaseBackIn::create(rev) : nullptr;
-}
+CCActionInterval *CCEaseBackOut::reverse() { return reverseEase<CCEaseBackIn>(m_pInner); }
 
 CCEaseBackInOut *CCEaseBackInOut::create(CCActionInterval *action)
 {
@@ -650,10 +517,6 @@ void CCEaseBackInOut::update(float time)
     }
 }
 
-CCActionInterval *CCEaseBackInOut::reverse()
-{
-    CCActionInterval *rev = innerReverse(m_pInner);
-    return rev ? CCEaseBackInOut::create(rev) : nullptr;
-}
+CCActionInterval *CCEaseBackInOut::reverse() { return reverseEase<CCEaseBackInOut>(m_pInner); }
 
 } // namespace tern2d

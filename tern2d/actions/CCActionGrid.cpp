@@ -3,6 +3,7 @@
 #include <cmath>
 #include <typeinfo>
 
+#include "actions/ActionFactory.h"
 #include "base_nodes/CCNode.h"
 #include "platform/CCCommon.h"
 #include "platform/CCPlatformMacros.h"
@@ -14,12 +15,7 @@ namespace tern2d {
 CCGridAction *CCGridAction::create(float duration, const CCSize &gridSize)
 {
     CCGridAction *ret = new CCGridAction();
-    if (!ret->initWithDuration(duration, gridSize)) {
-        ret->release();
-        return nullptr;
-    }
-    ret->autorelease();
-    return ret;
+    return autoreleasedOrNull(ret, ret->initWithDuration(duration, gridSize));
 }
 
 bool CCGridAction::initWithDuration(float duration, const CCSize &gridSize)
@@ -32,9 +28,7 @@ bool CCGridAction::initWithDuration(float duration, const CCSize &gridSize)
 
 CCObject *CCGridAction::copyWithZone(CCZone *zone)
 {
-    CCZone ownZone;
-    CCGridAction *copy = copyObjectFor<CCGridAction>(zone, ownZone);
-    CCActionInterval::copyWithZone(zone);
+    CCGridAction *copy = copyWithBase<CCActionInterval>(this, zone);
     copy->initWithDuration(m_fDuration, m_sGridSize);
     return copy;
 }
@@ -83,12 +77,7 @@ CCActionInterval *CCGridAction::reverse() { return CCReverseTime::create(this); 
 CCGrid3DAction *CCGrid3DAction::create(float duration, const CCSize &gridSize)
 {
     CCGrid3DAction *ret = new CCGrid3DAction();
-    if (!ret->initWithDuration(duration, gridSize)) {
-        ret->release();
-        return nullptr;
-    }
-    ret->autorelease();
-    return ret;
+    return autoreleasedOrNull(ret, ret->initWithDuration(duration, gridSize));
 }
 
 CCGridBase *CCGrid3DAction::getGrid() { return CCGrid3D::create(m_sGridSize); }
@@ -121,12 +110,7 @@ void CCGrid3DAction::setVertex(const CCPoint &position, const ccVertex3F &vertex
 CCTiledGrid3DAction *CCTiledGrid3DAction::create(float duration, const CCSize &gridSize)
 {
     CCTiledGrid3DAction *ret = new CCTiledGrid3DAction();
-    if (!ret->initWithDuration(duration, gridSize)) {
-        ret->release();
-        return nullptr;
-    }
-    ret->autorelease();
-    return ret;
+    return autoreleasedOrNull(ret, ret->initWithDuration(duration, gridSize));
 }
 
 CCGridBase *CCTiledGrid3DAction::getGrid() { return CCTiledGrid3D::create(m_sGridSize); }
@@ -158,8 +142,6 @@ void CCTiledGrid3DAction::setTile(const CCPoint &position, const ccQuad3 &coords
 
 namespace {
 
-// The three wrappers differ only in the amplitude curve; these hold what they share.
-
 template <class W> W *createWrapper(const char *name, CCAction *action, float duration)
 {
     if (!dynamic_cast<CCActionInterval *>(action)) {
@@ -167,33 +149,7 @@ template <class W> W *createWrapper(const char *name, CCAction *action, float du
         return nullptr;
     }
     W *ret = new W();
-    if (!ret->initWithAction(action, duration)) {
-        ret->release();
-        return nullptr;
-    }
-    ret->autorelease();
-    return ret;
-}
-
-template <class W> bool initWrapper(W *wrapper, CCActionInterval *&slot, CCAction *action, float duration)
-{
-    CCActionInterval *other = dynamic_cast<CCActionInterval *>(action);
-    if (!other || !wrapper->CCActionInterval::initWithDuration(duration))
-        return false;
-    wrapper->setRate(1.0f);
-    replaceRetained(slot, other);
-    return true;
-}
-
-template <class W> W *copyWrapper(W *self, CCZone *zone, CCActionInterval *other, float duration, float rate)
-{
-    CCZone ownZone;
-    W *copy = copyObjectFor<W>(zone, ownZone);
-    self->CCActionInterval::copyWithZone(zone);
-    if (other)
-        copy->initWithAction(autoreleasedCopy(other), duration);
-    copy->setRate(rate);
-    return copy;
+    return autoreleasedOrNull(ret, ret->initWithAction(action, duration));
 }
 
 template <class W> CCActionInterval *reverseWrapper(CCActionInterval *other, float duration)
@@ -213,148 +169,98 @@ float accelDeccel(float t, float rate)
 
 } // namespace
 
-CCAccelDeccelAmplitude::~CCAccelDeccelAmplitude() { CC_SAFE_RELEASE(m_pOther); }
+CCAmplitudeWrapper::~CCAmplitudeWrapper() { CC_SAFE_RELEASE(m_pOther); }
+
+bool CCAmplitudeWrapper::initWithAction(CCAction *action, float duration)
+{
+    CCActionInterval *other = dynamic_cast<CCActionInterval *>(action);
+    if (!other || !CCActionInterval::initWithDuration(duration))
+        return false;
+    m_fRate = 1.0f;
+    replaceRetained(m_pOther, other);
+    return true;
+}
+
+CCObject *CCAmplitudeWrapper::fillWrapperCopy(CCAmplitudeWrapper *copy)
+{
+    if (m_pOther)
+        copy->initWithAction(autoreleasedCopy(m_pOther), m_fDuration);
+    copy->setRate(m_fRate);
+    return copy;
+}
+
+void CCAmplitudeWrapper::startWithTarget(CCNode *target)
+{
+    CCActionInterval::startWithTarget(target);
+    if (m_pOther)
+        m_pOther->startWithTarget(target);
+}
+
+void CCAmplitudeWrapper::stop()
+{
+    if (m_pOther && m_pOther->getTarget())
+        m_pOther->stop();
+    CCActionInterval::stop();
+}
+
+void CCAmplitudeWrapper::updateWrapped(float time, float amplitudeRate)
+{
+    if (!m_pOther)
+        return;
+    m_pOther->setAmplitudeRate(amplitudeRate);
+    m_pOther->update(time);
+}
 
 CCAccelDeccelAmplitude *CCAccelDeccelAmplitude::create(CCAction *action, float duration)
 {
     return createWrapper<CCAccelDeccelAmplitude>("CCAccelDeccelAmplitude", action, duration);
 }
 
-bool CCAccelDeccelAmplitude::initWithAction(CCAction *action, float duration)
-{
-    return initWrapper(this, m_pOther, action, duration);
-}
-
 CCObject *CCAccelDeccelAmplitude::copyWithZone(CCZone *zone)
 {
-    return copyWrapper(this, zone, m_pOther, m_fDuration, m_fRate);
+    return fillWrapperCopy(copyWithBase<CCAmplitudeWrapper>(this, zone));
 }
 
-void CCAccelDeccelAmplitude::startWithTarget(CCNode *target)
-{
-    CCActionInterval::startWithTarget(target);
-    if (m_pOther)
-        m_pOther->startWithTarget(target);
-}
-
-void CCAccelDeccelAmplitude::stop()
-{
-    if (m_pOther && m_pOther->getTarget())
-        m_pOther->stop();
-    CCActionInterval::stop();
-}
-
-void CCAccelDeccelAmplitude::update(float time)
-{
-    if (!m_pOther)
-        return;
-    m_pOther->setAmplitudeRate(accelDeccel(time, m_fRate));
-    m_pOther->update(time);
-}
+void CCAccelDeccelAmplitude::update(float time) { updateWrapped(time, accelDeccel(time, m_fRate)); }
 
 CCActionInterval *CCAccelDeccelAmplitude::reverse()
 {
     return reverseWrapper<CCAccelDeccelAmplitude>(m_pOther, m_fDuration);
 }
 
-CCAccelAmplitude::~CCAccelAmplitude() { CC_SAFE_RELEASE(m_pOther); }
-
 CCAccelAmplitude *CCAccelAmplitude::create(CCAction *action, float duration)
 {
     return createWrapper<CCAccelAmplitude>("CCAccelAmplitude", action, duration);
 }
 
-bool CCAccelAmplitude::initWithAction(CCAction *action, float duration)
-{
-    return initWrapper(this, m_pOther, action, duration);
-}
-
 CCObject *CCAccelAmplitude::copyWithZone(CCZone *zone)
 {
-    return copyWrapper(this, zone, m_pOther, m_fDuration, m_fRate);
+    return fillWrapperCopy(copyWithBase<CCAmplitudeWrapper>(this, zone));
 }
 
-void CCAccelAmplitude::startWithTarget(CCNode *target)
-{
-    CCActionInterval::startWithTarget(target);
-    if (m_pOther)
-        m_pOther->startWithTarget(target);
-}
-
-void CCAccelAmplitude::stop()
-{
-    if (m_pOther && m_pOther->getTarget())
-        m_pOther->stop();
-    CCActionInterval::stop();
-}
-
-void CCAccelAmplitude::update(float time)
-{
-    if (!m_pOther)
-        return;
-    m_pOther->setAmplitudeRate(powf(time, m_fRate));
-    m_pOther->update(time);
-}
+void CCAccelAmplitude::update(float time) { updateWrapped(time, powf(time, m_fRate)); }
 
 CCActionInterval *CCAccelAmplitude::reverse() { return reverseWrapper<CCAccelAmplitude>(m_pOther, m_fDuration); }
-
-CCDeccelAmplitude::~CCDeccelAmplitude() { CC_SAFE_RELEASE(m_pOther); }
 
 CCDeccelAmplitude *CCDeccelAmplitude::create(CCAction *action, float duration)
 {
     return createWrapper<CCDeccelAmplitude>("CCDeccelAmplitude", action, duration);
 }
 
-bool CCDeccelAmplitude::initWithAction(CCAction *action, float duration)
-{
-    return initWrapper(this, m_pOther, action, duration);
-}
-
 CCObject *CCDeccelAmplitude::copyWithZone(CCZone *zone)
 {
-    return copyWrapper(this, zone, m_pOther, m_fDuration, m_fRate);
+    return fillWrapperCopy(copyWithBase<CCAmplitudeWrapper>(this, zone));
 }
 
-void CCDeccelAmplitude::startWithTarget(CCNode *target)
-{
-    CCActionInterval::startWithTarget(target);
-    if (m_pOther)
-        m_pOther->startWithTarget(target);
-}
-
-void CCDeccelAmplitude::stop()
-{
-    if (m_pOther && m_pOther->getTarget())
-        m_pOther->stop();
-    CCActionInterval::stop();
-}
-
-void CCDeccelAmplitude::update(float time)
-{
-    if (!m_pOther)
-        return;
-    m_pOther->setAmplitudeRate(powf(1.0f - time, m_fRate));
-    m_pOther->update(time);
-}
+void CCDeccelAmplitude::update(float time) { updateWrapped(time, powf(1.0f - time, m_fRate)); }
 
 CCActionInterval *CCDeccelAmplitude::reverse() { return reverseWrapper<CCDeccelAmplitude>(m_pOther, m_fDuration); }
 
 // ---- CCStopGrid
 
-CCStopGrid *CCStopGrid::create()
-{
-    CCStopGrid *ret = new CCStopGrid();
-    ret->autorelease();
-    return ret;
-}
+CCStopGrid *CCStopGrid::create() { return autoreleased(new CCStopGrid()); }
 
-CCObject *CCStopGrid::copyWithZone(CCZone *zone)
-{
-    CCZone ownZone;
-    CCStopGrid *copy = copyObjectFor<CCStopGrid>(zone, ownZone);
-    CCActionInstant::copyWithZone(zone);
-    return copy;
-}
+CCObject *CCStopGrid::copyWithZone(CCZone *zone) { return copyWithBase<CCActionInstant>(this, zone); }
 
 void CCStopGrid::startWithTarget(CCNode *target)
 {
@@ -369,9 +275,7 @@ void CCStopGrid::startWithTarget(CCNode *target)
 CCReuseGrid *CCReuseGrid::create(int times)
 {
     CCReuseGrid *ret = new CCReuseGrid();
-    ret->initWithTimes(times);
-    ret->autorelease();
-    return ret;
+    return autoreleasedOrNull(ret, ret->initWithTimes(times));
 }
 
 bool CCReuseGrid::initWithTimes(int times)
@@ -382,9 +286,7 @@ bool CCReuseGrid::initWithTimes(int times)
 
 CCObject *CCReuseGrid::copyWithZone(CCZone *zone)
 {
-    CCZone ownZone;
-    CCReuseGrid *copy = copyObjectFor<CCReuseGrid>(zone, ownZone);
-    CCActionInstant::copyWithZone(zone);
+    CCReuseGrid *copy = copyWithBase<CCActionInstant>(this, zone);
     copy->initWithTimes(m_nTimes);
     return copy;
 }

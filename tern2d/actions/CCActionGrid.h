@@ -1,6 +1,6 @@
 // Grid actions: the base that installs or reuses a grid on its target, the 3D and tiled families with
-// their vertex and tile accessors, the amplitude wrappers, and the instant actions that stop a grid or
-// keep it for the next effect. Main (GL) thread only.
+// their vertex and tile accessors, the base of the effects with an amplitude, the amplitude wrappers,
+// and the instant actions that stop a grid or keep it for the next effect. Main (GL) thread only.
 #pragma once
 
 #include "actions/CCActionInstant.h"
@@ -75,81 +75,96 @@ protected:
     CCTiledGrid3D *targetGrid() const;
 };
 
-// Drives a wrapped effect with the wrapper's own time while varying the effect's amplitude rate:
-// rising to 1 at half time and falling back to 0.
-class CCAccelDeccelAmplitude : public CCActionInterval
+// An effect with an amplitude (in pixels) and an amplitude rate, which the amplitude wrappers vary.
+// Base is CCGrid3DAction or CCTiledGrid3DAction.
+template <class Base> class CCAmplitudeEffect : public Base
 {
 public:
-    CCAccelDeccelAmplitude() : m_fRate(1.0f), m_pOther(nullptr) {}
-    virtual ~CCAccelDeccelAmplitude();
+    float getAmplitude() const { return m_fAmplitude; }
+    void setAmplitude(float amplitude) { m_fAmplitude = amplitude; }
+    virtual float getAmplitudeRate() { return m_fAmplitudeRate; }
+    virtual void setAmplitudeRate(float amplitudeRate) { m_fAmplitudeRate = amplitudeRate; }
 
-    // Null (logged) when there is no action.
-    static CCAccelDeccelAmplitude *create(CCAction *action, float duration);
+protected:
+    CCAmplitudeEffect() : m_fAmplitude(0.0f), m_fAmplitudeRate(1.0f) {}
+
+    // The grid level's initialisation, then the amplitude at the full rate.
+    bool initWithAmplitude(float duration, const CCSize &gridSize, float amplitude)
+    {
+        if (!Base::initWithDuration(duration, gridSize))
+            return false;
+        m_fAmplitude = amplitude;
+        m_fAmplitudeRate = 1.0f;
+        return true;
+    }
+
+    float m_fAmplitude;
+    float m_fAmplitudeRate;
+};
+
+// What the three amplitude wrappers share: a wrapped effect, driven with the wrapper's own time while
+// the wrapper's curve (shaped by the rate) sets the effect's amplitude rate.
+class CCAmplitudeWrapper : public CCActionInterval
+{
+public:
+    virtual ~CCAmplitudeWrapper();
+
+    // False unless the action is an interval action.
     bool initWithAction(CCAction *action, float duration);
 
     float getRate() const { return m_fRate; }
     void setRate(float rate) { m_fRate = rate; }
 
-    // A wrapper of the same class and rate around a copy of the wrapped action.
-    virtual CCObject *copyWithZone(CCZone *zone);
     virtual void startWithTarget(CCNode *target);
     // Stops the wrapped action too.
     virtual void stop();
+
+protected:
+    CCAmplitudeWrapper() : m_fRate(1.0f), m_pOther(nullptr) {}
+
+    // Fills a copy's wrapper level: a copy of the wrapped action, the duration and the rate.
+    CCObject *fillWrapperCopy(CCAmplitudeWrapper *copy);
+    // Sets the wrapped action's amplitude rate, then updates it with the wrapper's time.
+    void updateWrapped(float time, float amplitudeRate);
+
+    float m_fRate;
+    CCActionInterval *m_pOther; // retained
+};
+
+// Amplitude rate rising to 1 at half time and falling back to 0.
+class CCAccelDeccelAmplitude : public CCAmplitudeWrapper
+{
+public:
+    // Null (logged) when there is no action.
+    static CCAccelDeccelAmplitude *create(CCAction *action, float duration);
+
+    // A wrapper of the same class and rate around a copy of the wrapped action.
+    virtual CCObject *copyWithZone(CCZone *zone);
     virtual void update(float time);
     // A wrapper around the wrapped action's reverse, or null when it has none.
     virtual CCActionInterval *reverse();
-
-protected:
-    float m_fRate;
-    CCActionInterval *m_pOther; // retained
 };
 
 // Amplitude rate rising from 0 to 1: t^rate.
-class CCAccelAmplitude : public CCActionInterval
+class CCAccelAmplitude : public CCAmplitudeWrapper
 {
 public:
-    CCAccelAmplitude() : m_fRate(1.0f), m_pOther(nullptr) {}
-    virtual ~CCAccelAmplitude();
-
     static CCAccelAmplitude *create(CCAction *action, float duration);
-    bool initWithAction(CCAction *action, float duration);
-
-    float getRate() const { return m_fRate; }
-    void setRate(float rate) { m_fRate = rate; }
 
     virtual CCObject *copyWithZone(CCZone *zone);
-    virtual void startWithTarget(CCNode *target);
-    virtual void stop();
     virtual void update(float time);
     virtual CCActionInterval *reverse();
-
-protected:
-    float m_fRate;
-    CCActionInterval *m_pOther; // retained
 };
 
 // Amplitude rate falling from 1 to 0: (1 - t)^rate.
-class CCDeccelAmplitude : public CCActionInterval
+class CCDeccelAmplitude : public CCAmplitudeWrapper
 {
 public:
-    CCDeccelAmplitude() : m_fRate(1.0f), m_pOther(nullptr) {}
-    virtual ~CCDeccelAmplitude();
-
     static CCDeccelAmplitude *create(CCAction *action, float duration);
-    bool initWithAction(CCAction *action, float duration);
-
-    float getRate() const { return m_fRate; }
-    void setRate(float rate) { m_fRate = rate; }
 
     virtual CCObject *copyWithZone(CCZone *zone);
-    virtual void startWithTarget(CCNode *target);
-    virtual void stop();
     virtual void update(float time);
     virtual CCActionInterval *reverse();
-
-protected:
-    float m_fRate;
-    CCActionInterval *m_pOther; // retained
 };
 
 // Switches the target's active grid off; the grid stays attached.

@@ -1,42 +1,50 @@
 #include "actions/CCActionGrid3D.h"
 
 #include <cmath>
-#include <cstdlib>
 
+#include "actions/ActionFactory.h"
+#include "actions/GridEffectHelpers.h"
 #include "support/CCPointExtension.h"
 
 namespace tern2d {
 
+using namespace grid_effects;
+
 namespace {
 
-const float kPi = 3.1415927f;
-
-// Visits every vertex of a (w + 1) x (h + 1) mesh, column by column.
-template <class F> void forEachVertex(const CCSize &gridSize, F &&visit)
+// Turns a 1 x 1 mesh over about the middle line across `axis` (x: the vertical line, y: the horizontal
+// one). The edge at the low end of the axis swings over towards the viewer; when the grid is mirrored the
+// roles of the two edges swap.
+void flipMesh(CCGrid3DAction *effect, float ccVertex3F::*axis, float time)
 {
-    for (int i = 0; i < gridSize.width + 1; ++i) {
-        for (int j = 0; j < gridSize.height + 1; ++j)
-            visit(CCPoint(static_cast<float>(i), static_cast<float>(j)));
+    const float angle = kPi * time;
+    const float mz = sinf(angle);
+    const float m = cosf(angle / 2);
+
+    const float e0 = effect->originalVertex(CCPoint(1, 1)).*axis;
+    const float e1 = effect->originalVertex(CCPoint(0, 0)).*axis;
+    const float swinging = e0 > e1 ? 0.0f : 1.0f;
+    const float e = e0 > e1 ? e0 : e1;
+    const float diff = e - e * m;
+    const float diffZ = fabsf(floorf(e * mz / 4.0f));
+
+    // Vertex k of the edge at `edge` along the axis.
+    const bool alongX = axis == &ccVertex3F::x;
+    auto corner = [&](float edge, float k) { return alongX ? CCPoint(edge, k) : CCPoint(k, edge); };
+    for (float k : {0.0f, 1.0f}) {
+        const CCPoint p = corner(swinging, k);
+        ccVertex3F v = effect->originalVertex(p);
+        v.*axis = diff;
+        v.z += diffZ;
+        effect->setVertex(p, v);
     }
-}
-
-// Allocates, initialises and autoreleases an effect, or releases it and answers null.
-template <class T, class Init> T *makeEffect(Init &&init)
-{
-    T *ret = new T();
-    if (!init(ret)) {
-        ret->release();
-        return nullptr;
+    for (float k : {0.0f, 1.0f}) {
+        const CCPoint p = corner(1.0f - swinging, k);
+        ccVertex3F v = effect->originalVertex(p);
+        v.*axis -= diff;
+        v.z -= diffZ;
+        effect->setVertex(p, v);
     }
-    ret->autorelease();
-    return ret;
-}
-
-// One shake offset in [-range, range); range must be at least 1.
-float shakeDraw(int range)
-{
-    const long long span = 2LL * range;
-    return static_cast<float>(static_cast<long long>(rand()) % span - range);
 }
 
 } // namespace
@@ -45,25 +53,21 @@ float shakeDraw(int range)
 
 CCWaves3D *CCWaves3D::create(float duration, const CCSize &gridSize, unsigned int waves, float amplitude)
 {
-    return makeEffect<CCWaves3D>(
-        [&](CCWaves3D *e) { return e->initWithDuration(duration, gridSize, waves, amplitude); });
+    CCWaves3D *ret = new CCWaves3D();
+    return autoreleasedOrNull(ret, ret->initWithDuration(duration, gridSize, waves, amplitude));
 }
 
 bool CCWaves3D::initWithDuration(float duration, const CCSize &gridSize, unsigned int waves, float amplitude)
 {
-    if (!CCGrid3DAction::initWithDuration(duration, gridSize))
+    if (!initWithAmplitude(duration, gridSize, amplitude))
         return false;
     m_nWaves = waves;
-    m_fAmplitude = amplitude;
-    m_fAmplitudeRate = 1.0f;
     return true;
 }
 
 CCObject *CCWaves3D::copyWithZone(CCZone *zone)
 {
-    CCZone ownZone;
-    CCWaves3D *copy = copyObjectFor<CCWaves3D>(zone, ownZone);
-    CCGrid3DAction::copyWithZone(zone);
+    CCWaves3D *copy = copyWithBase<CCGrid3DAction>(this, zone);
     copy->initWithDuration(m_fDuration, m_sGridSize, m_nWaves, m_fAmplitude);
     return copy;
 }
@@ -81,7 +85,8 @@ void CCWaves3D::update(float time)
 
 CCFlipX3D *CCFlipX3D::create(float duration)
 {
-    return makeEffect<CCFlipX3D>([&](CCFlipX3D *e) { return e->initWithDuration(duration); });
+    CCFlipX3D *ret = new CCFlipX3D();
+    return autoreleasedOrNull(ret, ret->initWithDuration(duration));
 }
 
 bool CCFlipX3D::initWithDuration(float duration) { return CCGridAction::initWithDuration(duration, CCSize(1, 1)); }
@@ -95,102 +100,31 @@ bool CCFlipX3D::initWithSize(const CCSize &gridSize, float duration)
 
 CCObject *CCFlipX3D::copyWithZone(CCZone *zone)
 {
-    CCZone ownZone;
-    CCFlipX3D *copy = copyObjectFor<CCFlipX3D>(zone, ownZone);
-    CCGrid3DAction::copyWithZone(zone);
+    CCFlipX3D *copy = copyWithBase<CCGrid3DAction>(this, zone);
     copy->initWithSize(m_sGridSize, m_fDuration);
     return copy;
 }
 
-void CCFlipX3D::update(float time)
-{
-    const float angle = kPi * time;
-    const float mz = sinf(angle);
-    const float mx = cosf(angle / 2);
-
-    const float x0 = originalVertex(CCPoint(1, 1)).x;
-    const float x1 = originalVertex(CCPoint(0, 0)).x;
-    CCPoint a, b, c, d;
-    float x;
-    if (x0 > x1) {
-        a = CCPoint(0, 0), b = CCPoint(0, 1), c = CCPoint(1, 0), d = CCPoint(1, 1);
-        x = x0;
-    } else {
-        // The grid is mirrored: the far edge is at the origin.
-        a = CCPoint(1, 0), b = CCPoint(1, 1), c = CCPoint(0, 0), d = CCPoint(0, 1);
-        x = x1;
-    }
-    const float diffX = x - x * mx;
-    const float diffZ = fabsf(floorf(x * mz / 4.0f));
-
-    for (const CCPoint &p : {a, b}) {
-        ccVertex3F v = originalVertex(p);
-        v.x = diffX;
-        v.z += diffZ;
-        setVertex(p, v);
-    }
-    for (const CCPoint &p : {c, d}) {
-        ccVertex3F v = originalVertex(p);
-        v.x -= diffX;
-        v.z -= diffZ;
-        setVertex(p, v);
-    }
-}
+void CCFlipX3D::update(float time) { flipMesh(this, &ccVertex3F::x, time); }
 
 // ---- CCFlipY3D
 
 CCFlipY3D *CCFlipY3D::create(float duration)
 {
-    return makeEffect<CCFlipY3D>([&](CCFlipY3D *e) { return e->initWithDuration(duration); });
+    CCFlipY3D *ret = new CCFlipY3D();
+    return autoreleasedOrNull(ret, ret->initWithDuration(duration));
 }
 
-CCObject *CCFlipY3D::copyWithZone(CCZone *zone)
-{
-    CCZone ownZone;
-    copyObjectFor<CCFlipY3D>(zone, ownZone);
-    return CCFlipX3D::copyWithZone(zone);
-}
+CCObject *CCFlipY3D::copyWithZone(CCZone *zone) { return copyWithBase<CCFlipX3D>(this, zone); }
 
-void CCFlipY3D::update(float time)
-{
-    const float angle = kPi * time;
-    const float mz = sinf(angle);
-    const float my = cosf(angle / 2);
-
-    const float y0 = originalVertex(CCPoint(1, 1)).y;
-    const float y1 = originalVertex(CCPoint(0, 0)).y;
-    CCPoint a, b, c, d;
-    float y;
-    if (y0 > y1) {
-        a = CCPoint(0, 0), b = CCPoint(0, 1), c = CCPoint(1, 0), d = CCPoint(1, 1);
-        y = y0;
-    } else {
-        a = CCPoint(0, 1), b = CCPoint(0, 0), c = CCPoint(1, 1), d = CCPoint(1, 0);
-        y = y1;
-    }
-    const float diffY = y - y * my;
-    const float diffZ = fabsf(floorf(y * mz / 4.0f));
-
-    for (const CCPoint &p : {a, c}) {
-        ccVertex3F v = originalVertex(p);
-        v.y = diffY;
-        v.z += diffZ;
-        setVertex(p, v);
-    }
-    for (const CCPoint &p : {b, d}) {
-        ccVertex3F v = originalVertex(p);
-        v.y -= diffY;
-        v.z -= diffZ;
-        setVertex(p, v);
-    }
-}
+void CCFlipY3D::update(float time) { flipMesh(this, &ccVertex3F::y, time); }
 
 // ---- CCLens3D
 
 CCLens3D *CCLens3D::create(float duration, const CCSize &gridSize, const CCPoint &position, float radius)
 {
-    return makeEffect<CCLens3D>(
-        [&](CCLens3D *e) { return e->initWithDuration(duration, gridSize, position, radius); });
+    CCLens3D *ret = new CCLens3D();
+    return autoreleasedOrNull(ret, ret->initWithDuration(duration, gridSize, position, radius));
 }
 
 bool CCLens3D::initWithDuration(float duration, const CCSize &gridSize, const CCPoint &position, float radius)
@@ -216,9 +150,7 @@ void CCLens3D::setPosition(const CCPoint &position)
 
 CCObject *CCLens3D::copyWithZone(CCZone *zone)
 {
-    CCZone ownZone;
-    CCLens3D *copy = copyObjectFor<CCLens3D>(zone, ownZone);
-    CCGrid3DAction::copyWithZone(zone);
+    CCLens3D *copy = copyWithBase<CCGrid3DAction>(this, zone);
     copy->initWithDuration(m_fDuration, m_sGridSize, m_position, m_fRadius);
     return copy;
 }
@@ -261,29 +193,24 @@ void CCLens3D::update(float time)
 CCRipple3D *CCRipple3D::create(float duration, const CCSize &gridSize, const CCPoint &position, float radius,
                                unsigned int waves, float amplitude)
 {
-    return makeEffect<CCRipple3D>([&](CCRipple3D *e) {
-        return e->initWithDuration(duration, gridSize, position, radius, waves, amplitude);
-    });
+    CCRipple3D *ret = new CCRipple3D();
+    return autoreleasedOrNull(ret, ret->initWithDuration(duration, gridSize, position, radius, waves, amplitude));
 }
 
 bool CCRipple3D::initWithDuration(float duration, const CCSize &gridSize, const CCPoint &position, float radius,
                                   unsigned int waves, float amplitude)
 {
-    if (!CCGrid3DAction::initWithDuration(duration, gridSize))
+    if (!initWithAmplitude(duration, gridSize, amplitude))
         return false;
     setPosition(position);
     m_fRadius = radius;
     m_nWaves = waves;
-    m_fAmplitude = amplitude;
-    m_fAmplitudeRate = 1.0f;
     return true;
 }
 
 CCObject *CCRipple3D::copyWithZone(CCZone *zone)
 {
-    CCZone ownZone;
-    CCRipple3D *copy = copyObjectFor<CCRipple3D>(zone, ownZone);
-    CCGrid3DAction::copyWithZone(zone);
+    CCRipple3D *copy = copyWithBase<CCGrid3DAction>(this, zone);
     copy->initWithDuration(m_fDuration, m_sGridSize, m_position, m_fRadius, m_nWaves, m_fAmplitude);
     return copy;
 }
@@ -307,8 +234,8 @@ void CCRipple3D::update(float time)
 
 CCShaky3D *CCShaky3D::create(float duration, const CCSize &gridSize, int range, bool shakeZ)
 {
-    return makeEffect<CCShaky3D>(
-        [&](CCShaky3D *e) { return e->initWithDuration(duration, gridSize, range, shakeZ); });
+    CCShaky3D *ret = new CCShaky3D();
+    return autoreleasedOrNull(ret, ret->initWithDuration(duration, gridSize, range, shakeZ));
 }
 
 bool CCShaky3D::initWithDuration(float duration, const CCSize &gridSize, int range, bool shakeZ)
@@ -322,9 +249,7 @@ bool CCShaky3D::initWithDuration(float duration, const CCSize &gridSize, int ran
 
 CCObject *CCShaky3D::copyWithZone(CCZone *zone)
 {
-    CCZone ownZone;
-    CCShaky3D *copy = copyObjectFor<CCShaky3D>(zone, ownZone);
-    CCGrid3DAction::copyWithZone(zone);
+    CCShaky3D *copy = copyWithBase<CCGrid3DAction>(this, zone);
     copy->initWithDuration(m_fDuration, m_sGridSize, m_nRandrange, m_bShakeZ);
     return copy;
 }
@@ -351,25 +276,21 @@ void CCShaky3D::update(float time)
 
 CCLiquid *CCLiquid::create(float duration, const CCSize &gridSize, unsigned int waves, float amplitude)
 {
-    return makeEffect<CCLiquid>(
-        [&](CCLiquid *e) { return e->initWithDuration(duration, gridSize, waves, amplitude); });
+    CCLiquid *ret = new CCLiquid();
+    return autoreleasedOrNull(ret, ret->initWithDuration(duration, gridSize, waves, amplitude));
 }
 
 bool CCLiquid::initWithDuration(float duration, const CCSize &gridSize, unsigned int waves, float amplitude)
 {
-    if (!CCGrid3DAction::initWithDuration(duration, gridSize))
+    if (!initWithAmplitude(duration, gridSize, amplitude))
         return false;
     m_nWaves = waves;
-    m_fAmplitude = amplitude;
-    m_fAmplitudeRate = 1.0f;
     return true;
 }
 
 CCObject *CCLiquid::copyWithZone(CCZone *zone)
 {
-    CCZone ownZone;
-    CCLiquid *copy = copyObjectFor<CCLiquid>(zone, ownZone);
-    CCGrid3DAction::copyWithZone(zone);
+    CCLiquid *copy = copyWithBase<CCGrid3DAction>(this, zone);
     copy->initWithDuration(m_fDuration, m_sGridSize, m_nWaves, m_fAmplitude);
     return copy;
 }
@@ -394,19 +315,16 @@ void CCLiquid::update(float time)
 CCWaves *CCWaves::create(float duration, const CCSize &gridSize, unsigned int waves, float amplitude,
                          bool horizontal, bool vertical)
 {
-    return makeEffect<CCWaves>([&](CCWaves *e) {
-        return e->initWithDuration(duration, gridSize, waves, amplitude, horizontal, vertical);
-    });
+    CCWaves *ret = new CCWaves();
+    return autoreleasedOrNull(ret, ret->initWithDuration(duration, gridSize, waves, amplitude, horizontal, vertical));
 }
 
 bool CCWaves::initWithDuration(float duration, const CCSize &gridSize, unsigned int waves, float amplitude,
                                bool horizontal, bool vertical)
 {
-    if (!CCGrid3DAction::initWithDuration(duration, gridSize))
+    if (!initWithAmplitude(duration, gridSize, amplitude))
         return false;
     m_nWaves = waves;
-    m_fAmplitude = amplitude;
-    m_fAmplitudeRate = 1.0f;
     m_bHorizontal = horizontal;
     m_bVertical = vertical;
     return true;
@@ -414,9 +332,7 @@ bool CCWaves::initWithDuration(float duration, const CCSize &gridSize, unsigned 
 
 CCObject *CCWaves::copyWithZone(CCZone *zone)
 {
-    CCZone ownZone;
-    CCWaves *copy = copyObjectFor<CCWaves>(zone, ownZone);
-    CCGrid3DAction::copyWithZone(zone);
+    CCWaves *copy = copyWithBase<CCGrid3DAction>(this, zone);
     copy->initWithDuration(m_fDuration, m_sGridSize, m_nWaves, m_fAmplitude, m_bHorizontal, m_bVertical);
     return copy;
 }
@@ -440,27 +356,23 @@ void CCWaves::update(float time)
 CCTwirl *CCTwirl::create(float duration, const CCSize &gridSize, CCPoint position, unsigned int twirls,
                          float amplitude)
 {
-    return makeEffect<CCTwirl>(
-        [&](CCTwirl *e) { return e->initWithDuration(duration, gridSize, position, twirls, amplitude); });
+    CCTwirl *ret = new CCTwirl();
+    return autoreleasedOrNull(ret, ret->initWithDuration(duration, gridSize, position, twirls, amplitude));
 }
 
 bool CCTwirl::initWithDuration(float duration, const CCSize &gridSize, CCPoint position, unsigned int twirls,
                                float amplitude)
 {
-    if (!CCGrid3DAction::initWithDuration(duration, gridSize))
+    if (!initWithAmplitude(duration, gridSize, amplitude))
         return false;
     setPosition(position);
     m_nTwirls = twirls;
-    m_fAmplitude = amplitude;
-    m_fAmplitudeRate = 1.0f;
     return true;
 }
 
 CCObject *CCTwirl::copyWithZone(CCZone *zone)
 {
-    CCZone ownZone;
-    CCTwirl *copy = copyObjectFor<CCTwirl>(zone, ownZone);
-    CCGrid3DAction::copyWithZone(zone);
+    CCTwirl *copy = copyWithBase<CCGrid3DAction>(this, zone);
     copy->initWithDuration(m_fDuration, m_sGridSize, m_position, m_nTwirls, m_fAmplitude);
     return copy;
 }

@@ -8,36 +8,26 @@
 namespace tern2d {
 
 // Depth waves travelling across the mesh.
-class CCWaves3D : public CCGrid3DAction
+class CCWaves3D : public CCAmplitudeEffect<CCGrid3DAction>
 {
 public:
-    CCWaves3D() : m_nWaves(0), m_fAmplitude(0.0f), m_fAmplitudeRate(1.0f) {}
-    virtual ~CCWaves3D() {}
+    CCWaves3D() : m_nWaves(0) {}
 
     static CCWaves3D *create(float duration, const CCSize &gridSize, unsigned int waves, float amplitude);
     using CCGridAction::initWithDuration;
     bool initWithDuration(float duration, const CCSize &gridSize, unsigned int waves, float amplitude);
-
-    float getAmplitude() const { return m_fAmplitude; }
-    void setAmplitude(float amplitude) { m_fAmplitude = amplitude; }
-    virtual float getAmplitudeRate() { return m_fAmplitudeRate; }
-    virtual void setAmplitudeRate(float amplitudeRate) { m_fAmplitudeRate = amplitudeRate; }
 
     virtual CCObject *copyWithZone(CCZone *zone);
     virtual void update(float time);
 
 protected:
     unsigned int m_nWaves;
-    float m_fAmplitude;
-    float m_fAmplitudeRate;
 };
 
 // Turns the target over about the vertical axis (grid always 1 x 1).
 class CCFlipX3D : public CCGrid3DAction
 {
 public:
-    virtual ~CCFlipX3D() {}
-
     static CCFlipX3D *create(float duration);
     using CCGridAction::initWithDuration;
     virtual bool initWithDuration(float duration);
@@ -52,8 +42,6 @@ public:
 class CCFlipY3D : public CCFlipX3D
 {
 public:
-    virtual ~CCFlipY3D() {}
-
     static CCFlipY3D *create(float duration);
 
     virtual CCObject *copyWithZone(CCZone *zone);
@@ -69,7 +57,6 @@ public:
         : m_position(CCPointZero), m_fRadius(0.0f), m_fLensEffect(0.7f), m_bConcave(false), m_bDirty(true)
     {
     }
-    virtual ~CCLens3D() {}
 
     static CCLens3D *create(float duration, const CCSize &gridSize, const CCPoint &position, float radius);
     using CCGridAction::initWithDuration;
@@ -96,14 +83,10 @@ protected:
 };
 
 // Circular depth ripples around a position, fading towards the radius.
-class CCRipple3D : public CCGrid3DAction
+class CCRipple3D : public CCAmplitudeEffect<CCGrid3DAction>
 {
 public:
-    CCRipple3D()
-        : m_position(CCPointZero), m_fRadius(0.0f), m_nWaves(0), m_fAmplitude(0.0f), m_fAmplitudeRate(1.0f)
-    {
-    }
-    virtual ~CCRipple3D() {}
+    CCRipple3D() : m_position(CCPointZero), m_fRadius(0.0f), m_nWaves(0) {}
 
     static CCRipple3D *create(float duration, const CCSize &gridSize, const CCPoint &position, float radius,
                               unsigned int waves, float amplitude);
@@ -113,10 +96,6 @@ public:
 
     const CCPoint &getPosition() const { return m_position; }
     void setPosition(const CCPoint &position) { m_position = position; }
-    float getAmplitude() const { return m_fAmplitude; }
-    void setAmplitude(float amplitude) { m_fAmplitude = amplitude; }
-    virtual float getAmplitudeRate() { return m_fAmplitudeRate; }
-    virtual void setAmplitudeRate(float amplitudeRate) { m_fAmplitudeRate = amplitudeRate; }
 
     virtual CCObject *copyWithZone(CCZone *zone);
     virtual void update(float time);
@@ -125,8 +104,6 @@ protected:
     CCPoint m_position;
     float m_fRadius;
     unsigned int m_nWaves;
-    float m_fAmplitude;
-    float m_fAmplitudeRate;
 };
 
 // Every vertex jitters by up to `range` pixels around its rest position on every update.
@@ -134,7 +111,6 @@ class CCShaky3D : public CCGrid3DAction
 {
 public:
     CCShaky3D() : m_nRandrange(0), m_bShakeZ(false) {}
-    virtual ~CCShaky3D() {}
 
     // A range below 1 leaves the mesh at rest.
     static CCShaky3D *create(float duration, const CCSize &gridSize, int range, bool shakeZ);
@@ -150,38 +126,27 @@ protected:
 };
 
 // The inner vertices sway in both axes; the border stays put.
-class CCLiquid : public CCGrid3DAction
+class CCLiquid : public CCAmplitudeEffect<CCGrid3DAction>
 {
 public:
-    CCLiquid() : m_nWaves(0), m_fAmplitude(0.0f), m_fAmplitudeRate(1.0f) {}
-    virtual ~CCLiquid() {}
+    CCLiquid() : m_nWaves(0) {}
 
     static CCLiquid *create(float duration, const CCSize &gridSize, unsigned int waves, float amplitude);
     using CCGridAction::initWithDuration;
     bool initWithDuration(float duration, const CCSize &gridSize, unsigned int waves, float amplitude);
-
-    float getAmplitude() const { return m_fAmplitude; }
-    void setAmplitude(float amplitude) { m_fAmplitude = amplitude; }
-    virtual float getAmplitudeRate() { return m_fAmplitudeRate; }
-    virtual void setAmplitudeRate(float amplitudeRate) { m_fAmplitudeRate = amplitudeRate; }
 
     virtual CCObject *copyWithZone(CCZone *zone);
     virtual void update(float time);
 
 protected:
     unsigned int m_nWaves;
-    float m_fAmplitude;
-    float m_fAmplitudeRate;
 };
 
 // Waves along x (vertical) and/or y (horizontal).
-class CCWaves : public CCGrid3DAction
+class CCWaves : public CCAmplitudeEffect<CCGrid3DAction>
 {
 public:
-    CCWaves() : m_nWaves(0), m_fAmplitude(0.0f), m_fAmplitudeRate(1.0f), m_bVertical(false), m_bHorizontal(false)
-    {
-    }
-    virtual ~CCWaves() {}
+    CCWaves() : m_nWaves(0), m_bVertical(false), m_bHorizontal(false) {}
 
     static CCWaves *create(float duration, const CCSize &gridSize, unsigned int waves, float amplitude,
                            bool horizontal, bool vertical);
@@ -189,28 +154,20 @@ public:
     bool initWithDuration(float duration, const CCSize &gridSize, unsigned int waves, float amplitude,
                           bool horizontal, bool vertical);
 
-    float getAmplitude() const { return m_fAmplitude; }
-    void setAmplitude(float amplitude) { m_fAmplitude = amplitude; }
-    virtual float getAmplitudeRate() { return m_fAmplitudeRate; }
-    virtual void setAmplitudeRate(float amplitudeRate) { m_fAmplitudeRate = amplitudeRate; }
-
     virtual CCObject *copyWithZone(CCZone *zone);
     virtual void update(float time);
 
 protected:
     unsigned int m_nWaves;
-    float m_fAmplitude;
-    float m_fAmplitudeRate;
     bool m_bVertical;
     bool m_bHorizontal;
 };
 
 // Rotates the mesh about a position, more the further a vertex lies from the grid's centre.
-class CCTwirl : public CCGrid3DAction
+class CCTwirl : public CCAmplitudeEffect<CCGrid3DAction>
 {
 public:
-    CCTwirl() : m_position(CCPointZero), m_nTwirls(0), m_fAmplitude(0.0f), m_fAmplitudeRate(1.0f) {}
-    virtual ~CCTwirl() {}
+    CCTwirl() : m_position(CCPointZero), m_nTwirls(0) {}
 
     static CCTwirl *create(float duration, const CCSize &gridSize, CCPoint position, unsigned int twirls,
                            float amplitude);
@@ -220,10 +177,6 @@ public:
 
     const CCPoint &getPosition() const { return m_position; }
     void setPosition(const CCPoint &position) { m_position = position; }
-    float getAmplitude() const { return m_fAmplitude; }
-    void setAmplitude(float amplitude) { m_fAmplitude = amplitude; }
-    virtual float getAmplitudeRate() { return m_fAmplitudeRate; }
-    virtual void setAmplitudeRate(float amplitudeRate) { m_fAmplitudeRate = amplitudeRate; }
 
     virtual CCObject *copyWithZone(CCZone *zone);
     virtual void update(float time);
@@ -231,8 +184,6 @@ public:
 protected:
     CCPoint m_position;
     unsigned int m_nTwirls;
-    float m_fAmplitude;
-    float m_fAmplitudeRate;
 };
 
 } // namespace tern2d

@@ -2,6 +2,7 @@
 
 #include <typeinfo>
 
+#include "actions/ActionFactory.h"
 #include "base_nodes/CCNode.h"
 #include "platform/CCPlatformMacros.h"
 #include "script_support/CCScriptSupport.h"
@@ -17,13 +18,7 @@ CCScriptEngineProtocol *scriptEngine() { return CCScriptEngineManager::sharedMan
 
 // ---- CCActionInstant
 
-CCObject *CCActionInstant::copyWithZone(CCZone *zone)
-{
-    CCZone ownZone;
-    CCActionInstant *copy = copyObjectFor<CCActionInstant>(zone, ownZone);
-    CCFiniteTimeAction::copyWithZone(zone);
-    return copy;
-}
+CCObject *CCActionInstant::copyWithZone(CCZone *zone) { return copyWithBase<CCFiniteTimeAction>(this, zone); }
 
 bool CCActionInstant::isDone() { return true; }
 
@@ -44,19 +39,9 @@ CCFiniteTimeAction *CCActionInstant::reverse()
 
 // ---- CCShow
 
-CCShow *CCShow::create()
-{
-    CCShow *ret = new CCShow();
-    ret->autorelease();
-    return ret;
-}
+CCShow *CCShow::create() { return autoreleased(new CCShow()); }
 
-CCObject *CCShow::copyWithZone(CCZone *zone)
-{
-    CCZone ownZone;
-    copyObjectFor<CCShow>(zone, ownZone);
-    return CCActionInstant::copyWithZone(zone);
-}
+CCObject *CCShow::copyWithZone(CCZone *zone) { return copyWithBase<CCActionInstant>(this, zone); }
 
 void CCShow::update(float time)
 {
@@ -69,19 +54,9 @@ CCFiniteTimeAction *CCShow::reverse() { return CCHide::create(); }
 
 // ---- CCHide
 
-CCHide *CCHide::create()
-{
-    CCHide *ret = new CCHide();
-    ret->autorelease();
-    return ret;
-}
+CCHide *CCHide::create() { return autoreleased(new CCHide()); }
 
-CCObject *CCHide::copyWithZone(CCZone *zone)
-{
-    CCZone ownZone;
-    copyObjectFor<CCHide>(zone, ownZone);
-    return CCActionInstant::copyWithZone(zone);
-}
+CCObject *CCHide::copyWithZone(CCZone *zone) { return copyWithBase<CCActionInstant>(this, zone); }
 
 void CCHide::update(float time)
 {
@@ -94,19 +69,9 @@ CCFiniteTimeAction *CCHide::reverse() { return CCShow::create(); }
 
 // ---- CCToggleVisibility
 
-CCToggleVisibility *CCToggleVisibility::create()
-{
-    CCToggleVisibility *ret = new CCToggleVisibility();
-    ret->autorelease();
-    return ret;
-}
+CCToggleVisibility *CCToggleVisibility::create() { return autoreleased(new CCToggleVisibility()); }
 
-CCObject *CCToggleVisibility::copyWithZone(CCZone *zone)
-{
-    CCZone ownZone;
-    copyObjectFor<CCToggleVisibility>(zone, ownZone);
-    return CCActionInstant::copyWithZone(zone);
-}
+CCObject *CCToggleVisibility::copyWithZone(CCZone *zone) { return copyWithBase<CCActionInstant>(this, zone); }
 
 void CCToggleVisibility::update(float time)
 {
@@ -120,9 +85,7 @@ void CCToggleVisibility::update(float time)
 CCRemoveSelf *CCRemoveSelf::create(bool isNeedCleanUp)
 {
     CCRemoveSelf *ret = new CCRemoveSelf();
-    ret->init(isNeedCleanUp);
-    ret->autorelease();
-    return ret;
+    return autoreleasedOrNull(ret, ret->init(isNeedCleanUp));
 }
 
 bool CCRemoveSelf::init(bool isNeedCleanUp)
@@ -133,9 +96,7 @@ bool CCRemoveSelf::init(bool isNeedCleanUp)
 
 CCObject *CCRemoveSelf::copyWithZone(CCZone *zone)
 {
-    CCZone ownZone;
-    CCRemoveSelf *copy = copyObjectFor<CCRemoveSelf>(zone, ownZone);
-    CCActionInstant::copyWithZone(zone);
+    CCRemoveSelf *copy = copyWithBase<CCActionInstant>(this, zone);
     copy->init(m_bIsNeedCleanUp);
     return copy;
 }
@@ -154,9 +115,7 @@ CCFiniteTimeAction *CCRemoveSelf::reverse() { return CCRemoveSelf::create(m_bIsN
 CCPlace *CCPlace::create(const CCPoint &pos)
 {
     CCPlace *ret = new CCPlace();
-    ret->initWithPosition(pos);
-    ret->autorelease();
-    return ret;
+    return autoreleasedOrNull(ret, ret->initWithPosition(pos));
 }
 
 bool CCPlace::initWithPosition(const CCPoint &pos)
@@ -167,9 +126,7 @@ bool CCPlace::initWithPosition(const CCPoint &pos)
 
 CCObject *CCPlace::copyWithZone(CCZone *zone)
 {
-    CCZone ownZone;
-    CCPlace *copy = copyObjectFor<CCPlace>(zone, ownZone);
-    CCActionInstant::copyWithZone(zone);
+    CCPlace *copy = copyWithBase<CCActionInstant>(this, zone);
     copy->initWithPosition(m_tPosition);
     return copy;
 }
@@ -221,9 +178,7 @@ bool CCCallFunc::initWithTarget(CCObject *selectorTarget)
 
 CCObject *CCCallFunc::copyWithZone(CCZone *zone)
 {
-    CCZone ownZone;
-    CCCallFunc *copy = copyObjectFor<CCCallFunc>(zone, ownZone);
-    CCActionInstant::copyWithZone(zone);
+    CCCallFunc *copy = copyWithBase<CCActionInstant>(this, zone);
     copy->CCCallFunc::initWithTarget(m_pSelectorTarget);
     copy->m_pCallFunc = m_pCallFunc;
     // The copy owns an id of its own for the same script function, so that either can be destroyed
@@ -242,12 +197,7 @@ void CCCallFunc::update(float time)
     execute();
 }
 
-CCFiniteTimeAction *CCCallFunc::reverse()
-{
-    CCObject *copy = this->copy();
-    copy->autorelease();
-    return static_cast<CCFiniteTimeAction *>(copy);
-}
+CCFiniteTimeAction *CCCallFunc::reverse() { return CCActionInstant::reverse(); }
 
 void CCCallFunc::execute()
 {
@@ -266,9 +216,7 @@ CCCallFuncN::CCCallFuncN() : m_pCallFuncN(nullptr) {}
 CCCallFuncN *CCCallFuncN::create(CCObject *selectorTarget, SEL_CallFuncN selector)
 {
     CCCallFuncN *ret = new CCCallFuncN();
-    ret->initWithTarget(selectorTarget, selector);
-    ret->autorelease();
-    return ret;
+    return autoreleasedOrNull(ret, ret->initWithTarget(selectorTarget, selector));
 }
 
 CCCallFuncN *CCCallFuncN::create(int handler)
@@ -288,9 +236,7 @@ bool CCCallFuncN::initWithTarget(CCObject *selectorTarget, SEL_CallFuncN selecto
 
 CCObject *CCCallFuncN::copyWithZone(CCZone *zone)
 {
-    CCZone ownZone;
-    CCCallFuncN *copy = copyObjectFor<CCCallFuncN>(zone, ownZone);
-    CCCallFunc::copyWithZone(zone);
+    CCCallFuncN *copy = copyWithBase<CCCallFunc>(this, zone);
     copy->initWithTarget(m_pSelectorTarget, m_pCallFuncN);
     return copy;
 }
@@ -319,9 +265,7 @@ uint32_t CCCallFuncN::getClassTypeInfo()
 CCFlipX *CCFlipX::create(bool x)
 {
     CCFlipX *ret = new CCFlipX();
-    ret->initWithFlipX(x);
-    ret->autorelease();
-    return ret;
+    return autoreleasedOrNull(ret, ret->initWithFlipX(x));
 }
 
 bool CCFlipX::initWithFlipX(bool x)
@@ -332,9 +276,7 @@ bool CCFlipX::initWithFlipX(bool x)
 
 CCObject *CCFlipX::copyWithZone(CCZone *zone)
 {
-    CCZone ownZone;
-    CCFlipX *copy = copyObjectFor<CCFlipX>(zone, ownZone);
-    CCActionInstant::copyWithZone(zone);
+    CCFlipX *copy = copyWithBase<CCActionInstant>(this, zone);
     copy->initWithFlipX(m_bFlipX);
     return copy;
 }
@@ -353,9 +295,7 @@ CCFiniteTimeAction *CCFlipX::reverse() { return CCFlipX::create(!m_bFlipX); }
 CCFlipY *CCFlipY::create(bool y)
 {
     CCFlipY *ret = new CCFlipY();
-    ret->initWithFlipY(y);
-    ret->autorelease();
-    return ret;
+    return autoreleasedOrNull(ret, ret->initWithFlipY(y));
 }
 
 bool CCFlipY::initWithFlipY(bool y)
@@ -366,9 +306,7 @@ bool CCFlipY::initWithFlipY(bool y)
 
 CCObject *CCFlipY::copyWithZone(CCZone *zone)
 {
-    CCZone ownZone;
-    CCFlipY *copy = copyObjectFor<CCFlipY>(zone, ownZone);
-    CCActionInstant::copyWithZone(zone);
+    CCFlipY *copy = copyWithBase<CCActionInstant>(this, zone);
     copy->initWithFlipY(m_bFlipY);
     return copy;
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdarg>
 
+#include "actions/ActionFactory.h"
 #include "actions/CCActionInstant.h"
 #include "base_nodes/CCNode.h"
 #include "cocoa/CCArray.h"
@@ -39,6 +40,24 @@ float bezierAt(float a, float b, float c, float d, float t)
 }
 
 CCRGBAProtocol *rgbaOf(CCNode *node) { return node ? dynamic_cast<CCRGBAProtocol *>(node) : nullptr; }
+
+// Stackable moves (move, jump, Bezier) remember where the node started and where they last put it.
+void startStackedMove(CCNode *target, CCPoint &start, CCPoint &previous)
+{
+    if (target)
+        previous = start = target->getPosition();
+}
+
+// Places the node at start + offset, first carrying over whatever moved it since the previous update, so
+// that moves running together add up.
+void stepStackedMove(CCNode *target, CCPoint &start, CCPoint &previous, const CCPoint &offset)
+{
+    const CCPoint &current = target->getPosition();
+    start = start + (current - previous);
+    CCPoint next = start + offset;
+    target->setPosition(next);
+    previous = next;
+}
 
 // The left fold shared by the list factories of sequence and spawn. A single action is paired with an
 // ExtraAction.
@@ -101,9 +120,7 @@ CCActionInterval::CCActionInterval() : m_elapsed(0.0f), m_bFirstTick(true) {}
 CCActionInterval *CCActionInterval::create(float d)
 {
     CCActionInterval *ret = new CCActionInterval();
-    ret->initWithDuration(d);
-    ret->autorelease();
-    return ret;
+    return autoreleasedOrNull(ret, ret->initWithDuration(d));
 }
 
 bool CCActionInterval::initWithDuration(float d)
@@ -120,9 +137,7 @@ float CCActionInterval::getAmplitudeRate() { return 0.0f; }
 
 CCObject *CCActionInterval::copyWithZone(CCZone *zone)
 {
-    CCZone ownZone;
-    CCActionInterval *copy = copyObjectFor<CCActionInterval>(zone, ownZone);
-    CCFiniteTimeAction::copyWithZone(zone);
+    CCActionInterval *copy = copyWithBase<CCFiniteTimeAction>(this, zone);
     copy->initWithDuration(m_fDuration);
     return copy;
 }
@@ -176,9 +191,7 @@ CCSequence *CCSequence::createWithTwoActions(CCFiniteTimeAction *one, CCFiniteTi
         return nullptr;
     }
     CCSequence *ret = new CCSequence();
-    ret->initWithTwoActions(one, two);
-    ret->autorelease();
-    return ret;
+    return autoreleasedOrNull(ret, ret->initWithTwoActions(one, two));
 }
 
 CCSequence *CCSequence::create(CCFiniteTimeAction *first, ...)
@@ -204,9 +217,7 @@ bool CCSequence::initWithTwoActions(CCFiniteTimeAction *one, CCFiniteTimeAction 
 
 CCObject *CCSequence::copyWithZone(CCZone *zone)
 {
-    CCZone ownZone;
-    CCSequence *copy = copyObjectFor<CCSequence>(zone, ownZone);
-    CCActionInterval::copyWithZone(zone);
+    CCSequence *copy = copyWithBase<CCActionInterval>(this, zone);
     copy->initWithTwoActions(autoreleasedCopy(m_pActions[0]), autoreleasedCopy(m_pActions[1]));
     return copy;
 }
@@ -288,9 +299,7 @@ CCSpawn *CCSpawn::createWithTwoActions(CCFiniteTimeAction *one, CCFiniteTimeActi
         return nullptr;
     }
     CCSpawn *ret = new CCSpawn();
-    ret->initWithTwoActions(one, two);
-    ret->autorelease();
-    return ret;
+    return autoreleasedOrNull(ret, ret->initWithTwoActions(one, two));
 }
 
 CCSpawn *CCSpawn::create(CCFiniteTimeAction *first, ...)
@@ -324,9 +333,7 @@ bool CCSpawn::initWithTwoActions(CCFiniteTimeAction *one, CCFiniteTimeAction *tw
 
 CCObject *CCSpawn::copyWithZone(CCZone *zone)
 {
-    CCZone ownZone;
-    CCSpawn *copy = copyObjectFor<CCSpawn>(zone, ownZone);
-    CCActionInterval::copyWithZone(zone);
+    CCSpawn *copy = copyWithBase<CCActionInterval>(this, zone);
     copy->initWithTwoActions(autoreleasedCopy(m_pOne), autoreleasedCopy(m_pTwo));
     return copy;
 }
@@ -379,9 +386,7 @@ CCRepeat *CCRepeat::create(CCFiniteTimeAction *action, unsigned int times)
         return nullptr;
     }
     CCRepeat *ret = new CCRepeat();
-    ret->initWithAction(action, times);
-    ret->autorelease();
-    return ret;
+    return autoreleasedOrNull(ret, ret->initWithAction(action, times));
 }
 
 bool CCRepeat::initWithAction(CCFiniteTimeAction *action, unsigned int times)
@@ -400,9 +405,7 @@ bool CCRepeat::initWithAction(CCFiniteTimeAction *action, unsigned int times)
 
 CCObject *CCRepeat::copyWithZone(CCZone *zone)
 {
-    CCZone ownZone;
-    CCRepeat *copy = copyObjectFor<CCRepeat>(zone, ownZone);
-    CCActionInterval::copyWithZone(zone);
+    CCRepeat *copy = copyWithBase<CCActionInterval>(this, zone);
     copy->initWithAction(autoreleasedCopy(m_pInnerAction), m_uRequested);
     return copy;
 }
@@ -497,9 +500,7 @@ CCRepeatForever *CCRepeatForever::create(CCActionInterval *action)
         return nullptr;
     }
     CCRepeatForever *ret = new CCRepeatForever();
-    ret->initWithAction(action);
-    ret->autorelease();
-    return ret;
+    return autoreleasedOrNull(ret, ret->initWithAction(action));
 }
 
 bool CCRepeatForever::initWithAction(CCActionInterval *action)
@@ -512,9 +513,7 @@ bool CCRepeatForever::initWithAction(CCActionInterval *action)
 
 CCObject *CCRepeatForever::copyWithZone(CCZone *zone)
 {
-    CCZone ownZone;
-    CCRepeatForever *copy = copyObjectFor<CCRepeatForever>(zone, ownZone);
-    CCActionInterval::copyWithZone(zone);
+    CCRepeatForever *copy = copyWithBase<CCActionInterval>(this, zone);
     // Its own duration stays 0, as when created (the base copy applied the zero guard).
     copy->setDuration(m_fDuration);
     copy->initWithAction(autoreleasedCopy(m_pInnerAction));
@@ -560,9 +559,7 @@ CCReverseTime *CCReverseTime::create(CCFiniteTimeAction *action)
         return nullptr;
     }
     CCReverseTime *ret = new CCReverseTime();
-    ret->initWithAction(action);
-    ret->autorelease();
-    return ret;
+    return autoreleasedOrNull(ret, ret->initWithAction(action));
 }
 
 bool CCReverseTime::initWithAction(CCFiniteTimeAction *action)
@@ -576,9 +573,7 @@ bool CCReverseTime::initWithAction(CCFiniteTimeAction *action)
 
 CCObject *CCReverseTime::copyWithZone(CCZone *zone)
 {
-    CCZone ownZone;
-    CCReverseTime *copy = copyObjectFor<CCReverseTime>(zone, ownZone);
-    CCActionInterval::copyWithZone(zone);
+    CCReverseTime *copy = copyWithBase<CCActionInterval>(this, zone);
     copy->initWithAction(autoreleasedCopy(m_pOther));
     return copy;
 }
@@ -627,9 +622,7 @@ CCTargetedAction *CCTargetedAction::create(CCNode *target, CCFiniteTimeAction *a
         return nullptr;
     }
     CCTargetedAction *ret = new CCTargetedAction();
-    ret->initWithTarget(target, action);
-    ret->autorelease();
-    return ret;
+    return autoreleasedOrNull(ret, ret->initWithTarget(target, action));
 }
 
 bool CCTargetedAction::initWithTarget(CCNode *target, CCFiniteTimeAction *action)
@@ -644,9 +637,7 @@ bool CCTargetedAction::initWithTarget(CCNode *target, CCFiniteTimeAction *action
 
 CCObject *CCTargetedAction::copyWithZone(CCZone *zone)
 {
-    CCZone ownZone;
-    CCTargetedAction *copy = copyObjectFor<CCTargetedAction>(zone, ownZone);
-    CCActionInterval::copyWithZone(zone);
+    CCTargetedAction *copy = copyWithBase<CCActionInterval>(this, zone);
     copy->initWithTarget(m_pForcedTarget, autoreleasedCopy(m_pAction));
     return copy;
 }
@@ -676,17 +667,10 @@ void CCTargetedAction::setForcedTarget(CCNode *target)
 CCDelayTime *CCDelayTime::create(float d)
 {
     CCDelayTime *ret = new CCDelayTime();
-    ret->initWithDuration(d);
-    ret->autorelease();
-    return ret;
+    return autoreleasedOrNull(ret, ret->initWithDuration(d));
 }
 
-CCObject *CCDelayTime::copyWithZone(CCZone *zone)
-{
-    CCZone ownZone;
-    copyObjectFor<CCDelayTime>(zone, ownZone);
-    return CCActionInterval::copyWithZone(zone);
-}
+CCObject *CCDelayTime::copyWithZone(CCZone *zone) { return copyWithBase<CCActionInterval>(this, zone); }
 
 void CCDelayTime::update(float t) { (void)t; }
 
@@ -694,12 +678,7 @@ CCActionInterval *CCDelayTime::reverse() { return CCDelayTime::create(m_fDuratio
 
 // ---- ExtraAction
 
-ExtraAction *ExtraAction::create()
-{
-    ExtraAction *ret = new ExtraAction();
-    ret->autorelease();
-    return ret;
-}
+ExtraAction *ExtraAction::create() { return autoreleased(new ExtraAction()); }
 
 CCObject *ExtraAction::copyWithZone(CCZone *zone)
 {
@@ -722,9 +701,7 @@ bool ExtraAction::isDone() { return true; }
 CCMoveBy *CCMoveBy::create(float duration, const CCPoint &delta)
 {
     CCMoveBy *ret = new CCMoveBy();
-    ret->initWithDuration(duration, delta);
-    ret->autorelease();
-    return ret;
+    return autoreleasedOrNull(ret, ret->initWithDuration(duration, delta));
 }
 
 bool CCMoveBy::initWithDuration(float duration, const CCPoint &delta)
@@ -736,9 +713,7 @@ bool CCMoveBy::initWithDuration(float duration, const CCPoint &delta)
 
 CCObject *CCMoveBy::copyWithZone(CCZone *zone)
 {
-    CCZone ownZone;
-    CCMoveBy *copy = copyObjectFor<CCMoveBy>(zone, ownZone);
-    CCActionInterval::copyWithZone(zone);
+    CCMoveBy *copy = copyWithBase<CCActionInterval>(this, zone);
     copy->CCMoveBy::initWithDuration(m_fDuration, m_positionDelta);
     return copy;
 }
@@ -746,19 +721,13 @@ CCObject *CCMoveBy::copyWithZone(CCZone *zone)
 void CCMoveBy::startWithTarget(CCNode *target)
 {
     CCActionInterval::startWithTarget(target);
-    if (target)
-        m_previousPosition = m_startPosition = target->getPosition();
+    startStackedMove(target, m_startPosition, m_previousPosition);
 }
 
 void CCMoveBy::update(float t)
 {
-    if (!m_pTarget)
-        return;
-    const CCPoint &current = m_pTarget->getPosition();
-    m_startPosition = m_startPosition + (current - m_previousPosition);
-    CCPoint next = m_startPosition + m_positionDelta * t;
-    m_pTarget->setPosition(next);
-    m_previousPosition = next;
+    if (m_pTarget)
+        stepStackedMove(m_pTarget, m_startPosition, m_previousPosition, m_positionDelta * t);
 }
 
 CCActionInterval *CCMoveBy::reverse()
@@ -771,9 +740,7 @@ CCActionInterval *CCMoveBy::reverse()
 CCMoveTo *CCMoveTo::create(float duration, const CCPoint &position)
 {
     CCMoveTo *ret = new CCMoveTo();
-    ret->initWithDuration(duration, position);
-    ret->autorelease();
-    return ret;
+    return autoreleasedOrNull(ret, ret->initWithDuration(duration, position));
 }
 
 bool CCMoveTo::initWithDuration(float duration, const CCPoint &position)
@@ -785,9 +752,7 @@ bool CCMoveTo::initWithDuration(float duration, const CCPoint &position)
 
 CCObject *CCMoveTo::copyWithZone(CCZone *zone)
 {
-    CCZone ownZone;
-    CCMoveTo *copy = copyObjectFor<CCMoveTo>(zone, ownZone);
-    CCMoveBy::copyWithZone(zone);
+    CCMoveTo *copy = copyWithBase<CCMoveBy>(this, zone);
     copy->initWithDuration(m_fDuration, m_endPosition);
     return copy;
 }
@@ -806,9 +771,7 @@ CCJumpBy::CCJumpBy() : m_height(0.0f), m_nJumps(0) {}
 CCJumpBy *CCJumpBy::create(float duration, const CCPoint &delta, float height, unsigned int jumps)
 {
     CCJumpBy *ret = new CCJumpBy();
-    ret->initWithDuration(duration, delta, height, jumps);
-    ret->autorelease();
-    return ret;
+    return autoreleasedOrNull(ret, ret->initWithDuration(duration, delta, height, jumps));
 }
 
 bool CCJumpBy::initWithDuration(float duration, const CCPoint &delta, float height, unsigned int jumps)
@@ -822,9 +785,7 @@ bool CCJumpBy::initWithDuration(float duration, const CCPoint &delta, float heig
 
 CCObject *CCJumpBy::copyWithZone(CCZone *zone)
 {
-    CCZone ownZone;
-    CCJumpBy *copy = copyObjectFor<CCJumpBy>(zone, ownZone);
-    CCActionInterval::copyWithZone(zone);
+    CCJumpBy *copy = copyWithBase<CCActionInterval>(this, zone);
     copy->CCJumpBy::initWithDuration(m_fDuration, m_delta, m_height, m_nJumps);
     return copy;
 }
@@ -832,8 +793,7 @@ CCObject *CCJumpBy::copyWithZone(CCZone *zone)
 void CCJumpBy::startWithTarget(CCNode *target)
 {
     CCActionInterval::startWithTarget(target);
-    if (target)
-        m_previousPos = m_startPosition = target->getPosition();
+    startStackedMove(target, m_startPosition, m_previousPos);
 }
 
 void CCJumpBy::update(float t)
@@ -843,12 +803,7 @@ void CCJumpBy::update(float t)
     float frac = fmodf(t * m_nJumps, 1.0f);
     float y = m_height * 4 * frac * (1 - frac) + m_delta.y * t;
     float x = m_delta.x * t;
-
-    const CCPoint &current = m_pTarget->getPosition();
-    m_startPosition = m_startPosition + (current - m_previousPos);
-    CCPoint next = m_startPosition + CCPoint(x, y);
-    m_pTarget->setPosition(next);
-    m_previousPos = next;
+    stepStackedMove(m_pTarget, m_startPosition, m_previousPos, CCPoint(x, y));
 }
 
 CCActionInterval *CCJumpBy::reverse()
@@ -861,9 +816,7 @@ CCActionInterval *CCJumpBy::reverse()
 CCJumpTo *CCJumpTo::create(float duration, const CCPoint &position, float height, unsigned int jumps)
 {
     CCJumpTo *ret = new CCJumpTo();
-    ret->initWithDuration(duration, position, height, jumps);
-    ret->autorelease();
-    return ret;
+    return autoreleasedOrNull(ret, ret->initWithDuration(duration, position, height, jumps));
 }
 
 bool CCJumpTo::initWithDuration(float duration, const CCPoint &position, float height, unsigned int jumps)
@@ -875,9 +828,7 @@ bool CCJumpTo::initWithDuration(float duration, const CCPoint &position, float h
 
 CCObject *CCJumpTo::copyWithZone(CCZone *zone)
 {
-    CCZone ownZone;
-    CCJumpTo *copy = copyObjectFor<CCJumpTo>(zone, ownZone);
-    CCJumpBy::copyWithZone(zone);
+    CCJumpTo *copy = copyWithBase<CCJumpBy>(this, zone);
     copy->initWithDuration(m_fDuration, m_destination, m_height, m_nJumps);
     return copy;
 }
@@ -894,9 +845,7 @@ void CCJumpTo::startWithTarget(CCNode *target)
 CCBezierBy *CCBezierBy::create(float duration, const ccBezierConfig &config)
 {
     CCBezierBy *ret = new CCBezierBy();
-    ret->initWithDuration(duration, config);
-    ret->autorelease();
-    return ret;
+    return autoreleasedOrNull(ret, ret->initWithDuration(duration, config));
 }
 
 bool CCBezierBy::initWithDuration(float duration, const ccBezierConfig &config)
@@ -908,9 +857,7 @@ bool CCBezierBy::initWithDuration(float duration, const ccBezierConfig &config)
 
 CCObject *CCBezierBy::copyWithZone(CCZone *zone)
 {
-    CCZone ownZone;
-    CCBezierBy *copy = copyObjectFor<CCBezierBy>(zone, ownZone);
-    CCActionInterval::copyWithZone(zone);
+    CCBezierBy *copy = copyWithBase<CCActionInterval>(this, zone);
     copy->CCBezierBy::initWithDuration(m_fDuration, m_sConfig);
     return copy;
 }
@@ -918,8 +865,7 @@ CCObject *CCBezierBy::copyWithZone(CCZone *zone)
 void CCBezierBy::startWithTarget(CCNode *target)
 {
     CCActionInterval::startWithTarget(target);
-    if (target)
-        m_previousPosition = m_startPosition = target->getPosition();
+    startStackedMove(target, m_startPosition, m_previousPosition);
 }
 
 void CCBezierBy::update(float t)
@@ -928,12 +874,7 @@ void CCBezierBy::update(float t)
         return;
     float x = bezierAt(0.0f, m_sConfig.controlPoint_1.x, m_sConfig.controlPoint_2.x, m_sConfig.endPosition.x, t);
     float y = bezierAt(0.0f, m_sConfig.controlPoint_1.y, m_sConfig.controlPoint_2.y, m_sConfig.endPosition.y, t);
-
-    const CCPoint &current = m_pTarget->getPosition();
-    m_startPosition = m_startPosition + (current - m_previousPosition);
-    CCPoint next = m_startPosition + CCPoint(x, y);
-    m_pTarget->setPosition(next);
-    m_previousPosition = next;
+    stepStackedMove(m_pTarget, m_startPosition, m_previousPosition, CCPoint(x, y));
 }
 
 CCActionInterval *CCBezierBy::reverse()
@@ -951,9 +892,7 @@ CCActionInterval *CCBezierBy::reverse()
 CCBezierTo *CCBezierTo::create(float duration, const ccBezierConfig &config)
 {
     CCBezierTo *ret = new CCBezierTo();
-    ret->initWithDuration(duration, config);
-    ret->autorelease();
-    return ret;
+    return autoreleasedOrNull(ret, ret->initWithDuration(duration, config));
 }
 
 bool CCBezierTo::initWithDuration(float duration, const ccBezierConfig &config)
@@ -965,9 +904,7 @@ bool CCBezierTo::initWithDuration(float duration, const ccBezierConfig &config)
 
 CCObject *CCBezierTo::copyWithZone(CCZone *zone)
 {
-    CCZone ownZone;
-    CCBezierTo *copy = copyObjectFor<CCBezierTo>(zone, ownZone);
-    CCBezierBy::copyWithZone(zone);
+    CCBezierTo *copy = copyWithBase<CCBezierBy>(this, zone);
     copy->initWithDuration(m_fDuration, m_sToConfig);
     return copy;
 }
@@ -993,9 +930,7 @@ CCRotateTo::CCRotateTo()
 CCRotateTo *CCRotateTo::create(float duration, float angle)
 {
     CCRotateTo *ret = new CCRotateTo();
-    ret->initWithDuration(duration, angle);
-    ret->autorelease();
-    return ret;
+    return autoreleasedOrNull(ret, ret->initWithDuration(duration, angle));
 }
 
 bool CCRotateTo::initWithDuration(float duration, float angle) { return initWithDuration(duration, angle, angle); }
@@ -1010,9 +945,7 @@ bool CCRotateTo::initWithDuration(float duration, float angleX, float angleY)
 
 CCObject *CCRotateTo::copyWithZone(CCZone *zone)
 {
-    CCZone ownZone;
-    CCRotateTo *copy = copyObjectFor<CCRotateTo>(zone, ownZone);
-    CCActionInterval::copyWithZone(zone);
+    CCRotateTo *copy = copyWithBase<CCActionInterval>(this, zone);
     copy->initWithDuration(m_fDuration, m_fDstAngleX, m_fDstAngleY);
     return copy;
 }
@@ -1045,9 +978,7 @@ CCRotateBy *CCRotateBy::create(float duration, float angle) { return create(dura
 CCRotateBy *CCRotateBy::create(float duration, float angleX, float angleY)
 {
     CCRotateBy *ret = new CCRotateBy();
-    ret->initWithDuration(duration, angleX, angleY);
-    ret->autorelease();
-    return ret;
+    return autoreleasedOrNull(ret, ret->initWithDuration(duration, angleX, angleY));
 }
 
 bool CCRotateBy::initWithDuration(float duration, float angle) { return initWithDuration(duration, angle, angle); }
@@ -1062,9 +993,7 @@ bool CCRotateBy::initWithDuration(float duration, float angleX, float angleY)
 
 CCObject *CCRotateBy::copyWithZone(CCZone *zone)
 {
-    CCZone ownZone;
-    CCRotateBy *copy = copyObjectFor<CCRotateBy>(zone, ownZone);
-    CCActionInterval::copyWithZone(zone);
+    CCRotateBy *copy = copyWithBase<CCActionInterval>(this, zone);
     copy->initWithDuration(m_fDuration, m_fAngleX, m_fAngleY);
     return copy;
 }
@@ -1099,9 +1028,7 @@ CCSkewTo::CCSkewTo()
 CCSkewTo *CCSkewTo::create(float duration, float sx, float sy)
 {
     CCSkewTo *ret = new CCSkewTo();
-    ret->initWithDuration(duration, sx, sy);
-    ret->autorelease();
-    return ret;
+    return autoreleasedOrNull(ret, ret->initWithDuration(duration, sx, sy));
 }
 
 bool CCSkewTo::initWithDuration(float duration, float sx, float sy)
@@ -1114,9 +1041,7 @@ bool CCSkewTo::initWithDuration(float duration, float sx, float sy)
 
 CCObject *CCSkewTo::copyWithZone(CCZone *zone)
 {
-    CCZone ownZone;
-    CCSkewTo *copy = copyObjectFor<CCSkewTo>(zone, ownZone);
-    CCActionInterval::copyWithZone(zone);
+    CCSkewTo *copy = copyWithBase<CCActionInterval>(this, zone);
     // Not the virtual one: a skew-by copy sets its amounts at its own level.
     copy->CCSkewTo::initWithDuration(m_fDuration, m_fEndSkewX, m_fEndSkewY);
     return copy;
@@ -1147,9 +1072,7 @@ void CCSkewTo::update(float t)
 CCSkewBy *CCSkewBy::create(float duration, float deltaSkewX, float deltaSkewY)
 {
     CCSkewBy *ret = new CCSkewBy();
-    ret->initWithDuration(duration, deltaSkewX, deltaSkewY);
-    ret->autorelease();
-    return ret;
+    return autoreleasedOrNull(ret, ret->initWithDuration(duration, deltaSkewX, deltaSkewY));
 }
 
 bool CCSkewBy::initWithDuration(float duration, float deltaSkewX, float deltaSkewY)
@@ -1162,9 +1085,7 @@ bool CCSkewBy::initWithDuration(float duration, float deltaSkewX, float deltaSke
 
 CCObject *CCSkewBy::copyWithZone(CCZone *zone)
 {
-    CCZone ownZone;
-    CCSkewBy *copy = copyObjectFor<CCSkewBy>(zone, ownZone);
-    CCSkewTo::copyWithZone(zone);
+    CCSkewBy *copy = copyWithBase<CCSkewTo>(this, zone);
     copy->initWithDuration(m_fDuration, m_fSkewX, m_fSkewY);
     return copy;
 }
@@ -1193,9 +1114,7 @@ CCScaleTo *CCScaleTo::create(float duration, float scale) { return create(durati
 CCScaleTo *CCScaleTo::create(float duration, float scaleX, float scaleY)
 {
     CCScaleTo *ret = new CCScaleTo();
-    ret->initWithDuration(duration, scaleX, scaleY);
-    ret->autorelease();
-    return ret;
+    return autoreleasedOrNull(ret, ret->initWithDuration(duration, scaleX, scaleY));
 }
 
 bool CCScaleTo::initWithDuration(float duration, float scale) { return initWithDuration(duration, scale, scale); }
@@ -1210,9 +1129,7 @@ bool CCScaleTo::initWithDuration(float duration, float scaleX, float scaleY)
 
 CCObject *CCScaleTo::copyWithZone(CCZone *zone)
 {
-    CCZone ownZone;
-    CCScaleTo *copy = copyObjectFor<CCScaleTo>(zone, ownZone);
-    CCActionInterval::copyWithZone(zone);
+    CCScaleTo *copy = copyWithBase<CCActionInterval>(this, zone);
     copy->initWithDuration(m_fDuration, m_fEndScaleX, m_fEndScaleY);
     return copy;
 }
@@ -1243,18 +1160,10 @@ CCScaleBy *CCScaleBy::create(float duration, float scale) { return create(durati
 CCScaleBy *CCScaleBy::create(float duration, float scaleX, float scaleY)
 {
     CCScaleBy *ret = new CCScaleBy();
-    ret->initWithDuration(duration, scaleX, scaleY);
-    ret->autorelease();
-    return ret;
+    return autoreleasedOrNull(ret, ret->initWithDuration(duration, scaleX, scaleY));
 }
 
-CCObject *CCScaleBy::copyWithZone(CCZone *zone)
-{
-    CCZone ownZone;
-    CCScaleBy *copy = copyObjectFor<CCScaleBy>(zone, ownZone);
-    CCScaleTo::copyWithZone(zone);
-    return copy;
-}
+CCObject *CCScaleBy::copyWithZone(CCZone *zone) { return copyWithBase<CCScaleTo>(this, zone); }
 
 void CCScaleBy::startWithTarget(CCNode *target)
 {
@@ -1280,9 +1189,7 @@ CCBlink::CCBlink() : m_nTimes(0), m_bOriginalState(false) {}
 CCBlink *CCBlink::create(float duration, unsigned int times)
 {
     CCBlink *ret = new CCBlink();
-    ret->initWithDuration(duration, times);
-    ret->autorelease();
-    return ret;
+    return autoreleasedOrNull(ret, ret->initWithDuration(duration, times));
 }
 
 bool CCBlink::initWithDuration(float duration, unsigned int times)
@@ -1294,9 +1201,7 @@ bool CCBlink::initWithDuration(float duration, unsigned int times)
 
 CCObject *CCBlink::copyWithZone(CCZone *zone)
 {
-    CCZone ownZone;
-    CCBlink *copy = copyObjectFor<CCBlink>(zone, ownZone);
-    CCActionInterval::copyWithZone(zone);
+    CCBlink *copy = copyWithBase<CCActionInterval>(this, zone);
     copy->initWithDuration(m_fDuration, m_nTimes);
     return copy;
 }
@@ -1333,17 +1238,10 @@ CCActionInterval *CCBlink::reverse() { return CCBlink::create(m_fDuration, m_nTi
 CCFadeIn *CCFadeIn::create(float d)
 {
     CCFadeIn *ret = new CCFadeIn();
-    ret->initWithDuration(d);
-    ret->autorelease();
-    return ret;
+    return autoreleasedOrNull(ret, ret->initWithDuration(d));
 }
 
-CCObject *CCFadeIn::copyWithZone(CCZone *zone)
-{
-    CCZone ownZone;
-    copyObjectFor<CCFadeIn>(zone, ownZone);
-    return CCActionInterval::copyWithZone(zone);
-}
+CCObject *CCFadeIn::copyWithZone(CCZone *zone) { return copyWithBase<CCActionInterval>(this, zone); }
 
 void CCFadeIn::update(float t)
 {
@@ -1358,17 +1256,10 @@ CCActionInterval *CCFadeIn::reverse() { return CCFadeOut::create(m_fDuration); }
 CCFadeOut *CCFadeOut::create(float d)
 {
     CCFadeOut *ret = new CCFadeOut();
-    ret->initWithDuration(d);
-    ret->autorelease();
-    return ret;
+    return autoreleasedOrNull(ret, ret->initWithDuration(d));
 }
 
-CCObject *CCFadeOut::copyWithZone(CCZone *zone)
-{
-    CCZone ownZone;
-    copyObjectFor<CCFadeOut>(zone, ownZone);
-    return CCActionInterval::copyWithZone(zone);
-}
+CCObject *CCFadeOut::copyWithZone(CCZone *zone) { return copyWithBase<CCActionInterval>(this, zone); }
 
 void CCFadeOut::update(float t)
 {
@@ -1385,9 +1276,7 @@ CCFadeTo::CCFadeTo() : m_toOpacity(0), m_fromOpacity(0) {}
 CCFadeTo *CCFadeTo::create(float duration, GLubyte opacity)
 {
     CCFadeTo *ret = new CCFadeTo();
-    ret->initWithDuration(duration, opacity);
-    ret->autorelease();
-    return ret;
+    return autoreleasedOrNull(ret, ret->initWithDuration(duration, opacity));
 }
 
 bool CCFadeTo::initWithDuration(float duration, GLubyte opacity)
@@ -1399,9 +1288,7 @@ bool CCFadeTo::initWithDuration(float duration, GLubyte opacity)
 
 CCObject *CCFadeTo::copyWithZone(CCZone *zone)
 {
-    CCZone ownZone;
-    CCFadeTo *copy = copyObjectFor<CCFadeTo>(zone, ownZone);
-    CCActionInterval::copyWithZone(zone);
+    CCFadeTo *copy = copyWithBase<CCActionInterval>(this, zone);
     copy->initWithDuration(m_fDuration, m_toOpacity);
     return copy;
 }
@@ -1424,9 +1311,7 @@ void CCFadeTo::update(float t)
 CCTintTo *CCTintTo::create(float duration, GLubyte red, GLubyte green, GLubyte blue)
 {
     CCTintTo *ret = new CCTintTo();
-    ret->initWithDuration(duration, red, green, blue);
-    ret->autorelease();
-    return ret;
+    return autoreleasedOrNull(ret, ret->initWithDuration(duration, red, green, blue));
 }
 
 bool CCTintTo::initWithDuration(float duration, GLubyte red, GLubyte green, GLubyte blue)
@@ -1438,9 +1323,7 @@ bool CCTintTo::initWithDuration(float duration, GLubyte red, GLubyte green, GLub
 
 CCObject *CCTintTo::copyWithZone(CCZone *zone)
 {
-    CCZone ownZone;
-    CCTintTo *copy = copyObjectFor<CCTintTo>(zone, ownZone);
-    CCActionInterval::copyWithZone(zone);
+    CCTintTo *copy = copyWithBase<CCActionInterval>(this, zone);
     copy->initWithDuration(m_fDuration, m_to.r, m_to.g, m_to.b);
     return copy;
 }
@@ -1466,9 +1349,7 @@ CCTintBy::CCTintBy() : m_deltaR(0), m_deltaG(0), m_deltaB(0), m_fromR(0), m_from
 CCTintBy *CCTintBy::create(float duration, GLshort deltaRed, GLshort deltaGreen, GLshort deltaBlue)
 {
     CCTintBy *ret = new CCTintBy();
-    ret->initWithDuration(duration, deltaRed, deltaGreen, deltaBlue);
-    ret->autorelease();
-    return ret;
+    return autoreleasedOrNull(ret, ret->initWithDuration(duration, deltaRed, deltaGreen, deltaBlue));
 }
 
 bool CCTintBy::initWithDuration(float duration, GLshort deltaRed, GLshort deltaGreen, GLshort deltaBlue)
@@ -1482,9 +1363,7 @@ bool CCTintBy::initWithDuration(float duration, GLshort deltaRed, GLshort deltaG
 
 CCObject *CCTintBy::copyWithZone(CCZone *zone)
 {
-    CCZone ownZone;
-    CCTintBy *copy = copyObjectFor<CCTintBy>(zone, ownZone);
-    CCActionInterval::copyWithZone(zone);
+    CCTintBy *copy = copyWithBase<CCActionInterval>(this, zone);
     copy->initWithDuration(m_fDuration, m_deltaR, m_deltaG, m_deltaB);
     return copy;
 }
@@ -1526,12 +1405,7 @@ CCAnimate::~CCAnimate()
 CCAnimate *CCAnimate::create(CCAnimation *animation)
 {
     CCAnimate *ret = new CCAnimate();
-    if (!ret->initWithAnimation(animation)) {
-        ret->release();
-        return nullptr;
-    }
-    ret->autorelease();
-    return ret;
+    return autoreleasedOrNull(ret, ret->initWithAnimation(animation));
 }
 
 bool CCAnimate::initWithAnimation(CCAnimation *animation)
@@ -1578,9 +1452,7 @@ void CCAnimate::setAnimation(CCAnimation *animation)
 
 CCObject *CCAnimate::copyWithZone(CCZone *zone)
 {
-    CCZone ownZone;
-    CCAnimate *copy = copyObjectFor<CCAnimate>(zone, ownZone);
-    CCActionInterval::copyWithZone(zone);
+    CCAnimate *copy = copyWithBase<CCActionInterval>(this, zone);
     if (m_pAnimation)
         copy->initWithAnimation(autoreleasedCopy(m_pAnimation));
     return copy;

@@ -1,5 +1,6 @@
 #include "actions/CCActionProgressTimer.h"
 
+#include "actions/ActionFactory.h"
 #include "base_nodes/CCNode.h"
 #include "misc_nodes/CCProgressTimer.h"
 #include "platform/CCCommon.h"
@@ -24,9 +25,7 @@ void refuseUnlessProgressTimer(CCNode *target, const char *name)
 CCProgressTo *CCProgressTo::create(float duration, float percent)
 {
     CCProgressTo *ret = new CCProgressTo();
-    ret->initWithDuration(duration, percent);
-    ret->autorelease();
-    return ret;
+    return autoreleasedOrNull(ret, ret->initWithDuration(duration, percent));
 }
 
 bool CCProgressTo::initWithDuration(float duration, float percent)
@@ -39,16 +38,7 @@ bool CCProgressTo::initWithDuration(float duration, float percent)
 
 CCObject *CCProgressTo::copyWithZone(CCZone *zone)
 {
-    CCZone ownZone;
-    CCProgressTo *copy;
-    if (zone && zone->copyObject) {
-        copy = static_cast<CCProgressTo *>(zone->copyObject);
-    } else {
-        copy = new CCProgressTo();
-        ownZone.copyObject = copy;
-        zone = &ownZone;
-    }
-    CCActionInterval::copyWithZone(zone);
+    CCProgressTo *copy = copyWithBase<CCActionInterval>(this, zone);
     copy->initWithDuration(m_fDuration, m_fTo);
     return copy;
 }
@@ -75,9 +65,7 @@ void CCProgressTo::update(float time)
 CCProgressFromTo *CCProgressFromTo::create(float duration, float fromPercentage, float toPercentage)
 {
     CCProgressFromTo *ret = new CCProgressFromTo();
-    ret->initWithDuration(duration, fromPercentage, toPercentage);
-    ret->autorelease();
-    return ret;
+    return autoreleasedOrNull(ret, ret->initWithDuration(duration, fromPercentage, toPercentage));
 }
 
 bool CCProgressFromTo::initWithDuration(float duration, float fromPercentage, float toPercentage)
@@ -91,16 +79,7 @@ bool CCProgressFromTo::initWithDuration(float duration, float fromPercentage, fl
 
 CCObject *CCProgressFromTo::copyWithZone(CCZone *zone)
 {
-    CCZone ownZone;
-    CCProgressFromTo *copy;
-    if (zone && zone->copyObject) {
-        copy = static_cast<CCProgressFromTo *>(zone->copyObject);
-    } else {
-        copy = new CCProgressFromTo();
-        ownZone.copyObject = copy;
-        zone = &ownZone;
-    }
-    CCActionInterval::copyWithZone(zone);
+    CCProgressFromTo *copy = copyWithBase<CCActionInterval>(this, zone);
     copy->initWithDuration(m_fDuration, m_fFrom, m_fTo);
     return copy;
 }

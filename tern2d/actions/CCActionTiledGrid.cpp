@@ -4,40 +4,15 @@
 #include <cstdlib>
 
 #include "CCDirector.h"
+#include "actions/ActionFactory.h"
+#include "actions/GridEffectHelpers.h"
 #include "platform/CCPlatformMacros.h"
 
 namespace tern2d {
 
+using namespace grid_effects;
+
 namespace {
-
-const float kPi = 3.1415927f;
-
-// Visits every tile of a w x h grid, column by column: the tile at (i, j) is visit number i * h + j.
-template <class F> void forEachTile(const CCSize &gridSize, F &&visit)
-{
-    for (int i = 0; i < gridSize.width; ++i) {
-        for (int j = 0; j < gridSize.height; ++j)
-            visit(i, j, CCPoint(static_cast<float>(i), static_cast<float>(j)));
-    }
-}
-
-template <class T, class Init> T *makeEffect(Init &&init)
-{
-    T *ret = new T();
-    if (!init(ret)) {
-        ret->release();
-        return nullptr;
-    }
-    ret->autorelease();
-    return ret;
-}
-
-// One shake offset in [-range, range); range must be at least 1.
-float shakeDraw(int range)
-{
-    const long long span = 2LL * range;
-    return static_cast<float>(static_cast<long long>(rand()) % span - range);
-}
 
 // Moves the corners of a quad by one draw each: all x, then all y, then (when asked) all z.
 void shakeQuad(ccQuad3 &q, int range, bool z)
@@ -50,6 +25,40 @@ void shakeQuad(ccQuad3 &q, int range, bool z)
     if (z) {
         for (ccVertex3F *c : corners)
             c->z += shakeDraw(range);
+    }
+}
+
+// Moves all four corners of a quad by the same offset.
+void offsetQuad(ccQuad3 &q, float dx, float dy, float dz)
+{
+    for (ccVertex3F *c : {&q.bl, &q.br, &q.tl, &q.tr}) {
+        c->x += dx;
+        c->y += dy;
+        c->z += dz;
+    }
+}
+
+// Every tile at its rest position, shaken when the range allows a draw.
+void shakeTiles(CCTiledGrid3DAction *effect, const CCSize &gridSize, int range, bool z)
+{
+    forEachTile(gridSize, [&](int, int, const CCPoint &pos) {
+        ccQuad3 q = effect->originalTile(pos);
+        if (range >= 1)
+            shakeQuad(q, range, z);
+        effect->setTile(pos, q);
+    });
+}
+
+// Slides the tiles of a one-tile-wide grid apart: the `count` rows of a 1 x count grid along x, or the
+// `count` columns of a count x 1 grid along y; even ones by -distance, odd ones by +distance.
+void slideAlternately(CCTiledGrid3DAction *effect, float count, bool rows, float distance)
+{
+    for (int k = 0; k < count; ++k) {
+        const CCPoint pos = rows ? CCPoint(0, static_cast<float>(k)) : CCPoint(static_cast<float>(k), 0);
+        ccQuad3 q = effect->originalTile(pos);
+        const float d = (k % 2 == 0) ? -distance : distance;
+        offsetQuad(q, rows ? d : 0.0f, rows ? 0.0f : d, 0.0f);
+        effect->setTile(pos, q);
     }
 }
 
@@ -89,8 +98,8 @@ unsigned int *shuffledOrder(unsigned int count)
 
 CCShakyTiles3D *CCShakyTiles3D::create(float duration, const CCSize &gridSize, int range, bool shakeZ)
 {
-    return makeEffect<CCShakyTiles3D>(
-        [&](CCShakyTiles3D *e) { return e->initWithDuration(duration, gridSize, range, shakeZ); });
+    CCShakyTiles3D *ret = new CCShakyTiles3D();
+    return autoreleasedOrNull(ret, ret->initWithDuration(duration, gridSize, range, shakeZ));
 }
 
 bool CCShakyTiles3D::initWithDuration(float duration, const CCSize &gridSize, int range, bool shakeZ)
@@ -104,9 +113,7 @@ bool CCShakyTiles3D::initWithDuration(float duration, const CCSize &gridSize, in
 
 CCObject *CCShakyTiles3D::copyWithZone(CCZone *zone)
 {
-    CCZone ownZone;
-    CCShakyTiles3D *copy = copyObjectFor<CCShakyTiles3D>(zone, ownZone);
-    CCTiledGrid3DAction::copyWithZone(zone);
+    CCShakyTiles3D *copy = copyWithBase<CCTiledGrid3DAction>(this, zone);
     copy->initWithDuration(m_fDuration, m_sGridSize, m_nRandrange, m_bShakeZ);
     return copy;
 }
@@ -115,20 +122,15 @@ void CCShakyTiles3D::update(float time)
 {
     (void)time;
     // A range below 1 has no offsets to draw from: the tiles stay at rest.
-    forEachTile(m_sGridSize, [&](int, int, const CCPoint &pos) {
-        ccQuad3 q = originalTile(pos);
-        if (m_nRandrange >= 1)
-            shakeQuad(q, m_nRandrange, m_bShakeZ);
-        setTile(pos, q);
-    });
+    shakeTiles(this, m_sGridSize, m_nRandrange, m_bShakeZ);
 }
 
 // ---- CCShatteredTiles3D
 
 CCShatteredTiles3D *CCShatteredTiles3D::create(float duration, const CCSize &gridSize, int range, bool shatterZ)
 {
-    return makeEffect<CCShatteredTiles3D>(
-        [&](CCShatteredTiles3D *e) { return e->initWithDuration(duration, gridSize, range, shatterZ); });
+    CCShatteredTiles3D *ret = new CCShatteredTiles3D();
+    return autoreleasedOrNull(ret, ret->initWithDuration(duration, gridSize, range, shatterZ));
 }
 
 bool CCShatteredTiles3D::initWithDuration(float duration, const CCSize &gridSize, int range, bool shatterZ)
@@ -143,9 +145,7 @@ bool CCShatteredTiles3D::initWithDuration(float duration, const CCSize &gridSize
 
 CCObject *CCShatteredTiles3D::copyWithZone(CCZone *zone)
 {
-    CCZone ownZone;
-    CCShatteredTiles3D *copy = copyObjectFor<CCShatteredTiles3D>(zone, ownZone);
-    CCTiledGrid3DAction::copyWithZone(zone);
+    CCShatteredTiles3D *copy = copyWithBase<CCTiledGrid3DAction>(this, zone);
     copy->initWithDuration(m_fDuration, m_sGridSize, m_nRandrange, m_bShatterZ);
     return copy;
 }
@@ -155,12 +155,7 @@ void CCShatteredTiles3D::update(float time)
     (void)time;
     if (m_bOnce)
         return;
-    forEachTile(m_sGridSize, [&](int, int, const CCPoint &pos) {
-        ccQuad3 q = originalTile(pos);
-        if (m_nRandrange >= 1)
-            shakeQuad(q, m_nRandrange, m_bShatterZ);
-        setTile(pos, q);
-    });
+    shakeTiles(this, m_sGridSize, m_nRandrange, m_bShatterZ);
     m_bOnce = true;
 }
 
@@ -174,8 +169,8 @@ CCShuffleTiles::~CCShuffleTiles()
 
 CCShuffleTiles *CCShuffleTiles::create(float duration, const CCSize &gridSize, unsigned int seed)
 {
-    return makeEffect<CCShuffleTiles>(
-        [&](CCShuffleTiles *e) { return e->initWithDuration(duration, gridSize, seed); });
+    CCShuffleTiles *ret = new CCShuffleTiles();
+    return autoreleasedOrNull(ret, ret->initWithDuration(duration, gridSize, seed));
 }
 
 bool CCShuffleTiles::initWithDuration(float duration, const CCSize &gridSize, unsigned int seed)
@@ -188,9 +183,7 @@ bool CCShuffleTiles::initWithDuration(float duration, const CCSize &gridSize, un
 
 CCObject *CCShuffleTiles::copyWithZone(CCZone *zone)
 {
-    CCZone ownZone;
-    CCShuffleTiles *copy = copyObjectFor<CCShuffleTiles>(zone, ownZone);
-    CCTiledGrid3DAction::copyWithZone(zone);
+    CCShuffleTiles *copy = copyWithBase<CCTiledGrid3DAction>(this, zone);
     copy->initWithDuration(m_fDuration, m_sGridSize, m_nSeed);
     return copy;
 }
@@ -220,10 +213,7 @@ void CCShuffleTiles::placeTile(const CCPoint &pos, Tile *tile)
     const CCPoint step = grid->getStep();
     const float ox = static_cast<float>(static_cast<int>(tile->position.x * step.x));
     const float oy = static_cast<float>(static_cast<int>(tile->position.y * step.y));
-    for (ccVertex3F *c : {&q.bl, &q.br, &q.tl, &q.tr}) {
-        c->x += ox;
-        c->y += oy;
-    }
+    offsetQuad(q, ox, oy, 0.0f);
     setTile(pos, q);
 }
 
@@ -268,15 +258,11 @@ void CCShuffleTiles::update(float time)
 
 CCFadeOutTRTiles *CCFadeOutTRTiles::create(float duration, const CCSize &gridSize)
 {
-    return makeEffect<CCFadeOutTRTiles>([&](CCFadeOutTRTiles *e) { return e->initWithDuration(duration, gridSize); });
+    CCFadeOutTRTiles *ret = new CCFadeOutTRTiles();
+    return autoreleasedOrNull(ret, ret->initWithDuration(duration, gridSize));
 }
 
-CCObject *CCFadeOutTRTiles::copyWithZone(CCZone *zone)
-{
-    CCZone ownZone;
-    copyObjectFor<CCFadeOutTRTiles>(zone, ownZone);
-    return CCTiledGrid3DAction::copyWithZone(zone);
-}
+CCObject *CCFadeOutTRTiles::copyWithZone(CCZone *zone) { return copyWithBase<CCTiledGrid3DAction>(this, zone); }
 
 float CCFadeOutTRTiles::testFunc(const CCSize &pos, float time)
 {
@@ -325,15 +311,11 @@ void CCFadeOutTRTiles::update(float time)
 
 CCFadeOutBLTiles *CCFadeOutBLTiles::create(float duration, const CCSize &gridSize)
 {
-    return makeEffect<CCFadeOutBLTiles>([&](CCFadeOutBLTiles *e) { return e->initWithDuration(duration, gridSize); });
+    CCFadeOutBLTiles *ret = new CCFadeOutBLTiles();
+    return autoreleasedOrNull(ret, ret->initWithDuration(duration, gridSize));
 }
 
-CCObject *CCFadeOutBLTiles::copyWithZone(CCZone *zone)
-{
-    CCZone ownZone;
-    copyObjectFor<CCFadeOutBLTiles>(zone, ownZone);
-    return CCFadeOutTRTiles::copyWithZone(zone);
-}
+CCObject *CCFadeOutBLTiles::copyWithZone(CCZone *zone) { return copyWithBase<CCFadeOutTRTiles>(this, zone); }
 
 float CCFadeOutBLTiles::testFunc(const CCSize &pos, float time)
 {
@@ -345,15 +327,11 @@ float CCFadeOutBLTiles::testFunc(const CCSize &pos, float time)
 
 CCFadeOutUpTiles *CCFadeOutUpTiles::create(float duration, const CCSize &gridSize)
 {
-    return makeEffect<CCFadeOutUpTiles>([&](CCFadeOutUpTiles *e) { return e->initWithDuration(duration, gridSize); });
+    CCFadeOutUpTiles *ret = new CCFadeOutUpTiles();
+    return autoreleasedOrNull(ret, ret->initWithDuration(duration, gridSize));
 }
 
-CCObject *CCFadeOutUpTiles::copyWithZone(CCZone *zone)
-{
-    CCZone ownZone;
-    copyObjectFor<CCFadeOutUpTiles>(zone, ownZone);
-    return CCFadeOutTRTiles::copyWithZone(zone);
-}
+CCObject *CCFadeOutUpTiles::copyWithZone(CCZone *zone) { return copyWithBase<CCFadeOutTRTiles>(this, zone); }
 
 float CCFadeOutUpTiles::testFunc(const CCSize &pos, float time)
 {
@@ -379,16 +357,11 @@ void CCFadeOutUpTiles::transformTile(const CCPoint &pos, float distance)
 
 CCFadeOutDownTiles *CCFadeOutDownTiles::create(float duration, const CCSize &gridSize)
 {
-    return makeEffect<CCFadeOutDownTiles>(
-        [&](CCFadeOutDownTiles *e) { return e->initWithDuration(duration, gridSize); });
+    CCFadeOutDownTiles *ret = new CCFadeOutDownTiles();
+    return autoreleasedOrNull(ret, ret->initWithDuration(duration, gridSize));
 }
 
-CCObject *CCFadeOutDownTiles::copyWithZone(CCZone *zone)
-{
-    CCZone ownZone;
-    copyObjectFor<CCFadeOutDownTiles>(zone, ownZone);
-    return CCFadeOutUpTiles::copyWithZone(zone);
-}
+CCObject *CCFadeOutDownTiles::copyWithZone(CCZone *zone) { return copyWithBase<CCFadeOutUpTiles>(this, zone); }
 
 float CCFadeOutDownTiles::testFunc(const CCSize &pos, float time)
 {
@@ -409,8 +382,8 @@ CCTurnOffTiles *CCTurnOffTiles::create(float duration, const CCSize &gridSize)
 
 CCTurnOffTiles *CCTurnOffTiles::create(float duration, const CCSize &gridSize, unsigned int seed)
 {
-    return makeEffect<CCTurnOffTiles>(
-        [&](CCTurnOffTiles *e) { return e->initWithDuration(duration, gridSize, seed); });
+    CCTurnOffTiles *ret = new CCTurnOffTiles();
+    return autoreleasedOrNull(ret, ret->initWithDuration(duration, gridSize, seed));
 }
 
 bool CCTurnOffTiles::initWithDuration(float duration, const CCSize &gridSize, unsigned int seed)
@@ -423,9 +396,7 @@ bool CCTurnOffTiles::initWithDuration(float duration, const CCSize &gridSize, un
 
 CCObject *CCTurnOffTiles::copyWithZone(CCZone *zone)
 {
-    CCZone ownZone;
-    CCTurnOffTiles *copy = copyObjectFor<CCTurnOffTiles>(zone, ownZone);
-    CCTiledGrid3DAction::copyWithZone(zone);
+    CCTurnOffTiles *copy = copyWithBase<CCTiledGrid3DAction>(this, zone);
     copy->initWithDuration(m_fDuration, m_sGridSize, m_nSeed);
     return copy;
 }
@@ -472,25 +443,21 @@ void CCTurnOffTiles::update(float time)
 
 CCWavesTiles3D *CCWavesTiles3D::create(float duration, const CCSize &gridSize, unsigned int waves, float amplitude)
 {
-    return makeEffect<CCWavesTiles3D>(
-        [&](CCWavesTiles3D *e) { return e->initWithDuration(duration, gridSize, waves, amplitude); });
+    CCWavesTiles3D *ret = new CCWavesTiles3D();
+    return autoreleasedOrNull(ret, ret->initWithDuration(duration, gridSize, waves, amplitude));
 }
 
 bool CCWavesTiles3D::initWithDuration(float duration, const CCSize &gridSize, unsigned int waves, float amplitude)
 {
-    if (!CCTiledGrid3DAction::initWithDuration(duration, gridSize))
+    if (!initWithAmplitude(duration, gridSize, amplitude))
         return false;
     m_nWaves = waves;
-    m_fAmplitude = amplitude;
-    m_fAmplitudeRate = 1.0f;
     return true;
 }
 
 CCObject *CCWavesTiles3D::copyWithZone(CCZone *zone)
 {
-    CCZone ownZone;
-    CCWavesTiles3D *copy = copyObjectFor<CCWavesTiles3D>(zone, ownZone);
-    CCTiledGrid3DAction::copyWithZone(zone);
+    CCWavesTiles3D *copy = copyWithBase<CCTiledGrid3DAction>(this, zone);
     copy->initWithDuration(m_fDuration, m_sGridSize, m_nWaves, m_fAmplitude);
     return copy;
 }
@@ -512,26 +479,22 @@ void CCWavesTiles3D::update(float time)
 CCJumpTiles3D *CCJumpTiles3D::create(float duration, const CCSize &gridSize, unsigned int numberOfJumps,
                                      float amplitude)
 {
-    return makeEffect<CCJumpTiles3D>(
-        [&](CCJumpTiles3D *e) { return e->initWithDuration(duration, gridSize, numberOfJumps, amplitude); });
+    CCJumpTiles3D *ret = new CCJumpTiles3D();
+    return autoreleasedOrNull(ret, ret->initWithDuration(duration, gridSize, numberOfJumps, amplitude));
 }
 
 bool CCJumpTiles3D::initWithDuration(float duration, const CCSize &gridSize, unsigned int numberOfJumps,
                                      float amplitude)
 {
-    if (!CCTiledGrid3DAction::initWithDuration(duration, gridSize))
+    if (!initWithAmplitude(duration, gridSize, amplitude))
         return false;
     m_nJumps = numberOfJumps;
-    m_fAmplitude = amplitude;
-    m_fAmplitudeRate = 1.0f;
     return true;
 }
 
 CCObject *CCJumpTiles3D::copyWithZone(CCZone *zone)
 {
-    CCZone ownZone;
-    CCJumpTiles3D *copy = copyObjectFor<CCJumpTiles3D>(zone, ownZone);
-    CCTiledGrid3DAction::copyWithZone(zone);
+    CCJumpTiles3D *copy = copyWithBase<CCTiledGrid3DAction>(this, zone);
     copy->initWithDuration(m_fDuration, m_sGridSize, m_nJumps, m_fAmplitude);
     return copy;
 }
@@ -542,11 +505,7 @@ void CCJumpTiles3D::update(float time)
     const float sinz2 = sinf(kPi * (time * m_nJumps * 2 + 1)) * m_fAmplitude * m_fAmplitudeRate;
     forEachTile(m_sGridSize, [&](int i, int j, const CCPoint &pos) {
         ccQuad3 q = originalTile(pos);
-        const float dz = ((i + j) % 2 == 0) ? sinz : sinz2;
-        q.bl.z += dz;
-        q.br.z += dz;
-        q.tl.z += dz;
-        q.tr.z += dz;
+        offsetQuad(q, 0.0f, 0.0f, ((i + j) % 2 == 0) ? sinz : sinz2);
         setTile(pos, q);
     });
 }
@@ -555,7 +514,8 @@ void CCJumpTiles3D::update(float time)
 
 CCSplitRows *CCSplitRows::create(float duration, unsigned int rows)
 {
-    return makeEffect<CCSplitRows>([&](CCSplitRows *e) { return e->initWithDuration(duration, rows); });
+    CCSplitRows *ret = new CCSplitRows();
+    return autoreleasedOrNull(ret, ret->initWithDuration(duration, rows));
 }
 
 bool CCSplitRows::initWithDuration(float duration, unsigned int rows)
@@ -566,9 +526,7 @@ bool CCSplitRows::initWithDuration(float duration, unsigned int rows)
 
 CCObject *CCSplitRows::copyWithZone(CCZone *zone)
 {
-    CCZone ownZone;
-    CCSplitRows *copy = copyObjectFor<CCSplitRows>(zone, ownZone);
-    CCTiledGrid3DAction::copyWithZone(zone);
+    CCSplitRows *copy = copyWithBase<CCTiledGrid3DAction>(this, zone);
     copy->initWithDuration(m_fDuration, m_nRows);
     return copy;
 }
@@ -581,24 +539,15 @@ void CCSplitRows::startWithTarget(CCNode *target)
 
 void CCSplitRows::update(float time)
 {
-    for (int j = 0; j < m_sGridSize.height; ++j) {
-        const CCPoint pos(0, static_cast<float>(j));
-        ccQuad3 q = originalTile(pos);
-        const float direction = (j % 2 == 0) ? -1.0f : 1.0f;
-        const float dx = direction * m_winSize.width * time;
-        q.bl.x += dx;
-        q.br.x += dx;
-        q.tl.x += dx;
-        q.tr.x += dx;
-        setTile(pos, q);
-    }
+    slideAlternately(this, m_sGridSize.height, true, m_winSize.width * time);
 }
 
 // ---- CCSplitCols
 
 CCSplitCols *CCSplitCols::create(float duration, unsigned int cols)
 {
-    return makeEffect<CCSplitCols>([&](CCSplitCols *e) { return e->initWithDuration(duration, cols); });
+    CCSplitCols *ret = new CCSplitCols();
+    return autoreleasedOrNull(ret, ret->initWithDuration(duration, cols));
 }
 
 bool CCSplitCols::initWithDuration(float duration, unsigned int cols)
@@ -609,9 +558,7 @@ bool CCSplitCols::initWithDuration(float duration, unsigned int cols)
 
 CCObject *CCSplitCols::copyWithZone(CCZone *zone)
 {
-    CCZone ownZone;
-    CCSplitCols *copy = copyObjectFor<CCSplitCols>(zone, ownZone);
-    CCTiledGrid3DAction::copyWithZone(zone);
+    CCSplitCols *copy = copyWithBase<CCTiledGrid3DAction>(this, zone);
     copy->initWithDuration(m_fDuration, m_nCols);
     return copy;
 }
@@ -624,17 +571,7 @@ void CCSplitCols::startWithTarget(CCNode *target)
 
 void CCSplitCols::update(float time)
 {
-    for (int i = 0; i < m_sGridSize.width; ++i) {
-        const CCPoint pos(static_cast<float>(i), 0);
-        ccQuad3 q = originalTile(pos);
-        const float direction = (i % 2 == 0) ? -1.0f : 1.0f;
-        const float dy = direction * m_winSize.height * time;
-        q.bl.y += dy;
-        q.br.y += dy;
-        q.tl.y += dy;
-        q.tr.y += dy;
-        setTile(pos, q);
-    }
+    slideAlternately(this, m_sGridSize.width, false, m_winSize.height * time);
 }
 
 } // namespace tern2d

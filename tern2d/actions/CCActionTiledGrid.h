@@ -20,7 +20,6 @@ class CCShakyTiles3D : public CCTiledGrid3DAction
 {
 public:
     CCShakyTiles3D() : m_nRandrange(0), m_bShakeZ(false) {}
-    virtual ~CCShakyTiles3D() {}
 
     // A range below 1 leaves the tiles at rest.
     static CCShakyTiles3D *create(float duration, const CCSize &gridSize, int range, bool shakeZ);
@@ -40,7 +39,6 @@ class CCShatteredTiles3D : public CCTiledGrid3DAction
 {
 public:
     CCShatteredTiles3D() : m_nRandrange(0), m_bOnce(false), m_bShatterZ(false) {}
-    virtual ~CCShatteredTiles3D() {}
 
     // A range below 1 leaves the tiles at rest.
     static CCShatteredTiles3D *create(float duration, const CCSize &gridSize, int range, bool shatterZ);
@@ -91,8 +89,6 @@ protected:
 class CCFadeOutTRTiles : public CCTiledGrid3DAction
 {
 public:
-    virtual ~CCFadeOutTRTiles() {}
-
     static CCFadeOutTRTiles *create(float duration, const CCSize &gridSize);
 
     // 0 turns the tile off, below 1 shrinks it, 1 or more shows it whole.
@@ -109,8 +105,6 @@ public:
 class CCFadeOutBLTiles : public CCFadeOutTRTiles
 {
 public:
-    virtual ~CCFadeOutBLTiles() {}
-
     static CCFadeOutBLTiles *create(float duration, const CCSize &gridSize);
 
     virtual float testFunc(const CCSize &pos, float time);
@@ -121,8 +115,6 @@ public:
 class CCFadeOutUpTiles : public CCFadeOutTRTiles
 {
 public:
-    virtual ~CCFadeOutUpTiles() {}
-
     static CCFadeOutUpTiles *create(float duration, const CCSize &gridSize);
 
     virtual float testFunc(const CCSize &pos, float time);
@@ -134,8 +126,6 @@ public:
 class CCFadeOutDownTiles : public CCFadeOutUpTiles
 {
 public:
-    virtual ~CCFadeOutDownTiles() {}
-
     static CCFadeOutDownTiles *create(float duration, const CCSize &gridSize);
 
     virtual float testFunc(const CCSize &pos, float time);
@@ -172,54 +162,38 @@ protected:
 };
 
 // Tiles ride depth waves; every corner of a tile gets the same depth.
-class CCWavesTiles3D : public CCTiledGrid3DAction
+class CCWavesTiles3D : public CCAmplitudeEffect<CCTiledGrid3DAction>
 {
 public:
-    CCWavesTiles3D() : m_nWaves(0), m_fAmplitude(0.0f), m_fAmplitudeRate(1.0f) {}
-    virtual ~CCWavesTiles3D() {}
+    CCWavesTiles3D() : m_nWaves(0) {}
 
     static CCWavesTiles3D *create(float duration, const CCSize &gridSize, unsigned int waves, float amplitude);
     using CCGridAction::initWithDuration;
     virtual bool initWithDuration(float duration, const CCSize &gridSize, unsigned int waves, float amplitude);
-
-    float getAmplitude() const { return m_fAmplitude; }
-    void setAmplitude(float amplitude) { m_fAmplitude = amplitude; }
-    virtual float getAmplitudeRate() { return m_fAmplitudeRate; }
-    virtual void setAmplitudeRate(float amplitudeRate) { m_fAmplitudeRate = amplitudeRate; }
 
     virtual CCObject *copyWithZone(CCZone *zone);
     virtual void update(float time);
 
 protected:
     unsigned int m_nWaves;
-    float m_fAmplitude;
-    float m_fAmplitudeRate;
 };
 
 // Tiles jump in depth, neighbours in opposite phase.
-class CCJumpTiles3D : public CCTiledGrid3DAction
+class CCJumpTiles3D : public CCAmplitudeEffect<CCTiledGrid3DAction>
 {
 public:
-    CCJumpTiles3D() : m_nJumps(0), m_fAmplitude(0.0f), m_fAmplitudeRate(1.0f) {}
-    virtual ~CCJumpTiles3D() {}
+    CCJumpTiles3D() : m_nJumps(0) {}
 
     static CCJumpTiles3D *create(float duration, const CCSize &gridSize, unsigned int numberOfJumps,
                                  float amplitude);
     using CCGridAction::initWithDuration;
     bool initWithDuration(float duration, const CCSize &gridSize, unsigned int numberOfJumps, float amplitude);
 
-    float getAmplitude() const { return m_fAmplitude; }
-    void setAmplitude(float amplitude) { m_fAmplitude = amplitude; }
-    virtual float getAmplitudeRate() { return m_fAmplitudeRate; }
-    virtual void setAmplitudeRate(float amplitudeRate) { m_fAmplitudeRate = amplitudeRate; }
-
     virtual CCObject *copyWithZone(CCZone *zone);
     virtual void update(float time);
 
 protected:
     unsigned int m_nJumps;
-    float m_fAmplitude;
-    float m_fAmplitudeRate;
 };
 
 // Even rows slide out to the left, odd rows to the right, one window width by the end.
@@ -227,7 +201,6 @@ class CCSplitRows : public CCTiledGrid3DAction
 {
 public:
     CCSplitRows() : m_nRows(0), m_winSize(CCSizeZero) {}
-    virtual ~CCSplitRows() {}
 
     // The grid is 1 x rows.
     static CCSplitRows *create(float duration, unsigned int rows);
@@ -248,7 +221,6 @@ class CCSplitCols : public CCTiledGrid3DAction
 {
 public:
     CCSplitCols() : m_nCols(0), m_winSize(CCSizeZero) {}
-    virtual ~CCSplitCols() {}
 
     // The grid is cols x 1.
     static CCSplitCols *create(float duration, unsigned int cols);

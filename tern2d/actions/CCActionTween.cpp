@@ -1,5 +1,6 @@
 #include "actions/CCActionTween.h"
 
+#include "actions/ActionFactory.h"
 #include "base_nodes/CCNode.h"
 #include "platform/CCCommon.h"
 
@@ -8,12 +9,9 @@ namespace tern2d {
 CCActionTween *CCActionTween::create(float duration, const char *key, float from, float to)
 {
     CCActionTween *ret = new CCActionTween();
-    if (!ret->initWithDuration(duration, key, from, to)) {
-        ret->release();
+    ret = autoreleasedOrNull(ret, ret->initWithDuration(duration, key, from, to));
+    if (!ret)
         CCLog("CCActionTween::create: no key, refused");
-        return nullptr;
-    }
-    ret->autorelease();
     return ret;
 }
 
@@ -31,16 +29,7 @@ bool CCActionTween::initWithDuration(float duration, const char *key, float from
 
 CCObject *CCActionTween::copyWithZone(CCZone *zone)
 {
-    CCZone ownZone;
-    CCActionTween *copy;
-    if (zone && zone->copyObject) {
-        copy = static_cast<CCActionTween *>(zone->copyObject);
-    } else {
-        copy = new CCActionTween();
-        ownZone.copyObject = copy;
-        zone = &ownZone;
-    }
-    CCActionInterval::copyWithZone(zone);
+    CCActionTween *copy = copyWithBase<CCActionInterval>(this, zone);
     copy->initWithDuration(m_fDuration, m_strKey.c_str(), m_fFrom, m_fTo);
     return copy;
 }

@@ -20,33 +20,6 @@ namespace tern2d {
 
 namespace {
 
-// Construct, initialise (which sets the draw order), autorelease; null when the scenes are refused.
-template <class T>
-T *createTransition(float t, CCScene *scene)
-{
-    T *transition = new T();
-    if (transition->initWithDuration(t, scene)) {
-        transition->autorelease();
-        return transition;
-    }
-    delete transition;
-    return nullptr;
-}
-
-// As createTransition, for the transitions with an orientation. A refused scene gives null rather than
-// a transition without scenes, which would crash when it runs.
-template <class T>
-T *createOriented(float t, CCScene *scene, tOrientation o)
-{
-    T *transition = new T();
-    if (transition->initWithDuration(t, scene, o)) {
-        transition->autorelease();
-        return transition;
-    }
-    delete transition;
-    return nullptr;
-}
-
 CCCallFunc *callFinish(CCTransitionScene *transition)
 {
     return CCCallFunc::create(transition, callfunc_selector(CCTransitionScene::finish));
@@ -143,7 +116,7 @@ CCSize tileGridSize()
 
 CCTransitionRotoZoom *CCTransitionRotoZoom::create(float t, CCScene *scene)
 {
-    return createTransition<CCTransitionRotoZoom>(t, scene);
+    return createInitialised<CCTransitionRotoZoom>(t, scene);
 }
 
 void CCTransitionRotoZoom::onEnter()
@@ -166,7 +139,7 @@ void CCTransitionRotoZoom::onEnter()
 
 CCTransitionJumpZoom *CCTransitionJumpZoom::create(float t, CCScene *scene)
 {
-    return createTransition<CCTransitionJumpZoom>(t, scene);
+    return createInitialised<CCTransitionJumpZoom>(t, scene);
 }
 
 void CCTransitionJumpZoom::onEnter()
@@ -192,7 +165,7 @@ void CCTransitionJumpZoom::onEnter()
 
 CCTransitionMoveInL *CCTransitionMoveInL::create(float t, CCScene *scene)
 {
-    return createTransition<CCTransitionMoveInL>(t, scene);
+    return createInitialised<CCTransitionMoveInL>(t, scene);
 }
 
 void CCTransitionMoveInL::initScenes()
@@ -219,7 +192,7 @@ void CCTransitionMoveInL::onEnter()
 
 CCTransitionMoveInR *CCTransitionMoveInR::create(float t, CCScene *scene)
 {
-    return createTransition<CCTransitionMoveInR>(t, scene);
+    return createInitialised<CCTransitionMoveInR>(t, scene);
 }
 
 void CCTransitionMoveInR::initScenes()
@@ -229,7 +202,7 @@ void CCTransitionMoveInR::initScenes()
 
 CCTransitionMoveInT *CCTransitionMoveInT::create(float t, CCScene *scene)
 {
-    return createTransition<CCTransitionMoveInT>(t, scene);
+    return createInitialised<CCTransitionMoveInT>(t, scene);
 }
 
 void CCTransitionMoveInT::initScenes()
@@ -239,7 +212,7 @@ void CCTransitionMoveInT::initScenes()
 
 CCTransitionMoveInB *CCTransitionMoveInB::create(float t, CCScene *scene)
 {
-    return createTransition<CCTransitionMoveInB>(t, scene);
+    return createInitialised<CCTransitionMoveInB>(t, scene);
 }
 
 void CCTransitionMoveInB::initScenes()
@@ -254,7 +227,7 @@ static const float kSlideOverlap = 0.5f;
 
 CCTransitionSlideInL *CCTransitionSlideInL::create(float t, CCScene *scene)
 {
-    return createTransition<CCTransitionSlideInL>(t, scene);
+    return createInitialised<CCTransitionSlideInL>(t, scene);
 }
 
 void CCTransitionSlideInL::sceneOrder()
@@ -289,7 +262,7 @@ void CCTransitionSlideInL::onEnter()
 
 CCTransitionSlideInR *CCTransitionSlideInR::create(float t, CCScene *scene)
 {
-    return createTransition<CCTransitionSlideInR>(t, scene);
+    return createInitialised<CCTransitionSlideInR>(t, scene);
 }
 
 void CCTransitionSlideInR::sceneOrder()
@@ -309,7 +282,7 @@ CCActionInterval *CCTransitionSlideInR::action()
 
 CCTransitionSlideInT *CCTransitionSlideInT::create(float t, CCScene *scene)
 {
-    return createTransition<CCTransitionSlideInT>(t, scene);
+    return createInitialised<CCTransitionSlideInT>(t, scene);
 }
 
 void CCTransitionSlideInT::sceneOrder()
@@ -329,7 +302,7 @@ CCActionInterval *CCTransitionSlideInT::action()
 
 CCTransitionSlideInB *CCTransitionSlideInB::create(float t, CCScene *scene)
 {
-    return createTransition<CCTransitionSlideInB>(t, scene);
+    return createInitialised<CCTransitionSlideInB>(t, scene);
 }
 
 void CCTransitionSlideInB::sceneOrder()
@@ -351,7 +324,7 @@ CCActionInterval *CCTransitionSlideInB::action()
 
 CCTransitionShrinkGrow *CCTransitionShrinkGrow::create(float t, CCScene *scene)
 {
-    return createTransition<CCTransitionShrinkGrow>(t, scene);
+    return createInitialised<CCTransitionShrinkGrow>(t, scene);
 }
 
 CCActionInterval *CCTransitionShrinkGrow::easeActionWithAction(CCActionInterval *action)
@@ -376,7 +349,7 @@ void CCTransitionShrinkGrow::onEnter()
 
 CCTransitionFlipX *CCTransitionFlipX::create(float t, CCScene *scene, tOrientation o)
 {
-    return createOriented<CCTransitionFlipX>(t, scene, o);
+    return createInitialised<CCTransitionFlipX>(t, scene, o);
 }
 
 void CCTransitionFlipX::onEnter()
@@ -390,7 +363,7 @@ void CCTransitionFlipX::onEnter()
 
 CCTransitionFlipY *CCTransitionFlipY::create(float t, CCScene *scene, tOrientation o)
 {
-    return createOriented<CCTransitionFlipY>(t, scene, o);
+    return createInitialised<CCTransitionFlipY>(t, scene, o);
 }
 
 void CCTransitionFlipY::onEnter()
@@ -404,7 +377,7 @@ void CCTransitionFlipY::onEnter()
 
 CCTransitionFlipAngular *CCTransitionFlipAngular::create(float t, CCScene *scene, tOrientation o)
 {
-    return createOriented<CCTransitionFlipAngular>(t, scene, o);
+    return createInitialised<CCTransitionFlipAngular>(t, scene, o);
 }
 
 void CCTransitionFlipAngular::onEnter()
@@ -418,7 +391,7 @@ void CCTransitionFlipAngular::onEnter()
 
 CCTransitionZoomFlipX *CCTransitionZoomFlipX::create(float t, CCScene *scene, tOrientation o)
 {
-    return createOriented<CCTransitionZoomFlipX>(t, scene, o);
+    return createInitialised<CCTransitionZoomFlipX>(t, scene, o);
 }
 
 void CCTransitionZoomFlipX::onEnter()
@@ -432,7 +405,7 @@ void CCTransitionZoomFlipX::onEnter()
 
 CCTransitionZoomFlipY *CCTransitionZoomFlipY::create(float t, CCScene *scene, tOrientation o)
 {
-    return createOriented<CCTransitionZoomFlipY>(t, scene, o);
+    return createInitialised<CCTransitionZoomFlipY>(t, scene, o);
 }
 
 void CCTransitionZoomFlipY::onEnter()
@@ -446,7 +419,7 @@ void CCTransitionZoomFlipY::onEnter()
 
 CCTransitionZoomFlipAngular *CCTransitionZoomFlipAngular::create(float t, CCScene *scene, tOrientation o)
 {
-    return createOriented<CCTransitionZoomFlipAngular>(t, scene, o);
+    return createInitialised<CCTransitionZoomFlipAngular>(t, scene, o);
 }
 
 void CCTransitionZoomFlipAngular::onEnter()
@@ -464,14 +437,7 @@ CCTransitionFade::CCTransitionFade() : m_tColor{0, 0, 0, 0} {}
 
 CCTransitionFade *CCTransitionFade::create(float duration, CCScene *scene, const ccColor3B &color)
 {
-    // A refused scene gives null rather than a transition without scenes.
-    CCTransitionFade *transition = new CCTransitionFade();
-    if (transition->initWithDuration(duration, scene, color)) {
-        transition->autorelease();
-        return transition;
-    }
-    delete transition;
-    return nullptr;
+    return createInitialised<CCTransitionFade>(duration, scene, color);
 }
 
 bool CCTransitionFade::initWithDuration(float t, CCScene *scene, const ccColor3B &color)
@@ -511,7 +477,7 @@ void CCTransitionFade::onExit()
 
 CCTransitionCrossFade *CCTransitionCrossFade::create(float t, CCScene *scene)
 {
-    return createTransition<CCTransitionCrossFade>(t, scene);
+    return createInitialised<CCTransitionCrossFade>(t, scene);
 }
 
 void CCTransitionCrossFade::draw()
@@ -562,7 +528,7 @@ void CCTransitionCrossFade::onExit()
 
 CCTransitionTurnOffTiles *CCTransitionTurnOffTiles::create(float t, CCScene *scene)
 {
-    return createTransition<CCTransitionTurnOffTiles>(t, scene);
+    return createInitialised<CCTransitionTurnOffTiles>(t, scene);
 }
 
 void CCTransitionTurnOffTiles::sceneOrder()
@@ -587,7 +553,7 @@ void CCTransitionTurnOffTiles::onEnter()
 
 CCTransitionSplitCols *CCTransitionSplitCols::create(float t, CCScene *scene)
 {
-    return createTransition<CCTransitionSplitCols>(t, scene);
+    return createInitialised<CCTransitionSplitCols>(t, scene);
 }
 
 CCActionInterval *CCTransitionSplitCols::action()
@@ -614,7 +580,7 @@ void CCTransitionSplitCols::onEnter()
 
 CCTransitionSplitRows *CCTransitionSplitRows::create(float t, CCScene *scene)
 {
-    return createTransition<CCTransitionSplitRows>(t, scene);
+    return createInitialised<CCTransitionSplitRows>(t, scene);
 }
 
 CCActionInterval *CCTransitionSplitRows::action()
@@ -626,7 +592,7 @@ CCActionInterval *CCTransitionSplitRows::action()
 
 CCTransitionFadeTR *CCTransitionFadeTR::create(float t, CCScene *scene)
 {
-    return createTransition<CCTransitionFadeTR>(t, scene);
+    return createInitialised<CCTransitionFadeTR>(t, scene);
 }
 
 void CCTransitionFadeTR::sceneOrder()
@@ -654,7 +620,7 @@ void CCTransitionFadeTR::onEnter()
 
 CCTransitionFadeBL *CCTransitionFadeBL::create(float t, CCScene *scene)
 {
-    return createTransition<CCTransitionFadeBL>(t, scene);
+    return createInitialised<CCTransitionFadeBL>(t, scene);
 }
 
 CCActionInterval *CCTransitionFadeBL::actionWithSize(const CCSize &size)
@@ -664,7 +630,7 @@ CCActionInterval *CCTransitionFadeBL::actionWithSize(const CCSize &size)
 
 CCTransitionFadeUp *CCTransitionFadeUp::create(float t, CCScene *scene)
 {
-    return createTransition<CCTransitionFadeUp>(t, scene);
+    return createInitialised<CCTransitionFadeUp>(t, scene);
 }
 
 CCActionInterval *CCTransitionFadeUp::actionWithSize(const CCSize &size)
@@ -674,7 +640,7 @@ CCActionInterval *CCTransitionFadeUp::actionWithSize(const CCSize &size)
 
 CCTransitionFadeDown *CCTransitionFadeDown::create(float t, CCScene *scene)
 {
-    return createTransition<CCTransitionFadeDown>(t, scene);
+    return createInitialised<CCTransitionFadeDown>(t, scene);
 }
 
 CCActionInterval *CCTransitionFadeDown::actionWithSize(const CCSize &size)

@@ -14,14 +14,7 @@ CCTransitionPageTurn::~CCTransitionPageTurn() {}
 
 CCTransitionPageTurn *CCTransitionPageTurn::create(float t, CCScene *scene, bool backwards)
 {
-    // A refused scene gives null rather than a transition without scenes, which would crash when it runs.
-    CCTransitionPageTurn *transition = new CCTransitionPageTurn();
-    if (transition->initWithDuration(t, scene, backwards)) {
-        transition->autorelease();
-        return transition;
-    }
-    delete transition;
-    return nullptr;
+    return createInitialised<CCTransitionPageTurn>(t, scene, backwards);
 }
 
 bool CCTransitionPageTurn::initWithDuration(float t, CCScene *scene, bool backwards)

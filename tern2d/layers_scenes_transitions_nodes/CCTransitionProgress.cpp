@@ -13,18 +13,6 @@ namespace tern2d {
 
 namespace {
 
-template <class T>
-T *createTransition(float t, CCScene *scene)
-{
-    T *transition = new T();
-    if (transition->initWithDuration(t, scene)) {
-        transition->autorelease();
-        return transition;
-    }
-    delete transition;
-    return nullptr;
-}
-
 struct Wipe
 {
     CCProgressTimerType type;
@@ -62,7 +50,7 @@ CCTransitionProgress::CCTransitionProgress() : m_fTo(0.0f), m_fFrom(0.0f), m_pSc
 
 CCTransitionProgress *CCTransitionProgress::create(float t, CCScene *scene)
 {
-    return createTransition<CCTransitionProgress>(t, scene);
+    return createInitialised<CCTransitionProgress>(t, scene);
 }
 
 void CCTransitionProgress::sceneOrder()
@@ -133,7 +121,7 @@ void CCTransitionProgress::onExit()
 
 CCTransitionProgressRadialCCW *CCTransitionProgressRadialCCW::create(float t, CCScene *scene)
 {
-    return createTransition<CCTransitionProgressRadialCCW>(t, scene);
+    return createInitialised<CCTransitionProgressRadialCCW>(t, scene);
 }
 
 CCProgressTimer *CCTransitionProgressRadialCCW::progressTimerNodeWithRenderTexture(CCRenderTexture *texture)
@@ -143,7 +131,7 @@ CCProgressTimer *CCTransitionProgressRadialCCW::progressTimerNodeWithRenderTextu
 
 CCTransitionProgressRadialCW *CCTransitionProgressRadialCW::create(float t, CCScene *scene)
 {
-    return createTransition<CCTransitionProgressRadialCW>(t, scene);
+    return createInitialised<CCTransitionProgressRadialCW>(t, scene);
 }
 
 CCProgressTimer *CCTransitionProgressRadialCW::progressTimerNodeWithRenderTexture(CCRenderTexture *texture)
@@ -153,7 +141,7 @@ CCProgressTimer *CCTransitionProgressRadialCW::progressTimerNodeWithRenderTextur
 
 CCTransitionProgressHorizontal *CCTransitionProgressHorizontal::create(float t, CCScene *scene)
 {
-    return createTransition<CCTransitionProgressHorizontal>(t, scene);
+    return createInitialised<CCTransitionProgressHorizontal>(t, scene);
 }
 
 CCProgressTimer *CCTransitionProgressHorizontal::progressTimerNodeWithRenderTexture(CCRenderTexture *texture)
@@ -163,7 +151,7 @@ CCProgressTimer *CCTransitionProgressHorizontal::progressTimerNodeWithRenderText
 
 CCTransitionProgressVertical *CCTransitionProgressVertical::create(float t, CCScene *scene)
 {
-    return createTransition<CCTransitionProgressVertical>(t, scene);
+    return createInitialised<CCTransitionProgressVertical>(t, scene);
 }
 
 CCProgressTimer *CCTransitionProgressVertical::progressTimerNodeWithRenderTexture(CCRenderTexture *texture)
@@ -173,7 +161,7 @@ CCProgressTimer *CCTransitionProgressVertical::progressTimerNodeWithRenderTextur
 
 CCTransitionProgressInOut *CCTransitionProgressInOut::create(float t, CCScene *scene)
 {
-    return createTransition<CCTransitionProgressInOut>(t, scene);
+    return createInitialised<CCTransitionProgressInOut>(t, scene);
 }
 
 void CCTransitionProgressInOut::sceneOrder()
@@ -195,7 +183,7 @@ CCProgressTimer *CCTransitionProgressInOut::progressTimerNodeWithRenderTexture(C
 
 CCTransitionProgressOutIn *CCTransitionProgressOutIn::create(float t, CCScene *scene)
 {
-    return createTransition<CCTransitionProgressOutIn>(t, scene);
+    return createInitialised<CCTransitionProgressOutIn>(t, scene);
 }
 
 CCProgressTimer *CCTransitionProgressOutIn::progressTimerNodeWithRenderTexture(CCRenderTexture *texture)

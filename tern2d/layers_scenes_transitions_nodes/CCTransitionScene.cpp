@@ -49,13 +49,7 @@ CCTransitionScene::~CCTransitionScene()
 
 CCTransitionScene *CCTransitionScene::create(float duration, CCScene *scene)
 {
-    CCTransitionScene *transition = new CCTransitionScene();
-    if (transition->initWithDuration(duration, scene)) {
-        transition->autorelease();
-        return transition;
-    }
-    delete transition;
-    return nullptr;
+    return createInitialised<CCTransitionScene>(duration, scene);
 }
 
 bool CCTransitionScene::initWithDuration(float duration, CCScene *scene)
@@ -116,7 +110,13 @@ void CCTransitionScene::onExit()
     CCScene::onExit();
     CCDirector::sharedDirector()->getTouchDispatcher()->setDispatchEvents(true);
     m_pOutScene->onExit();
-    m_pInScene->onEnterTransitionDidFinish();
+    if (m_bHandedOver || CCDirector::sharedDirector()->getNextScene() == m_pInScene) {
+        m_pInScene->onEnterTransitionDidFinish();
+    } else {
+        // Replaced before the hand-over: the in-scene never shows, so it leaves the stage with this
+        // transition instead of staying entered with its schedules and touch handlers live.
+        m_pInScene->onExit();
+    }
 }
 
 void CCTransitionScene::cleanup()
@@ -188,14 +188,7 @@ CCTransitionSceneOriented::~CCTransitionSceneOriented() {}
 CCTransitionSceneOriented *CCTransitionSceneOriented::create(float duration, CCScene *scene,
                                                              tOrientation orientation)
 {
-    // A refused scene gives null here too: a transition without its scenes would crash when it runs.
-    CCTransitionSceneOriented *transition = new CCTransitionSceneOriented();
-    if (transition->initWithDuration(duration, scene, orientation)) {
-        transition->autorelease();
-        return transition;
-    }
-    delete transition;
-    return nullptr;
+    return createInitialised<CCTransitionSceneOriented>(duration, scene, orientation);
 }
 
 bool CCTransitionSceneOriented::initWithDuration(float duration, CCScene *scene, tOrientation orientation)

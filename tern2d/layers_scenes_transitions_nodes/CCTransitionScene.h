@@ -51,6 +51,20 @@ public:
     CCScene *getOutScene() { return m_pOutScene; }
 
 protected:
+    // Constructs a T, initialises it with `args` and autoreleases it; null when initWithDuration refuses
+    // the scenes, since a transition without them would crash when it runs.
+    template <class T, class... Args>
+    static T *createInitialised(Args... args)
+    {
+        T *transition = new T();
+        if (transition->initWithDuration(args...)) {
+            transition->autorelease();
+            return transition;
+        }
+        delete transition;
+        return nullptr;
+    }
+
     // Runs one of the transition's own actions on `node` (one of the two scenes), marked so that an
     // interrupted transition can stop it.
     void runOnScene(CCNode *node, CCAction *action);

@@ -2,6 +2,8 @@
 // ownership, state values, and the touch helpers.
 #include "GUI/CCControlExtension/CCControl.h"
 
+#include "ControlTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,7 +17,6 @@
 #include "layers_scenes_transitions_nodes/CCScene.h"
 #include "sprite_nodes/CCSprite.h"
 #include "support/EngineRef.h"
-#include "support/HeadlessDirector.h"
 #include "support/RecordingScriptEngine.h"
 #include "touch_dispatcher/CCTouch.h"
 #include "touch_dispatcher/CCTouchDispatcher.h"
@@ -64,16 +65,9 @@ public:
     std::function<void()> then;
 };
 
-class ControlTest : public testsupport::HeadlessDirectorTest
+class ControlTest : public controltest::ControlSceneTest
 {
 protected:
-    void SetUp() override
-    {
-        HeadlessDirectorTest::SetUp();
-        scene = CCScene::create();
-        runScene(scene);
-    }
-
     // Script calls are logged as "script <handler>(<text>, <self|other>, <event>)".
     void logScriptCalls(testsupport::RecordingScriptEngine &engine, CCControl *control)
     {
@@ -89,7 +83,6 @@ protected:
         });
     }
 
-    CCScene *scene = nullptr;
     Lines log;
     Target a{"a", &log};
     Target b{"b", &log};

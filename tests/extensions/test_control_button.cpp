@@ -3,27 +3,23 @@
 // and rendered normal and highlighted buttons.
 #include "GUI/CCControlExtension/CCControlButton.h"
 
-#include <gtest/gtest.h>
+#include "ControlTestSupport.h"
 
-#include <unistd.h>
+#include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
-#include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "GUI/CCControlExtension/CCScale9Sprite.h"
 #include "actions/CCActionInterval.h"
 #include "cocoa/CCDictionary.h"
-#include "cocoa/CCSet.h"
 #include "cocoa/CCString.h"
 #include "image/PngFile.h"
 #include "label_nodes/CCLabelBMFont.h"
 #include "label_nodes/CCLabelTTF.h"
 #include "layers_scenes_transitions_nodes/CCScene.h"
-#include "support/HeadlessDirector.h"
 #include "support/ImageCompare.h"
 #include "touch_dispatcher/CCTouch.h"
 #include "touch_dispatcher/CCTouchDispatcher.h"
@@ -33,48 +29,30 @@ using namespace tern2d::extension;
 
 namespace {
 
-// Logs every event number a control sends.
-class EventLog : public CCObject
-{
-public:
-    void onEvent(CCObject *, unsigned int event) { events.push_back(event); }
-    std::vector<unsigned int> events;
-};
+using controltest::EventLog;
 
 bool sameSize(const CCSize &a, const CCSize &b)
 {
     return std::fabs(a.width - b.width) < 0.01f && std::fabs(a.height - b.height) < 0.01f;
 }
 
-class ControlButtonTest : public testsupport::HeadlessDirectorTest
+class ControlButtonTest : public controltest::ControlSceneTest
 {
 protected:
     std::pair<int, int> surfaceSize() const override { return {48, 32}; }
 
     void SetUp() override
     {
-        HeadlessDirectorTest::SetUp();
-        char pattern[] = "/tmp/button-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        ControlSceneTest::SetUp();
         // 12 x 12 backgrounds: a 3-pixel frame round a lighter centre.
         normalImage = writeFrame("normal.png", {70, 70, 70}, {200, 200, 200});
         highlightedImage = writeFrame("highlighted.png", {20, 20, 140}, {110, 160, 255});
         fnt = testsupport::fixturePath("bmfont/tiny.fnt");
-        scene = CCScene::create();
-        runScene(scene);
     }
 
     void TearDown() override
     {
-        for (auto &finger : fingers) {
-            finger.second->release();
-        }
-        for (const std::string &file : written) {
-            std::remove(file.c_str());
-        }
-        rmdir(dir.c_str());
-        HeadlessDirectorTest::TearDown();
+        ControlSceneTest::TearDown();
         CCLabelBMFont::purgeCachedData();
     }
 
@@ -89,10 +67,7 @@ protected:
                 image.pixels.insert(image.pixels.end(), {c[0], c[1], c[2], 255});
             }
         }
-        const std::string path = dir + "/" + name;
-        EXPECT_TRUE(host::writePng(path, image));
-        written.push_back(path);
-        return path;
+        return scratch.writePng(name, image);
     }
 
     CCScale9Sprite *background(const std::string &path)
@@ -112,33 +87,9 @@ protected:
         return button;
     }
 
-    // Sends one phase of finger `id` at the GL point through the dispatcher.
-    void touch(unsigned int phase, CCPoint gl, int id = 0)
-    {
-        CCTouch *&finger = fingers[id];
-        if (!finger) {
-            finger = new CCTouch();
-        }
-        finger->setTouchInfo(id, gl.x, director->getWinSize().height - gl.y);
-        CCSet *set = new CCSet();
-        set->addObject(finger);
-        director->getTouchDispatcher()->touches(set, nullptr, phase);
-        set->release();
-    }
-
-    // Frames of 1/60 s covering `seconds`.
-    void frames(double seconds)
-    {
-        for (double t = 0; t < seconds; t += 1.0 / 60) {
-            frame();
-        }
-    }
-
-    std::string dir, normalImage, highlightedImage, fnt;
-    std::vector<std::string> written;
-    CCScene *scene = nullptr;
+    controltest::ScratchDir scratch{"button"};
+    std::string normalImage, highlightedImage, fnt;
     EventLog events;
-    std::map<int, CCTouch *> fingers;
 };
 
 TEST_F(ControlButtonTest, ANewButtonHasAnEmptyHelveticaTitleSizedWithItsMargins)
@@ -222,7 +173,7 @@ TEST_F(ControlButtonTest, PerStateEntriesFallBackToNormal)
     EXPECT_STREQ(button->getTitleBMFontForState(CCControlStateHighlighted), "");
     // Fonts that cannot be loaded keep the label there is.
     CCNode *kept = button->getTitleLabelForState(CCControlStateHighlighted);
-    button->setTitleBMFontForState((dir + "/missing.fnt").c_str(), CCControlStateHighlighted);
+    button->setTitleBMFontForState(scratch.path("missing.fnt").c_str(), CCControlStateHighlighted);
     button->setBackgroundSpriteFrameForState(nullptr, CCControlStateHighlighted);
     EXPECT_EQ(button->getTitleLabelForState(CCControlStateHighlighted), kept);
     EXPECT_NE(button->getBackgroundSpriteForState(CCControlStateHighlighted), normalBackground);
@@ -366,8 +317,8 @@ TEST_F(ControlButtonTest, MissingOrUnsuitableTitlesAndBackgroundsMakeNoButton)
     EXPECT_EQ(CCControlButton::create(nullptr, background(normalImage)), nullptr);
     EXPECT_EQ(CCControlButton::create(label("A"), nullptr), nullptr);
     EXPECT_EQ(CCControlButton::create(CCNode::create(), background(normalImage)), nullptr);
-    EXPECT_EQ(CCControlButton::create(CCScale9Sprite::create((dir + "/missing.png").c_str())), nullptr);
-    EXPECT_EQ(CCControlButton::create(CCLabelBMFont::create("A", (dir + "/missing.fnt").c_str()),
+    EXPECT_EQ(CCControlButton::create(CCScale9Sprite::create(scratch.path("missing.png").c_str())), nullptr);
+    EXPECT_EQ(CCControlButton::create(CCLabelBMFont::create("A", scratch.path("missing.fnt").c_str()),
                                       background(normalImage)),
               nullptr);
 }

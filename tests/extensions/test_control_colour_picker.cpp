@@ -3,6 +3,8 @@
 // colour changes by touch. The sprite sheet is generated into a temporary directory.
 #include "GUI/CCControlExtension/CCControlColourPicker.h"
 
+#include "ControlTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -12,17 +14,14 @@
 #include <cstdio>
 #include <fstream>
 #include <limits>
-#include <map>
 #include <string>
 #include <vector>
 
-#include "cocoa/CCSet.h"
 #include "image/PngFile.h"
 #include "layers_scenes_transitions_nodes/CCScene.h"
 #include "platform/CCFileUtils.h"
 #include "sprite_nodes/CCSprite.h"
 #include "sprite_nodes/CCSpriteFrameCache.h"
-#include "support/HeadlessDirector.h"
 #include "touch_dispatcher/CCTouch.h"
 #include "touch_dispatcher/CCTouchDispatcher.h"
 
@@ -120,33 +119,28 @@ const Frame kFrames[] = {{"menuColourPanelBackground.png", 196, 176}, {"huePicke
                          {"colourPickerBackground.png", 120, 120},    {"colourPickerOverlay.png", 120, 120},
                          {"colourPickerShadow.png", 120, 120},        {"colourPicker.png", 8, 8}};
 
-class ColourPickerTest : public testsupport::HeadlessDirectorTest
+class ColourPickerTest : public controltest::ControlSceneTest
 {
 protected:
     std::pair<int, int> surfaceSize() const override { return {200, 180}; }
 
     void SetUp() override
     {
-        HeadlessDirectorTest::SetUp();
+        ControlSceneTest::SetUp();
         savedSearchPaths = CCFileUtils::sharedFileUtils()->getSearchPaths();
         char pattern[] = "/tmp/colour-picker-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         root = pattern;
-        scene = CCScene::create();
-        runScene(scene);
     }
 
     void TearDown() override
     {
-        for (auto &finger : fingers) {
-            finger.second->release();
-        }
         CCFileUtils::sharedFileUtils()->setSearchPaths(savedSearchPaths);
         for (auto it = written.rbegin(); it != written.rend(); ++it) {
             std::remove(it->c_str());
         }
         rmdir(root.c_str());
-        HeadlessDirectorTest::TearDown();
+        ControlSceneTest::TearDown();
     }
 
     // Writes the sheet (without the frame named `leaveOut`, if any) under <root>/<name>/extensions/ and
@@ -199,15 +193,7 @@ protected:
     // Sends one phase of a touch at a point of the picker's space.
     void touch(unsigned int phase, CCPoint local)
     {
-        CCTouch *&finger = fingers[0];
-        if (!finger) {
-            finger = new CCTouch();
-        }
-        finger->setTouchInfo(0, local.x + 100, director->getWinSize().height - (local.y + 90));
-        CCSet *set = new CCSet();
-        set->addObject(finger);
-        director->getTouchDispatcher()->touches(set, nullptr, phase);
-        set->release();
+        ControlSceneTest::touch(phase, CCPoint(local.x + 100, local.y + 90));
     }
 
     struct Changes : CCObject
@@ -223,9 +209,7 @@ protected:
     std::vector<std::string> savedSearchPaths;
     std::string root;
     std::vector<std::string> written;
-    CCScene *scene = nullptr;
     Changes changes;
-    std::map<int, CCTouch *> fingers;
 };
 
 ::testing::AssertionResult near(const CCPoint &actual, float x, float y)

@@ -3,22 +3,18 @@
 #include "GUI/CCControlExtension/CCControlPotentiometer.h"
 #include "GUI/CCControlExtension/CCControlSlider.h"
 
+#include "ControlTestSupport.h"
+
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cmath>
-#include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
-#include "cocoa/CCSet.h"
 #include "image/PngFile.h"
 #include "layers_scenes_transitions_nodes/CCScene.h"
 #include "misc_nodes/CCProgressTimer.h"
 #include "sprite_nodes/CCSprite.h"
-#include "support/HeadlessDirector.h"
 #include "textures/CCTexture2D.h"
 #include "touch_dispatcher/CCTouch.h"
 #include "touch_dispatcher/CCTouchDispatcher.h"
@@ -28,75 +24,28 @@ using namespace tern2d::extension;
 
 namespace {
 
-// Counts the value-changed events a control sends.
-class EventLog : public CCObject
-{
-public:
-    void onEvent(CCObject *, unsigned int event) { events.push_back(event); }
-    std::vector<unsigned int> events;
-};
+using controltest::EventLog;
+using controltest::sameColor;
 
-bool sameColor(const ccColor3B &a, const ccColor3B &b)
-{
-    return a.r == b.r && a.g == b.g && a.b == b.b;
-}
-
-class ValueControlTest : public testsupport::HeadlessDirectorTest
+class ValueControlTest : public controltest::ControlSceneTest
 {
 protected:
     std::pair<int, int> surfaceSize() const override { return {128, 64}; }
 
-    void SetUp() override
-    {
-        HeadlessDirectorTest::SetUp();
-        scene = CCScene::create();
-        runScene(scene);
-    }
-
-    void TearDown() override
-    {
-        for (auto &finger : fingers) {
-            finger.second->release();
-        }
-        for (const std::string &file : written) {
-            std::remove(file.c_str());
-        }
-        if (!dir.empty()) {
-            rmdir(dir.c_str());
-        }
-        HeadlessDirectorTest::TearDown();
-    }
-
-    // A sprite of one opaque colour, w x h points, from a texture made here.
+    // A sprite of one opaque colour, w x h points.
     CCSprite *sprite(unsigned int w, unsigned int h, uint8_t r = 200, uint8_t g = 200, uint8_t b = 200)
     {
-        std::vector<uint8_t> pixels;
-        for (unsigned int i = 0; i < w * h; ++i) {
-            pixels.insert(pixels.end(), {r, g, b, 255});
-        }
-        CCTexture2D *texture = new CCTexture2D();
-        EXPECT_TRUE(texture->initWithData(pixels.data(), kCCTexture2DPixelFormat_RGBA8888, w, h, CCSize(w, h)));
-        CCSprite *result = CCSprite::createWithTexture(texture);
-        texture->release();
-        return result;
+        return controltest::plainSprite(w, h, {r, g, b, 255});
     }
 
     // A w x h PNG in a temporary directory; its path.
     std::string png(const char *name, int w, int h)
     {
-        if (dir.empty()) {
-            char pattern[] = "/tmp/value-control-XXXXXX";
-            EXPECT_NE(mkdtemp(pattern), nullptr);
-            dir = pattern;
-        }
         host::RgbaImage image;
         image.width = w;
         image.height = h;
         image.pixels.assign(static_cast<size_t>(w) * h * 4, 180);
-        const std::string path = dir + "/" + name;
-        EXPECT_TRUE(host::writePng(path, image));
-        written.push_back(path);
-        return path;
+        return scratch.writePng(name, image);
     }
 
     // A running 100 x 20 slider centred at (64, 32): its track runs from GL x 14 to 114.
@@ -125,25 +74,8 @@ protected:
         return knob;
     }
 
-    // Sends one phase of finger `id` at the GL point through the dispatcher.
-    void touch(unsigned int phase, CCPoint gl, int id = 0)
-    {
-        CCTouch *&finger = fingers[id];
-        if (!finger) {
-            finger = new CCTouch();
-        }
-        finger->setTouchInfo(id, gl.x, director->getWinSize().height - gl.y);
-        CCSet *set = new CCSet();
-        set->addObject(finger);
-        director->getTouchDispatcher()->touches(set, nullptr, phase);
-        set->release();
-    }
-
-    CCScene *scene = nullptr;
     EventLog log;
-    std::map<int, CCTouch *> fingers;
-    std::string dir;
-    std::vector<std::string> written;
+    controltest::ScratchDir scratch{"value-control"};
 };
 
 // --- Slider -------------------------------------------------------------------------------------------
@@ -300,8 +232,16 @@ TEST_F(ValueControlTest, SliderSurvivesDegenerateRangesAndBadNumbers)
     touch(CCTOUCHENDED, CCPoint(64, 32));
 
     CCControlSlider *other = runningSlider();
+    testing::internal::CaptureStdout();
     other->setMaximumValue(NAN);
     other->setMinimumValue(-INFINITY);
+    const std::string refusals = testing::internal::GetCapturedStdout();
+    EXPECT_NE(refusals.find("CCControlSlider::setMaximumValue: nan is not a finite number; ignored"),
+              std::string::npos)
+        << refusals;
+    EXPECT_NE(refusals.find("CCControlSlider::setMinimumValue: -inf is not a finite number; ignored"),
+              std::string::npos)
+        << refusals;
     EXPECT_FLOAT_EQ(other->getMinimumValue(), 0) << "non-finite bounds are refused";
     EXPECT_FLOAT_EQ(other->getMaximumValue(), 1);
     other->setValue(0.5f);
@@ -326,7 +266,7 @@ TEST_F(ValueControlTest, SliderFactoriesAnswerNullWithoutTheirSprites)
     EXPECT_EQ(CCControlSlider::create(sprite(4, 4), nullptr, sprite(4, 4)), nullptr);
     EXPECT_EQ(CCControlSlider::create(sprite(4, 4), sprite(4, 4), nullptr), nullptr);
     const std::string track = png("track.png", 30, 6), thumb = png("thumb.png", 6, 6);
-    EXPECT_EQ(CCControlSlider::create(track.c_str(), (dir + "/missing.png").c_str(), thumb.c_str()), nullptr);
+    EXPECT_EQ(CCControlSlider::create(track.c_str(), scratch.path("missing.png").c_str(), thumb.c_str()), nullptr);
 
     CCControlSlider *slider = CCControlSlider::create(track.c_str(), track.c_str(), thumb.c_str());
     ASSERT_NE(slider, nullptr);
@@ -378,7 +318,12 @@ TEST_F(ValueControlTest, KnobRangeSettersMoveTheValueToABound)
     knob->setMinimumValue(1e30f);
     EXPECT_GT(knob->getMaximumValue(), knob->getMinimumValue()) << "the range never becomes empty";
     EXPECT_TRUE(std::isfinite(knob->getProgressTimer()->getPercentage()));
+    testing::internal::CaptureStdout();
     knob->setMaximumValue(INFINITY);
+    const std::string refusal = testing::internal::GetCapturedStdout();
+    EXPECT_NE(refusal.find("CCControlPotentiometer::setMaximumValue: inf is not a finite number; ignored"),
+              std::string::npos)
+        << refusal;
     EXPECT_FLOAT_EQ(knob->getMinimumValue(), 1e30f) << "non-finite bounds are refused";
     EXPECT_TRUE(std::isfinite(knob->getThumbSprite()->getRotation()));
 }
@@ -460,7 +405,7 @@ TEST_F(ValueControlTest, KnobCancelEndsTheTurnWithoutChangingTheValue)
 TEST_F(ValueControlTest, KnobFactoryAnswersNullForAMissingPart)
 {
     const std::string track = png("track.png", 20, 20), thumb = png("thumb.png", 4, 8);
-    const std::string missing = dir + "/missing.png";
+    const std::string missing = scratch.path("missing.png");
     EXPECT_EQ(CCControlPotentiometer::create(missing.c_str(), track.c_str(), thumb.c_str()), nullptr);
     EXPECT_EQ(CCControlPotentiometer::create(track.c_str(), missing.c_str(), thumb.c_str()), nullptr);
     EXPECT_EQ(CCControlPotentiometer::create(track.c_str(), track.c_str(), missing.c_str()), nullptr);

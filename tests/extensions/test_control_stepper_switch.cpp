@@ -4,21 +4,18 @@
 #include "GUI/CCControlExtension/CCControlStepper.h"
 #include "GUI/CCControlExtension/CCControlSwitch.h"
 
+#include "ControlTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
-#include <functional>
-#include <map>
 #include <vector>
 
 #include "CCScheduler.h"
-#include "cocoa/CCSet.h"
 #include "label_nodes/CCLabelTTF.h"
 #include "layers_scenes_transitions_nodes/CCScene.h"
 #include "sprite_nodes/CCSprite.h"
-#include "support/HeadlessDirector.h"
-#include "textures/CCTexture2D.h"
 #include "touch_dispatcher/CCTouch.h"
 #include "touch_dispatcher/CCTouchDispatcher.h"
 
@@ -27,71 +24,18 @@ using namespace tern2d::extension;
 
 namespace {
 
-class EventLog : public CCObject
-{
-public:
-    void onEvent(CCObject *, unsigned int event) { events.push_back(event); }
-    std::vector<unsigned int> events;
-};
+using controltest::EventLog;
+using controltest::Rgba;
+using controltest::sameColor;
 
-bool sameColor(const ccColor3B &a, const ccColor3B &b)
-{
-    return a.r == b.r && a.g == b.g && a.b == b.b;
-}
-
-using Rgba = std::array<uint8_t, 4>;
-
-class ControlStepperSwitchTest : public testsupport::HeadlessDirectorTest
+class ControlStepperSwitchTest : public controltest::ControlSceneTest
 {
 protected:
-    void SetUp() override
-    {
-        HeadlessDirectorTest::SetUp();
-        scene = CCScene::create();
-        runScene(scene);
-    }
-
-    void TearDown() override
-    {
-        for (auto &finger : fingers) {
-            finger.second->release();
-        }
-        HeadlessDirectorTest::TearDown();
-    }
-
-    // A w x h sprite whose pixel (x, y) (top row first) comes from `paint`.
-    CCSprite *sprite(unsigned int w, unsigned int h, const std::function<Rgba(unsigned, unsigned)> &paint)
-    {
-        std::vector<uint8_t> pixels;
-        for (unsigned int y = 0; y < h; ++y) {
-            for (unsigned int x = 0; x < w; ++x) {
-                const Rgba p = paint(x, y);
-                pixels.insert(pixels.end(), p.begin(), p.end());
-            }
-        }
-        CCTexture2D *texture = new CCTexture2D();
-        EXPECT_TRUE(texture->initWithData(pixels.data(), kCCTexture2DPixelFormat_RGBA8888, w, h, CCSize(w, h)));
-        CCSprite *result = CCSprite::createWithTexture(texture);
-        texture->release();
-        return result;
-    }
     CCSprite *plain(unsigned int w, unsigned int h, Rgba colour = {220, 220, 220, 255})
     {
-        return sprite(w, h, [colour](unsigned, unsigned) { return colour; });
+        return controltest::plainSprite(w, h, colour);
     }
 
-    void touch(unsigned int phase, CCPoint gl, int id = 0)
-    {
-        CCTouch *&finger = fingers[id];
-        if (!finger) {
-            finger = new CCTouch();
-        }
-        finger->setTouchInfo(id, gl.x, director->getWinSize().height - gl.y);
-        CCSet *set = new CCSet();
-        set->addObject(finger);
-        director->getTouchDispatcher()->touches(set, nullptr, phase);
-        set->release();
-    }
     void tap(CCPoint gl)
     {
         touch(CCTOUCHBEGAN, gl);
@@ -134,10 +78,10 @@ protected:
 
     CCControlSwitch *makeSwitch(CCLabelTTF *onLabel = nullptr, CCLabelTTF *offLabel = nullptr)
     {
-        CCSprite *mask = sprite(40, 20, [](unsigned, unsigned y) {
+        CCSprite *mask = controltest::paintedSprite(40, 20, [](unsigned, unsigned y) {
             return Rgba{255, 255, 255, static_cast<uint8_t>(y < 3 || y >= 17 ? 0 : 255)};
         });
-        CCSprite *on = sprite(30, 20, [](unsigned, unsigned y) {
+        CCSprite *on = controltest::paintedSprite(30, 20, [](unsigned, unsigned y) {
             return y < 10 ? Rgba{0, 255, 0, 255} : Rgba{0, 128, 0, 255};
         });
         CCControlSwitch *control =
@@ -159,16 +103,8 @@ protected:
     CCPoint at(float x, float y) { return CCPoint(12 + x, 22 + y); }
     // The drawn pixel under switch point (x, y).
     Rgba probe(int x, int y) { return pixelAt(12 + x, surfaceSize().second - 1 - (22 + y)); }
-    void frames(double seconds)
-    {
-        for (double t = 0; t < seconds; t += 1.0 / 60) {
-            frame();
-        }
-    }
 
-    CCScene *scene = nullptr;
     EventLog log;
-    std::map<int, CCTouch *> fingers;
 };
 
 ::testing::AssertionResult near(const Rgba &actual, const Rgba &expected)

@@ -470,32 +470,37 @@ TEST_F(ScrollViewTest, ChildrenGoIntoTheContainerAndSettingTheSameContainerKeeps
     EXPECT_EQ(CCScrollView::create(CCSize(10, 10), elsewhere), nullptr);
 }
 
-TEST_F(ScrollViewTest, TheViewKeepsOneScriptHandlerIdPerKindAndNeverGivesIdsBack)
+TEST_F(ScrollViewTest, TheViewKeepsOneScriptHandlerIdPerKindAndGivesBackTheIdsItLetsGo)
 {
     testsupport::ScopedRecordingEngine engine;
     ScriptForwardingDelegate bridge;
-    {
-        CCScrollView *view = new CCScrollView();
-        ASSERT_TRUE(view->initWithViewSize(CCSize(100, 100), nullptr));
-        view->setDelegate(&bridge);
-        view->registerScriptHandler(11, kScrollViewScroll);
-        view->registerScriptHandler(12, kScrollViewScroll);
-        view->registerScriptHandler(13, kScrollViewZoom);
-        EXPECT_EQ(view->getScriptHandler(kScrollViewScroll), 12) << "a second id replaces the first";
-        EXPECT_EQ(view->getScriptHandler(kScrollViewZoom), 13);
-        EXPECT_EQ(view->getScriptHandler(5), 0);
+    CCScrollView *view = new CCScrollView();
+    ASSERT_TRUE(view->initWithViewSize(CCSize(100, 100), nullptr));
+    view->setDelegate(&bridge);
+    view->registerScriptHandler(11, kScrollViewScroll);
+    view->registerScriptHandler(12, kScrollViewScroll);
+    view->registerScriptHandler(12, kScrollViewScroll);
+    view->registerScriptHandler(13, kScrollViewZoom);
+    EXPECT_EQ(view->getScriptHandler(kScrollViewScroll), 12) << "a second id replaces the first";
+    EXPECT_EQ(view->getScriptHandler(kScrollViewZoom), 13);
+    EXPECT_EQ(view->getScriptHandler(5), 0);
+    EXPECT_EQ(engine->log("removeScriptHandler"), (Lines{"removeScriptHandler(11)"}))
+        << "the replaced id goes back, the one registered again stays";
 
-        view->setContentOffset(CCPoint(0, -10));
-        view->setZoomScale(2.0f);
-        EXPECT_EQ(engine->log("executeEvent"),
-                  (Lines{"executeEvent(12, \"\", null, null)", "executeEvent(13, \"\", null, null)",
-                         "executeEvent(12, \"\", null, null)"}));
+    view->setContentOffset(CCPoint(0, -10));
+    view->setZoomScale(2.0f);
+    EXPECT_EQ(engine->log("executeEvent"),
+              (Lines{"executeEvent(12, \"\", null, null)", "executeEvent(13, \"\", null, null)",
+                     "executeEvent(12, \"\", null, null)"}));
 
-        view->unregisterScriptHandler(kScrollViewZoom);
-        EXPECT_EQ(view->getScriptHandler(kScrollViewZoom), 0);
-        view->release();
-    }
-    EXPECT_EQ(engine->count("removeScriptHandler"), 0u);
+    view->unregisterScriptHandler(kScrollViewZoom);
+    view->unregisterScriptHandler(kScrollViewZoom);
+    EXPECT_EQ(view->getScriptHandler(kScrollViewZoom), 0);
+    view->registerScriptHandler(14, 7); // a kind a derived view might keep
+    view->release();
+    EXPECT_EQ(engine->log("removeScriptHandler"),
+              (Lines{"removeScriptHandler(11)", "removeScriptHandler(13)", "removeScriptHandler(12)",
+                     "removeScriptHandler(14)"}));
 }
 
 } // namespace

@@ -382,6 +382,29 @@ TEST_F(TableViewTest, AnIndexWithoutACellIsSkippedAndAskedForAgainLater)
     EXPECT_EQ(table->cellAtIndex(3)->getTag(), source.labels[3]);
 }
 
+// A script's data source answering a negative count hands the table a huge unsigned one.
+TEST_F(TableViewTest, ACountThatIsNoCountShowsNoCells)
+{
+    for (unsigned int bad : {CC_INVALID_INDEX, 0x80000000u}) {
+        SCOPED_TRACE(bad);
+        struct : LabelSource {
+            using LabelSource::LabelSource;
+            unsigned int numberOfCellsInTableView(CCTableView *) override { return count; }
+            unsigned int count = 0;
+        } negative{0};
+        negative.count = bad;
+        CCTableView *table = CCTableView::create(&negative, CCSize(100, 100));
+        ASSERT_NE(table, nullptr);
+        table->reloadData();
+        table->setContentOffset(CCPoint(0, -50));
+        table->updateCellAtIndex(3);
+        table->insertCellAtIndex(0);
+        EXPECT_EQ(table->getContainer()->getChildrenCount(), 0u);
+        EXPECT_TRUE(negative.asked.empty());
+        EXPECT_FLOAT_EQ(table->getContainer()->getContentSize().height, 0);
+    }
+}
+
 TEST_F(TableViewTest, ATableWithoutADataSourceHasNoCells)
 {
     CCTableView *table = CCTableView::create(nullptr, CCSize(100, 100));
@@ -456,7 +479,7 @@ TEST_F(TableViewTest, TouchesPastTheLastCellOrDeclinedByTheViewTouchNoCell)
 
 // ---- Script handlers --------------------------------------------------------------------------------------------
 
-TEST_F(TableViewTest, TheTableKeepsAHandlerPerKindAndForgetsThemWithoutGivingThemBack)
+TEST_F(TableViewTest, TheTableKeepsAHandlerPerKindAndGivesThemBackWhenItForgetsThem)
 {
     testsupport::ScopedRecordingEngine engine;
     CCTableView *table = new CCTableView();
@@ -470,9 +493,11 @@ TEST_F(TableViewTest, TheTableKeepsAHandlerPerKindAndForgetsThemWithoutGivingThe
     for (int kind = kTableViewScroll; kind <= kNumberOfCellsInTableView; ++kind) {
         EXPECT_EQ(table->getScriptHandler(kind), 0);
     }
+    EXPECT_EQ(engine->count("removeScriptHandler"), 9u);
     table->registerScriptHandler(7, kTableCellSizeAtIndex);
     table->release();
-    EXPECT_EQ(engine->count("removeScriptHandler"), 0u);
+    EXPECT_EQ(engine->log("removeScriptHandler").back(), "removeScriptHandler(7)");
+    EXPECT_EQ(engine->count("removeScriptHandler"), 10u);
 }
 
 // ---- The id-sorted array -------------------------------------------------------------------------------------------

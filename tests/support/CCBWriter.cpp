@@ -119,6 +119,45 @@ CCBWriter &CCBWriter::raw(const std::vector<uint8_t> &more)
     return *this;
 }
 
+CCBWriter &CCBWriter::pair(float x, float y)
+{
+    return f(x).f(y);
+}
+
+CCBWriter &CCBWriter::color3(uint8_t r, uint8_t g, uint8_t b)
+{
+    return byte(r).byte(g).byte(b);
+}
+
+CCBWriter &CCBWriter::color4FVar(const float (&color)[4], const float (&variance)[4])
+{
+    for (float component : color)
+        f(component);
+    for (float component : variance)
+        f(component);
+    return *this;
+}
+
+CCBWriter &CCBWriter::frame(const std::string &sheet, const std::string &file)
+{
+    return str(sheet).str(file);
+}
+
+CCBWriter &CCBWriter::blendFunc(uint32_t source, uint32_t destination)
+{
+    return u(source).u(destination);
+}
+
+CCBWriter &CCBWriter::block(const std::string &selector, uint32_t targetType)
+{
+    return str(selector).u(targetType);
+}
+
+CCBWriter &CCBWriter::controlBlock(const std::string &selector, uint32_t targetType, uint32_t controlEvents)
+{
+    return str(selector).u(targetType).u(controlEvents);
+}
+
 CCBWriter &CCBWriter::sequence(float duration, const std::string &name, uint32_t id, int32_t chainedId)
 {
     return f(duration).str(name).u(id).s(chainedId);
@@ -139,6 +178,11 @@ CCBWriter &CCBWriter::node(const std::string &className, uint32_t memberType, co
 CCBWriter &CCBWriter::prop(uint32_t type, const std::string &name, uint8_t platform)
 {
     return u(type).str(name).byte(platform);
+}
+
+CCBWriter &CCBWriter::props(uint32_t regular, uint32_t extra)
+{
+    return u(regular).u(extra);
 }
 
 std::vector<uint8_t> CCBWriter::document(uint32_t version) const

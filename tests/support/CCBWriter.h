@@ -9,6 +9,39 @@
 
 namespace testsupport {
 
+// The property types, numbered as documents store them.
+enum CCBPropType : uint32_t
+{
+    kCCBPosition = 0,
+    kCCBSize,
+    kCCBPoint,
+    kCCBPointLock,
+    kCCBScaleLock,
+    kCCBDegrees,
+    kCCBInteger,
+    kCCBFloat,
+    kCCBFloatVar,
+    kCCBCheck,
+    kCCBSpriteFrame,
+    kCCBTexture,
+    kCCBByte,
+    kCCBColor3,
+    kCCBColor4FVar,
+    kCCBFlip,
+    kCCBBlendFunc,
+    kCCBFntFile,
+    kCCBText,
+    kCCBFontTTF,
+    kCCBIntegerLabeled,
+    kCCBBlock,
+    kCCBAnimation,
+    kCCBCCBFile,
+    kCCBString,
+    kCCBBlockCCControl,
+    kCCBFloatScale,
+    kCCBFloatXY,
+};
+
 class CCBWriter
 {
 public:
@@ -26,6 +59,16 @@ public:
     CCBWriter &str(const std::string &text); // index into the string cache, added on first use
     CCBWriter &raw(const std::vector<uint8_t> &bytes);
 
+    // ---- compound values, laid out as their property types are
+    CCBWriter &pair(float x, float y);                  // Point, PointLock, FloatVar, FloatXY
+    CCBWriter &color3(uint8_t r, uint8_t g, uint8_t b); // Color3
+    // Color4FVar: the colour's r, g, b, a, then its variance's.
+    CCBWriter &color4FVar(const float (&color)[4], const float (&variance)[4]);
+    CCBWriter &frame(const std::string &sheet, const std::string &file); // SpriteFrame (empty sheet: an image)
+    CCBWriter &blendFunc(uint32_t source, uint32_t destination);
+    CCBWriter &block(const std::string &selector, uint32_t targetType);
+    CCBWriter &controlBlock(const std::string &selector, uint32_t targetType, uint32_t controlEvents);
+
     // ---- records
     // A timeline's fields up to its keyframe lists; the caller writes the callback and sound lists.
     CCBWriter &sequence(float duration, const std::string &name, uint32_t id, int32_t chainedId);
@@ -34,6 +77,8 @@ public:
                     const std::string &controllerName = "");
     // A property record's type, name and platform; the caller writes the value.
     CCBWriter &prop(uint32_t type, const std::string &name, uint8_t platform = 0);
+    // The start of a property list: the regular and extra counts.
+    CCBWriter &props(uint32_t regular, uint32_t extra = 0);
 
     // The whole document: magic, version, script flag, string cache, then everything written so far
     // (timelines, auto-play id, root record).

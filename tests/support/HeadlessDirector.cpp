@@ -1,5 +1,6 @@
 #include "support/HeadlessDirector.h"
 
+#include "cocoa/CCAutoreleasePool.h"
 #include "layers_scenes_transitions_nodes/CCScene.h"
 #include "platform/linux/CCEGLView.h"
 #include "shaders/ccGLStateCache.h"
@@ -32,6 +33,8 @@ void HeadlessDirectorTest::SetUp()
 
 void HeadlessDirectorTest::TearDown()
 {
+    // What the test left autoreleased may hold GL objects of this context: it goes first.
+    CCPoolManager::sharedPoolManager()->pop();
     purgeDirector();
     // Textures and programs belong to this test's context: they go before it does.
     CCAnimationCache::purgeSharedAnimationCache();

@@ -9,7 +9,8 @@ namespace testsupport {
 
 // A director drawing into the headless surface with the 2D projection and a manual clock: scene
 // points are surface pixels, origin bottom-left. frame() advances the clock one step and runs the
-// main loop once. Caches holding GL objects are purged before the context goes.
+// main loop once. The autorelease pool is drained and caches holding GL objects are purged before the
+// context goes.
 class HeadlessDirectorTest : public HeadlessGLTest {
 protected:
     void SetUp() override;

@@ -27,6 +27,7 @@
 #include "platform/CCTime.h"
 #include "platform/linux/CCApplication.h"
 #include "platform/linux/CCDirectorCaller.h"
+#include "support/HeadlessDirector.h"
 #include "ui/AlertView.h"
 #include "ui/Button.h"
 #include "ui/Screen.h"
@@ -48,12 +49,7 @@ public:
     void applicationWillEnterForeground() override {}
 };
 
-void purgeDirector()
-{
-    CCDirector *director = CCDirector::sharedDirector();
-    director->end();
-    director->mainLoop();
-}
+using testsupport::purgeDirector;
 
 // Frames drawn by the director over `refreshes` display refreshes of the main run loop.
 unsigned framesOver(int refreshes)

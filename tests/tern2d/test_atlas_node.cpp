@@ -11,15 +11,11 @@
 #include "CCDirector.h"
 #include "layers_scenes_transitions_nodes/CCScene.h"
 #include "platform/CCImage.h"
-#include "platform/CCTime.h"
-#include "platform/linux/CCEGLView.h"
 #include "shaders/CCShaderCache.h"
-#include "shaders/ccGLStateCache.h"
 #include "support/EngineRef.h"
-#include "support/HeadlessGL.h"
+#include "support/HeadlessDirector.h"
 #include "textures/CCTexture2D.h"
 #include "textures/CCTextureAtlas.h"
-#include "textures/CCTextureCache.h"
 
 using namespace tern2d;
 
@@ -98,44 +94,11 @@ std::array<int, 3> rgb(const ccColor3B &c) { return {c.r, c.g, c.b}; }
     return ::testing::AssertionSuccess();
 }
 
-void purgeDirector()
-{
-    CCDirector *director = CCDirector::sharedDirector();
-    director->end();
-    director->mainLoop();
-}
-
 // A 64 x 64 view with the 2D projection: scene points are surface pixels, origin bottom-left.
-class AtlasNodeTest : public testsupport::HeadlessGLTest
+class AtlasNodeTest : public testsupport::HeadlessDirectorTest
 {
 protected:
     static constexpr int kSide = 64;
-
-    void SetUp() override
-    {
-        HeadlessGLTest::SetUp();
-        ccGLInvalidateStateCache();
-        CCTime::setTimeSource(&clock);
-        purgeDirector();
-        director = CCDirector::sharedDirector();
-        director->setOpenGLView(new CCEGLView(&surface()));
-        director->setProjection(kCCDirectorProjection2D);
-    }
-
-    void TearDown() override
-    {
-        CCTextureCache::purgeSharedTextureCache();
-        purgeDirector();
-        CCShaderCache::purgeSharedShaderCache();
-        CCTime::setTimeSource(nullptr);
-        HeadlessGLTest::TearDown();
-    }
-
-    void frame()
-    {
-        clock.advance(1.0 / 60);
-        director->mainLoop();
-    }
 
     Pixel glPixel(int x, int y) const { return pixelAt(x, kSide - 1 - y); }
 
@@ -150,9 +113,6 @@ protected:
         node->getTextureAtlas()->updateQuad(&right, 1);
         return node;
     }
-
-    CCManualTimeSource clock;
-    CCDirector *director = nullptr;
 };
 
 TEST_F(AtlasNodeTest, BlendFunctionAndPremultiplicationFollowTheTexture)

@@ -9,18 +9,14 @@
 #include <vector>
 
 #include "CCDirector.h"
-#include "cocoa/CCAutoreleasePool.h"
 #include "draw_nodes/CCDrawNode.h"
 #include "draw_nodes/CCDrawingPrimitives.h"
 #include "misc_nodes/CCRenderTexture.h"
 #include "platform/CCImage.h"
-#include "platform/linux/CCEGLView.h"
-#include "shaders/ccGLStateCache.h"
 #include "sprite_nodes/CCSprite.h"
-#include "support/HeadlessGL.h"
+#include "support/HeadlessDirector.h"
 #include "support/ImageCompare.h"
 #include "textures/CCTexture2D.h"
-#include "textures/CCTextureCache.h"
 
 using namespace tern2d;
 
@@ -73,36 +69,11 @@ CCDrawNode *circle(const CCPoint &centre, float radius, const ccColor4F &color =
     return node;
 }
 
-void purgeDirector()
-{
-    CCDirector *director = CCDirector::sharedDirector();
-    director->end();
-    director->mainLoop();
-}
-
 // A 64 x 64 view (RGBA8, depth 24, stencil 8) given to the director with the 2D projection.
-class ClippingNodeTest : public testsupport::HeadlessGLTest
+class ClippingNodeTest : public testsupport::HeadlessDirectorTest
 {
 protected:
     static constexpr int kSide = 64;
-
-    void SetUp() override
-    {
-        HeadlessGLTest::SetUp();
-        ccGLInvalidateStateCache();
-        purgeDirector();
-        director = CCDirector::sharedDirector();
-        director->setOpenGLView(new CCEGLView(&surface()));
-        director->setProjection(kCCDirectorProjection2D);
-    }
-
-    void TearDown() override
-    {
-        CCPoolManager::sharedPoolManager()->pop();
-        CCTextureCache::purgeSharedTextureCache();
-        purgeDirector();
-        HeadlessGLTest::TearDown();
-    }
 
     // Clears colour, depth and the whole stencil, visits the node and waits for the pixels.
     void render(CCNode *node)
@@ -115,8 +86,6 @@ protected:
     }
 
     Pixel glPixel(int x, int y) const { return pixelAt(x, kSide - 1 - y); }
-
-    CCDirector *director = nullptr;
 };
 
 // ---- Clipping ------------------------------------------------------------------------------------------------

@@ -11,7 +11,7 @@
 #include "cocoa/CCInteger.h"
 #include "cocoa/CCString.h"
 #include "platform/linux/CCEGLView.h"
-#include "support/HeadlessGL.h"
+#include "support/HeadlessDirector.h"
 
 using namespace tern2d;
 
@@ -94,9 +94,7 @@ protected:
     void TearDown() override
     {
         // The director owns the view over this test's surface: both go before the surface does.
-        CCDirector *director = CCDirector::sharedDirector();
-        director->end();
-        director->mainLoop();
+        testsupport::purgeDirector();
         HeadlessGLTest::TearDown();
     }
 };

@@ -18,7 +18,7 @@
 #include "platform/CCTime.h"
 #include "platform/linux/CCApplication.h"
 #include "platform/linux/CCEGLView.h"
-#include "support/HeadlessGL.h"
+#include "support/HeadlessDirector.h"
 #include "touch_dispatcher/CCTouchDispatcher.h"
 
 using namespace tern2d;
@@ -112,13 +112,7 @@ private:
     Log &log;
 };
 
-// Purges the current director (if any) so the next sharedDirector() builds a fresh one.
-void purgeDirector()
-{
-    CCDirector *director = CCDirector::sharedDirector();
-    director->end();
-    director->mainLoop();
-}
+using testsupport::purgeDirector;
 
 class DirectorTest : public ::testing::Test
 {

@@ -10,9 +10,7 @@
 #include "layers_scenes_transitions_nodes/CCScene.h"
 #include "platform/CCTime.h"
 #include "platform/linux/CCEGLView.h"
-#include "shaders/CCShaderCache.h"
-#include "shaders/ccGLStateCache.h"
-#include "support/HeadlessGL.h"
+#include "support/HeadlessDirector.h"
 #include "support/ImageCompare.h"
 #include "textures/CCTexture2D.h"
 #include "textures/CCTextureCache.h"
@@ -20,13 +18,6 @@
 using namespace tern2d;
 
 namespace {
-
-void purgeDirector()
-{
-    CCDirector *director = CCDirector::sharedDirector();
-    director->end();
-    director->mainLoop();
-}
 
 // An update target that disturbs the frame it runs in: it moves the clock on (the frame's own cost)
 // and sets the draw count.
@@ -49,21 +40,16 @@ public:
 };
 
 // The game's set-up: a 640 x 960 design resolution with a fixed width, on a surface of the same shape.
-class DirectorStatsTest : public testsupport::HeadlessGLTest
+class DirectorStatsTest : public testsupport::HeadlessDirectorTest
 {
 protected:
     std::pair<int, int> surfaceSize() const override { return {160, 240}; }
 
     void SetUp() override
     {
-        HeadlessGLTest::SetUp();
-        ccGLInvalidateStateCache();
-        CCTime::setTimeSource(&clock);
-        purgeDirector();
-        director = CCDirector::sharedDirector();
-        CCEGLView *view = new CCEGLView(&surface());
-        director->setOpenGLView(view);
-        view->setDesignResolutionSize(640, 960, kResolutionKeepWidth);
+        HeadlessDirectorTest::SetUp();
+        director->setProjection(kCCDirectorProjectionDefault); // the game keeps the perspective
+        director->getOpenGLView()->setDesignResolutionSize(640, 960, kResolutionKeepWidth);
         director->setDisplayStats(true);
 
         // One label in the scene: one draw call a frame.
@@ -81,18 +67,10 @@ protected:
     void TearDown() override
     {
         texture.reset();
-        CCTextureCache::purgeSharedTextureCache();
-        purgeDirector();
-        CCShaderCache::purgeSharedShaderCache();
-        CCTime::setTimeSource(nullptr);
-        HeadlessGLTest::TearDown();
+        HeadlessDirectorTest::TearDown();
     }
 
-    void frame(double seconds = 0.125)
-    {
-        clock.advance(seconds);
-        director->mainLoop();
-    }
+    void frame(double seconds = 0.125) { HeadlessDirectorTest::frame(seconds); }
 
     // The three texts: draws, seconds per frame, frames per second.
     std::string texts()
@@ -106,8 +84,6 @@ protected:
         void operator()(CCObject *object) const { object->release(); }
     };
 
-    CCManualTimeSource clock;
-    CCDirector *director = nullptr;
     std::unique_ptr<CCTexture2D, Releaser> texture;
 };
 

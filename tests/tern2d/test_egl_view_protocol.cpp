@@ -15,7 +15,7 @@
 #include "cocoa/CCSet.h"
 #include "platform/CCEGLViewProtocol.h"
 #include "platform/linux/CCEGLView.h"
-#include "support/HeadlessGL.h"
+#include "support/HeadlessDirector.h"
 #include "touch_dispatcher/CCTouch.h"
 #include "touch_dispatcher/CCTouchDelegateProtocol.h"
 #include "touch_dispatcher/CCTouchDispatcher.h"
@@ -33,14 +33,6 @@ public:
     bool isOpenGLReady() override { return false; }
     void swapBuffers() override {}
 };
-
-// Purges the current director (if any) so the next sharedDirector() builds a fresh one.
-void purgeDirector()
-{
-    CCDirector *director = CCDirector::sharedDirector();
-    director->end();
-    director->mainLoop();
-}
 
 std::vector<GLint> glIntegers(GLenum name)
 {
@@ -61,27 +53,17 @@ void expectRect(const CCRect &actual, float x, float y, float w, float h)
 
 // ---- Resolution policies with the director's view ----------------------------------------------------------
 
-class EGLViewDirectorTest : public testsupport::HeadlessGLTest
+class EGLViewDirectorTest : public testsupport::HeadlessDirectorTest
 {
 protected:
     std::pair<int, int> surfaceSize() const override { return {1024, 768}; }
 
     void SetUp() override
     {
-        HeadlessGLTest::SetUp();
-        purgeDirector();
-        director = CCDirector::sharedDirector();
-        view = new CCEGLView(&surface());
-        director->setOpenGLView(view);
-    }
-    void TearDown() override
-    {
-        // The view refers to the surface: the director lets go of it before the surface goes.
-        purgeDirector();
-        HeadlessGLTest::TearDown();
+        HeadlessDirectorTest::SetUp();
+        view = director->getOpenGLView();
     }
 
-    CCDirector *director = nullptr;
     CCEGLView *view = nullptr;
 };
 

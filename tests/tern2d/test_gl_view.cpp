@@ -3,19 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <GLES2/gl2.h>
-#include <GLFW/glfw3.h>
-
-#include <dlfcn.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <memory>
-#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,7 +20,8 @@
 #include "platform/linux/CCApplication.h"
 #include "platform/linux/CCDirectorCaller.h"
 #include "platform/linux/CCEGLView.h"
-#include "support/HeadlessGL.h"
+#include "support/HeadlessDirector.h"
+#include "support/VirtualDisplay.h"
 #include "touch_dispatcher/CCTouch.h"
 #include "touch_dispatcher/CCTouchDispatcher.h"
 
@@ -69,37 +60,20 @@ private:
     }
 };
 
-void purgeDirector()
-{
-    CCDirector *director = CCDirector::sharedDirector();
-    director->end();
-    director->mainLoop();
-}
+using testsupport::purgeDirector;
 
-class GLViewTest : public testsupport::HeadlessGLTest
+class GLViewTest : public testsupport::HeadlessDirectorTest
 {
 protected:
     std::pair<int, int> surfaceSize() const override { return {96, 64}; }
 
     void SetUp() override
     {
-        HeadlessGLTest::SetUp();
         host::MainQueue::shared().bindToCurrentThread();
-        CCTime::setTimeSource(&clock);
-        purgeDirector();
-        director = CCDirector::sharedDirector();
-        view = new CCEGLView(&surface());
-        director->setOpenGLView(view);
-    }
-    void TearDown() override
-    {
-        purgeDirector();
-        CCTime::setTimeSource(nullptr);
-        HeadlessGLTest::TearDown();
+        HeadlessDirectorTest::SetUp();
+        view = director->getOpenGLView();
     }
 
-    CCManualTimeSource clock;
-    CCDirector *director = nullptr;
     CCEGLView *view = nullptr;
 };
 
@@ -263,173 +237,46 @@ TEST_F(SharedViewTest, WithoutASurfaceThereIsNoViewAndNoStart)
 
 // ---- A real window on a virtual display ---------------------------------------------------------------
 
-// An Xvfb server on a free display number, ended with the test.
-class VirtualDisplay
+using WindowInputTest = testsupport::VirtualWindowTest;
+
+TEST_F(WindowInputTest, AMouseDragInTheWindowReachesTheTouchDelegate)
 {
-public:
-    ~VirtualDisplay()
-    {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
+    CCEGLView view(window.get());
+    RecordingTouchDelegate delegate;
+    view.setTouchDelegate(&delegate);
+
+    // Wait until the window is mapped where GLFW says it is.
+    const auto [wx, wy] = input.settle(*window, 50);
+    // A drag from (10, 20) to (40, 30) in window coordinates, through the X server's input path.
+    input.moveTo(wx + 10, wy + 20);
+    input.button(1, true);
+    input.moveTo(wx + 25, wy + 25);
+    input.moveTo(wx + 40, wy + 30);
+    input.button(1, false);
+    input.sync();
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while ((delegate.reports.empty() || delegate.reports.back().phase != "ended") &&
+           std::chrono::steady_clock::now() < deadline) {
+        window->pollEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
 
-    bool start()
-    {
-        if (std::system("command -v Xvfb > /dev/null") != 0) {
-            return false;
-        }
-        int fds[2];
-        if (pipe(fds) != 0) {
-            return false;
-        }
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
-            const int devnull = open("/dev/null", O_WRONLY);
-            dup2(devnull, STDERR_FILENO);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "320x240x24", "-nolisten", "tcp",
-                   static_cast<char *>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        // The server writes its display number once it accepts connections.
-        std::string number;
-        pollfd p{fds[0], POLLIN, 0};
-        char c = 0;
-        while (poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') {
-            number += c;
-        }
-        close(fds[0]);
-        if (number.empty()) {
-            return false;
-        }
-        name_ = ":" + number;
-        return true;
+    ASSERT_GE(delegate.reports.size(), 3u);
+    const TouchReport &began = delegate.reports.front();
+    const TouchReport &ended = delegate.reports.back();
+    EXPECT_EQ(began.phase, "began");
+    EXPECT_FLOAT_EQ(began.x, 10);
+    EXPECT_FLOAT_EQ(began.y, 20);
+    EXPECT_EQ(ended.phase, "ended");
+    EXPECT_FLOAT_EQ(ended.x, 40);
+    EXPECT_FLOAT_EQ(ended.y, 30);
+    for (size_t i = 1; i + 1 < delegate.reports.size(); ++i) {
+        EXPECT_EQ(delegate.reports[i].phase, "moved");
     }
-
-    const std::string &name() const { return name_; }
-
-private:
-    pid_t pid_ = -1;
-    std::string name_;
-};
-
-// The X test extension, loaded at run time so that the test builds and links without X headers or
-// libraries; the X types are kept opaque.
-using Display = void;
-const int kXTrue = 1;
-const int kXFalse = 0;
-
-struct XTest
-{
-    void *x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
-    void *xtst = dlopen("libXtst.so.6", RTLD_NOW | RTLD_LOCAL);
-    Display *(*openDisplay)(const char *) = nullptr;
-    int (*closeDisplay)(Display *) = nullptr;
-    int (*sync)(Display *, int) = nullptr;
-    int (*fakeMotion)(Display *, int, int, int, unsigned long) = nullptr;
-    int (*fakeButton)(Display *, unsigned int, int, unsigned long) = nullptr;
-
-    XTest()
-    {
-        if (!x11 || !xtst) {
-            return;
-        }
-        openDisplay = reinterpret_cast<decltype(openDisplay)>(dlsym(x11, "XOpenDisplay"));
-        closeDisplay = reinterpret_cast<decltype(closeDisplay)>(dlsym(x11, "XCloseDisplay"));
-        sync = reinterpret_cast<decltype(sync)>(dlsym(x11, "XSync"));
-        fakeMotion = reinterpret_cast<decltype(fakeMotion)>(dlsym(xtst, "XTestFakeMotionEvent"));
-        fakeButton = reinterpret_cast<decltype(fakeButton)>(dlsym(xtst, "XTestFakeButtonEvent"));
-    }
-    ~XTest()
-    {
-        if (xtst) {
-            dlclose(xtst);
-        }
-        if (x11) {
-            dlclose(x11);
-        }
-    }
-    bool usable() const { return openDisplay && closeDisplay && sync && fakeMotion && fakeButton; }
-};
-
-TEST(WindowInputTest, AMouseDragInTheWindowReachesTheTouchDelegate)
-{
-    XTest xtest;
-    if (!xtest.usable()) {
-        GTEST_SKIP() << "libXtst (Debian package libxtst6) is not installed";
-    }
-    VirtualDisplay xvfb;
-    if (!xvfb.start()) {
-        GTEST_SKIP() << "no Xvfb server could be started";
-    }
-    const char *oldDisplay = std::getenv("DISPLAY");
-    const std::optional<std::string> savedDisplay = oldDisplay ? std::optional<std::string>(oldDisplay) : std::nullopt;
-    setenv("DISPLAY", xvfb.name().c_str(), 1);
-
-    host::SurfaceConfig config;
-    config.width = 96;
-    config.height = 64;
-    std::unique_ptr<host::GlfwWindowSurface> window = host::GlfwWindowSurface::create(config);
-    ASSERT_NE(window, nullptr) << "no window on " << xvfb.name();
-    Display *display = xtest.openDisplay(xvfb.name().c_str());
-    ASSERT_NE(display, nullptr);
-
-    {
-        CCEGLView view(window.get());
-        RecordingTouchDelegate delegate;
-        view.setTouchDelegate(&delegate);
-
-        // Wait until the window is mapped where GLFW says it is.
-        int wx = 0, wy = 0;
-        for (int i = 0; i < 50; ++i) {
-            window->pollEvents();
-            glfwGetWindowPos(window->window(), &wx, &wy);
-            xtest.sync(display, kXFalse);
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        // A drag from (10, 20) to (40, 30) in window coordinates, through the X server's input path.
-        xtest.fakeMotion(display, -1, wx + 10, wy + 20, 0);
-        xtest.fakeButton(display, 1, kXTrue, 0);
-        xtest.fakeMotion(display, -1, wx + 25, wy + 25, 0);
-        xtest.fakeMotion(display, -1, wx + 40, wy + 30, 0);
-        xtest.fakeButton(display, 1, kXFalse, 0);
-        xtest.sync(display, kXFalse);
-
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while ((delegate.reports.empty() || delegate.reports.back().phase != "ended") &&
-               std::chrono::steady_clock::now() < deadline) {
-            window->pollEvents();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-
-        ASSERT_GE(delegate.reports.size(), 3u);
-        const TouchReport &began = delegate.reports.front();
-        const TouchReport &ended = delegate.reports.back();
-        EXPECT_EQ(began.phase, "began");
-        EXPECT_FLOAT_EQ(began.x, 10);
-        EXPECT_FLOAT_EQ(began.y, 20);
-        EXPECT_EQ(ended.phase, "ended");
-        EXPECT_FLOAT_EQ(ended.x, 40);
-        EXPECT_FLOAT_EQ(ended.y, 30);
-        for (size_t i = 1; i + 1 < delegate.reports.size(); ++i) {
-            EXPECT_EQ(delegate.reports[i].phase, "moved");
-        }
-        for (const TouchReport &r : delegate.reports) {
-            EXPECT_EQ(r.touch, began.touch);
-            EXPECT_EQ(r.id, 0);
-        }
-    }
-
-    xtest.closeDisplay(display);
-    window.reset();
-    if (savedDisplay) {
-        setenv("DISPLAY", savedDisplay->c_str(), 1);
-    } else {
-        unsetenv("DISPLAY");
+    for (const TouchReport &r : delegate.reports) {
+        EXPECT_EQ(r.touch, began.touch);
+        EXPECT_EQ(r.id, 0);
     }
 }
 

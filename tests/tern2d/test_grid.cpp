@@ -10,15 +10,11 @@
 #include "CCCamera.h"
 #include "CCDirector.h"
 #include "base_nodes/CCNode.h"
-#include "cocoa/CCAutoreleasePool.h"
 #include "draw_nodes/CCDrawingPrimitives.h"
 #include "kazmath/GL/matrix.h"
-#include "platform/linux/CCEGLView.h"
-#include "shaders/ccGLStateCache.h"
-#include "support/HeadlessGL.h"
+#include "support/HeadlessDirector.h"
 #include "support/ImageCompare.h"
 #include "textures/CCTexture2D.h"
-#include "textures/CCTextureCache.h"
 
 using namespace tern2d;
 
@@ -68,39 +64,14 @@ private:
     ccColor4F m_color = {1, 1, 1, 1};
 };
 
-void purgeDirector()
-{
-    CCDirector *director = CCDirector::sharedDirector();
-    director->end();
-    director->mainLoop();
-}
-
 // A 480 x 320 view given to the director with the 2D projection: scene points are surface pixels,
 // origin bottom-left.
-class GridTest : public testsupport::HeadlessGLTest
+class GridTest : public testsupport::HeadlessDirectorTest
 {
 protected:
     static constexpr int kWidth = 480, kHeight = 320;
 
     std::pair<int, int> surfaceSize() const override { return {kWidth, kHeight}; }
-
-    void SetUp() override
-    {
-        HeadlessGLTest::SetUp();
-        ccGLInvalidateStateCache();
-        purgeDirector();
-        director = CCDirector::sharedDirector();
-        director->setOpenGLView(new CCEGLView(&surface()));
-        director->setProjection(kCCDirectorProjection2D);
-    }
-
-    void TearDown() override
-    {
-        CCPoolManager::sharedPoolManager()->pop();
-        CCTextureCache::purgeSharedTextureCache();
-        purgeDirector();
-        HeadlessGLTest::TearDown();
-    }
 
     // Clears to opaque black, visits the node and waits for the pixels.
     void render(CCNode *node)
@@ -122,8 +93,6 @@ protected:
         root->addChild(RectNode::create(CCRect(200, 120, 80, 80), ccc4f(1, 1, 1, 1)));
         return root;
     }
-
-    CCDirector *director = nullptr;
 };
 
 // ---- Construction and numbering --------------------------------------------------------------------------

@@ -12,12 +12,8 @@
 #include "CCDirector.h"
 #include "layers_scenes_transitions_nodes/CCScene.h"
 #include "platform/CCFileUtils.h"
-#include "platform/CCTime.h"
-#include "platform/linux/CCEGLView.h"
-#include "shaders/CCShaderCache.h"
-#include "shaders/ccGLStateCache.h"
 #include "support/EngineRef.h"
-#include "support/HeadlessGL.h"
+#include "support/HeadlessDirector.h"
 #include "support/ImageCompare.h"
 #include "textures/CCTexture2D.h"
 #include "textures/CCTextureAtlas.h"
@@ -54,53 +50,17 @@ Ref<CCTexture2D> blankTexture(unsigned int wide, unsigned int high)
 
 std::array<int, 4> colourOf(const ccV3F_C4B_T2F &v) { return {v.colors.r, v.colors.g, v.colors.b, v.colors.a}; }
 
-void purgeDirector()
-{
-    CCDirector *director = CCDirector::sharedDirector();
-    director->end();
-    director->mainLoop();
-}
-
 // The description fixture: "digits.png" is 240 x 64 pixels of 24 x 32 cells, 10 a row, each a solid
 // colour (cell k is (12k, 255 - 12k, 255 for odd k, 255)); the first character is "0".
 const std::string kDigits = testsupport::fixturePath("labelatlas/digits.plist");
 
 // A 64 x 64 view with the 2D projection: scene points are surface pixels, origin bottom-left.
-class LabelAtlasTest : public testsupport::HeadlessGLTest
+class LabelAtlasTest : public testsupport::HeadlessDirectorTest
 {
 protected:
     static constexpr int kSide = 64;
 
-    void SetUp() override
-    {
-        HeadlessGLTest::SetUp();
-        ccGLInvalidateStateCache();
-        CCTime::setTimeSource(&clock);
-        purgeDirector();
-        director = CCDirector::sharedDirector();
-        director->setOpenGLView(new CCEGLView(&surface()));
-        director->setProjection(kCCDirectorProjection2D);
-    }
-
-    void TearDown() override
-    {
-        CCTextureCache::purgeSharedTextureCache();
-        purgeDirector();
-        CCShaderCache::purgeSharedShaderCache();
-        CCTime::setTimeSource(nullptr);
-        HeadlessGLTest::TearDown();
-    }
-
-    void frame()
-    {
-        clock.advance(1.0 / 60);
-        director->mainLoop();
-    }
-
     Pixel glPixel(int x, int y) const { return pixelAt(x, kSide - 1 - y); }
-
-    CCManualTimeSource clock;
-    CCDirector *director = nullptr;
 };
 
 TEST_F(LabelAtlasTest, CellsRunLeftToRightThenTopToBottomAndLowBytesWrap)

@@ -12,11 +12,8 @@
 #include "base_nodes/CCNodeRGBA.h"
 #include "layers_scenes_transitions_nodes/CCScene.h"
 #include "platform/CCFileUtils.h"
-#include "platform/CCTime.h"
-#include "platform/linux/CCEGLView.h"
-#include "shaders/ccGLStateCache.h"
 #include "sprite_nodes/CCSprite.h"
-#include "support/HeadlessGL.h"
+#include "support/HeadlessDirector.h"
 #include "support/ImageCompare.h"
 #include "textures/CCTextureCache.h"
 
@@ -25,13 +22,6 @@ using namespace tern2d;
 namespace {
 
 const char *kFont = "bmfont/tiny.fnt";
-
-void purgeDirector()
-{
-    CCDirector *director = CCDirector::sharedDirector();
-    director->end();
-    director->mainLoop();
-}
 
 std::string text(const unsigned short *utf16)
 {
@@ -44,20 +34,14 @@ std::string text(const unsigned short *utf16)
 // The fixture font (tiny.fnt): line height 10; A, B, V, b are 5 x 7 with y offset 1, a is 5 x 5 with
 // y offset 3, all advancing 6; W is 11 wide and advances 10; the space has no area and advances 4;
 // A V and A B kern by -2. A 64 x 64 view with the 2D projection: points are surface pixels.
-class LabelBMFontTest : public testsupport::HeadlessGLTest
+class LabelBMFontTest : public testsupport::HeadlessDirectorTest
 {
 protected:
     static constexpr int kSide = 64;
 
     void SetUp() override
     {
-        HeadlessGLTest::SetUp();
-        ccGLInvalidateStateCache();
-        CCTime::setTimeSource(&clock);
-        purgeDirector();
-        director = CCDirector::sharedDirector();
-        director->setOpenGLView(new CCEGLView(&surface()));
-        director->setProjection(kCCDirectorProjection2D);
+        HeadlessDirectorTest::SetUp();
         CCFileUtils::sharedFileUtils()->addSearchPath(testsupport::fixturePath("").c_str());
     }
 
@@ -65,16 +49,7 @@ protected:
     {
         director->setContentScaleFactor(1);
         CCLabelBMFont::purgeCachedData();
-        CCTextureCache::purgeSharedTextureCache();
-        purgeDirector();
-        CCTime::setTimeSource(nullptr);
-        HeadlessGLTest::TearDown();
-    }
-
-    void frame()
-    {
-        clock.advance(1.0 / 60);
-        director->mainLoop();
+        HeadlessDirectorTest::TearDown();
     }
 
     static CCSprite *letter(CCLabelBMFont *label, int tag)
@@ -99,9 +74,6 @@ protected:
         }
         return tags;
     }
-
-    CCManualTimeSource clock;
-    CCDirector *director = nullptr;
 };
 
 // Pen arithmetic: x = pen + x offset + width / 2 + kerning, y = pen + (line height - y offset) - height / 2;

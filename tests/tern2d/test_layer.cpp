@@ -14,6 +14,7 @@
 #include "layers_scenes_transitions_nodes/CCLayer.h"
 #include "layers_scenes_transitions_nodes/CCScene.h"
 #include "platform/linux/CCAccelerometer.h"
+#include "support/HeadlessDirector.h"
 #include "support/RecordingScriptEngine.h"
 #include "touch_dispatcher/CCTouch.h"
 #include "touch_dispatcher/CCTouchDispatcher.h"
@@ -61,12 +62,7 @@ private:
     void add(const char *phase, CCTouch *touch) { log->push_back(name + " " + phase + " " + std::to_string(touch->getID())); }
 };
 
-void purgeDirector()
-{
-    CCDirector *director = CCDirector::sharedDirector();
-    director->end();
-    director->mainLoop();
-}
+using testsupport::purgeDirector;
 
 class LayerTest : public ::testing::Test
 {

@@ -18,11 +18,8 @@
 #include "layers_scenes_transitions_nodes/CCLayerGradient.h"
 #include "layers_scenes_transitions_nodes/CCLayerMultiplex.h"
 #include "layers_scenes_transitions_nodes/CCScene.h"
-#include "platform/CCTime.h"
-#include "platform/linux/CCEGLView.h"
 #include "shaders/CCShaderCache.h"
-#include "shaders/ccGLStateCache.h"
-#include "support/HeadlessGL.h"
+#include "support/HeadlessDirector.h"
 
 using namespace tern2d;
 
@@ -30,37 +27,12 @@ namespace {
 
 using Pixel = std::array<uint8_t, 4>;
 
-void purgeDirector()
-{
-    CCDirector *director = CCDirector::sharedDirector();
-    director->end();
-    director->mainLoop();
-}
-
 // A 64 x 64 view given to the director with the 2D projection: scene points are surface pixels, origin
 // bottom-left, and the window is 64 x 64.
-class LayerColorTest : public testsupport::HeadlessGLTest
+class LayerColorTest : public testsupport::HeadlessDirectorTest
 {
 protected:
     static constexpr int kSide = 64;
-
-    void SetUp() override
-    {
-        HeadlessGLTest::SetUp();
-        ccGLInvalidateStateCache();
-        CCTime::setTimeSource(&clock);
-        purgeDirector();
-        director = CCDirector::sharedDirector();
-        director->setOpenGLView(new CCEGLView(&surface()));
-        director->setProjection(kCCDirectorProjection2D);
-    }
-    void TearDown() override
-    {
-        purgeDirector(); // purges the shader cache while the context is still there
-        CCShaderCache::purgeSharedShaderCache();
-        CCTime::setTimeSource(nullptr);
-        HeadlessGLTest::TearDown();
-    }
 
     // Runs a scene holding `layer` for one frame.
     void show(CCNode *layer)
@@ -72,16 +44,12 @@ protected:
         } else {
             director->runWithScene(scene);
         }
-        clock.advance(1.0 / 60);
-        director->mainLoop();
+        frame();
         glFinish();
     }
 
     // Pixel (x, y) with the origin bottom-left, as the scene places it.
     Pixel glPixel(int x, int y) const { return pixelAt(x, kSide - 1 - y); }
-
-    CCManualTimeSource clock;
-    CCDirector *director = nullptr;
 };
 
 void expectNear(const Pixel &got, const std::array<int, 3> &want, int tolerance, const std::string &where)
@@ -311,7 +279,7 @@ class MultiplexTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        purgeDirector();
+        testsupport::purgeDirector();
         CCPoolManager::sharedPoolManager()->push();
         root = CCScene::create();
         root->retain();
@@ -323,7 +291,7 @@ protected:
         }
         root->release();
         CCPoolManager::sharedPoolManager()->pop();
-        purgeDirector();
+        testsupport::purgeDirector();
     }
     Lines take()
     {

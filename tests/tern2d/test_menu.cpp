@@ -17,15 +17,11 @@
 #include "cocoa/CCSet.h"
 #include "layers_scenes_transitions_nodes/CCScene.h"
 #include "menu_nodes/CCMenuItem.h"
-#include "platform/CCTime.h"
 #include "platform/linux/CCEGLView.h"
-#include "shaders/CCShaderCache.h"
-#include "shaders/ccGLStateCache.h"
 #include "sprite_nodes/CCSprite.h"
-#include "support/HeadlessGL.h"
+#include "support/HeadlessDirector.h"
 #include "support/ImageCompare.h"
 #include "support/RecordingScriptEngine.h"
-#include "textures/CCTextureCache.h"
 #include "touch_dispatcher/CCTouch.h"
 #include "touch_dispatcher/CCTouchDispatcher.h"
 #include "touch_dispatcher/CCTouchHandler.h"
@@ -129,13 +125,6 @@ CCArray *counts(std::initializer_list<int> values)
     return array;
 }
 
-void purgeDirector()
-{
-    CCDirector *director = CCDirector::sharedDirector();
-    director->end();
-    director->mainLoop();
-}
-
 ::testing::AssertionResult at(CCNode *node, float x, float y)
 {
     const CCPoint p = node->getPosition();
@@ -148,7 +137,7 @@ void purgeDirector()
 
 // A 640 x 960 design window (the game's) on a small headless surface, a running scene, and touches given
 // in GL points.
-class MenuTest : public testsupport::HeadlessGLTest
+class MenuTest : public testsupport::HeadlessDirectorTest
 {
 protected:
     static constexpr float kWinWidth = 640, kWinHeight = 960;
@@ -158,15 +147,9 @@ protected:
 
     void SetUp() override
     {
-        HeadlessGLTest::SetUp();
-        ccGLInvalidateStateCache();
-        CCTime::setTimeSource(&clock);
-        purgeDirector();
-        director = CCDirector::sharedDirector();
-        CCEGLView *view = new CCEGLView(&surface());
-        view->setDesignResolutionSize(designSize().width, designSize().height, kResolutionExactFit);
-        director->setOpenGLView(view);
-        director->setProjection(kCCDirectorProjection2D);
+        HeadlessDirectorTest::SetUp();
+        director->getOpenGLView()->setDesignResolutionSize(designSize().width, designSize().height,
+                                                           kResolutionExactFit);
         dispatcher = director->getTouchDispatcher();
         scene = CCScene::create();
         director->runWithScene(scene);
@@ -182,17 +165,7 @@ protected:
         }
         dispatcher->removeDelegate(background);
         background->release();
-        purgeDirector();
-        CCTextureCache::purgeSharedTextureCache();
-        CCShaderCache::purgeSharedShaderCache();
-        CCTime::setTimeSource(nullptr);
-        HeadlessGLTest::TearDown();
-    }
-
-    void frame()
-    {
-        clock.advance(1.0 / 60);
-        director->mainLoop();
+        HeadlessDirectorTest::TearDown();
     }
 
     // Sends one phase of finger `id` at the GL point (x, y) through the dispatcher.
@@ -243,8 +216,6 @@ protected:
         return menu;
     }
 
-    CCManualTimeSource clock;
-    CCDirector *director = nullptr;
     CCTouchDispatcher *dispatcher = nullptr;
     CCScene *scene = nullptr;
     Background *background = nullptr;
@@ -645,38 +616,11 @@ TEST_F(MenuTest, GridLayoutsWhoseCountsDoNotFitStopOrSkip)
 // ---- Rendering -------------------------------------------------------------------------------------------------------
 
 // A 96 x 64 window whose points are surface pixels.
-class MenuDrawTest : public testsupport::HeadlessGLTest
+class MenuDrawTest : public testsupport::HeadlessDirectorTest
 {
 protected:
     std::pair<int, int> surfaceSize() const override { return {96, 64}; }
-
-    void SetUp() override
-    {
-        HeadlessGLTest::SetUp();
-        ccGLInvalidateStateCache();
-        CCTime::setTimeSource(&clock);
-        purgeDirector();
-        director = CCDirector::sharedDirector();
-        director->setOpenGLView(new CCEGLView(&surface()));
-        director->setProjection(kCCDirectorProjection2D);
-    }
-    void TearDown() override
-    {
-        purgeDirector();
-        CCTextureCache::purgeSharedTextureCache();
-        CCShaderCache::purgeSharedShaderCache();
-        CCTime::setTimeSource(nullptr);
-        HeadlessGLTest::TearDown();
-    }
-    void frame()
-    {
-        clock.advance(1.0 / 60);
-        director->mainLoop();
-    }
     std::array<uint8_t, 4> glPixel(int x, int y) const { return pixelAt(x, 63 - y); }
-
-    CCManualTimeSource clock;
-    CCDirector *director = nullptr;
 };
 
 CCSprite *square(const ccColor3B &colour)

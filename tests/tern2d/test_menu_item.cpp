@@ -12,13 +12,9 @@
 #include "label_nodes/CCLabelAtlas.h"
 #include "label_nodes/CCLabelTTF.h"
 #include "layers_scenes_transitions_nodes/CCScene.h"
-#include "platform/CCTime.h"
-#include "platform/linux/CCEGLView.h"
-#include "shaders/CCShaderCache.h"
-#include "shaders/ccGLStateCache.h"
 #include "sprite_nodes/CCSprite.h"
 #include "sprite_nodes/CCSpriteFrame.h"
-#include "support/HeadlessGL.h"
+#include "support/HeadlessDirector.h"
 #include "support/ImageCompare.h"
 #include "support/RecordingScriptEngine.h"
 #include "textures/CCTextureCache.h"
@@ -75,44 +71,17 @@ CCSprite *box(float width, float height)
 }
 
 // A running scene on a headless 64 x 64 view, with a clock the test steps.
-class MenuItemTest : public testsupport::HeadlessGLTest
+class MenuItemTest : public testsupport::HeadlessDirectorTest
 {
 protected:
     void SetUp() override
     {
-        HeadlessGLTest::SetUp();
-        ccGLInvalidateStateCache();
-        CCTime::setTimeSource(&clock);
-        purgeDirector();
-        director = CCDirector::sharedDirector();
-        director->setOpenGLView(new CCEGLView(&surface()));
-        director->setProjection(kCCDirectorProjection2D);
+        HeadlessDirectorTest::SetUp();
         scene = CCScene::create();
         director->runWithScene(scene);
         frame();
     }
 
-    void TearDown() override
-    {
-        purgeDirector();
-        CCTextureCache::purgeSharedTextureCache();
-        CCShaderCache::purgeSharedShaderCache();
-        CCTime::setTimeSource(nullptr);
-        HeadlessGLTest::TearDown();
-    }
-
-    static void purgeDirector()
-    {
-        CCDirector *d = CCDirector::sharedDirector();
-        d->end();
-        d->mainLoop();
-    }
-
-    void frame()
-    {
-        clock.advance(1.0 / 60);
-        director->mainLoop();
-    }
     void frames(int n)
     {
         for (int i = 0; i < n; ++i) {
@@ -120,8 +89,6 @@ protected:
         }
     }
 
-    CCManualTimeSource clock;
-    CCDirector *director = nullptr;
     CCScene *scene = nullptr;
 };
 

@@ -376,6 +376,28 @@ TEST_F(ParticleBatchTest, ADyingBatchedParticleCollapsesItsQuadAndSwapsQuadIndic
     EXPECT_FLOAT_EQ((second.bl.vertices.x + second.tr.vertices.x) / 2, 10.0f);
 }
 
+TEST_F(ParticleBatchTest, AFinishedBatchedSystemLeavesTheBatchAndItsRange)
+{
+    batch->addChild(a, 0);
+    batch->addChild(b, 1);
+    batch->addChild(c, 2);
+    drawOneParticleEach();
+    b->setAutoRemoveOnFinish(true);
+    b->retain();
+    b->resetSystem();
+    b->stopSystem();
+    b->update(0.1f);
+
+    EXPECT_EQ(b->getParent(), nullptr);
+    EXPECT_EQ(b->getBatchNode(), nullptr);
+    EXPECT_EQ(order(), "RB");
+    EXPECT_EQ(quadColour(0), 'R');
+    EXPECT_EQ(quadColour(3), 'B');
+    for (unsigned int i = 7; i < 9; ++i)
+        EXPECT_EQ(quadColour(i), '-') << "freed quad " << i;
+    b->release();
+}
+
 TEST_F(ParticleBatchTest, ASystemThatOutlivesItsBatchNodeDrawsOnItsOwn)
 {
     CCParticleBatchNode *own = new CCParticleBatchNode();

@@ -14,17 +14,13 @@
 
 #include "CCDirector.h"
 #include "cocoa/CCArray.h"
-#include "cocoa/CCAutoreleasePool.h"
 #include "draw_nodes/CCDrawingPrimitives.h"
 #include "fs/AppPaths.h"
 #include "kazmath/GL/matrix.h"
 #include "platform/CCFileUtils.h"
 #include "platform/CCImage.h"
-#include "platform/linux/CCEGLView.h"
-#include "shaders/ccGLStateCache.h"
 #include "sprite_nodes/CCSprite.h"
-#include "support/HeadlessGL.h"
-#include "textures/CCTextureCache.h"
+#include "support/HeadlessDirector.h"
 
 using namespace tern2d;
 
@@ -57,13 +53,6 @@ private:
     ccColor4F m_color = {1, 1, 1, 1};
 };
 
-void purgeDirector()
-{
-    CCDirector *director = CCDirector::sharedDirector();
-    director->end();
-    director->mainLoop();
-}
-
 Pixel imagePixel(CCImage *image, int x, int row)
 {
     const unsigned char *p = image->getData() + (static_cast<size_t>(row) * image->getWidth() + x) * 4;
@@ -85,28 +74,10 @@ std::array<GLint, 4> viewport()
 }
 
 // A 64 x 64 view given to the director with the 2D projection: scene points are surface pixels.
-class RenderTextureTest : public testsupport::HeadlessGLTest
+class RenderTextureTest : public testsupport::HeadlessDirectorTest
 {
 protected:
     static constexpr int kSide = 64;
-
-    void SetUp() override
-    {
-        HeadlessGLTest::SetUp();
-        ccGLInvalidateStateCache();
-        purgeDirector();
-        director = CCDirector::sharedDirector();
-        director->setOpenGLView(new CCEGLView(&surface()));
-        director->setProjection(kCCDirectorProjection2D);
-    }
-
-    void TearDown() override
-    {
-        CCPoolManager::sharedPoolManager()->pop();
-        CCTextureCache::purgeSharedTextureCache();
-        purgeDirector();
-        HeadlessGLTest::TearDown();
-    }
 
     Pixel glPixel(int x, int y) const { return pixelAt(x, kSide - 1 - y); }
 
@@ -121,8 +92,6 @@ protected:
         rt->end();
         return rt;
     }
-
-    CCDirector *director = nullptr;
 };
 
 // ---- Creation ------------------------------------------------------------------------------------------------

@@ -15,6 +15,7 @@
 #include "layers_scenes_transitions_nodes/CCScene.h"
 #include "layers_scenes_transitions_nodes/CCTransitionScene.h"
 #include "platform/CCTime.h"
+#include "support/HeadlessDirector.h"
 #include "touch_dispatcher/CCTouch.h"
 #include "touch_dispatcher/CCTouchDispatcher.h"
 
@@ -95,12 +96,7 @@ private:
     Log &log;
 };
 
-void purgeDirector()
-{
-    CCDirector *director = CCDirector::sharedDirector();
-    director->end();
-    director->mainLoop();
-}
+using testsupport::purgeDirector;
 
 bool isReset(CCNode *node)
 {

@@ -12,11 +12,9 @@
 #include "CCDirector.h"
 #include "layers_scenes_transitions_nodes/CCScene.h"
 #include "platform/CCImage.h"
-#include "platform/CCTime.h"
-#include "platform/linux/CCEGLView.h"
 #include "sprite_nodes/CCSpriteFrame.h"
 #include "support/EngineRef.h"
-#include "support/HeadlessGL.h"
+#include "support/HeadlessDirector.h"
 #include "support/ImageCompare.h"
 #include "textures/CCTexture2D.h"
 #include "textures/CCTextureAtlas.h"
@@ -85,51 +83,15 @@ const Pixel kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255},
 
 std::array<int, 4> colourOf(const ccV3F_C4B_T2F &v) { return {v.colors.r, v.colors.g, v.colors.b, v.colors.a}; }
 
-void purgeDirector()
-{
-    CCDirector *director = CCDirector::sharedDirector();
-    director->end();
-    director->mainLoop();
-}
-
 // A 64 x 64 view given to the director with the 2D projection: scene points are surface pixels,
 // origin bottom-left.
-class SpriteTest : public testsupport::HeadlessGLTest
+class SpriteTest : public testsupport::HeadlessDirectorTest
 {
 protected:
     static constexpr int kSide = 64;
 
-    void SetUp() override
-    {
-        HeadlessGLTest::SetUp();
-        ccGLInvalidateStateCache();
-        CCTime::setTimeSource(&clock);
-        purgeDirector();
-        director = CCDirector::sharedDirector();
-        director->setOpenGLView(new CCEGLView(&surface()));
-        director->setProjection(kCCDirectorProjection2D);
-    }
-
-    void TearDown() override
-    {
-        // Textures and programs belong to this test's context: they go before it does.
-        CCTextureCache::purgeSharedTextureCache();
-        purgeDirector();
-        CCTime::setTimeSource(nullptr);
-        HeadlessGLTest::TearDown();
-    }
-
-    void frame()
-    {
-        clock.advance(1.0 / 60);
-        director->mainLoop();
-    }
-
     // Pixel (x, y) with the origin bottom-left, as the scene places it.
     Pixel glPixel(int x, int y) const { return pixelAt(x, kSide - 1 - y); }
-
-    CCManualTimeSource clock;
-    CCDirector *director = nullptr;
 };
 
 // ---- Textures and blending --------------------------------------------------------------------------------

@@ -14,17 +14,14 @@
 #include "effects/CCGrid.h"
 #include "layers_scenes_transitions_nodes/CCScene.h"
 #include "platform/CCImage.h"
-#include "platform/CCTime.h"
-#include "platform/linux/CCEGLView.h"
 #include "sprite_nodes/CCSprite.h"
 #include "sprite_nodes/CCSpriteFrame.h"
 #include "sprite_nodes/CCSpriteFrameCache.h"
 #include "support/EngineRef.h"
-#include "support/HeadlessGL.h"
+#include "support/HeadlessDirector.h"
 #include "support/ImageCompare.h"
 #include "textures/CCTexture2D.h"
 #include "textures/CCTextureAtlas.h"
-#include "textures/CCTextureCache.h"
 
 using namespace tern2d;
 
@@ -55,43 +52,21 @@ Ref<CCTexture2D> whiteTexture(bool premultiplied)
     return texture;
 }
 
-void purgeDirector()
-{
-    CCDirector *director = CCDirector::sharedDirector();
-    director->end();
-    director->mainLoop();
-}
-
-class SpriteBatchNodeTest : public testsupport::HeadlessGLTest
+class SpriteBatchNodeTest : public testsupport::HeadlessDirectorTest
 {
 protected:
     static constexpr int kSide = 64;
 
     void SetUp() override
     {
-        HeadlessGLTest::SetUp();
-        ccGLInvalidateStateCache();
-        CCTime::setTimeSource(&clock);
-        purgeDirector();
-        director = CCDirector::sharedDirector();
-        director->setOpenGLView(new CCEGLView(&surface()));
-        director->setProjection(kCCDirectorProjection2D);
+        HeadlessDirectorTest::SetUp();
         texture = whiteTexture(true);
     }
 
     void TearDown() override
     {
         texture.reset();
-        // Textures, frames and programs belong to this test's context: they go before it does.
-        purgeDirector();
-        CCTime::setTimeSource(nullptr);
-        HeadlessGLTest::TearDown();
-    }
-
-    void frame()
-    {
-        clock.advance(1.0 / 60);
-        director->mainLoop();
+        HeadlessDirectorTest::TearDown();
     }
 
     // A sprite of the test texture, named by its tag, with a colour of its own so that its quad can be
@@ -124,8 +99,6 @@ protected:
         return names;
     }
 
-    CCManualTimeSource clock;
-    CCDirector *director = nullptr;
     Ref<CCTexture2D> texture;
 };
 

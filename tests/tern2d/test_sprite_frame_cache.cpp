@@ -8,12 +8,11 @@
 
 #include "CCDirector.h"
 #include "cocoa/CCDictionary.h"
-#include "platform/CCTime.h"
 #include "platform/linux/CCEGLView.h"
 #include "platform/linux/CCPlistFile.h"
 #include "sprite_nodes/CCSprite.h"
 #include "sprite_nodes/CCSpriteFrame.h"
-#include "support/HeadlessGL.h"
+#include "support/HeadlessDirector.h"
 #include "support/ImageCompare.h"
 #include "textures/CCTexture2D.h"
 #include "textures/CCTextureCache.h"
@@ -50,40 +49,18 @@ std::string plist(const std::string &body)
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n" + body + "\n</plist>\n";
 }
 
-void purgeDirector()
-{
-    CCDirector *director = CCDirector::sharedDirector();
-    director->end();
-    director->mainLoop();
-}
-
-class SpriteFrameCacheTest : public testsupport::HeadlessGLTest
+class SpriteFrameCacheTest : public testsupport::HeadlessDirectorTest
 {
 protected:
     void SetUp() override
     {
-        HeadlessGLTest::SetUp();
-        ccGLInvalidateStateCache();
-        CCTime::setTimeSource(&clock);
-        purgeDirector();
-        director = CCDirector::sharedDirector();
-        director->setOpenGLView(new CCEGLView(&surface()));
+        HeadlessDirectorTest::SetUp();
         std::filesystem::remove_all(testsupport::outputDir() + "/sprite_frame_cache");
         cache = CCSpriteFrameCache::sharedSpriteFrameCache();
     }
 
-    void TearDown() override
-    {
-        // Frames hold textures of this test's context: both go before it does (the director's purge).
-        purgeDirector();
-        CCTime::setTimeSource(nullptr);
-        HeadlessGLTest::TearDown();
-    }
-
     CCTexture2D *textureOf(const std::string &path) { return CCTextureCache::sharedTextureCache()->addImage(path.c_str()); }
 
-    CCManualTimeSource clock;
-    CCDirector *director = nullptr;
     CCSpriteFrameCache *cache = nullptr;
 };
 
@@ -377,7 +354,7 @@ TEST_F(SpriteFrameCacheTest, TheDirectorPurgesTheCache)
 
     CCSpriteFrameCache::sharedSpriteFrameCache()->addSpriteFramesWithFile(sheet("format1.plist").c_str());
     ASSERT_NE(CCSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName("f1_cell"), nullptr);
-    purgeDirector();
+    testsupport::purgeDirector();
     director = CCDirector::sharedDirector();
     director->setOpenGLView(new CCEGLView(&surface()));
     EXPECT_EQ(CCSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName("f1_cell"), nullptr);

@@ -11,17 +11,11 @@
 #include <string>
 
 #include "CCDirector.h"
-#include "cocoa/CCAutoreleasePool.h"
 #include "layers_scenes_transitions_nodes/CCScene.h"
-#include "platform/CCTime.h"
-#include "platform/linux/CCEGLView.h"
-#include "shaders/CCShaderCache.h"
-#include "shaders/ccGLStateCache.h"
-#include "support/HeadlessGL.h"
+#include "support/HeadlessDirector.h"
 #include "support/ImageCompare.h"
 #include "support/image_support/TGAlib.h"
 #include "textures/CCTextureAtlas.h"
-#include "textures/CCTextureCache.h"
 
 using namespace tern2d;
 
@@ -29,40 +23,11 @@ namespace {
 
 using Pixel = std::array<uint8_t, 4>;
 
-void purgeDirector()
-{
-    CCDirector *director = CCDirector::sharedDirector();
-    director->end();
-    director->mainLoop();
-}
-
 std::string fixture(const char *name) { return testsupport::fixturePath(std::string("tmx/") + name); }
 
-class TileMapAtlasTest : public testsupport::HeadlessGLTest
+class TileMapAtlasTest : public testsupport::HeadlessDirectorTest
 {
 protected:
-    void SetUp() override
-    {
-        HeadlessGLTest::SetUp();
-        ccGLInvalidateStateCache();
-        CCTime::setTimeSource(&clock);
-        purgeDirector();
-        director = CCDirector::sharedDirector();
-        director->setOpenGLView(new CCEGLView(&surface()));
-        director->setProjection(kCCDirectorProjection2D);
-    }
-
-    void TearDown() override
-    {
-        CCPoolManager::sharedPoolManager()->pop();
-        // Textures and programs belong to this test's context: they go before it does.
-        CCTextureCache::purgeSharedTextureCache();
-        CCShaderCache::purgeSharedShaderCache();
-        purgeDirector();
-        CCTime::setTimeSource(nullptr);
-        HeadlessGLTest::TearDown();
-    }
-
     // tiles.png: 32 x 16 pixels, 8 x 8 items, four to a row.
     CCTileMapAtlas *makeMap(const char *map = "map.tga")
     {
@@ -73,9 +38,6 @@ protected:
     {
         return atlas->getTextureAtlas()->getQuads()[index];
     }
-
-    CCManualTimeSource clock;
-    CCDirector *director = nullptr;
 };
 
 ::testing::AssertionResult near(const Pixel &actual, const Pixel &expected, int tolerance = 2)

@@ -15,19 +15,14 @@
 
 #include "CCDirector.h"
 #include "cocoa/CCArray.h"
-#include "cocoa/CCAutoreleasePool.h"
 #include "cocoa/CCString.h"
 #include "layers_scenes_transitions_nodes/CCScene.h"
-#include "platform/CCTime.h"
-#include "platform/linux/CCEGLView.h"
 #include "shaders/CCShaderCache.h"
-#include "shaders/ccGLStateCache.h"
 #include "sprite_nodes/CCSprite.h"
-#include "support/HeadlessGL.h"
+#include "support/HeadlessDirector.h"
 #include "support/ImageCompare.h"
 #include "textures/CCTexture2D.h"
 #include "textures/CCTextureAtlas.h"
-#include "textures/CCTextureCache.h"
 #include "tilemap_parallax_nodes/CCTMXTiledMap.h"
 
 using namespace tern2d;
@@ -81,44 +76,9 @@ std::string mapText(const MapDesc &m)
            "</properties><data encoding=\"base64\">" + base64Of(gids) + "</data></layer></map>";
 }
 
-void purgeDirector()
-{
-    CCDirector *director = CCDirector::sharedDirector();
-    director->end();
-    director->mainLoop();
-}
-
-class TMXLayerTest : public testsupport::HeadlessGLTest
+class TMXLayerTest : public testsupport::HeadlessDirectorTest
 {
 protected:
-    void SetUp() override
-    {
-        HeadlessGLTest::SetUp();
-        ccGLInvalidateStateCache();
-        CCTime::setTimeSource(&clock);
-        purgeDirector();
-        director = CCDirector::sharedDirector();
-        director->setOpenGLView(new CCEGLView(&surface()));
-        director->setProjection(kCCDirectorProjection2D);
-    }
-
-    void TearDown() override
-    {
-        CCPoolManager::sharedPoolManager()->pop();
-        // Textures and programs belong to this test's context: they go before it does.
-        CCTextureCache::purgeSharedTextureCache();
-        CCShaderCache::purgeSharedShaderCache();
-        purgeDirector();
-        CCTime::setTimeSource(nullptr);
-        HeadlessGLTest::TearDown();
-    }
-
-    void frame()
-    {
-        clock.advance(1.0 / 60);
-        director->mainLoop();
-    }
-
     // The map's first layer with the map's first tileset, set up as the tiled map does it.
     CCTMXLayer *makeLayer(const MapDesc &desc, bool setup = true)
     {
@@ -140,9 +100,6 @@ protected:
     {
         return layer->getTextureAtlas()->getQuads()[index];
     }
-
-    CCManualTimeSource clock;
-    CCDirector *director = nullptr;
 };
 
 ::testing::AssertionResult at(const CCPoint &actual, float x, float y)

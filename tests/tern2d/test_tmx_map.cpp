@@ -11,18 +11,12 @@
 
 #include "CCDirector.h"
 #include "cocoa/CCArray.h"
-#include "cocoa/CCAutoreleasePool.h"
 #include "cocoa/CCDictionary.h"
 #include "cocoa/CCString.h"
 #include "layers_scenes_transitions_nodes/CCScene.h"
-#include "platform/CCTime.h"
-#include "platform/linux/CCEGLView.h"
-#include "shaders/CCShaderCache.h"
-#include "shaders/ccGLStateCache.h"
-#include "support/HeadlessGL.h"
+#include "support/HeadlessDirector.h"
 #include "support/ImageCompare.h"
 #include "textures/CCTextureAtlas.h"
-#include "textures/CCTextureCache.h"
 #include "tilemap_parallax_nodes/CCTMXLayer.h"
 
 using namespace tern2d;
@@ -31,49 +25,9 @@ namespace {
 
 using Pixel = std::array<uint8_t, 4>;
 
-void purgeDirector()
-{
-    CCDirector *director = CCDirector::sharedDirector();
-    director->end();
-    director->mainLoop();
-}
-
 std::string fixture(const char *name) { return testsupport::fixturePath(std::string("tmx/") + name); }
 
-class TMXMapTest : public testsupport::HeadlessGLTest
-{
-protected:
-    void SetUp() override
-    {
-        HeadlessGLTest::SetUp();
-        ccGLInvalidateStateCache();
-        CCTime::setTimeSource(&clock);
-        purgeDirector();
-        director = CCDirector::sharedDirector();
-        director->setOpenGLView(new CCEGLView(&surface()));
-        director->setProjection(kCCDirectorProjection2D);
-    }
-
-    void TearDown() override
-    {
-        CCPoolManager::sharedPoolManager()->pop();
-        // Textures and programs belong to this test's context: they go before it does.
-        CCTextureCache::purgeSharedTextureCache();
-        CCShaderCache::purgeSharedShaderCache();
-        purgeDirector();
-        CCTime::setTimeSource(nullptr);
-        HeadlessGLTest::TearDown();
-    }
-
-    void frame()
-    {
-        clock.advance(1.0 / 60);
-        director->mainLoop();
-    }
-
-    CCManualTimeSource clock;
-    CCDirector *director = nullptr;
-};
+class TMXMapTest : public testsupport::HeadlessDirectorTest {};
 
 ::testing::AssertionResult near(const Pixel &actual, const Pixel &expected, int tolerance = 2)
 {

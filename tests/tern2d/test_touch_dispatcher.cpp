@@ -11,9 +11,8 @@
 #include "base_nodes/CCNode.h"
 #include "cocoa/CCAutoreleasePool.h"
 #include "cocoa/CCSet.h"
-#include "platform/CCTime.h"
 #include "platform/linux/CCEGLView.h"
-#include "support/HeadlessGL.h"
+#include "support/HeadlessDirector.h"
 #include "touch_dispatcher/CCTouch.h"
 #include "touch_dispatcher/CCTouchDispatcher.h"
 #include "touch_dispatcher/CCTouchHandler.h"
@@ -603,35 +602,17 @@ void expectNear(const CCPoint &expected, const CCPoint &actual, const char *what
 }
 
 // A 96 x 64 window: a view point (x, y) is the GL point (x, 64 - y).
-class TouchLocationTest : public testsupport::HeadlessGLTest
+class TouchLocationTest : public testsupport::HeadlessDirectorTest
 {
 protected:
     std::pair<int, int> surfaceSize() const override { return {96, 64}; }
 
     void SetUp() override
     {
-        HeadlessGLTest::SetUp();
-        CCTime::setTimeSource(&clock);
-        purgeDirector();
-        director = CCDirector::sharedDirector();
-        view = new CCEGLView(&surface());
-        director->setOpenGLView(view);
-    }
-    void TearDown() override
-    {
-        purgeDirector();
-        CCTime::setTimeSource(nullptr);
-        HeadlessGLTest::TearDown();
-    }
-    static void purgeDirector()
-    {
-        CCDirector *d = CCDirector::sharedDirector();
-        d->end();
-        d->mainLoop();
+        HeadlessDirectorTest::SetUp();
+        view = director->getOpenGLView();
     }
 
-    CCManualTimeSource clock;
-    CCDirector *director = nullptr;
     CCEGLView *view = nullptr;
 };
 

@@ -552,6 +552,26 @@ TEST_P(EveryTransition, RunsOverItsDurationAndHandsOver)
 INSTANTIATE_TEST_SUITE_P(Transitions, EveryTransition, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<TransitionCase> &info) { return info.param.name; });
 
+// Of no duration, every transition still enters, finishes and hands over within a few ticks.
+TEST_F(TransitionTest, EveryTransitionOfNoDurationHandsOver)
+{
+    for (const TransitionCase &c : kCases) {
+        SCOPED_TRACE(c.name);
+        runScene(outScene());
+        CCScene *in = inScene();
+        CCTransitionScene *transition = c.make(0, in);
+        ASSERT_NE(transition, nullptr);
+        director->replaceScene(transition);
+        for (int i = 0; i < 4 && director->getRunningScene() != in; ++i)
+            frame(1.0f / 60);
+        ASSERT_EQ(director->getRunningScene(), in);
+        EXPECT_TRUE(touchesOn());
+        EXPECT_TRUE(in->isVisible());
+        EXPECT_TRUE(in->getPosition().equals(CCPointZero));
+        EXPECT_EQ(in->getScale(), 1.0f);
+    }
+}
+
 // A transition replaced by another before it finished: the second one enters, runs and hands over to
 // its own scene, though the first one finishes (as the second's outgoing scene) while it runs.
 TEST_F(TransitionTest, ATransitionReplacingARunningTransitionRunsAndHandsOver)
@@ -614,9 +634,27 @@ TEST_F(TransitionTest, APlainSceneReplacingARunningTransitionIsEntered)
     // The interrupted move stops and the scene it was bringing in is put back at rest.
     EXPECT_EQ(abandoned->numberOfRunningActions(), 0u);
     EXPECT_TRUE(abandoned->getPosition().equals(CCPointZero));
+    EXPECT_FALSE(abandoned->isRunning()) << "the scene it was bringing in leaves with it";
     for (int i = 0; i < 6; ++i)
         frame(kDuration / 4);
     EXPECT_EQ(director->getRunningScene(), other.get()) << "the old transition never hands over";
+}
+
+// Replacing a running transition with its own in-scene: the scene was entered by the transition and stays
+// running, entered once.
+TEST_F(TransitionTest, ItsOwnInSceneReplacingARunningTransitionStaysEntered)
+{
+    runScene(outScene());
+    Ref<CCScene> in(inScene());
+    in->retain();
+    director->replaceScene(CCTransitionMoveInL::create(kDuration, in.get()));
+    frame(kDuration / 4);
+    frame(kDuration / 4);
+    director->replaceScene(in.get());
+    frame(kDuration / 4);
+    ASSERT_EQ(director->getRunningScene(), in.get());
+    EXPECT_TRUE(in->isRunning());
+    EXPECT_TRUE(touchesOn());
 }
 
 // Transitions that picture a scene hand over at once when the picture cannot be taken (here a render

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "GUI/CCControlExtension/CCControlValueRange.h"
 #include "misc_nodes/CCProgressTimer.h"
 #include "platform/CCCommon.h"
 #include "platform/CCPlatformMacros.h"
@@ -11,23 +12,6 @@
 
 namespace tern2d {
 namespace extension {
-
-namespace {
-
-// m + 1, or the next float above m where adding 1 is lost to rounding, so the range never becomes empty.
-float above(float m)
-{
-    const float next = m + 1.0f;
-    return next > m ? next : std::nextafter(m, INFINITY);
-}
-
-float below(float m)
-{
-    const float next = m - 1.0f;
-    return next < m ? next : std::nextafter(m, -INFINITY);
-}
-
-} // namespace
 
 CCControlPotentiometer::CCControlPotentiometer()
     : m_thumbSprite(nullptr)
@@ -106,16 +90,8 @@ void CCControlPotentiometer::setProgressTimer(CCProgressTimer *timer)
 
 void CCControlPotentiometer::setValue(float value)
 {
-    if (!(value >= m_minimumValue)) {
-        value = m_minimumValue; // also a value that is not a number
-    }
-    if (value > m_maximumValue) {
-        value = m_maximumValue;
-    }
-    m_value = value;
-
-    const float span = m_maximumValue - m_minimumValue;
-    const float percent = span > 0 ? (value - m_minimumValue) / span : 0.0f;
+    m_value = clampToRange(value, m_minimumValue, m_maximumValue);
+    const float percent = fractionOfRange(m_value, m_minimumValue, m_maximumValue);
     if (m_progressTimer) {
         m_progressTimer->setPercentage(percent * 100.0f);
     }
@@ -127,28 +103,16 @@ void CCControlPotentiometer::setValue(float value)
 
 void CCControlPotentiometer::setMinimumValue(float minimumValue)
 {
-    if (!std::isfinite(minimumValue)) {
-        CCLog("CCControlPotentiometer::setMinimumValue: %f is not a finite number; ignored", minimumValue);
-        return;
+    if (setRangeMinimum(m_minimumValue, m_maximumValue, minimumValue, "CCControlPotentiometer::setMinimumValue")) {
+        setValue(m_maximumValue);
     }
-    m_minimumValue = minimumValue;
-    if (m_minimumValue >= m_maximumValue) {
-        m_maximumValue = above(m_minimumValue);
-    }
-    setValue(m_maximumValue);
 }
 
 void CCControlPotentiometer::setMaximumValue(float maximumValue)
 {
-    if (!std::isfinite(maximumValue)) {
-        CCLog("CCControlPotentiometer::setMaximumValue: %f is not a finite number; ignored", maximumValue);
-        return;
+    if (setRangeMaximum(m_minimumValue, m_maximumValue, maximumValue, "CCControlPotentiometer::setMaximumValue")) {
+        setValue(m_minimumValue);
     }
-    m_maximumValue = maximumValue;
-    if (m_maximumValue <= m_minimumValue) {
-        m_minimumValue = below(m_maximumValue);
-    }
-    setValue(m_minimumValue);
 }
 
 // --- Appearance ---------------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "GUI/CCControlExtension/CCControlUtils.h"
+#include "GUI/CCControlExtension/CCControlValueRange.h"
 #include "platform/CCCommon.h"
 #include "platform/CCPlatformMacros.h"
 #include "sprite_nodes/CCSprite.h"
@@ -10,23 +11,6 @@
 
 namespace tern2d {
 namespace extension {
-
-namespace {
-
-// m + 1, or the next float above m where adding 1 is lost to rounding, so the range never becomes empty.
-float above(float m)
-{
-    const float next = m + 1.0f;
-    return next > m ? next : std::nextafter(m, INFINITY);
-}
-
-float below(float m)
-{
-    const float next = m - 1.0f;
-    return next < m ? next : std::nextafter(m, -INFINITY);
-}
-
-} // namespace
 
 CCControlSlider::CCControlSlider()
     : m_value(0)
@@ -129,42 +113,26 @@ void CCControlSlider::setBackgroundSprite(CCSprite *sprite)
 
 void CCControlSlider::setValue(float value)
 {
-    if (!(value >= m_minimumValue)) {
-        value = m_minimumValue; // also a value that is not a number
-    }
-    if (value > m_maximumValue) {
-        value = m_maximumValue;
-    }
-    m_value = value;
+    m_value = clampToRange(value, m_minimumValue, m_maximumValue);
     needsLayout();
     sendActionsForControlEvents(CCControlEventValueChanged);
 }
 
 void CCControlSlider::setMinimumValue(float minimumValue)
 {
-    if (!std::isfinite(minimumValue)) {
-        CCLog("CCControlSlider::setMinimumValue: %f is not a finite number; ignored", minimumValue);
+    if (!setRangeMinimum(m_minimumValue, m_maximumValue, minimumValue, "CCControlSlider::setMinimumValue")) {
         return;
     }
-    m_minimumValue = minimumValue;
     m_minimumAllowedValue = minimumValue;
-    if (m_minimumValue >= m_maximumValue) {
-        m_maximumValue = above(m_minimumValue);
-    }
     setValue(m_value);
 }
 
 void CCControlSlider::setMaximumValue(float maximumValue)
 {
-    if (!std::isfinite(maximumValue)) {
-        CCLog("CCControlSlider::setMaximumValue: %f is not a finite number; ignored", maximumValue);
+    if (!setRangeMaximum(m_minimumValue, m_maximumValue, maximumValue, "CCControlSlider::setMaximumValue")) {
         return;
     }
-    m_maximumValue = maximumValue;
     m_maximumAllowedValue = maximumValue;
-    if (m_maximumValue <= m_minimumValue) {
-        m_minimumValue = below(m_maximumValue);
-    }
     setValue(m_value);
 }
 
@@ -198,8 +166,7 @@ void CCControlSlider::needsLayout()
     if (!m_thumbSprite || !m_progressSprite || !m_backgroundSprite) {
         return;
     }
-    const float span = m_maximumValue - m_minimumValue;
-    const float percent = span > 0 ? (m_value - m_minimumValue) / span : 0.0f;
+    const float percent = fractionOfRange(m_value, m_minimumValue, m_maximumValue);
 
     CCPoint position = m_thumbSprite->getPosition();
     position.x = percent * m_backgroundSprite->getContentSize().width;

@@ -14,6 +14,7 @@
 #include "platform/CCDevice.h"
 #include "platform/CCGLCalls.h"
 #include "platform/linux/CCEGLView.h"
+#include "script_support/CCScriptSupport.h"
 #include "support/CCPointExtension.h"
 #include "touch_dispatcher/CCTouch.h"
 #include "touch_dispatcher/CCTouchDispatcher.h"
@@ -70,8 +71,10 @@ CCScrollView::~CCScrollView()
     if (m_pTouches) {
         m_pTouches->release();
     }
-    unregisterScriptHandler(kScrollViewScroll);
-    unregisterScriptHandler(kScrollViewZoom);
+    // Every kind, including those a derived view added.
+    while (!m_mapScriptHandler.empty()) {
+        unregisterScriptHandler(m_mapScriptHandler.begin()->first);
+    }
 }
 
 CCScrollView *CCScrollView::create(CCSize size, CCNode *container)
@@ -662,13 +665,35 @@ void CCScrollView::visit()
 
 void CCScrollView::registerScriptHandler(int handler, int kind)
 {
+    // Registering the id already held would give it back and keep it.
+    if (getScriptHandler(kind) == handler) {
+        return;
+    }
     unregisterScriptHandler(kind);
     m_mapScriptHandler[kind] = handler;
 }
 
 void CCScrollView::unregisterScriptHandler(int kind)
 {
-    m_mapScriptHandler.erase(kind);
+    const auto found = m_mapScriptHandler.find(kind);
+    if (found == m_mapScriptHandler.end()) {
+        return;
+    }
+    const int handler = found->second;
+    m_mapScriptHandler.erase(found);
+    // The script function stays in the runtime's registry until its id is given back; an id still held
+    // under another kind goes back with its last holder.
+    if (handler == 0) {
+        return;
+    }
+    for (const auto &entry : m_mapScriptHandler) {
+        if (entry.second == handler) {
+            return;
+        }
+    }
+    if (CCScriptEngineProtocol *engine = CCScriptEngineManager::sharedManager()->getScriptEngine()) {
+        engine->removeScriptHandler(handler);
+    }
 }
 
 int CCScrollView::getScriptHandler(int kind)

@@ -126,7 +126,8 @@ public:
     virtual void updateTweenAction(float value, const char *key) override;
 
     // --- Script handlers -----------------------------------------------------------------------------------
-    // One handler id per kind; 0 when none. Ids are not given back to the script engine here.
+    // One handler id per kind; 0 when none. An id that is replaced, unregistered or still held when the
+    // view dies is given back to the script engine.
     void registerScriptHandler(int handler, int kind);
     void unregisterScriptHandler(int kind);
     int getScriptHandler(int kind);

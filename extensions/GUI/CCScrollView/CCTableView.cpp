@@ -1,6 +1,7 @@
 #include "GUI/CCScrollView/CCTableView.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "GUI/CCScrollView/CCSorting.h"
 #include "platform/CCCommon.h"
@@ -83,9 +84,18 @@ void CCTableView::setVerticalFillOrder(CCTableViewVerticalFillOrder order)
 
 // --- Data source answers ------------------------------------------------------------------------------------
 
-unsigned int CCTableView::cellCount()
+unsigned int CCTableView::cellCount(bool logRefusal)
 {
-    return m_pDataSource ? m_pDataSource->numberOfCellsInTableView(this) : 0;
+    const unsigned int n = m_pDataSource ? m_pDataSource->numberOfCellsInTableView(this) : 0;
+    // A count past INT_MAX is a negative number from a script (-1 being the all-ones "no index"): no
+    // index could be laid out for it, and one more position than cells would wrap to zero.
+    if (n <= static_cast<unsigned int>(INT_MAX)) {
+        return n;
+    }
+    if (logRefusal) {
+        CCLog("CCTableView: the data source's cell count %u is not a count; the table shows no cells", n);
+    }
+    return 0;
 }
 
 CCSize CCTableView::cellSizeAt(unsigned int idx)
@@ -102,7 +112,7 @@ unsigned int CCTableView::laidOutCount() const
 
 void CCTableView::_updateCellPositions()
 {
-    const unsigned int n = cellCount();
+    const unsigned int n = cellCount(true);
     m_vCellsPositions.resize(n + 1, 0.0f);
     if (n == 0) {
         m_vCellsPositions[0] = 0.0f;

@@ -122,7 +122,7 @@ public:
     virtual void ccTouchEnded(CCTouch *touch, CCEvent *event) override;
     virtual void ccTouchCancelled(CCTouch *touch, CCEvent *event) override;
 
-    // Forgets the handler ids of every kind.
+    // Gives back the handler ids of every kind.
     void unregisterAllScriptHandler();
 
 protected:
@@ -152,7 +152,8 @@ protected:
     CCScrollViewDirection m_eOldDirection;
 
 private:
-    unsigned int cellCount();
+    // The data source's count; 0 for an answer that is no count (logged when asked to).
+    unsigned int cellCount(bool logRefusal = false);
     CCSize cellSizeAt(unsigned int idx);
     // The number of cells the positions were computed for.
     unsigned int laidOutCount() const;

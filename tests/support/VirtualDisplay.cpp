@@ -1,0 +1,170 @@
+#include "support/VirtualDisplay.h"
+
+#include <GLFW/glfw3.h>
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+namespace testsupport {
+
+VirtualDisplay::~VirtualDisplay()
+{
+    if (displaySet_) {
+        if (savedDisplay_) {
+            setenv("DISPLAY", savedDisplay_->c_str(), 1);
+        } else {
+            unsetenv("DISPLAY");
+        }
+    }
+    if (pid_ > 0) {
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+    }
+}
+
+bool VirtualDisplay::start()
+{
+    if (std::system("command -v Xvfb > /dev/null") != 0) {
+        return false;
+    }
+    int fds[2];
+    if (pipe(fds) != 0) {
+        return false;
+    }
+    pid_ = fork();
+    if (pid_ == 0) {
+        close(fds[0]);
+        const std::string fd = std::to_string(fds[1]);
+        const int devnull = open("/dev/null", O_WRONLY);
+        dup2(devnull, STDERR_FILENO);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "320x240x24", "-nolisten", "tcp",
+               static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    if (pid_ < 0) {
+        close(fds[0]);
+        return false;
+    }
+    // The server writes its display number once it accepts connections.
+    std::string number;
+    pollfd p{fds[0], POLLIN, 0};
+    char c = 0;
+    while (poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') {
+        number += c;
+    }
+    close(fds[0]);
+    if (number.empty()) {
+        return false;
+    }
+    name_ = ":" + number;
+
+    if (const char *old = std::getenv("DISPLAY")) {
+        savedDisplay_ = old;
+    }
+    setenv("DISPLAY", name_.c_str(), 1);
+    displaySet_ = true;
+    return true;
+}
+
+XTestInput::XTestInput()
+    : x11_(dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL)), xtst_(dlopen("libXtst.so.6", RTLD_NOW | RTLD_LOCAL))
+{
+    if (!x11_ || !xtst_) {
+        return;
+    }
+    openDisplay_ = reinterpret_cast<decltype(openDisplay_)>(dlsym(x11_, "XOpenDisplay"));
+    closeDisplay_ = reinterpret_cast<decltype(closeDisplay_)>(dlsym(x11_, "XCloseDisplay"));
+    sync_ = reinterpret_cast<decltype(sync_)>(dlsym(x11_, "XSync"));
+    keysymToKeycode_ = reinterpret_cast<decltype(keysymToKeycode_)>(dlsym(x11_, "XKeysymToKeycode"));
+    fakeMotion_ = reinterpret_cast<decltype(fakeMotion_)>(dlsym(xtst_, "XTestFakeMotionEvent"));
+    fakeButton_ = reinterpret_cast<decltype(fakeButton_)>(dlsym(xtst_, "XTestFakeButtonEvent"));
+    fakeKey_ = reinterpret_cast<decltype(fakeKey_)>(dlsym(xtst_, "XTestFakeKeyEvent"));
+}
+
+XTestInput::~XTestInput()
+{
+    if (display_) {
+        closeDisplay_(display_);
+    }
+    if (xtst_) {
+        dlclose(xtst_);
+    }
+    if (x11_) {
+        dlclose(x11_);
+    }
+}
+
+bool XTestInput::usable() const
+{
+    return openDisplay_ && closeDisplay_ && sync_ && keysymToKeycode_ && fakeMotion_ && fakeButton_ && fakeKey_;
+}
+
+bool XTestInput::connect(const std::string &display)
+{
+    if (!usable() || display_) {
+        return false;
+    }
+    display_ = openDisplay_(display.c_str());
+    return display_ != nullptr;
+}
+
+void XTestInput::sync()
+{
+    sync_(display_, 0);
+}
+
+void XTestInput::moveTo(int x, int y)
+{
+    fakeMotion_(display_, -1, x, y, 0);
+}
+
+void XTestInput::button(unsigned int button, bool down)
+{
+    fakeButton_(display_, button, down ? 1 : 0, 0);
+}
+
+void XTestInput::key(unsigned long keysym)
+{
+    const unsigned char code = keysymToKeycode_(display_, keysym);
+    fakeKey_(display_, code, 1, 0);
+    fakeKey_(display_, code, 0, 0);
+}
+
+std::pair<int, int> XTestInput::settle(host::GlfwWindowSurface &window, int passes)
+{
+    for (int i = 0; i < passes; ++i) {
+        window.pollEvents();
+        sync();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    int x = 0, y = 0;
+    glfwGetWindowPos(window.window(), &x, &y);
+    return {x, y};
+}
+
+void VirtualWindowTest::SetUp()
+{
+    if (!input.usable()) {
+        GTEST_SKIP() << "libXtst (Debian package libxtst6) is not installed";
+    }
+    if (!display.start()) {
+        GTEST_SKIP() << "no Xvfb server could be started";
+    }
+    host::SurfaceConfig config;
+    config.width = 96;
+    config.height = 64;
+    window = host::GlfwWindowSurface::create(config);
+    ASSERT_NE(window, nullptr) << "no window on " << display.name();
+    ASSERT_TRUE(input.connect(display.name()));
+}
+
+} // namespace testsupport
