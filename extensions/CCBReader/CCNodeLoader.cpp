@@ -530,6 +530,29 @@ std::string CCNodeLoader::parsePropTypeFontTTF(CCNode *node, CCNode *parent, CCB
     return parsePropTypeString(node, parent, reader);
 }
 
+// The object a callback property calls, or null. A script-controlled document records the callback for its
+// scripts instead (and answers null); a missing target or an empty name answers null too.
+static CCObject *callbackTarget(CCNode *node, CCBReader *reader, const std::string &selectorName, int targetType,
+                                unsigned int controlEvents)
+{
+    if (reader->isJSControlled()) {
+        if (targetType == 1) {
+            reader->addDocumentCallbackNode(node);
+            reader->addDocumentCallbackName(selectorName);
+            reader->addDocumentCallbackControlEvents(controlEvents);
+        } else {
+            reader->addOwnerCallbackNode(node);
+            reader->addOwnerCallbackName(selectorName);
+            reader->addOwnerCallbackControlEvents(controlEvents);
+        }
+        return nullptr;
+    }
+    CCObject *target = targetType == 1 ? static_cast<CCObject *>(reader->getAnimationManager()->getRootNode())
+                       : targetType == 2 ? reader->getOwner()
+                                         : nullptr;
+    return selectorName.empty() ? nullptr : target;
+}
+
 BlockData *CCNodeLoader::parsePropTypeBlock(CCNode *node, CCNode *parent, CCBReader *reader)
 {
     (void)parent;
@@ -537,24 +560,8 @@ BlockData *CCNodeLoader::parsePropTypeBlock(CCNode *node, CCNode *parent, CCBRea
     const int targetType = reader->readInt(false);
     if (reader->hasFailed() || targetType == 0)
         return nullptr;
-
-    if (reader->isJSControlled()) {
-        if (targetType == 1) {
-            reader->addDocumentCallbackNode(node);
-            reader->addDocumentCallbackName(selectorName);
-            reader->addDocumentCallbackControlEvents(1);
-        } else {
-            reader->addOwnerCallbackNode(node);
-            reader->addOwnerCallbackName(selectorName);
-            reader->addOwnerCallbackControlEvents(1);
-        }
-        return nullptr;
-    }
-
-    CCObject *target = targetType == 1 ? static_cast<CCObject *>(reader->getAnimationManager()->getRootNode())
-                       : targetType == 2 ? reader->getOwner()
-                                         : nullptr;
-    if (!target || selectorName.empty())
+    CCObject *target = callbackTarget(node, reader, selectorName, targetType, 1);
+    if (!target)
         return nullptr;
 
     SEL_MenuHandler handler = nullptr;
@@ -579,24 +586,8 @@ BlockCCControlData *CCNodeLoader::parsePropTypeBlockCCControl(CCNode *node, CCNo
     const int controlEvents = reader->readInt(false);
     if (reader->hasFailed() || targetType == 0)
         return nullptr;
-
-    if (reader->isJSControlled()) {
-        if (targetType == 1) {
-            reader->addDocumentCallbackNode(node);
-            reader->addDocumentCallbackName(selectorName);
-            reader->addDocumentCallbackControlEvents(static_cast<unsigned int>(controlEvents));
-        } else {
-            reader->addOwnerCallbackNode(node);
-            reader->addOwnerCallbackName(selectorName);
-            reader->addOwnerCallbackControlEvents(static_cast<unsigned int>(controlEvents));
-        }
-        return nullptr;
-    }
-
-    CCObject *target = targetType == 1 ? static_cast<CCObject *>(reader->getAnimationManager()->getRootNode())
-                       : targetType == 2 ? reader->getOwner()
-                                         : nullptr;
-    if (!target || selectorName.empty())
+    CCObject *target = callbackTarget(node, reader, selectorName, targetType, static_cast<unsigned int>(controlEvents));
+    if (!target)
         return nullptr;
 
     SEL_CCControlHandler handler = nullptr;
