@@ -15,6 +15,7 @@
 
 #include "fs/AppPaths.h"
 #include "fs/AtomicFile.h"
+#include "xml/PlistText.h"
 
 namespace host {
 
@@ -23,17 +24,14 @@ const char *const UserDefaultsStore::kAppDomain = "com.vantor.client";
 namespace {
 
 using tinyxml2::XMLElement;
-using tinyxml2::XMLNode;
-using tinyxml2::XMLText;
+using host::plist::appendEscaped;
+using host::plist::isBlank;
+using host::plist::leafText;
+using host::plist::trimmed;
 
 void warn(const std::string &message)
 {
     std::fprintf(stderr, "host: defaults: %s\n", message.c_str());
-}
-
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
 const char *skipBlanks(const char *text)
@@ -121,51 +119,6 @@ template <typename Real> std::string realToString(Real value)
 }
 
 // ---- the file ----
-
-// The text of a leaf element (text and CDATA children joined); false when it holds elements.
-bool leafText(const XMLElement *element, std::string &out)
-{
-    out.clear();
-    for (const XMLNode *node = element->FirstChild(); node; node = node->NextSibling()) {
-        if (const XMLText *text = node->ToText())
-            out += text->Value();
-        else if (node->ToElement())
-            return false;
-    }
-    return true;
-}
-
-std::string trimmed(const std::string &text)
-{
-    std::string::size_type begin = 0, end = text.size();
-    while (begin < end && isBlank(text[begin]))
-        ++begin;
-    while (end > begin && isBlank(text[end - 1]))
-        --end;
-    return text.substr(begin, end - begin);
-}
-
-void appendEscaped(const std::string &text, std::string &out)
-{
-    // The XML reader drops text made only of white space and turns "\r" into "\n", so those are written
-    // as character references, like the other control characters.
-    bool allBlank = !text.empty();
-    for (char c : text)
-        allBlank = allBlank && isBlank(c);
-    for (char c : text) {
-        const unsigned char u = static_cast<unsigned char>(c);
-        if (c == '&')
-            out += "&amp;";
-        else if (c == '<')
-            out += "&lt;";
-        else if (c == '>')
-            out += "&gt;";
-        else if (allBlank || c == '\r' || (u < 0x20 && c != '\t' && c != '\n'))
-            out += "&#" + std::to_string(u) + ";";
-        else
-            out += c;
-    }
-}
 
 bool readWholeFile(const std::string &path, std::string &out, std::string &error)
 {

@@ -12,47 +12,21 @@
 #include "cocoa/CCArray.h"
 #include "cocoa/CCDictionary.h"
 #include "cocoa/CCString.h"
+#include "xml/PlistText.h"
 
 namespace tern2d {
 namespace {
 
 using tinyxml2::XMLElement;
-using tinyxml2::XMLNode;
-using tinyxml2::XMLText;
+using host::plist::appendEscaped;
+using host::plist::isBlank;
+using host::plist::leafText;
+using host::plist::trimmed;
 
 // Deeper nesting than this could not be read back (the XML reader stops at 100 element levels).
 const int kMaxWriteDepth = 64;
 
 enum class Parsed { Value, Skipped, Invalid };
-
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
-
-// The text of a leaf element: its text and CDATA children joined, comments skipped. False when it holds
-// elements.
-bool leafText(const XMLElement *element, std::string &out)
-{
-    out.clear();
-    for (const XMLNode *node = element->FirstChild(); node; node = node->NextSibling()) {
-        if (const XMLText *text = node->ToText())
-            out += text->Value();
-        else if (node->ToElement())
-            return false;
-    }
-    return true;
-}
-
-std::string trimmed(const std::string &text)
-{
-    std::string::size_type begin = 0, end = text.size();
-    while (begin < end && isBlank(text[begin]))
-        ++begin;
-    while (end > begin && isBlank(text[end - 1]))
-        --end;
-    return text.substr(begin, end - begin);
-}
 
 // The decimal text of an integer element; false when it is not a whole number that fits 64 bits.
 bool integerText(const std::string &raw, std::string &out)
@@ -195,27 +169,6 @@ Parsed convert(const XMLElement *element, CCObject *&out)
 }
 
 // ---- writing ----
-
-void appendEscaped(const std::string &text, std::string &out)
-{
-    // The XML reader drops text made only of white space, so such text is written as character references.
-    bool allBlank = !text.empty();
-    for (char c : text)
-        allBlank = allBlank && isBlank(c);
-    for (char c : text) {
-        const unsigned char u = static_cast<unsigned char>(c);
-        if (c == '&')
-            out += "&amp;";
-        else if (c == '<')
-            out += "&lt;";
-        else if (c == '>')
-            out += "&gt;";
-        else if (allBlank || c == '\r' || (u < 0x20 && c != '\t' && c != '\n'))
-            out += "&#" + std::to_string(u) + ";";
-        else
-            out += c;
-    }
-}
 
 void appendIndent(int depth, std::string &out)
 {
