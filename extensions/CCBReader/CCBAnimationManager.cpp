@@ -588,7 +588,10 @@ void CCBAnimationManager::sequenceCompleted()
         runAnimationsForSequenceIdTweenDuration(chainedId, 0);
 }
 
-CCFiniteTimeAction *CCBAnimationManager::actionForCallbackChannel(CCBSequenceProperty *channel)
+// A sequence that waits out the gaps between a channel's keyframes and runs what `actionFor` makes of each
+// keyframe's value (null: nothing for that keyframe); null when the channel yields no action.
+template <typename MakeAction>
+static CCFiniteTimeAction *sequenceForChannel(CCBSequenceProperty *channel, MakeAction actionFor)
 {
     if (!channel)
         return nullptr;
@@ -601,60 +604,49 @@ CCFiniteTimeAction *CCBAnimationManager::actionForCallbackChannel(CCBSequencePro
         lastTime = keyframe->getTime();
         if (sinceLast > 0)
             actions->addObject(CCDelayTime::create(sinceLast));
-
-        CCArray *value = dynamic_cast<CCArray *>(keyframe->getValue());
-        CCString *name = stringAt(value, 0);
-        CCString *typeText = stringAt(value, 1);
-        if (!name || !typeText)
-            continue;
-        const int type = typeText->intValue();
-
-        if (jsControlled) {
-            CCString *key = CCString::createWithFormat("%d:%s", type, name->getCString());
-            if (CCObject *callFunc = keyframeCallFuncs->objectForKey(key->getCString())) {
-                CCObject *copy = callFunc->copy();
-                if (copy)
-                    actions->addObject(copy->autorelease());
-            }
-            continue;
-        }
-
-        CCObject *target = type == 1 ? static_cast<CCObject *>(rootNode) : type == 2 ? owner : nullptr;
-        if (!target || name->length() == 0)
-            continue;
-        if (CCBSelectorResolver *resolver = dynamic_cast<CCBSelectorResolver *>(target)) {
-            if (SEL_CallFuncN selector = resolver->onResolveCCBCCCallFuncSelector(target, name->getCString()))
-                actions->addObject(CCCallFuncN::create(target, selector));
-        }
+        if (CCObject *action = actionFor(dynamic_cast<CCArray *>(keyframe->getValue())))
+            actions->addObject(action);
     }
     return actions->count() > 0 ? CCSequence::create(actions) : nullptr;
 }
 
+CCFiniteTimeAction *CCBAnimationManager::actionForCallbackChannel(CCBSequenceProperty *channel)
+{
+    return sequenceForChannel(channel, [this](CCArray *value) -> CCObject * {
+        CCString *name = stringAt(value, 0);
+        CCString *typeText = stringAt(value, 1);
+        if (!name || !typeText)
+            return nullptr;
+        const int type = typeText->intValue();
+
+        if (jsControlled) {
+            CCString *key = CCString::createWithFormat("%d:%s", type, name->getCString());
+            CCObject *callFunc = keyframeCallFuncs->objectForKey(key->getCString());
+            CCObject *copy = callFunc ? callFunc->copy() : nullptr;
+            return copy ? copy->autorelease() : nullptr;
+        }
+
+        CCObject *target = type == 1 ? static_cast<CCObject *>(rootNode) : type == 2 ? owner : nullptr;
+        if (!target || name->length() == 0)
+            return nullptr;
+        CCBSelectorResolver *resolver = dynamic_cast<CCBSelectorResolver *>(target);
+        SEL_CallFuncN selector = resolver ? resolver->onResolveCCBCCCallFuncSelector(target, name->getCString()) : nullptr;
+        return selector ? CCCallFuncN::create(target, selector) : nullptr;
+    });
+}
+
 CCFiniteTimeAction *CCBAnimationManager::actionForSoundChannel(CCBSequenceProperty *channel)
 {
-    if (!channel)
-        return nullptr;
-    float lastTime = 0;
-    CCArray *actions = CCArray::create();
-    CCArray *keyframes = channel->getKeyframes();
-    for (unsigned int i = 0; i < keyframes->count(); ++i) {
-        CCBKeyframe *keyframe = static_cast<CCBKeyframe *>(keyframes->objectAtIndex(i));
-        const float sinceLast = keyframe->getTime() - lastTime;
-        lastTime = keyframe->getTime();
-        if (sinceLast > 0)
-            actions->addObject(CCDelayTime::create(sinceLast));
-
-        CCArray *value = dynamic_cast<CCArray *>(keyframe->getValue());
+    return sequenceForChannel(channel, [](CCArray *value) -> CCObject * {
         CCString *file = stringAt(value, 0);
         CCString *pitch = stringAt(value, 1);
         CCString *pan = stringAt(value, 2);
         CCString *gain = stringAt(value, 3);
         if (!file || !pitch || !pan || !gain)
-            continue;
-        actions->addObject(CCBSoundEffect::actionWithSoundFile(file->getCString(), pitch->floatValue(),
-                                                               pan->floatValue(), gain->floatValue()));
-    }
-    return actions->count() > 0 ? CCSequence::create(actions) : nullptr;
+            return nullptr;
+        return CCBSoundEffect::actionWithSoundFile(file->getCString(), pitch->floatValue(), pan->floatValue(),
+                                                   gain->floatValue());
+    });
 }
 
 } // namespace extension
