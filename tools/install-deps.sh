@@ -14,6 +14,9 @@ packages=(
   libpango1.0-dev libcairo2-dev libfontconfig-dev
   # images, compression, data formats
   libpng-dev libjpeg-dev libtiff-dev libwebp-dev zlib1g-dev libminizip-dev libtinyxml2-dev uthash-dev
+  rapidjson-dev libjsoncpp-dev
+  # network and crypto: HTTP client, loopback test servers, DES and MD5
+  libcurl4-openssl-dev libcpp-httplib-dev nettle-dev
   # audio: OpenAL Soft and libsndfile (WAV, Ogg, FLAC, MP3)
   libopenal-dev libsndfile1-dev
   # scripts: LuaJIT and the tolua++ runtime and generator
