@@ -367,6 +367,8 @@ TEST(StudioLoaderTest, DamagedHeadersAndStreamsAreRefused)
         {"body size zero", [](StudioContainer &c) { c.putU32(64, 0); }},
         {"body size above the cap", [](StudioContainer &c) { c.putU32(64, StudioLoader::kMaxBodySize + 1); }},
         {"body size larger than the stream gives", [](StudioContainer &c) { c.putU32(64, c.bodySize + 1); }},
+        {"body size beyond what deflate can expand to",
+         [](StudioContainer &c) { c.putU32(64, uint32_t(c.size() - 88) * 1033 + 1033); }},
         {"body size smaller than the stream gives", [](StudioContainer &c) { c.putU32(64, c.bodySize - 1); }},
         {"table offsets past the declared body", [](StudioContainer &c) { c.putU32(84, c.bodySize + 4); }},
         {"damaged stream", [](StudioContainer &c) { c.bytes[88 + (c.size() - 88) / 2] ^= 0x5a; }},

@@ -20,6 +20,7 @@ const size_t kStringPoolField = 84;
 const uint32_t kObjectDescriptorSize = 12;
 const uint32_t kAttributeDescriptorSize = 8;
 const uint32_t kNodeSize = sizeof(stExpStudioNode);
+const uint32_t kMaxDeflateRatio = 1032;
 
 enum Type
 {
@@ -169,6 +170,11 @@ bool StudioLoader::ReadStudioBinBuff(char *bytes, size_t size)
         newBodySize = static_cast<uint32_t>(size - kHeaderSize);
     } else {
         if (compressedSize > size - kHeaderSize || declaredBodySize == 0 || declaredBodySize > kMaxBodySize) {
+            return false;
+        }
+        // Deflate cannot expand more than 1032 to 1: a larger body size is a damaged header, refused
+        // before a buffer is made for it.
+        if (declaredBodySize / kMaxDeflateRatio > compressedSize) {
             return false;
         }
         // Tables that cannot fit the declared body are refused before anything is allocated.
