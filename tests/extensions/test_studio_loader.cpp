@@ -153,8 +153,9 @@ TEST(StudioLoaderTest, CompressedBodyIsInflatedAndOwnedByTheLoader)
     std::string out;
     renderNode(loader, loader.GetRootNode(), 0, out);
     EXPECT_EQ(out, walk(stored));
-    // The last text of the pool ends at the body's last byte: read whole, inside the inflated buffer.
-    EXPECT_STREQ(loader.GetRootNode()->GetName(&loader), "Panel");
+    // The pool's last text ends at the body's last byte: it reads whole, inside the inflated buffer.
+    stExpStudioNode *button = loader.GetRootNode()->GetChildArray(&loader)[kChildren - 1].GetChildArray(&loader);
+    EXPECT_STREQ(button->GetChildArray(&loader)[1].GetName(&loader), "x");
 }
 
 TEST(StudioLoaderTest, SecondReadKeepsTheFirstContainer)
