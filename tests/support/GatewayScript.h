@@ -15,7 +15,8 @@ class PublisherGateway;
 //                            {"status": 400, "body": "<html/>", "content_type": "text/html",
 //                             "headers": {"X-Name": "value"}, "delay_ms": 1500},
 //                            {"redirect": "http://..."}, {"drop": true}]}]}
-// "sign" is "refuse" (default), "record" or "none". False with `error` set when the text is not such
+// "sign" is "refuse" (default), "record" or "none". A "json" value goes out compact, members in name
+// order; "body" goes out byte for byte. False with `error` set when the text is not such
 // a description; the gateway is then left as it was up to the faulty entry.
 bool applyGatewayScript(PublisherGateway& gateway, const std::string& jsonText, std::string& error);
 

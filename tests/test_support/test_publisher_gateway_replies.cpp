@@ -7,6 +7,11 @@
 #include <future>
 #include <sstream>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace testsupport {
 namespace {
 
@@ -116,6 +121,15 @@ TEST_F(GatewayReplyTest, StopWithADelayedReplyPendingReturnsPromptly)
     gateway.enqueue("POST", kOrder, GatewayReply::json(200, "{}").after(milliseconds(60000)));
     auto pending = std::async(std::launch::async, [&] { return post(kOrder, kBody); });
     ASSERT_TRUE(gateway.waitForRequests(1, milliseconds(5000)));
+    // And a client that sent half a request and went quiet.
+    int quiet = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(gateway.port()));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(connect(quiet, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    const char half[] = "POST /gateway/vesk/order/serverCreate.json HTTP/1.1\r\nHost: x\r\n";
+    ASSERT_EQ(send(quiet, half, sizeof half - 1, 0), static_cast<ssize_t>(sizeof half - 1));
 
     auto start = Clock::now();
     gateway.stop();
@@ -125,6 +139,11 @@ TEST_F(GatewayReplyTest, StopWithADelayedReplyPendingReturnsPromptly)
     auto res = pending.get();
     EXPECT_FALSE(res); // the connection was dropped
     EXPECT_EQ(gateway.requests()[0].status, 0);
+    // The half request may or may not be logged as malformed, depending on when its reader woke.
+    for (const auto& entry : gateway.requests())
+        if (entry.order > 0)
+            EXPECT_EQ(entry.refusal, "malformed request (HTTP 400)");
+    close(quiet);
 }
 
 TEST_F(GatewayReplyTest, UnsignedRoutesSplitFormsAndQueries)
