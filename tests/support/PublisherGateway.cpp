@@ -114,6 +114,7 @@ bool splitFields(const std::string& text, bool plusIsSpace, bool keepEmpty,
     return true;
 }
 
+// Strict: one JSON object or array and nothing after it, as the SDK posts a dictionary.
 bool isJsonDocument(const std::string& body)
 {
     Json::CharReaderBuilder builder;
