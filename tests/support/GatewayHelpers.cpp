@@ -1,0 +1,138 @@
+#include "support/GatewayHelpers.h"
+
+#include <json/json.h>
+#include <nettle/des.h>
+#include <nettle/md5.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <memory>
+#include <sstream>
+
+namespace testsupport {
+namespace {
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+} // namespace
+
+std::string md5Hex(const std::string& bytes)
+{
+    md5_ctx ctx;
+    md5_init(&ctx);
+    md5_update(&ctx, bytes.size(), reinterpret_cast<const uint8_t*>(bytes.data()));
+    uint8_t digest[MD5_DIGEST_SIZE];
+    md5_digest(&ctx, sizeof digest, digest);
+    static const char digits[] = "0123456789abcdef";
+    std::string hex;
+    for (uint8_t b : digest) {
+        hex += digits[b >> 4];
+        hex += digits[b & 15];
+    }
+    return hex;
+}
+
+std::string gatewaySign(const std::string& appKey, const std::string& secret, const std::string& text)
+{
+    return md5Hex(appKey + secret + text).substr(8, 16);
+}
+
+std::optional<std::string> percentDecode(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') {
+            out += text[i];
+            continue;
+        }
+        if (i + 2 >= text.size())
+            return std::nullopt;
+        int hi = hexValue(text[i + 1]);
+        int lo = hexValue(text[i + 2]);
+        if (hi < 0 || lo < 0)
+            return std::nullopt;
+        out += static_cast<char>(hi * 16 + lo);
+        i += 2;
+    }
+    return out;
+}
+
+std::optional<std::string> desDecryptHex(const std::string& hex)
+{
+    if (hex.empty() || hex.size() % (2 * DES_BLOCK_SIZE) != 0)
+        return std::nullopt;
+    std::string cipher;
+    for (std::size_t i = 0; i < hex.size(); i += 2) {
+        int hi = hexValue(hex[i]);
+        int lo = hexValue(hex[i + 1]);
+        if (hi < 0 || lo < 0)
+            return std::nullopt;
+        cipher += static_cast<char>(hi * 16 + lo);
+    }
+    des_ctx ctx;
+    static const uint8_t key[DES_KEY_SIZE] = {'p', 'k', 'e', 'l', '-', 'w', 'z', 'a'};
+    if (!des_set_key(&ctx, key))
+        return std::nullopt;
+    std::string plain(cipher.size(), '\0');
+    des_decrypt(&ctx, cipher.size(), reinterpret_cast<uint8_t*>(&plain[0]),
+                reinterpret_cast<const uint8_t*>(cipher.data()));
+    unsigned pad = static_cast<unsigned char>(plain.back());
+    if (pad < 1 || pad > DES_BLOCK_SIZE)
+        return std::nullopt;
+    for (std::size_t i = plain.size() - pad; i < plain.size(); ++i)
+        if (static_cast<unsigned char>(plain[i]) != pad)
+            return std::nullopt;
+    plain.resize(plain.size() - pad);
+    return plain;
+}
+
+std::optional<std::string> innerOfRecord(const std::string& data)
+{
+    Json::CharReaderBuilder builder;
+    Json::CharReaderBuilder::strictMode(&builder.settings_);
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    Json::Value root;
+    std::string errors;
+    if (!reader->parse(data.data(), data.data() + data.size(), &root, &errors) || !root.isObject())
+        return std::nullopt;
+    const Json::Value& info = root["validateInfo"];
+    if (!info.isString())
+        return std::nullopt;
+    return desDecryptHex(info.asString());
+}
+
+std::string closedPortUrl()
+{
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = 0;
+    socklen_t len = sizeof addr;
+    int port = 0;
+    if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+        getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
+        port = ntohs(addr.sin_port);
+    if (fd >= 0)
+        close(fd);
+    // Bound but never listened on: the kernel refuses connections to it once it is released.
+    std::ostringstream url;
+    url << "http://127.0.0.1:" << port;
+    return url.str();
+}
+
+} // namespace testsupport

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "support/GatewayHelpers.h"
+#include "support/PublisherGateway.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <string>
+
+namespace testsupport {
+
+// A running gateway with one app, and requests signed the way the SDK signs them.
+class GatewayTest : public ::testing::Test {
+protected:
+    static constexpr const char* kKey = "100231";
+    static constexpr const char* kSecret = "s3cr3t-b7f1e2";
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(gateway.start());
+        gateway.addApp(kKey, kSecret);
+    }
+
+    // The SDK's default headers and the sign over `text`; no Content-Type (the client sets it for a
+    // POST, getHeaders() adds it for a GET).
+    static httplib::Headers signedHeaders(const std::string& text, const std::string& key = kKey,
+                                          const std::string& secret = kSecret)
+    {
+        return {{"Accept", "application/json"}, {"app_key", key},           {"channel_id", "3001"},
+                {"tag", "100001"},              {"clientVersion", "1.08.015"}, {"debug", "true"},
+                {"sign", gatewaySign(key, secret, text)}};
+    }
+    static httplib::Headers getHeaders(const std::string& signedText)
+    {
+        auto headers = signedHeaders(signedText);
+        headers.emplace("Content-Type", "application/json;encoding=utf-8");
+        return headers;
+    }
+
+    httplib::Client client() const
+    {
+        httplib::Client c(gateway.baseUrl());
+        c.set_read_timeout(10, 0);
+        c.set_url_encode(false); // targets go out byte for byte
+        return c;
+    }
+    httplib::Result post(const std::string& path, const std::string& body)
+    {
+        return client().Post(path.c_str(), signedHeaders(body), body, "application/json; charset=utf-8");
+    }
+    GatewayRequest lastRequest() const
+    {
+        auto log = gateway.requests();
+        return log.empty() ? GatewayRequest{} : log.back();
+    }
+
+    PublisherGateway gateway;
+};
+
+} // namespace testsupport
