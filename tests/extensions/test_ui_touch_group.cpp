@@ -262,6 +262,16 @@ TEST_F(TouchGroupTest, AddAndRemoveWidgetsThroughTheRoot)
     EXPECT_EQ(group->getRootWidget()->getChildrenCount(), 1u);
     group->removeWidget(widget);
     EXPECT_EQ(group->getRootWidget()->getChildrenCount(), 0u);
+
+    // A group that was never initialised hosts nothing and claims nothing.
+    TouchGroup *bare = new TouchGroup();
+    bare->addWidget(Widget::create());
+    bare->clear();
+    EXPECT_EQ(bare->getRootWidget(), nullptr);
+    EXPECT_EQ(bare->getWidgetByTag(-1), nullptr);
+    EXPECT_FALSE(bare->ccTouchBegan(nullptr, nullptr));
+    bare->ccTouchEnded(nullptr, nullptr);
+    bare->release();
 }
 
 } // namespace

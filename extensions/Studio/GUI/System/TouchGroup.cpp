@@ -68,14 +68,19 @@ void TouchGroup::onExit()
     CCLayer::onExit();
 }
 
+// A group made without init has no root and no selected list: it hosts nothing and claims nothing.
 void TouchGroup::addWidget(Widget *widget)
 {
-    m_pRootWidget->addChild(widget);
+    if (m_pRootWidget) {
+        m_pRootWidget->addChild(widget);
+    }
 }
 
 void TouchGroup::removeWidget(Widget *widget)
 {
-    m_pRootWidget->removeChild(widget);
+    if (m_pRootWidget) {
+        m_pRootWidget->removeChild(widget);
+    }
 }
 
 Widget *TouchGroup::getWidgetByTag(int tag)
@@ -90,7 +95,9 @@ Widget *TouchGroup::getWidgetByName(const char *name)
 
 void TouchGroup::clear()
 {
-    m_pRootWidget->removeAllChildren();
+    if (m_pRootWidget) {
+        m_pRootWidget->removeAllChildren();
+    }
 }
 
 // Handlers run inside this walk (a widget's began event, a parent's checkChildInfo) and may take widgets
@@ -116,12 +123,18 @@ bool TouchGroup::checkTouchEvent(Widget *widget, CCTouch *touch, CCEvent *event)
 
 bool TouchGroup::ccTouchBegan(CCTouch *touch, CCEvent *event)
 {
+    if (!m_pRootWidget || !m_pSelectedWidgets) {
+        return false;
+    }
     checkTouchEvent(m_pRootWidget, touch, event);
     return m_pSelectedWidgets->count() > 0;
 }
 
 void TouchGroup::ccTouchMoved(CCTouch *touch, CCEvent *event)
 {
+    if (!m_pSelectedWidgets) {
+        return;
+    }
     for (unsigned int i = 0; i < m_pSelectedWidgets->count(); ++i) {
         Widget *widget = static_cast<Widget *>(m_pSelectedWidgets->objectAtIndex(i));
         widget->retain();
@@ -144,6 +157,9 @@ void TouchGroup::ccTouchCancelled(CCTouch *touch, CCEvent *event)
 // until its handler has returned.
 void TouchGroup::finishSelected(CCTouch *touch, CCEvent *event, bool cancelled)
 {
+    if (!m_pSelectedWidgets) {
+        return;
+    }
     const unsigned int selected = m_pSelectedWidgets->count();
     for (unsigned int i = 0; i < selected && m_pSelectedWidgets->count() > 0; ++i) {
         Widget *widget = static_cast<Widget *>(m_pSelectedWidgets->objectAtIndex(0));
