@@ -31,6 +31,12 @@ void RecordingWidget::update(float)
     ++updates;
 }
 
+void RecordingWidget::checkChildInfo(int state, Widget *sender, const CCPoint &point)
+{
+    childInfo.emplace_back(sender, state);
+    Widget::checkChildInfo(state, sender, point);
+}
+
 ClippingWidget *ClippingWidget::create()
 {
     ClippingWidget *widget = new ClippingWidget();

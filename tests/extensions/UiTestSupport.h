@@ -22,8 +22,11 @@ public:
     virtual ~RecordingWidget();
 
     virtual void update(float dt) override;
+    // Logs (sender, state) before passing the call on.
+    virtual void checkChildInfo(int state, tern2d::ui::Widget *sender, const tern2d::CCPoint &point) override;
 
     std::vector<std::string> hooks;
+    std::vector<std::pair<tern2d::ui::Widget *, int>> childInfo;
     int updates = 0;
     // Set to true by the destructor when not null.
     bool *destroyed = nullptr;

@@ -142,6 +142,23 @@ TEST_F(WidgetTest, MovingOutAndReleasingCancels)
     EXPECT_FALSE(widget->isFocused());
 }
 
+TEST_F(WidgetTest, TouchStatesTravelUpTheWidgetParents)
+{
+    RecordingWidget *top = box(CCPoint(60, 40), CCSize(60, 40));
+    RecordingWidget *middle = box(CCPoint(0, 0), CCSize(30, 20), top);
+    RecordingWidget *leaf = box(CCPoint(0, 0), CCSize(10, 10), middle);
+    touch(CCTOUCHBEGAN, CCPoint(60, 40));
+    touch(CCTOUCHMOVED, CCPoint(100, 40));
+    touch(CCTOUCHENDED, CCPoint(100, 40));
+    touch(CCTOUCHBEGAN, CCPoint(60, 40));
+    touch(CCTOUCHCANCELLED, CCPoint(60, 40)); // no state for a cancel
+    using Info = std::vector<std::pair<Widget *, int>>;
+    const Info expected = {{leaf, 0}, {leaf, 1}, {leaf, 2}, {leaf, 0}};
+    EXPECT_EQ(middle->childInfo, expected);
+    EXPECT_EQ(top->childInfo, expected);
+    EXPECT_TRUE(leaf->childInfo.empty());
+}
+
 TEST_F(WidgetTest, EventsNeedBothListenerAndSelector)
 {
     RecordingWidget *widget = box(CCPoint(60, 40), CCSize(20, 10));
