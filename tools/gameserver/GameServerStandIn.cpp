@@ -248,6 +248,7 @@ void GameServerStandIn::readClient()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_inbound.append(buffer, static_cast<size_t>(got));
+        m_wire.append(buffer, static_cast<size_t>(got));
         while (m_inbound.size() >= 2) {
             size_t length = static_cast<unsigned char>(m_inbound[0]) | (static_cast<unsigned char>(m_inbound[1]) << 8);
             if (m_inbound.size() < length + 2) {
@@ -285,6 +286,12 @@ std::vector<std::string> GameServerStandIn::Received() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_received;
+}
+
+std::string GameServerStandIn::ReceivedBytes() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_wire;
 }
 
 bool GameServerStandIn::SendCall(const std::vector<Token> &tokens)

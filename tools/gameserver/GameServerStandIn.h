@@ -64,6 +64,8 @@ public:
     bool WaitForReceived(size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(5));
     // The texts received, unscrambled, oldest first.
     std::vector<std::string> Received() const;
+    // Every byte received since the start, as it came over the wire.
+    std::string ReceivedBytes() const;
 
     // Sending to the current client; false without one or when the send fails.
     bool SendCall(const std::vector<Token> &tokens);
@@ -98,6 +100,7 @@ private:
     int m_client = -1; // written by the server thread only, under m_mutex
     int m_clientsAccepted = 0;
     std::string m_inbound;
+    std::string m_wire;
     std::vector<std::string> m_received;
     std::map<std::string, std::string> m_replies; // text -> reply frame
     std::mutex m_sendMutex;
