@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -329,4 +330,56 @@ TEST(TcpPipe, ConnectsOnADescriptorAbove1024)
     EXPECT_TRUE(pipe.Send("hi", 2));
     EXPECT_TRUE(pipe.Flush());
     ASSERT_TRUE(server.WaitForReceived(1));
+}
+
+namespace {
+
+// Connects pipe to a listener of its own that accepts and resets the connection at once.
+void connectAndReset(CTcpPipeNew &pipe)
+{
+    int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof(address);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr *>(&address), size), 0);
+    ASSERT_EQ(listen(listener, 1), 0);
+    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr *>(&address), &size), 0);
+    ASSERT_TRUE(pipe.Connect("127.0.0.1", ntohs(address.sin_port), 2, true));
+    int peer = accept(listener, nullptr, nullptr);
+    ASSERT_GE(peer, 0);
+    linger abort{1, 0};
+    setsockopt(peer, SOL_SOCKET, SO_LINGER, &abort, sizeof(abort));
+    close(peer);
+    close(listener);
+    pollfd wait{pipe.GetSocket(), POLLIN, 0};
+    ASSERT_EQ(poll(&wait, 1, 5000), 1);
+}
+
+} // namespace
+
+// A real error is logged with Linux's number first, then the caller's line, and closes the socket.
+TEST(TcpPipe, AResetLinkIsLoggedAndClosed)
+{
+    CTcpPipeNew tested;
+    connectAndReset(tested);
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(tested.IsConnected());
+    std::string log = testing::internal::GetCapturedStdout();
+    size_t number = log.find("): hasError: 104"); // ECONNRESET
+    ASSERT_NE(number, std::string::npos) << log;
+    EXPECT_NE(log.find("): connect error: hasError()", number), std::string::npos) << log;
+    EXPECT_EQ(tested.GetSocket(), -1);
+
+    CTcpPipeNew flushed;
+    connectAndReset(flushed);
+    ASSERT_TRUE(flushed.Send("x", 1));
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(flushed.Flush());
+    log = testing::internal::GetCapturedStdout();
+    number = log.find("): hasError: 104");
+    ASSERT_NE(number, std::string::npos) << log;
+    EXPECT_NE(log.find("): hasError\n", number), std::string::npos) << log;
+    EXPECT_EQ(flushed.GetSocket(), -1);
+    EXPECT_EQ(flushed.GetSendLength(), 0);
 }
