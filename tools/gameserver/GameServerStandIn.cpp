@@ -369,26 +369,21 @@ bool FullListener::Start()
     address.sin_family = AF_INET;
     address.sin_port = htons(m_port);
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    // Connect without accepting until a connect is no longer answered: the queue is then full and
-    // the kernel drops every further connection request.
-    for (int i = 0; i < 16; ++i) {
-        int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-        if (fd < 0) {
-            return false;
-        }
-        m_fillers.push_back(fd);
-        if (connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)) == 0) {
-            continue;
-        }
-        if (errno != EINPROGRESS) {
-            return false;
-        }
-        pollfd wait{fd, POLLOUT, 0};
-        if (poll(&wait, 1, 200) == 0) {
-            return true;
-        }
+    // With a backlog of 0 one connection that is never accepted fills the queue; from then on the
+    // kernel drops every connection request, so a connect waits for an answer that never comes.
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) {
+        return false;
     }
-    return false;
+    m_fillers.push_back(fd);
+    if (connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)) == 0) {
+        return true;
+    }
+    if (errno != EINPROGRESS) {
+        return false;
+    }
+    pollfd wait{fd, POLLOUT, 0};
+    return poll(&wait, 1, 5000) == 1 && (wait.revents & (POLLERR | POLLHUP)) == 0;
 }
 
 } // namespace gameserver
