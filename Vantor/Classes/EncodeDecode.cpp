@@ -1,0 +1,150 @@
+#include "EncodeDecode.h"
+
+#include <cinttypes>
+#include <cstdio>
+
+namespace {
+
+const unsigned char kStringTag = 15;
+
+bool isTag(unsigned char byte)
+{
+    return byte < 16 || byte >= 128;
+}
+
+} // namespace
+
+void Append(std::string &text, int32_t value)
+{
+    char buffer[16];
+    std::snprintf(buffer, sizeof(buffer), "%" PRId32, value);
+    text += buffer;
+}
+
+void Append(std::string &text, uint32_t value)
+{
+    char buffer[16];
+    std::snprintf(buffer, sizeof(buffer), "%" PRIu32, value);
+    text += buffer;
+}
+
+void Append(std::string &text, int64_t value)
+{
+    char buffer[32];
+    std::snprintf(buffer, sizeof(buffer), "[[%" PRId64 "]]", value);
+    text += buffer;
+}
+
+void Append(std::string &text, uint64_t value)
+{
+    char buffer[32];
+    std::snprintf(buffer, sizeof(buffer), "[[%" PRIu64 "]]", value);
+    text += buffer;
+}
+
+std::string QuoteLongString(const std::string &s)
+{
+    for (size_t level = 0;; ++level) {
+        const std::string equals(level, '=');
+        const std::string close = "]" + equals + "]";
+        const std::string closeStart = "]" + equals;
+        bool endsInCloseStart = s.size() >= closeStart.size() &&
+                                s.compare(s.size() - closeStart.size(), closeStart.size(), closeStart) == 0;
+        if (s.find(close) == std::string::npos && !endsInCloseStart) {
+            return "[" + equals + "[" + s + close;
+        }
+    }
+}
+
+void GetAt(const std::string &payload, int position, int &length, std::string &out)
+{
+    const size_t size = payload.size();
+    const size_t at = static_cast<size_t>(position);
+    length = 0;
+    if (position < 0 || at >= size) {
+        return;
+    }
+    const unsigned char tag = static_cast<unsigned char>(payload[at]);
+    const size_t left = size - at - 1;
+
+    if (tag == kStringTag) {
+        size_t end = at + 1;
+        while (end < size && !isTag(static_cast<unsigned char>(payload[end]))) {
+            ++end;
+        }
+        std::string s = payload.substr(at + 1, end - at - 1);
+        length = static_cast<int>(s.size());
+        out += position == 1 ? s : QuoteLongString(s);
+        return;
+    }
+
+    static const int kValueBytes[16] = {0, 1, 1, 2, 2, 3, 3, 4, 4, 0, 0, 0, 8, 0, 8, 0};
+    const int bytes = tag < 16 ? kValueBytes[tag] : 0;
+    if (bytes == 0) {
+        return; // an empty token
+    }
+    if (static_cast<size_t>(bytes) > left) {
+        length = static_cast<int>(left);
+        return;
+    }
+    uint64_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i) {
+        v = (v << 8) | static_cast<unsigned char>(payload[at + 1 + i]);
+    }
+    length = bytes;
+    switch (tag) {
+    case 1:
+    case 3:
+    case 5:
+        Append(out, static_cast<int32_t>(-static_cast<int32_t>(v)));
+        break;
+    case 2:
+    case 4:
+    case 6:
+        Append(out, static_cast<int32_t>(v));
+        break;
+    case 7:
+        Append(out, static_cast<int32_t>(static_cast<uint32_t>(0u - static_cast<uint32_t>(v))));
+        break;
+    case 8:
+        Append(out, static_cast<uint32_t>(v));
+        break;
+    case 12:
+        Append(out, static_cast<int64_t>(0ull - v));
+        break;
+    default: // 14
+        Append(out, v);
+        break;
+    }
+}
+
+void BuildTokens(const std::string &payload, std::vector<std::string> &tokens)
+{
+    tokens.clear();
+    if (payload.size() < 2) {
+        return;
+    }
+    for (size_t position = 1; position < payload.size(); ++position) {
+        if (isTag(static_cast<unsigned char>(payload[position]))) {
+            std::string token;
+            int length = 0;
+            GetAt(payload, static_cast<int>(position), length, token);
+            tokens.push_back(std::move(token));
+            position += static_cast<size_t>(length);
+        }
+    }
+}
+
+void BuildRawString(const std::string &payload, std::string &out)
+{
+    out.clear();
+    out.reserve(payload.size() * 3);
+    std::vector<std::string> tokens;
+    BuildTokens(payload, tokens);
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        if (i > 0) {
+            out += ' ';
+        }
+        out += tokens[i];
+    }
+}
