@@ -20,10 +20,11 @@ function(vantor_library name)
   target_link_libraries(${name} ${scope} ${ARG_DEPS})
 endfunction()
 
-# vantor_test(<name> DEPS <targets...>): one GoogleTest executable from every .cpp in the folder, registered
-# with CTest one suite per test (listed after each link by ListGTestSuites.cmake).
+# vantor_test(<name> DEPS <targets...> [WINDOW_SUITES <suites...>]): one GoogleTest executable from every .cpp
+# in the folder, registered with CTest one suite per test (listed after each link by ListGTestSuites.cmake).
+# The suites named in WINDOW_SUITES open a real window and run with VANTOR_WINDOW_TEST_ENV as well.
 function(vantor_test name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;WINDOW_SUITES" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     return()
@@ -33,10 +34,13 @@ function(vantor_test name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
   set(suites_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake)
   string(REPLACE ";" "|" env "${VANTOR_TEST_ENV}")
+  string(REPLACE ";" "|" window_env "${VANTOR_WINDOW_TEST_ENV}")
+  string(REPLACE ";" "|" window_suites "${ARG_WINDOW_SUITES}")
   add_custom_command(TARGET ${name} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E env ${VANTOR_TEST_ENV}
       ${CMAKE_COMMAND} -D EXE=$<TARGET_FILE:${name}> -D OUT=${suites_file} -D NAME=${name}
-        -D WORKDIR=${PROJECT_BINARY_DIR}/tests -D ENV=${env} -P ${PROJECT_SOURCE_DIR}/cmake/ListGTestSuites.cmake
+        -D WORKDIR=${PROJECT_BINARY_DIR}/tests -D ENV=${env}
+        -D WINDOW_SUITES=${window_suites} -D WINDOW_ENV=${window_env} -P ${PROJECT_SOURCE_DIR}/cmake/ListGTestSuites.cmake
     BYPRODUCTS ${suites_file}
     VERBATIM)
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${suites_file})

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "cocoa/CCDataVisitor.h"
+#include "platform/CCFileUtils.h"
 
 namespace tern2d {
 
@@ -64,6 +65,19 @@ CCArray *CCArray::createWithArray(CCArray *other)
     CCObject *copy = other->copy();
     copy->autorelease();
     return static_cast<CCArray *>(copy);
+}
+
+CCArray *CCArray::createWithContentsOfFileThreadSafe(const char *path)
+{
+    CCArray *array = path ? CCFileUtils::sharedFileUtils()->createCCArrayWithContentsOfFile(path) : nullptr;
+    return array ? array : new CCArray();
+}
+
+CCArray *CCArray::createWithContentsOfFile(const char *path)
+{
+    CCArray *array = createWithContentsOfFileThreadSafe(path);
+    array->autorelease();
+    return array;
 }
 
 bool CCArray::init()

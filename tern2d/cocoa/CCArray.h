@@ -22,6 +22,11 @@ public:
     static CCArray *createWithCapacity(unsigned int capacity);
     // A deep copy of `other` (see copyWithZone).
     static CCArray *createWithArray(CCArray *other);
+    // The array at the root of a property list; an empty array when the file is missing or its root is
+    // not an array.
+    static CCArray *createWithContentsOfFile(const char *path);
+    // The same, not autoreleased: the caller owns it, so a worker thread can use it.
+    static CCArray *createWithContentsOfFileThreadSafe(const char *path);
 
     // Each initialiser drops the previous entries (released) and starts afresh.
     bool init();

@@ -333,7 +333,8 @@ void CCEGLViewProtocol::getSetOfTouchesEndOrCancel(CCSet &set, int num, int ids[
 
 void CCEGLViewProtocol::handleTouchesEnd(int num, int ids[], float xs[], float ys[])
 {
-    if (!isReadableReport("handleTouchesEnd", num, ids, xs, ys)) {
+    // An empty report still reaches the delegate, with an empty set.
+    if (num != 0 && !isReadableReport("handleTouchesEnd", num, ids, xs, ys)) {
         return;
     }
     CCSet *set = new CCSet();
@@ -346,7 +347,7 @@ void CCEGLViewProtocol::handleTouchesEnd(int num, int ids[], float xs[], float y
 
 void CCEGLViewProtocol::handleTouchesCancel(int num, int ids[], float xs[], float ys[])
 {
-    if (!isReadableReport("handleTouchesCancel", num, ids, xs, ys)) {
+    if (num != 0 && !isReadableReport("handleTouchesCancel", num, ids, xs, ys)) {
         return;
     }
     CCSet *set = new CCSet();

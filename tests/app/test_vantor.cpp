@@ -2,6 +2,7 @@
 #include "Runner.h"
 #include "image/PngFile.h"
 #include "support/ImageCompare.h"
+#include "support/VirtualDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -96,18 +97,23 @@ TEST(Vantor, HelpAndBadOptionsExitAsExpected)
 
 TEST(Vantor, OpensAWindowUnderAVirtualDisplay)
 {
-    if (std::system("command -v xvfb-run > /dev/null") != 0)
-        GTEST_SKIP() << "xvfb-run is not installed";
+    testsupport::VirtualDisplay display;
+    if (!display.start())
+        GTEST_SKIP() << "no Xvfb server could be started";
+    const std::string problem = display.windowContextProblem();
+    if (!problem.empty())
+        GTEST_SKIP() << problem;
     const std::string out = testsupport::outputDir();
     const std::string shot = out + "/vantor-window.png";
     const std::string log = out + "/vantor-window.log";
     std::remove(shot.c_str());
-    const std::string command = "xvfb-run -a -s '-screen 0 800x600x24' " + std::string(VANTOR_EXECUTABLE) +
-                                " --frames 3 --size 64x48 --screenshot " + shot + " 2> " + log;
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-
+    // The game inherits DISPLAY, and the sanitizer options of the suite.
+    const std::string command =
+        std::string(VANTOR_EXECUTABLE) + " --frames 3 --size 64x48 --screenshot " + shot + " 2> " + log;
+    const int status = std::system(command.c_str());
     std::ifstream in(log);
     const std::string messages{std::istreambuf_iterator<char>(in), {}};
+    ASSERT_EQ(status, 0) << command << "\n" << messages;
     EXPECT_EQ(messages.find("offscreen"), std::string::npos) << "fell back to a pbuffer: " << messages;
     host::RgbaImage image;
     ASSERT_TRUE(host::readPng(shot, image));

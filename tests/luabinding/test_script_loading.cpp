@@ -60,14 +60,28 @@ TEST_F(ScriptLoadingTest, ACompileErrorRaisesTheLoadingModuleError)
     EXPECT_NE(message.find("'<name>' expected"), std::string::npos) << message;
 }
 
+// The engine's searcher pushes no text of its own for a missing file: require shows the module name as
+// its contribution, between the preload searcher's and the runtime's file searchers'.
 TEST_F(ScriptLoadingTest, AMissingModuleIsLoggedAndRequireRaises)
 {
     testing::internal::CaptureStdout();
-    const std::string error = run("require 'missing.mod'");
+    const std::string error = run("require('no.such')");
     const std::string log = testing::internal::GetCapturedStdout();
-    EXPECT_NE(log.find("Tern2d: can not get file data of missing/mod.lua\n"), std::string::npos) << log;
-    EXPECT_NE(error.find("module 'missing.mod' not found"), std::string::npos) << error;
-    EXPECT_NE(error.find("no file 'missing/mod.lua' in the search paths"), std::string::npos) << error;
+    EXPECT_NE(log.find("Tern2d: can not get file data of no/such.lua\n"), std::string::npos) << log;
+    EXPECT_NE(error.find("module 'no.such' not found:"), std::string::npos) << error;
+    EXPECT_NE(error.find("\n\tno field package.preload['no.such']no.such\n\tno file '"), std::string::npos) << error;
+    EXPECT_EQ(error.find("in the search paths"), std::string::npos) << error;
+
+    // Called directly, the searcher answers the name it was given, and only that.
+    lua_settop(L, 0);
+    lua_pushcfunction(L, tern2d_lua_loader);
+    lua_pushstring(L, "no.such");
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(lua_pcall(L, 1, LUA_MULTRET, 0), 0);
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(lua_gettop(L), 1);
+    EXPECT_STREQ(lua_tostring(L, 1), "no.such");
+    lua_settop(L, 0);
 }
 
 TEST_F(ScriptLoadingTest, AnEmptyFileIsAnEmptyModule)

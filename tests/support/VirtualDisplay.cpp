@@ -1,5 +1,7 @@
 #include "support/VirtualDisplay.h"
 
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
 #include <GLFW/glfw3.h>
 
 #include <dlfcn.h>
@@ -10,7 +12,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 namespace testsupport {
@@ -45,8 +49,10 @@ bool VirtualDisplay::start()
         const std::string fd = std::to_string(fds[1]);
         const int devnull = open("/dev/null", O_WRONLY);
         dup2(devnull, STDERR_FILENO);
+        // -noreset: a server resets when its last client leaves, and a connection made while it resets
+        // (the window's, right after the context check's) is refused.
         execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "320x240x24", "-nolisten", "tcp",
-               static_cast<char *>(nullptr));
+               "-noreset", static_cast<char *>(nullptr));
         _exit(127);
     }
     close(fds[1]);
@@ -73,6 +79,37 @@ bool VirtualDisplay::start()
     setenv("DISPLAY", name_.c_str(), 1);
     displaySet_ = true;
     return true;
+}
+
+std::string VirtualDisplay::windowContextProblem() const
+{
+    const char *extensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
+    auto getPlatformDisplay =
+        reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    if (!extensions || !std::strstr(extensions, "EGL_EXT_platform_x11") || !getPlatformDisplay) {
+        return "this machine's EGL has no X11 platform, so no X window can have a GL context";
+    }
+    // The default display of the X11 platform: EGL opens (and on termination closes) a connection of its
+    // own to DISPLAY, so nothing is shared with the window under test.
+    EGLDisplay egl = getPlatformDisplay(EGL_PLATFORM_X11_EXT, EGL_DEFAULT_DISPLAY, nullptr);
+    if (egl == EGL_NO_DISPLAY || !eglInitialize(egl, nullptr, nullptr)) {
+        char code[16];
+        std::snprintf(code, sizeof code, "0x%x", eglGetError());
+        return "EGL cannot initialise the X display " + name_ + " (error " + code +
+               "), so no X window can have a GL context on this machine";
+    }
+    const EGLint wanted[] = {EGL_SURFACE_TYPE, EGL_WINDOW_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT,
+                             EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_NONE};
+    EGLConfig config = nullptr;
+    EGLint count = 0;
+    const bool found = eglChooseConfig(egl, wanted, &config, 1, &count) && count > 0;
+    const std::string vendor = eglQueryString(egl, EGL_VENDOR) ? eglQueryString(egl, EGL_VENDOR) : "?";
+    eglTerminate(egl);
+    if (!found) {
+        return "EGL (" + vendor + ") offers no GLES 2.0 window configuration on the X display " + name_ +
+               ", so no X window can have a GL context on this machine";
+    }
+    return {};
 }
 
 XTestInput::XTestInput()
@@ -158,6 +195,10 @@ void VirtualWindowTest::SetUp()
     }
     if (!display.start()) {
         GTEST_SKIP() << "no Xvfb server could be started";
+    }
+    const std::string problem = display.windowContextProblem();
+    if (!problem.empty()) {
+        GTEST_SKIP() << problem;
     }
     host::SurfaceConfig config;
     config.width = 96;

@@ -26,6 +26,11 @@ public:
     bool start();
     const std::string &name() const { return name_; }
 
+    // Asks the machine itself, through EGL on its own connection to this display and not through the
+    // project's window code, whether an X window can have a GLES 2.0 context here. Empty when it can,
+    // otherwise why not.
+    std::string windowContextProblem() const;
+
 private:
     pid_t pid_ = -1;
     std::string name_;
@@ -72,7 +77,8 @@ private:
 };
 
 // A 96 x 64 window on a virtual display of its own, and fake input to it. Skipped without Xvfb or the
-// X test extension.
+// X test extension, or on a machine whose EGL cannot give an X window a GLES 2.0 context at all; once the
+// machine can, a window the project's code fails to open fails the test.
 class VirtualWindowTest : public ::testing::Test {
 protected:
     void SetUp() override;

@@ -434,16 +434,41 @@ TEST_F(TouchMappingTest, UntrackedIdsAreSkippedButEndAndCancelStillReport)
     EXPECT_EQ(delivered().size(), 4u);
 }
 
+// Begin and move of nothing stay silent, but end and cancel of nothing each reach the delegate once, with
+// an empty set, whatever the arrays hold.
+TEST_F(TouchMappingTest, EmptyEndAndCancelReportsReachTheDelegateWithAnEmptySet)
+{
+    report(Begin, {{5, 100, 100}});
+    ASSERT_EQ(delivered().size(), 1u);
+    view.handleTouchesEnd(0, nullptr, nullptr, nullptr);
+    ASSERT_EQ(delivered().size(), 2u);
+    EXPECT_EQ(last().phase, "ended");
+    EXPECT_TRUE(last().ids.empty());
+    int ids[] = {5};
+    float xs[] = {0};
+    float ys[] = {0};
+    view.handleTouchesCancel(0, ids, xs, ys);
+    ASSERT_EQ(delivered().size(), 3u);
+    EXPECT_EQ(last().phase, "cancelled");
+    EXPECT_TRUE(last().ids.empty());
+
+    // Neither lifted the finger that is still down.
+    report(Move, {{5, 112, 100}});
+    EXPECT_EQ(last().phase, "moved");
+    EXPECT_EQ(last().ids, (std::vector<int>{0}));
+}
+
 TEST_F(TouchMappingTest, UnreadableReportsDoNothing)
 {
     int ids[] = {1, 2};
     float xs[] = {0, 0};
     float ys[] = {0, 0};
-    for (int n : {0, -1}) {
-        view.handleTouchesBegin(n, ids, xs, ys);
-        view.handleTouchesEnd(n, ids, xs, ys);
-        view.handleTouchesCancel(n, ids, xs, ys);
-    }
+    view.handleTouchesBegin(0, ids, xs, ys);
+    view.handleTouchesMove(0, ids, xs, ys);
+    view.handleTouchesBegin(-1, ids, xs, ys);
+    view.handleTouchesMove(-1, ids, xs, ys);
+    view.handleTouchesEnd(-1, ids, xs, ys);
+    view.handleTouchesCancel(-1, ids, xs, ys);
     view.handleTouchesBegin(2, nullptr, xs, ys);
     view.handleTouchesBegin(2, ids, nullptr, ys);
     view.handleTouchesMove(2, ids, xs, nullptr);

@@ -305,3 +305,40 @@ TEST_F(PlistTest, ArrayAndDictionaryReadersDifferOnMissingFiles)
 }
 
 } // namespace
+
+namespace {
+
+// The array factories read through the same reader: the autoreleased form is held by the pool, the
+// thread-safe form by the caller; anything but an array at the root gives an empty array.
+TEST_F(PlistTest, ArrayFactoriesReadArrayRootListsAndOtherwiseGiveEmptyArrays)
+{
+    put("list.plist", "<plist><array><string>x</string><integer>1</integer></array></plist>");
+    put("dict.plist", "<plist><dict><key>k</key><string>v</string></dict></plist>");
+    CCAutoreleasePool *pool = CCPoolManager::sharedPoolManager()->getCurrentPool();
+
+    for (const char *name : {"list.plist", "missing.plist", "dict.plist"}) {
+        const unsigned int expected = std::string(name) == "list.plist" ? 2u : 0u;
+        CCArray *pooled = CCArray::createWithContentsOfFile(name);
+        CCArray *owned = CCArray::createWithContentsOfFileThreadSafe((bundle + name).c_str());
+        ASSERT_NE(pooled, nullptr) << name;
+        ASSERT_NE(owned, nullptr) << name;
+        ASSERT_EQ(pooled->count(), expected) << name;
+        EXPECT_TRUE(owned->isEqualToArray(pooled)) << name;
+        if (expected) {
+            EXPECT_EQ(text(pooled->objectAtIndex(0)), "x");
+            EXPECT_EQ(text(pooled->objectAtIndex(1)), "1");
+        }
+
+        // Draining the pool gives up the autoreleased array's only reference, never the caller's.
+        pooled->retain();
+        owned->retain();
+        pool->clear();
+        EXPECT_EQ(pooled->retainCount(), 1u) << name;
+        EXPECT_EQ(owned->retainCount(), 2u) << name;
+        pooled->release();
+        owned->release();
+        owned->release();
+    }
+}
+
+} // namespace

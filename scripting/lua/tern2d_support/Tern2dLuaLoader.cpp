@@ -12,7 +12,7 @@ namespace {
 
 enum LoadResult {
     kLoaded,   // the chunk is on top
-    kNotFound, // a not-found message is on top
+    kNotFound, // nothing was pushed: the module name (argument 1) is on top
     kFailed,   // an error message is on top
 };
 
@@ -39,7 +39,6 @@ LoadResult loadModule(lua_State *L, const char *moduleName)
         CCFileUtils::sharedFileUtils()->getFileData(path.c_str(), "rb", &size, true));
     if (!data) {
         CCLog("can not get file data of %s", path.c_str());
-        lua_pushfstring(L, "\n\tno file '%s' in the search paths", path.c_str());
         return kNotFound;
     }
     if (luaL_loadbuffer(L, reinterpret_cast<const char *>(data.get()), size, path.c_str()) != 0) {
@@ -59,6 +58,8 @@ int tern2d_lua_loader(lua_State *L)
     if (loadModule(L, moduleName) == kFailed) {
         return lua_error(L);
     }
+    // Not found: the module name itself, still on top, is what `require` shows for this searcher before
+    // it asks the next ones.
     return 1;
 }
 
