@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "CCDirector.h"
@@ -46,8 +47,9 @@ for name in pairs(_G) do
   if type(name) == "string" then names[#names + 1] = name end
 end
 table.sort(names)
--- Reference counts belong to the script: a wrong count is the script's fault, not the binding's.
-local unfuzzed = { retain = true, release = true, autorelease = true, copy = true }
+-- Reference counts belong to the script: a wrong count is the script's fault, not the binding's. What
+-- `new` makes is the script's to free with `delete` (or, for a value struct, never freed): a leak.
+local unfuzzed = { retain = true, release = true, autorelease = true, copy = true, new = true }
 local classes, globals = {}, {}
 for _, name in ipairs(names) do
   local value = rawget(_G, name)
@@ -110,6 +112,8 @@ struct Harness
     lua_State *L = nullptr;
     int driver = LUA_NOREF;
     CCScene *scene = nullptr;
+    // The engine objects of the current input's pool, held until it is over.
+    std::vector<CCObject *> made;
 };
 
 Harness &harness()
@@ -178,6 +182,8 @@ void add(lua_State *L, int pool)
 
 void addObject(Harness &h, int pool, CCObject *object, const char *type)
 {
+    object->retain();
+    h.made.push_back(object);
     h.engine->getLuaStack()->pushCCObject(object, type);
     add(h.L, pool);
 }
@@ -220,7 +226,8 @@ void pushPool(Harness &h)
     // Destroyed once pushed: its userdata is detached.
     CCNode *gone = new CCNode();
     gone->init();
-    addObject(h, pool, gone, "CCNode");
+    h.engine->getLuaStack()->pushCCObject(gone, "CCNode");
+    add(L, pool);
     gone->release();
 
     // Value structs owned by the script, and a view.
@@ -266,6 +273,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         running->removeAllChildrenWithCleanup(true);
     }
     h.scene->removeAllChildrenWithCleanup(true);
+    // A script can tie objects into a cycle of references (a node its own user object, an array holding
+    // itself) that reference counts never free, as it can retain them: the cycles through the pool's
+    // objects are cut, and the pool let go.
+    for (CCObject *object : h.made) {
+        if (CCNode *node = dynamic_cast<CCNode *>(object)) {
+            node->setUserObject(nullptr);
+            node->removeAllChildrenWithCleanup(true);
+        } else if (CCArray *array = dynamic_cast<CCArray *>(object)) {
+            array->removeAllObjects();
+        }
+        object->release();
+    }
+    h.made.clear();
     // Script timers the calls started would pile up over the run; the director's own updates stay.
     CCDirector::sharedDirector()->getScheduler()->unscheduleAllWithMinPriority(INT_MAX);
     lua_gc(L, LUA_GCCOLLECT, 0);
