@@ -37,8 +37,10 @@ namespace {
 // records of one byte for the class (the class tables that hold functions, sorted by name, then the global
 // functions the engine registered), one for the function within it (sorted by name), one for the argument
 // count (0 to 5) and one per argument, choosing from `pool` (0 stands for nil). The class tables follow the
-// fixed values of the pool in the same order.
-const char kDriver[] = R"(
+// fixed values of the pool in the same order. An input may start with a class name and a newline: class
+// byte 0 is then that class, so that a seed keeps reaching its class when other classes are bound. Pool
+// entry 1 is the named class's table (the first class's without a name), then come the fixed values.
+const char kDriver[] = R"lua(
 local plain = {}
 for _, name in ipairs(...) do plain[name] = true end
 local registry = debug.getregistry()
@@ -76,11 +78,20 @@ for i, class in ipairs(classes) do classTables[i] = class.table end
 if #globals > 0 then classes[#classes + 1] = { functions = globals } end
 
 local pcall, byte, unpack = pcall, string.byte, unpack
+local positions = {}
+for i, class in ipairs(classTables) do positions[class] = i end
+
 return function(bytes, pool)
+  local at, size, calls, offset = 1, #bytes, 0, 0
+  local name, after = bytes:match("^([%a_][%w_]*)\n()")
+  local named = name and positions[rawget(_G, name)]
+  if named then
+    offset, at = named - 1, after
+  end
+  table.insert(pool, 1, classTables[named or 1])
   for _, class in ipairs(classTables) do pool[#pool + 1] = class end
-  local at, size, calls = 1, #bytes, 0
   while at + 2 <= size and calls < 64 do
-    local class = classes[byte(bytes, at) % #classes + 1]
+    local class = classes[(byte(bytes, at) + offset) % #classes + 1]
     local f = class.functions[byte(bytes, at + 1) % #class.functions + 1]
     local count = byte(bytes, at + 2) % 6
     at = at + 3
@@ -94,7 +105,7 @@ return function(bytes, pool)
     calls = calls + 1
   end
 end
-)";
+)lua";
 
 // Globals of a plain Lua state: everything else in the engine's global table was registered by it.
 const char *const kPlainGlobals[] = {
@@ -188,7 +199,9 @@ void addObject(Harness &h, int pool, CCObject *object, const char *type)
     add(h.L, pool);
 }
 
-// The pool of one input: fresh engine objects (some in the running scene), one destroyed, values.
+// The pool of one input: fresh engine objects (some in the running scene), one destroyed, values. Seeds
+// pick entries by position (entry 1 being the class table the driver puts first): new entries go at the
+// end. A seed per bound class is its name, a newline, and records whose class byte is 0.
 void pushPool(Harness &h)
 {
     lua_State *L = h.L;
