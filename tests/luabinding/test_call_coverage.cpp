@@ -38,9 +38,7 @@ TEST_F(CallCoverageTest, NamesEveryEntryNoCallReached)
 
 TEST_F(CallCoverageTest, RunReportsFailedScriptsAndUncalledNames)
 {
-    const std::vector<std::string> problems = luatest::runCoverage(
-        L, {"CCScene", "CCLayerRGBA"}, std::string(VANTOR_FIXTURES_DIR) + "/luabinding/coverage_sample",
-        [this](const std::string &code) { return run(code); });
+    const std::vector<std::string> problems = coverageRun({"CCScene", "CCLayerRGBA"}, "coverage_sample");
     ASSERT_EQ(problems.size(), 2u);
     EXPECT_EQ(problems[0].rfind("2_broken.lua: ", 0), 0u) << problems[0];
     EXPECT_NE(problems[0].find("broken on purpose"), std::string::npos);

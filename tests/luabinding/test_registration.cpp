@@ -7,8 +7,6 @@
 #include <set>
 
 #include "actions/CCActionCatmullRom.h"
-#include "base_nodes/CCNode.h"
-#include "layers_scenes_transitions_nodes/CCLayer.h"
 #include "tern2d_support/LuaTern2d.h"
 #include "tolua/tolua_fast.h"
 
