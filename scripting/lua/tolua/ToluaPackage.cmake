@@ -1,16 +1,20 @@
-# tolua_package(<target> <package name> <main .pkg>): runs the binding generator on the package (and the
-# .pkg files beside it that it includes) at build time and compiles the result into <target>. The package
-# name gives the open function, tolua_<name>_open. The generated source is split into TOLUA_PARTS part
-# files beside the one holding the open function, so that a large package compiles in parallel.
+# tolua_package(<target> <package name> <main .pkg> [PARTS <n>]): runs the binding generator on the package
+# (and the .pkg files beside it that it includes) at build time and compiles the result into <target>. The
+# package name gives the open function, tolua_<name>_open. The generated binding functions are spread over
+# <n> part files (default 1) beside the one holding the open function, so that a large package compiles
+# in parallel.
 find_program(TOLUAPP_GENERATOR NAMES tolua++5.1 tolua++ REQUIRED)
 set(TOLUA_SUPPORT_DIR ${CMAKE_CURRENT_LIST_DIR})
-set(TOLUA_PARTS 6 CACHE STRING "Part files a generated binding package is split into")
 
 if(NOT TARGET tolua_split)
   add_executable(tolua_split ${PROJECT_SOURCE_DIR}/tools/tolua_split.cpp)
 endif()
 
 function(tolua_package target name pkg)
+  cmake_parse_arguments(ARG "" "PARTS" "" ${ARGN})
+  if(NOT ARG_PARTS)
+    set(ARG_PARTS 1)
+  endif()
   get_filename_component(pkg_dir ${pkg} DIRECTORY)
   file(GLOB pkg_files CONFIGURE_DEPENDS ${pkg_dir}/*.pkg)
   set(out_dir ${CMAKE_CURRENT_BINARY_DIR}/generated)
@@ -18,7 +22,7 @@ function(tolua_package target name pkg)
   set(whole ${out_dir}/Lua${name}.whole.cpp)
   set(out ${out_dir}/Lua${name}.cpp)
   set(parts)
-  foreach(i RANGE 1 ${TOLUA_PARTS})
+  foreach(i RANGE 1 ${ARG_PARTS})
     list(APPEND parts ${out_dir}/Lua${name}_part${i}.cpp)
   endforeach()
   add_custom_command(
