@@ -1,5 +1,7 @@
 #include "LuaTestFixture.h"
 
+#include "CallCoverage.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -131,6 +133,12 @@ int LuaTest::refGlobalFunction(const char *name)
 std::vector<std::string> &LuaTest::records()
 {
     return g_records;
+}
+
+std::vector<std::string> LuaTest::coverageRun(const std::vector<std::string> &classes, const std::string &directory)
+{
+    return runCoverage(L, classes, std::string(VANTOR_FIXTURES_DIR) + "/luabinding/" + directory,
+                       [this](const std::string &code) { return run(code); });
 }
 
 } // namespace luatest

@@ -28,6 +28,9 @@ protected:
     int refGlobalFunction(const char *name);
     // Lines recorded by `record(...)` (the arguments through tostring, joined by single spaces).
     std::vector<std::string> &records();
+    // The coverage run (CallCoverage.h) of the classes named over the scripts in
+    // tests/fixtures/luabinding/<directory>: one line per failed script and per name no script called.
+    std::vector<std::string> coverageRun(const std::vector<std::string> &classes, const std::string &directory);
 
     tern2d::CCLuaEngine *engine = nullptr;
     tern2d::CCLuaStack *stack = nullptr;

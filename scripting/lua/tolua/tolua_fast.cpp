@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "tolua/tolua_classtable.h"
+
 namespace {
 
 // Registry key of the weak-keyed set of userdata that have, or may have, a peer table.
@@ -227,6 +229,17 @@ CacheEntry &slotFor(const void *metatable, const char *type)
     return s_cache[(hash ^ (hash >> 9)) % kCacheSize];
 }
 
+// The runtime's tolua_isusertype, leaving the stack as it was: refusing a read-only value of a type without a
+// class table for the plain type, the runtime leaves two values behind, which a lower variant's argument
+// count check would then take for arguments.
+int checkedByRuntime(lua_State *L, int lo, const char *type, int def, tolua_Error *err)
+{
+    const int top = lua_gettop(L);
+    const int accepted = tolua_isusertype(L, lo, type, def, err);
+    lua_settop(L, top);
+    return accepted;
+}
+
 } // namespace
 
 void tolua_fast_new_generation()
@@ -236,6 +249,9 @@ void tolua_fast_new_generation()
 
 void tolua_fast_index_open(lua_State *L)
 {
+    // Classes registered since their package's open (hand-written ones) get the class-table handlers first,
+    // which this lookup hands its other cases to.
+    tolua_classtable_open(L);
     const int top = lua_gettop(L);
     luaL_getmetatable(L, "CCObject");
     if (!lua_istable(L, -1)) {
@@ -348,10 +364,10 @@ int tolua_isusertype_cached(lua_State *L, int lo, const char *type, int def, tol
     case LUA_TUSERDATA:
         break;
     default:
-        return tolua_isusertype(L, lo, type, def, err);
+        return checkedByRuntime(L, lo, type, def, err);
     }
     if (!lua_getmetatable(L, lo)) {
-        return tolua_isusertype(L, lo, type, def, err);
+        return checkedByRuntime(L, lo, type, def, err);
     }
     const void *metatable = lua_topointer(L, -1);
     lua_pop(L, 1);
@@ -359,7 +375,7 @@ int tolua_isusertype_cached(lua_State *L, int lo, const char *type, int def, tol
     if (entry.generation == s_generation && entry.metatable == metatable && entry.type == type) {
         return 1;
     }
-    const int accepted = tolua_isusertype(L, lo, type, def, err);
+    const int accepted = checkedByRuntime(L, lo, type, def, err);
     if (accepted) {
         entry = CacheEntry{metatable, type, s_generation};
     }

@@ -14,6 +14,8 @@
 // tolua.getpeer, tolua.cast, debug.setfenv, debug.getfenv) are wrapped so that every userdata given a peer
 // table is noted and keeps the runtime's full lookup; native code gives peers through tolua.setpeer too.
 // Classes registered later keep the runtime's handlers, which behave alike; running this again covers them.
+// It first gives every class the class-table handlers (tolua/tolua_classtable.h), to which the fast lookup
+// hands whatever it does not answer itself.
 void tolua_fast_index_open(lua_State *L);
 
 // tolua_isusertype, remembering the type pairs it accepted. `type` must be a string literal: the cache is

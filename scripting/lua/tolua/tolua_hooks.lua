@@ -8,3 +8,13 @@ _base_push_functions['CCObject'] = 'toluafix_pushccobject'
 -- A LUA_FUNCTION parameter is a Lua function stored under a new script handler id.
 _is_functions['LUA_FUNCTION'] = 'toluafix_isfunction'
 _to_functions['LUA_FUNCTION'] = 'toluafix_ref_function'
+
+-- `usertype NAME;` in a package registers NAME (and "const NAME") as a usertype without a class table:
+-- scripts can hold such values and hand them back to the bindings that take them.
+function parser_hook(code)
+  local first, last, name = string.find(code, "^%s*usertype%s+([^;\n]-)%s*;")
+  if first then
+    appendusertype(name)
+    return string.sub(code, last + 1)
+  end
+end

@@ -4,7 +4,9 @@
 #    int, through tolua_tonumber_as<int>;
 #  - a LUA_FUNCTION argument is the handler id itself, not a usertype behind a pointer;
 #  - type checks of userdata go through tolua_isusertype_cached, and the other checks and readers through
-#    their inline forms (tolua/tolua_fast.h).
+#    their inline forms (tolua/tolua_fast.h);
+#  - the open function ends by giving the classes it registered the class-table handlers
+#    (tolua/tolua_classtable.h), so that a class table finds the names of its bases.
 file(READ "${IN}" code)
 set(cast "\\(\\(([A-Za-z_][A-Za-z0-9_: ]*)\\)")
 string(REGEX REPLACE "${cast}  tolua_tonumber\\(" "(tolua_tonumber_as<\\1>(" code "${code}")
@@ -26,6 +28,13 @@ set(middle "((     [^\n]* \\|\\|\n)*)")
 set(last "     ([^\n]*)\n")
 string(REGEX REPLACE "{\n tolua_Error tolua_err;\n if \\(\n${first}${middle}${last} \\)\n"
   "{\n tolua_Error tolua_err;\n if (\n\\2     \\4 ||\n     \\1\n )\n" code "${code}")
+set(open_end " tolua_endmodule(tolua_S);\n return 1;\n}")
+string(FIND "${code}" "${open_end}" open_end_at)
+if(open_end_at EQUAL -1)
+  message(FATAL_ERROR "tolua_postprocess: the end of the open function was not found")
+endif()
+string(REPLACE "${open_end}" " tolua_endmodule(tolua_S);\n tolua_classtable_open(tolua_S);\n return 1;\n}" code "${code}")
+string(REPLACE "#include \"tolua++.h\"\n" "#include \"tolua++.h\"\n#include \"tolua/tolua_classtable.h\"\n" code "${code}")
 string(REGEX MATCH "(${cast}|\\(int\\))  tolua_tonumber\\(" leftover "${code}")
 if(leftover)
   message(FATAL_ERROR "tolua_postprocess: unconverted number cast: ${leftover}")

@@ -1,0 +1,306 @@
+// The engine's bindings called from Lua with hostile arguments: input bytes pick registered functions (every
+// function of every class table, and the global functions the engine adds) and their arguments from a pool
+// of awkward values, live and destroyed engine objects, value structs, views and class tables. Each call
+// runs under pcall in one Lua state with a running scene; a Lua error is a fine answer, a crash or a
+// sanitizer report is not. One frame runs after each input, so handlers the calls registered fire.
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+#include <unistd.h>
+
+#include "CCDirector.h"
+#include "base_nodes/CCNode.h"
+#include "cocoa/CCArray.h"
+#include "cocoa/CCAutoreleasePool.h"
+#include "actions/CCActionCatmullRom.h"
+#include "fs/AppPaths.h"
+#include "gl/GLSurface.h"
+#include "layers_scenes_transitions_nodes/CCLayer.h"
+#include "layers_scenes_transitions_nodes/CCScene.h"
+#include "menu_nodes/CCMenu.h"
+#include "menu_nodes/CCMenuItem.h"
+#include "platform/CCTime.h"
+#include "platform/linux/CCEGLView.h"
+#include "shaders/ccGLStateCache.h"
+#include "tern2d_support/CCLuaEngine.h"
+
+using namespace tern2d;
+
+namespace {
+
+// Drives the calls. Made with the names of a plain state's globals; answers fuzz(bytes, pool), which reads
+// records of one byte for the class (the class tables that hold functions, sorted by name, then the global
+// functions the engine registered), one for the function within it (sorted by name), one for the argument
+// count (0 to 5) and one per argument, choosing from `pool` (0 stands for nil). The class tables follow the
+// fixed values of the pool in the same order. An input may start with a class name and a newline: class
+// byte 0 is then that class, so that a seed keeps reaching its class when other classes are bound. Pool
+// entry 1 is the named class's table (the first class's without a name), then come the fixed values.
+const char kDriver[] = R"lua(
+local plain = {}
+for _, name in ipairs(...) do plain[name] = true end
+local registry = debug.getregistry()
+local names = {}
+for name in pairs(_G) do
+  if type(name) == "string" then names[#names + 1] = name end
+end
+table.sort(names)
+-- Reference counts belong to the script: a wrong count is the script's fault, not the binding's. What
+-- `new` makes is the script's to free with `delete` (or, for a value struct, never freed): a leak.
+local unfuzzed = { retain = true, release = true, autorelease = true, copy = true, new = true }
+local classes, globals = {}, {}
+for _, name in ipairs(names) do
+  local value = rawget(_G, name)
+  if type(value) == "table" and registry[name] == value then
+    local keys = {}
+    for key, entry in pairs(value) do
+      if type(key) == "string" and type(entry) == "function" and not key:find("^__")
+         and key ~= ".collector" and not unfuzzed[key] then
+        keys[#keys + 1] = key
+      end
+    end
+    table.sort(keys)
+    if #keys > 0 then
+      local functions = {}
+      for i, key in ipairs(keys) do functions[i] = value[key] end
+      classes[#classes + 1] = { table = value, functions = functions }
+    end
+  elseif type(value) == "function" and not plain[name] then
+    globals[#globals + 1] = value
+  end
+end
+local classTables = {}
+for i, class in ipairs(classes) do classTables[i] = class.table end
+if #globals > 0 then classes[#classes + 1] = { functions = globals } end
+
+local pcall, byte, unpack = pcall, string.byte, unpack
+local positions = {}
+for i, class in ipairs(classTables) do positions[class] = i end
+
+return function(bytes, pool)
+  local at, size, calls, offset = 1, #bytes, 0, 0
+  local name, after = bytes:match("^([%a_][%w_]*)\n()")
+  local named = name and positions[rawget(_G, name)]
+  if named then
+    offset, at = named - 1, after
+  end
+  table.insert(pool, 1, classTables[named or 1])
+  for _, class in ipairs(classTables) do pool[#pool + 1] = class end
+  while at + 2 <= size and calls < 64 do
+    local class = classes[(byte(bytes, at) + offset) % #classes + 1]
+    local f = class.functions[byte(bytes, at + 1) % #class.functions + 1]
+    local count = byte(bytes, at + 2) % 6
+    at = at + 3
+    local args = {}
+    for i = 1, count do
+      local choice = (byte(bytes, at) or 0) % (#pool + 1)
+      at = at + 1
+      if choice > 0 then args[i] = pool[choice] end
+    end
+    pcall(f, unpack(args, 1, count))
+    calls = calls + 1
+  end
+end
+)lua";
+
+// Globals of a plain Lua state: everything else in the engine's global table was registered by it.
+const char *const kPlainGlobals[] = {
+    "assert", "collectgarbage", "dofile", "error", "gcinfo", "getfenv", "getmetatable", "ipairs", "load",
+    "loadfile", "loadstring", "module", "newproxy", "next", "pairs", "pcall", "print", "rawequal", "rawget",
+    "rawset", "require", "select", "setfenv", "setmetatable", "tonumber", "tostring", "type", "unpack",
+    "xpcall",
+};
+
+struct Harness
+{
+    std::unique_ptr<host::GLSurface> surface;
+    CCManualTimeSource clock;
+    CCLuaEngine *engine = nullptr;
+    lua_State *L = nullptr;
+    int driver = LUA_NOREF;
+    CCScene *scene = nullptr;
+    // The engine objects of the current input's pool, held until it is over.
+    std::vector<CCObject *> made;
+};
+
+Harness &harness()
+{
+    static Harness *made = [] {
+        Harness *h = new Harness();
+        char home[] = "/tmp/fuzz_lua_bindings-XXXXXX";
+        if (!mkdtemp(home)) {
+            std::abort();
+        }
+        host::AppPaths::set("", home);
+        host::SurfaceConfig config;
+        config.width = 64;
+        config.height = 64;
+        h->surface = host::createSurface(config, /*headless=*/true);
+        if (!h->surface || !h->surface->makeCurrent()) {
+            std::fprintf(stderr, "fuzz_lua_bindings: no headless GL context\n");
+            std::abort();
+        }
+        ccGLInvalidateStateCache();
+        CCTime::setTimeSource(&h->clock);
+        CCDirector *director = CCDirector::sharedDirector();
+        director->setOpenGLView(new CCEGLView(h->surface.get()));
+        director->setProjection(kCCDirectorProjection2D);
+        h->engine = CCLuaEngine::defaultEngine();
+        CCScriptEngineManager::sharedManager()->setScriptEngine(h->engine);
+        h->L = h->engine->getLuaStack()->getLuaState();
+        h->scene = CCScene::create();
+        h->scene->retain();
+        director->runWithScene(h->scene);
+        director->mainLoop();
+
+        lua_State *L = h->L;
+        if (luaL_loadbuffer(L, kDriver, sizeof kDriver - 1, "=fuzz_lua_bindings") != 0) {
+            std::fprintf(stderr, "%s\n", lua_tostring(L, -1));
+            std::abort();
+        }
+        lua_newtable(L);
+        int i = 1;
+        for (const char *name : kPlainGlobals) {
+            lua_pushstring(L, name);
+            lua_rawseti(L, -2, i++);
+        }
+        for (const char *name : {"record"}) {
+            lua_pushstring(L, name);
+            lua_rawseti(L, -2, i++);
+        }
+        if (lua_pcall(L, 1, 1, 0) != 0) {
+            std::fprintf(stderr, "%s\n", lua_tostring(L, -1));
+            std::abort();
+        }
+        h->driver = luaL_ref(L, LUA_REGISTRYINDEX);
+        return h;
+    }();
+    return *made;
+}
+
+// A point whose storage outlives every view of it.
+CCPoint g_viewed(3, 4);
+
+// pool[#pool + 1] = the value on top of the stack (pool at `pool`).
+void add(lua_State *L, int pool)
+{
+    lua_rawseti(L, pool, static_cast<int>(lua_objlen(L, pool)) + 1);
+}
+
+void addObject(Harness &h, int pool, CCObject *object, const char *type)
+{
+    object->retain();
+    h.made.push_back(object);
+    h.engine->getLuaStack()->pushCCObject(object, type);
+    add(h.L, pool);
+}
+
+// The pool of one input: fresh engine objects (some in the running scene), one destroyed, values. Seeds
+// pick entries by position (entry 1 being the class table the driver puts first): new entries go at the
+// end. A seed per bound class is its name, a newline, and records whose class byte is 0.
+void pushPool(Harness &h)
+{
+    lua_State *L = h.L;
+    lua_newtable(L);
+    const int pool = lua_gettop(L);
+    lua_pushboolean(L, 1);
+    add(L, pool);
+    lua_pushboolean(L, 0);
+    add(L, pool);
+    for (double number : {0.0, -1.0, 3.9, 2147483648.0, 1e300, std::nan("")}) {
+        lua_pushnumber(L, number);
+        add(L, pool);
+    }
+    for (const char *text : {"", "12", "x"}) {
+        lua_pushstring(L, text);
+        add(L, pool);
+    }
+
+    CCNode *inScene = CCNode::create();
+    h.scene->addChild(inScene);
+    addObject(h, pool, inScene, "CCNode");
+    addObject(h, pool, CCNode::create(), "CCNode");
+    CCLayer *layer = CCLayer::create();
+    h.scene->addChild(layer);
+    addObject(h, pool, layer, "CCLayer");
+    CCMenuItem *item = CCMenuItem::create();
+    addObject(h, pool, item, "CCMenuItem");
+    addObject(h, pool, CCMenu::createWithItem(CCMenuItem::create()), "CCMenu");
+    addObject(h, pool, h.scene, "CCScene");
+    addObject(h, pool, CCScene::create(), "CCScene");
+    addObject(h, pool, CCArray::create(), "CCArray");
+    addObject(h, pool, CCPointArray::create(2), "CCPointArray");
+    addObject(h, pool, CCDirector::sharedDirector(), "CCDirector");
+    addObject(h, pool, CCDirector::sharedDirector()->getScheduler(), "CCScheduler");
+    // Destroyed once pushed: its userdata is detached.
+    CCNode *gone = new CCNode();
+    gone->init();
+    h.engine->getLuaStack()->pushCCObject(gone, "CCNode");
+    add(L, pool);
+    gone->release();
+
+    // Value structs owned by the script, and a view.
+    for (const char *code : {"return CCPoint:new_local(1, 2)", "return CCSize:new_local(5, 6)",
+                             "return function() end"}) {
+        luaL_loadstring(L, code);
+        lua_call(L, 0, 1);
+        add(L, pool);
+    }
+    tolua_pushusertype(L, &g_viewed, "const CCPoint");
+    add(L, pool);
+}
+
+} // namespace
+
+// Text labels go through fontconfig, which keeps its patterns behind offsets rather than pointers: the
+// leak checker cannot see that they are still held.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    Harness &h = harness();
+    lua_State *L = h.L;
+    const int top = lua_gettop(L);
+    CCPoolManager::sharedPoolManager()->push();
+    lua_rawgeti(L, LUA_REGISTRYINDEX, h.driver);
+    lua_pushlstring(L, reinterpret_cast<const char *>(data), size);
+    pushPool(h);
+    if (lua_pcall(L, 2, 0, 0) != 0) {
+        std::fprintf(stderr, "fuzz_lua_bindings: driver failed: %s\n", lua_tostring(L, -1));
+        std::abort();
+    }
+    lua_settop(L, top);
+    CCPoolManager::sharedPoolManager()->pop();
+
+    // One frame, then the scene is emptied for the next input (the director may run another scene now).
+    h.clock.advance(1.0 / 30);
+    CCDirector::sharedDirector()->mainLoop();
+    if (CCScene *running = CCDirector::sharedDirector()->getRunningScene()) {
+        running->removeAllChildrenWithCleanup(true);
+    }
+    h.scene->removeAllChildrenWithCleanup(true);
+    // A script can tie objects into a cycle of references (a node its own user object, an array holding
+    // itself) that reference counts never free, as it can retain them: the cycles through the pool's
+    // objects are cut, and the pool let go.
+    for (CCObject *object : h.made) {
+        if (CCNode *node = dynamic_cast<CCNode *>(object)) {
+            node->setUserObject(nullptr);
+            node->removeAllChildrenWithCleanup(true);
+        } else if (CCArray *array = dynamic_cast<CCArray *>(object)) {
+            array->removeAllObjects();
+        }
+        object->release();
+    }
+    h.made.clear();
+    // Script timers the calls started would pile up over the run; the director's own updates stay.
+    CCDirector::sharedDirector()->getScheduler()->unscheduleAllWithMinPriority(INT_MAX);
+    lua_gc(L, LUA_GCCOLLECT, 0);
+    return 0;
+}
