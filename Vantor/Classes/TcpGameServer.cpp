@@ -54,11 +54,14 @@ void CTcpGameServer::Encode(const std::string &in, std::string &out)
     ScrambleMsgBytes(reinterpret_cast<unsigned char *>(&out[0]), out.size());
 }
 
-void CTcpGameServer::SendMsg(const std::string &text)
+bool CTcpGameServer::SendMsg(const std::string &text)
 {
+    if (text.empty()) {
+        return true;
+    }
     std::string scrambled;
     Encode(text, scrambled);
-    m_pipe->Send(scrambled.data(), static_cast<int>(scrambled.size()));
+    return m_pipe->Send(scrambled.data(), static_cast<int>(scrambled.size()));
 }
 
 void CTcpGameServer::Decode(std::string &payload, std::string &out)
