@@ -25,6 +25,24 @@ int ErrorHandle(lua_State *L)
     return 1;
 }
 
+// The handler is made once per state and kept in the registry: a new closure for every server message
+// would only feed the collector.
+const char kErrorHandleKey = 0;
+
+void pushErrorHandle(lua_State *L)
+{
+    lua_pushlightuserdata(L, const_cast<char *>(&kErrorHandleKey));
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_iscfunction(L, -1)) {
+        return;
+    }
+    lua_pop(L, 1);
+    lua_pushcfunction(L, ErrorHandle);
+    lua_pushlightuserdata(L, const_cast<char *>(&kErrorHandleKey));
+    lua_pushvalue(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
 // GetGlobal(name): the global named by a string or number argument; nil for anything else.
 int GetGlobal(lua_State *L)
 {
@@ -57,7 +75,7 @@ bool ScriptVM::callString(const char *text)
     }
     lua_State *L = m_state;
     tern2d::LuaStackRestore restore(L); // also when an exception leaves
-    lua_pushcfunction(L, ErrorHandle);
+    pushErrorHandle(L);
     const int handler = lua_gettop(L);
     if (luaL_loadstring(L, text) != 0) {
         lua_tostring(L, -1);

@@ -434,3 +434,29 @@ TEST(TcpGameServerSend, AFlushThatClosesTheLinkFailsTheSend)
     EXPECT_EQ(link.GetPipe()->GetSendLength(), 0);
     EXPECT_FALSE(link.SendMsg("x"));
 }
+
+// No frame carries more than 8190 bytes: such a text closes the link as any oversize frame does and is
+// dropped with a log line; the texts behind it in a resend stay for the next link.
+TEST_F(GameManagerTest, ATextNoFrameCanCarryIsDroppedAndTheRestOfAResendKept)
+{
+    const std::string huge(8191, 'h');
+    gm.sendMsg("before");
+    gm.sendMsg(huge.c_str());
+    gm.sendMsg("behind");
+    ASSERT_TRUE(gm.connectServer());
+    testing::internal::CaptureStdout();
+    gm.ReSendDisconnectMsg();
+    std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_NE(log.find("ReSendDisconnectMsg: text longer than one frame dropped"), std::string::npos) << log;
+    EXPECT_EQ(gm.getPendingSends(), std::vector<std::string>{"behind"});
+    EXPECT_FALSE(gm.isConnected());
+
+    ASSERT_TRUE(gm.connectServer());
+    testing::internal::CaptureStdout();
+    gm.sendMsg(huge.c_str());
+    log = testing::internal::GetCapturedStdout();
+    EXPECT_NE(log.find("sendMsg: text longer than one frame dropped"), std::string::npos) << log;
+    EXPECT_EQ(gm.getPendingSends(), std::vector<std::string>{"behind"});
+    gm.sendMsg(std::string(8190, 'f').c_str()); // the largest text waits for the next link
+    EXPECT_EQ(gm.getPendingSends().size(), 2u);
+}
