@@ -292,18 +292,18 @@ TEST_F(GameManagerTest, QueuedCallsFromFourThreadsRunInTheNextUpdateInEachThread
 {
     const int kThreads = 4;
     const int kCalls = 100;
-    std::atomic<int> started{0};
+    std::atomic<int> finished{0};
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&, t] {
-            ++started;
             for (int i = 0; i < kCalls; ++i) {
                 gm.requestLogin(std::to_string(t).c_str(), std::to_string(i).c_str(), "sign");
             }
+            ++finished;
         });
     }
     // Frames run while the threads queue: the lock is held only to move the list.
-    while (started < kThreads) {
+    while (finished < kThreads) {
         frames(1);
     }
     for (std::thread &thread : threads) {
