@@ -1,7 +1,7 @@
 #include "EncodeDecode.h"
 
-#include <cinttypes>
-#include <cstdio>
+#include <charconv>
+#include <cstring>
 
 namespace {
 
@@ -17,43 +17,66 @@ bool isTag(unsigned char byte)
 void Append(std::string &text, int32_t value)
 {
     char buffer[16];
-    std::snprintf(buffer, sizeof(buffer), "%" PRId32, value);
-    text += buffer;
+    text.append(buffer, std::to_chars(buffer, buffer + sizeof(buffer), value).ptr);
 }
 
 void Append(std::string &text, uint32_t value)
 {
     char buffer[16];
-    std::snprintf(buffer, sizeof(buffer), "%" PRIu32, value);
-    text += buffer;
+    text.append(buffer, std::to_chars(buffer, buffer + sizeof(buffer), value).ptr);
 }
 
 void Append(std::string &text, int64_t value)
 {
     char buffer[32];
-    std::snprintf(buffer, sizeof(buffer), "[[%" PRId64 "]]", value);
-    text += buffer;
+    text += "[[";
+    text.append(buffer, std::to_chars(buffer, buffer + sizeof(buffer), value).ptr);
+    text += "]]";
 }
 
 void Append(std::string &text, uint64_t value)
 {
     char buffer[32];
-    std::snprintf(buffer, sizeof(buffer), "[[%" PRIu64 "]]", value);
-    text += buffer;
+    text += "[[";
+    text.append(buffer, std::to_chars(buffer, buffer + sizeof(buffer), value).ptr);
+    text += "]]";
 }
 
-std::string QuoteLongString(const std::string &s)
+namespace {
+
+// Appends the bytes [s, s + n) as QuoteLongString quotes them. Most texts hold no "]" at all and take
+// level 0 without a search: this runs for every string of every server message.
+void appendLongString(std::string &out, const char *s, size_t n)
 {
+    if (std::memchr(s, ']', n) == nullptr) {
+        out += "[[";
+        out.append(s, n);
+        out += "]]";
+        return;
+    }
+    const std::string text(s, n);
     for (size_t level = 0;; ++level) {
         const std::string equals(level, '=');
         const std::string close = "]" + equals + "]";
         const std::string closeStart = "]" + equals;
-        bool endsInCloseStart = s.size() >= closeStart.size() &&
-                                s.compare(s.size() - closeStart.size(), closeStart.size(), closeStart) == 0;
-        if (s.find(close) == std::string::npos && !endsInCloseStart) {
-            return "[" + equals + "[" + s + close;
+        bool endsInCloseStart = text.size() >= closeStart.size() &&
+                                text.compare(text.size() - closeStart.size(), closeStart.size(), closeStart) == 0;
+        if (text.find(close) == std::string::npos && !endsInCloseStart) {
+            out += "[" + equals + "[";
+            out += text;
+            out += close;
+            return;
         }
     }
+}
+
+} // namespace
+
+std::string QuoteLongString(const std::string &s)
+{
+    std::string out;
+    appendLongString(out, s.data(), s.size());
+    return out;
 }
 
 void GetAt(const std::string &payload, int position, int &length, std::string &out)
@@ -72,9 +95,13 @@ void GetAt(const std::string &payload, int position, int &length, std::string &o
         while (end < size && !isTag(static_cast<unsigned char>(payload[end]))) {
             ++end;
         }
-        std::string s = payload.substr(at + 1, end - at - 1);
-        length = static_cast<int>(s.size());
-        out += position == 1 ? s : QuoteLongString(s);
+        const size_t count = end - at - 1;
+        length = static_cast<int>(count);
+        if (position == 1) {
+            out.append(payload, at + 1, count);
+        } else {
+            appendLongString(out, payload.data() + at + 1, count);
+        }
         return;
     }
 

@@ -10,7 +10,11 @@ inline constexpr unsigned char msgEncodeKey[7] = {0x5A, 0x3C, 0xA7, 0x19, 0xE2, 
 // twice gives the original bytes back. The frame's two length bytes are never passed in.
 inline void ScrambleMsgBytes(unsigned char *bytes, size_t length)
 {
+    size_t k = 0; // j mod 7, without a division per byte
     for (size_t j = 0; j < length; ++j) {
-        bytes[j] ^= msgEncodeKey[j % sizeof(msgEncodeKey)];
+        bytes[j] ^= msgEncodeKey[k];
+        if (++k == sizeof(msgEncodeKey)) {
+            k = 0;
+        }
     }
 }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "EncodeDecode.h"
 #include "MsgEncodeKey.h"
@@ -9,13 +10,18 @@
 
 namespace {
 
-bool isKeyword(const std::string &word)
+bool isTag(unsigned char byte)
 {
-    static const char *const kKeywords[] = {"and",   "break", "do",  "else", "elseif", "end",    "false",
+    return byte < 16 || byte >= 128;
+}
+
+bool isKeyword(std::string_view word)
+{
+    static constexpr std::string_view kKeywords[] = {"and",   "break", "do",  "else", "elseif", "end",    "false",
                                             "for",   "function", "goto", "if", "in",   "local",  "nil",
                                             "not",   "or",    "repeat", "return", "then", "true", "until",
                                             "while"};
-    for (const char *keyword : kKeywords) {
+    for (std::string_view keyword : kKeywords) {
         if (word == keyword) {
             return true;
         }
@@ -23,7 +29,7 @@ bool isKeyword(const std::string &word)
     return false;
 }
 
-bool isIdentifier(const std::string &word)
+bool isIdentifier(std::string_view word)
 {
     if (word.empty() || (word[0] >= '0' && word[0] <= '9')) {
         return false;
@@ -54,11 +60,14 @@ void CTcpGameServer::Encode(const std::string &in, std::string &out)
     ScrambleMsgBytes(reinterpret_cast<unsigned char *>(&out[0]), out.size());
 }
 
-void CTcpGameServer::SendMsg(const std::string &text)
+bool CTcpGameServer::SendMsg(const std::string &text)
 {
+    if (text.empty()) {
+        return true;
+    }
     std::string scrambled;
     Encode(text, scrambled);
-    m_pipe->Send(scrambled.data(), static_cast<int>(scrambled.size()));
+    return m_pipe->Send(scrambled.data(), static_cast<int>(scrambled.size()));
 }
 
 void CTcpGameServer::Decode(std::string &payload, std::string &out)
@@ -72,7 +81,7 @@ bool CTcpGameServer::IsNamePath(const std::string &name)
     size_t start = 0;
     for (;;) {
         size_t dot = name.find('.', start);
-        if (!isIdentifier(name.substr(start, dot == std::string::npos ? std::string::npos : dot - start))) {
+        if (!isIdentifier(std::string_view(name).substr(start, dot == std::string::npos ? std::string::npos : dot - start))) {
             return false;
         }
         if (dot == std::string::npos) {
@@ -85,25 +94,39 @@ bool CTcpGameServer::IsNamePath(const std::string &name)
 bool CTcpGameServer::PayloadToLuaCall(std::string &payload, std::string &out)
 {
     ScrambleMsgBytes(reinterpret_cast<unsigned char *>(&payload[0]), payload.size());
-    std::vector<std::string> tokens;
-    BuildTokens(payload, tokens);
-    if (tokens.empty() || !IsNamePath(tokens[0])) {
+    // Each token is appended straight into the call: name "(" arguments joined by "," ")". Built token by
+    // token, so no argument's content can change where the others start.
+    out.clear();
+    size_t count = 0;
+    size_t nameEnd = 0;
+    for (size_t position = 1; payload.size() >= 2 && position < payload.size(); ++position) {
+        if (!isTag(static_cast<unsigned char>(payload[position]))) {
+            continue;
+        }
+        if (count == 1) {
+            nameEnd = out.size();
+            out += '(';
+        } else if (count > 1) {
+            out += ',';
+        }
+        int length = 0;
+        GetAt(payload, static_cast<int>(position), length, out);
+        position += static_cast<size_t>(length);
+        ++count;
+    }
+    if (count == 1) {
+        nameEnd = out.size();
+        out += '(';
+    }
+    if (count == 0 || !IsNamePath(out.substr(0, nameEnd))) {
         // The name is pasted into Lua code, so anything else could run as code. The message itself is
         // not quoted: it may carry a sign or a token.
+        out.clear();
         char text[96];
         std::snprintf(text, sizeof(text), "dropped a server message of %zu bytes: its function name is not a name path",
                       payload.size());
         SOURCE_LOG(text);
         return false;
-    }
-    // Built from the token list, so no argument's content can change where the others start.
-    out = tokens[0];
-    out += '(';
-    for (size_t i = 1; i < tokens.size(); ++i) {
-        if (i > 1) {
-            out += ',';
-        }
-        out += tokens[i];
     }
     out += ')';
     return true;

@@ -16,8 +16,9 @@ public:
     CTcpGameServer(const CTcpGameServer &) = delete;
     CTcpGameServer &operator=(const CTcpGameServer &) = delete;
 
-    // One frame holding the scrambled text; an empty text sends nothing.
-    void SendMsg(const std::string &text);
+    // One frame holding the scrambled text; an empty text sends nothing and is no failure. False when
+    // the pipe refused the frame (no link, or the link dropped while making room for it).
+    bool SendMsg(const std::string &text);
     static void Encode(const std::string &in, std::string &out);
     // Unscrambles the payload in place, then the token texts joined with spaces.
     static void Decode(std::string &payload, std::string &out);

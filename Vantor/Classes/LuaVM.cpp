@@ -1,0 +1,114 @@
+#include "LuaVM.h"
+
+#include "SourceLog.h"
+#include "tern2d_support/LuaStackGuard.h"
+
+namespace {
+
+// Message handler: the error with a traceback from level 2 when debug.traceback is usable, otherwise
+// the error value as it came.
+int ErrorHandle(lua_State *L)
+{
+    lua_getglobal(L, "debug");
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        return 1;
+    }
+    lua_getfield(L, -1, "traceback");
+    if (!lua_isfunction(L, -1)) {
+        lua_pop(L, 2);
+        return 1;
+    }
+    lua_pushvalue(L, 1);
+    lua_pushinteger(L, 2);
+    lua_call(L, 2, 1);
+    return 1;
+}
+
+// The handler is made once per state and kept in the registry: a new closure for every server message
+// would only feed the collector.
+const char kErrorHandleKey = 0;
+
+void pushErrorHandle(lua_State *L)
+{
+    lua_pushlightuserdata(L, const_cast<char *>(&kErrorHandleKey));
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_iscfunction(L, -1)) {
+        return;
+    }
+    lua_pop(L, 1);
+    lua_pushcfunction(L, ErrorHandle);
+    lua_pushlightuserdata(L, const_cast<char *>(&kErrorHandleKey));
+    lua_pushvalue(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
+// GetGlobal(name): the global named by a string or number argument; nil for anything else.
+int GetGlobal(lua_State *L)
+{
+    if (!lua_isstring(L, 1)) {
+        lua_pushnil(L);
+        return 1;
+    }
+    lua_pushvalue(L, 1);
+    lua_tostring(L, -1); // a number becomes its text, as a name
+    lua_gettable(L, LUA_GLOBALSINDEX);
+    return 1;
+}
+
+} // namespace
+
+void ScriptVM::setLuaState(lua_State *L)
+{
+    m_state = L;
+    if (L == nullptr) {
+        return;
+    }
+    lua_pushcfunction(L, GetGlobal);
+    lua_setglobal(L, "GetGlobal");
+}
+
+bool ScriptVM::callString(const char *text)
+{
+    if (m_state == nullptr || text == nullptr) {
+        return false;
+    }
+    lua_State *L = m_state;
+    tern2d::LuaStackRestore restore(L); // also when an exception leaves
+    pushErrorHandle(L);
+    const int handler = lua_gettop(L);
+    if (luaL_loadstring(L, text) != 0) {
+        lua_tostring(L, -1);
+        return false;
+    }
+    if (lua_pcall(L, 0, LUA_MULTRET, handler) != 0) {
+        lua_tostring(L, -1);
+        return false;
+    }
+    return true;
+}
+
+void ScriptVM::setUserTypePointer(const char *name, const char *typeName, void *pointer)
+{
+    if (m_state == nullptr || name == nullptr) {
+        return;
+    }
+    lua_State *L = m_state;
+    tern2d::LuaStackRestore restore(L);
+    bool registered = false;
+    if (pointer != nullptr && typeName != nullptr) {
+        // The push needs the type's metatable: for a type no binding registered it would fault.
+        luaL_getmetatable(L, typeName);
+        registered = lua_istable(L, -1);
+        lua_pop(L, 1);
+        if (!registered) {
+            SOURCE_LOG("setUserTypePointer: unregistered Lua type, global set to nil");
+        }
+    }
+    if (registered) {
+        tolua_pushusertype(L, pointer, typeName);
+    } else {
+        lua_pushnil(L);
+    }
+    lua_setglobal(L, name);
+}

@@ -1,0 +1,30 @@
+// The script VM: runs Lua texts that native code builds (server messages, the disconnect notice,
+// queued platform answers) in the engine's Lua state, and publishes native pointers as typed Lua
+// globals. The state belongs to the engine's Lua engine and is never closed here. Main thread only.
+#pragma once
+
+#include "Singleton.h"
+#include "tolua++.h"
+
+class ScriptVM
+{
+public:
+    ScriptVM() = default;
+    ~ScriptVM() = default;
+    ScriptVM(const ScriptVM &) = delete;
+    ScriptVM &operator=(const ScriptVM &) = delete;
+
+    // Stores the state and defines the global function GetGlobal(name) in it.
+    void setLuaState(lua_State *L);
+    lua_State *getLuaState() const { return m_state; }
+
+    // Runs text as one chunk under the ErrorHandle message handler. True when it loaded and ran; a
+    // failure is silent (texts may carry signs and tokens). The stack is left at the height it had.
+    bool callString(const char *text);
+
+    // Stores pointer in the global `name` as a plain object of Lua type typeName; nil for null.
+    void setUserTypePointer(const char *name, const char *typeName, void *pointer);
+
+private:
+    lua_State *m_state = nullptr;
+};
