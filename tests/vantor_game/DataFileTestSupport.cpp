@@ -52,7 +52,10 @@ std::string writeKeyAnim(const std::string &json, const std::string &path)
     const std::string description = path + ".json";
     if (!writeFile(description, json))
         return "cannot write " + description;
-    const std::string command = std::string("python3 '") + VANTOR_FIXTURES_DIR + "/../../tools/make_keyanim.py' '" +
+    // The system's interpreter when there is one: it starts at once, where a version-manager shim first
+    // on PATH can take a second or more.
+    const char *python = fs::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
+    const std::string command = std::string(python) + " '" + VANTOR_FIXTURES_DIR + "/../../tools/make_keyanim.py' '" +
                                 description + "' '" + path + "'";
     const int status = std::system(command.c_str());
     std::remove(description.c_str());
