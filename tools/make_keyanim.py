@@ -193,9 +193,9 @@ def write_seeds(directory):
     os.makedirs(directory, exist_ok=True)
     for name, desc in SEEDS.items():
         data = build(desc)
-        for cut in sorted({len(data), len(data) * 2 // 3, len(data) // 2, 27, 12}):
-            if cut > len(data):
-                continue
+        # Files with a body are also written cut short: inside the header, the images and the frames.
+        cuts = {len(data), len(data) * 2 // 3, len(data) // 2, 27, 12} if len(data) > 29 else {len(data)}
+        for cut in sorted(cuts):
             suffix = '' if cut == len(data) else '_cut%d' % cut
             with open(os.path.join(directory, name + suffix + '.anim'), 'wb') as f:
                 f.write(data[:cut])

@@ -40,15 +40,27 @@ bool TableFile::LoadFromBuffer(const unsigned char *data, size_t size, char deli
 {
     if (!data || size == 0 || !isUsableDelimiter(delimiter))
         return false;
-    Clear();
     if (size >= 3 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF) {
         data += 3;
         size -= 3;
     }
+    if (size >= kMaxTableBytes) {
+        CCLog("TableFile: %zu bytes are more than a table may hold", size);
+        return false;
+    }
+    Clear();
     std::vector<char> &text = m_handle->text;
-    text.resize(size + 1);
-    std::memcpy(text.data(), data, size);
-    text[size] = '\0';
+    text.reserve(size + 1);
+    text.insert(text.end(), data, data + size);
+    text.push_back('\0');
+    // Every cell ends at a delimiter, a line break or a zero byte: counting them sizes the cell list once,
+    // so it never grows by copying.
+    size_t ends = 1;
+    for (size_t i = 0; i < size; ++i) {
+        const char c = static_cast<char>(data[i]);
+        ends += (c == delimiter) | (c == '\n') | (c == '\r') | (c == '\0');
+    }
+    m_handle->cells.reserve(ends);
     parse(delimiter);
     return true;
 }
@@ -117,16 +129,16 @@ void TableFile::finishCell(size_t start, size_t end)
         text[end] = '\0';
         const size_t length = end - start;
         if (length == 0) {
-            h.cells.push_back(start);
+            h.cells.push_back(static_cast<uint32_t>(start));
             return;
         }
         if (length >= 2 && text[start] == '/' && text[start + 1] == '/') {
             text[start] = '\0';
-            h.cells.push_back(start);
+            h.cells.push_back(static_cast<uint32_t>(start));
             return;
         }
         if (text[start] != '"') {
-            h.cells.push_back(start);
+            h.cells.push_back(static_cast<uint32_t>(start));
             h.rowEmpty = false;
             return;
         }
@@ -134,7 +146,7 @@ void TableFile::finishCell(size_t start, size_t end)
         text[start] = '\0';
         text[end - 1] = '\0';
         if (length <= 2) {
-            h.cells.push_back(start + 1);
+            h.cells.push_back(static_cast<uint32_t>(start + 1));
             return;
         }
         ++start;
@@ -156,7 +168,7 @@ void TableFile::startRow()
     if (h.rowEmpty) {
         h.cells.resize(h.rows.back());
     } else {
-        h.rows.push_back(h.cells.size());
+        h.rows.push_back(static_cast<uint32_t>(h.cells.size()));
         ++h.currentRow;
     }
     h.rowEmpty = true;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -11,9 +12,9 @@
 // and a cell is the offset of its first byte.
 struct tagTableFileHandle
 {
-    std::vector<char> text;   // the file's bytes after an optional byte-order mark, plus a zero
-    std::vector<size_t> cells; // offsets of the kept cells, row after row
-    std::vector<size_t> rows;  // for each row, the index in `cells` of its first cell
+    std::vector<char> text;      // the file's bytes after an optional byte-order mark, plus a zero
+    std::vector<uint32_t> cells; // offsets of the kept cells, row after row
+    std::vector<uint32_t> rows;  // for each row, the index in `cells` of its first cell
     unsigned int currentRow = 0;
     bool rowEmpty = true; // the current row holds no content cell yet
 };
@@ -21,13 +22,16 @@ struct tagTableFileHandle
 class TableFile
 {
 public:
+    // Cells are 32-bit offsets: a file must be smaller than 4 GiB.
+    static const size_t kMaxTableBytes = 0xFFFFFFFFu;
+
     TableFile();
     ~TableFile();
     TableFile(const TableFile &) = delete;
     TableFile &operator=(const TableFile &) = delete;
 
-    // Reads and parses the file. False for a missing or empty file, or a delimiter that cannot split
-    // (zero, CR, LF or the double quote); the table then keeps what it held. The flag has no effect.
+    // Reads and parses the file. False for a missing, empty or oversized file, or a delimiter that cannot
+    // split (zero, CR, LF or the double quote); the table then keeps what it held. The flag has no effect.
     bool Load(const char *fileName, char delimiter = ',', bool flag = false);
     // The same parse over bytes already in memory (copied).
     bool LoadFromBuffer(const unsigned char *data, size_t size, char delimiter = ',');
