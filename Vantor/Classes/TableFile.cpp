@@ -1,5 +1,7 @@
 #include "TableFile.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/CCCommon.h"
@@ -13,6 +15,33 @@ namespace {
 bool isUsableDelimiter(char delimiter)
 {
     return delimiter != '\0' && delimiter != '\r' && delimiter != '\n' && delimiter != '"';
+}
+
+// The bytes that can end a cell, 16 at a time: vector compares summed in 8-bit lanes (at most 255 rounds
+// before the lanes are added up), written with the compiler's generic vectors so any target gets its own
+// instructions.
+typedef uint8_t Bytes16 __attribute__((vector_size(16)));
+
+size_t countCellEnds(const unsigned char *data, size_t size, unsigned char delimiter)
+{
+    size_t count = 0;
+    size_t i = 0;
+    while (size - i >= 16) {
+        const size_t rounds = std::min<size_t>((size - i) / 16, 255);
+        Bytes16 lanes = {};
+        for (size_t r = 0; r < rounds; ++r, i += 16) {
+            Bytes16 v;
+            std::memcpy(&v, data + i, sizeof v);
+            lanes -= reinterpret_cast<Bytes16>((v == delimiter) | (v == '\n') | (v == '\r') | (v == 0));
+        }
+        for (int k = 0; k < 16; ++k)
+            count += lanes[k];
+    }
+    for (; i < size; ++i) {
+        const unsigned char c = data[i];
+        count += (c == delimiter) | (c == '\n') | (c == '\r') | (c == 0);
+    }
+    return count;
 }
 
 } // namespace
@@ -55,12 +84,7 @@ bool TableFile::LoadFromBuffer(const unsigned char *data, size_t size, char deli
     text.push_back('\0');
     // Every cell ends at a delimiter, a line break or a zero byte: counting them sizes the cell list once,
     // so it never grows by copying.
-    size_t ends = 1;
-    for (size_t i = 0; i < size; ++i) {
-        const char c = static_cast<char>(data[i]);
-        ends += (c == delimiter) | (c == '\n') | (c == '\r') | (c == '\0');
-    }
-    m_handle->cells.reserve(ends);
+    m_handle->cells.reserve(countCellEnds(data, size, static_cast<unsigned char>(delimiter)) + 1);
     parse(delimiter);
     return true;
 }
