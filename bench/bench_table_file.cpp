@@ -63,11 +63,11 @@ double timeNs(F &&work)
 }
 
 // Finds every line break, and every delimiter within each line, with memchr: the least a splitter does.
-size_t memchrPass(const std::string &bytes)
+size_t memchrPass(const char *bytes, size_t size)
 {
     size_t found = 0;
-    const char *p = bytes.data();
-    const char *const end = p + bytes.size();
+    const char *p = bytes;
+    const char *const end = p + size;
     while (p < end) {
         const char *line = static_cast<const char *>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
         const char *lineEnd = line ? line : end;
@@ -83,16 +83,18 @@ size_t memchrPass(const std::string &bytes)
 void BM_MemchrPass(benchmark::State &state)
 {
     for (auto _ : state)
-        benchmark::DoNotOptimize(memchrPass(tableText()));
+        benchmark::DoNotOptimize(memchrPass(tableText().data(), tableText().size()));
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(tableText().size()));
 }
 BENCHMARK(BM_MemchrPass)->Unit(benchmark::kMillisecond);
 
-// The whole Load: the file read through the engine's file reader, then the parse.
+// The whole Load: the file read through the engine's file reader, then the parse. "ratio" is against the
+// memchr pass over bytes already in memory; "ratio_with_read" against the same file read followed by the
+// memchr pass, which pays for the read and the first touch of a fresh buffer as Load does.
 void BM_TableFileLoad(benchmark::State &state)
 {
     const std::string path = tablePath();
-    double tableNs = 0, plainNs = 0;
+    double tableNs = 0, plainNs = 0, readPlainNs = 0;
     for (auto _ : state) {
         TableFile table;
         tableNs += timeNs([&] {
@@ -101,10 +103,19 @@ void BM_TableFileLoad(benchmark::State &state)
         });
         benchmark::DoNotOptimize(table.GetString(table.GetHeight() - 1, 3));
         state.PauseTiming();
-        plainNs += timeNs([] { benchmark::DoNotOptimize(memchrPass(tableText())); });
+        plainNs += timeNs([] { benchmark::DoNotOptimize(memchrPass(tableText().data(), tableText().size())); });
+        readPlainNs += timeNs([&] {
+            unsigned long size = 0;
+            unsigned char *data = tern2d::CCFileUtils::sharedFileUtils()->getFileData(path.c_str(), "rb", &size, true);
+            if (!data)
+                std::abort();
+            benchmark::DoNotOptimize(memchrPass(reinterpret_cast<const char *>(data), size));
+            delete[] data;
+        });
         state.ResumeTiming();
     }
     state.counters["ratio"] = plainNs > 0 ? tableNs / plainNs : 0;
+    state.counters["ratio_with_read"] = readPlainNs > 0 ? tableNs / readPlainNs : 0;
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(tableText().size()));
 }
 BENCHMARK(BM_TableFileLoad)->Unit(benchmark::kMillisecond);
@@ -121,7 +132,7 @@ void BM_TableFileParse(benchmark::State &state)
         });
         benchmark::DoNotOptimize(table.GetString(1, 1));
         state.PauseTiming();
-        plainNs += timeNs([&] { benchmark::DoNotOptimize(memchrPass(text)); });
+        plainNs += timeNs([&] { benchmark::DoNotOptimize(memchrPass(text.data(), text.size())); });
         state.ResumeTiming();
     }
     state.counters["ratio"] = plainNs > 0 ? tableNs / plainNs : 0;

@@ -60,14 +60,25 @@ bool TableFile::Load(const char *fileName, char delimiter, bool /*flag*/)
     }
     unsigned long size = 0;
     unsigned char *data = CCFileUtils::sharedFileUtils()->getFileData(fileName, "rb", &size, true);
-    const bool loaded = LoadFromBuffer(data, size, delimiter);
+    const bool taken = takeText(data, size);
+    // The file's buffer goes before the cells are made, so a big table never needs both at once.
     delete[] data;
-    return loaded;
+    if (taken)
+        parse(delimiter);
+    return taken;
 }
 
 bool TableFile::LoadFromBuffer(const unsigned char *data, size_t size, char delimiter)
 {
-    if (!data || size == 0 || !isUsableDelimiter(delimiter))
+    if (!isUsableDelimiter(delimiter) || !takeText(data, size))
+        return false;
+    parse(delimiter);
+    return true;
+}
+
+bool TableFile::takeText(const unsigned char *data, size_t size)
+{
+    if (!data || size == 0)
         return false;
     if (size >= 3 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF) {
         data += 3;
@@ -82,10 +93,6 @@ bool TableFile::LoadFromBuffer(const unsigned char *data, size_t size, char deli
     text.reserve(size + 1);
     text.insert(text.end(), data, data + size);
     text.push_back('\0');
-    // Every cell ends at a delimiter, a line break or a zero byte: counting them sizes the cell list once,
-    // so it never grows by copying.
-    m_handle->cells.reserve(countCellEnds(data, size, static_cast<unsigned char>(delimiter)) + 1);
-    parse(delimiter);
     return true;
 }
 
@@ -94,6 +101,10 @@ bool TableFile::LoadFromBuffer(const unsigned char *data, size_t size, char deli
 void TableFile::parse(char delimiter)
 {
     tagTableFileHandle &h = *m_handle;
+    // Every cell ends at a delimiter, a line break or a zero byte (the terminating one included):
+    // counting them sizes the cell list once, so it never grows by copying.
+    h.cells.reserve(countCellEnds(reinterpret_cast<const unsigned char *>(h.text.data()), h.text.size(),
+                                  static_cast<unsigned char>(delimiter)));
     h.rows.assign(1, 0);
     h.currentRow = 0;
     h.rowEmpty = true;

@@ -46,6 +46,9 @@ public:
     void Clear();
 
 private:
+    // Replaces the text with a copy of the bytes (after a byte-order mark); false, keeping the table, for
+    // no bytes or too many.
+    bool takeText(const unsigned char *data, size_t size);
     void parse(char delimiter);
     void finishCell(size_t start, size_t end);
     void startRow();
