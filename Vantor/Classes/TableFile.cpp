@@ -156,6 +156,7 @@ void TableFile::finishCell(size_t start, size_t end)
 {
     tagTableFileHandle &h = *m_handle;
     char *const text = h.text.data();
+    bool mayHavePairs = true;
     for (;;) {
         while (start < end && text[start] == ' ')
             ++start;
@@ -186,13 +187,20 @@ void TableFile::finishCell(size_t start, size_t end)
         }
         ++start;
         --end;
-        size_t out = start;
-        for (size_t in = start; in < end; ++in) {
-            text[out++] = text[in];
-            if (text[in] == '"' && in + 1 < end && text[in + 1] == '"')
-                ++in;
+        if (mayHavePairs) {
+            // Stripping and trimming only take bytes off the ends, so once a pass leaves no pair behind
+            // the later rounds need no pass at all: nested quotes cost one pass per halving, not per round.
+            mayHavePairs = false;
+            size_t out = start;
+            for (size_t in = start; in < end; ++in) {
+                if (text[in] == '"' && out > start && text[out - 1] == '"')
+                    mayHavePairs = true; // this pass made a new pair
+                text[out++] = text[in];
+                if (text[in] == '"' && in + 1 < end && text[in + 1] == '"')
+                    ++in;
+            }
+            end = out;
         }
-        end = out;
         // The rest is finished again by the same rules (trimmed, and a leading "//" or quote seen anew).
     }
 }

@@ -94,6 +94,22 @@ TEST_F(TableFileTest, TheAcceptedFormatCaseByCase)
     }
 }
 
+TEST_F(TableFileTest, ACellOfManyNestedQuotesIsPeeledInOnePassPerLayerOfPairs)
+{
+    // A quoted cell of quote-space pairs peels one quote from each end per round: tens of thousands of
+    // rounds, which must not each rescan the cell.
+    std::string open, close;
+    for (int i = 0; i < 50000; ++i) {
+        open += "\" ";
+        close += " \"";
+    }
+    put("peel.csv", "h\n" + open + "x" + close + "\n\"\"\"\"\"\"\"\"v\"\"\"\"\"\"\"\",w");
+    TableFile table;
+    ASSERT_TRUE(table.Load("peel.csv", ','));
+    // Round by round: the pairs of the inner run halve, and the remaining quotes are stripped.
+    expectRows(table, {{"h"}, {"x"}, {"v", "w"}});
+}
+
 TEST_F(TableFileTest, OutOfRangeReadsGiveTheEmptyText)
 {
     put("t.csv", "a,b\n1\n");
