@@ -73,6 +73,7 @@ void KeyAnimSpriteMgr::UnloadKeySprite(KeyAnimSpriteId id)
     if (m_cursor == it)
         ++m_cursor; // a walk in progress goes on with the next sprite
     m_byName.erase(it->second.sprite->GetName());
+    // The store made the sprite with new and holds its only reference: this release deletes it.
     it->second.sprite->release();
     m_sprites.erase(it);
 }
