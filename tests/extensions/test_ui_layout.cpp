@@ -118,6 +118,21 @@ TEST_F(LayoutTest, ANewPanelIsAnEmptyContainerAtTheOrigin)
     }
 }
 
+TEST_F(LayoutTest, NullArgumentsChangeNothing)
+{
+    Layout *layout = panel(CCSize(40, 30), LAYOUT_LINEAR_VERTICAL);
+    layout->addChild(nullptr);
+    layout->addChild(nullptr, 1, 2);
+    layout->removeChild(nullptr);
+    EXPECT_EQ(layout->getChildrenCount(), 0u);
+    EXPECT_EQ(layout->getNodes()->count(), 0u);
+    Button *button = Button::create();
+    button->setTitleFontName("Sans");
+    button->setTitleFontName(nullptr);
+    EXPECT_STREQ(button->getTitleFontName(), "Sans");
+    frame();
+}
+
 // ---- Linear layouts ---------------------------------------------------------------------------------------------
 
 TEST_F(LayoutTest, AVerticalLayoutStacksDownFromTheTopWithItsMargins)
