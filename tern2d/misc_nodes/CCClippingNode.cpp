@@ -10,7 +10,7 @@ namespace tern2d {
 
 namespace {
 
-// The stencil bit of the clipping node being drawn; -1 between frames. Shared by all clipping nodes.
+// The stencil bit of the clipped node being drawn; -1 between frames. Shared by all stencil clipping.
 int s_layer = -1;
 
 // The stencil state a clipping node changes, read before and written back after.
@@ -49,16 +49,6 @@ struct StencilState
     }
 };
 
-// Asked of the framebuffer being drawn into, at every draw: a render texture made without a stencil
-// buffer has none even when the screen has eight, and the stencil test then passes everything, so
-// clipping there would paint the stencil's shape instead of masking with it.
-int currentStencilBits()
-{
-    GLint bits = 0;
-    glGetIntegerv(GL_STENCIL_BITS, &bits);
-    return bits;
-}
-
 // Sets or clears one stencil bit over the whole viewport without touching the colour buffer. Drawn in
 // clip space, so that a moved or scaled parent cannot leave part of the screen out.
 void fillStencilLayer(GLuint mask, bool set)
@@ -80,6 +70,25 @@ void fillStencilLayer(GLuint mask, bool set)
 }
 
 } // namespace
+
+int CCClippingNode::getStencilLayer()
+{
+    return s_layer;
+}
+
+void CCClippingNode::setStencilLayer(int layer)
+{
+    s_layer = layer;
+}
+
+// Without stencil bits the stencil test passes everything, so clipping there would paint the stencil's
+// shape instead of masking with it.
+int CCClippingNode::currentStencilBits()
+{
+    GLint bits = 0;
+    glGetIntegerv(GL_STENCIL_BITS, &bits);
+    return bits;
+}
 
 CCClippingNode::CCClippingNode() : m_pStencil(nullptr), m_bInverted(false) {}
 

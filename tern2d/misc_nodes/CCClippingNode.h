@@ -35,6 +35,15 @@ public:
     // Takes effect at the next draw.
     void setInverted(bool inverted) { m_bInverted = inverted; }
 
+    // The stencil bit of the innermost stencil-clipped draw under way; -1 between frames. Every node
+    // that clips by stencil (the widget set's panels too) takes the next bit from here, so either kind
+    // nested in the other keeps the outer one's bit.
+    static int getStencilLayer();
+    static void setStencilLayer(int layer);
+    // Asked of the framebuffer bound now, at every clipped draw: a render texture made without a
+    // stencil buffer has none even when the screen has eight.
+    static int currentStencilBits();
+
 protected:
     CCNode *m_pStencil; // retained, may be null
     bool m_bInverted;

@@ -48,6 +48,24 @@ ClippingWidget *ClippingWidget::create()
     return widget;
 }
 
+std::string writeQuadrants(controltest::ScratchDir &dir, const std::string &name, int w, int h)
+{
+    host::RgbaImage image;
+    image.width = w;
+    image.height = h;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const bool right = x >= w / 2;
+            const bool bottom = y >= h / 2;
+            const uint8_t r = (!bottom && !right) || (bottom && right) ? 255 : 0;
+            const uint8_t g = (!bottom && right) || (bottom && right) ? 255 : 0;
+            const uint8_t b = bottom && !right ? 255 : 0;
+            image.pixels.insert(image.pixels.end(), {r, g, b, 255});
+        }
+    }
+    return dir.writePng(name, image);
+}
+
 void TouchLog::onTouch(CCObject *sender, TouchEventType type)
 {
     events.emplace_back(sender, type);

@@ -64,6 +64,10 @@ public:
     std::function<void(tern2d::CCObject *, tern2d::ui::TouchEventType)> then;
 };
 
+// Writes a w x h PNG into `dir` whose quadrants are red (top left), green (top right), blue (bottom
+// left) and yellow (bottom right), so that a golden shows which part of an image lands where; its path.
+std::string writeQuadrants(controltest::ScratchDir &dir, const std::string &name, int w, int h);
+
 // A running scene with a touch group in it.
 class UiSceneTest : public controltest::ControlSceneTest
 {
