@@ -244,6 +244,19 @@ TEST_F(ArmatureJsonReaderTest, StartFramesFromVersionPointThreeOnAndDurationsBel
     EXPECT_EQ(b->duration, 3.0f);
 }
 
+TEST_F(ArmatureJsonReaderTest, TheLastArmaturesVersionSteersTheAnimations)
+{
+    // Animations are decoded after all armatures, with the version the last one set.
+    readJson(R"({"animation_data": [{"name": "a", "mov_data": [{"name": "m", "mov_bone_data": [
+                     {"name": "b", "frame_data": [{"fi": 3, "dr": 9}]}]}]}],
+                 "armature_data": [{"name": "old", "version": 0.1}, {"name": "new", "version": 1.1}]})");
+    CCMovementBoneData *b = track("a", "m", "b");
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(b->frameList.count(), 1u);
+    EXPECT_EQ(b->getFrameData(0)->frameIndex, 3);
+    EXPECT_FLOAT_EQ(store()->getArmatureData("old")->dataVersion, 0.1f);
+}
+
 TEST_F(ArmatureJsonReaderTest, BelowVersionOnePointOneTheColourIsAnArrayNodesFirstElement)
 {
     readJson(R"({"armature_data": [{"name": "a", "version": 0.5}],
