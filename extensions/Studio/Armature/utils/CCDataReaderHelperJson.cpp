@@ -67,6 +67,9 @@ void readColor(CCBaseData *node, const rapidjson::Value &color)
 
 void CCDataReaderHelper::addDataFromJsonCache(const std::string &content, _DataInfo *dataInfo)
 {
+    if (dataInfo == nullptr) {
+        return;
+    }
     rapidjson::Document json;
     // Up to the first zero byte, as the content's C string. Iterative parsing: however deep a document
     // nests, parsing costs no native stack.
