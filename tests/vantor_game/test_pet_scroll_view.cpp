@@ -217,21 +217,14 @@ TEST_F(PetScrollViewTest, AFlingOverALowContainerStillGlides)
     EXPECT_EQ(view->getShowIdx(), 4);
 }
 
-TEST_F(PetScrollViewTest, ADragThatEndsOnAnItemStillReportsIt)
+TEST_F(PetScrollViewTest, AFlingThatRunsOutOnAnItemStillReportsIt)
 {
-    // The finger stops exactly on item 1 and leaves without speed: no glide is needed, the item is
-    // reported all the same.
+    // The finger leaves at -299 with one point of speed: the last fling step lands exactly on item 1,
+    // so no glide is needed, and the item is reported all the same.
+    view->setDirection(kCCScrollViewDirectionHorizontal);
     addItems({0, 1, 2});
-    touch(CCTOUCHBEGAN, CCPoint(500, 100));
-    CCPoint at(500 - dragThreshold() - 1, 100);
-    touch(CCTOUCHMOVED, at);
-    at.x -= 150;
-    touch(CCTOUCHMOVED, at);
-    at.x -= 150;
-    touch(CCTOUCHMOVED, at);
-    touch(CCTOUCHMOVED, at + CCPoint(0, 30)); // no horizontal speed left
-    ASSERT_FLOAT_EQ(view->getContentOffset().x, -300.0f);
-    touch(CCTOUCHENDED, at + CCPoint(0, 30));
+    drag(CCPoint(500, 100), {-150, -148, -1});
+    ASSERT_FLOAT_EQ(view->getContentOffset().x, -299.0f);
     frames(5);
     EXPECT_FLOAT_EQ(view->getContentOffset().x, -300.0f);
     EXPECT_EQ(reports(), 1u);
