@@ -179,7 +179,7 @@ TEST_F(FanSpriteTest, TheHundredAndFirstPointIsRefused)
 {
     std::vector<CCPoint> ring;
     ring.push_back(CCPoint(0.5f, 0.5f));
-    for (int i = 1; i < CCFanSprite::kMaxFanPoints; ++i) {
+    for (unsigned int i = 1; i < CCFanSprite::kMaxFanPoints; ++i) {
         ring.push_back(CCPoint(i % 2 ? 1.0f : 0.0f, static_cast<float>(i) / CCFanSprite::kMaxFanPoints));
     }
     addPoints(fan, ring.data(), static_cast<int>(ring.size()));

@@ -252,6 +252,10 @@ TEST_F(PetScrollViewTest, TouchBeganPointIsInGLCoordinates)
     EXPECT_FLOAT_EQ(view->getTouchBeganPoint().x, 123.0f);
     EXPECT_FLOAT_EQ(view->getTouchBeganPoint().y, 45.0f);
     touch(CCTOUCHENDED, CCPoint(123, 45));
+    // The end of a touch reaches the layer's script touch handler.
+    const auto calls = (*engine)->callsNamed("executeLayerTouchEvent");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].intArg(1), 2);
 }
 
 TEST_F(PetScrollViewTest, TheViewKeepsItsDelegateAlive)
