@@ -13,7 +13,7 @@ class CCFanSprite : public tern2d::CCSprite
 {
 public:
     // The vertex buffer's room; further points are refused.
-    static const unsigned int kMaxFanPoints = 100;
+    static constexpr unsigned int kMaxFanPoints = 100;
 
     CCFanSprite();
 
