@@ -231,6 +231,28 @@ TEST_F(PetScrollViewTest, AFlingThatRunsOutOnAnItemStillReportsIt)
     EXPECT_EQ(view->getShowIdx(), 2);
 }
 
+TEST_F(PetScrollViewTest, AHeldCarouselReportsNothingUntilReleased)
+{
+    // The finger holds the carousel nearer item 1 and moves only across it: the view has no speed but
+    // is still held, so nothing is reported before the release.
+    view->setDirection(kCCScrollViewDirectionHorizontal);
+    addItems({0, 1, 2});
+    touch(CCTOUCHBEGAN, CCPoint(500, 100));
+    CCPoint at(500 - dragThreshold() - 1, 100);
+    touch(CCTOUCHMOVED, at);
+    at.x -= 200;
+    touch(CCTOUCHMOVED, at);
+    at.y += 40;
+    touch(CCTOUCHMOVED, at);
+    EXPECT_EQ(view->getScrollDistance().x, 0.0f);
+    EXPECT_EQ(reports(), 0u);
+    touch(CCTOUCHENDED, at);
+    frames(30);
+    EXPECT_EQ(reports(), 1u);
+    EXPECT_NEAR(view->getContentOffset().x, -300.0f, 1e-3);
+    EXPECT_EQ(view->getShowIdx(), 2);
+}
+
 TEST_F(PetScrollViewTest, ScrollToIdxJumpsAndReportsAtRest)
 {
     addItems({0, 1, 2, 3});
