@@ -1,0 +1,75 @@
+// A horizontal, snapping gallery: items sit one item width apart in a scroll view, follow the finger,
+// and on release glide to the current slot while their sizes ease into place. The layer keeps the
+// index and does its own touch handling.
+#pragma once
+
+#include "GUI/CCScrollView/CCScrollView.h"
+#include "layers_scenes_transitions_nodes/CCLayer.h"
+
+namespace tern2d {
+class CCArray;
+}
+
+// Main thread only.
+class GalleryLayer : public tern2d::CCLayer
+{
+public:
+    GalleryLayer();
+    virtual ~GalleryLayer();
+
+    static GalleryLayer *create();
+    virtual bool init() override;
+
+    // The layer's size, and the scroll view's view size once the view exists.
+    virtual void setContentSize(const tern2d::CCSize &size) override;
+    // Items go into the scroll view's container, in slots one item width apart from the middle of the view.
+    virtual void addChild(tern2d::CCNode *child) override;
+    virtual void addChild(tern2d::CCNode *child, int zOrder) override;
+    virtual void addChild(tern2d::CCNode *child, int zOrder, int tag) override;
+
+    // Registered with the touch dispatcher (targeted, priority 1, not swallowing) while running.
+    virtual void onEnter() override;
+    virtual void onExit() override;
+    virtual bool ccTouchBegan(tern2d::CCTouch *touch, tern2d::CCEvent *event) override;
+    virtual void ccTouchMoved(tern2d::CCTouch *touch, tern2d::CCEvent *event) override;
+    virtual void ccTouchEnded(tern2d::CCTouch *touch, tern2d::CCEvent *event) override;
+    virtual void ccTouchCancelled(tern2d::CCTouch *touch, tern2d::CCEvent *event) override;
+
+    // 0-based index of the current item.
+    int getShowIdx() const { return m_nShowIdx; }
+    // The slot distance for later computations (items already placed stay). Must be positive: 0 or
+    // less is refused with a log line and the width stays as it was.
+    void setWidth(int width);
+    int getWidth() const { return m_nItemWidth; }
+    // Jumps (no animation) so that item i is current, with the scales set at once.
+    void scrollToIdx(int i);
+    tern2d::CCPoint getTouchBeganPoint() const { return m_tTouchBeganPoint; }
+    tern2d::extension::CCScrollView *getScrollView() { return m_pScrollView; }
+    // Content offset x at the start of the drag or at the last index change.
+    float getAnchorX() const { return m_fAnchorX; }
+    tern2d::CCArray *getItems() { return m_pItems; }
+
+    // As the free setNodeOpacity: the node when it is a CCNodeRGBA, then its descendants.
+    void setNodeOpacity(tern2d::CCNode *node, unsigned char opacity);
+
+    // Moves the content by dx and moves the index once an item has fully reached the slot.
+    void adjustScrollView(float dx);
+    // Shows, orders, dims and scales the items in the window around the current one; hides the rest.
+    void updateScrollView();
+    // Eases the scales of the items in the window to their resting sizes over 0.15 s.
+    void runAnim();
+
+private:
+    // The items whose index lies within the window around the current one: [first, last].
+    void windowRange(int *first, int *last) const;
+
+    tern2d::extension::CCScrollView *m_pScrollView; // a child of the layer
+    tern2d::CCPoint m_tLastTouchPoint;
+    tern2d::CCPoint m_tTouchBeganPoint;
+    int m_nShowIdx;
+    float m_fScaleFactor;
+    float m_fAnchorX;
+    tern2d::CCArray *m_pItems; // retained; the items belong to the scroll view's container
+    int m_nItemWidth;
+    int m_nWindow;
+};

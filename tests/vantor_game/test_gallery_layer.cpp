@@ -1,0 +1,307 @@
+// Gallery layer: the index while dragging (slot reached, way back, clamping), sizes and dimming in the
+// window, the eased sizes and the glide on release, a cancelled touch, jumps, the item width, its own
+// touch registration, and a gallery without items.
+#include "GalleryLayer.h"
+
+#include <gtest/gtest.h>
+
+#include "GameNodeSceneTest.h"
+#include "base_nodes/CCNodeRGBA.h"
+#include "cocoa/CCArray.h"
+#include "layers_scenes_transitions_nodes/CCScene.h"
+#include "support/RecordingScriptEngine.h"
+#include "touch_dispatcher/CCTouchDispatcher.h"
+#include "touch_dispatcher/CCTouchHandler.h"
+
+using namespace tern2d;
+
+namespace {
+
+// A 300 x 100 gallery at (10, 20) in a 320 x 160 window.
+class GalleryLayerTest : public gamenodetest::GameNodeSceneTest
+{
+protected:
+    std::pair<int, int> surfaceSize() const override { return {320, 160}; }
+
+    void SetUp() override
+    {
+        GameNodeSceneTest::SetUp();
+        engine.reset(new testsupport::ScopedRecordingEngine());
+        gallery = GalleryLayer::create();
+        ASSERT_NE(gallery, nullptr);
+        gallery->setContentSize(CCSize(300, 100));
+        gallery->setPosition(CCPoint(10, 20));
+        scene->addChild(gallery);
+    }
+
+    void TearDown() override
+    {
+        engine.reset();
+        GameNodeSceneTest::TearDown();
+    }
+
+    void addItems(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            CCNodeRGBA *node = CCNodeRGBA::create();
+            node->setContentSize(CCSize(40, 40));
+            gallery->addChild(node);
+        }
+    }
+
+    CCNodeRGBA *itemAt(unsigned int i) { return static_cast<CCNodeRGBA *>(gallery->getItems()->objectAtIndex(i)); }
+    float offset() { return gallery->getScrollView()->getContentOffset().x; }
+
+    // Moves the finger (already down) to x, in one step.
+    void moveTo(float x)
+    {
+        finger = CCPoint(x, finger.y);
+        touch(CCTOUCHMOVED, finger);
+    }
+    void begin(float x)
+    {
+        finger = CCPoint(x, 60);
+        touch(CCTOUCHBEGAN, finger);
+    }
+
+    std::unique_ptr<testsupport::ScopedRecordingEngine> engine;
+    GalleryLayer *gallery = nullptr;
+    CCPoint finger;
+};
+
+TEST_F(GalleryLayerTest, ItemsStartInTheMiddleOneWidthApart)
+{
+    addItems(3);
+    for (unsigned int j = 0; j < 3; ++j) {
+        EXPECT_FLOAT_EQ(itemAt(j)->getPosition().x, 150.0f + 60.0f * j);
+        EXPECT_FLOAT_EQ(itemAt(j)->getPosition().y, 40 * 0.5f * 0.5f + 10);
+        EXPECT_EQ(itemAt(j)->getAnchorPoint().x, 0.5f);
+        EXPECT_EQ(itemAt(j)->getParent(), gallery->getScrollView()->getContainer());
+    }
+    EXPECT_EQ(gallery->getScrollView()->getTag(), -1);
+    EXPECT_FLOAT_EQ(gallery->getScrollView()->getViewSize().width, 300.0f);
+    EXPECT_FALSE(gallery->getScrollView()->isTouchEnabled());
+}
+
+struct IndexStep
+{
+    float offset; // content offset x reached
+    int index;    // current item afterwards
+    float anchor; // anchor x afterwards
+};
+
+// The path of the slot boundaries, with the drag started at offset 0 (anchor 0).
+const IndexStep kIndexPath[] = {
+    {-59, 0, 0},     // not there yet
+    {-60, 1, -60},   // the next item is in the slot
+    {-30, 1, -60},   // back right: still item 1
+    {0, 1, -60},     //
+    {59, 1, -60},    //
+    {60, 0, 60},     // item 0 is back only here
+    {-120, 2, -120}, //
+    {-60, 2, -120},  // moving right, -60 itself is not past -60
+    {-59, 1, -59},   // but -59 is
+};
+
+TEST_F(GalleryLayerTest, TheIndexMovesOnlyWhenAnItemHasFullyReachedTheSlot)
+{
+    // Exact boundaries: the moves' arithmetic, each step by the difference to the last offset.
+    addItems(5);
+    float at = 0;
+    for (const IndexStep &step : kIndexPath) {
+        SCOPED_TRACE(step.offset);
+        gallery->adjustScrollView(step.offset - at);
+        at = step.offset;
+        EXPECT_FLOAT_EQ(offset(), step.offset);
+        EXPECT_EQ(gallery->getShowIdx(), step.index);
+        EXPECT_FLOAT_EQ(gallery->getAnchorX(), step.anchor);
+    }
+}
+
+TEST_F(GalleryLayerTest, AFingerMovesTheIndexAlongTheSamePath)
+{
+    // Touch positions come back through the view's inverse projection a few millionths off, so the
+    // finger stops half a point short of or past each boundary.
+    const IndexStep path[] = {
+        {-59, 0, 0},       {-60.5f, 1, -60.5f},  {-30, 1, -60.5f},     {0, 1, -60.5f},      {59, 1, -60.5f},
+        {60.5f, 0, 60.5f}, {-120.5f, 2, -120.5f}, {-60.5f, 2, -120.5f}, {-59.5f, 1, -59.5f},
+    };
+    addItems(5);
+    begin(200);
+    for (const IndexStep &step : path) {
+        SCOPED_TRACE(step.offset);
+        moveTo(200 + step.offset);
+        EXPECT_NEAR(offset(), step.offset, 1e-3);
+        EXPECT_EQ(gallery->getShowIdx(), step.index);
+        EXPECT_NEAR(gallery->getAnchorX(), step.anchor, 1e-3);
+    }
+    touch(CCTOUCHCANCELLED, finger);
+}
+
+TEST_F(GalleryLayerTest, TheIndexStopsAtTheLastItem)
+{
+    addItems(3);
+    begin(290);
+    moveTo(20); // offset -270: four and a half slots
+    EXPECT_EQ(gallery->getShowIdx(), 2);
+    touch(CCTOUCHENDED, finger);
+    frames(20);
+    EXPECT_FLOAT_EQ(offset(), -120.0f);
+}
+
+TEST_F(GalleryLayerTest, ReleaseGlidesToTheSlotAndEasesTheSizes)
+{
+    addItems(9);
+    gallery->scrollToIdx(4);
+    begin(200);
+    moveTo(180); // index stays 4; the sizes lean with the drag
+    EXPECT_EQ(gallery->getShowIdx(), 4);
+    EXPECT_FALSE(itemAt(0)->isVisible()) << "four away";
+    EXPECT_FALSE(itemAt(8)->isVisible());
+    for (int j = 1; j <= 7; ++j) {
+        SCOPED_TRACE(j);
+        EXPECT_TRUE(itemAt(j)->isVisible());
+        EXPECT_EQ(itemAt(j)->getOpacity(), j == 1 || j == 7 ? 128 : 255);
+        EXPECT_EQ(itemAt(j)->getZOrder(), j <= 4 ? j : -j);
+    }
+    // t = -20 x 0.1 / 60: the items right of the current one grow, those left of it shrink.
+    EXPECT_FLOAT_EQ(itemAt(5)->getScale(), 0.5f * (0.9f + 1.0f / 30));
+    EXPECT_FLOAT_EQ(itemAt(3)->getScale(), 0.5f * (0.9f - 1.0f / 30));
+    EXPECT_FLOAT_EQ(itemAt(4)->getScale(), 0.5f);
+
+    touch(CCTOUCHENDED, finger);
+    frame(0.05);
+    EXPECT_GT(itemAt(5)->getScale(), 0.45f) << "easing, not set at once";
+    frames(12); // 0.15 s and more
+    const float expected[] = {0, 0.4f, 0.4f, 0.45f, 0.5f, 0.45f, 0.4f, 0.4f, 0};
+    for (int j = 1; j <= 7; ++j) {
+        EXPECT_FLOAT_EQ(itemAt(j)->getScale(), expected[j]) << j;
+    }
+    EXPECT_FLOAT_EQ(offset(), -240.0f);
+    EXPECT_FLOAT_EQ(gallery->getAnchorX(), 0.0f);
+}
+
+TEST_F(GalleryLayerTest, AFastReleaseMovesByTheLastStepToo)
+{
+    addItems(5);
+    begin(250);
+    moveTo(240);
+    touch(CCTOUCHENDED, CCPoint(150, 60)); // 90 points since the last move: more than an item width
+    EXPECT_EQ(gallery->getShowIdx(), 1);
+    frames(20);
+    EXPECT_FLOAT_EQ(offset(), -60.0f);
+}
+
+TEST_F(GalleryLayerTest, ACancelledTouchLeavesTheContentWhereTheFingerLeftIt)
+{
+    addItems(5);
+    begin(200);
+    moveTo(130); // offset -70, index 1
+    touch(CCTOUCHCANCELLED, finger);
+    frames(20);
+    EXPECT_FLOAT_EQ(offset(), -70.0f);
+    EXPECT_EQ(gallery->getShowIdx(), 1);
+    EXPECT_FLOAT_EQ(itemAt(1)->getScale(), 0.5f);
+    EXPECT_FLOAT_EQ(itemAt(0)->getScale(), 0.45f);
+}
+
+TEST_F(GalleryLayerTest, ScrollToIdxJumpsWithTheSizesSetAtOnce)
+{
+    addItems(5);
+    gallery->scrollToIdx(3);
+    EXPECT_FLOAT_EQ(offset(), -180.0f);
+    EXPECT_EQ(gallery->getShowIdx(), 3);
+    EXPECT_FLOAT_EQ(itemAt(3)->getScale(), 0.5f);
+    EXPECT_FLOAT_EQ(itemAt(2)->getScale(), 0.45f);
+    EXPECT_FLOAT_EQ(itemAt(0)->getScale(), 0.4f);
+    EXPECT_EQ(itemAt(0)->getOpacity(), 128);
+}
+
+TEST_F(GalleryLayerTest, ScrollToIdxPastTheEndKeepsTheOffsetAndClampsTheIndex)
+{
+    addItems(2);
+    gallery->scrollToIdx(3);
+    EXPECT_FLOAT_EQ(offset(), -180.0f);
+    EXPECT_EQ(gallery->getShowIdx(), 1);
+}
+
+TEST_F(GalleryLayerTest, AZeroWidthIsRefused)
+{
+    addItems(3);
+    const std::string log = gamenodetest::stdoutOf([&] { gallery->setWidth(0); });
+    EXPECT_NE(log.find("GalleryLayer::setWidth: the item width must be positive, got 0; kept 60"), std::string::npos)
+        << log;
+    EXPECT_EQ(gallery->getWidth(), 60);
+    gallery->setWidth(-5);
+    EXPECT_EQ(gallery->getWidth(), 60);
+    gallery->scrollToIdx(2);
+    EXPECT_FLOAT_EQ(offset(), -120.0f);
+
+    gallery->setWidth(100);
+    gallery->scrollToIdx(2);
+    EXPECT_FLOAT_EQ(offset(), -200.0f);
+    EXPECT_EQ(gallery->getShowIdx(), 2);
+}
+
+TEST_F(GalleryLayerTest, WithoutItemsNothingMovesTheIndex)
+{
+    gallery->updateScrollView();
+    begin(200);
+    moveTo(100);
+    EXPECT_EQ(gallery->getShowIdx(), 0);
+    touch(CCTOUCHENDED, finger);
+    frames(20);
+    EXPECT_FLOAT_EQ(offset(), 0.0f);
+    gallery->scrollToIdx(2);
+    EXPECT_EQ(gallery->getShowIdx(), 0);
+}
+
+TEST_F(GalleryLayerTest, TouchesOutsideTheViewAreNotClaimed)
+{
+    addItems(3);
+    finger = CCPoint(5, 60); // left of the view, which starts at x = 10
+    touch(CCTOUCHBEGAN, finger);
+    moveTo(-100 + 5);
+    EXPECT_FLOAT_EQ(offset(), 0.0f);
+    touch(CCTOUCHENDED, finger);
+
+    begin(15);
+    EXPECT_FLOAT_EQ(gallery->getTouchBeganPoint().x, 15.0f);
+    EXPECT_FLOAT_EQ(gallery->getTouchBeganPoint().y, 60.0f);
+    touch(CCTOUCHENDED, finger);
+}
+
+TEST_F(GalleryLayerTest, RegisteredWithTheDispatcherOnlyWhileRunning)
+{
+    addItems(3);
+    CCTouchDispatcher *dispatcher = director->getTouchDispatcher();
+    CCTouchHandler *handler = dispatcher->findHandler(gallery);
+    ASSERT_NE(handler, nullptr);
+    EXPECT_EQ(handler->getPriority(), 1);
+
+    gallery->retain();
+    gallery->removeFromParent();
+    EXPECT_EQ(dispatcher->findHandler(gallery), nullptr);
+    begin(200);
+    moveTo(100);
+    EXPECT_FLOAT_EQ(offset(), 0.0f);
+    touch(CCTOUCHENDED, finger);
+    gallery->release();
+}
+
+TEST_F(GalleryLayerTest, MovesAndEndsReachTheLayersScriptHandlerButBeginningsAndCancelsDoNot)
+{
+    addItems(3);
+    begin(200);
+    moveTo(190);
+    touch(CCTOUCHENDED, finger);
+    begin(200);
+    touch(CCTOUCHCANCELLED, finger);
+    std::vector<int> events;
+    for (const auto &call : (*engine)->callsNamed("executeLayerTouchEvent")) {
+        events.push_back(call.intArg(1));
+    }
+    EXPECT_EQ(events, (std::vector<int>{1, 2}));
+}
+
+} // namespace
