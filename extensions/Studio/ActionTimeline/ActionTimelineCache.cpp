@@ -76,11 +76,14 @@ ActionTimelineCache *ActionTimelineCache::getInstance()
 
 void ActionTimelineCache::destroyInstance()
 {
-    // Deleted rather than released: the loaders retain the cache that owns them, so its count never
-    // reaches zero by releases alone.
+    // The loaders retain the cache that owns them: dropping them first breaks that cycle, so the release
+    // below ends the cache unless someone else still holds it (then it lives on, empty of loaders).
     ActionTimelineCache *cache = sharedCache;
     sharedCache = nullptr;
-    delete cache;
+    if (!cache)
+        return;
+    CC_SAFE_RELEASE_NULL(cache->m_funcs);
+    cache->release();
 }
 
 ActionTimelineCache::ActionTimelineCache() : m_funcs(nullptr), m_animationActions(nullptr) {}
@@ -89,7 +92,6 @@ ActionTimelineCache::~ActionTimelineCache()
 {
     if (sharedCache == this)
         sharedCache = nullptr;
-    // The loaders' releases of this cache only count down: it is being deleted already.
     CC_SAFE_RELEASE(m_funcs);
     CC_SAFE_RELEASE(m_animationActions);
 }
