@@ -185,6 +185,29 @@ TEST_F(ActionTimelineTest, PlayRangesPausingAndSettingTheFrame)
     EXPECT_EQ(zero->getCurrentFrame(), 0);
 }
 
+// Records the full form of gotoFrameAndPlay, which the shorter forms reach through the virtual table.
+class RecordingAction : public ActionTimeline
+{
+public:
+    using ActionTimeline::gotoFrameAndPlay;
+    void gotoFrameAndPlay(int start, int end, int current, bool loop) override
+    {
+        calls.push_back({start, end, current, loop ? 1 : 0});
+    }
+    std::vector<std::vector<int>> calls;
+};
+
+TEST_F(ActionTimelineTest, ShortPlayFormsGoThroughTheFullOne)
+{
+    RecordingAction action;
+    action.init();
+    action.setDuration(40);
+    action.gotoFrameAndPlay(3);
+    action.gotoFrameAndPlay(4, false);
+    action.gotoFrameAndPlay(5, 9, true);
+    EXPECT_EQ(action.calls, (std::vector<std::vector<int>>{{3, 40, 3, 1}, {4, 40, 4, 0}, {5, 9, 5, 1}}));
+}
+
 // Open choice: the loop flag is false until the first gotoFrameAndPlay, so resuming a fresh action plays
 // a single pass of its (empty) range and stops.
 TEST_F(ActionTimelineTest, ResumeBeforeAnyPlayDoesNotLoop)
