@@ -424,6 +424,8 @@ HttpResponse HttpClient::transfer(const HttpRequest &request, HttpSink &sink, co
         curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, onProgress);
         curl_easy_setopt(c, CURLOPT_XFERINFODATA, &hop);
         curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+        // Fewer, larger reads and file writes than the 16 KiB default: downloads of patches are large.
+        curl_easy_setopt(c, CURLOPT_BUFFERSIZE, 128L * 1024L);
         curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::min<int64_t>(timeout / 1000, 0x7fffffff)));
         if (method == "GET") {
             curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);

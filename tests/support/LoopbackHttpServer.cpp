@@ -13,7 +13,10 @@ namespace {
 
 const char kOriginalType[] = "X-Loopback-Original-Content-Type";
 
-void applyReply(const ScriptedReply &reply, httplib::Response &res)
+// Sends bytes [from, end) of `data` as the body; the data is shared, never copied (a bench serves
+// 64 MiB from here).
+void applyReply(const ScriptedReply &reply, const std::shared_ptr<const std::string> &data, size_t from,
+                httplib::Response &res)
 {
     if (reply.faults.delaySeconds > 0) {
         std::this_thread::sleep_for(std::chrono::duration<double>(reply.faults.delaySeconds));
@@ -22,11 +25,12 @@ void applyReply(const ScriptedReply &reply, httplib::Response &res)
     for (const auto &h : reply.headers) {
         res.set_header(h.first.c_str(), h.second);
     }
-    auto body = std::make_shared<std::string>(reply.body);
+    const size_t size = data->size() - std::min(from, data->size());
+    const char *bytes = data->data() + (data->size() - size);
     const size_t drop = reply.faults.dropAfter;
     if (reply.faults.noContentLength) {
-        res.set_chunked_content_provider(reply.contentType, [body, drop](size_t offset, httplib::DataSink &sink) {
-            const size_t end = std::min(body->size(), drop);
+        res.set_chunked_content_provider(reply.contentType, [data, bytes, size, drop](size_t offset, httplib::DataSink &sink) {
+            const size_t end = std::min(size, drop);
             if (offset >= end) {
                 if (drop != ReplyFaults::kNever) {
                     return false;
@@ -35,20 +39,26 @@ void applyReply(const ScriptedReply &reply, httplib::Response &res)
                 return true;
             }
             const size_t n = std::min<size_t>(end - offset, 64 * 1024);
-            return sink.write(body->data() + offset, n);
+            return sink.write(bytes + offset, n);
         });
-    } else if (drop != ReplyFaults::kNever || body->size() > 1024 * 1024) {
-        res.set_content_provider(body->size(), reply.contentType,
-                                 [body, drop](size_t offset, size_t length, httplib::DataSink &sink) {
+    } else if (drop == ReplyFaults::kNever && size <= 1024 * 1024) {
+        // Small bodies are copied (an empty provider would never finish the reply).
+        res.set_content(std::string(bytes, size), reply.contentType);
+    } else {
+        res.set_content_provider(size, reply.contentType,
+                                 [data, bytes, drop](size_t offset, size_t length, httplib::DataSink &sink) {
                                      if (offset >= drop) {
                                          return false;
                                      }
                                      const size_t n = std::min({length, drop - offset, size_t(256 * 1024)});
-                                     return sink.write(body->data() + offset, n);
+                                     return sink.write(bytes + offset, n);
                                  });
-    } else {
-        res.set_content(*body, reply.contentType);
     }
+}
+
+void applyReply(const ScriptedReply &reply, httplib::Response &res)
+{
+    applyReply(reply, std::make_shared<const std::string>(reply.body), 0, res);
 }
 
 } // namespace
@@ -162,14 +172,14 @@ void LoopbackHttpServer::route(const std::string &method, const std::string &pat
 void LoopbackHttpServer::serveFile(const std::string &path, ServedFile file)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_files[path] = std::make_shared<ServedFile>(std::move(file));
+    m_files[path] = std::make_shared<const ServedFile>(std::move(file));
 }
 
 void LoopbackHttpServer::answer(const RecordedRequest &request, void *response)
 {
     httplib::Response &res = *static_cast<httplib::Response *>(response);
     Handler handler;
-    std::shared_ptr<ServedFile> file;
+    std::shared_ptr<const ServedFile> file;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         auto r = m_routes.find({request.method, request.path});
@@ -222,12 +232,13 @@ void LoopbackHttpServer::answer(const RecordedRequest &request, void *response)
             reply.status = 206;
             reply.headers.emplace_back("Content-Range", "bytes " + std::to_string(from) + "-" +
                                                             std::to_string(size - 1) + "/" + std::to_string(size));
-            reply.body = file->content.substr(from);
         }
     } else {
-        reply.body = file->content;
+        from = 0;
     }
-    applyReply(reply, res);
+    // The body shares the served file's bytes (aliasing the file's own pointer).
+    const std::shared_ptr<const std::string> content(file, &file->content);
+    applyReply(reply, reply.status == 416 ? std::make_shared<const std::string>() : content, from, res);
 }
 
 std::vector<RecordedRequest> LoopbackHttpServer::requests() const

@@ -114,7 +114,7 @@ private:
     int m_port = 0;
     mutable std::mutex m_mutex;
     std::map<std::pair<std::string, std::string>, Handler> m_routes;
-    std::map<std::string, std::shared_ptr<ServedFile>> m_files;
+    std::map<std::string, std::shared_ptr<const ServedFile>> m_files;
     std::vector<RecordedRequest> m_requests;
 };
 
