@@ -10,6 +10,7 @@
 #include <chrono>
 #include <fstream>
 #include <random>
+#include <stdexcept>
 #include <thread>
 
 namespace {
@@ -178,6 +179,26 @@ TEST_F(HttpClientTest, AnAsyncCompletionRunsOnlyWhenTheMainQueueDrainsOnTheMainT
     ASSERT_TRUE(drainUntil([&] { return called; }));
     EXPECT_EQ(calledOn, mainThread);
     EXPECT_EQ(body, "late");
+}
+
+TEST_F(HttpClientTest, ACompletionThatThrowsIsLoggedAndTheQueueGoesOn)
+{
+    server.route("GET", "/x", ScriptedReply{200, {}, "x"});
+    bool finished = false;
+    auto task = HttpClient::shared().sendAsync(get("/x"), [](const HttpResponse &) {
+        throw std::runtime_error("completion broke");
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (host::MainQueue::shared().pendingCount() == 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_TRUE(task->isFinished());
+    host::MainQueue::shared().post([&] { finished = true; });
+    testing::internal::CaptureStderr();
+    host::MainQueue::shared().drain();
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(finished);
+    EXPECT_NE(log.find("completion broke"), std::string::npos) << log;
 }
 
 TEST_F(HttpClientTest, ACancelledRequestNeverCallsItsCompletion)

@@ -138,12 +138,16 @@ TEST_F(HttpDownloadTest, RepliesThatDoNotJoinThePartStartOverFromByteZero)
     const std::string changed = randomBytes(3 * kMiB, 99);
     ServedFile newVersion{changed};
     newVersion.etag = "\"v2\"";
+    ServedFile joinsAnotherVersion{changed};
+    joinsAnotherVersion.etag = "\"v2\"";
+    joinsAnotherVersion.ignoreIfRange = true;
     ServedFile shorter{source.substr(0, 512 * 1024)};
     shorter.etag = "\"v1\"";
     const Case cases[] = {
         {"server ignores Range (200)", ignoresRange, true},
         {"206 at another offset", wrongOffset, true},
         {"changed ETag, If-Range answered with 200", newVersion, true},
+        {"206 of a new version (ETag moved) from a server ignoring If-Range", joinsAnotherVersion, true},
         {"416 for a part longer than the file", shorter, true},
     };
     for (const Case &c : cases) {

@@ -213,7 +213,8 @@ void LoopbackHttpServer::answer(const RecordedRequest &request, void *response)
     }
     const std::string range = request.header("Range");
     const std::string ifRange = request.header("If-Range");
-    const bool sameVersion = ifRange.empty() || ifRange == file->etag || ifRange == file->lastModified;
+    const bool sameVersion =
+        file->ignoreIfRange || ifRange.empty() || ifRange == file->etag || ifRange == file->lastModified;
     size_t from = 0;
     if (file->honourRange && sameVersion && range.compare(0, 6, "bytes=") == 0 && range.back() == '-') {
         try {

@@ -74,6 +74,8 @@ struct ServedFile
     std::string lastModified;
     // A 206 that starts this many bytes away from where it was asked (a faulty server).
     long rangeShift = 0;
+    // Answers a range whatever If-Range names (a faulty server).
+    bool ignoreIfRange = false;
     ReplyFaults faults;
 };
 
