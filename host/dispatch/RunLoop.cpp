@@ -1,6 +1,7 @@
 #include "dispatch/RunLoop.h"
 
 #include "dispatch/MainQueue.h"
+#include "dispatch/Timer.h"
 
 #include <algorithm>
 #include <thread>
@@ -24,6 +25,7 @@ void RunLoop::refresh()
 {
     ++m_refreshes;
     MainQueue::shared().drain();
+    Timer::fireDueTimers();
 
     // A snapshot keeps every link alive for the pass, even one that a callback invalidates.
     const std::vector<std::shared_ptr<DisplayLink>> links = m_links;

@@ -22,9 +22,9 @@ public:
 
     static RunLoop &main();
 
-    // One refresh: drains the main queue (MainQueue), then fires every display link of this loop whose
-    // frame is due, in the order they were added. Links added during the pass start at the next one;
-    // links invalidated during the pass are not fired.
+    // One refresh: drains the main queue (MainQueue), fires the run-loop timers that are due (Timer),
+    // then fires every display link of this loop whose frame is due, in the order they were added.
+    // Links added during the pass start at the next one; links invalidated during the pass are not fired.
     void refresh();
     // Sleeps until the next refresh is due, 1/60 s after the previous one; a late caller is not made to
     // catch up (missed refreshes are skipped, as a display does).

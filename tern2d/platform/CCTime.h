@@ -1,6 +1,9 @@
-// The engine's time of day: read from one injectable clock, the system's monotonic clock by default,
-// so frame deltas never jump with wall-clock changes and tests can step time by hand.
+// The engine's time of day: read from the host's one injectable clock (real monotonic time by default),
+// so frame deltas never jump with wall-clock changes and tests can step time by hand. The same clock
+// drives main-queue delays, run-loop timers and worker waits.
 #pragma once
+
+#include "dispatch/Clock.h"
 
 #include <sys/time.h>
 
@@ -15,35 +18,19 @@ struct cc_timeval
 
 static_assert(sizeof(cc_timeval) == sizeof(timeval), "cc_timeval must match timeval");
 
-// Where the engine's time comes from. Implementations are read on the main thread only.
-class CCTimeSource
-{
-public:
-    virtual ~CCTimeSource() {}
-    virtual void now(cc_timeval &tv) = 0;
-};
-
-// A clock that moves only when told: tests step frames with it instead of sleeping.
-class CCManualTimeSource : public CCTimeSource
-{
-public:
-    // Starts at 1000 s so that a fresh director's zero time lies far behind it.
-    CCManualTimeSource() : m_microseconds(1000LL * 1000000LL) {}
-
-    virtual void now(cc_timeval &tv);
-    // A negative step moves the clock back (to check that deltas are clamped).
-    void advance(double seconds);
-
-private:
-    long long m_microseconds;
-};
+// Where the engine's time comes from: the host clock.
+typedef host::Clock CCTimeSource;
+// A clock that moves only when told: tests step frames with it instead of sleeping. It starts at
+// 1000 s so that a fresh director's zero time lies far behind it.
+typedef host::ManualClock CCManualTimeSource;
 
 class CCTime
 {
 public:
-    // Fills tv (when not null) from the installed source; tz is ignored. Returns 0.
+    // Fills tv (when not null) from the installed clock; tz is ignored. Returns 0.
     static int gettimeofdayTern2d(cc_timeval *tv, void *tz);
-    // Installs a source (not owned; it must outlive its use); null restores the monotonic clock.
+    // Installs a clock for the whole process (not owned; it must outlive its use); null restores the
+    // monotonic clock.
     static void setTimeSource(CCTimeSource *source);
     static CCTimeSource *getTimeSource();
 };

@@ -85,7 +85,7 @@ TEST_F(MainQueueTest, TasksPostedWhileDrainingWaitForTheNextDrain)
     EXPECT_EQ(runs, 2);
 }
 
-TEST_F(MainQueueTest, RefusesEmptyTasksAndKeepsTheRestWhenOneThrows)
+TEST_F(MainQueueTest, RefusesEmptyTasksAndGoesOnWhenOneThrows)
 {
     EXPECT_FALSE(queue.post(nullptr));
     EXPECT_EQ(queue.pendingCount(), 0u);
@@ -94,10 +94,11 @@ TEST_F(MainQueueTest, RefusesEmptyTasksAndKeepsTheRestWhenOneThrows)
     queue.post([&] { ran.push_back(1); });
     queue.post([] { throw std::runtime_error("task failed"); });
     queue.post([&] { ran.push_back(3); });
-    EXPECT_THROW(queue.drain(), std::runtime_error);
-    EXPECT_EQ(ran, std::vector<int>{1});
-    EXPECT_EQ(queue.drain(), 1u) << "the task after the failing one keeps its turn";
-    EXPECT_EQ(ran, (std::vector<int>{1, 3}));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(queue.drain(), 3u);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ran, (std::vector<int>{1, 3})) << "the task after the failing one still runs";
+    EXPECT_NE(log.find("task failed"), std::string::npos) << log;
 }
 
 } // namespace

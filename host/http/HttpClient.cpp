@@ -1,0 +1,515 @@
+#include "http/HttpClient.h"
+
+#include "dispatch/MainQueue.h"
+#include "http/HttpReplyParsing.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <strings.h>
+#include <thread>
+
+namespace host {
+
+// ---- task -------------------------------------------------------------------------------------------
+
+void HttpTask::cancel()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_deliver);
+    m_cancelled.store(true);
+}
+
+bool HttpTask::deliver(const std::function<void()> &callback)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_deliver);
+    if (m_cancelled.load() || !callback) {
+        return false;
+    }
+    return MainQueue::runGuarded(callback, "http callback");
+}
+
+// ---- one transfer -------------------------------------------------------------------------------------
+
+namespace {
+
+int64_t steadyMicros()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+bool isTokenText(const std::string &text)
+{
+    return !text.empty() && isSafeHeader(text, "");
+}
+
+// What one hop (one request and its reply) found out while running.
+struct Hop
+{
+    const HttpRequest *request = nullptr;
+    HttpSink *sink = nullptr;
+    const std::atomic<bool> *cancel = nullptr;
+    std::string url;
+    int redirectsSoFar = 0;
+
+    int status = 0;
+    HttpHeaders headers;
+    bool headersDone = false;
+    bool final = false;
+    bool redirect = false;
+    std::string redirectTo;
+
+    bool sinkStopped = false;
+    bool cancelled = false;
+    bool timedOut = false;
+    HttpError error = HttpError::None;
+    std::string errorMessage;
+
+    int64_t timeout = 0;
+    int64_t lastActivity = 0;
+    curl_off_t lastDown = -1;
+    curl_off_t lastUp = -1;
+};
+
+// Decides, once a reply's headers are in, whether it is a redirect to follow or the final reply.
+bool endOfHeaders(Hop &hop)
+{
+    hop.headersDone = true;
+    const std::string *location = findHeader(hop.headers, "Location");
+    if (isRedirectStatus(hop.status) && location) {
+        std::string resolved, why;
+        if (!resolveRedirect(hop.url, *location, resolved, why)) {
+            hop.error = HttpError::Refused;
+            hop.errorMessage = why;
+            return false;
+        }
+        if (hop.redirectsSoFar >= HttpClient::kMaxRedirects) {
+            hop.error = HttpError::Transport;
+            hop.errorMessage = "too many redirects";
+            return false;
+        }
+        bool follow = true;
+        if (hop.request->redirectHook) {
+            try {
+                follow = hop.request->redirectHook(resolved, hop.status);
+            } catch (...) {
+                std::fprintf(stderr, "host: http: redirect hook threw; the redirect is not followed\n");
+                follow = false;
+            }
+        }
+        if (follow) {
+            hop.redirect = true;
+            hop.redirectTo = resolved;
+            return true;
+        }
+    }
+    hop.final = true;
+    if (!hop.sink->begin(hop.status, hop.headers)) {
+        hop.sinkStopped = true;
+        return false;
+    }
+    return true;
+}
+
+size_t onHeader(char *data, size_t size, size_t count, void *userdata)
+{
+    Hop &hop = *static_cast<Hop *>(userdata);
+    const size_t length = size * count;
+    std::string line(data, length);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
+        line.pop_back();
+    }
+    if (line.compare(0, 5, "HTTP/") == 0) {
+        int status = 0;
+        if (!parseStatusLine(line, status)) {
+            hop.error = HttpError::Transport;
+            hop.errorMessage = "malformed status line";
+            return 0;
+        }
+        hop.status = status;
+        hop.headers.clear();
+        hop.headersDone = false;
+        return length;
+    }
+    if (line.empty()) {
+        if (hop.status >= 100 && hop.status < 200) {
+            // An interim reply (100 Continue): the real one follows.
+            hop.headers.clear();
+            return length;
+        }
+        return endOfHeaders(hop) ? length : 0;
+    }
+    if ((line[0] == ' ' || line[0] == '\t') && !hop.headers.empty()) {
+        hop.headers.back().value += ' ' + line.substr(line.find_first_not_of(" \t"));
+        return length;
+    }
+    const size_t colon = line.find(':');
+    if (colon == std::string::npos) {
+        return length; // not a header line; ignored as curl itself tolerates it
+    }
+    std::string name = line.substr(0, colon);
+    std::string value = line.substr(colon + 1);
+    const size_t b = value.find_first_not_of(" \t");
+    value = b == std::string::npos ? std::string() : value.substr(b);
+    while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) {
+        value.pop_back();
+    }
+    hop.headers.push_back(HttpHeader{std::move(name), std::move(value)});
+    return length;
+}
+
+size_t onBody(char *data, size_t size, size_t count, void *userdata)
+{
+    Hop &hop = *static_cast<Hop *>(userdata);
+    const size_t length = size * count;
+    if (!hop.final) {
+        return length; // a redirect's body is not wanted
+    }
+    if (!hop.sink->write(data, length)) {
+        hop.sinkStopped = true;
+        return 0;
+    }
+    return length;
+}
+
+int onProgress(void *userdata, curl_off_t, curl_off_t down, curl_off_t, curl_off_t up)
+{
+    Hop &hop = *static_cast<Hop *>(userdata);
+    if (hop.cancel && hop.cancel->load()) {
+        hop.cancelled = true;
+        return 1;
+    }
+    const int64_t now = steadyMicros();
+    if (down != hop.lastDown || up != hop.lastUp) {
+        hop.lastDown = down;
+        hop.lastUp = up;
+        hop.lastActivity = now;
+    } else if (now - hop.lastActivity > hop.timeout) {
+        hop.timedOut = true;
+        return 1;
+    }
+    return 0;
+}
+
+std::string makeBoundary()
+{
+    std::random_device device;
+    std::mt19937_64 rng((static_cast<uint64_t>(device()) << 32) ^ device() ^ static_cast<uint64_t>(steadyMicros()));
+    char text[40];
+    std::snprintf(text, sizeof text, "VantorFormBoundary%016llx", static_cast<unsigned long long>(rng()));
+    return text;
+}
+
+// Builds a multipart body; false when a file part cannot be read.
+bool buildMultipart(const std::vector<HttpPart> &parts, std::string &body, std::string &contentType,
+                    std::string &error)
+{
+    const std::string boundary = makeBoundary();
+    body.clear();
+    for (const HttpPart &part : parts) {
+        body += "--" + boundary + "\r\n";
+        body += "Content-Disposition: form-data; name=\"" + part.name + "\"";
+        if (part.filePath.empty()) {
+            body += "\r\n\r\n" + part.value + "\r\n";
+            continue;
+        }
+        std::ifstream in(part.filePath, std::ios::binary);
+        std::ostringstream content;
+        if (!in || !(content << in.rdbuf()) || in.bad()) {
+            // An empty file also fails `<<`; tell it apart from an unreadable one.
+            std::ifstream probe(part.filePath, std::ios::binary);
+            if (!probe || probe.peek() != std::ifstream::traits_type::eof()) {
+                error = "file part unreadable";
+                return false;
+            }
+        }
+        const std::string fileName = part.fileName.empty() ? part.filePath.substr(part.filePath.rfind('/') + 1)
+                                                            : part.fileName;
+        body += "; filename=\"" + fileName + "\"\r\n";
+        body += "Content-Type: " + (part.contentType.empty() ? std::string("application/octet-stream") : part.contentType) +
+                "\r\n\r\n";
+        body += content.str();
+        body += "\r\n";
+    }
+    body += "--" + boundary + "--\r\n";
+    contentType = "multipart/form-data; boundary=" + boundary;
+    return true;
+}
+
+struct EasyDeleter
+{
+    void operator()(CURL *c) const { curl_easy_cleanup(c); }
+};
+struct ListDeleter
+{
+    void operator()(curl_slist *l) const { curl_slist_free_all(l); }
+};
+
+void logResult(const std::string &method, const std::string &url, const HttpResponse &r, int status)
+{
+    if (r.ok() || r.error == HttpError::Status) {
+        std::fprintf(stderr, "host: http: %s %s -> %d\n", method.c_str(), addressForLog(url).c_str(), status);
+    } else {
+        std::fprintf(stderr, "host: http: %s %s -> %s (%s)\n", method.c_str(), addressForLog(url).c_str(),
+                     httpErrorName(r.error), r.errorMessage.c_str());
+    }
+}
+
+class MemorySink : public HttpSink
+{
+public:
+    std::string body;
+
+    bool begin(int, const HttpHeaders &headers) override
+    {
+        body.clear();
+        uint64_t length = 0;
+        const std::string *declared = findHeader(headers, "Content-Length");
+        if (declared && parseContentLength(*declared, length) && length > HttpClient::kMaxReplyBytes) {
+            m_error = HttpError::TooLarge;
+            return false;
+        }
+        return true;
+    }
+    bool write(const char *data, size_t size) override
+    {
+        if (body.size() + size > HttpClient::kMaxReplyBytes) {
+            m_error = HttpError::TooLarge;
+            return false;
+        }
+        body.append(data, size);
+        return true;
+    }
+    HttpError error() const override { return m_error; }
+    std::string errorMessage() const override { return m_error == HttpError::TooLarge ? "reply beyond 16 MiB" : ""; }
+
+private:
+    HttpError m_error = HttpError::None;
+};
+
+struct CurlGlobal
+{
+    CurlGlobal() { curl_global_init(CURL_GLOBAL_DEFAULT); }
+};
+
+} // namespace
+
+// ---- client ------------------------------------------------------------------------------------------
+
+HttpClient &HttpClient::shared()
+{
+    static CurlGlobal global;
+    // Completions go to the main queue: it must outlive the client.
+    MainQueue::shared();
+    static HttpClient client;
+    return client;
+}
+
+HttpClient::HttpClient() = default;
+
+HttpClient::~HttpClient()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (const std::weak_ptr<HttpTask> &weak : m_tasks) {
+        if (std::shared_ptr<HttpTask> task = weak.lock()) {
+            task->cancel();
+        }
+    }
+    m_threadEnded.wait(lock, [this] { return m_threads == 0; });
+}
+
+void HttpClient::startThread(const std::shared_ptr<HttpTask> &task, std::function<void()> job)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ++m_threads;
+        m_tasks.erase(std::remove_if(m_tasks.begin(), m_tasks.end(),
+                                     [](const std::weak_ptr<HttpTask> &t) { return t.expired(); }),
+                      m_tasks.end());
+        m_tasks.push_back(task);
+    }
+    std::thread([this, job = std::move(job)] {
+        MainQueue::runGuarded(job, "http transfer");
+        std::lock_guard<std::mutex> lock(m_mutex);
+        --m_threads;
+        m_threadEnded.notify_all();
+    }).detach();
+}
+
+int HttpClient::runningThreads() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_threads;
+}
+
+HttpResponse HttpClient::transfer(const HttpRequest &request, HttpSink &sink, const std::atomic<bool> *cancel)
+{
+    HttpResponse response;
+    std::string method = request.method.empty() ? "GET" : request.method;
+    std::transform(method.begin(), method.end(), method.begin(), [](unsigned char c) { return std::toupper(c); });
+    response.url = request.url;
+
+    auto refuse = [&](HttpError error, const std::string &why) {
+        response.error = error;
+        response.errorMessage = why;
+        logResult(method, request.url, response, 0);
+        return response;
+    };
+    std::string url;
+    if (!parseHttpUrl(request.url, url)) {
+        return refuse(HttpError::Refused, "not an http or https address");
+    }
+    if (!isTokenText(method)) {
+        return refuse(HttpError::Refused, "malformed method");
+    }
+    for (const HttpHeader &h : request.headers) {
+        if (!isSafeHeader(h.name, h.value)) {
+            return refuse(HttpError::Refused, "header name or value holds CR, LF or a control character");
+        }
+    }
+    HttpHeaders headers = request.headers;
+    std::string body = request.body;
+    if (!request.parts.empty()) {
+        std::string contentType, why;
+        if (!buildMultipart(request.parts, body, contentType, why)) {
+            return refuse(HttpError::File, why);
+        }
+        headers.erase(std::remove_if(headers.begin(), headers.end(),
+                                     [](const HttpHeader &h) { return strcasecmp(h.name.c_str(), "Content-Type") == 0; }),
+                      headers.end());
+        headers.push_back(HttpHeader{"Content-Type", contentType});
+    }
+
+    std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
+    if (!easy) {
+        return refuse(HttpError::Transport, "no transfer handle");
+    }
+    const int64_t timeout = std::max<int64_t>(1000, static_cast<int64_t>(std::max(request.timeout, 0.0) * 1e6));
+
+    for (int redirects = 0;; ++redirects) {
+        CURL *c = easy.get();
+        curl_easy_reset(c);
+        Hop hop;
+        hop.request = &request;
+        hop.sink = &sink;
+        hop.cancel = cancel;
+        hop.url = url;
+        hop.redirectsSoFar = redirects;
+        hop.timeout = timeout;
+        hop.lastActivity = steadyMicros();
+
+        std::unique_ptr<curl_slist, ListDeleter> list;
+        auto addHeader = [&list](const std::string &line) { list.reset(curl_slist_append(list.release(), line.c_str())); };
+        for (const HttpHeader &h : headers) {
+            // "Name;" is how an empty value is sent.
+            addHeader(h.value.empty() ? h.name + ";" : h.name + ": " + h.value);
+        }
+        // No waiting for "100 Continue" before a large body.
+        addHeader("Expect:");
+
+        curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+        curl_easy_setopt(c, CURLOPT_HTTPHEADER, list.get());
+        curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, onHeader);
+        curl_easy_setopt(c, CURLOPT_HEADERDATA, &hop);
+        curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, onBody);
+        curl_easy_setopt(c, CURLOPT_WRITEDATA, &hop);
+        curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, onProgress);
+        curl_easy_setopt(c, CURLOPT_XFERINFODATA, &hop);
+        curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+        // Fewer, larger reads and file writes than the 16 KiB default: downloads of patches are large.
+        curl_easy_setopt(c, CURLOPT_BUFFERSIZE, 128L * 1024L);
+        curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::min<int64_t>(timeout / 1000, 0x7fffffff)));
+        if (method == "GET") {
+            curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
+        } else if (method == "HEAD") {
+            curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
+        } else {
+            if (method == "POST") {
+                curl_easy_setopt(c, CURLOPT_POST, 1L);
+            } else {
+                curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, method.c_str());
+            }
+            if (method == "POST" || !body.empty()) {
+                curl_easy_setopt(c, CURLOPT_POSTFIELDS, body.data());
+                curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+            }
+        }
+
+        const CURLcode rc = curl_easy_perform(c);
+        response.url = url;
+        response.status = hop.status;
+        if (hop.cancelled) {
+            response.error = HttpError::Cancelled;
+            response.errorMessage = "cancelled";
+        } else if (hop.timedOut || rc == CURLE_OPERATION_TIMEDOUT) {
+            response.error = HttpError::TimedOut;
+            response.errorMessage = "no progress within the time-out";
+        } else if (hop.error != HttpError::None) {
+            response.error = hop.error;
+            response.errorMessage = hop.errorMessage;
+        } else if (hop.sinkStopped) {
+            response.error = sink.error() == HttpError::None ? HttpError::Transport : sink.error();
+            response.errorMessage = sink.errorMessage();
+        } else if (rc != CURLE_OK) {
+            response.error = rc == CURLE_UNSUPPORTED_PROTOCOL ? HttpError::Refused : HttpError::Transport;
+            response.errorMessage = curl_easy_strerror(rc);
+        } else if (!hop.headersDone) {
+            response.error = HttpError::Transport;
+            response.errorMessage = "no reply";
+        }
+        if (!response.ok() || !hop.redirect) {
+            response.headers = hop.headers;
+            logResult(method, url, response, hop.status);
+            return response;
+        }
+        logResult(method, url, response, hop.status);
+        // A 303, and a 301 or 302 after a POST, go on as a GET without the body.
+        const bool toGet = (hop.status == 303 && method != "HEAD") ||
+                           ((hop.status == 301 || hop.status == 302) && method == "POST");
+        if (toGet) {
+            method = "GET";
+            body.clear();
+            headers.erase(std::remove_if(headers.begin(), headers.end(),
+                                         [](const HttpHeader &h) {
+                                             return strcasecmp(h.name.c_str(), "Content-Type") == 0 ||
+                                                    strcasecmp(h.name.c_str(), "Content-Length") == 0;
+                                         }),
+                          headers.end());
+        }
+        url = hop.redirectTo;
+    }
+}
+
+HttpResponse HttpClient::send(const HttpRequest &request, const std::atomic<bool> *cancel)
+{
+    MemorySink sink;
+    HttpResponse response = transfer(request, sink, cancel);
+    if (response.ok()) {
+        response.body = std::move(sink.body);
+    }
+    return response;
+}
+
+std::shared_ptr<HttpTask> HttpClient::sendAsync(HttpRequest request, std::function<void(const HttpResponse &)> completion)
+{
+    auto task = std::make_shared<HttpTask>();
+    startThread(task, [this, task, request = std::move(request), completion = std::move(completion)] {
+        auto response = std::make_shared<HttpResponse>(send(request, &task->cancelFlag()));
+        task->markFinished();
+        if (!completion || task->isCancelled()) {
+            return;
+        }
+        MainQueue::shared().post([task, response, completion] { task->deliver([&] { completion(*response); }); });
+    });
+    return task;
+}
+
+} // namespace host

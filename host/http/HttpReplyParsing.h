@@ -1,0 +1,40 @@
+// The client's own reading of reply headers and addresses: status lines, Content-Length,
+// Content-Range, redirect targets. Each refuses anything malformed instead of guessing.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace host {
+
+struct ContentRange
+{
+    uint64_t first = 0;
+    uint64_t last = 0;
+    // The whole file's length; -1 when the server gave "*".
+    int64_t total = -1;
+};
+
+// "HTTP/1.1 206 Partial Content" or "HTTP/2 200" → the status code (100..999).
+bool parseStatusLine(const std::string &line, int &status);
+// Decimal digits only, optional surrounding blanks, no overflow.
+bool parseContentLength(const std::string &value, uint64_t &length);
+// "bytes FIRST-LAST/TOTAL" or "bytes FIRST-LAST/*", with FIRST <= LAST < TOTAL.
+bool parseContentRange(const std::string &value, ContentRange &range);
+// "bytes */TOTAL", the form a 416 reply carries.
+bool parseUnsatisfiedRange(const std::string &value, uint64_t &total);
+
+// Whether the address is an absolute http: or https: URL; on success `normalized` holds it as sent.
+bool parseHttpUrl(const std::string &url, std::string &normalized);
+// Resolves a Location value against the address that sent it. Only http: and https: results are
+// accepted; anything else (file:, ftp:, a malformed value) returns false with the reason in `error`.
+bool resolveRedirect(const std::string &base, const std::string &location, std::string &resolved,
+                     std::string &error);
+// "host/path" of an address for logs: no user, query or fragment (they carry tokens).
+std::string addressForLog(const std::string &url);
+
+bool isRedirectStatus(int status);
+// A header that may be sent: a name of token characters, a value without CR, LF or NUL.
+bool isSafeHeader(const std::string &name, const std::string &value);
+
+} // namespace host

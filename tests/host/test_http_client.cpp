@@ -1,0 +1,339 @@
+// The HTTP client against a loopback server each test starts: form, JSON and multipart bodies,
+// statuses, transport errors, redirects, limits, time-outs, cancel and the async completion.
+#include "support/LoopbackHttpServer.h"
+
+#include "dispatch/MainQueue.h"
+#include "http/HttpClient.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <random>
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+using host::HttpClient;
+using host::HttpError;
+using host::HttpRequest;
+using host::HttpResponse;
+using testsupport::LoopbackHttpServer;
+using testsupport::RecordedRequest;
+using testsupport::ScriptedReply;
+
+class HttpClientTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        host::MainQueue::shared().bindToCurrentThread();
+        host::MainQueue::shared().clear();
+    }
+    void TearDown() override { host::MainQueue::shared().clear(); }
+
+    HttpResponse send(HttpRequest request) { return HttpClient::shared().send(request); }
+    HttpRequest get(const std::string &path)
+    {
+        HttpRequest r;
+        r.url = server.url(path);
+        return r;
+    }
+    // Drains the main queue until `done` holds (really waiting; a transfer thread is at work).
+    template <typename Pred>
+    bool drainUntil(Pred done)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                return false;
+            }
+            host::MainQueue::shared().drain();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
+    }
+
+    LoopbackHttpServer server;
+};
+
+TEST_F(HttpClientTest, AFormPostArrivesByteForByteWithItsContentType)
+{
+    server.route("POST", "/user/login", ScriptedReply{200, {}, "{\"returnStatus\":0}"});
+    HttpRequest request;
+    request.method = "POST";
+    request.url = server.url("/user/login");
+    request.setFormBody({{"authValue", "a b&c"}, {"passwd", "p=1+%/\xe4\xb8\xad"}, {"mode", "release"}});
+    const HttpResponse response = send(request);
+    ASSERT_TRUE(response.ok()) << response.errorMessage;
+    EXPECT_EQ(response.status, 200);
+    EXPECT_EQ(response.body, "{\"returnStatus\":0}");
+
+    const std::vector<RecordedRequest> got = server.requestsTo("/user/login");
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].method, "POST");
+    EXPECT_EQ(got[0].body, "authValue=a%20b%26c&passwd=p%3D1%2B%25%2F%E4%B8%AD&mode=release");
+    EXPECT_EQ(got[0].header("Content-Type"), "application/x-www-form-urlencoded; charset=utf-8");
+}
+
+TEST_F(HttpClientTest, AJsonBodyAndCustomHeadersArriveAsSent)
+{
+    server.route("PUT", "/item", ScriptedReply{201, {{"X-Reply", "yes"}}, "made"});
+    HttpRequest request;
+    request.method = "PUT";
+    request.url = server.url("/item");
+    request.setHeader("X-Token", "t1");
+    request.setJsonBody("{\"a\":[1,2]}");
+    const HttpResponse response = send(request);
+    ASSERT_TRUE(response.ok());
+    EXPECT_EQ(response.status, 201);
+    ASSERT_NE(response.header("x-reply"), nullptr);
+    EXPECT_EQ(*response.header("x-reply"), "yes");
+    const RecordedRequest got = server.requests().at(0);
+    EXPECT_EQ(got.body, "{\"a\":[1,2]}");
+    EXPECT_EQ(got.header("Content-Type"), "application/json");
+    EXPECT_EQ(got.header("X-Token"), "t1");
+}
+
+TEST_F(HttpClientTest, AServerErrorIsReportedWithItsStatusAndBody)
+{
+    server.route("GET", "/broken", ScriptedReply{500, {}, "database down"});
+    const HttpResponse response = send(get("/broken"));
+    EXPECT_TRUE(response.ok()) << "a reply came: not a transport error";
+    EXPECT_EQ(response.status, 500);
+    EXPECT_EQ(response.body, "database down");
+}
+
+TEST_F(HttpClientTest, AClosedPortIsATransportError)
+{
+    int port = 0;
+    {
+        LoopbackHttpServer gone;
+        port = gone.port();
+    }
+    HttpRequest request;
+    request.url = "http://127.0.0.1:" + std::to_string(port) + "/user/login";
+    const HttpResponse response = send(request);
+    EXPECT_EQ(response.error, HttpError::Transport);
+    EXPECT_TRUE(response.isTransportError());
+    EXPECT_EQ(response.status, 0);
+}
+
+TEST_F(HttpClientTest, AMultipartUploadOfAOneMebibyteFileArrivesIntact)
+{
+    const std::string path = std::string(VANTOR_TEST_OUTPUT_DIR) + "/http_upload.bin";
+    std::string content(1024 * 1024, '\0');
+    std::mt19937 rng(7);
+    for (char &c : content) {
+        c = static_cast<char>(rng());
+    }
+    std::ofstream(path, std::ios::binary) << content;
+    server.route("POST", "/upload", ScriptedReply{200, {}, "ok"});
+
+    HttpRequest request;
+    request.method = "POST";
+    request.url = server.url("/upload");
+    request.setMultipartBody({{"game", "g1", "", "", ""}, {"log", "", path, "logs.zip", "application/zip"}});
+    const HttpResponse response = send(request);
+    ASSERT_TRUE(response.ok()) << response.errorMessage;
+
+    const RecordedRequest got = server.requests().at(0);
+    const std::string type = got.header("Content-Type");
+    ASSERT_EQ(type.rfind("multipart/form-data; boundary=", 0), 0u) << type;
+    const std::string boundary = "--" + type.substr(type.find('=') + 1);
+    const std::string fileHead = "Content-Disposition: form-data; name=\"log\"; filename=\"logs.zip\"\r\n"
+                                 "Content-Type: application/zip\r\n\r\n";
+    const size_t start = got.body.find(fileHead);
+    ASSERT_NE(start, std::string::npos);
+    const size_t end = got.body.find("\r\n" + boundary + "--", start);
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_TRUE(got.body.substr(start + fileHead.size(), end - start - fileHead.size()) == content)
+        << "the file's bytes differ";
+    EXPECT_NE(got.body.find("name=\"game\"\r\n\r\ng1\r\n"), std::string::npos);
+
+    request.parts[1].filePath = path + ".missing";
+    EXPECT_EQ(send(request).error, HttpError::File);
+    EXPECT_EQ(server.requestCount(), 1u) << "nothing is sent when a file part cannot be read";
+}
+
+TEST_F(HttpClientTest, AnAsyncCompletionRunsOnlyWhenTheMainQueueDrainsOnTheMainThread)
+{
+    server.route("GET", "/slow", ScriptedReply{200, {}, "late"});
+    const std::thread::id mainThread = std::this_thread::get_id();
+    bool called = false;
+    std::thread::id calledOn;
+    std::string body;
+    auto task = HttpClient::shared().sendAsync(get("/slow"), [&](const HttpResponse &r) {
+        called = true;
+        calledOn = std::this_thread::get_id();
+        body = r.body;
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!task->isFinished() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_TRUE(task->isFinished());
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(called) << "finished, but the main queue has not drained";
+    ASSERT_TRUE(drainUntil([&] { return called; }));
+    EXPECT_EQ(calledOn, mainThread);
+    EXPECT_EQ(body, "late");
+}
+
+TEST_F(HttpClientTest, ACompletionThatThrowsIsLoggedAndTheQueueGoesOn)
+{
+    server.route("GET", "/x", ScriptedReply{200, {}, "x"});
+    bool finished = false;
+    auto task = HttpClient::shared().sendAsync(get("/x"), [](const HttpResponse &) {
+        throw std::runtime_error("completion broke");
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (host::MainQueue::shared().pendingCount() == 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_TRUE(task->isFinished());
+    host::MainQueue::shared().post([&] { finished = true; });
+    testing::internal::CaptureStderr();
+    host::MainQueue::shared().drain();
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(finished);
+    EXPECT_NE(log.find("completion broke"), std::string::npos) << log;
+}
+
+TEST_F(HttpClientTest, ACancelledRequestNeverCallsItsCompletion)
+{
+    ScriptedReply slow{200, {}, "never seen"};
+    slow.faults.delaySeconds = 1.0;
+    server.route("GET", "/slow", slow);
+    bool called = false;
+    auto task = HttpClient::shared().sendAsync(get("/slow"), [&](const HttpResponse &) { called = true; });
+    task->cancel();
+    ASSERT_TRUE(drainUntil([&] { return task->isFinished(); }));
+    host::MainQueue::shared().drain();
+    EXPECT_FALSE(called);
+
+    std::atomic<bool> cancel{true};
+    EXPECT_EQ(HttpClient::shared().send(get("/slow"), &cancel).error, HttpError::Cancelled);
+}
+
+TEST_F(HttpClientTest, RedirectsAreFollowedAndEachHopIsOfferedToTheHook)
+{
+    server.route("POST", "/a", ScriptedReply{302, {{"Location", "b?x=1"}}, "moved"});
+    server.route("GET", "/b", ScriptedReply{307, {{"Location", server.url("/c")}}, ""});
+    server.route("GET", "/c", ScriptedReply{200, {}, "arrived"});
+    std::vector<std::string> hops;
+    HttpRequest request;
+    request.method = "POST";
+    request.url = server.url("/a");
+    request.setFormBody({{"k", "v"}});
+    request.redirectHook = [&](const std::string &to, int status) {
+        hops.push_back(std::to_string(status) + " " + to);
+        return true;
+    };
+    const HttpResponse response = send(request);
+    ASSERT_TRUE(response.ok()) << response.errorMessage;
+    EXPECT_EQ(response.body, "arrived");
+    EXPECT_EQ(response.url, server.url("/c"));
+    EXPECT_EQ(hops, (std::vector<std::string>{"302 " + server.url("/b?x=1"), "307 " + server.url("/c")}));
+    const auto b = server.requestsTo("/b");
+    ASSERT_EQ(b.size(), 1u);
+    EXPECT_EQ(b[0].method, "GET") << "a 302 after a POST goes on as a GET";
+    EXPECT_EQ(b[0].query, "x=1");
+    EXPECT_TRUE(b[0].body.empty());
+
+    // The hook can stop at a hop; the redirect is then the answer.
+    request.redirectHook = [](const std::string &, int) { return false; };
+    const HttpResponse stopped = send(request);
+    ASSERT_TRUE(stopped.ok());
+    EXPECT_EQ(stopped.status, 302);
+    EXPECT_EQ(stopped.body, "moved");
+}
+
+TEST_F(HttpClientTest, RedirectsToOtherSchemesAreRefusedAsTransportErrors)
+{
+    const char *targets[] = {"file:///etc/passwd", "ftp://127.0.0.1/x", "gopher://127.0.0.1/", "javascript:alert(1)"};
+    for (const char *target : targets) {
+        server.route("GET", "/jump", ScriptedReply{301, {{"Location", target}}, ""});
+        const HttpResponse response = send(get("/jump"));
+        EXPECT_EQ(response.error, HttpError::Refused) << target;
+        EXPECT_TRUE(response.isTransportError()) << target;
+    }
+    HttpRequest request;
+    request.url = "file:///etc/passwd";
+    EXPECT_EQ(send(request).error, HttpError::Refused);
+}
+
+TEST_F(HttpClientTest, ARedirectLoopEndsAsATransportError)
+{
+    server.route("GET", "/loop", ScriptedReply{302, {{"Location", "/loop"}}, ""});
+    const HttpResponse response = send(get("/loop"));
+    EXPECT_EQ(response.error, HttpError::Transport);
+    EXPECT_EQ(server.requestsTo("/loop").size(), static_cast<size_t>(HttpClient::kMaxRedirects + 1));
+}
+
+TEST_F(HttpClientTest, HeadersHoldingCrOrLfAreRefusedBeforeSending)
+{
+    server.route("GET", "/x", ScriptedReply{200, {}, ""});
+    const std::pair<std::string, std::string> bad[] = {
+        {"X-A", "v\r\nX-Injected: 1"}, {"X-A", "v\nw"}, {"X-A", "v\rw"}, {"X-A\r\nX-B", "v"}, {"", "v"}, {"X A", "v"}};
+    for (const auto &header : bad) {
+        HttpRequest request = get("/x");
+        request.headers.push_back({header.first, header.second});
+        EXPECT_EQ(send(request).error, HttpError::Refused);
+    }
+    EXPECT_EQ(server.requestCount(), 0u);
+}
+
+TEST_F(HttpClientTest, InMemoryRepliesBeyondSixteenMebibytesFail)
+{
+    ScriptedReply big{200, {}, std::string(HttpClient::kMaxReplyBytes + 1, 'x')};
+    server.route("GET", "/big", big);
+    big.faults.noContentLength = true;
+    server.route("GET", "/big-chunked", big);
+    ScriptedReply fits{200, {}, std::string(HttpClient::kMaxReplyBytes, 'y')};
+    server.route("GET", "/fits", fits);
+
+    EXPECT_EQ(send(get("/big")).error, HttpError::TooLarge);
+    EXPECT_EQ(send(get("/big-chunked")).error, HttpError::TooLarge);
+    const HttpResponse ok = send(get("/fits"));
+    ASSERT_TRUE(ok.ok());
+    EXPECT_EQ(ok.body.size(), HttpClient::kMaxReplyBytes);
+}
+
+TEST_F(HttpClientTest, AReplyCutShortOrTooSlowFails)
+{
+    ScriptedReply cut{200, {}, std::string(100000, 'c')};
+    cut.faults.dropAfter = 1000;
+    server.route("GET", "/cut", cut);
+    EXPECT_EQ(send(get("/cut")).error, HttpError::Transport);
+
+    ScriptedReply slow{200, {}, "late"};
+    slow.faults.delaySeconds = 3.0;
+    server.route("GET", "/slow", slow);
+    HttpRequest request = get("/slow");
+    request.timeout = 0.3;
+    EXPECT_EQ(send(request).error, HttpError::TimedOut);
+    EXPECT_EQ(HttpRequest().timeout, 60.0);
+}
+
+TEST_F(HttpClientTest, LogsCarryMethodHostPathAndStatusButNoBodyFormValueOrQuery)
+{
+    server.route("POST", "/user/login", ScriptedReply{200, {}, "{\"accessToken\":\"tok-SECRET-reply\"}"});
+    HttpRequest request;
+    request.method = "POST";
+    request.url = server.url("/user/login?sign=QUERY-SECRET");
+    request.setFormBody({{"passwd", "FORM-SECRET"}});
+    testing::internal::CaptureStderr();
+    send(request);
+    request.url = "http://127.0.0.1:1/never?token=QUERY-SECRET";
+    send(request);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("POST 127.0.0.1:" + std::to_string(server.port()) + "/user/login -> 200"), std::string::npos)
+        << log;
+    for (const char *secret : {"SECRET", "passwd", "sign=", "token="}) {
+        EXPECT_EQ(log.find(secret), std::string::npos) << secret << " in: " << log;
+    }
+}
+
+} // namespace
