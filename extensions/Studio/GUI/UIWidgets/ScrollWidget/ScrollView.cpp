@@ -412,8 +412,6 @@ bool ScrollView::checkCustomScrollDestination(float *touchOffsetX, float *touchO
 {
     bool scrollEnabled = true;
     const float L = m_pInnerContainer->getLeftInParent();
-    const float R = m_pInnerContainer->getRightInParent();
-    const float T = m_pInnerContainer->getTopInParent();
     const float B = m_pInnerContainer->getBottomInParent();
     const CCPoint &D = m_autoScrollDestination;
     switch (m_eDirection) {
@@ -432,18 +430,14 @@ bool ScrollView::checkCustomScrollDestination(float *touchOffsetX, float *touchO
         }
         break;
     case SCROLLVIEW_DIR_BOTH:
-        if (*touchOffsetX > 0 && L + *touchOffsetX >= D.x) {
+        // The destination is the container's position, so its left and bottom edges are what reach it;
+        // the right or top edge would pass it and carry the content on to the far edge.
+        if ((*touchOffsetX > 0 && L + *touchOffsetX >= D.x) || (*touchOffsetX < 0 && L + *touchOffsetX <= D.x)) {
             *touchOffsetX = D.x - L;
             scrollEnabled = false;
-        } else if (*touchOffsetX < 0 && R + *touchOffsetX <= D.x) {
-            *touchOffsetX = D.x - R;
-            scrollEnabled = false;
         }
-        if (*touchOffsetY > 0 && B + *touchOffsetY >= D.y) {
+        if ((*touchOffsetY > 0 && B + *touchOffsetY >= D.y) || (*touchOffsetY < 0 && B + *touchOffsetY <= D.y)) {
             *touchOffsetY = D.y - B;
-            scrollEnabled = false;
-        } else if (*touchOffsetY < 0 && T + *touchOffsetY <= D.y) {
-            *touchOffsetY = D.y - T;
             scrollEnabled = false;
         }
         break;
