@@ -199,6 +199,17 @@ TEST_F(UiListViewTest, ATouchInAnItemSelectsItOnPressAndEndsOnLift)
     uitest::RecordingWidget *stray = box(CCPoint(50, 190), CCSize(20, 10), l->getInnerContainer());
     l->checkChildInfo(0, stray, CCPoint(70, 210));
     EXPECT_EQ(l->getCurSelectedIndex(), -1);
+
+    // A listener may take the list away when an item is pressed: the group holds the button, nothing
+    // else the list once the pool is drained.
+    frame();
+    events.events.clear();
+    events.then = [&](CCObject *sender, int) { group->removeWidget(static_cast<Widget *>(sender)); };
+    touch(CCTOUCHBEGAN, press);
+    EXPECT_EQ(group->getRootWidget()->getChildrenCount(), 0u);
+    touch(CCTOUCHMOVED, CCPoint(71, 95));
+    touch(CCTOUCHENDED, CCPoint(71, 95));
+    EXPECT_EQ(events.events, (std::vector<int>{LISTVIEW_ONSELECTEDITEM_START})) << "gone before the lift";
 }
 
 TEST_F(UiListViewTest, RefusedAndOutOfRangeItemsChangeNothing)
