@@ -80,10 +80,6 @@ public:
     void addEventListenerListView(CCObject *target, SEL_ListViewEvent selector);
     int getCurSelectedIndex() const { return m_nCurSelectedIndex; }
 
-    // The scroll view's, unchanged: the list keeps the same surface.
-    using ScrollView::addChild;
-    using ScrollView::removeChild;
-
 protected:
     virtual void interceptTouchEvent(int handleState, Widget *sender, const CCPoint &touchPoint) override;
     virtual void onSizeChanged() override;
