@@ -19,7 +19,7 @@ class FactoryRegistrationTest : public testsupport::HeadlessDirectorTest
 
 TEST_F(FactoryRegistrationTest, EveryWidgetClassIsRegisteredWithoutBeingNamed)
 {
-    for (const char *name : {"Layout", "Button", "CheckBox", "ImageView"}) {
+    for (const char *name : {"Layout", "Button", "CheckBox", "ImageView", "ScrollView", "ListView", "PageView"}) {
         ui::Widget *widget = ObjectFactory::getInstance()->createGUI(name);
         ASSERT_NE(widget, nullptr) << name;
         EXPECT_EQ(widget->getDescription(), name);

@@ -4,6 +4,9 @@
 #include "Studio/GUI/UIWidgets/Button.h"
 #include "Studio/GUI/UIWidgets/CheckBox.h"
 #include "Studio/GUI/UIWidgets/ImageView.h"
+#include "Studio/GUI/UIWidgets/ScrollWidget/ListView.h"
+#include "Studio/GUI/UIWidgets/ScrollWidget/PageView.h"
+#include "Studio/GUI/UIWidgets/ScrollWidget/ScrollView.h"
 
 namespace tern2d {
 namespace extension {
@@ -13,6 +16,9 @@ extern const ObjectFactory::TInfo *const kRegisteredTypes[] = {
     &ui::Button::Type,
     &ui::CheckBox::Type,
     &ui::ImageView::Type,
+    &ui::ScrollView::Type,
+    &ui::ListView::Type,
+    &ui::PageView::Type,
 };
 
 extern const int kRegisteredTypeCount = sizeof(kRegisteredTypes) / sizeof(kRegisteredTypes[0]);
