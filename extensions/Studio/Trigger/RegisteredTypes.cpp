@@ -4,6 +4,12 @@
 #include "Studio/GUI/UIWidgets/Button.h"
 #include "Studio/GUI/UIWidgets/CheckBox.h"
 #include "Studio/GUI/UIWidgets/ImageView.h"
+#include "Studio/GUI/UIWidgets/Label.h"
+#include "Studio/GUI/UIWidgets/LabelAtlas.h"
+#include "Studio/GUI/UIWidgets/LabelBMFont.h"
+#include "Studio/GUI/UIWidgets/LoadingBar.h"
+#include "Studio/GUI/UIWidgets/Slider.h"
+#include "Studio/GUI/UIWidgets/TextField.h"
 
 namespace tern2d {
 namespace extension {
@@ -13,6 +19,12 @@ extern const ObjectFactory::TInfo *const kRegisteredTypes[] = {
     &ui::Button::Type,
     &ui::CheckBox::Type,
     &ui::ImageView::Type,
+    &ui::Label::Type,
+    &ui::LabelAtlas::Type,
+    &ui::LabelBMFont::Type,
+    &ui::TextField::Type,
+    &ui::Slider::Type,
+    &ui::LoadingBar::Type,
 };
 
 extern const int kRegisteredTypeCount = sizeof(kRegisteredTypes) / sizeof(kRegisteredTypes[0]);
