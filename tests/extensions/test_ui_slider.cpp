@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cmath>
 #include <vector>
 
 #include "GUI/CCControlExtension/CCScale9Sprite.h"
@@ -24,11 +23,6 @@ using namespace tern2d::ui;
 using tern2d::extension::CCScale9Sprite;
 
 namespace {
-
-bool near(float a, float b)
-{
-    return std::fabs(a - b) < 1e-3f;
-}
 
 host::RgbaImage filled(int w, int h, std::array<uint8_t, 3> rgb)
 {
