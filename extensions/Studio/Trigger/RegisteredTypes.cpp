@@ -7,6 +7,12 @@
 #include "Studio/GUI/UIWidgets/ScrollWidget/ListView.h"
 #include "Studio/GUI/UIWidgets/ScrollWidget/PageView.h"
 #include "Studio/GUI/UIWidgets/ScrollWidget/ScrollView.h"
+#include "Studio/GUI/UIWidgets/Label.h"
+#include "Studio/GUI/UIWidgets/LabelAtlas.h"
+#include "Studio/GUI/UIWidgets/LabelBMFont.h"
+#include "Studio/GUI/UIWidgets/LoadingBar.h"
+#include "Studio/GUI/UIWidgets/Slider.h"
+#include "Studio/GUI/UIWidgets/TextField.h"
 
 namespace tern2d {
 namespace extension {
@@ -19,6 +25,12 @@ extern const ObjectFactory::TInfo *const kRegisteredTypes[] = {
     &ui::ScrollView::Type,
     &ui::ListView::Type,
     &ui::PageView::Type,
+    &ui::Label::Type,
+    &ui::LabelAtlas::Type,
+    &ui::LabelBMFont::Type,
+    &ui::TextField::Type,
+    &ui::Slider::Type,
+    &ui::LoadingBar::Type,
 };
 
 extern const int kRegisteredTypeCount = sizeof(kRegisteredTypes) / sizeof(kRegisteredTypes[0]);
