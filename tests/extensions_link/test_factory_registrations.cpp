@@ -19,7 +19,8 @@ class FactoryRegistrationTest : public testsupport::HeadlessDirectorTest
 
 TEST_F(FactoryRegistrationTest, EveryWidgetClassIsRegisteredWithoutBeingNamed)
 {
-    for (const char *name : {"Layout", "Button", "CheckBox", "ImageView", "ScrollView", "ListView", "PageView"}) {
+    for (const char *name : {"Layout", "Button", "CheckBox", "ImageView", "ScrollView", "ListView", "PageView",
+                             "Label", "LabelAtlas", "LabelBMFont", "TextField", "Slider", "LoadingBar"}) {
         ui::Widget *widget = ObjectFactory::getInstance()->createGUI(name);
         ASSERT_NE(widget, nullptr) << name;
         EXPECT_EQ(widget->getDescription(), name);
