@@ -18,6 +18,7 @@
 #include "menu_nodes/CCMenuItem.h"
 #include "support/HeadlessDirector.h"
 #include "tern2d_support/CCLuaEngine.h"
+#include "tern2d_support/LuaStackGuard.h"
 #include "tolua/tolua_fix.h"
 #include "touch_dispatcher/CCTouch.h"
 
@@ -85,10 +86,12 @@ protected:
         handler->handle(id);
         // A caller's value below everything the events push.
         lua_pushstring(L, "caller's");
+        stackChecksAtStart = LuaStackCheck::failures();
     }
     void TearDown() override
     {
         EXPECT_EQ(lua_gettop(L), 1);
+        EXPECT_EQ(LuaStackCheck::failures(), stackChecksAtStart) << "an event's own stack check failed";
         lua_settop(L, 0);
         handler->release();
         // Script-owned values (sizes the answers made) go before the test ends.
@@ -139,6 +142,7 @@ protected:
     lua_State *L = nullptr;
     int id = 0;
     LuaEventHandler *handler = nullptr;
+    int stackChecksAtStart = 0;
 };
 
 TEST_F(LuaEventHandlerTest, ANewHandlerHoldsNothingAndItsSettersChain)
@@ -324,6 +328,10 @@ TEST_F(LuaEventHandlerTest, CellAtIndexIsTheAnsweredCellNilOrTheDequeuedOne)
         const std::string result = c.result;
         EXPECT_EQ(cell, result == "mine" ? mine : result == "dequeued" ? recycled : nullptr);
     }
+    // No table: nothing to dequeue, and the script sees nil in its place.
+    lua("answer = function() return 12 end");
+    EXPECT_EQ(handler->tableCellAtIndex(nullptr, 0), nullptr);
+    EXPECT_EQ(calls(), (std::vector<std::string>{"cellAtIndex nil 0"}));
     lua("mine = nil");
     mine->release();
 }

@@ -181,6 +181,31 @@ TEST_F(SoundMenuItemTest, ActivatingADisabledItemSoundsWithoutTheSelector)
         << "a menu never activates a disabled item; activated directly, only its selector is skipped";
 }
 
+// Takes the item out of its parent, its only owner.
+class Remover : public CCObject
+{
+public:
+    void onTap(CCObject *sender) { static_cast<CCNode *>(sender)->removeFromParentAndCleanup(true); }
+};
+
+TEST_F(SoundMenuItemTest, ASelectorThatRemovesTheItemStillLetsItSound)
+{
+    present({"2.ogg"});
+    CCNode *parent = CCNode::create();
+    parent->retain();
+    Remover remover;
+    CCSoundMenuItemImage *item = CCSoundMenuItemImage::create();
+    item->setTarget(&remover, menu_selector(Remover::onTap));
+    item->mSoundId = 2;
+    parent->addChild(item);
+    frame(); // the autorelease pool lets go: the parent alone holds the item
+    ASSERT_EQ(item->retainCount(), 1u);
+    item->activate();
+    EXPECT_EQ(parent->getChildrenCount(), 0u);
+    EXPECT_EQ(log, (std::vector<std::string>{"sound res/sound/btn/2.ogg"}));
+    parent->release();
+}
+
 // Makes plain image items for "CCSoundMenuItemImage" records: the sound property must leave them alone.
 class ImposterLoader : public CCSoundMenuItemImageLoader
 {

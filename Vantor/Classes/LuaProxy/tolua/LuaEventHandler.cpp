@@ -2,6 +2,7 @@
 
 #include "GUI/CCEditBox/CCEditBox.h"
 #include "tern2d_support/CCLuaEngine.h"
+#include "tern2d_support/LuaStackGuard.h"
 #include "tolua/tolua_fix.h"
 #include "tolua/tolua_number.h"
 #include "touch_dispatcher/CCTouch.h"
@@ -135,6 +136,7 @@ void LuaEventHandler::controlAction(CCObject *sender, unsigned int controlEvent)
     if (!m_handler) {
         return;
     }
+    LuaStackCheck check(engineState(), 0, "LuaEventHandler::controlAction");
     pushSender(sender, "CCControl");
     // Event masks fit in 9 bits; the integer push keeps them exact.
     engineStack()->pushInt(static_cast<int>(controlEvent));
@@ -146,6 +148,7 @@ void LuaEventHandler::action(CCObject *sender)
     if (!m_handler) {
         return;
     }
+    LuaStackCheck check(engineState(), 0, "LuaEventHandler::action");
     pushSender(sender, "CCObject");
     engineCall(1);
 }
@@ -155,6 +158,7 @@ void LuaEventHandler::keyBackClicked()
     if (!m_handler) {
         return;
     }
+    LuaStackCheck check(engineState(), 0, "LuaEventHandler::keyBackClicked");
     engineStack()->pushInt(0);
     engineCall(1);
 }
@@ -164,6 +168,7 @@ void LuaEventHandler::keyMenuClicked()
     if (!m_handler) {
         return;
     }
+    LuaStackCheck check(engineState(), 0, "LuaEventHandler::keyMenuClicked");
     engineStack()->pushInt(1);
     engineCall(1);
 }
@@ -173,6 +178,7 @@ void LuaEventHandler::completedAnimationSequenceNamed(const char *name)
     if (!m_handler) {
         return;
     }
+    LuaStackCheck check(engineState(), 0, "LuaEventHandler::completedAnimationSequenceNamed");
     // Three values whatever happens: a null manager or name is nil (the object push gives nil for null).
     CCLuaStack *stack = engineStack();
     stack->pushCCObject(m_animationManager, "CCBAnimationManager");
@@ -193,6 +199,7 @@ void editBoxEvent(int handler, const char *event, CCEditBox *box)
         return;
     }
     lua_State *L = engineState();
+    LuaStackCheck check(L, 0, event);
     engineStack()->pushString(event);
     lua_pushlightuserdata(L, box);
     engineStack()->executeFunctionByHandler(handler, 2);
@@ -226,6 +233,7 @@ CCSize LuaEventHandler::cellSizeForTable(CCTableView *table)
     if (!m_handler) {
         return size;
     }
+    LuaStackCheck check(engineState(), 0, "LuaEventHandler::cellSizeForTable");
     lua_State *L = engineState();
     engineStack()->pushString("cellSize");
     engineStack()->pushCCObject(table, "CCTableView");
@@ -244,6 +252,7 @@ CCTableViewCell *LuaEventHandler::tableCellAtIndex(CCTableView *table, unsigned 
     if (!m_handler) {
         return dequeued;
     }
+    LuaStackCheck check(engineState(), 0, "LuaEventHandler::tableCellAtIndex");
     lua_State *L = engineState();
     CCLuaStack *stack = engineStack();
     stack->pushString("cellAtIndex");
@@ -272,6 +281,7 @@ unsigned int LuaEventHandler::numberOfCellsInTableView(CCTableView *table)
     if (!m_handler) {
         return 0;
     }
+    LuaStackCheck check(engineState(), 0, "LuaEventHandler::numberOfCellsInTableView");
     engineStack()->pushString("numberOfCells");
     engineStack()->pushCCObject(table, "CCTableView");
     const int count = runLuaFunction(m_handler, 2, true);
@@ -288,6 +298,7 @@ void LuaEventHandler::tableCellTouched(CCTableView *table, CCTableViewCell *cell
     if (!m_handler) {
         return;
     }
+    LuaStackCheck check(engineState(), 0, "LuaEventHandler::tableCellTouched");
     CCLuaStack *stack = engineStack();
     stack->pushString("cellTouched");
     stack->pushCCObject(table, "CCTableView");
@@ -301,6 +312,7 @@ void LuaEventHandler::scrollViewDidScroll(CCScrollView *view)
     if (!m_handler) {
         return;
     }
+    LuaStackCheck check(engineState(), 0, "LuaEventHandler::scrollViewDidScroll");
     engineStack()->pushString("scroll");
     engineStack()->pushCCObject(view, "CCScrollView");
     runLuaFunction(m_handler, 2, true);
@@ -311,6 +323,7 @@ void LuaEventHandler::scrollViewDidZoom(CCScrollView *view)
     if (!m_handler) {
         return;
     }
+    LuaStackCheck check(engineState(), 0, "LuaEventHandler::scrollViewDidZoom");
     engineStack()->pushString("zoom");
     engineStack()->pushCCObject(view, "CCScrollView");
     runLuaFunction(m_handler, 2, true);
