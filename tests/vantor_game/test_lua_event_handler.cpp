@@ -72,6 +72,8 @@ protected:
     void SetUp() override
     {
         HeadlessDirectorTest::SetUp();
+        // Installed as the game installs it, so dying objects and handlers tell it.
+        CCScriptEngineManager::sharedManager()->setScriptEngine(CCLuaEngine::defaultEngine());
         stack = CCLuaEngine::defaultEngine()->getLuaStack();
         L = stack->getLuaState();
         lua_settop(L, 0);
@@ -94,9 +96,8 @@ protected:
         EXPECT_EQ(LuaStackCheck::failures(), stackChecksAtStart) << "an event's own stack check failed";
         lua_settop(L, 0);
         handler->release();
-        // Script-owned values (sizes the answers made) go before the test ends.
-        luaL_dostring(L, "calls = nil; answer = nil; handler = nil; lastBox = nil; __G__TRACKBACK__ = nil; "
-                         "collectgarbage('collect')");
+        // Closes the state (script-owned values with it); the next test opens a fresh one.
+        CCScriptEngineManager::sharedManager()->removeScriptEngine();
         HeadlessDirectorTest::TearDown();
     }
 
@@ -230,8 +231,11 @@ TEST_F(LuaEventHandlerTest, ACompletedTimelineAlwaysHandsThreeTypedValues)
     lua_pop(L, 1);
 
     // Without a manager its place holds nil; the count of values stays three.
-    LuaEventHandler *loose = LuaEventHandler::create()->handle(nullptr, id);
-    EXPECT_EQ(loose->getHandler(), id);
+    lua_getglobal(L, "handler");
+    const int looseId = toluafix_ref_function(L, lua_gettop(L), 0);
+    lua_pop(L, 1);
+    LuaEventHandler *loose = LuaEventHandler::create()->handle(nullptr, looseId);
+    EXPECT_EQ(loose->getHandler(), looseId);
     lua("answer = function(...) count = select('#', ...) end");
     keepsStack([&] { loose->completedAnimationSequenceNamed("outro"); }, "no manager");
     keepsStack([&] { loose->completedAnimationSequenceNamed(nullptr); }, "no name");
@@ -241,6 +245,28 @@ TEST_F(LuaEventHandlerTest, ACompletedTimelineAlwaysHandsThreeTypedValues)
     lua_pop(L, 1);
     lua("seen = nil");
     manager->release(); // lets the handler go as its delegate
+}
+
+TEST_F(LuaEventHandlerTest, AHandlerReleasesItsFunctionWhenReplacedOrGone)
+{
+    lua_getglobal(L, "handler");
+    const int first = toluafix_ref_function(L, lua_gettop(L), 0);
+    const int second = toluafix_ref_function(L, lua_gettop(L), 0);
+    lua_pop(L, 1);
+    LuaEventHandler *owner = LuaEventHandler::create()->handle(first);
+    owner->retain();
+    owner->handle(first, true, 1, true);
+    EXPECT_EQ(pushLuaFunction(first), 1) << "the same id again is kept";
+    lua_pop(L, 1);
+    owner->handle(second);
+    EXPECT_EQ(pushLuaFunction(first), 0);
+    EXPECT_EQ(pushLuaFunction(second), 1);
+    lua_pop(L, 1);
+    owner->release();
+    frame(); // the autorelease pool lets go of it too
+    EXPECT_EQ(pushLuaFunction(second), 0);
+    EXPECT_EQ(pushLuaFunction(id), 1) << "other handlers keep theirs";
+    lua_pop(L, 1);
 }
 
 TEST_F(LuaEventHandlerTest, TheRegisteredTypesAreClassesWithTheirBases)

@@ -1,6 +1,7 @@
 #include "LuaProxy/tolua/LuaEventHandler.h"
 
 #include "GUI/CCEditBox/CCEditBox.h"
+#include "script_support/CCScriptSupport.h"
 #include "tern2d_support/CCLuaEngine.h"
 #include "tern2d_support/LuaStackGuard.h"
 #include "tolua/tolua_fix.h"
@@ -94,8 +95,27 @@ LuaEventHandler *LuaEventHandler::create(lua_State *L)
     return handler;
 }
 
+LuaEventHandler::~LuaEventHandler()
+{
+    releaseHandler();
+}
+
+void LuaEventHandler::releaseHandler()
+{
+    if (!m_handler) {
+        return;
+    }
+    if (CCScriptEngineProtocol *engine = CCScriptEngineManager::sharedManager()->getScriptEngine()) {
+        engine->removeScriptHandler(m_handler);
+    }
+    m_handler = 0;
+}
+
 LuaEventHandler *LuaEventHandler::handle(int handler, bool multiTouches, int priority, bool swallowsTouches)
 {
+    if (handler != m_handler) {
+        releaseHandler();
+    }
     m_handler = handler;
     m_multiTouches = multiTouches;
     m_priority = priority;

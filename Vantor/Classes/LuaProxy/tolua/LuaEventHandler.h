@@ -40,6 +40,10 @@ public:
     // Autoreleased; `L` null means the engine's Lua state. The layer's init does not run.
     static LuaEventHandler *create(lua_State *L = nullptr);
 
+    // The handler owns its script handler id: the Lua function is released through the installed script
+    // engine when the handler dies or takes another id.
+    virtual ~LuaEventHandler();
+
     // Replaces the handler id and stores the touch settings (kept for callers; nothing reads them).
     LuaEventHandler *handle(int handler, bool multiTouches = false, int priority = 0, bool swallowsTouches = false);
     // Becomes the delegate of `manager` (which retains it) and takes `handler` when it is above 0.
@@ -85,6 +89,7 @@ public:
 protected:
     LuaEventHandler() = default;
 
+    void releaseHandler();
     // Pushes `object` as `typeName`, falling back to `fallback` when the type name is empty.
     void pushSender(tern2d::CCObject *sender, const char *fallback);
     // Runs the handler with the `numArgs` values on top; the stack goes back to its height before them.
