@@ -495,6 +495,15 @@ TEST_F(LuaEventHandlerTest, RunLuaFunctionLeavesOnlyTheRawResultForTheCaller)
     EXPECT_EQ(runLuaFunction(id + 1000, 0, true), 0);
     EXPECT_EQ(lua_gettop(L), base);
     calls();
+
+    // A count beyond the stack takes what is there and no more.
+    lua("answer = function() end");
+    const int saved = lua_gettop(L);
+    lua_settop(L, 0);
+    lua_pushinteger(L, 1);
+    EXPECT_EQ(runLuaFunction(id, 3, true), 1);
+    EXPECT_EQ(lua_gettop(L), 0);
+    lua_settop(L, saved);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "LuaProxy/tolua/LuaEventHandler.h"
 
+#include <algorithm>
+
 #include "GUI/CCEditBox/CCEditBox.h"
 #include "script_support/CCScriptSupport.h"
 #include "tern2d_support/CCLuaEngine.h"
@@ -50,9 +52,8 @@ int pushLuaFunction(int handler)
 int runLuaFunction(int handler, int numArgs, bool isReturnInt)
 {
     lua_State *L = engineState();
-    if (numArgs < 0) {
-        numArgs = 0;
-    }
+    // A count beyond what the stack holds would pop below the caller's frame.
+    numArgs = std::min(std::max(numArgs, 0), lua_gettop(L));
     if (!pushLuaFunction(handler)) {
         lua_pop(L, numArgs);
         return 0;
