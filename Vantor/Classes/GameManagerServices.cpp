@@ -16,6 +16,7 @@
 #include "cocoa/CCArray.h"
 #include "draw_nodes/CCDrawNode.h"
 #include "label_nodes/CCLabelBMFont.h"
+#include "platform/CCCommon.h"
 #include "platform/CCFileUtils.h"
 #include "platform/PlatformJson.h"
 #include "shaders/CCGLProgram.h"
@@ -89,6 +90,17 @@ CCGLProgram *normalProgram()
     return CCShaderCache::sharedShaderCache()->programForKey(kCCShader_PositionTextureColor);
 }
 
+// Gives the node the program; a program not built yet (no GL context so far) leaves the node as it is
+// rather than blank.
+void applyProgram(CCNode *node, CCGLProgram *program)
+{
+    if (program == nullptr) {
+        CCLog("GameManager: shader program not built; the node keeps its own");
+        return;
+    }
+    node->setShaderProgram(program);
+}
+
 // A product text into its fixed field: longer texts are cut to the field's size less the zero byte.
 template <size_t N> void copyField(char (&field)[N], const std::string &text)
 {
@@ -146,21 +158,21 @@ void GameManager::SetZorder(CCNode *node, int zOrder)
 void GameManager::setGray(CCLabelBMFont *label, bool gray)
 {
     if (label != nullptr) {
-        label->setShaderProgram(gray ? m_grayProgram : normalProgram());
+        applyProgram(label, gray ? m_grayProgram : normalProgram());
     }
 }
 
 void GameManager::setGray(CCSprite *sprite, bool gray)
 {
     if (sprite != nullptr) {
-        sprite->setShaderProgram(gray ? m_grayProgram : normalProgram());
+        applyProgram(sprite, gray ? m_grayProgram : normalProgram());
     }
 }
 
 void GameManager::setHalfColor(CCNode *node, bool half)
 {
     if (CCSprite *sprite = dynamic_cast<CCSprite *>(node)) {
-        sprite->setShaderProgram(half ? m_halfProgram : normalProgram());
+        applyProgram(sprite, half ? m_halfProgram : normalProgram());
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "GameManager.h"
@@ -122,6 +123,19 @@ TEST_F(GameManagerShaderTest, GreyAndHalfProgramsByPixelAndBackToNormal)
     gm.setHalfColor(sprite, true);
     gm.setHalfColor(sprite, false);
     EXPECT_EQ(sprite->getShaderProgram(), normal());
+}
+
+TEST_F(GameManagerShaderTest, BeforeTheProgramsAreBuiltANodeKeepsItsProgram)
+{
+    CCSprite *sprite = spriteScene();
+    gm.releaseShaderPrograms();
+    ASSERT_EQ(gm.getGrayProgram(), nullptr);
+    testing::internal::CaptureStdout();
+    gm.setGray(sprite, true);
+    gm.setHalfColor(sprite, true);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(sprite->getShaderProgram(), normal());
+    EXPECT_NE(out.find("GameManager: shader program not built"), std::string::npos) << out;
 }
 
 TEST_F(GameManagerShaderTest, ABitmapLabelTurnsGreyButIgnoresHalf)
