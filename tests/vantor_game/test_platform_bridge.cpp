@@ -193,6 +193,64 @@ TEST_F(PlatformBridgeTest, AnEntryTheLayerHasNotSetIsALoggedNoOp)
     EXPECT_EQ(calls(), std::vector<std::string>{"RequestLogin(,,)"});
 }
 
+// The fake itself: every entry is filled and records under its own name, in table order, and the table
+// is empty again once the fake goes.
+TEST(PlatformCallBackFakeTable, AllThirtyFiveEntriesRecordUnderTheirOwnNames)
+{
+    using P = Platform_CallBack;
+    const Json::Value item(Json::objectValue);
+    {
+        testsupport::PlatformCallBackFake fake;
+        fake.setInt("IsWifiConnect", 1);
+        fake.setText("isAppStore", "0");
+        P::getAppKey();
+        P::getGameSource();
+        P::getAppVersion();
+        P::getResVersion();
+        P::getSDKVersion();
+        P::getResPath();
+        P::getGameAreas();
+        P::getProductConfigs();
+        P::onAreaSelected(1);
+        P::onPromoteCode(2);
+        P::onBuyToys("t");
+        P::onPay("p");
+        P::onOpenMemberCenter();
+        P::showAnnounce(1, 2, 3, 4, true, true, 5, 6);
+        P::closeWebView();
+        EXPECT_EQ(P::checkRoleName("n"), 0);
+        P::onExit();
+        P::InstallCrashHandler();
+        P::GetPlatformInfoByStr("k");
+        P::getUserInfos();
+        P::getChannel();
+        EXPECT_EQ(P::IsWifiConnect(), 1);
+        P::SetRoleLevel(3);
+        P::RoleLevelUp(4);
+        P::UseItem(&item);
+        P::BuyItem(nullptr);
+        P::ShowWebView("u", 1, 2, 3, 4, false, true, 0, 0);
+        P::LoginOut();
+        P::ResetPrice();
+        P::pipline("a");
+        P::weixinShare(&item);
+        EXPECT_STREQ(P::isAppStore(), "0");
+        P::onEnterGame(&item);
+        P::logEvent(&item);
+        P::onOpenWebpage("w");
+        ASSERT_EQ(fake.calls().size(), 35u);
+        for (size_t i = 0; i < 35; ++i) {
+            EXPECT_EQ(fake.calls()[i].entry, testsupport::PlatformCallBackFake::kEntries[i]);
+        }
+        EXPECT_EQ(fake.callsNamed("UseItem").at(0).describe(), "UseItem({})");
+        EXPECT_EQ(fake.callsNamed("BuyItem").at(0).describe(), "BuyItem(<null>)");
+        EXPECT_EQ(fake.callsNamed("ShowWebView").at(0).describe(), "ShowWebView(u,1,2,3,4,false,true,0,0)");
+    }
+    EXPECT_EQ(P::getAppKey, nullptr);
+    EXPECT_EQ(P::showAnnounce, nullptr);
+    EXPECT_EQ(P::onOpenWebpage, nullptr);
+}
+
 // The candidates read from sysfs: up, not the loopback, a 6-byte hardware address.
 std::set<std::string> macCandidates()
 {
