@@ -1,0 +1,37 @@
+#include "platform/Platform_CallBack.h"
+
+const char *(*Platform_CallBack::getAppKey)() = nullptr;
+const char *(*Platform_CallBack::getGameSource)() = nullptr;
+const char *(*Platform_CallBack::getAppVersion)() = nullptr;
+const char *(*Platform_CallBack::getResVersion)() = nullptr;
+const char *(*Platform_CallBack::getSDKVersion)() = nullptr;
+const char *(*Platform_CallBack::getResPath)() = nullptr;
+const char *(*Platform_CallBack::getGameAreas)() = nullptr;
+const char *(*Platform_CallBack::getProductConfigs)() = nullptr;
+const char *(*Platform_CallBack::onAreaSelected)(int) = nullptr;
+void (*Platform_CallBack::onPromoteCode)(int) = nullptr;
+void (*Platform_CallBack::onBuyToys)(const char *) = nullptr;
+void (*Platform_CallBack::onPay)(const char *) = nullptr;
+void (*Platform_CallBack::onOpenMemberCenter)() = nullptr;
+void (*Platform_CallBack::showAnnounce)(int, int, int, int, bool, bool, int, int) = nullptr;
+void (*Platform_CallBack::closeWebView)() = nullptr;
+int (*Platform_CallBack::checkRoleName)(const char *) = nullptr;
+void (*Platform_CallBack::onExit)() = nullptr;
+void (*Platform_CallBack::InstallCrashHandler)() = nullptr;
+const char *(*Platform_CallBack::GetPlatformInfoByStr)(const char *) = nullptr;
+const char *(*Platform_CallBack::getUserInfos)() = nullptr;
+const char *(*Platform_CallBack::getChannel)() = nullptr;
+int (*Platform_CallBack::IsWifiConnect)() = nullptr;
+void (*Platform_CallBack::SetRoleLevel)(int) = nullptr;
+void (*Platform_CallBack::RoleLevelUp)(int) = nullptr;
+void (*Platform_CallBack::UseItem)(const Json::Value *) = nullptr;
+void (*Platform_CallBack::BuyItem)(const Json::Value *) = nullptr;
+void (*Platform_CallBack::ShowWebView)(const char *, int, int, int, int, bool, bool, int, int) = nullptr;
+void (*Platform_CallBack::LoginOut)() = nullptr;
+void (*Platform_CallBack::ResetPrice)() = nullptr;
+const char *(*Platform_CallBack::pipline)(const char *) = nullptr;
+void (*Platform_CallBack::weixinShare)(const Json::Value *) = nullptr;
+const char *(*Platform_CallBack::isAppStore)() = nullptr;
+void (*Platform_CallBack::onEnterGame)(const Json::Value *) = nullptr;
+void (*Platform_CallBack::logEvent)(const Json::Value *) = nullptr;
+void (*Platform_CallBack::onOpenWebpage)(const char *) = nullptr;
