@@ -343,6 +343,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     h.made.clear();
     // Script timers the calls started would pile up over the run; the director's own updates stay.
     CCDirector::sharedDirector()->getScheduler()->unscheduleAllWithMinPriority(INT_MAX);
-    lua_gc(L, LUA_GCCOLLECT, 0);
+    // The leak check cannot see into the Lua heap: everything the input left must be gone. A member view
+    // keeps the value it lies in until the view itself is freed, a cycle after its finalizer ran, so a
+    // chain of views takes a few cycles.
+    for (int quiet = 0, cycles = 0; quiet < 2 && cycles < 32; ++cycles) {
+        const int before = lua_gc(L, LUA_GCCOUNTB, 0) + 1024 * lua_gc(L, LUA_GCCOUNT, 0);
+        lua_gc(L, LUA_GCCOLLECT, 0);
+        const int after = lua_gc(L, LUA_GCCOUNTB, 0) + 1024 * lua_gc(L, LUA_GCCOUNT, 0);
+        quiet = after < before ? 0 : quiet + 1;
+    }
     return 0;
 }
