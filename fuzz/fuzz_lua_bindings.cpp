@@ -54,6 +54,18 @@ table.sort(names)
 -- Reference counts belong to the script: a wrong count is the script's fault, not the binding's. What
 -- `new` makes is the script's to free with `delete` (or, for a value struct, never freed): a leak.
 local unfuzzed = { retain = true, release = true, autorelease = true, copy = true, new = true }
+-- Whether a class of `object` (or a base) has a setter for `field`: a write elsewhere would store the value
+-- in a peer table, where a value of the script could outlive the input on a long-lived object.
+local getmetatable = debug.getmetatable
+local function hasSetter(object, field)
+  local class = getmetatable(object)
+  while type(class) == "table" do
+    local setters = rawget(class, ".set")
+    if type(setters) == "table" and rawget(setters, field) ~= nil then return true end
+    class = getmetatable(class)
+  end
+  return false
+end
 local classes, globals = {}, {}
 for _, name in ipairs(names) do
   local value = rawget(_G, name)
@@ -67,8 +79,8 @@ for _, name in ipairs(names) do
     end
     table.sort(keys)
     -- Fields are reached by indexing, as scripts do (their accessors trust argument 1 to be of the class):
-    -- a read and a write of each field name follow the class's functions. Class tables are not written, so
-    -- no input shadows a field of later ones.
+    -- a read and a write of each field name follow the class's functions. Only fields are written (no class
+    -- table, no peer value), so nothing an input stores outlives it.
     local fields = {}
     local getters = rawget(value, ".get")
     if type(getters) == "table" then
@@ -83,7 +95,7 @@ for _, name in ipairs(names) do
       for _, field in ipairs(fields) do
         functions[#functions + 1] = function(object) return object[field] end
         functions[#functions + 1] = function(object, new)
-          if type(object) == "userdata" then object[field] = new end
+          if type(object) == "userdata" and hasSetter(object, field) then object[field] = new end
         end
       end
       classes[#classes + 1] = { table = value, functions = functions }
