@@ -16,10 +16,12 @@
 #include "CCDirector.h"
 #include "base_nodes/CCNode.h"
 #include "cocoa/CCArray.h"
+#include "cocoa/CCAffineTransform.h"
 #include "cocoa/CCAutoreleasePool.h"
 #include "actions/CCActionCatmullRom.h"
 #include "fs/AppPaths.h"
 #include "gl/GLSurface.h"
+#include "include/ccTypes.h"
 #include "layers_scenes_transitions_nodes/CCLayer.h"
 #include "layers_scenes_transitions_nodes/CCScene.h"
 #include "menu_nodes/CCMenu.h"
@@ -52,6 +54,18 @@ table.sort(names)
 -- Reference counts belong to the script: a wrong count is the script's fault, not the binding's. What
 -- `new` makes is the script's to free with `delete` (or, for a value struct, never freed): a leak.
 local unfuzzed = { retain = true, release = true, autorelease = true, copy = true, new = true }
+-- Whether a class of `object` (or a base) has a setter for `field`: a write elsewhere would store the value
+-- in a peer table, where a value of the script could outlive the input on a long-lived object.
+local getmetatable = debug.getmetatable
+local function hasSetter(object, field)
+  local class = getmetatable(object)
+  while type(class) == "table" do
+    local setters = rawget(class, ".set")
+    if type(setters) == "table" and rawget(setters, field) ~= nil then return true end
+    class = getmetatable(class)
+  end
+  return false
+end
 local classes, globals = {}, {}
 for _, name in ipairs(names) do
   local value = rawget(_G, name)
@@ -64,9 +78,26 @@ for _, name in ipairs(names) do
       end
     end
     table.sort(keys)
-    if #keys > 0 then
+    -- Fields are reached by indexing, as scripts do (their accessors trust argument 1 to be of the class):
+    -- a read and a write of each field name follow the class's functions. Only fields are written (no class
+    -- table, no peer value), so nothing an input stores outlives it.
+    local fields = {}
+    local getters = rawget(value, ".get")
+    if type(getters) == "table" then
+      for key in pairs(getters) do
+        if type(key) == "string" then fields[#fields + 1] = key end
+      end
+      table.sort(fields)
+    end
+    if #keys + #fields > 0 then
       local functions = {}
       for i, key in ipairs(keys) do functions[i] = value[key] end
+      for _, field in ipairs(fields) do
+        functions[#functions + 1] = function(object) return object[field] end
+        functions[#functions + 1] = function(object, new)
+          if type(object) == "userdata" and hasSetter(object, field) then object[field] = new end
+        end
+      end
       classes[#classes + 1] = { table = value, functions = functions }
     end
   elseif type(value) == "function" and not plain[name] then
@@ -182,8 +213,9 @@ Harness &harness()
     return *made;
 }
 
-// A point whose storage outlives every view of it.
+// A point and a colour whose storage outlives every view of them.
 CCPoint g_viewed(3, 4);
+ccColor3B g_viewedColour = {1, 2, 3};
 
 // pool[#pool + 1] = the value on top of the stack (pool at `pool`).
 void add(lua_State *L, int pool)
@@ -252,6 +284,28 @@ void pushPool(Harness &h)
     }
     tolua_pushusertype(L, &g_viewed, "const CCPoint");
     add(L, pool);
+
+    // Every value struct owned by the script, rectangles, views nested in script-owned values (which keep
+    // them alive), a transform from native code and a read-only colour view.
+    for (const char *code :
+         {"return ccColor3B()", "return ccColor4B()", "return ccColor4F()", "return ccVertex2F()",
+          "return ccVertex3F()", "return ccTex2F()", "return ccPointSprite()", "return ccQuad2()",
+          "return ccQuad3()", "return ccV2F_C4B_T2F()", "return ccV2F_C4F_T2F()", "return ccV3F_C4B_T2F()",
+          "return ccV2F_C4B_T2F_Quad()", "return ccV3F_C4B_T2F_Quad()", "return ccV2F_C4F_T2F_Quad()",
+          "return ccBlendFunc()", "return ccT2F_Quad()", "return ccAnimationFrameData()",
+          "return CCRect(1, 2, 3, 4)", "return CCRect(0, 0, -5, 3)", "return ccQuad2().tl",
+          "return ccV2F_C4B_T2F_Quad().tr.colors", "return ccV3F_C4B_T2F_Quad().br", "return CCRect().origin",
+          "return CCRect().size", "return ccAnimationFrameData().size", "return ccAnimationFrameData().texCoords.bl",
+          "return ccPointSprite().pos"}) {
+        luaL_loadstring(L, code);
+        lua_call(L, 0, 1);
+        add(L, pool);
+    }
+    tolua_pushusertype(L, new CCAffineTransform{1, 0, 0, 1, 2, 3}, "CCAffineTransform");
+    tolua_register_gc(L, lua_gettop(L));
+    add(L, pool);
+    tolua_pushusertype(L, &g_viewedColour, "const ccColor3B");
+    add(L, pool);
 }
 
 } // namespace
@@ -301,6 +355,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     h.made.clear();
     // Script timers the calls started would pile up over the run; the director's own updates stay.
     CCDirector::sharedDirector()->getScheduler()->unscheduleAllWithMinPriority(INT_MAX);
-    lua_gc(L, LUA_GCCOLLECT, 0);
+    // The leak check cannot see into the Lua heap: everything the input left must be gone. A member view
+    // keeps the value it lies in until the view itself is freed, a cycle after its finalizer ran, so a
+    // chain of views takes a few cycles.
+    for (int quiet = 0, cycles = 0; quiet < 2 && cycles < 32; ++cycles) {
+        const int before = lua_gc(L, LUA_GCCOUNTB, 0) + 1024 * lua_gc(L, LUA_GCCOUNT, 0);
+        lua_gc(L, LUA_GCCOLLECT, 0);
+        const int after = lua_gc(L, LUA_GCCOUNTB, 0) + 1024 * lua_gc(L, LUA_GCCOUNT, 0);
+        quiet = after < before ? 0 : quiet + 1;
+    }
     return 0;
 }

@@ -111,6 +111,23 @@ static inline ccTex2F tex2(const float u, const float v)
     return t;
 }
 
+// A point sprite: position, colour and size.
+typedef struct _ccPointSprite
+{
+    ccVertex2F pos;
+    ccColor4B color;
+    GLfloat size;
+} ccPointSprite;
+
+// A 2D quad in the order top-left, top-right, bottom-left, bottom-right.
+typedef struct _ccQuad2
+{
+    ccVertex2F tl;
+    ccVertex2F tr;
+    ccVertex2F bl;
+    ccVertex2F br;
+} ccQuad2;
+
 // A 2D vertex with colour and texture coordinates (20 bytes).
 typedef struct _ccV2F_C4B_T2F
 {
@@ -118,6 +135,14 @@ typedef struct _ccV2F_C4B_T2F
     ccColor4B colors;
     ccTex2F texCoords;
 } ccV2F_C4B_T2F;
+
+// A 2D vertex with float colour and texture coordinates.
+typedef struct _ccV2F_C4F_T2F
+{
+    ccVertex2F vertices;
+    ccColor4F colors;
+    ccTex2F texCoords;
+} ccV2F_C4F_T2F;
 
 // A 3D vertex with colour and texture coordinates (24 bytes). The GPU reads arrays of these with a
 // stride of 24: position at 0, colour at 12, texture coordinates at 16.
@@ -137,6 +162,41 @@ typedef struct _ccV3F_C4B_T2F_Quad
     ccV3F_C4B_T2F tr;
     ccV3F_C4B_T2F br;
 } ccV3F_C4B_T2F_Quad;
+
+// Four 2D vertices in the order bottom-left, bottom-right, top-left, top-right.
+typedef struct _ccV2F_C4B_T2F_Quad
+{
+    ccV2F_C4B_T2F bl;
+    ccV2F_C4B_T2F br;
+    ccV2F_C4B_T2F tl;
+    ccV2F_C4B_T2F tr;
+} ccV2F_C4B_T2F_Quad;
+
+// Four 2D vertices with float colours, bottom-left, bottom-right, top-left, top-right.
+typedef struct _ccV2F_C4F_T2F_Quad
+{
+    ccV2F_C4F_T2F bl;
+    ccV2F_C4F_T2F br;
+    ccV2F_C4F_T2F tl;
+    ccV2F_C4F_T2F tr;
+} ccV2F_C4F_T2F_Quad;
+
+// Texture coordinates of a quad's corners, bottom-left, bottom-right, top-left, top-right.
+typedef struct _ccT2F_Quad
+{
+    ccTex2F bl;
+    ccTex2F br;
+    ccTex2F tl;
+    ccTex2F tr;
+} ccT2F_Quad;
+
+// One frame of an animation: its texture coordinates, delay and size.
+struct ccAnimationFrameData
+{
+    ccT2F_Quad texCoords;
+    float delay;
+    CCSize size;
+};
 
 // Quads are written straight into GPU buffers: the layout is part of the interface.
 static_assert(sizeof(ccV2F_C4B_T2F) == 20, "ccV2F_C4B_T2F is 20 bytes");

@@ -11,10 +11,17 @@ _to_functions['LUA_FUNCTION'] = 'toluafix_ref_function'
 
 -- `usertype NAME;` in a package registers NAME (and "const NAME") as a usertype without a class table:
 -- scripts can hold such values and hand them back to the bindings that take them.
+-- `collector NAME;` gives the class NAME a collector even where nothing in the package returns it by
+-- value yet.
 function parser_hook(code)
   local first, last, name = string.find(code, "^%s*usertype%s+([^;\n]-)%s*;")
   if first then
     appendusertype(name)
+    return string.sub(code, last + 1)
+  end
+  first, last, name = string.find(code, "^%s*collector%s+([%w_]+)%s*;")
+  if first then
+    _collect[name] = "tolua_collect_" .. name
     return string.sub(code, last + 1)
   end
 end

@@ -3,6 +3,8 @@
 #    whose result is undefined for out-of-range numbers; an enumeration, which the generator reads through
 #    int, through tolua_tonumber_as<int>;
 #  - a LUA_FUNCTION argument is the handler id itself, not a usertype behind a pointer;
+#  - a struct field's getter pushes its view through tolua_pushmemberview (tolua/tolua_view.h), which keeps
+#    the instance alive while the view lives;
 #  - type checks of userdata go through tolua_isusertype_cached, and the other checks and readers through
 #    their inline forms (tolua/tolua_fast.h);
 #  - the open function ends by giving the classes it registered the class-table handlers
@@ -14,6 +16,7 @@ string(REGEX REPLACE "${cast} \\(int\\)  tolua_tonumber\\(" "((\\1) tolua_tonumb
 string(REPLACE "*((LUA_FUNCTION*)  toluafix_ref_function(" "(toluafix_ref_function(" code "${code}")
 string(REPLACE " tolua_usertype(tolua_S,\"LUA_FUNCTION\");\n" "" code "${code}")
 string(REPLACE "!tolua_isusertype(tolua_S," "!tolua_isusertype_cached(tolua_S," code "${code}")
+string(REPLACE " tolua_pushusertype(tolua_S,(void*)&self->" " tolua_pushmemberview(tolua_S,1,(void*)&self->" code "${code}")
 foreach(name isnumber isstring isboolean isvaluenil isnoobj tousertype)
   string(REPLACE " tolua_${name}(tolua_S," " tolua_fast_${name}(tolua_S," code "${code}")
   string(REPLACE "!tolua_${name}(tolua_S," "!tolua_fast_${name}(tolua_S," code "${code}")
@@ -34,7 +37,7 @@ if(open_end_at EQUAL -1)
   message(FATAL_ERROR "tolua_postprocess: the end of the open function was not found")
 endif()
 string(REPLACE "${open_end}" " tolua_endmodule(tolua_S);\n tolua_classtable_open(tolua_S);\n return 1;\n}" code "${code}")
-string(REPLACE "#include \"tolua++.h\"\n" "#include \"tolua++.h\"\n#include \"tolua/tolua_classtable.h\"\n" code "${code}")
+string(REPLACE "#include \"tolua++.h\"\n" "#include \"tolua++.h\"\n#include \"tolua/tolua_classtable.h\"\n#include \"tolua/tolua_view.h\"\n" code "${code}")
 string(REGEX MATCH "(${cast}|\\(int\\))  tolua_tonumber\\(" leftover "${code}")
 if(leftover)
   message(FATAL_ERROR "tolua_postprocess: unconverted number cast: ${leftover}")
