@@ -86,6 +86,7 @@ ActionFrame *frameAt(CCArray *frames, unsigned int i) { return static_cast<Actio
 
 ActionNode::ActionNode()
     : m_fUnitTime(0.1f), m_nActionTag(0), m_pBindObject(nullptr), m_pSpawn(nullptr), m_pSequence(nullptr),
+      m_pDroppedSequence(nullptr),
       m_frameArray(new CCArray())
 {
     m_frameArray->init();
@@ -98,6 +99,7 @@ ActionNode::~ActionNode()
     if (m_pBindObject)
         ActionNodeBindings::remove(static_cast<ui::Widget *>(m_pBindObject), this);
     CC_SAFE_RELEASE(m_pSequence);
+    CC_SAFE_RELEASE(m_pDroppedSequence);
     CC_SAFE_RELEASE(m_pSpawn);
     m_frameArray->release();
 }
@@ -119,6 +121,7 @@ void ActionNode::unbind()
     m_pBindObject = nullptr;
     // Their targets are the widget that is going: nothing may start or stop them again.
     CC_SAFE_RELEASE_NULL(m_pSequence);
+    CC_SAFE_RELEASE_NULL(m_pDroppedSequence);
     CC_SAFE_RELEASE_NULL(m_pSpawn);
 }
 
@@ -312,7 +315,14 @@ CCSpawn *ActionNode::refreshActionProperty()
         if (CCSequence *sequence = CCSequence::create(steps))
             spawnList->addObject(sequence);
     }
-    CC_SAFE_RELEASE_NULL(m_pSequence);
+    // A sequence still running goes on (a once-animation finishes in its old timing), but the node
+    // keeps hold of it, so that the next play or stop ends it instead of letting two sequences fight
+    // over the widget.
+    if (m_pSequence) {
+        CC_SAFE_RELEASE(m_pDroppedSequence);
+        m_pDroppedSequence = m_pSequence;
+        m_pSequence = nullptr;
+    }
     CC_SAFE_RELEASE_NULL(m_pSpawn);
     m_pSpawn = CCSpawn::create(spawnList);
     CC_SAFE_RETAIN(m_pSpawn);
@@ -323,6 +333,8 @@ void ActionNode::playAction()
 {
     if (!m_pBindObject || !m_pSpawn)
         return;
+    // The spawn is shared by every sequence made of it: one still running would step it twice a frame.
+    stopAction();
     CC_SAFE_RELEASE_NULL(m_pSequence);
     m_pSequence = CCSequence::create(m_pSpawn, nullptr);
     CC_SAFE_RETAIN(m_pSequence);
@@ -339,8 +351,14 @@ void ActionNode::runAction()
 void ActionNode::stopAction()
 {
     CCNode *node = getActionNode();
-    if (node && m_pSequence)
+    if (!node)
+        return;
+    if (m_pSequence)
         node->stopAction(m_pSequence);
+    if (m_pDroppedSequence) {
+        node->stopAction(m_pDroppedSequence);
+        CC_SAFE_RELEASE_NULL(m_pDroppedSequence);
+    }
 }
 
 CCNode *ActionNode::getActionNode() { return dynamic_cast<CCNode *>(m_pBindObject); }

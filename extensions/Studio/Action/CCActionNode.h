@@ -34,8 +34,10 @@ public:
 
     // Poses the widget at `time` seconds without running an action. D21: answers true.
     virtual bool updateActionToTimeLine(float time);
-    // Runs a new sequence of the spawn on the widget; nothing without a widget or a spawn.
+    // Stops the node's sequences, then runs a new sequence of the spawn on the widget; nothing without a
+    // widget or a spawn.
     virtual void playAction();
+    // Stops the sequence, and one a rebuild dropped while it ran.
     virtual void stopAction();
     // One "actionnodelist" object of the JSON form, then binds to the widget under `root`.
     virtual void initWithDictionary(const rapidjson::Value &dic, CCObject *root);
@@ -47,7 +49,8 @@ public:
     virtual CCNode *getActionNode();
     // Rebuilds the spawn from the frame lists: the first frame of each list at once, every later one over
     // its frame-index distance from the one before times the unit time (never below 0). Drops the
-    // sequence. Null, changing nothing, without a widget; null when no list has frames.
+    // sequence, which, if running, goes on until the next play or stop. Null, changing nothing, without a
+    // widget; null when no list has frames.
     virtual CCSpawn *refreshActionProperty();
     virtual void runAction();
     // Binds the widget with the node's action tag found depth first from `root`, when `root` is a widget
@@ -86,6 +89,8 @@ private:
     CCObject *m_pBindObject; // not retained; cleared when the widget is destroyed
     CCSpawn *m_pSpawn;       // retained
     CCSequence *m_pSequence; // retained
+    // Retained: the sequence a rebuild took from a running node, stopped by the next play or stop.
+    CCSequence *m_pDroppedSequence;
     CCArray *m_frameArray;   // retained, one retained CCArray per frame type
 };
 
