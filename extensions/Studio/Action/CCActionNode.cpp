@@ -324,7 +324,8 @@ CCSpawn *ActionNode::refreshActionProperty()
         m_pSequence = nullptr;
     }
     CC_SAFE_RELEASE_NULL(m_pSpawn);
-    m_pSpawn = CCSpawn::create(spawnList);
+    // The engine logs a refusal for an empty list; a node without frames is ordinary.
+    m_pSpawn = spawnList->count() ? CCSpawn::create(spawnList) : nullptr;
     CC_SAFE_RETAIN(m_pSpawn);
     return m_pSpawn;
 }
