@@ -24,8 +24,9 @@ struct ActionNodeBindings
 {
     static std::unordered_multimap<ui::Widget *, ActionNode *> &all()
     {
-        static std::unordered_multimap<ui::Widget *, ActionNode *> bindings;
-        return bindings;
+        // Never destroyed: widgets and nodes may still die during the process's own exit.
+        static auto *bindings = new std::unordered_multimap<ui::Widget *, ActionNode *>();
+        return *bindings;
     }
 
     static void add(ui::Widget *widget, ActionNode *node)

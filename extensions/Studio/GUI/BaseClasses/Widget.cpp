@@ -85,8 +85,9 @@ namespace {
 
 std::vector<Widget::DestroyObserver> &destroyObservers()
 {
-    static std::vector<Widget::DestroyObserver> observers;
-    return observers;
+    // Never destroyed: widgets may still die during the process's own exit.
+    static std::vector<Widget::DestroyObserver> *observers = new std::vector<Widget::DestroyObserver>();
+    return *observers;
 }
 
 } // namespace
