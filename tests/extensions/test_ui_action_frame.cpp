@@ -61,7 +61,7 @@ TEST_F(UiActionFrameTest, EveryCurveStartsAtZeroEndsAtOneAndBendsTheMiddleByItsT
         {"quintic in-out", factory<CCEaseQuinticActionInOut>(), 0.5f, 0.5f * powf(0.5f, 5)},
         {"circle in", factory<CCEaseCircleActionIn>(), circleInHalf, static_cast<float>(1 - std::sqrt(1.0 - 0.0625))},
         {"circle out", factory<CCEaseCircleActionOut>(), sqrtf(0.75f), sqrtf(1 - 0.5625f)},
-        // D21: the bone tweens' circular and cubic in-out curves, not linear time.
+        // A choice: the bone tweens' circular and cubic in-out curves, not linear time.
         {"circle in-out", factory<CCEaseCircleActionInOut>(), 0.5f,
          static_cast<float>(-0.5 * (std::sqrt(1.0 - 0.25) - 1))},
         {"cubic in", factory<CCEaseCubicActionIn>(), 0.125f, powf(0.25f, 3)},

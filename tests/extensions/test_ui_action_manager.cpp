@@ -147,7 +147,7 @@ TEST_F(UiActionManagerTest, AOnceAnimationEndsPosedAtItsLastKeyFrames)
     // The quadratic-out move is three quarters of the way at half its time.
     EXPECT_TRUE(near(a->getPosition(), CCPoint(45, 10), 0.05f)) << a->getPosition().x;
     const int n = framesUntil([&] { return !open->isPlaying(); }, 120);
-    ASSERT_GT(n, 0) << "D21: a once-animation stops playing when every node is done";
+    ASSERT_GT(n, 0) << "a once-animation stops playing when every node is done";
     EXPECT_TRUE(near(a->getPosition(), CCPoint(60, 10)));
     EXPECT_EQ(a->getOpacity(), 255);
     EXPECT_FLOAT_EQ(b->getScaleX(), 2);
@@ -238,7 +238,7 @@ TEST_F(UiActionManagerTest, BinaryEntriesGiveOneObjectEachReadFromItsOwnEntry)
     ActionObject *unnamed = manager->getActionByName("bag.csb", "");
     ASSERT_NE(one, nullptr);
     ASSERT_NE(two, nullptr);
-    ASSERT_NE(unnamed, nullptr) << "D21: an animation without a name is called \"\"";
+    ASSERT_NE(unnamed, nullptr) << "an animation without a name is called \"\"";
     EXPECT_TRUE(one->getLoop());
     EXPECT_FALSE(two->getLoop());
     EXPECT_FLOAT_EQ(one->getUnitTime(), 0.5f);

@@ -213,7 +213,8 @@ TEST_F(UiActionNodeTest, PosingSetsKeyFramesAndTheShareBetweenThem)
 
     // The later frame's easing bends the share: quadratic in puts a quarter of the way at halfway.
     ActionNode *eased = fromJson(R"({"ActionTag": 2, "actionframelist": [
-      {"frameid": 0, "positionx": 0, "positiony": 0}, {"frameid": 10, "tweenType": 4, "positionx": 40, "positiony": 8}]})");
+      {"frameid": 0, "positionx": 0, "positiony": 0},
+      {"frameid": 10, "tweenType": 4, "positionx": 40, "positiony": 8}]})");
     eased->setUnitTime(0.1f);
     eased->updateActionToTimeLine(0.5f);
     EXPECT_TRUE(near(b->getPosition(), CCPoint(10, 2)));

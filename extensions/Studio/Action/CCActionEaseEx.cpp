@@ -102,7 +102,7 @@ float curveCircleActionOut(float t)
 
 float curveCircleActionInOut(float t)
 {
-    // D21: the editor's circular in-out, as the bone tweens bend it, rather than linear time; it still
+    // A choice: the editor's circular in-out, as the bone tweens bend it, rather than linear time; it still
     // starts at 0 and ends at 1.
     const float u = t * 2;
     if (u < 1)
@@ -123,7 +123,7 @@ float curveCubicActionOut(float t)
 
 float curveCubicActionInOut(float t)
 {
-    // D21: the editor's cubic in-out, as the bone tweens bend it, rather than linear time.
+    // A choice: the editor's cubic in-out, as the bone tweens bend it, rather than linear time.
     const float u = t * 2;
     if (u < 1)
         return 0.5f * powf(u, 3);
@@ -132,9 +132,15 @@ float curveCubicActionInOut(float t)
 
 } // namespace
 
-CCEaseQuadraticActionIn *CCEaseQuadraticActionIn::create(CCActionInterval *action) { return makeEase<CCEaseQuadraticActionIn>(action); }
+CCEaseQuadraticActionIn *CCEaseQuadraticActionIn::create(CCActionInterval *action)
+{
+    return makeEase<CCEaseQuadraticActionIn>(action);
+}
 
-CCObject *CCEaseQuadraticActionIn::copyWithZone(CCZone *zone) { return copyEase<CCEaseQuadraticActionIn>(zone, m_pInner); }
+CCObject *CCEaseQuadraticActionIn::copyWithZone(CCZone *zone)
+{
+    return copyEase<CCEaseQuadraticActionIn>(zone, m_pInner);
+}
 
 void CCEaseQuadraticActionIn::update(float time)
 {
@@ -144,9 +150,15 @@ void CCEaseQuadraticActionIn::update(float time)
 
 CCActionInterval *CCEaseQuadraticActionIn::reverse() { return reverseEase<CCEaseQuadraticActionIn>(m_pInner); }
 
-CCEaseQuadraticActionOut *CCEaseQuadraticActionOut::create(CCActionInterval *action) { return makeEase<CCEaseQuadraticActionOut>(action); }
+CCEaseQuadraticActionOut *CCEaseQuadraticActionOut::create(CCActionInterval *action)
+{
+    return makeEase<CCEaseQuadraticActionOut>(action);
+}
 
-CCObject *CCEaseQuadraticActionOut::copyWithZone(CCZone *zone) { return copyEase<CCEaseQuadraticActionOut>(zone, m_pInner); }
+CCObject *CCEaseQuadraticActionOut::copyWithZone(CCZone *zone)
+{
+    return copyEase<CCEaseQuadraticActionOut>(zone, m_pInner);
+}
 
 void CCEaseQuadraticActionOut::update(float time)
 {
@@ -156,9 +168,15 @@ void CCEaseQuadraticActionOut::update(float time)
 
 CCActionInterval *CCEaseQuadraticActionOut::reverse() { return reverseEase<CCEaseQuadraticActionOut>(m_pInner); }
 
-CCEaseQuadraticActionInOut *CCEaseQuadraticActionInOut::create(CCActionInterval *action) { return makeEase<CCEaseQuadraticActionInOut>(action); }
+CCEaseQuadraticActionInOut *CCEaseQuadraticActionInOut::create(CCActionInterval *action)
+{
+    return makeEase<CCEaseQuadraticActionInOut>(action);
+}
 
-CCObject *CCEaseQuadraticActionInOut::copyWithZone(CCZone *zone) { return copyEase<CCEaseQuadraticActionInOut>(zone, m_pInner); }
+CCObject *CCEaseQuadraticActionInOut::copyWithZone(CCZone *zone)
+{
+    return copyEase<CCEaseQuadraticActionInOut>(zone, m_pInner);
+}
 
 void CCEaseQuadraticActionInOut::update(float time)
 {
@@ -168,7 +186,10 @@ void CCEaseQuadraticActionInOut::update(float time)
 
 CCActionInterval *CCEaseQuadraticActionInOut::reverse() { return reverseEase<CCEaseQuadraticActionInOut>(m_pInner); }
 
-CCEaseQuarticActionIn *CCEaseQuarticActionIn::create(CCActionInterval *action) { return makeEase<CCEaseQuarticActionIn>(action); }
+CCEaseQuarticActionIn *CCEaseQuarticActionIn::create(CCActionInterval *action)
+{
+    return makeEase<CCEaseQuarticActionIn>(action);
+}
 
 CCObject *CCEaseQuarticActionIn::copyWithZone(CCZone *zone) { return copyEase<CCEaseQuarticActionIn>(zone, m_pInner); }
 
@@ -180,9 +201,15 @@ void CCEaseQuarticActionIn::update(float time)
 
 CCActionInterval *CCEaseQuarticActionIn::reverse() { return reverseEase<CCEaseQuarticActionIn>(m_pInner); }
 
-CCEaseQuarticActionOut *CCEaseQuarticActionOut::create(CCActionInterval *action) { return makeEase<CCEaseQuarticActionOut>(action); }
+CCEaseQuarticActionOut *CCEaseQuarticActionOut::create(CCActionInterval *action)
+{
+    return makeEase<CCEaseQuarticActionOut>(action);
+}
 
-CCObject *CCEaseQuarticActionOut::copyWithZone(CCZone *zone) { return copyEase<CCEaseQuarticActionOut>(zone, m_pInner); }
+CCObject *CCEaseQuarticActionOut::copyWithZone(CCZone *zone)
+{
+    return copyEase<CCEaseQuarticActionOut>(zone, m_pInner);
+}
 
 void CCEaseQuarticActionOut::update(float time)
 {
@@ -192,9 +219,15 @@ void CCEaseQuarticActionOut::update(float time)
 
 CCActionInterval *CCEaseQuarticActionOut::reverse() { return reverseEase<CCEaseQuarticActionOut>(m_pInner); }
 
-CCEaseQuarticActionInOut *CCEaseQuarticActionInOut::create(CCActionInterval *action) { return makeEase<CCEaseQuarticActionInOut>(action); }
+CCEaseQuarticActionInOut *CCEaseQuarticActionInOut::create(CCActionInterval *action)
+{
+    return makeEase<CCEaseQuarticActionInOut>(action);
+}
 
-CCObject *CCEaseQuarticActionInOut::copyWithZone(CCZone *zone) { return copyEase<CCEaseQuarticActionInOut>(zone, m_pInner); }
+CCObject *CCEaseQuarticActionInOut::copyWithZone(CCZone *zone)
+{
+    return copyEase<CCEaseQuarticActionInOut>(zone, m_pInner);
+}
 
 void CCEaseQuarticActionInOut::update(float time)
 {
@@ -204,7 +237,10 @@ void CCEaseQuarticActionInOut::update(float time)
 
 CCActionInterval *CCEaseQuarticActionInOut::reverse() { return reverseEase<CCEaseQuarticActionInOut>(m_pInner); }
 
-CCEaseQuinticActionIn *CCEaseQuinticActionIn::create(CCActionInterval *action) { return makeEase<CCEaseQuinticActionIn>(action); }
+CCEaseQuinticActionIn *CCEaseQuinticActionIn::create(CCActionInterval *action)
+{
+    return makeEase<CCEaseQuinticActionIn>(action);
+}
 
 CCObject *CCEaseQuinticActionIn::copyWithZone(CCZone *zone) { return copyEase<CCEaseQuinticActionIn>(zone, m_pInner); }
 
@@ -216,9 +252,15 @@ void CCEaseQuinticActionIn::update(float time)
 
 CCActionInterval *CCEaseQuinticActionIn::reverse() { return reverseEase<CCEaseQuinticActionIn>(m_pInner); }
 
-CCEaseQuinticActionOut *CCEaseQuinticActionOut::create(CCActionInterval *action) { return makeEase<CCEaseQuinticActionOut>(action); }
+CCEaseQuinticActionOut *CCEaseQuinticActionOut::create(CCActionInterval *action)
+{
+    return makeEase<CCEaseQuinticActionOut>(action);
+}
 
-CCObject *CCEaseQuinticActionOut::copyWithZone(CCZone *zone) { return copyEase<CCEaseQuinticActionOut>(zone, m_pInner); }
+CCObject *CCEaseQuinticActionOut::copyWithZone(CCZone *zone)
+{
+    return copyEase<CCEaseQuinticActionOut>(zone, m_pInner);
+}
 
 void CCEaseQuinticActionOut::update(float time)
 {
@@ -228,9 +270,15 @@ void CCEaseQuinticActionOut::update(float time)
 
 CCActionInterval *CCEaseQuinticActionOut::reverse() { return reverseEase<CCEaseQuinticActionOut>(m_pInner); }
 
-CCEaseQuinticActionInOut *CCEaseQuinticActionInOut::create(CCActionInterval *action) { return makeEase<CCEaseQuinticActionInOut>(action); }
+CCEaseQuinticActionInOut *CCEaseQuinticActionInOut::create(CCActionInterval *action)
+{
+    return makeEase<CCEaseQuinticActionInOut>(action);
+}
 
-CCObject *CCEaseQuinticActionInOut::copyWithZone(CCZone *zone) { return copyEase<CCEaseQuinticActionInOut>(zone, m_pInner); }
+CCObject *CCEaseQuinticActionInOut::copyWithZone(CCZone *zone)
+{
+    return copyEase<CCEaseQuinticActionInOut>(zone, m_pInner);
+}
 
 void CCEaseQuinticActionInOut::update(float time)
 {
@@ -240,7 +288,10 @@ void CCEaseQuinticActionInOut::update(float time)
 
 CCActionInterval *CCEaseQuinticActionInOut::reverse() { return reverseEase<CCEaseQuinticActionInOut>(m_pInner); }
 
-CCEaseCircleActionIn *CCEaseCircleActionIn::create(CCActionInterval *action) { return makeEase<CCEaseCircleActionIn>(action); }
+CCEaseCircleActionIn *CCEaseCircleActionIn::create(CCActionInterval *action)
+{
+    return makeEase<CCEaseCircleActionIn>(action);
+}
 
 CCObject *CCEaseCircleActionIn::copyWithZone(CCZone *zone) { return copyEase<CCEaseCircleActionIn>(zone, m_pInner); }
 
@@ -252,7 +303,10 @@ void CCEaseCircleActionIn::update(float time)
 
 CCActionInterval *CCEaseCircleActionIn::reverse() { return reverseEase<CCEaseCircleActionIn>(m_pInner); }
 
-CCEaseCircleActionOut *CCEaseCircleActionOut::create(CCActionInterval *action) { return makeEase<CCEaseCircleActionOut>(action); }
+CCEaseCircleActionOut *CCEaseCircleActionOut::create(CCActionInterval *action)
+{
+    return makeEase<CCEaseCircleActionOut>(action);
+}
 
 CCObject *CCEaseCircleActionOut::copyWithZone(CCZone *zone) { return copyEase<CCEaseCircleActionOut>(zone, m_pInner); }
 
@@ -264,9 +318,15 @@ void CCEaseCircleActionOut::update(float time)
 
 CCActionInterval *CCEaseCircleActionOut::reverse() { return reverseEase<CCEaseCircleActionOut>(m_pInner); }
 
-CCEaseCircleActionInOut *CCEaseCircleActionInOut::create(CCActionInterval *action) { return makeEase<CCEaseCircleActionInOut>(action); }
+CCEaseCircleActionInOut *CCEaseCircleActionInOut::create(CCActionInterval *action)
+{
+    return makeEase<CCEaseCircleActionInOut>(action);
+}
 
-CCObject *CCEaseCircleActionInOut::copyWithZone(CCZone *zone) { return copyEase<CCEaseCircleActionInOut>(zone, m_pInner); }
+CCObject *CCEaseCircleActionInOut::copyWithZone(CCZone *zone)
+{
+    return copyEase<CCEaseCircleActionInOut>(zone, m_pInner);
+}
 
 void CCEaseCircleActionInOut::update(float time)
 {
@@ -276,7 +336,10 @@ void CCEaseCircleActionInOut::update(float time)
 
 CCActionInterval *CCEaseCircleActionInOut::reverse() { return reverseEase<CCEaseCircleActionInOut>(m_pInner); }
 
-CCEaseCubicActionIn *CCEaseCubicActionIn::create(CCActionInterval *action) { return makeEase<CCEaseCubicActionIn>(action); }
+CCEaseCubicActionIn *CCEaseCubicActionIn::create(CCActionInterval *action)
+{
+    return makeEase<CCEaseCubicActionIn>(action);
+}
 
 CCObject *CCEaseCubicActionIn::copyWithZone(CCZone *zone) { return copyEase<CCEaseCubicActionIn>(zone, m_pInner); }
 
@@ -288,7 +351,10 @@ void CCEaseCubicActionIn::update(float time)
 
 CCActionInterval *CCEaseCubicActionIn::reverse() { return reverseEase<CCEaseCubicActionIn>(m_pInner); }
 
-CCEaseCubicActionOut *CCEaseCubicActionOut::create(CCActionInterval *action) { return makeEase<CCEaseCubicActionOut>(action); }
+CCEaseCubicActionOut *CCEaseCubicActionOut::create(CCActionInterval *action)
+{
+    return makeEase<CCEaseCubicActionOut>(action);
+}
 
 CCObject *CCEaseCubicActionOut::copyWithZone(CCZone *zone) { return copyEase<CCEaseCubicActionOut>(zone, m_pInner); }
 
@@ -300,9 +366,15 @@ void CCEaseCubicActionOut::update(float time)
 
 CCActionInterval *CCEaseCubicActionOut::reverse() { return reverseEase<CCEaseCubicActionOut>(m_pInner); }
 
-CCEaseCubicActionInOut *CCEaseCubicActionInOut::create(CCActionInterval *action) { return makeEase<CCEaseCubicActionInOut>(action); }
+CCEaseCubicActionInOut *CCEaseCubicActionInOut::create(CCActionInterval *action)
+{
+    return makeEase<CCEaseCubicActionInOut>(action);
+}
 
-CCObject *CCEaseCubicActionInOut::copyWithZone(CCZone *zone) { return copyEase<CCEaseCubicActionInOut>(zone, m_pInner); }
+CCObject *CCEaseCubicActionInOut::copyWithZone(CCZone *zone)
+{
+    return copyEase<CCEaseCubicActionInOut>(zone, m_pInner);
+}
 
 void CCEaseCubicActionInOut::update(float time)
 {

@@ -15,7 +15,7 @@ namespace {
 // Parameter i of an easing, 0 when the editor stored fewer.
 float parameterAt(const std::vector<float> &parameters, size_t i)
 {
-    // D21: a custom curve with fewer than four parameters reads the missing ones as 0.
+    // A choice: a custom curve with fewer than four parameters reads the missing ones as 0.
     return i < parameters.size() ? parameters[i] : 0.0f;
 }
 

@@ -426,7 +426,7 @@ bool ActionNode::updateActionToTimeLine(float time)
             break;
         }
     }
-    // D21: the flag no caller reads says the poses were applied.
+    // A choice: the flag no caller reads says the poses were applied.
     return true;
 }
 

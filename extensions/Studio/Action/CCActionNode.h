@@ -32,7 +32,7 @@ public:
     ActionNode();
     virtual ~ActionNode();
 
-    // Poses the widget at `time` seconds without running an action. D21: answers true.
+    // Poses the widget at `time` seconds without running an action. Answers true (a choice: no caller reads it).
     virtual bool updateActionToTimeLine(float time);
     // Stops the node's sequences, then runs a new sequence of the spawn on the widget; nothing without a
     // widget or a spawn.

@@ -47,7 +47,7 @@ void ActionObject::setUnitTime(float unitTime)
 void ActionObject::initWithDictionary(const rapidjson::Value &dic, CCObject *root)
 {
     DictionaryHelper *json = DictionaryHelper::shareHelper();
-    // D21: an animation without a name is called "".
+    // A choice: an animation without a name is called "".
     setName(json->getStringValue_json(dic, "name"));
     setLoop(json->getBooleanValue_json(dic, "loop"));
     // An absent unit time is 0, not the constructor's 0.1: every step is then instant.
@@ -118,7 +118,7 @@ void ActionObject::play()
         else
             m_pScheduler->scheduleSelector(check, this, 0.0f, false);
     }
-    // D21: the flag scripts read follows play, stop and a once-animation's end.
+    // A choice: the flag scripts read follows play, stop and a once-animation's end.
     m_bPlaying = true;
 }
 

@@ -38,7 +38,7 @@ public:
     // The field only; posing the widgets is updateToFrameByTime.
     void setCurrentTime(float time) { m_CurrentTime = time; }
     float getCurrentTime() const { return m_CurrentTime; }
-    // D21: true from play until stop, or until a once-animation's every node is done.
+    // A choice: true from play until stop, or until a once-animation's every node is done.
     bool isPlaying() const { return m_bPlaying; }
 
     // One object of the "actionlist" array; each node binds to its widget under `root`.
