@@ -1,5 +1,6 @@
 #include "Studio/GUI/BaseClasses/Widget.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -80,8 +81,28 @@ Widget::Widget()
 {
 }
 
+namespace {
+
+std::vector<Widget::DestroyObserver> &destroyObservers()
+{
+    // Never destroyed: widgets may still die during the process's own exit.
+    static std::vector<Widget::DestroyObserver> *observers = new std::vector<Widget::DestroyObserver>();
+    return *observers;
+}
+
+} // namespace
+
+void Widget::addDestroyObserver(DestroyObserver observer)
+{
+    std::vector<DestroyObserver> &observers = destroyObservers();
+    if (observer && std::find(observers.begin(), observers.end(), observer) == observers.end())
+        observers.push_back(observer);
+}
+
 Widget::~Widget()
 {
+    for (DestroyObserver observer : destroyObservers())
+        observer(this);
     // The listener is not owned. Children keep this parent pointer until the node's destructor clears it.
     if (m_widgetChildren) {
         m_widgetChildren->removeAllObjects();

@@ -230,6 +230,11 @@ public:
     // Calls setAnchorPoint with the current anchor, so an override passes it to new renderers.
     void updateAnchorPoint();
 
+    // Told first thing by every widget's destructor, so holders of unretained widget pointers (the UI
+    // action nodes) let go before the pointer dangles. Adding an observer twice keeps one. Main thread only.
+    typedef void (*DestroyObserver)(Widget *widget);
+    static void addDestroyObserver(DestroyObserver observer);
+
 protected:
     // --- Hooks for subclasses ------------------------------------------------------------------------------
     // Each widget child follows its percents; subclasses call this first, then resize their renderers.
