@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <stdexcept>
@@ -122,6 +123,8 @@ TEST_F(HttpClientTest, AClosedPortIsATransportError)
 
 TEST_F(HttpClientTest, AMultipartUploadOfAOneMebibyteFileArrivesIntact)
 {
+    // The output folder may not exist yet when this is the first test of a fresh build to write there.
+    std::filesystem::create_directories(VANTOR_TEST_OUTPUT_DIR);
     const std::string path = std::string(VANTOR_TEST_OUTPUT_DIR) + "/http_upload.bin";
     std::string content(1024 * 1024, '\0');
     std::mt19937 rng(7);
