@@ -125,9 +125,3 @@ ScratchDir::~ScratchDir()
 
 } // namespace audiotest
 
-// The decoder library (Debian's 1.2.0) leaks its Vorbis header state when it refuses a damaged Ogg
-// file; the refusal itself is what the tests check.
-extern "C" const char *__lsan_default_suppressions()
-{
-    return "leak:vorbis_info_init\n";
-}
