@@ -129,7 +129,7 @@ void drawText(cairo_t *cr, const std::string &utf8, double x, double y, double w
     cairo_rectangle(cr, x, y, width, height);
     cairo_clip(cr);
     cairo_set_source_rgba(cr, style.r, style.g, style.b, style.a);
-    cairo_move_to(cr, x, y + (height - textH) / 2);
+    cairo_move_to(cr, x, style.top ? y : y + (height - textH) / 2);
     pango_cairo_show_layout(cr, layout);
     cairo_restore(cr);
     g_object_unref(layout);

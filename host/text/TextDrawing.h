@@ -23,6 +23,7 @@ struct TextStyle
     float r = 0, g = 0, b = 0, a = 1;
     Alignment alignment = Alignment::Left;
     int lines = 1; // 0: as many as fit
+    bool top = false; // from the top of the box instead of centred in it
 };
 
 // `utf8` with every byte that starts no valid sequence (and every overlong or surrogate form) replaced
@@ -30,7 +31,8 @@ struct TextStyle
 std::string sanitizeUtf8(const std::string &utf8);
 
 // Draws `utf8` inside the box (x, y, width, height) in the context's user units, wrapped by characters
-// and words over at most `lines` lines (ending with an ellipsis when cut), centred vertically. Nothing
+// and words over at most `lines` lines (ending with an ellipsis when cut), centred vertically unless
+// `top` is set. Nothing
 // for an empty text or an empty box.
 void drawText(cairo_t *cr, const std::string &utf8, double x, double y, double width, double height,
               const TextStyle &style);
