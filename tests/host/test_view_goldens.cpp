@@ -4,6 +4,7 @@
 #include "support/ImageCompare.h"
 
 #include "device/DeviceProfile.h"
+#include "dispatch/Clock.h"
 #include "text/TextDrawing.h"
 #include "ui/ActionSheet.h"
 #include "ui/AlertView.h"
@@ -27,6 +28,8 @@ class ViewGoldenTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // Spinners turn with the clock: a manual one at a whole second shows them unturned.
+        host::Clock::setCurrent(&clock);
         host::DeviceProfile::reset();
         clearWindow();
         // The phone: 320 x 480 points at scale 2.
@@ -37,7 +40,9 @@ protected:
         clearWindow();
         Window::main().setRootViewController(nullptr);
         host::DeviceProfile::reset();
+        host::Clock::setCurrent(nullptr);
     }
+    host::ManualClock clock;
     static void clearWindow()
     {
         while (!Window::main().subviews().empty())
