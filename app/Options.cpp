@@ -106,6 +106,36 @@ bool parseOptions(int argc, const char* const* argv, Options& out, std::string& 
                 error = std::string("--size takes WIDTHxHEIGHT (1 to 8192 each), not \"") + v + "\"";
                 return false;
             }
+        } else if (arg == "--scale") {
+            const char* v = value("--scale");
+            if (!v)
+                return false;
+            char* end = nullptr;
+            const double scale = std::strtod(v, &end);
+            if (end == v || *end != '\0' || !(scale > 0.0) || scale > 8.0) {
+                error = std::string("--scale takes a number above 0 and at most 8, not \"") + v + "\"";
+                return false;
+            }
+            o.scale = static_cast<float>(scale);
+        } else if (arg == "--idiom") {
+            const char* v = value("--idiom");
+            if (!v)
+                return false;
+            const std::string idiom = v;
+            if (idiom != "phone" && idiom != "pad") {
+                error = std::string("--idiom takes phone or pad, not \"") + v + "\"";
+                return false;
+            }
+            o.pad = idiom == "pad";
+        } else if (arg == "--system-version") {
+            const char* v = value("--system-version");
+            if (!v)
+                return false;
+            if (!*v) {
+                error = "--system-version needs a version such as 7.0";
+                return false;
+            }
+            o.systemVersion = v;
         } else {
             error = "unknown option \"" + arg + "\"";
             return false;
@@ -130,5 +160,8 @@ const char* usageText()
            "  --frames N         stop after N frames (default: run until the window closes)\n"
            "  --screenshot FILE  write the last frame as PNG\n"
            "  --size WxH         surface size in pixels (default 640x960)\n"
+           "  --scale S          device pixels per point (default 2)\n"
+           "  --idiom phone|pad  device idiom (default phone)\n"
+           "  --system-version V device system version (default 7.0)\n"
            "  -h, --help         show this text\n";
 }

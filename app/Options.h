@@ -11,6 +11,9 @@ struct Options {
     std::string screenshot;  // PNG of the last frame
     int width = 640;
     int height = 960;
+    float scale = 2.0f;          // device profile: pixels per point
+    bool pad = false;            // device profile: the tablet idiom instead of the phone
+    std::string systemVersion = "7.0";
     bool help = false;
 };
 

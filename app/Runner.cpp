@@ -2,13 +2,16 @@
 
 #include "AppDelegate.h"
 #include "CCDirector.h"
+#include "device/DeviceProfile.h"
 #include "dispatch/MainQueue.h"
 #include "dispatch/RunLoop.h"
 #include "fs/AppPaths.h"
 #include "gl/GLSurface.h"
 #include "image/PngFile.h"
 #include "platform/linux/CCEGLView.h"
+#include "ui/Compositor.h"
 #include "ui/Screen.h"
+#include "ui/UrlOpener.h"
 #include "ui/Window.h"
 
 #include <cstdio>
@@ -33,6 +36,17 @@ int runVantor(const Options& options)
     host::AppPaths::set(options.bundleDir, options.homeDir);
     host::MainQueue::shared().bindToCurrentThread();
 
+    // The device every layer reads: the surface's size is the screen's current mode.
+    host::DeviceProfile profile = options.pad ? host::DeviceProfile::pad() : host::DeviceProfile::phone();
+    profile.pixelWidth = options.width;
+    profile.pixelHeight = options.height;
+    profile.scale = options.scale;
+    profile.systemVersion = options.systemVersion;
+    if (!host::DeviceProfile::set(profile)) {
+        std::fprintf(stderr, "vantor: the device profile was refused\n");
+        return 1;
+    }
+
     host::SurfaceConfig config;
     config.width = options.width;
     config.height = options.height;
@@ -45,6 +59,9 @@ int runVantor(const Options& options)
     if (!options.headless && surface->isHeadless())
         std::fprintf(stderr, "vantor: no display, rendering offscreen\n");
     surface->setKeepsLastFrame(!options.screenshot.empty());
+    // Native screens are drawn over every frame, and so are in the screenshot.
+    surface->setComposesOverlay(true);
+    host::ui::UrlOpener::setLaunchesDesktopOpener(!surface->isHeadless());
 
     // The native window spans the surface; alerts are centred on it.
     const float scale = host::ui::Screen::mainScale();
@@ -66,9 +83,15 @@ int runVantor(const Options& options)
             if (!surface->pollEvents())
                 break;
             loop.waitForNextRefresh();
+            const unsigned framesBefore = tern2d::CCDirector::sharedDirector()->getTotalFrames();
             loop.refresh();
+            // A refresh in which the engine drew nothing (paused, or not yet running) still shows a
+            // changed native screen.
+            if (tern2d::CCDirector::sharedDirector()->getTotalFrames() == framesBefore)
+                host::ui::Compositor::shared().presentAlone(*surface);
         }
         shutDownEngine(*surface);
+        host::ui::Compositor::shared().reset(surface->makeCurrent());
     }
     if (!started) {
         std::fprintf(stderr, "vantor: the application did not start\n");

@@ -2,6 +2,7 @@
 
 #include "gl/EglPbufferSurface.h"
 #include "gl/GlfwWindowSurface.h"
+#include "ui/Compositor.h"
 
 #include <GLES2/gl2.h>
 
@@ -33,6 +34,9 @@ std::vector<uint8_t> GLSurface::readPixels() const
 
 void GLSurface::swapBuffers()
 {
+    if (composesOverlay_) {
+        ui::Compositor::shared().compositeOver(*this);
+    }
     if (keepLastFrame_) {
         lastFrame_.width = width();
         lastFrame_.height = height();

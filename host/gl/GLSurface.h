@@ -37,8 +37,13 @@ public:
     virtual ~GLSurface() = default;
 
     virtual bool makeCurrent() = 0;
-    // Presents the frame drawn since the last call (keeping a copy first when asked to).
+    // Presents the frame drawn since the last call: the native view tree's overlay is blended over it
+    // first when the surface composes it, then a copy is kept when asked to.
     void swapBuffers();
+    // Whether swapBuffers puts the view tree over each frame (the app's surface does; off by default so
+    // that engine tests see their GL frame alone).
+    void setComposesOverlay(bool composes) { composesOverlay_ = composes; }
+    bool composesOverlay() const { return composesOverlay_; }
     // Processes window-system events (input included); false once the user asked to close.
     virtual bool pollEvents() = 0;
     // The drawable's size in pixels.
@@ -82,6 +87,7 @@ private:
     PointerHandler pointerHandler_;
     ResizeHandler resizeHandler_;
     bool keepLastFrame_ = false;
+    bool composesOverlay_ = false;
     RgbaImage lastFrame_;
     bool leftButtonDown_ = false;
     double lastX_ = 0; // where the pointer was last reported, for a cancel

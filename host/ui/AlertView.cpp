@@ -3,6 +3,8 @@
 #include "ui/Button.h"
 #include "ui/Window.h"
 
+#include <cairo.h>
+
 namespace host {
 namespace ui {
 
@@ -29,13 +31,22 @@ std::shared_ptr<AlertView> AlertView::create(std::optional<std::string> title, s
     titles.insert(titles.end(), otherButtonTitles.begin(), otherButtonTitles.end());
 
     if (alert->m_title) {
-        alert->addSubview(Label::create(*alert->m_title));
+        std::shared_ptr<Label> label = Label::create(*alert->m_title);
+        label->setFont(std::string(), 17.0f, true);
+        label->setAlignment(Label::Alignment::Center);
+        alert->addSubview(label);
     }
     if (alert->m_message) {
-        alert->addSubview(Label::create(*alert->m_message));
+        std::shared_ptr<Label> label = Label::create(*alert->m_message);
+        label->setFont(std::string(), alert->m_title ? 13.0f : 15.0f);
+        label->setAlignment(Label::Alignment::Center);
+        label->setNumberOfLines(2);
+        alert->addSubview(label);
     }
     for (size_t i = 0; i < titles.size(); ++i) {
         std::shared_ptr<Button> button = Button::create(titles[i]);
+        // The cancel title is the bold one.
+        button->setTitleFont(17.0f, alert->m_hasCancel && i == 0);
         std::weak_ptr<AlertView> weak = alert;
         const int index = static_cast<int>(i);
         button->setAction([weak, index] {
@@ -56,6 +67,26 @@ AlertView::AlertView(std::optional<std::string> title, std::optional<std::string
     , m_message(std::move(message))
     , m_hasCancel(hasCancel)
 {
+    setBackgroundColor(Color{0.97f, 0.97f, 0.97f, 1});
+    setCornerRadius(7.0f);
+    setClipsToBounds(true);
+}
+
+void AlertView::draw(cairo_t *cr, float, float)
+{
+    // Hairlines above the button row and between side-by-side buttons.
+    cairo_set_source_rgba(cr, 0.8, 0.8, 0.82, 1);
+    cairo_set_line_width(cr, 0.5);
+    for (const std::shared_ptr<Button> &button : m_buttons) {
+        const Rect &f = button->frame();
+        cairo_move_to(cr, f.x, f.y);
+        cairo_line_to(cr, f.x + f.width, f.y);
+        if (f.x > 0) {
+            cairo_move_to(cr, f.x, f.y);
+            cairo_line_to(cr, f.x, f.y + f.height);
+        }
+    }
+    cairo_stroke(cr);
 }
 
 bool AlertView::isKindOfClass(const std::string &className) const

@@ -41,6 +41,9 @@ public:
     // it is not shown.
     void dismissWithClickedButtonIndex(int index);
 
+protected:
+    void draw(cairo_t *cr, float width, float height) override;
+
 private:
     AlertView(std::optional<std::string> title, std::optional<std::string> message, bool hasCancel);
     void layOut();

@@ -1,5 +1,7 @@
 #include "ui/Screen.h"
 
+#include "device/DeviceProfile.h"
+
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -9,23 +11,23 @@ namespace ui {
 
 namespace {
 
-std::atomic<float> s_mainScale{1.0f};
 std::atomic<int> s_orientation{1};
 
 } // namespace
 
 float Screen::mainScale()
 {
-    return s_mainScale.load();
+    return DeviceProfile::current().scale;
 }
 
 void Screen::setMainScale(float scale)
 {
-    if (!(scale > 0.0f) || std::isinf(scale)) {
-        std::fprintf(stderr, "host: screen scale %g refused, keeping %g\n", scale, s_mainScale.load());
-        return;
+    DeviceProfile profile = DeviceProfile::current();
+    const float old = profile.scale;
+    profile.scale = scale;
+    if (!(scale > 0.0f) || std::isinf(scale) || !DeviceProfile::set(profile)) {
+        std::fprintf(stderr, "host: screen scale %g refused, keeping %g\n", scale, old);
     }
-    s_mainScale.store(scale);
 }
 
 int Screen::statusBarOrientation()

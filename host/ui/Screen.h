@@ -7,8 +7,8 @@ namespace ui {
 class Screen
 {
 public:
-    // Pixels per point of the main screen: 1.0 unless the host sets another (a window on a display with
-    // a content scale, or a test).
+    // Pixels per point of the main screen: the device profile's scale (2 by default). Setting it
+    // changes the profile.
     static float mainScale();
     static void setMainScale(float scale);
 

@@ -1,5 +1,7 @@
 #include "ui/TextField.h"
 
+#include "text/TextDrawing.h"
+
 #include <cstdint>
 
 namespace host {
@@ -145,6 +147,7 @@ bool TextField::change(size_t start, size_t end, const std::string &text)
         }
     }
     m_text.replace(start, end - start, text);
+    setNeedsDisplay();
     run(m_onChange);
     return true;
 }
@@ -214,6 +217,27 @@ void TextField::touchesEnded(const std::vector<Touch> &touches)
             return;
         }
     }
+}
+
+} // namespace ui
+} // namespace host
+
+namespace host {
+namespace ui {
+
+void TextField::draw(cairo_t *cr, float width, float height)
+{
+    const float inset = 4.0f;
+    text::TextStyle style;
+    style.family = m_fontName;
+    style.size = m_fontSize;
+    const bool placeholder = m_text.empty();
+    const Color c = placeholder ? Color{0.78f, 0.78f, 0.8f, 1.0f} : m_textColor;
+    style.r = c.r;
+    style.g = c.g;
+    style.b = c.b;
+    style.a = c.a;
+    text::drawText(cr, displayText(), inset, 0, width - 2 * inset, height, style);
 }
 
 } // namespace ui

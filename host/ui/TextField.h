@@ -20,14 +20,7 @@ public:
     using ShouldChangeHandler =
         std::function<bool(TextField &, size_t location, size_t length, const std::string &replacement)>;
 
-    // A colour with components in [0, 1].
-    struct Color
-    {
-        float r = 0;
-        float g = 0;
-        float b = 0;
-        float a = 1;
-    };
+    using Color = ui::Color;
 
     static std::shared_ptr<TextField> create(const Rect &frame = Rect());
 
@@ -36,11 +29,23 @@ public:
     // The text typed or set (UTF-8).
     std::string text() const override { return m_text; }
     // Replaces the text; the change handler does not run (it hears of the user's edits only).
-    void setText(const std::string &text) { m_text = text; }
+    void setText(const std::string &text)
+    {
+        m_text = text;
+        setNeedsDisplay();
+    }
     const std::string &placeholder() const { return m_placeholder; }
-    void setPlaceholder(const std::string &placeholder) { m_placeholder = placeholder; }
+    void setPlaceholder(const std::string &placeholder)
+    {
+        m_placeholder = placeholder;
+        setNeedsDisplay();
+    }
     bool isSecureTextEntry() const { return m_secure; }
-    void setSecureTextEntry(bool secure) { m_secure = secure; }
+    void setSecureTextEntry(bool secure)
+    {
+        m_secure = secure;
+        setNeedsDisplay();
+    }
     // What the field shows: the placeholder while empty, one bullet per character with secure entry,
     // otherwise the text.
     std::string displayText() const;
@@ -79,9 +84,14 @@ public:
     {
         m_fontName = name;
         m_fontSize = size;
+        setNeedsDisplay();
     }
     const Color &textColor() const { return m_textColor; }
-    void setTextColor(const Color &color) { m_textColor = color; }
+    void setTextColor(const Color &color)
+    {
+        m_textColor = color;
+        setNeedsDisplay();
+    }
 
     bool canBecomeFirstResponder() override { return true; }
     bool becomeFirstResponder() override;
@@ -103,6 +113,8 @@ public:
 
 protected:
     explicit TextField(const Rect &frame) : View(frame) {}
+    // The text, or the placeholder in grey while empty, left-aligned in one line with a small inset.
+    void draw(cairo_t *cr, float width, float height) override;
 
 private:
     void run(const Handler &handler);

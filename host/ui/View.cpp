@@ -1,5 +1,6 @@
 #include "ui/View.h"
 
+#include "ui/TapGestureRecognizer.h"
 #include "ui/Window.h"
 
 #include <algorithm>
@@ -19,6 +20,12 @@ View::View(const Rect &frame)
 
 View::~View()
 {
+    for (const std::shared_ptr<TapGestureRecognizer> &recognizer : m_recognizers) {
+        recognizer->m_view = nullptr;
+    }
+    if (m_rotationPeriod > 0) {
+        setRepeatingRotation(0);
+    }
     for (const std::shared_ptr<View> &child : m_subviews) {
         child->m_superview = nullptr;
     }
@@ -52,6 +59,7 @@ bool View::insertSubview(const std::shared_ptr<View> &view, size_t index)
         }
     }
     view->m_superview = this;
+    setNeedsDisplay();
     m_subviews.insert(m_subviews.begin() + static_cast<std::ptrdiff_t>(std::min(index, m_subviews.size())), view);
     if (view->window() != oldWindow) {
         view->notifyMovedToWindow();
@@ -72,6 +80,7 @@ void View::removeFromSuperview()
         oldWindow->subtreeWillLeave(*this);
     }
     m_superview = nullptr;
+    setNeedsDisplay();
     auto &siblings = parent->m_subviews;
     auto it = std::find(siblings.begin(), siblings.end(), self);
     if (it != siblings.end()) {
@@ -152,6 +161,15 @@ std::shared_ptr<View> View::hitTest(const Point &point)
 
 void View::touchesBegan(const std::vector<Touch> &touches)
 {
+    if (!m_recognizers.empty()) {
+        // The recognisers take the touches of their view; copies, as an action may change them.
+        const std::vector<std::shared_ptr<TapGestureRecognizer>> recognizers = m_recognizers;
+        const std::shared_ptr<View> keep = shared_from_this();
+        for (const std::shared_ptr<TapGestureRecognizer> &recognizer : recognizers) {
+            recognizer->touchesBegan(touches);
+        }
+        return;
+    }
     if (m_superview) {
         m_superview->touchesBegan(touches);
     }
@@ -159,6 +177,15 @@ void View::touchesBegan(const std::vector<Touch> &touches)
 
 void View::touchesMoved(const std::vector<Touch> &touches)
 {
+    if (!m_recognizers.empty()) {
+        // The recognisers take the touches of their view; copies, as an action may change them.
+        const std::vector<std::shared_ptr<TapGestureRecognizer>> recognizers = m_recognizers;
+        const std::shared_ptr<View> keep = shared_from_this();
+        for (const std::shared_ptr<TapGestureRecognizer> &recognizer : recognizers) {
+            recognizer->touchesMoved(touches);
+        }
+        return;
+    }
     if (m_superview) {
         m_superview->touchesMoved(touches);
     }
@@ -166,6 +193,15 @@ void View::touchesMoved(const std::vector<Touch> &touches)
 
 void View::touchesEnded(const std::vector<Touch> &touches)
 {
+    if (!m_recognizers.empty()) {
+        // The recognisers take the touches of their view; copies, as an action may change them.
+        const std::vector<std::shared_ptr<TapGestureRecognizer>> recognizers = m_recognizers;
+        const std::shared_ptr<View> keep = shared_from_this();
+        for (const std::shared_ptr<TapGestureRecognizer> &recognizer : recognizers) {
+            recognizer->touchesEnded(touches);
+        }
+        return;
+    }
     if (m_superview) {
         m_superview->touchesEnded(touches);
     }
@@ -173,6 +209,15 @@ void View::touchesEnded(const std::vector<Touch> &touches)
 
 void View::touchesCancelled(const std::vector<Touch> &touches)
 {
+    if (!m_recognizers.empty()) {
+        // The recognisers take the touches of their view; copies, as an action may change them.
+        const std::vector<std::shared_ptr<TapGestureRecognizer>> recognizers = m_recognizers;
+        const std::shared_ptr<View> keep = shared_from_this();
+        for (const std::shared_ptr<TapGestureRecognizer> &recognizer : recognizers) {
+            recognizer->touchesCancelled(touches);
+        }
+        return;
+    }
     if (m_superview) {
         m_superview->touchesCancelled(touches);
     }
@@ -232,6 +277,40 @@ std::shared_ptr<View> View::findViewWithTag(int tag)
 std::shared_ptr<Label> Label::create(const std::string &text, const Rect &frame)
 {
     return std::shared_ptr<Label>(new Label(text, frame));
+}
+
+void Label::setText(const std::string &text)
+{
+    if (text != m_text) {
+        m_text = text;
+        setNeedsDisplay();
+    }
+}
+
+void Label::setFont(const std::string &family, float size, bool bold)
+{
+    m_family = family;
+    m_fontSize = size;
+    m_bold = bold;
+    setNeedsDisplay();
+}
+
+void Label::setTextColor(const Color &color)
+{
+    m_textColor = color;
+    setNeedsDisplay();
+}
+
+void Label::setAlignment(Alignment alignment)
+{
+    m_alignment = alignment;
+    setNeedsDisplay();
+}
+
+void Label::setNumberOfLines(int lines)
+{
+    m_lines = lines < 0 ? 0 : lines;
+    setNeedsDisplay();
 }
 
 Label::Label(const std::string &text, const Rect &frame)

@@ -1,11 +1,17 @@
 // The retained view tree of the native screens: views with frames and subviews, hit-testing and touch
-// delivery, the first responder, and lookup by text or tag for tests. Drawing comes later; for now the
-// tree holds what would be shown.
+// delivery, the first responder, lookup by text or tag for tests, and drawing with Cairo (each class
+// draws its own content; the compositor puts the result over the GL frame).
 #pragma once
 
+#include "ui/Color.h"
+
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+typedef struct _cairo cairo_t;
 
 namespace host {
 namespace ui {
@@ -34,6 +40,16 @@ struct Touch
 
 class TextInput;
 class Window;
+class TapGestureRecognizer;
+
+// A recorded view transition: what kind ("fade", "push", "moveIn", "reveal", "curlUp", ...), from which
+// side ("fromLeft", "fromRight", "fromTop", "fromBottom" or empty) and for how long.
+struct Transition
+{
+    std::string kind;
+    std::string direction;
+    double duration = 0;
+};
 
 // Main thread only. A superview retains its subviews; a view knows its superview without retaining it.
 class View : public std::enable_shared_from_this<View>
@@ -47,11 +63,62 @@ public:
     virtual bool isKindOfClass(const std::string &className) const;
 
     const Rect &frame() const { return m_frame; }
-    void setFrame(const Rect &frame) { m_frame = frame; }
+    // Inside an animation block the change is animated from where the view is shown now.
+    void setFrame(const Rect &frame);
     int tag() const { return m_tag; }
     void setTag(int tag) { m_tag = tag; }
     bool isHidden() const { return m_hidden; }
-    void setHidden(bool hidden) { m_hidden = hidden; }
+    void setHidden(bool hidden);
+
+    // Looks. The background is clear unless set; alpha multiplies the whole subtree; the transform
+    // applies about the view's centre; the border is drawn inside the bounds over the content; corner
+    // radius rounds the background and the border, and the content too when the view clips.
+    const Color &backgroundColor() const { return m_backgroundColor; }
+    void setBackgroundColor(const Color &color);
+    float alpha() const { return m_alpha; }
+    // Inside an animation block the change is animated.
+    void setAlpha(float alpha);
+    const Transform &transform() const { return m_transform; }
+    void setTransform(const Transform &transform);
+    float borderWidth() const { return m_borderWidth; }
+    const Color &borderColor() const { return m_borderColor; }
+    void setBorder(float width, const Color &color);
+    float cornerRadius() const { return m_cornerRadius; }
+    void setCornerRadius(float radius);
+    bool clipsToBounds() const { return m_clipsToBounds; }
+    void setClipsToBounds(bool clips);
+
+    // Marks the tree changed, so that the next frame draws it again. Every setter that changes what a
+    // view shows calls it; a subclass calls it when its own content changes.
+    void setNeedsDisplay();
+    // Grows with every change to any view; the compositor redraws only when it moved.
+    static uint64_t treeRevision();
+
+    // Draws this view and its subviews, back to front, on `cr` whose origin is the superview's top-left
+    // corner (in points). Hidden, fully transparent and zero-size views draw nothing of their own.
+    void render(cairo_t *cr);
+
+    // Animations on the host clock. `changes` runs at once; the frame and alpha changes it makes are
+    // shown moving from their old values over `duration` seconds. `completion` runs once the animation
+    // has ended (from the run loop's timers), at once when `duration` is not positive.
+    static void animate(double duration, const std::function<void()> &changes,
+                        std::function<void(bool finished)> completion = nullptr);
+    // True while some animation, transition or rotation still moves on screen.
+    static bool animationsRunning();
+    // The frame and alpha as shown at this moment of an animation.
+    Rect presentationFrame() const;
+    float presentationAlpha() const;
+    // Records a transition of this view's content; it counts as running for `duration`.
+    void addTransition(const Transition &transition);
+    const std::vector<Transition> &transitions() const { return m_transitions; }
+    // Turns the view about its centre once every `period` seconds, forever; 0 stops it.
+    void setRepeatingRotation(double period);
+    double repeatingRotationPeriod() const { return m_rotationPeriod; }
+
+    // Tap recognisers attached to this view: a one-finger tap that begins and ends on the view (or on a
+    // subview that passes its touches up) fires each of them.
+    void addGestureRecognizer(const std::shared_ptr<TapGestureRecognizer> &recognizer);
+    const std::vector<std::shared_ptr<TapGestureRecognizer>> &gestureRecognizers() const { return m_recognizers; }
     // A view that ignores touches lets them through to what is behind it (labels do).
     bool isUserInteractionEnabled() const { return m_userInteractionEnabled; }
     void setUserInteractionEnabled(bool enabled) { m_userInteractionEnabled = enabled; }
@@ -111,6 +178,10 @@ public:
 protected:
     explicit View(const Rect &frame);
 
+    // The view's own content, drawn over its background in its own coordinates (origin top-left,
+    // `width` x `height` points). Nothing for a plain view.
+    virtual void draw(cairo_t *cr, float width, float height);
+
     // The view joined a window or left one (window() tells which); called for every view of a subtree
     // that moves, parents before children.
     virtual void didMoveToWindow() {}
@@ -121,6 +192,27 @@ private:
     void notifyMovedToWindow();
 
     Rect m_frame;
+    Color m_backgroundColor = Color::clear();
+    float m_alpha = 1.0f;
+    Transform m_transform;
+    float m_borderWidth = 0;
+    Color m_borderColor = Color::black();
+    float m_cornerRadius = 0;
+    bool m_clipsToBounds = false;
+    // The running animation of frame and alpha: where they started and when.
+    struct Animation
+    {
+        bool frame = false;
+        bool alpha = false;
+        Rect fromFrame;
+        float fromAlpha = 1;
+        int64_t start = 0;
+        int64_t end = 0;
+    };
+    Animation m_animation;
+    std::vector<Transition> m_transitions;
+    double m_rotationPeriod = 0;
+    std::vector<std::shared_ptr<TapGestureRecognizer>> m_recognizers;
     int m_tag = 0;
     bool m_hidden = false;
     bool m_userInteractionEnabled = true;
@@ -135,13 +227,38 @@ public:
     static std::shared_ptr<Label> create(const std::string &text, const Rect &frame = Rect());
     bool isKindOfClass(const std::string &className) const override;
     std::string text() const override { return m_text; }
-    void setText(const std::string &text) { m_text = text; }
+    void setText(const std::string &text);
+
+    enum class Alignment
+    {
+        Left,
+        Center,
+        Right,
+    };
+    // An empty family is the system font.
+    void setFont(const std::string &family, float size, bool bold = false);
+    const std::string &fontFamily() const { return m_family; }
+    float fontSize() const { return m_fontSize; }
+    const Color &textColor() const { return m_textColor; }
+    void setTextColor(const Color &color);
+    Alignment alignment() const { return m_alignment; }
+    void setAlignment(Alignment alignment);
+    // At most this many lines, the last one cut with an ellipsis; 0 allows as many as fit.
+    int numberOfLines() const { return m_lines; }
+    void setNumberOfLines(int lines);
 
 protected:
     Label(const std::string &text, const Rect &frame);
+    void draw(cairo_t *cr, float width, float height) override;
 
 private:
     std::string m_text;
+    std::string m_family;
+    float m_fontSize = 17.0f;
+    bool m_bold = false;
+    Color m_textColor = Color::black();
+    Alignment m_alignment = Alignment::Left;
+    int m_lines = 1;
 };
 
 } // namespace ui

@@ -1,6 +1,7 @@
 #include "ui/Window.h"
 
 #include "ui/Keyboard.h"
+#include "ui/ViewController.h"
 
 namespace host {
 namespace ui {
@@ -94,6 +95,25 @@ bool Window::tapAt(const Point &location)
     }
     sendTouch(TouchPhase::Ended, id, location);
     return true;
+}
+
+void Window::setRootViewController(const std::shared_ptr<ViewController> &controller)
+{
+    if (controller.get() == m_rootViewController.get()) {
+        return;
+    }
+    const std::shared_ptr<ViewController> old = m_rootViewController;
+    m_rootViewController = controller;
+    if (old && old->isViewLoaded() && old->view()->superview() == this &&
+        (!controller || old->view() != controller->view())) {
+        old->view()->removeFromSuperview();
+    }
+    if (controller) {
+        std::shared_ptr<View> view = controller->view();
+        const Rect &bounds = frame();
+        view->setFrame(Rect{0, 0, bounds.width, bounds.height});
+        insertSubview(view, 0);
+    }
 }
 
 View *Window::firstResponder() const

@@ -18,6 +18,8 @@ enum class TouchPhase
     Cancelled,
 };
 
+class ViewController;
+
 class Window : public View
 {
 public:
@@ -40,6 +42,11 @@ public:
 
     View *firstResponder() const;
 
+    // The screen at the bottom of the window: its view fills the window behind everything presented.
+    // Replacing it takes the old one's view off the window; null leaves no root.
+    void setRootViewController(const std::shared_ptr<ViewController> &controller);
+    ViewController *rootViewController() const { return m_rootViewController.get(); }
+
     // For View: the responder changes behind becomeFirstResponder / resignFirstResponder.
     bool makeFirstResponder(View &view);
     bool resignFirstResponder(View &view);
@@ -51,6 +58,7 @@ private:
     Window();
 
     std::weak_ptr<View> m_firstResponder;
+    std::shared_ptr<ViewController> m_rootViewController;
     // Set while one responder hands over to the next, so that the keyboard stays up in between.
     bool m_handingOver = false;
     struct TouchTarget

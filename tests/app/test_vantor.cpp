@@ -26,9 +26,12 @@ TEST(VantorOptions, ParsesEveryOption)
     Options o;
     std::string error;
     ASSERT_TRUE(parse({"--bundle", "/b", "--home", "/h", "--headless", "--frames", "3", "--screenshot",
-                       "out.png", "--size", "320x480"},
+                       "out.png", "--size", "320x480", "--scale", "1.5", "--idiom", "pad", "--system-version", "6.1"},
                       o, error))
         << error;
+    EXPECT_FLOAT_EQ(o.scale, 1.5f);
+    EXPECT_TRUE(o.pad);
+    EXPECT_EQ(o.systemVersion, "6.1");
     EXPECT_EQ(o.bundleDir, "/b");
     EXPECT_EQ(o.homeDir, "/h");
     EXPECT_TRUE(o.headless);
@@ -42,6 +45,9 @@ TEST(VantorOptions, ParsesEveryOption)
     EXPECT_FALSE(defaults.bundleDir.empty());
     EXPECT_FALSE(defaults.homeDir.empty());
     EXPECT_EQ(defaults.frames, -1);
+    EXPECT_FLOAT_EQ(defaults.scale, 2.0f);
+    EXPECT_FALSE(defaults.pad);
+    EXPECT_EQ(defaults.systemVersion, "7.0");
 }
 
 TEST(VantorOptions, RefusesBadInputWithAMessage)
@@ -56,6 +62,11 @@ TEST(VantorOptions, RefusesBadInputWithAMessage)
         {{"--size", "0x10"}, "WIDTHxHEIGHT"},
         {{"--size", "99999x10"}, "WIDTHxHEIGHT"},
         {{"--what"}, "unknown option \"--what\""},
+        {{"--scale", "0"}, "--scale takes a number above 0"},
+        {{"--scale", "2x"}, "--scale takes a number above 0"},
+        {{"--scale", "nan"}, "--scale takes a number above 0"},
+        {{"--idiom", "watch"}, "--idiom takes phone or pad"},
+        {{"--system-version", ""}, "--system-version needs a version"},
     };
     for (const Case& c : cases) {
         Options o;

@@ -59,6 +59,8 @@ protected:
 
     void SetUp() override
     {
+        // These layouts are in points of a scale-1 screen; the device profile's default is scale 2.
+        host::ui::Screen::setMainScale(1.0f);
         HeadlessDirectorTest::SetUp();
         host::MainQueue::shared().clear();
         placeViewInWindow();

@@ -1,31 +1,19 @@
-// Which installed or bundled font family renders a font name, and the font map that text drawing uses.
-// Main thread only, like all text rendering.
+// The engine's view of the shared font registry (host/text): font file names resolve in the bundle.
 #pragma once
 
-#include <string>
+#include "text/FontRegistry.h"
 
-typedef struct _PangoFontMap PangoFontMap;
+#include <string>
 
 namespace tern2d {
 namespace fonts {
 
-// The family asked for when a name is missing, unknown, or the engine's default "Helvetica": a CJK-capable
-// sans, because the game's texts are Chinese.
-extern const char *const kFallbackFamily;
+using host::fonts::acquireFontMap;
+using host::fonts::kFallbackFamily;
+using host::fonts::registerFontFile;
 
-// The family that `fontName` renders with. The name is taken as the last path component without its
-// extension ("fonts/Marker Felt.ttf" asks for "Marker Felt"); a family counts only when fontconfig's best
-// match really has it. A name that resolves to a font file in the bundle registers that file first, and
-// when the file's family differs from its name the file's family is used. Everything else gets the
-// fallback family, or any installed sans when even that is missing; empty only when no font exists.
+// As host::fonts::resolveFamily, with file names looked up through the engine's file utilities.
 std::string resolveFamily(const char *fontName);
-
-// Registers a font file with fontconfig (once per path) and returns its first family, or empty when the
-// file holds no font fontconfig can read.
-std::string registerFontFile(const std::string &path);
-
-// The font map that sees every registered file; a new reference the caller releases with g_object_unref.
-PangoFontMap *acquireFontMap();
 
 } // namespace fonts
 } // namespace tern2d

@@ -1,0 +1,61 @@
+#include "device/DeviceProfile.h"
+
+#include "device/Locale.h"
+
+#include <cmath>
+#include <cstdio>
+#include <mutex>
+
+namespace host {
+
+namespace {
+
+std::mutex s_mutex;
+DeviceProfile s_profile;
+
+} // namespace
+
+std::string DeviceProfile::currentLanguage() const
+{
+    if (!language.empty()) {
+        return language;
+    }
+    const std::string code = languageCodeFromLocaleIdentifier(preferredLanguageIdentifier());
+    return code.empty() ? "zh" : code;
+}
+
+DeviceProfile DeviceProfile::pad()
+{
+    DeviceProfile profile;
+    profile.pixelWidth = 1536;
+    profile.pixelHeight = 2048;
+    profile.idiom = DeviceIdiom::Pad;
+    return profile;
+}
+
+DeviceProfile DeviceProfile::current()
+{
+    std::lock_guard<std::mutex> lock(s_mutex);
+    return s_profile;
+}
+
+bool DeviceProfile::set(const DeviceProfile &profile)
+{
+    if (profile.pixelWidth < 1 || profile.pixelWidth > 8192 || profile.pixelHeight < 1 ||
+        profile.pixelHeight > 8192 || !(profile.scale > 0.0f) || profile.scale > 8.0f || std::isnan(profile.scale)) {
+        std::fprintf(stderr, "host: device profile %dx%d at scale %g refused\n", profile.pixelWidth,
+                     profile.pixelHeight, profile.scale);
+        return false;
+    }
+    std::lock_guard<std::mutex> lock(s_mutex);
+    s_profile = profile;
+    return true;
+}
+
+void DeviceProfile::reset()
+{
+    std::lock_guard<std::mutex> lock(s_mutex);
+    s_profile = DeviceProfile();
+}
+
+} // namespace host

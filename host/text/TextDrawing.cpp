@@ -1,0 +1,163 @@
+#include "text/TextDrawing.h"
+
+#include "text/FontRegistry.h"
+
+#include <glib-object.h>
+#include <pango/pangocairo.h>
+
+#include <cstdint>
+
+namespace host {
+namespace text {
+
+namespace {
+
+// Length of the valid UTF-8 sequence at `s[i]`, or 0 when none starts there.
+size_t validSequenceLength(const std::string &s, size_t i)
+{
+    const auto byte = [&s](size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned char c = byte(i);
+    if (c < 0x80)
+        return c == 0 ? 0 : 1; // NUL would end the text for Pango
+    size_t length = 0;
+    uint32_t code = 0;
+    if ((c & 0xE0) == 0xC0) {
+        length = 2;
+        code = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+        length = 3;
+        code = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+        length = 4;
+        code = c & 0x07;
+    } else {
+        return 0;
+    }
+    if (i + length > s.size())
+        return 0;
+    for (size_t k = 1; k < length; ++k) {
+        if ((byte(i + k) & 0xC0) != 0x80)
+            return 0;
+        code = (code << 6) | (byte(i + k) & 0x3F);
+    }
+    static const uint32_t kMinimum[5] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < kMinimum[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        return 0;
+    return length;
+}
+
+PangoLayout *makeLayout(cairo_t *cr, const std::string &utf8, const TextStyle &style)
+{
+    PangoFontMap *map = fonts::acquireFontMap();
+    if (!map)
+        return nullptr;
+    PangoContext *context = pango_font_map_create_context(map);
+    g_object_unref(map);
+    if (cr)
+        pango_cairo_update_context(cr, context);
+    // Sizes are in the context's user units (points); the context's scale makes them pixels.
+    pango_cairo_context_set_resolution(context, 72.0);
+    PangoLayout *layout = pango_layout_new(context);
+    g_object_unref(context);
+
+    PangoFontDescription *font = pango_font_description_new();
+    const std::string family = fonts::resolveFamily(style.family.empty() ? nullptr : style.family.c_str());
+    pango_font_description_set_family(font, family.c_str());
+    pango_font_description_set_absolute_size(font, style.size * PANGO_SCALE);
+    pango_font_description_set_weight(font, style.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    pango_layout_set_font_description(layout, font);
+    pango_font_description_free(font);
+
+    const std::string valid = sanitizeUtf8(utf8);
+    pango_layout_set_text(layout, valid.c_str(), static_cast<int>(valid.size()));
+    return layout;
+}
+
+} // namespace
+
+std::string sanitizeUtf8(const std::string &utf8)
+{
+    std::string out;
+    out.reserve(utf8.size());
+    for (size_t i = 0; i < utf8.size();) {
+        const size_t length = validSequenceLength(utf8, i);
+        if (length == 0) {
+            out += "\xEF\xBF\xBD";
+            ++i;
+        } else {
+            out.append(utf8, i, length);
+            i += length;
+        }
+    }
+    return out;
+}
+
+void drawText(cairo_t *cr, const std::string &utf8, double x, double y, double width, double height,
+              const TextStyle &style)
+{
+    if (utf8.empty() || !(width > 0) || !(height > 0) || !(style.size > 0))
+        return;
+    PangoLayout *layout = makeLayout(cr, utf8, style);
+    if (!layout)
+        return;
+    pango_layout_set_width(layout, static_cast<int>(width * PANGO_SCALE));
+    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+    pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
+    if (style.lines > 0) {
+        // A negative height counts lines.
+        pango_layout_set_height(layout, -style.lines);
+    } else {
+        pango_layout_set_height(layout, static_cast<int>(height * PANGO_SCALE));
+    }
+    switch (style.alignment) {
+    case Alignment::Left:
+        pango_layout_set_alignment(layout, PANGO_ALIGN_LEFT);
+        break;
+    case Alignment::Center:
+        pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER);
+        break;
+    case Alignment::Right:
+        pango_layout_set_alignment(layout, PANGO_ALIGN_RIGHT);
+        break;
+    }
+    int textWidth = 0;
+    int textHeight = 0;
+    pango_layout_get_size(layout, &textWidth, &textHeight);
+    const double textH = static_cast<double>(textHeight) / PANGO_SCALE;
+
+    cairo_save(cr);
+    cairo_rectangle(cr, x, y, width, height);
+    cairo_clip(cr);
+    cairo_set_source_rgba(cr, style.r, style.g, style.b, style.a);
+    cairo_move_to(cr, x, style.top ? y : y + (height - textH) / 2);
+    pango_cairo_show_layout(cr, layout);
+    cairo_restore(cr);
+    g_object_unref(layout);
+}
+
+int unknownGlyphCount(const std::string &utf8, const TextStyle &style)
+{
+    PangoLayout *layout = makeLayout(nullptr, utf8, style);
+    if (!layout)
+        return static_cast<int>(utf8.size());
+    const int count = pango_layout_get_unknown_glyphs_count(layout);
+    g_object_unref(layout);
+    return count;
+}
+
+void measureText(const std::string &utf8, const TextStyle &style, double *width, double *height)
+{
+    int w = 0;
+    int h = 0;
+    if (PangoLayout *layout = makeLayout(nullptr, utf8, style)) {
+        pango_layout_get_size(layout, &w, &h);
+        g_object_unref(layout);
+    }
+    if (width)
+        *width = static_cast<double>(w) / PANGO_SCALE;
+    if (height)
+        *height = static_cast<double>(h) / PANGO_SCALE;
+}
+
+} // namespace text
+} // namespace host

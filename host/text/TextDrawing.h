@@ -1,0 +1,47 @@
+// Text drawn with Pango on a Cairo context, for the native view tree.
+#pragma once
+
+#include <string>
+
+typedef struct _cairo cairo_t;
+
+namespace host {
+namespace text {
+
+enum class Alignment
+{
+    Left,
+    Center,
+    Right,
+};
+
+struct TextStyle
+{
+    std::string family; // empty or unknown: the fallback family
+    float size = 17.0f; // points
+    bool bold = false;
+    float r = 0, g = 0, b = 0, a = 1;
+    Alignment alignment = Alignment::Left;
+    int lines = 1; // 0: as many as fit
+    bool top = false; // from the top of the box instead of centred in it
+};
+
+// `utf8` with every byte that starts no valid sequence (and every overlong or surrogate form) replaced
+// by U+FFFD, so that Pango is never handed invalid text.
+std::string sanitizeUtf8(const std::string &utf8);
+
+// Draws `utf8` inside the box (x, y, width, height) in the context's user units, wrapped by characters
+// and words over at most `lines` lines (ending with an ellipsis when cut), centred vertically unless
+// `top` is set. Nothing
+// for an empty text or an empty box.
+void drawText(cairo_t *cr, const std::string &utf8, double x, double y, double width, double height,
+              const TextStyle &style);
+
+// How many characters of `utf8` no font has a glyph for (drawn as boxes).
+int unknownGlyphCount(const std::string &utf8, const TextStyle &style);
+
+// The size of `utf8` laid out in one line, in points.
+void measureText(const std::string &utf8, const TextStyle &style, double *width, double *height);
+
+} // namespace text
+} // namespace host

@@ -1,0 +1,116 @@
+#include "ui/Image.h"
+
+#include "image/PngFile.h"
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+
+namespace host {
+namespace ui {
+
+namespace {
+
+// The pixel size from the PNG header, without decoding anything; false when there is no PNG header.
+bool readPngSize(const std::string &path, uint32_t &width, uint32_t &height)
+{
+    std::ifstream in(path, std::ios::binary);
+    unsigned char header[24] = {};
+    if (!in.read(reinterpret_cast<char *>(header), sizeof header)) {
+        return false;
+    }
+    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    for (int i = 0; i < 8; ++i) {
+        if (header[i] != kSignature[i]) {
+            return false;
+        }
+    }
+    if (header[12] != 'I' || header[13] != 'H' || header[14] != 'D' || header[15] != 'R') {
+        return false;
+    }
+    const auto be32 = [&header](int at) {
+        return (uint32_t(header[at]) << 24) | (uint32_t(header[at + 1]) << 16) | (uint32_t(header[at + 2]) << 8) |
+               uint32_t(header[at + 3]);
+    };
+    width = be32(16);
+    height = be32(20);
+    return true;
+}
+
+} // namespace
+
+std::shared_ptr<Image> Image::fromPngFile(const std::string &path)
+{
+    uint32_t width = 0;
+    uint32_t height = 0;
+    if (!readPngSize(path, width, height)) {
+        std::fprintf(stderr, "host: image \"%s\" not shown: not a readable PNG\n", path.c_str());
+        return nullptr;
+    }
+    if (width == 0 || height == 0 || width > uint32_t(kMaxSide) || height > uint32_t(kMaxSide)) {
+        std::fprintf(stderr, "host: image \"%s\" not shown: %ux%u pixels is beyond %dx%d\n", path.c_str(), width,
+                     height, kMaxSide, kMaxSide);
+        return nullptr;
+    }
+    RgbaImage rgba;
+    std::string error;
+    if (!readPng(path, rgba, &error)) {
+        std::fprintf(stderr, "host: image \"%s\" not shown: %s\n", path.c_str(), error.c_str());
+        return nullptr;
+    }
+    cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, rgba.width, rgba.height);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        std::fprintf(stderr, "host: image \"%s\" not shown: no memory for it\n", path.c_str());
+        return nullptr;
+    }
+    cairo_surface_flush(surface);
+    unsigned char *data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < rgba.height; ++y) {
+        const uint8_t *src = rgba.pixels.data() + static_cast<size_t>(y) * rgba.width * 4;
+        uint32_t *dst = reinterpret_cast<uint32_t *>(data + static_cast<size_t>(y) * stride);
+        for (int x = 0; x < rgba.width; ++x) {
+            const uint32_t a = src[4 * x + 3];
+            // Cairo keeps premultiplied native-endian ARGB.
+            const uint32_t r = (src[4 * x] * a + 127) / 255;
+            const uint32_t g = (src[4 * x + 1] * a + 127) / 255;
+            const uint32_t b = (src[4 * x + 2] * a + 127) / 255;
+            dst[x] = (a << 24) | (r << 16) | (g << 8) | b;
+        }
+    }
+    cairo_surface_mark_dirty(surface);
+    std::shared_ptr<Image> image(new Image());
+    image->m_surface = surface;
+    image->m_width = rgba.width;
+    image->m_height = rgba.height;
+    return image;
+}
+
+Image::~Image()
+{
+    if (m_surface) {
+        cairo_surface_destroy(m_surface);
+    }
+}
+
+void Image::draw(cairo_t *cr, double x, double y, double w, double h) const
+{
+    if (!m_surface || !(w > 0) || !(h > 0)) {
+        return;
+    }
+    cairo_save(cr);
+    cairo_rectangle(cr, x, y, w, h);
+    cairo_clip(cr);
+    cairo_translate(cr, x, y);
+    cairo_scale(cr, w / m_width, h / m_height);
+    cairo_set_source_surface(cr, m_surface, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    cairo_paint(cr);
+    cairo_restore(cr);
+}
+
+} // namespace ui
+} // namespace host

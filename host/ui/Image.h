@@ -1,0 +1,37 @@
+// A picture for the view tree: a PNG file decoded into a Cairo surface.
+#pragma once
+
+#include <memory>
+#include <string>
+
+typedef struct _cairo cairo_t;
+typedef struct _cairo_surface cairo_surface_t;
+
+namespace host {
+namespace ui {
+
+class Image
+{
+public:
+    // The largest picture taken, per side, in pixels: more is a hostile or broken file.
+    static constexpr int kMaxSide = 4096;
+
+    // Null, with the reason logged, for a missing, truncated or malformed file or one with huge
+    // dimensions (checked before anything is decoded).
+    static std::shared_ptr<Image> fromPngFile(const std::string &path);
+    ~Image();
+
+    int width() const { return m_width; }
+    int height() const { return m_height; }
+    // Paints the picture scaled to fill (x, y, w, h).
+    void draw(cairo_t *cr, double x, double y, double w, double h) const;
+
+private:
+    Image() = default;
+    cairo_surface_t *m_surface = nullptr;
+    int m_width = 0;
+    int m_height = 0;
+};
+
+} // namespace ui
+} // namespace host

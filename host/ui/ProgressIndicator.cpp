@@ -1,0 +1,137 @@
+#include "ui/ProgressIndicator.h"
+
+#include "text/TextDrawing.h"
+#include "ui/ActivityIndicatorView.h"
+#include "ui/Window.h"
+
+#include <algorithm>
+
+namespace host {
+namespace ui {
+
+namespace {
+
+const float kPadding = 16.0f;
+const float kTextSize = 15.0f;
+const float kMinimumSide = 120.0f;
+
+} // namespace
+
+std::shared_ptr<ProgressIndicator> ProgressIndicator::create(const std::string &text, Mode mode)
+{
+    std::shared_ptr<ProgressIndicator> indicator(new ProgressIndicator(mode));
+    indicator->m_box = View::create();
+    indicator->m_box->setBackgroundColor(Color{0, 0, 0, 0.8f});
+    indicator->m_box->setCornerRadius(10.0f);
+    indicator->addSubview(indicator->m_box);
+    if (mode == Mode::SpinnerAndText) {
+        indicator->m_spinner = ActivityIndicatorView::create();
+        indicator->m_box->addSubview(indicator->m_spinner);
+    }
+    indicator->m_label = Label::create(text);
+    indicator->m_label->setFont(std::string(), kTextSize, true);
+    indicator->m_label->setTextColor(Color::white());
+    indicator->m_label->setAlignment(Label::Alignment::Center);
+    indicator->m_label->setNumberOfLines(0);
+    indicator->m_box->addSubview(indicator->m_label);
+    return indicator;
+}
+
+ProgressIndicator::ProgressIndicator(Mode mode)
+    : View(Rect())
+    , m_mode(mode)
+{
+}
+
+bool ProgressIndicator::isKindOfClass(const std::string &className) const
+{
+    return className == "ProgressIndicator" || View::isKindOfClass(className);
+}
+
+void ProgressIndicator::setText(const std::string &text)
+{
+    m_label->setText(text);
+    if (superview()) {
+        layOut();
+    }
+}
+
+void ProgressIndicator::layOut()
+{
+    text::TextStyle style;
+    style.size = kTextSize;
+    style.bold = true;
+    double textWidth = 0;
+    double textHeight = 0;
+    text::measureText(m_label->text(), style, &textWidth, &textHeight);
+    const float maxText = std::max(0.0f, frame().width - 4 * kPadding);
+    const float labelWidth = std::min(maxText, static_cast<float>(textWidth) + 2);
+    const float labelHeight = m_label->text().empty() ? 0 : static_cast<float>(textHeight) + 2;
+    float boxWidth = labelWidth + 2 * kPadding;
+    float boxHeight = labelHeight + 2 * kPadding;
+    if (m_spinner) {
+        boxWidth = std::max(boxWidth, kMinimumSide);
+        boxHeight = std::max(kMinimumSide, m_spinner->frame().height + labelHeight + 3 * kPadding);
+        m_spinner->setFrame(Rect{(boxWidth - 37) / 2, kPadding + (labelHeight > 0 ? 0 : (boxHeight - 2 * kPadding - 37) / 2), 37, 37});
+    }
+    m_label->setFrame(Rect{(boxWidth - labelWidth) / 2, boxHeight - kPadding - labelHeight, labelWidth, labelHeight});
+    m_box->setFrame(Rect{(frame().width - boxWidth) / 2, (frame().height - boxHeight) / 2, boxWidth, boxHeight});
+}
+
+bool ProgressIndicator::show(bool animated)
+{
+    if (superview() && !m_hiding) {
+        return false;
+    }
+    m_hiding = false;
+    Window &window = Window::main();
+    const Rect &bounds = window.frame();
+    setFrame(Rect{0, 0, bounds.width, bounds.height});
+    layOut();
+    if (m_spinner) {
+        m_spinner->startAnimating();
+    }
+    if (!window.addSubview(shared_from_this())) {
+        return false;
+    }
+    if (animated) {
+        setAlpha(0);
+        View::animate(kFadeDuration, [this] { setAlpha(1); });
+    } else {
+        setAlpha(1);
+    }
+    return true;
+}
+
+void ProgressIndicator::hide(bool animated)
+{
+    if (!superview() || m_hiding) {
+        return;
+    }
+    if (!animated) {
+        if (m_spinner) {
+            m_spinner->stopAnimating();
+        }
+        removeFromSuperview();
+        return;
+    }
+    m_hiding = true;
+    std::weak_ptr<View> weak = shared_from_this();
+    View::animate(kFadeDuration, [this] { setAlpha(0); },
+                  [weak](bool) {
+                      std::shared_ptr<View> view = weak.lock();
+                      auto *self = static_cast<ProgressIndicator *>(view.get());
+                      // Shown again while fading out: it stays.
+                      if (!self || !self->m_hiding) {
+                          return;
+                      }
+                      self->m_hiding = false;
+                      if (self->m_spinner) {
+                          self->m_spinner->stopAnimating();
+                      }
+                      self->removeFromSuperview();
+                  });
+}
+
+} // namespace ui
+} // namespace host

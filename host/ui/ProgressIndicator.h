@@ -1,0 +1,56 @@
+// A "please wait" box over the whole window: a spinner with a text under it, or a text alone, on a dark
+// rounded box in the centre. While it is up it takes every touch, so nothing behind it can be tapped.
+#pragma once
+
+#include "ui/View.h"
+
+namespace host {
+namespace ui {
+
+class ActivityIndicatorView;
+class Label;
+
+class ProgressIndicator : public View
+{
+public:
+    enum class Mode
+    {
+        SpinnerAndText,
+        TextOnly,
+    };
+
+    // Seconds the box fades in and out when animated.
+    static constexpr double kFadeDuration = 0.2;
+
+    static std::shared_ptr<ProgressIndicator> create(const std::string &text, Mode mode = Mode::SpinnerAndText);
+
+    bool isKindOfClass(const std::string &className) const override;
+    Mode mode() const { return m_mode; }
+    void setText(const std::string &text);
+    const std::shared_ptr<ActivityIndicatorView> &spinner() const { return m_spinner; }
+
+    // Puts the box over everything on the main window, the spinner turning. False when already shown.
+    bool show(bool animated);
+    // Takes the box off the window (after fading out when animated); the spinner stops.
+    void hide(bool animated);
+    bool isVisible() const { return superview() != nullptr && !m_hiding; }
+
+    // Touches stop here.
+    void touchesBegan(const std::vector<Touch> &) override {}
+    void touchesMoved(const std::vector<Touch> &) override {}
+    void touchesEnded(const std::vector<Touch> &) override {}
+    void touchesCancelled(const std::vector<Touch> &) override {}
+
+private:
+    ProgressIndicator(Mode mode);
+    void layOut();
+
+    Mode m_mode;
+    std::shared_ptr<View> m_box;
+    std::shared_ptr<ActivityIndicatorView> m_spinner;
+    std::shared_ptr<Label> m_label;
+    bool m_hiding = false;
+};
+
+} // namespace ui
+} // namespace host

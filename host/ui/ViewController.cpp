@@ -1,0 +1,179 @@
+#include "ui/ViewController.h"
+
+#include "device/DeviceProfile.h"
+#include "ui/Window.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace host {
+namespace ui {
+
+std::shared_ptr<ViewController> ViewController::create()
+{
+    return std::shared_ptr<ViewController>(new ViewController());
+}
+
+ViewController::~ViewController()
+{
+    if (m_presented) {
+        m_presented->m_presenting = nullptr;
+    }
+}
+
+std::shared_ptr<View> ViewController::loadView()
+{
+    const Rect &bounds = Window::main().frame();
+    std::shared_ptr<View> view = View::create(Rect{0, 0, bounds.width, bounds.height});
+    view->setBackgroundColor(Color::white());
+    return view;
+}
+
+std::shared_ptr<View> ViewController::view()
+{
+    if (!m_view) {
+        m_view = loadView();
+        if (!m_view) {
+            m_view = ViewController::loadView();
+        }
+        didLoad();
+    }
+    return m_view;
+}
+
+void ViewController::setView(const std::shared_ptr<View> &view)
+{
+    const bool first = !m_view;
+    m_view = view;
+    if (first && m_view) {
+        didLoad();
+    }
+}
+
+void ViewController::didLoad()
+{
+    viewDidLoad();
+    if (m_didLoad) {
+        const auto handler = m_didLoad;
+        handler(*this);
+    }
+}
+
+Rect ViewController::presentedFrame() const
+{
+    const Rect &bounds = Window::main().frame();
+    if (m_style == PresentationStyle::FormSheet && DeviceProfile::current().idiom == DeviceIdiom::Pad) {
+        const float w = std::min(540.0f, bounds.width);
+        const float h = std::min(620.0f, bounds.height);
+        return Rect{(bounds.width - w) / 2, (bounds.height - h) / 2, w, h};
+    }
+    return Rect{0, 0, bounds.width, bounds.height};
+}
+
+bool ViewController::presentViewController(const std::shared_ptr<ViewController> &controller, bool animated,
+                                           std::function<void()> completion)
+{
+    if (!controller || controller.get() == this) {
+        std::fprintf(stderr, "host: presentViewController refused: nothing to present\n");
+        return false;
+    }
+    if (m_presented) {
+        std::fprintf(stderr, "host: presentViewController refused: this screen already presents another\n");
+        return false;
+    }
+    if (controller->m_presenting || controller->isPresentedOrPresenting()) {
+        std::fprintf(stderr, "host: presentViewController refused: that screen is already presented\n");
+        return false;
+    }
+    m_presented = controller;
+    controller->m_presenting = this;
+
+    Window &window = Window::main();
+    const Rect target = controller->presentedFrame();
+    if (controller->m_style == PresentationStyle::FormSheet && DeviceProfile::current().idiom == DeviceIdiom::Pad) {
+        const Rect &bounds = window.frame();
+        controller->m_backdrop = View::create(Rect{0, 0, bounds.width, bounds.height});
+        controller->m_backdrop->setBackgroundColor(Color{0, 0, 0, 0.4f});
+        window.addSubview(controller->m_backdrop);
+    }
+    std::shared_ptr<View> view = controller->view();
+    window.addSubview(view);
+    if (!animated) {
+        view->setFrame(target);
+        if (completion) {
+            completion();
+        }
+        return true;
+    }
+    // Slides up from below the window.
+    view->setFrame(Rect{target.x, window.frame().height, target.width, target.height});
+    View::animate(kTransitionDuration, [&] { view->setFrame(target); },
+                  [completion](bool) {
+                      if (completion) {
+                          completion();
+                      }
+                  });
+    return true;
+}
+
+void ViewController::removePresented()
+{
+    if (!m_presented) {
+        return;
+    }
+    m_presented->removePresented();
+    if (m_presented->m_view) {
+        m_presented->m_view->removeFromSuperview();
+    }
+    if (m_presented->m_backdrop) {
+        m_presented->m_backdrop->removeFromSuperview();
+        m_presented->m_backdrop.reset();
+    }
+    m_presented->m_presenting = nullptr;
+    m_presented.reset();
+}
+
+bool ViewController::dismissViewController(bool animated, std::function<void()> completion)
+{
+    if (!m_presented) {
+        if (m_presenting) {
+            return m_presenting->dismissViewController(animated, std::move(completion));
+        }
+        return false;
+    }
+    if (!animated) {
+        removePresented();
+        if (completion) {
+            completion();
+        }
+        return true;
+    }
+    // Slides down out of the window, then leaves it. The chain is kept until then, so that presenting
+    // again in between is refused as it would be while the sheet is still on screen.
+    std::shared_ptr<ViewController> self = shared_from_this();
+    std::shared_ptr<View> view = m_presented->view();
+    const Rect from = view->frame();
+    const float bottom = Window::main().frame().height;
+    View::animate(kTransitionDuration, [&] { view->setFrame(Rect{from.x, bottom, from.width, from.height}); },
+                  [self, completion](bool) {
+                      self->removePresented();
+                      if (completion) {
+                          completion();
+                      }
+                  });
+    return true;
+}
+
+} // namespace ui
+} // namespace host
+
+namespace host {
+namespace ui {
+
+bool ViewController::isRootOfWindow() const
+{
+    return Window::main().rootViewController() == this;
+}
+
+} // namespace ui
+} // namespace host
