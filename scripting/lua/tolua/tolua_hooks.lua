@@ -4,6 +4,8 @@
 -- engine object dies.
 _push_functions['CCObject'] = 'toluafix_pushccobject'
 _base_push_functions['CCObject'] = 'toluafix_pushccobject'
+-- A package that names an engine class only as a type name (the game's) cannot show the generator its bases.
+_push_functions['CCNode'] = 'toluafix_pushccobject'
 
 -- A LUA_FUNCTION parameter is a Lua function stored under a new script handler id.
 _is_functions['LUA_FUNCTION'] = 'toluafix_isfunction'
