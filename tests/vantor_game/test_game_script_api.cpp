@@ -9,10 +9,12 @@
 #include "DataFileTestSupport.h"
 #include "GUI/CCScrollView/CCScrollView.h"
 #include "GameServerStandIn.h"
+#include "actions/CCActionInterval.h"
 #include "draw_nodes/CCDrawNode.h"
 #include "platform/CCFileUtils.h"
 #include "shaders/CCShaderCache.h"
 #include "sprite_nodes/CCSprite.h"
+#include "support/PlatformCallBackFake.h"
 #include "touch_dispatcher/CCTouchDispatcher.h"
 #include "touch_dispatcher/CCTouchHandler.h"
 
@@ -255,6 +257,59 @@ TEST_F(GameManagerScriptTest, ANilRoleNameIsCheckedAsTheEmptyName)
     EXPECT_TRUE(takeRecords().empty()) << "the answer waits for the next frame";
     gm.update(0);
     EXPECT_EQ(takeRecords(), std::vector<std::string>{"[] 1"});
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GameManagerScriptTest, PlatformOperationsReachThePlatformLayerWithTheirArguments)
+{
+    testsupport::PlatformCallBackFake fake;
+    fake.setText("getGameSource", "src-7");
+    fake.setText("getResPath", "/res/");
+    ASSERT_EQ(run(R"(
+        GameManager:onPromoteCode(12)
+        GameManager:onBuyToys("toy")
+        GameManager:onBuyToys(nil)
+        GameManager:onPay("p.6")
+        GameManager:onOpenMemberCenter()
+        GameManager:showAnnounce(1, 2, 300, 400, true, false, 7, 2)
+        GameManager:closeWebView()
+        GameManager:onExit()
+        record(GameManager:getGameSource(), GameManager:getResPath(), type(GameManager:getMacAddress()))
+    )"),
+              "");
+    EXPECT_EQ(takeRecords(), std::vector<std::string>{"src-7 /res/ string"});
+    EXPECT_EQ(fake.log(), (std::vector<std::string>{"onPromoteCode(12)", "onBuyToys(toy)", "onBuyToys()",
+                                                    "onPay(p.6)", "onOpenMemberCenter()",
+                                                    "showAnnounce(1,2,300,400,true,false,7,2)", "closeWebView()",
+                                                    "onExit()", "getGameSource()", "getResPath()"}));
+}
+
+TEST_F(GameManagerScriptTest, ActionsResourcesAndResendsFromLua)
+{
+    CCNode *node = CCNode::create();
+    CCAction *move = CCMoveBy::create(1, CCPoint(10, 0));
+    node->runAction(move);
+    setObject("move", move, "CCAction");
+    ASSERT_EQ(run("GameManager:actionPause(move) GameManager:actionPause(nil)"), "");
+    EXPECT_EQ(move->getTarget(), nullptr) << "stopped";
+    node->stopAllActions(); // the manager still holds the stopped action
+
+    // Without a link a text waits, and a resend keeps it.
+    ASSERT_EQ(run("GameManager:sendMsg('later') GameManager:ReSendDisconnectMsg() GameManager:UnLoadAllSam() "
+                  "GameManager:removeAllBattleRes() GameManager:addImageAsync('missing.png')"),
+              "");
+    EXPECT_EQ(gm.getPendingSends(), std::vector<std::string>{"later"});
+    gameserver::GameServerStandIn sink;
+    ASSERT_TRUE(sink.Start());
+    gm.setServerData("127.0.0.1", sink.Port());
+    ASSERT_EQ(run("GameManager:connectServer() GameManager:ReSendDisconnectMsg()"), "");
+    EXPECT_TRUE(gm.getPendingSends().empty());
+    gm.update(0);
+    ASSERT_TRUE(sink.WaitForReceived(1));
+    EXPECT_EQ(sink.Received(), std::vector<std::string>{"later"});
 }
 
 } // namespace
