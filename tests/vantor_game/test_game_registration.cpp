@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -63,18 +62,19 @@ TEST(GameRegistration, TypeNamesThenTheGlobalModuleWithTheClassesInOrder)
     // Open, the 34 type names, the global module.
     ASSERT_GE(log.calls.size(), 37u);
     EXPECT_EQ(log.calls[0], "open");
-    const std::multiset<std::string> types = log.usertypes();
-    const std::multiset<std::string> expectedTypes = {
+    const std::vector<std::string> types(log.calls.begin() + 1, log.calls.begin() + 35);
+    std::vector<std::string> expectedTypes = {
         "CCMultiColorLabelTTF", "CCLayer", "BackgroudLayer", "CCScrollViewDelegate", "Singleton<GameManager>",
         "CCScrollView", "CCNode", "TableFile", "JNIEnv", "CCEditBox", "ScrollViewSliderDelegate",
         "CCActionInterval", "ccColor3B", "CCLabelBMFont", "CCObject", "ccColor4F", "sProductData", "CCAction",
         "JniHelperForLua", "GalleryLayer", "CCPoint", "CCLabelTTF", "CCRect", "CCFanSprite",
         "KeyAnimNodeListener", "CCColorBlink", "GameManager", "UserGuideLayer", "PetScrollView", "CCSprite",
         "KeyAnimNode", "CCCallFunc", "ServerData", "KeyAnimNodeLayer"};
-    EXPECT_EQ(types, expectedTypes);
-    for (size_t i = 1; i <= 34; ++i) {
-        EXPECT_EQ(log.calls[i].rfind("usertype ", 0), 0u) << log.calls[i];
+    for (std::string &type : expectedTypes) {
+        type = "usertype " + type;
     }
+    EXPECT_EQ(types, expectedTypes);
+    EXPECT_EQ(log.usertypes().size(), 34u);
     EXPECT_EQ(log.calls[35], "module");
     EXPECT_EQ(log.calls[36], "beginmodule");
 

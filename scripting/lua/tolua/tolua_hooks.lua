@@ -13,10 +13,33 @@ _to_functions['LUA_FUNCTION'] = 'toluafix_ref_function'
 
 -- `usertype NAME;` in a package registers NAME (and "const NAME") as a usertype without a class table:
 -- scripts can hold such values and hand them back to the bindings that take them.
+-- The open function registers the names of `usertype` lines first, in the order of those lines, so that a
+-- package fixes its order of type registration; the other names follow in the generator's order.
+local usertype_order = {}
+
 function parser_hook(code)
   local first, last, name = string.find(code, "^%s*usertype%s+([^;\n]-)%s*;")
   if first then
-    appendusertype(name)
+    usertype_order[#usertype_order + 1] = appendusertype(name)
     return string.sub(code, last + 1)
+  end
+end
+
+local generator_foreach = foreach
+function foreach(t, f)
+  if t ~= _usertype then
+    return generator_foreach(t, f)
+  end
+  local listed = {}
+  for _, name in ipairs(usertype_order) do
+    if t[name] and not listed[name] then
+      listed[name] = true
+      f(name, t[name])
+    end
+  end
+  for key, value in pairs(t) do
+    if not listed[key] then
+      f(key, value)
+    end
   end
 end
