@@ -11,6 +11,7 @@
 #include "GameServerStandIn.h"
 #include "actions/CCActionInterval.h"
 #include "draw_nodes/CCDrawNode.h"
+#include "label_nodes/CCLabelBMFont.h"
 #include "platform/CCFileUtils.h"
 #include "shaders/CCShaderCache.h"
 #include "sprite_nodes/CCSprite.h"
@@ -131,6 +132,12 @@ TEST_F(GameManagerScriptTest, GreyAndHalfShadersThroughTheChains)
     EXPECT_EQ(sprite->getShaderProgram(), normal);
     // Nil runs the label variant, which ignores it.
     EXPECT_EQ(run("GameManager:setGray(nil) GameManager:setGray(nil, true)"), "");
+    CCLabelBMFont *label = CCLabelBMFont::create();
+    setObject("label", label, "CCLabelBMFont");
+    ASSERT_EQ(run("GameManager:setGray(label)"), "");
+    EXPECT_EQ(label->getShaderProgram(), gm.getGrayProgram());
+    ASSERT_EQ(run("GameManager:setGray(label, false)"), "");
+    EXPECT_EQ(label->getShaderProgram(), normal);
 
     const std::string missingFlag = run("GameManager:setHalfColor(sprite)");
     EXPECT_NE(missingFlag.find("error in function 'setHalfColor'."), std::string::npos) << missingFlag;
