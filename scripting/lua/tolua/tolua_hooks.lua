@@ -11,12 +11,11 @@ _push_functions['CCNode'] = 'toluafix_pushccobject'
 _is_functions['LUA_FUNCTION'] = 'toluafix_isfunction'
 _to_functions['LUA_FUNCTION'] = 'toluafix_ref_function'
 
--- `usertype NAME;` in a package registers NAME (and "const NAME") as a usertype without a class table:
--- scripts can hold such values and hand them back to the bindings that take them.
--- The open function registers the names of `usertype` lines first, in the order of those lines, so that a
--- package fixes its order of type registration; the other names follow in the generator's order.
+-- The names of `usertype` lines, in the order of the lines.
 local usertype_order = {}
 
+-- `usertype NAME;` in a package registers NAME (and "const NAME") as a usertype without a class table:
+-- scripts can hold such values and hand them back to the bindings that take them.
 function parser_hook(code)
   local first, last, name = string.find(code, "^%s*usertype%s+([^;\n]-)%s*;")
   if first then
@@ -25,6 +24,8 @@ function parser_hook(code)
   end
 end
 
+-- The open function registers the names of `usertype` lines first, in the order of those lines, so that a
+-- package fixes its order of type registration; the other names follow in the generator's order.
 local generator_foreach = foreach
 function foreach(t, f)
   if t ~= _usertype then
