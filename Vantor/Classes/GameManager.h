@@ -80,6 +80,10 @@ public:
     uint32_t getPrevMsgTime() const { return m_prevMsgTime; }
     std::string getLocalIP();
 
+    // Stores this instance in the Lua global GameManager, typed "GameManager", through the script VM;
+    // start-up calls it once the game's classes are registered in the VM's state (GameManagerScript.cpp).
+    void publishToLua();
+
     void update(float dt) override;
     void dispatchMsg();
 

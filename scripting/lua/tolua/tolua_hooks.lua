@@ -4,10 +4,15 @@
 -- engine object dies.
 _push_functions['CCObject'] = 'toluafix_pushccobject'
 _base_push_functions['CCObject'] = 'toluafix_pushccobject'
+-- A package that names an engine class only as a type name (the game's) cannot show the generator its bases.
+_push_functions['CCNode'] = 'toluafix_pushccobject'
 
 -- A LUA_FUNCTION parameter is a Lua function stored under a new script handler id.
 _is_functions['LUA_FUNCTION'] = 'toluafix_isfunction'
 _to_functions['LUA_FUNCTION'] = 'toluafix_ref_function'
+
+-- The names of `usertype` lines, in the order of the lines.
+local usertype_order = {}
 
 -- `usertype NAME;` in a package registers NAME (and "const NAME") as a usertype without a class table:
 -- scripts can hold such values and hand them back to the bindings that take them.
@@ -16,12 +21,33 @@ _to_functions['LUA_FUNCTION'] = 'toluafix_ref_function'
 function parser_hook(code)
   local first, last, name = string.find(code, "^%s*usertype%s+([^;\n]-)%s*;")
   if first then
-    appendusertype(name)
+    usertype_order[#usertype_order + 1] = appendusertype(name)
     return string.sub(code, last + 1)
   end
   first, last, name = string.find(code, "^%s*collector%s+([%w_]+)%s*;")
   if first then
     _collect[name] = "tolua_collect_" .. name
     return string.sub(code, last + 1)
+  end
+end
+
+-- The open function registers the names of `usertype` lines first, in the order of those lines, so that a
+-- package fixes its order of type registration; the other names follow in the generator's order.
+local generator_foreach = foreach
+function foreach(t, f)
+  if t ~= _usertype then
+    return generator_foreach(t, f)
+  end
+  local listed = {}
+  for _, name in ipairs(usertype_order) do
+    if t[name] and not listed[name] then
+      listed[name] = true
+      f(name, t[name])
+    end
+  end
+  for key, value in pairs(t) do
+    if not listed[key] then
+      f(key, value)
+    end
   end
 end
