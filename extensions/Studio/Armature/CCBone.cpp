@@ -185,18 +185,22 @@ void CCBone::update(float dt)
     }
 
     if (m_bBoneTransformDirty) {
+        // The record is added to a copy: a bone made dirty only by its parent (or by the bone its armature
+        // hangs from) has tween data nobody rewrote, and adding the record in place would add it twice.
+        CCBaseData animated;
+        animated.copy(m_pTweenData);
         if (m_fDataVersion >= kRelativeFramesVersion) {
-            CCTransformHelp::nodeConcat(*m_pTweenData, *m_pBoneData);
-            m_pTweenData->scaleX -= 1;
-            m_pTweenData->scaleY -= 1;
+            CCTransformHelp::nodeConcat(animated, *m_pBoneData);
+            animated.scaleX -= 1;
+            animated.scaleY -= 1;
         }
 
-        m_pWorldInfo->x = m_pTweenData->x + m_obPosition.x;
-        m_pWorldInfo->y = m_pTweenData->y + m_obPosition.y;
-        m_pWorldInfo->scaleX = m_pTweenData->scaleX * m_fScaleX;
-        m_pWorldInfo->scaleY = m_pTweenData->scaleY * m_fScaleY;
-        m_pWorldInfo->skewX = m_pTweenData->skewX + m_fSkewX + m_fRotationX;
-        m_pWorldInfo->skewY = m_pTweenData->skewY + m_fSkewY - m_fRotationY;
+        m_pWorldInfo->x = animated.x + m_obPosition.x;
+        m_pWorldInfo->y = animated.y + m_obPosition.y;
+        m_pWorldInfo->scaleX = animated.scaleX * m_fScaleX;
+        m_pWorldInfo->scaleY = animated.scaleY * m_fScaleY;
+        m_pWorldInfo->skewX = animated.skewX + m_fSkewX + m_fRotationX;
+        m_pWorldInfo->skewY = animated.skewY + m_fSkewY - m_fRotationY;
 
         if (m_pParentBone) {
             applyParentTransform(m_pParentBone);
