@@ -331,6 +331,9 @@ CCArmature *CCArmature::getRootArmature()
 
 void CCArmature::update(float dt)
 {
+    // A node moved since the last frame marks the armature transform dirty here, before the bones run:
+    // batched skins carry this transform and must follow it in the same frame.
+    nodeToParentTransform();
     if (m_pAnimation) {
         m_pAnimation->update(dt);
     }

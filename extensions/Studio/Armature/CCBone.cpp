@@ -215,7 +215,10 @@ void CCBone::update(float dt)
         }
     }
 
-    const bool armatureDirty = m_pArmature && m_pArmature->getArmatureTransformDirty();
+    // A child armature's skins are placed with its outermost armature's transform when batched: that
+    // armature moving counts too.
+    const bool armatureDirty = m_pArmature && (m_pArmature->getArmatureTransformDirty() ||
+                                               m_pArmature->getRootArmature()->getArmatureTransformDirty());
     CCDisplayFactory::updateDisplay(this, dt, m_bBoneTransformDirty || armatureDirty);
 
     if (m_pChildBones) {
