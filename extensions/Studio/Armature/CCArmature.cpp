@@ -575,11 +575,9 @@ void CCArmature::draw()
         }
         switch (bone->getDisplayRenderNodeType()) {
         case DISPLAY_ARMATURE: {
+            // The child armature writes into the same atlases and continues the pending run: it flushes it
+            // when its first skin uses another atlas, and leaves its own last atlas for this one.
             CCArmature *armature = static_cast<CCArmature *>(node);
-            CCTextureAtlas *atlas = armature->getTextureAtlas();
-            if (m_pAtlas && m_pAtlas != atlas) {
-                flushAtlas();
-            }
             armature->setTextureAtlas(m_pAtlas);
             armature->draw();
             m_pAtlas = armature->getTextureAtlas();

@@ -25,6 +25,9 @@ template <class AtlasFor> void repointSkins(CCArmature *armature, AtlasFor atlas
         for (CCObject *object : *bone->getDisplayManager()->getDecorativeDisplayList()) {
             if (CCSkin *skin = dynamic_cast<CCSkin *>(static_cast<CCDecorativeDisplay *>(object)->getDisplay())) {
                 skin->setTextureAtlas(atlasFor(skin->getTexture()));
+                // Batched quads are in the batch node's space, others in the armature's: place the skin
+                // in its new space now rather than when the armature next moves.
+                skin->updateArmatureTransform();
             }
         }
     }
@@ -123,12 +126,8 @@ void CCBatchNode::draw()
             child->visit();
             continue;
         }
-        CCTextureAtlas *atlas = armature->getTextureAtlas();
-        if (m_pAtlas && m_pAtlas != atlas) {
-            m_pAtlas->drawQuads();
-            m_pAtlas->removeAllQuads();
-        }
-        // The armature continues the run: a first skin of the same texture adds to the pending quads.
+        // The armature continues the run: it flushes the pending quads itself when its first skin uses
+        // another atlas, so an atlas left over from its last frame never costs a draw.
         armature->setTextureAtlas(m_pAtlas);
         armature->visit();
         m_pAtlas = armature->getTextureAtlas();
