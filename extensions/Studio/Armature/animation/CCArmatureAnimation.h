@@ -21,7 +21,7 @@ public:
     virtual void setAnimationData(CCAnimationData *data);
     virtual CCAnimationData *getAnimationData() { return m_pAnimationData; }
     // Advances the current movement; with no movement playing there is nothing to advance.
-    virtual void update(float dt);
+    void update(float dt) override;
 
     CCArmature *getArmature() { return m_pArmature; }
 
