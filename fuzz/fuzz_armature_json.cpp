@@ -134,6 +134,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     CCPoolManager::sharedPoolManager()->pop();
 
     store->removeArmatureFileInfo(info.fileName.c_str());
+    // A child-armature display with an empty name builds "new_armature", which registers its empty records
+    // under no file: they are the only ones allowed to stay.
+    store->removeArmatureData("new_armature");
+    store->removeAnimationData("new_armature");
     check(store->getArmatureDatas()->count() == 0);
     check(store->getAnimationDatas()->count() == 0);
     check(store->getTextureDatas()->count() == 0);

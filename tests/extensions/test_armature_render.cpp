@@ -97,6 +97,12 @@ TEST_F(ArmatureRenderTest, OneDrawPerTextureRun)
     EXPECT_EQ(drawsOf(knight), 5u);
     EXPECT_EQ(drawsOf(knight), 5u);
 
+    // A node child that is no bone ends the run before it and draws on its own.
+    CCSprite *marker = controltest::plainSprite(4, 4, {255, 255, 255, 255});
+    knight->addChild(marker, 100);
+    EXPECT_EQ(drawsOf(knight), 6u);
+    marker->removeFromParent();
+
     // A bone with another blend function is drawn alone: what came before it is flushed first, and the
     // armature's own blend function is back afterwards.
     knight->getBone("head")->setBlendFunc({774, 771});
@@ -184,10 +190,14 @@ TEST_F(ArmatureRenderTest, ABatchNodeNeverTransformsQuadsTwice)
     // Every texture run of the tree is still one draw.
     EXPECT_EQ(drawsOf(batch), 5u);
 
-    // A node that is not an armature is visited between armatures.
-    CCArmature *second = knightAt(CCPoint(0, 0), batch);
-    second->setVisible(false);
+    // A node that is not an armature is visited between armatures: the pending run is drawn before it.
+    CCSprite *marker = controltest::plainSprite(4, 4, {255, 255, 255, 255});
+    marker->setPosition(CCPoint(100, 90));
+    batch->addChild(marker);
+    knightAt(CCPoint(0, 0), batch)->setVisible(false);
+    EXPECT_EQ(drawsOf(batch), 6u);
     drawScene();
+    EXPECT_EQ(glPixel(110, 94), (Rgba{255, 255, 255, 255}));
 }
 
 } // namespace
