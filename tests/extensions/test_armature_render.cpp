@@ -168,6 +168,17 @@ TEST_F(ArmatureRenderTest, BatchedArmaturesOfOneTextureShareOneDrawAndTheirPixel
 
     scene->addChild(batch);
     EXPECT_TRUE(testsupport::imagesMatch(drawScene(), alone, 0, "armature-batch-one-texture"));
+
+    // An armature that outlives its batch node draws with its own atlases again.
+    left->retain();
+    batch->removeFromParent();
+    frame();
+    scene->addChild(left);
+    left->release();
+    EXPECT_EQ(left->getBatchNode(), nullptr);
+    drawScene();
+    EXPECT_EQ(glPixel(18, 40), (Rgba{255, 0, 0, 255})); // head, clear of the leg over it
+    EXPECT_EQ(glPixel(50, 70), (Rgba{255, 255, 0, 255}));
 }
 
 TEST_F(ArmatureRenderTest, ABatchNodeNeverTransformsQuadsTwice)

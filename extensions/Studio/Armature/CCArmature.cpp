@@ -555,6 +555,9 @@ void CCArmature::draw()
 {
     const bool topLevel = !m_pParentBone && !m_pBatchNode;
     if (topLevel) {
+        // Nothing is pending at the start of a top-level draw, and the atlas left from the last one may
+        // have belonged to a batch node since gone.
+        m_pAtlas = nullptr;
         setupDraw();
     }
     if (!m_pChildren) {

@@ -48,11 +48,16 @@ CCBatchNode *CCBatchNode::create()
 
 CCBatchNode::~CCBatchNode()
 {
-    // Armatures still here point at this node: they go back to drawing on their own.
+    // Armatures that outlive this node (held elsewhere) must not keep its atlases: they go back to their own.
     if (m_pChildren) {
         for (CCObject *object : *m_pChildren) {
             if (CCArmature *armature = dynamic_cast<CCArmature *>(object)) {
-                armature->setBatchNode(nullptr);
+                if (armature->getBatchNode() == this) {
+                    armature->setBatchNode(nullptr);
+                    repointSkins(armature, [armature](CCTexture2D *texture) {
+                        return armature->getTexureAtlasWithTexture(texture);
+                    });
+                }
             }
         }
     }
