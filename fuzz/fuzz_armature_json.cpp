@@ -1,11 +1,17 @@
 // JSON armature exports over hostile bytes: each input is read into a fresh store, and every record it
 // added is walked; names match their keys, parameter counts match their arrays, and nothing it added
-// outlives the file's removal.
+// outlives the file's removal. Every armature it added is then built, its displays switched and updated
+// for a few frames (no drawing, no GL context), so display and nesting faults surface too; the armatures
+// outlive the file's removal and are updated once more after it.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
+#include <vector>
+
+#include "Studio/Armature/CCArmature.h"
 #include "Studio/Armature/utils/CCArmatureDataManager.h"
+#include "cocoa/CCAutoreleasePool.h"
 #include "Studio/Armature/utils/CCDataReaderHelper.h"
 
 using namespace tern2d;
@@ -73,6 +79,44 @@ void walkStore(CCArmatureDataManager *store)
     }
 }
 
+std::vector<CCArmature *> buildArmatures(CCArmatureDataManager *store)
+{
+    std::vector<std::string> names;
+    CCDICT_FOREACH(store->getArmatureDatas(), element)
+    {
+        names.push_back(element->getStrKey());
+    }
+    std::vector<CCArmature *> armatures;
+    for (const std::string &name : names) {
+        // An empty name builds "new_armature", whose records the store keeps apart from the file's.
+        if (name.empty()) {
+            continue;
+        }
+        CCArmature *armature = CCArmature::create(name.c_str());
+        if (!armature) {
+            continue;
+        }
+        armature->retain();
+        armatures.push_back(armature);
+        CCDICT_FOREACH(armature->getBoneDic(), element)
+        {
+            CCBone *bone = static_cast<CCBone *>(element->getObject());
+            for (int index : {0, 1, -1, 7, 0}) {
+                bone->changeDisplayWithIndex(index, false);
+            }
+            check(bone->getDisplayManager()->getDecorativeDisplayByIndex(100000) == nullptr);
+        }
+        for (int frame = 0; frame < 3; ++frame) {
+            armature->setPosition(CCPoint(static_cast<float>(frame), 1.0f));
+            armature->update(1.0f / 60);
+        }
+        const CCRect box = armature->boundingBox();
+        sink = sink + box.size.width;
+        armature->getBoneAtPoint(0, 0);
+    }
+    return armatures;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -85,11 +129,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     info.baseFilePath = "fuzz/";
     CCDataReaderHelper::addDataFromJsonCache(std::string(reinterpret_cast<const char *>(data), size), &info);
     walkStore(store);
+    CCPoolManager::sharedPoolManager()->push();
+    std::vector<CCArmature *> armatures = buildArmatures(store);
+    CCPoolManager::sharedPoolManager()->pop();
 
     store->removeArmatureFileInfo(info.fileName.c_str());
+    // A child-armature display with an empty name builds "new_armature", which registers its empty records
+    // under no file: they are the only ones allowed to stay.
+    store->removeArmatureData("new_armature");
+    store->removeAnimationData("new_armature");
     check(store->getArmatureDatas()->count() == 0);
     check(store->getAnimationDatas()->count() == 0);
     check(store->getTextureDatas()->count() == 0);
+    // The armatures keep what they read alive.
+    for (CCArmature *armature : armatures) {
+        armature->update(1.0f / 60);
+        armature->release();
+    }
     CCArmatureDataManager::purge();
     return 0;
 }

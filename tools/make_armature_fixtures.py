@@ -15,6 +15,15 @@ anim/hero.ExportJson     version 1.1, armature "hero", lists the sheet "hero0.pn
 anim/partial.ExportJson  lists "hero0.png", null, "hero1.png": only the first is a sheet.
 anim/hero0.plist, anim/hero0.png  a 64 x 64 sheet of four 32 x 32 frames, "hero0/head.png",
                  "hero0/body.png", "hero0/arm.png", "hero0/leg.png" (red, green, blue, yellow).
+anim/knight1.plist, anim/knight1.png  a 32 x 16 sheet of two 16 x 16 frames, "knight1/gem.png" (magenta)
+                 and "knight1/star.png" (cyan).
+anim/knight.ExportJson   version 1.1, lists both sheets. Armature "knight": body (green) with children
+                 head (red, its child gem from the second sheet), arm (blue, then a second display "star"),
+                 rider (the nested armature "squire") and fx (the particle list "fx.plist", hidden by its
+                 first key frame); z orders follow that list. Armature "squire": torso (cyan star) and hand
+                 (yellow). The first movement "pose" tints body's green by 200/255. "hero0/arm" has the
+                 contour (0,0), (10,0), (0,10).
+anim/fx.plist    a small particle list drawing with "hero0.png".
 
 Usage: tools/make_armature_fixtures.py [output directory]   (default: tests/fixtures/armature)
 """
@@ -162,6 +171,84 @@ def hero(name, sheets):
     }
 
 
+KNIGHT_FRAMES = [("knight1/gem.png", 0, 0, (255, 0, 255, 255)), ("knight1/star.png", 16, 0, (0, 255, 255, 255))]
+
+
+def knight_png():
+    pixels = [[(0, 0, 0, 0)] * 32 for _ in range(16)]
+    for _, fx, fy, colour in KNIGHT_FRAMES:
+        for y in range(fy, fy + 16):
+            for x in range(fx, fx + 16):
+                pixels[y][x] = colour
+    return png_bytes(pixels)
+
+
+def knight_plist():
+    text = sheet_plist().replace("hero0.png", "knight1.png").replace("{64,64}", "{32,16}")
+    start, end = text.index("<key>frames</key>"), text.index("<key>metadata</key>")
+    frames = "<key>frames</key>\n    <dict>\n"
+    for name, x, y, _ in KNIGHT_FRAMES:
+        frames += (f"        <key>{name}</key>\n        <dict>\n            <key>frame</key>\n"
+                   f"            <string>{{{{{x},{y}}},{{16,16}}}}</string>\n            <key>offset</key>\n"
+                   f"            <string>{{0,0}}</string>\n            <key>rotated</key>\n            <false/>\n"
+                   f"            <key>sourceSize</key>\n            <string>{{16,16}}</string>\n        </dict>\n")
+    return text[:start] + frames + "    </dict>\n    " + text[end:]
+
+
+FLAT_SKIN = [{"x": 0, "y": 0, "kX": 0, "kY": 0, "cX": 1, "cY": 1}]
+
+
+def sprite(name):
+    return {"displayType": 0, "name": name, "skin_data": FLAT_SKIN}
+
+
+def knight():
+    bones = [
+        {"name": "body", "parent": "", "z": 0, "display_data": [sprite("hero0/body.png")]},
+        {"name": "head", "parent": "body", "y": 24, "z": 1, "display_data": [sprite("hero0/head.png")]},
+        {"name": "gem", "parent": "head", "x": 8, "y": 8, "z": 2, "display_data": [sprite("knight1/gem.png")]},
+        {"name": "arm", "parent": "body", "x": -20, "z": 3,
+         "display_data": [sprite("hero0/arm.png"), sprite("knight1/star.png")]},
+        {"name": "rider", "parent": "body", "x": 24, "y": -16, "z": 4,
+         "display_data": [{"displayType": 1, "name": "squire"}]},
+        {"name": "fx", "parent": "body", "z": 5, "display_data": [{"displayType": 2, "plist": "fx.plist"}]},
+    ]
+    squire_bones = [
+        {"name": "torso", "parent": "", "z": 0, "display_data": [sprite("knight1/star.png")]},
+        {"name": "hand", "parent": "torso", "x": 16, "z": 1, "display_data": [sprite("hero0/leg.png")]},
+    ]
+
+    def pose(name, tracks):
+        return {"name": name, "dr": 1, "mov_bone_data": [
+            {"name": bone, "frame_data": [dict({"fi": 0, "dI": index}, **extra)]} for bone, index, extra in tracks]}
+
+    knight_pose = pose("pose", [("body", 0, {"color": {"a": 255, "r": 255, "g": 200, "b": 255}}),
+                                ("head", 0, {}), ("gem", 0, {}), ("arm", 0, {}), ("rider", 0, {}),
+                                ("fx", -1, {})])
+    squire_pose = pose("idle", [("torso", 0, {}), ("hand", 0, {})])
+    return {
+        "armature_data": [{"name": "knight", "version": 1.1, "bone_data": bones},
+                          {"name": "squire", "version": 1.1, "bone_data": squire_bones}],
+        "animation_data": [{"name": "knight", "mov_data": [knight_pose]},
+                           {"name": "squire", "mov_data": [squire_pose]}],
+        "texture_data": [
+            {"name": "hero0/arm", "width": 32, "height": 32, "pX": 0.5, "pY": 0.5,
+             "contour_data": [{"vertex": [{"x": 0, "y": 10}, {"x": 10, "y": 0}, {"x": 0, "y": 0}]}]},
+            {"name": "knight1/gem", "width": 16, "height": 16, "pX": 0, "pY": 0},
+        ],
+        "config_file_path": ["hero0.png", "knight1.png"],
+    }
+
+
+def particle_plist():
+    values = {"maxParticles": 8, "angle": 90, "duration": -1, "startParticleSize": 4, "finishParticleSize": 4,
+              "particleLifespan": 1, "emitterType": 0, "speed": 10, "startColorRed": 1, "startColorAlpha": 1,
+              "finishColorRed": 1, "finishColorAlpha": 1}
+    entries = "".join(f"<key>{key}</key><real>{value}</real>\n" for key, value in values.items())
+    return ('<?xml version="1.0" encoding="UTF-8"?>\n<plist version="1.0">\n<dict>\n' + entries +
+            "<key>textureFileName</key><string>hero0.png</string>\n</dict>\n</plist>\n")
+
+
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "tests", "fixtures",
                                                              "armature")
@@ -184,6 +271,13 @@ def main():
         f.write(sheet_plist())
     with open(os.path.join(out, "anim", "hero0.png"), "wb") as f:
         f.write(sheet_png())
+    write_json("anim/knight.ExportJson", knight())
+    with open(os.path.join(out, "anim", "knight1.plist"), "w") as f:
+        f.write(knight_plist())
+    with open(os.path.join(out, "anim", "knight1.png"), "wb") as f:
+        f.write(knight_png())
+    with open(os.path.join(out, "anim", "fx.plist"), "w") as f:
+        f.write(particle_plist())
 
 
 if __name__ == "__main__":

@@ -183,7 +183,7 @@ public:
     // Children with z < 0, then draw(), then the rest.
     virtual void visit();
     // The content rectangle in the parent's space.
-    CCRect boundingBox();
+    virtual CCRect boundingBox();
 
     // --- Actions and scheduling ----------------------------------------------------------------------------
     // Setting another manager (or scheduler) first drops the node's actions (or timers) from the old one.

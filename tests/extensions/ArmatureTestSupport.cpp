@@ -6,6 +6,9 @@
 #include <cstdio>
 #include <vector>
 
+#include "CCDirector.h"
+#include "kazmath/GL/matrix.h"
+#include "layers_scenes_transitions_nodes/CCScene.h"
 #include "support/ImageCompare.h"
 
 using namespace tern2d;
@@ -132,6 +135,98 @@ void ArmatureStoreTest::TearDown()
 CCArmatureDataManager *ArmatureStoreTest::store()
 {
     return CCArmatureDataManager::sharedArmatureDataManager();
+}
+
+void registerArmature(const std::string &name, const std::vector<BoneSpec> &bones)
+{
+    CCArmatureData *armature = new CCArmatureData();
+    armature->init();
+    armature->name = name;
+    armature->dataVersion = 1.1f;
+    CCMovementData *movement = new CCMovementData();
+    movement->name = "pose";
+    for (const BoneSpec &spec : bones) {
+        CCBoneData *bone = new CCBoneData();
+        bone->init();
+        bone->name = spec.name;
+        bone->parentName = spec.parent;
+        bone->zOrder = spec.z;
+        bone->x = spec.x;
+        bone->y = spec.y;
+        for (const std::string &display : spec.displays) {
+            CCDisplayData *data = nullptr;
+            if (display.rfind("armature:", 0) == 0) {
+                data = new CCArmatureDisplayData();
+                data->displayName = display.substr(9);
+            } else {
+                data = new CCSpriteDisplayData();
+                data->displayName = display;
+            }
+            bone->addDisplayData(data);
+            data->release();
+        }
+        armature->addBoneData(bone);
+        bone->release();
+        if (spec.firstFrame != kNoTrack) {
+            CCMovementBoneData *track = new CCMovementBoneData();
+            track->init();
+            track->name = spec.name;
+            CCFrameData *frame = new CCFrameData();
+            frame->displayIndex = spec.firstFrame;
+            track->addFrameData(frame);
+            frame->release();
+            movement->addMovementBoneData(track);
+            track->release();
+        }
+    }
+    CCAnimationData *animation = new CCAnimationData();
+    animation->name = name;
+    animation->addMovement(movement);
+    movement->release();
+
+    CCArmatureDataManager *store = CCArmatureDataManager::sharedArmatureDataManager();
+    store->addArmatureData(name.c_str(), armature);
+    store->addAnimationData(name.c_str(), animation);
+    armature->release();
+    animation->release();
+}
+
+void ArmatureSceneTest::SetUp()
+{
+    controltest::ControlSceneTest::SetUp();
+    CCArmatureDataManager::purge();
+    knightPath = fixture("anim/knight.ExportJson");
+    store()->addArmatureFileInfo(knightPath.c_str());
+}
+
+void ArmatureSceneTest::TearDown()
+{
+    CCArmatureDataManager::purge();
+    controltest::ControlSceneTest::TearDown();
+}
+
+CCArmatureDataManager *ArmatureSceneTest::store()
+{
+    return CCArmatureDataManager::sharedArmatureDataManager();
+}
+
+host::RgbaImage ArmatureSceneTest::drawScene()
+{
+    frame();
+    return capture();
+}
+
+unsigned int ArmatureSceneTest::drawsOf(CCNode *node)
+{
+    CCDirector::sharedDirector()->setProjection(kCCDirectorProjection2D);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    const unsigned int before = g_uNumberOfDraws;
+    kmGLMatrixMode(KM_GL_MODELVIEW);
+    kmGLPushMatrix();
+    node->visit();
+    kmGLPopMatrix();
+    return g_uNumberOfDraws - before;
 }
 
 } // namespace armaturetest

@@ -4,7 +4,12 @@
 // store written out as text so that two loads can be compared record by record.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
+#include <vector>
+
+#include "ControlTestSupport.h"
+#include "Studio/Armature/CCArmature.h"
 
 #include "Studio/Armature/utils/CCArmatureDataManager.h"
 #include "Studio/Armature/utils/CCDataReaderHelper.h"
@@ -28,6 +33,44 @@ protected:
     void TearDown() override;
 
     tern2d::extension::CCArmatureDataManager *store();
+};
+
+// One bone of an armature made in a test: sprite displays by frame name, or a child armature as
+// "armature:<name>". `firstFrame` is the display index of its key frame in the first movement ("pose");
+// kNoTrack gives the bone no track there.
+constexpr int kNoTrack = INT_MIN;
+struct BoneSpec
+{
+    std::string name;
+    std::string parent;
+    int z = 0;
+    std::vector<std::string> displays;
+    int firstFrame = 0;
+    float x = 0, y = 0;
+};
+
+// Registers armature and animation records named `name` (data version 1.1) in the store.
+void registerArmature(const std::string &name, const std::vector<BoneSpec> &bones);
+
+// A running scene on the headless director with the knight export loaded: armature "knight" (body, head,
+// gem, arm, rider showing the armature "squire", fx) over the sheets hero0 and knight1.
+class ArmatureSceneTest : public controltest::ControlSceneTest
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    std::pair<int, int> surfaceSize() const override { return {120, 104}; }
+
+    tern2d::extension::CCArmatureDataManager *store();
+    // Draws the scene once and returns it.
+    host::RgbaImage drawScene();
+    // GL draw calls made by one visit of `node`.
+    unsigned int drawsOf(tern2d::CCNode *node);
+    // A pixel in GL coordinates (origin bottom-left).
+    std::array<uint8_t, 4> glPixel(int x, int y) const { return pixelAt(x, surfaceSize().second - 1 - y); }
+
+    std::string knightPath;
 };
 
 } // namespace armaturetest
