@@ -22,11 +22,11 @@ const float kFrame = 1.0f / 30;
 
 KeyAnimNode *g_dropped = nullptr;
 
-// dropNode(): removes the node the test handed over and lets go of it, from inside the Lua function.
+// dropNode(): unschedules the node the test handed over and lets go of it, from inside the Lua function.
 int lua_dropNode(lua_State *)
 {
     if (g_dropped) {
-        g_dropped->removeFromParentAndCleanup(true); // the scheduler's hold goes too
+        g_dropped->unscheduleUpdate(); // the scheduler's hold goes too
         g_dropped->release();
     }
     g_dropped = nullptr;
