@@ -2,7 +2,7 @@
 // context, against 2,000 plain CCSprite draws (one draw call each) with the same ten textures, in the same
 // process. Each iteration times both sides in turn; glFinish follows each side, inside its timing, so
 // both pay for their rasterisation. Counters: keyanim_us and sprites_us per frame, "ratio" = keyanim /
-// sprites (aim: at most 1.5).
+// sprites (aim: at most 1.5); keyanim_draws and sprite_draws show that both sides draw 2,000 quads.
 #include <benchmark/benchmark.h>
 
 #include <GLES2/gl2.h>
@@ -156,8 +156,10 @@ void BM_KeyAnimNodesAgainstSprites(benchmark::State &state)
     Stage &stage = Stage::get();
     double animNs = 0, spriteNs = 0;
     unsigned long frames = 0;
+    unsigned int animDraws = 0, spriteDraws = 0;
     for (auto _ : state) {
         glClear(GL_COLOR_BUFFER_BIT);
+        const unsigned int before = g_uNumberOfDraws;
         const double a = timed([&] {
             for (KeyAnim::KeyAnimNode *node : stage.nodes)
                 node->update(1.0f / 60);
@@ -165,12 +167,15 @@ void BM_KeyAnimNodesAgainstSprites(benchmark::State &state)
             stage.animRoot->visit();
             kmGLPopMatrix();
         });
+        animDraws = g_uNumberOfDraws - before;
         glClear(GL_COLOR_BUFFER_BIT);
+        const unsigned int middle = g_uNumberOfDraws;
         const double s = timed([&] {
             kmGLPushMatrix();
             stage.spriteRoot->visit();
             kmGLPopMatrix();
         });
+        spriteDraws = g_uNumberOfDraws - middle;
         animNs += a;
         spriteNs += s;
         ++frames;
@@ -178,6 +183,9 @@ void BM_KeyAnimNodesAgainstSprites(benchmark::State &state)
     }
     state.counters["keyanim_us"] = animNs / frames / 1000.0;
     state.counters["sprites_us"] = spriteNs / frames / 1000.0;
+    // Draw calls of one frame on each side: both should be 2,000.
+    state.counters["keyanim_draws"] = animDraws;
+    state.counters["sprite_draws"] = spriteDraws;
     state.counters["ratio"] = spriteNs > 0 ? animNs / spriteNs : 0.0;
 }
 BENCHMARK(BM_KeyAnimNodesAgainstSprites)->UseManualTime()->Unit(benchmark::kMicrosecond);
