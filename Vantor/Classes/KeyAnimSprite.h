@@ -17,6 +17,8 @@ class KeyAnimSprite : public tern2d::CCSprite
 public:
     const std::string &GetName() const { return m_name; }
     void SetName(const std::string &name) { m_name = name; }
+    // The stand-alone quad, which an animation node rewrites around one draw and then puts back.
+    tern2d::ccV3F_C4B_T2F_Quad &GetQuad() { return m_sQuad; }
 
 private:
     std::string m_name;
