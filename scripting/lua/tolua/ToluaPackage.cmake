@@ -4,7 +4,8 @@
 # <n> part files (default 1) beside the one holding the open function, so that a large package compiles
 # in parallel.
 find_program(TOLUAPP_GENERATOR NAMES tolua++5.1 tolua++ REQUIRED)
-set(TOLUA_SUPPORT_DIR ${CMAKE_CURRENT_LIST_DIR})
+# A cache entry, so that packages in other folders find the hooks and the post-processing too.
+set(TOLUA_SUPPORT_DIR ${CMAKE_CURRENT_LIST_DIR} CACHE INTERNAL "tolua support files")
 
 if(NOT TARGET tolua_split)
   add_executable(tolua_split ${PROJECT_SOURCE_DIR}/tools/tolua_split.cpp)
