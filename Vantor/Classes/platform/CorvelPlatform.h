@@ -23,7 +23,8 @@ struct PlatformEventInfo
     std::string paramCode;
 };
 
-enum CORVEL_PLATFORM_EVENT
+// Fixed to int: scripts may record handlers under any number, not only the two named kinds.
+enum CORVEL_PLATFORM_EVENT : int
 {
     CORVEL_PLATFORM_EVENT_NATIVE_CALLBACK = 0,
     CORVEL_PLATFORM_EVENT_MAX = 1,
