@@ -6,7 +6,7 @@ using namespace testsupport;
 
 namespace proxytest {
 
-std::vector<uint8_t> mainDocument()
+std::vector<uint8_t> mainDocument(bool editBox)
 {
     CCBWriter w;
     w.u(1).sequence(0.5f, "idle", 0, -1).u(0).u(0);
@@ -23,7 +23,7 @@ std::vector<uint8_t> mainDocument()
         w.prop(kCCBBlockCCControl, "ccControl").controlBlock(button[1], 2, 32);
         w.u(0);
     }
-    w.node("CCEditBox", 2, "edit").u(0).props(0).u(0);
+    w.node(editBox ? "CCEditBox" : "CCNode", 2, "edit").u(0).props(0).u(0);
     w.node("CCScrollMenu", 2, "menu").u(0).props(0).u(2);
     w.node("CCSoundMenuItemImage", 2, "twin").u(0).props(1);
     w.prop(kCCBBlock, "block").block("onFirst", 2);
