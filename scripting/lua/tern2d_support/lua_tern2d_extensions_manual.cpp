@@ -116,18 +116,28 @@ unsigned int LUA_TableViewDataSource::numberOfCellsInTableView(CCTableView *tabl
     return tolua_number_cast<unsigned int>(count->getValue());
 }
 
+namespace {
+
+// The scroll view's handler of `kind` with one empty string, through the installed script engine.
+void scrollEvent(CCScrollView *view, int kind)
+{
+    const int handler = view ? view->getScriptHandler(kind) : 0;
+    CCScriptEngineProtocol *engine = CCScriptEngineManager::sharedManager()->getScriptEngine();
+    if (handler && engine) {
+        engine->executeEvent(handler, "");
+    }
+}
+
+} // namespace
+
 void LuaScrollViewDelegate::scrollViewDidScroll(CCScrollView *view)
 {
-    if (view && view->getScriptHandler(0)) {
-        CCScriptEngineManager::sharedManager()->getScriptEngine()->executeEvent(view->getScriptHandler(0), "");
-    }
+    scrollEvent(view, 0);
 }
 
 void LuaScrollViewDelegate::scrollViewDidZoom(CCScrollView *view)
 {
-    if (view && view->getScriptHandler(1)) {
-        CCScriptEngineManager::sharedManager()->getScriptEngine()->executeEvent(view->getScriptHandler(1), "");
-    }
+    scrollEvent(view, 1);
 }
 
 // ---- Bindings -----------------------------------------------------------------------------------------------
