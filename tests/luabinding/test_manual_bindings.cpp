@@ -85,6 +85,8 @@ TEST_F(ManualBindingTest, PointAndSizeSettersTakeTwoNumbersOrAValue)
         {"a:setAnchorPoint(0.5)", "error in function 'setAnchorPoint'."},
         {"a:setAnchorPoint(0.5, 1, 2)", "error in function 'setAnchorPoint'."},
         {"a:setAnchorPoint(nil)", "error in function 'setAnchorPoint'."},
+        {"a:setAnchorPoint()", "error in function 'setAnchorPoint'."},
+        {"CCNode.setAnchorPoint(CCSize(1, 2), 1, 1)", "error in function 'setAnchorPoint'."},
         {"a:setContentSize(CCPoint(1, 2))", "error in function 'setContentSize'."},
         {"lens:setPosition('x', 1)", "error in function 'setPosition'."},
     };
@@ -265,6 +267,8 @@ TEST_F(ManualBindingTest, AScrollViewGetsOneDelegateAndItsHandlersAnEmptyString)
         {"view:registerScriptHandler('f', 0)", "error in function 'registerScriptHandler'."},
         {"view:registerScriptHandler(function() end)", "error in function 'registerScriptHandler'."},
         {"CCTableView:create(5)", "error in function 'create'."},
+        {"CCTableView:create(nil)", "error in function 'create'."},
+        {"CCTableView:create()", "error in function 'create'."},
         {"CCTableView.registerScriptHandler(view, function() end, 0)", "error in function 'registerScriptHandler'."},
     };
     for (const Case &c : bad) {

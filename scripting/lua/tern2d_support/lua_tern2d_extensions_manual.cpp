@@ -162,6 +162,18 @@ CCDictionary *userDictionary(lua_State *L, CCTableView *view, const char *functi
     return dictionary;
 }
 
+// tolua_isusertype, except that nil fails (and is recorded as the failed check).
+bool isValue(lua_State *L, int lo, const char *type, tolua_Error *err)
+{
+    if (lua_isnil(L, lo)) {
+        err->index = lo;
+        err->array = 0;
+        err->type = type;
+        return false;
+    }
+    return tolua_isusertype(L, lo, type, 0, err);
+}
+
 int noop_setDelegate(lua_State *)
 {
     return 0;
@@ -238,13 +250,12 @@ int CCTableView_create(lua_State *L)
 {
     tolua_Error err;
     CCNode *container = nullptr;
-    const bool withContainer = tolua_isusertable(L, 1, "CCTableView", 0, &err) &&
-                               !lua_isnil(L, 2) && tolua_isusertype(L, 2, "CCSize", 0, &err) &&
+    const bool withContainer = tolua_isusertable(L, 1, "CCTableView", 0, &err) && isValue(L, 2, "CCSize", &err) &&
                                tolua_isusertype(L, 3, "CCNode", 0, &err) && tolua_isnoobj(L, 4, &err);
     if (withContainer) {
         container = static_cast<CCNode *>(tolua_tousertype(L, 3, nullptr));
-    } else if (!tolua_isusertable(L, 1, "CCTableView", 0, &err) || lua_isnil(L, 2) ||
-               !tolua_isusertype(L, 2, "CCSize", 0, &err) || !tolua_isnoobj(L, 3, &err)) {
+    } else if (!tolua_isusertable(L, 1, "CCTableView", 0, &err) || !isValue(L, 2, "CCSize", &err) ||
+               !tolua_isnoobj(L, 3, &err)) {
         tolua_error(L, "#ferror in function 'create'.", &err);
         return 0;
     }

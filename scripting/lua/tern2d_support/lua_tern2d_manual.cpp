@@ -9,12 +9,12 @@ using namespace tern2d;
 
 namespace {
 
-// The value of a setter call: (self, x, y) with two numbers, or (self, value) with a `valueType` object.
-// False when neither form matches.
+// The value of a setter call: (self, x, y) with two numbers, or (self, value) with a non-nil `valueType`
+// object. False when neither form matches; `err` then records the failed check of the number form (or of
+// self), which the runtime's argument error reports.
 template <typename Value>
-bool readPair(lua_State *L, const char *selfType, const char *valueType, Value &out)
+bool readPair(lua_State *L, const char *selfType, const char *valueType, Value &out, tolua_Error &err)
 {
-    tolua_Error err;
     if (!tolua_isusertype(L, 1, selfType, 0, &err)) {
         return false;
     }
@@ -22,13 +22,13 @@ bool readPair(lua_State *L, const char *selfType, const char *valueType, Value &
         out = Value(tolua_number_cast<float>(lua_tonumber(L, 2)), tolua_number_cast<float>(lua_tonumber(L, 3)));
         return true;
     }
-    if (!lua_isnil(L, 2) && tolua_isusertype(L, 2, valueType, 0, &err) && tolua_isnoobj(L, 3, &err)) {
+    tolua_Error valueErr;
+    if (!lua_isnil(L, 2) && tolua_isusertype(L, 2, valueType, 0, &valueErr) && tolua_isnoobj(L, 3, &valueErr)) {
         const Value *value = static_cast<const Value *>(tolua_tousertype(L, 2, nullptr));
-        if (!value) {
-            return false;
+        if (value) {
+            out = *value;
+            return true;
         }
-        out = *value;
-        return true;
     }
     return false;
 }
@@ -40,9 +40,8 @@ int pairSetter(lua_State *L, const char *selfType, const char *valueType, const 
                const char *selfMessage, Apply apply)
 {
     Value value;
-    if (!readPair(L, selfType, valueType, value)) {
-        tolua_Error err;
-        tolua_isusertype(L, 1, selfType, 0, &err);
+    tolua_Error err;
+    if (!readPair(L, selfType, valueType, value, err)) {
         tolua_error(L, argumentMessage, &err);
         return 0;
     }
