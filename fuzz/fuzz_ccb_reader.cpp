@@ -1,5 +1,7 @@
-// The editor-document reader over hostile bytes, with every default class loader: it must answer a tree
-// or null, never crash, and a tree it answers must survive having its timelines stepped and being let go.
+// The editor-document reader over hostile bytes, with every default class loader and the game's three
+// (multi-colour label, scrolling menu, sound item), owned by the scripts' proxy as the game reads them: it
+// must answer a tree or null, never crash, and a tree it answers must survive having its timelines stepped,
+// its members released and being let go.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +10,10 @@
 #include "CCBReader/CCBReader.h"
 #include "CCBReader/CCNodeLoaderLibrary.h"
 #include "CCDirector.h"
+#include "CCMultiColorLabelTTFLoader.h"
+#include "CCScrollMenuLoader.h"
+#include "CCSoundMenuItemImageLoader.h"
+#include "LuaProxy/tolua/CCBProxy.h"
 #include "actions/CCActionManager.h"
 #include "cocoa/CCAutoreleasePool.h"
 #include "gl/GLSurface.h"
@@ -36,6 +42,23 @@ void makeContext()
     }();
 }
 
+// The proxy that owns every document; the game's loaders join the shared library once.
+CCBProxy *owner()
+{
+    static CCBProxy *proxy = [] {
+        CCNodeLoaderLibrary *library = CCNodeLoaderLibrary::sharedCCNodeLoaderLibrary();
+        library->registerCCNodeLoader("CCMultiColorLabelTTF", CCMultiColorLabelTTFLoader::loader());
+        library->registerCCNodeLoader("CCScrollMenu", CCScrollMenuLoader::loader());
+        library->registerCCNodeLoader("CCSoundMenuItemImage", CCSoundMenuItemImageLoader::loader());
+        CCPoolManager::sharedPoolManager()->push();
+        CCBProxy *made = CCBProxy::create();
+        made->retain();
+        CCPoolManager::sharedPoolManager()->pop();
+        return made;
+    }();
+    return proxy;
+}
+
 } // namespace
 
 // Text labels go through fontconfig, which keeps its patterns behind offsets rather than pointers: the
@@ -48,10 +71,11 @@ extern "C" const char *__lsan_default_suppressions()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     makeContext();
+    CCBProxy *proxy = owner();
     CCPoolManager::sharedPoolManager()->push();
     CCBReader *reader = new CCBReader(CCNodeLoaderLibrary::sharedCCNodeLoaderLibrary());
     CCData *bytes = new CCData(data, size);
-    CCNode *root = reader->readNodeGraphFromData(bytes, nullptr, CCSize(320, 480));
+    CCNode *root = reader->readNodeGraphFromData(bytes, proxy, CCSize(320, 480));
     bytes->release();
     if (root) {
         // Step whatever the auto-play timelines started.
@@ -62,6 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         root->onExit();
         root->cleanup();
     }
+    proxy->releaseMembers();
     reader->release();
     CCPoolManager::sharedPoolManager()->pop();
     return 0;

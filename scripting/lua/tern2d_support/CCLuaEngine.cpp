@@ -1,6 +1,8 @@
 #include "tern2d_support/CCLuaEngine.h"
 
 #include "CCDirector.h"
+#include "GUI/CCScrollView/CCTableView.h"
+#include "GUI/CCScrollView/CCTableViewCell.h"
 #include "actions/CCActionInstant.h"
 #include "base_nodes/CCNode.h"
 #include "cocoa/CCArray.h"
@@ -359,6 +361,40 @@ int CCLuaEngine::executeEventWithArgs(int handler, CCArray *args)
         ++numArgs;
     }
     return callHandler(handler, numArgs);
+}
+
+int CCLuaEngine::executeTableViewEvent(int kind, extension::CCTableView *view, void *value, CCArray *results)
+{
+    const int handler = view ? view->getScriptHandler(kind) : 0;
+    if (handler == 0) {
+        return 0;
+    }
+    LuaStackRestore restore(m_stack->getLuaState());
+    switch (kind) {
+    case 0:
+    case 1:
+        m_stack->pushCCObject(view, "CCTableView");
+        return callHandler(handler, 1);
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+        m_stack->pushCCObject(view, "CCTableView");
+        m_stack->pushCCObject(static_cast<extension::CCTableViewCell *>(value), "CCTableViewCell");
+        return callHandler(handler, 2);
+    case 6:
+    case 7: {
+        m_stack->pushCCObject(view, "CCTableView");
+        // A number push keeps every unsigned index exact.
+        lua_pushnumber(m_stack->getLuaState(), value ? *static_cast<unsigned int *>(value) : 0);
+        return m_stack->executeFunctionReturnArray(handler, 2, kind == 6 ? 2 : 1, results);
+    }
+    case 8:
+        m_stack->pushCCObject(view, "CCTableView");
+        return m_stack->executeFunctionReturnArray(handler, 1, 1, results);
+    default:
+        return 0;
+    }
 }
 
 bool CCLuaEngine::parseConfig(ConfigType type, const std::string &str)

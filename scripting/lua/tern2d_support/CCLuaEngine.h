@@ -7,6 +7,10 @@
 
 namespace tern2d {
 
+namespace extension {
+class CCTableView;
+}
+
 // Every operation that calls into Lua puts the Lua stack back to the height it found, so events fired from
 // inside a binding leave the binding's arguments alone. Handler ids that are 0, never issued or removed
 // run nothing and yield 0; a script error yields 0 (for a touch "began": not claimed).
@@ -60,6 +64,11 @@ public:
     int executeMenuItemHandler(int handler, int tag, CCObject *item);
     // Call-func action: handler(target as CCNode) when there is a target, handler() otherwise.
     int executeCallFuncHandler(int handler, CCObject *target);
+    // A scroll or table view's script handler of `kind` (0 scroll, 1 zoom, 2-5 cell events with `value` the
+    // cell, 6 cell size and 7 cell with `value` pointing to the unsigned index, 8 cell count), called with the
+    // view first. Kinds 6 to 8 collect their results into `results`, last result first; the others ignore
+    // it. 0 for a null view, a kind without a handler or an unknown kind.
+    int executeTableViewEvent(int kind, extension::CCTableView *view, void *value, CCArray *results);
 
 private:
     CCLuaEngine();

@@ -14,6 +14,8 @@
 #include "tern2d_support/LuaStackGuard.h"
 #include "tern2d_support/LuaTern2d.h"
 #include "tern2d_support/Tern2dLuaLoader.h"
+#include "tern2d_support/lua_tern2d_extensions_manual.h"
+#include "tern2d_support/lua_tern2d_manual.h"
 #include "tern2d_support/platform/linux/CCLuaObjcBridge.h"
 #include "tolua/tolua_fast.h"
 #include "tolua/tolua_fix.h"
@@ -68,6 +70,9 @@ const OpenStep kOpenSteps[] = {
     {"binding runtime", tolua_root_open},
     {"engine bindings", [](lua_State *L) { tolua_Tern2d_open(L); }},
     {"object and function tables", toluafix_open},
+    // The hand-written functions replace generated ones of the same name, so they come after them.
+    {"hand-written engine bindings", [](lua_State *L) { register_all_tern2d_manual(L); }},
+    {"hand-written extension bindings", [](lua_State *L) { register_all_tern2d_extension_manual(L); }},
     {"global functions",
      [](lua_State *L) {
          luaL_register(L, "_G", kGlobalFunctions);
