@@ -297,16 +297,18 @@ TEST_F(NodeLayerTest, MultiTouchAndDeferredOptions)
         layer:setTouchEnabled(true)
         scene:addChild(layer)
         -- Changes the function now, the mode only when the layer registers again.
-        layer:registerScriptTouchHandler(function(e, x, y) record("one", e, x, y); return true end)
+        layer:registerScriptTouchHandler(function(e, x, y)
+            if type(x) == "table" then record("one", e, #x, x[1], x[2], x[3]) else record("one", e, x, y) end
+            return true
+        end)
     )"),
               "");
     touch("began", 3, 5, 4);
     ASSERT_EQ(run("layer:setTouchEnabled(false); layer:setTouchEnabled(true)"), "");
     touch("ended", 3, 5, 4);
     touch("began", 4, 6, 4);
-    ASSERT_EQ(records().size(), 2u);
-    EXPECT_EQ(records()[0].rfind("one began table: ", 0), 0u) << records()[0];
-    EXPECT_EQ(records().back(), "one began 6 60");
+    // The first touch still arrives all at once, as x, y, id triples; the second one by one.
+    EXPECT_EQ(records(), (std::vector<std::string>{"one began 3 5 60 3", "one began 6 60"}));
 }
 
 TEST_F(NodeLayerTest, LayerColourVariantsAndMultiplex)
