@@ -307,8 +307,9 @@ TEST_F(NodeLayerTest, MultiTouchAndDeferredOptions)
     ASSERT_EQ(run("layer:setTouchEnabled(false); layer:setTouchEnabled(true)"), "");
     touch("ended", 3, 5, 4);
     touch("began", 4, 6, 4);
-    // The first touch still arrives all at once, as x, y, id triples; the second one by one.
-    EXPECT_EQ(records(), (std::vector<std::string>{"one began 3 5 60 3", "one began 6 60"}));
+    // The first touch still arrives all at once, as x, y, id triples (the view numbers its touches from 0);
+    // the second one by one.
+    EXPECT_EQ(records(), (std::vector<std::string>{"one began 3 5 60 0", "one began 6 60"}));
 }
 
 TEST_F(NodeLayerTest, LayerColourVariantsAndMultiplex)
