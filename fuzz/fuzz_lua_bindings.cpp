@@ -15,6 +15,7 @@
 
 #include "CCDirector.h"
 #include "base_nodes/CCNode.h"
+#include "base_nodes/CCNodeRGBA.h"
 #include "cocoa/CCArray.h"
 #include "cocoa/CCAffineTransform.h"
 #include "cocoa/CCAutoreleasePool.h"
@@ -23,6 +24,9 @@
 #include "gl/GLSurface.h"
 #include "include/ccTypes.h"
 #include "layers_scenes_transitions_nodes/CCLayer.h"
+#include "layers_scenes_transitions_nodes/CCLayerColor.h"
+#include "layers_scenes_transitions_nodes/CCLayerGradient.h"
+#include "layers_scenes_transitions_nodes/CCLayerMultiplex.h"
 #include "layers_scenes_transitions_nodes/CCScene.h"
 #include "menu_nodes/CCMenu.h"
 #include "menu_nodes/CCMenuItem.h"
@@ -306,6 +310,34 @@ void pushPool(Harness &h)
     add(L, pool);
     tolua_pushusertype(L, &g_viewedColour, "const ccColor3B");
     add(L, pool);
+
+    // Nodes and layers of each kind (some in the running scene), a script-owned node, and the colour views
+    // and protocol view of a node that dies before the calls start (detached).
+    CCNodeRGBA *rgba = CCNodeRGBA::create();
+    h.scene->addChild(rgba);
+    addObject(h, pool, rgba, "CCNodeRGBA");
+    addObject(h, pool, CCLayerRGBA::create(), "CCLayerRGBA");
+    CCLayerColor *colour = CCLayerColor::create(ccc4(1, 2, 3, 4), 10, 10);
+    h.scene->addChild(colour);
+    addObject(h, pool, colour, "CCLayerColor");
+    addObject(h, pool, CCLayerGradient::create(ccc4(1, 2, 3, 4), ccc4(5, 6, 7, 8)), "CCLayerGradient");
+    addObject(h, pool, CCLayerMultiplex::createWithLayer(CCLayer::create()), "CCLayerMultiplex");
+    luaL_loadstring(L, "return CCNodeRGBA:new_local()");
+    lua_call(L, 0, 1);
+    add(L, pool);
+    CCNodeRGBA *dying = new CCNodeRGBA();
+    dying->init();
+    h.engine->getLuaStack()->pushCCObject(dying, "CCNodeRGBA");
+    const int dyingAt = lua_gettop(L);
+    for (const char *code : {"return (...):getColor()", "return (...):getDisplayedColor()",
+                             "return (...).__CCRGBAProtocol__"}) {
+        luaL_loadstring(L, code);
+        lua_pushvalue(L, dyingAt);
+        lua_call(L, 1, 1);
+        add(L, pool);
+    }
+    add(L, pool);
+    dying->release();
 }
 
 } // namespace

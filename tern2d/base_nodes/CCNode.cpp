@@ -740,7 +740,10 @@ void CCNode::onExitTransitionDidStart()
 {
     if (m_pChildren) {
         for (unsigned int i = 0; i < m_pChildren->count(); ++i) {
-            childAt(m_pChildren, i)->onExitTransitionDidStart();
+            CCNode *child = childAt(m_pChildren, i);
+            child->retain(); // as in cleanup
+            child->onExitTransitionDidStart();
+            child->release();
         }
     }
     sendScriptNodeEvent(kCCNodeOnExitTransitionDidStart);
@@ -752,7 +755,10 @@ void CCNode::onExit()
     m_bRunning = false;
     if (m_pChildren) {
         for (unsigned int i = 0; i < m_pChildren->count(); ++i) {
-            childAt(m_pChildren, i)->onExit();
+            CCNode *child = childAt(m_pChildren, i);
+            child->retain(); // as in cleanup
+            child->onExit();
+            child->release();
         }
     }
     sendScriptNodeEvent(kCCNodeOnExit);
@@ -765,7 +771,12 @@ void CCNode::cleanup()
     sendScriptNodeEvent(kCCNodeOnCleanup);
     if (m_pChildren) {
         for (unsigned int i = 0; i < m_pChildren->count(); ++i) {
-            childAt(m_pChildren, i)->cleanup();
+            // A script handler of the child may take it out of this node (and drop its last reference)
+            // while its own cleanup is still running.
+            CCNode *child = childAt(m_pChildren, i);
+            child->retain();
+            child->cleanup();
+            child->release();
         }
     }
 }

@@ -39,10 +39,13 @@ TEST_F(CallCoverageTest, NamesEveryEntryNoCallReached)
 TEST_F(CallCoverageTest, RunReportsFailedScriptsAndUncalledNames)
 {
     const std::vector<std::string> problems = coverageRun({"CCScene", "CCLayerRGBA"}, "coverage_sample");
-    ASSERT_EQ(problems.size(), 2u);
+    // The broken script, then the 20 names of CCLayerRGBA, none of which the sample calls.
+    ASSERT_EQ(problems.size(), 21u);
     EXPECT_EQ(problems[0].rfind("2_broken.lua: ", 0), 0u) << problems[0];
     EXPECT_NE(problems[0].find("broken on purpose"), std::string::npos);
-    EXPECT_EQ(problems[1], "not called: CCLayerRGBA.create");
+    for (const char *name : {"not called: CCLayerRGBA.create", "not called: CCLayerRGBA.isOpacityModifyRGB"}) {
+        EXPECT_EQ(std::count(problems.begin() + 1, problems.end(), name), 1) << name;
+    }
 }
 
 } // namespace

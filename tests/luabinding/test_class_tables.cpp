@@ -30,8 +30,8 @@ TEST_F(ClassTableTest, InheritedStaticFunctionRefusesTheDerivedClassTable)
     EXPECT_NE(run("CCMenuItem:create()")
                   .find("error in function 'create'.\n     argument #1 is 'class CCMenuItem'; 'CCNode' expected.\n"),
               std::string::npos);
-    EXPECT_NE(run("CCLayerColor:create()")
-                  .find("error in function 'create'.\n     argument #1 is 'class CCLayerColor'; 'CCLayerRGBA' expected.\n"),
+    EXPECT_NE(run("CCControl:create()")
+                  .find("error in function 'create'.\n     argument #1 is 'class CCControl'; 'CCLayerRGBA' expected.\n"),
               std::string::npos);
 }
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "cocoa/CCObject.h"
+#include "tolua/tolua_owned.h"
 #include "tolua/tolua_root.h"
 
 namespace {
@@ -76,7 +77,12 @@ int toluafix_pushusertype_ccobject(lua_State *L, int refid, int *p_refid, void *
         lua_rawseti(L, -2, refid);
         lua_pop(L, 1);
     }
-    tolua_pushusertype_and_addtoroot(L, ptr, type);
+    // A reference the script owns must not keep its own userdata alive, or the collector never runs.
+    if (toluafix_isscriptowned(L, static_cast<tern2d::CCObject *>(ptr))) {
+        tolua_pushusertype(L, ptr, type);
+    } else {
+        tolua_pushusertype_and_addtoroot(L, ptr, type);
+    }
     return 0;
 }
 
@@ -106,6 +112,7 @@ int toluafix_remove_ccobject_by_refid(lua_State *L, int refid)
     }
     void *ptr = lua_touserdata(L, -1);
     lua_pop(L, 1);
+    toluafix_forget_object(L, ptr);
     lua_pushnil(L);
     lua_rawseti(L, -2, refid);
     lua_pop(L, 1);

@@ -5,6 +5,10 @@
 #  - a LUA_FUNCTION argument is the handler id itself, not a usertype behind a pointer;
 #  - a struct field's getter pushes its view through tolua_pushmemberview (tolua/tolua_view.h), which keeps
 #    the instance alive while the view lives;
+#  - objects scripts make with new / new_local / .call are pushed as script-owned, collectors and delete go
+#    through tolua_collect_object / tolua_delete_object, CCObject's release and autorelease give up the
+#    script's own reference, and a reference result of a method is a view tied to its object
+#    (tolua/tolua_owned.h);
 #  - type checks of userdata go through tolua_isusertype_cached, and the other checks and readers through
 #    their inline forms (tolua/tolua_fast.h);
 #  - the open function ends by giving the classes it registered the class-table handlers
@@ -17,6 +21,14 @@ string(REPLACE "*((LUA_FUNCTION*)  toluafix_ref_function(" "(toluafix_ref_functi
 string(REPLACE " tolua_usertype(tolua_S,\"LUA_FUNCTION\");\n" "" code "${code}")
 string(REPLACE "!tolua_isusertype(tolua_S," "!tolua_isusertype_cached(tolua_S," code "${code}")
 string(REPLACE " tolua_pushusertype(tolua_S,(void*)&self->" " tolua_pushmemberview(tolua_S,1,(void*)&self->" code "${code}")
+string(REGEX REPLACE "(Mtolua_new\\(\\([A-Za-z_][A-Za-z0-9_:]*\\)\\(\\)\\);\n    )toluafix_pushccobject\\(" "\\1toluafix_pushnewccobject(" code "${code}")
+string(REPLACE "\tMtolua_delete(self);" "\ttolua_collect_object(tolua_S,self);" code "${code}")
+string(REPLACE "  Mtolua_delete(self);" "  tolua_delete_object(tolua_S,self);" code "${code}")
+string(REPLACE "   self->release();" "   toluafix_script_release(tolua_S,self);" code "${code}")
+string(REPLACE "(CCObject*)  self->autorelease();" "(CCObject*)  toluafix_script_autorelease(tolua_S,self);" code "${code}")
+string(REPLACE " tolua_pushusertype(tolua_S,(void*)&tolua_ret,\"const " " tolua_pushobjectview(tolua_S,self,(void*)&tolua_ret,\"const " code "${code}")
+string(REPLACE " tolua_pushmemberview(tolua_S,1,(void*)&self->__CCRGBAProtocol__,"
+  " tolua_pushobjectview(tolua_S,self,(void*)static_cast<CCRGBAProtocol*>(self)," code "${code}")
 foreach(name isnumber isstring isboolean isvaluenil isnoobj tousertype)
   string(REPLACE " tolua_${name}(tolua_S," " tolua_fast_${name}(tolua_S," code "${code}")
   string(REPLACE "!tolua_${name}(tolua_S," "!tolua_fast_${name}(tolua_S," code "${code}")
@@ -37,7 +49,7 @@ if(open_end_at EQUAL -1)
   message(FATAL_ERROR "tolua_postprocess: the end of the open function was not found")
 endif()
 string(REPLACE "${open_end}" " tolua_endmodule(tolua_S);\n tolua_classtable_open(tolua_S);\n return 1;\n}" code "${code}")
-string(REPLACE "#include \"tolua++.h\"\n" "#include \"tolua++.h\"\n#include \"tolua/tolua_classtable.h\"\n#include \"tolua/tolua_view.h\"\n" code "${code}")
+string(REPLACE "#include \"tolua++.h\"\n" "#include \"tolua++.h\"\n#include \"tolua/tolua_classtable.h\"\n#include \"tolua/tolua_view.h\"\n#include \"tolua/tolua_owned.h\"\n" code "${code}")
 string(REGEX MATCH "(${cast}|\\(int\\))  tolua_tonumber\\(" leftover "${code}")
 if(leftover)
   message(FATAL_ERROR "tolua_postprocess: unconverted number cast: ${leftover}")

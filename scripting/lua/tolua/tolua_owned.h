@@ -1,0 +1,67 @@
+// Engine objects that scripts make with new, new_local or .call, and views into engine objects.
+//
+// The script owns one reference of an object it made and gives it up with release, autorelease or delete;
+// when Lua collects a new_local userdata whose object still lives, the collector releases that reference
+// (the object dies only when nothing else holds it). While the script owns the reference the userdata is
+// not rooted, or Lua could never collect it. delete destroys only an object that nothing but the script
+// holds, and otherwise raises a Lua error naming delete.
+//
+// A view (a pointer into an engine object's own storage, such as a node's colour record) is detached when
+// the object dies, so a later read raises the bindings' self error instead of reading freed memory.
+#pragma once
+
+#include <type_traits>
+
+#include "cocoa/CCObject.h"
+#include "tolua++.h"
+
+// Pushes an object a script has just made (reference count 1) through the tracked push, marked as owned by
+// the script and not rooted.
+void toluafix_pushnewccobject(lua_State *L, void *ptr, const char *type);
+// Whether the script owns a reference of `object` in this state.
+bool toluafix_isscriptowned(lua_State *L, tern2d::CCObject *object);
+// Forgets the script's ownership of `object` and its userdata's collector entry; the next push of the
+// object roots its userdata again. Returns whether it was owned.
+bool toluafix_disown(lua_State *L, tern2d::CCObject *object);
+// The bindings of CCObject's release and autorelease: the script's own reference, if it holds one, is the
+// one given up.
+void toluafix_script_release(lua_State *L, tern2d::CCObject *object);
+tern2d::CCObject *toluafix_script_autorelease(lua_State *L, tern2d::CCObject *object);
+// Called when an object's userdata is detached: drops its ownership mark and detaches its views.
+void toluafix_forget_object(lua_State *L, void *ptr);
+
+void toluafix_collect_ccobject(lua_State *L, tern2d::CCObject *object);
+void toluafix_delete_ccobject(lua_State *L, tern2d::CCObject *object);
+void toluafix_pushobjectview(lua_State *L, tern2d::CCObject *owner, void *view, const char *type);
+
+// The generated collectors and delete functions: engine objects follow the rules above, values are freed.
+template <class T> void tolua_collect_object(lua_State *L, T *self)
+{
+    if constexpr (std::is_base_of_v<tern2d::CCObject, T>) {
+        toluafix_collect_ccobject(L, self);
+    } else {
+        (void)L;
+        delete self;
+    }
+}
+
+template <class T> void tolua_delete_object(lua_State *L, T *self)
+{
+    if constexpr (std::is_base_of_v<tern2d::CCObject, T>) {
+        toluafix_delete_ccobject(L, self);
+    } else {
+        (void)L;
+        delete self;
+    }
+}
+
+// Pushes a reference result of a method: a view into an engine object is tied to it and detached when it
+// dies; a view into a value is pushed plainly.
+template <class T> void tolua_pushobjectview(lua_State *L, T *self, void *view, const char *type)
+{
+    if constexpr (std::is_base_of_v<tern2d::CCObject, T>) {
+        toluafix_pushobjectview(L, self, view, type);
+    } else {
+        tolua_pushusertype(L, view, type);
+    }
+}
