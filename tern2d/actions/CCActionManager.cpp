@@ -1,6 +1,8 @@
 #include "actions/CCActionManager.h"
 
 #include <cstdlib>
+#include <cstring>
+#include <new>
 #include <uthash.h>
 #include <vector>
 
@@ -12,16 +14,18 @@
 
 namespace tern2d {
 
-// One per target that has actions (or lost its last one during its own turn in the pass).
+// One per target that has actions (or lost its last one during its own turn in the pass). What the pass reads
+// for every target (the fields above the handle, and the handle's next pointer) lies in the first 48 bytes,
+// which an element aligned to a cache line keeps in one line.
 struct _hashElement
 {
     ccArray *actions;           // retained actions, in the order they were added
-    CCObject *target;           // retained while the element exists; the hash key
     unsigned int actionIndex;   // index being stepped; may wrap below 0 for one round (see removeActionAtIndex)
-    CCAction *currentAction;    // the action being stepped, else null
     bool currentActionSalvaged; // the current action was removed during its step and is retained until it returns
     bool paused;
+    CCAction *currentAction; // the action being stepped, else null
     UT_hash_handle hh;
+    CCObject *target; // retained while the element exists; the hash key
 };
 
 namespace {
@@ -32,6 +36,17 @@ _hashElement *findElement(_hashElement *table, CCObject *target)
     if (target)
         HASH_FIND_PTR(table, &target, element);
     return element;
+}
+
+// Zeroed, on a cache line of its own; released with free like any other block.
+_hashElement *newHashElement()
+{
+    constexpr size_t kLine = 64;
+    constexpr size_t kSize = (sizeof(_hashElement) + kLine - 1) / kLine * kLine;
+    void *block = std::aligned_alloc(kLine, kSize);
+    if (!block)
+        throw std::bad_alloc();
+    return static_cast<_hashElement *>(std::memset(block, 0, kSize));
 }
 
 bool listContains(_hashElement *element, CCAction *action)
@@ -106,7 +121,7 @@ void CCActionManager::addAction(CCAction *action, CCNode *target, bool paused)
     }
 
     if (!element) {
-        element = static_cast<_hashElement *>(calloc(1, sizeof(_hashElement)));
+        element = newHashElement();
         element->paused = paused;
         targetObject->retain();
         element->target = targetObject;

@@ -253,6 +253,15 @@ public:
     CCPoint convertTouchToNodeSpaceAR(CCTouch *touch);
 
 protected:
+    // The flags first, beside the transform's inputs: a per-frame setter then writes one cache line.
+    bool m_bRunning;
+    bool m_bTransformDirty;
+    bool m_bInverseDirty;
+    // Set once an additional transform was given: it is then part of every recomputation.
+    bool m_bAdditionalTransformDirty;
+    bool m_bVisible;
+    bool m_bIgnoreAnchorPointForPosition;
+    bool m_bReorderChildDirty;
     float m_fRotationX;
     float m_fRotationY;
     float m_fScaleX;
@@ -280,14 +289,6 @@ protected:
     unsigned int m_uOrderOfArrival;
     CCScheduler *m_pScheduler;         // retained
     CCActionManager *m_pActionManager; // retained
-    bool m_bRunning;
-    bool m_bTransformDirty;
-    bool m_bInverseDirty;
-    // Set once an additional transform was given: it is then part of every recomputation.
-    bool m_bAdditionalTransformDirty;
-    bool m_bVisible;
-    bool m_bIgnoreAnchorPointForPosition;
-    bool m_bReorderChildDirty;
     int m_nScriptHandler;
     int m_nUpdateScriptHandler;
     ccScriptType m_eScriptType;

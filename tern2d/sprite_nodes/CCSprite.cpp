@@ -499,7 +499,9 @@ void CCSprite::updateTransform()
         m_bRecursiveDirty = false;
         setDirty(false);
     }
-    CCNode::updateTransform();
+    // Most batched sprites have no children: no call for them.
+    if (m_pChildren && m_pChildren->count() > 0)
+        CCNode::updateTransform();
 }
 
 // ---- Geometry setters ---------------------------------------------------------------------------------------

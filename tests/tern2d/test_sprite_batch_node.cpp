@@ -447,6 +447,65 @@ TEST_F(SpriteBatchNodeTest, HidingABatchedSpriteCollapsesItsSubtree)
     EXPECT_FLOAT_EQ(quadOf(parent).tr.vertices.x, 11);
 }
 
+// A sprite left clean by one visit must not keep a stale quad in the atlas: whatever changes it (or its
+// parent) afterwards reaches the atlas by the next visit, and a sprite whose children are gone still moves.
+TEST_F(SpriteBatchNodeTest, ChangesAfterAVisitReachTheAtlas)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(CCSprite *parent, CCSprite *child)> change;
+        std::function<void(const ccV3F_C4B_T2F_Quad &parent, const ccV3F_C4B_T2F_Quad &child)> check;
+    };
+    const Case cases[] = {
+        {"parent moved: the child follows",
+         [](CCSprite *p, CCSprite *) { p->setPosition(CCPoint(30, 10)); },
+         [](const ccV3F_C4B_T2F_Quad &p, const ccV3F_C4B_T2F_Quad &c) {
+             EXPECT_FLOAT_EQ(p.bl.vertices.x, 29);
+             EXPECT_FLOAT_EQ(c.bl.vertices.x, 31);
+         }},
+        {"child recoloured",
+         [](CCSprite *, CCSprite *c) { c->setColor(ccc3(7, 8, 9)); },
+         [](const ccV3F_C4B_T2F_Quad &p, const ccV3F_C4B_T2F_Quad &c) {
+             EXPECT_EQ(c.tr.colors.g, 8);
+             EXPECT_EQ(p.tr.colors.r, 'P');
+         }},
+        {"parent's rectangle changed",
+         [](CCSprite *p, CCSprite *) { p->setTextureRect(CCRect(2, 2, 4, 4)); },
+         [](const ccV3F_C4B_T2F_Quad &p, const ccV3F_C4B_T2F_Quad &) {
+             EXPECT_FLOAT_EQ(p.tr.vertices.x, 12);
+             EXPECT_FLOAT_EQ(p.bl.texCoords.u, 2.0f / 8);
+         }},
+        {"parent flipped",
+         [](CCSprite *p, CCSprite *) { p->setFlipX(true); },
+         [](const ccV3F_C4B_T2F_Quad &p, const ccV3F_C4B_T2F_Quad &) {
+             EXPECT_FLOAT_EQ(p.bl.texCoords.u, 2.0f / 8);
+             EXPECT_FLOAT_EQ(p.br.texCoords.u, 0);
+         }},
+        {"parent without children moved",
+         [](CCSprite *p, CCSprite *) {
+             p->removeAllChildrenWithCleanup(true);
+             p->setPosition(CCPoint(20, 20));
+         },
+         [](const ccV3F_C4B_T2F_Quad &p, const ccV3F_C4B_T2F_Quad &) { EXPECT_FLOAT_EQ(p.tr.vertices.y, 21); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CCSpriteBatchNode *batch = CCSpriteBatchNode::createWithTexture(texture.get());
+        CCSprite *parent = sprite('P'), *child = sprite('C');
+        parent->setPosition(CCPoint(10, 10));
+        child->setPosition(CCPoint(3, 3));
+        batch->addChild(parent);
+        parent->addChild(child);
+        batch->visit();
+        c.change(parent, child);
+        batch->visit();
+        const ccV3F_C4B_T2F_Quad *quads = batch->getTextureAtlas()->getQuads();
+        c.check(quads[0], quads[batch->getTextureAtlas()->getTotalQuads() - 1]);
+        EXPECT_FALSE(parent->isDirty());
+    }
+}
+
 // The same sprites of one sheet, drawn by a batch node and drawn stand-alone, give the same picture.
 TEST_F(SpriteBatchNodeTest, ABatchDrawsWhatStandAloneSpritesDraw)
 {

@@ -347,23 +347,9 @@ void tolua_fast_index_open(lua_State *L)
     lua_settop(L, top);
 }
 
-int tolua_isusertype_cached(lua_State *L, int lo, const char *type, int def, tolua_Error *err)
+int tolua_isusertype_cached_value(lua_State *L, int lo, int luaType, const char *type, int def, tolua_Error *err)
 {
-    const int luaType = lua_type(L, lo);
-    switch (luaType) {
-    case LUA_TNUMBER:
-    case LUA_TSTRING:
-    case LUA_TBOOLEAN:
-    case LUA_TFUNCTION:
-        // Never a usertype: the runtime's answer and error record, without its lookups. The overload chains
-        // ask this for every argument of a variant that does not fit.
-        err->index = lo;
-        err->array = 0;
-        err->type = type;
-        return 0;
-    case LUA_TUSERDATA:
-        break;
-    default:
+    if (luaType != LUA_TUSERDATA) {
         return checkedByRuntime(L, lo, type, def, err);
     }
     if (!lua_getmetatable(L, lo)) {

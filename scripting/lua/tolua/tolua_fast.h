@@ -18,9 +18,29 @@
 // hands whatever it does not answer itself.
 void tolua_fast_index_open(lua_State *L);
 
+// The part of tolua_isusertype_cached below that looks at the value itself; `luaType` is lua_type(L, lo).
+int tolua_isusertype_cached_value(lua_State *L, int lo, int luaType, const char *type, int def, tolua_Error *err);
+
 // tolua_isusertype, remembering the type pairs it accepted. `type` must be a string literal: the cache is
-// keyed by its address. Generated bindings call this in place of tolua_isusertype.
-int tolua_isusertype_cached(lua_State *L, int lo, const char *type, int def, tolua_Error *err);
+// keyed by its address. Generated bindings call this in place of tolua_isusertype. A number, string, boolean
+// or function is never a usertype: the runtime's answer and error record, inline and without its lookups,
+// since the overload chains ask this for every argument of a variant that does not fit.
+inline int tolua_isusertype_cached(lua_State *L, int lo, const char *type, int def, tolua_Error *err)
+{
+    const int luaType = lua_type(L, lo);
+    switch (luaType) {
+    case LUA_TNUMBER:
+    case LUA_TSTRING:
+    case LUA_TBOOLEAN:
+    case LUA_TFUNCTION:
+        err->index = lo;
+        err->array = 0;
+        err->type = type;
+        return 0;
+    default:
+        return tolua_isusertype_cached_value(L, lo, luaType, type, def, err);
+    }
+}
 
 // Forgets every remembered answer; each new Lua state starts a new generation.
 void tolua_fast_new_generation();
