@@ -1,4 +1,5 @@
 #include "misc_nodes/CCClippingNode.h"
+#include "misc_nodes/CCStencilState.h"
 
 #include <GLES2/gl2.h>
 
@@ -13,41 +14,6 @@ namespace {
 // The stencil bit of the clipped node being drawn; -1 between frames. Shared by all stencil clipping.
 int s_layer = -1;
 
-// The stencil state a clipping node changes, read before and written back after.
-struct StencilState
-{
-    GLboolean enabled = GL_FALSE;
-    GLint writeMask = ~0;
-    GLint func = GL_ALWAYS;
-    GLint ref = 0;
-    GLint valueMask = ~0;
-    GLint fail = GL_KEEP;
-    GLint passDepthFail = GL_KEEP;
-    GLint passDepthPass = GL_KEEP;
-
-    void save()
-    {
-        enabled = glIsEnabled(GL_STENCIL_TEST);
-        glGetIntegerv(GL_STENCIL_WRITEMASK, &writeMask);
-        glGetIntegerv(GL_STENCIL_FUNC, &func);
-        glGetIntegerv(GL_STENCIL_REF, &ref);
-        glGetIntegerv(GL_STENCIL_VALUE_MASK, &valueMask);
-        glGetIntegerv(GL_STENCIL_FAIL, &fail);
-        glGetIntegerv(GL_STENCIL_PASS_DEPTH_FAIL, &passDepthFail);
-        glGetIntegerv(GL_STENCIL_PASS_DEPTH_PASS, &passDepthPass);
-    }
-
-    void restore() const
-    {
-        glStencilFunc(static_cast<GLenum>(func), ref, static_cast<GLuint>(valueMask));
-        glStencilOp(static_cast<GLenum>(fail), static_cast<GLenum>(passDepthFail),
-                    static_cast<GLenum>(passDepthPass));
-        glStencilMask(static_cast<GLuint>(writeMask));
-        if (!enabled) {
-            glDisable(GL_STENCIL_TEST);
-        }
-    }
-};
 
 // Sets or clears one stencil bit over the whole viewport without touching the colour buffer. Drawn in
 // clip space, so that a moved or scaled parent cannot leave part of the screen out.
@@ -188,7 +154,7 @@ void CCClippingNode::visitClipped(int layer)
     const GLuint lower = mask - 1;
     const GLuint upto = mask | lower;
 
-    StencilState saved;
+    CCStencilState saved;
     saved.save();
 
     glEnable(GL_STENCIL_TEST);

@@ -1,4 +1,5 @@
 #include "Studio/GUI/Layouts/Layout.h"
+#include "misc_nodes/CCStencilState.h"
 
 #include <GLES2/gl2.h>
 
@@ -45,44 +46,6 @@ void colorRenderer(CCNode *renderer, const ccColor3B &color, GLubyte opacity)
     }
 }
 
-// The stencil and depth-write state a stencil-clipped draw changes, read before and written back after.
-struct StencilState
-{
-    GLboolean enabled = GL_FALSE;
-    GLint writeMask = ~0;
-    GLint func = GL_ALWAYS;
-    GLint ref = 0;
-    GLint valueMask = ~0;
-    GLint fail = GL_KEEP;
-    GLint passDepthFail = GL_KEEP;
-    GLint passDepthPass = GL_KEEP;
-    GLboolean depthWrite = GL_TRUE;
-
-    void save()
-    {
-        enabled = glIsEnabled(GL_STENCIL_TEST);
-        glGetIntegerv(GL_STENCIL_WRITEMASK, &writeMask);
-        glGetIntegerv(GL_STENCIL_FUNC, &func);
-        glGetIntegerv(GL_STENCIL_REF, &ref);
-        glGetIntegerv(GL_STENCIL_VALUE_MASK, &valueMask);
-        glGetIntegerv(GL_STENCIL_FAIL, &fail);
-        glGetIntegerv(GL_STENCIL_PASS_DEPTH_FAIL, &passDepthFail);
-        glGetIntegerv(GL_STENCIL_PASS_DEPTH_PASS, &passDepthPass);
-        glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrite);
-    }
-
-    void restore() const
-    {
-        glStencilFunc(static_cast<GLenum>(func), ref, static_cast<GLuint>(valueMask));
-        glStencilOp(static_cast<GLenum>(fail), static_cast<GLenum>(passDepthFail),
-                    static_cast<GLenum>(passDepthPass));
-        glStencilMask(static_cast<GLuint>(writeMask));
-        glDepthMask(depthWrite);
-        if (!enabled) {
-            glDisable(GL_STENCIL_TEST);
-        }
-    }
-};
 
 // Clears one stencil bit over the whole viewport, drawn in clip space so that no transform of the
 // panel or its ancestors can leave part of the screen out.
@@ -840,7 +803,7 @@ void Layout::stencilClippingVisit()
     const GLuint mask = 1u << (layer + 1);
     const GLuint upto = mask | (mask - 1);
 
-    StencilState saved;
+    CCStencilState saved;
     saved.save();
     glEnable(GL_STENCIL_TEST);
     glStencilMask(mask);
