@@ -20,9 +20,7 @@ run: build
 test: deps
 	cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVANTOR_SANITIZE=ON -DVANTOR_BENCH=OFF
 	cmake --build build-test -j $(JOBS)
-	# A failing entry runs once more: the leak checker's own thread suspension at exit has crashed now and
-	# then ("Tracer caught signal 11") after every test in the program passed, on a busy machine.
-	ctest --test-dir build-test -j $(JOBS) --output-on-failure --no-tests=error --timeout 600 --repeat until-pass:2
+	ctest --test-dir build-test -j $(JOBS) --output-on-failure --no-tests=error --timeout 600
 
 fuzz: deps
 	cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \

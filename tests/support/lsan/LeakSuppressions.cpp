@@ -1,5 +1,7 @@
-// Leaks that belong to system libraries, suppressed in every test executable (compiled into each one,
-// since the leak checker only asks the program itself).
+// Leak-checker settings shared by every test executable (compiled into each one, since the sanitizer
+// runtime only asks the program itself).
+
+// Leaks that belong to system libraries.
 //
 // Fontconfig stores the patterns and character sets it keeps (registered font files, matches cached by
 // the text layout) with offsets in place of pointers, so the leak checker cannot see that they are
@@ -11,4 +13,16 @@ extern "C" const char *__lsan_default_suppressions()
 {
     return "leak:libfontconfig.so\n"
            "leak:vorbis_info_init\n";
+}
+
+// The runtime's record of dynamically loaded libraries' thread-local blocks (the GL driver and its code
+// generator load that way) guesses each block's bounds from the 16 bytes before it whenever the block
+// starts 16 bytes into a page. Under this allocator that guess reads an allocation header instead, so
+// the leak check at exit scans from a small bogus address and its thread-suspending tracer dies
+// ("Tracer caught signal 11") after every test passed. Whether it happens depends only on where the
+// driver's blocks land, so it came and went with the machine's core count. Those blocks belong to the
+// system libraries; our own thread-locals live in the static block, which is still scanned.
+extern "C" const char *__asan_default_options()
+{
+    return "intercept_tls_get_addr=0";
 }
