@@ -2,6 +2,8 @@
 
 #include "CCScheduler.h"
 
+#include <atomic>
+
 namespace tern2d {
 
 // ---- CCScriptEngineProtocol: the answers of an engine that holds no handlers ----
@@ -97,7 +99,7 @@ bool CCScriptEngineProtocol::parseConfig(ConfigType, const std::string &)
 
 // ---- CCScriptEngineManager ----
 
-static CCScriptEngineManager *s_sharedScriptEngineManager = nullptr;
+static std::atomic<CCScriptEngineManager *> s_sharedScriptEngineManager{nullptr};
 
 CCScriptEngineManager::~CCScriptEngineManager()
 {
@@ -106,16 +108,24 @@ CCScriptEngineManager::~CCScriptEngineManager()
 
 CCScriptEngineManager *CCScriptEngineManager::sharedManager()
 {
-    if (!s_sharedScriptEngineManager) {
-        s_sharedScriptEngineManager = new CCScriptEngineManager();
+    CCScriptEngineManager *manager = s_sharedScriptEngineManager.load(std::memory_order_acquire);
+    if (manager) {
+        return manager;
     }
-    return s_sharedScriptEngineManager;
+    // Every dying object asks for the manager, and objects die on worker threads too: first callers can
+    // race, and all of them must get the one manager that is kept.
+    CCScriptEngineManager *created = new CCScriptEngineManager();
+    if (s_sharedScriptEngineManager.compare_exchange_strong(manager, created, std::memory_order_acq_rel,
+                                                            std::memory_order_acquire)) {
+        return created;
+    }
+    delete created;
+    return manager;
 }
 
 void CCScriptEngineManager::purgeSharedManager()
 {
-    delete s_sharedScriptEngineManager;
-    s_sharedScriptEngineManager = nullptr;
+    delete s_sharedScriptEngineManager.exchange(nullptr, std::memory_order_acq_rel);
 }
 
 void CCScriptEngineManager::setScriptEngine(CCScriptEngineProtocol *engine)

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <set>
 #include <string>
 #include <thread>
@@ -93,6 +94,32 @@ TEST_F(ObjectTest, IdsStayUniqueWhenThreadsConstructConcurrently)
         all.insert(list.begin(), list.end());
     }
     EXPECT_EQ(size_t(kThreads * kPerThread), all.size());
+}
+
+TEST_F(ObjectTest, ThreadsAskingFirstAllGetTheOneScriptEngineManager)
+{
+    // Objects dying on several threads at once are the manager's first callers after a purge.
+    for (int round = 0; round < 50; ++round) {
+        CCScriptEngineManager::purgeSharedManager();
+        const int kThreads = 8;
+        std::atomic<int> waiting{kThreads};
+        std::vector<CCScriptEngineManager *> seen(kThreads, nullptr);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t) {
+            threads.emplace_back([&, t] {
+                waiting.fetch_sub(1);
+                while (waiting.load() > 0) {
+                }
+                seen[t] = CCScriptEngineManager::sharedManager();
+            });
+        }
+        for (auto &thread : threads) {
+            thread.join();
+        }
+        for (CCScriptEngineManager *manager : seen) {
+            ASSERT_EQ(CCScriptEngineManager::sharedManager(), manager) << "round " << round;
+        }
+    }
 }
 
 TEST_F(ObjectTest, PlainObjectCannotBeCopiedAndComparesByIdentity)
