@@ -161,7 +161,16 @@ TEST_F(WebApiTest, EachOperationPostsItsPathAndParametersWithTheCommonOnes)
 TEST_F(WebApiTest, ValuesTravelEscapedTwiceAndDecodeToTheOriginal)
 {
     CVWebApi api;
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
     api.loginWithAuthValue("a b&c中", "~!*'();:@&=+$,/?%#[]");
+    api.loginWithAccessToken("secret-token-9", 1);
+    const std::string printed = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+    // Neither the password nor the token reaches a log.
+    for (const std::string &line : logLines())
+        EXPECT_EQ(line.find("secret-token-9"), std::string::npos) << line;
+    EXPECT_EQ(printed.find("secret-token-9"), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("%2521"), std::string::npos) << printed;
     const RecordedRequest request = onlyRequestTo("/user/login");
     EXPECT_NE(request.body.find("authValue=a%2520b%2526c%25E4%25B8%25AD&"), std::string::npos) << request.body;
     EXPECT_EQ(DeveloperServer::formField(request, "authValue"), "a b&c中");
