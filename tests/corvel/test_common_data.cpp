@@ -13,6 +13,9 @@
 #include "device/DeviceProfile.h"
 #include "fs/AppPaths.h"
 #include "net/NetworkState.h"
+#include "platform/linux/CCInfoPlist.h"
+
+#include <fstream>
 
 #include <filesystem>
 #include <sys/utsname.h>
@@ -64,6 +67,36 @@ TEST_F(CommonDataTest, MissingAndEmptySettingsTakeTheirDefaults)
     writeInfoPlist("");
     data->initData();
     EXPECT_EQ(data->sdkVersion(), "1.0");
+}
+
+TEST_F(CommonDataTest, InfoPlistIsReadOnceAndKeepsPresenceAndTypes)
+{
+    writeInfoPlist("<key>Flag</key><false/><key>Port</key><integer>8080</integer>"
+                   "<key>Texts</key><array><string>a</string><dict/><string>b</string></array>"
+                   "<key>GameSet</key><dict><key>site</key><string>s1</string></dict>");
+    EXPECT_TRUE(tern2d::CCInfoPlist::hasKey("Flag"));
+    EXPECT_EQ(tern2d::CCInfoPlist::stringForKey("Flag"), "0");
+    EXPECT_EQ(tern2d::CCInfoPlist::stringForKey("Port"), "8080");
+    EXPECT_FALSE(tern2d::CCInfoPlist::stringForKey("Texts").has_value());
+    EXPECT_EQ(tern2d::CCInfoPlist::stringArrayForKey("Texts"), (std::vector<std::string>{"a", "b"}));
+    EXPECT_TRUE(tern2d::CCInfoPlist::stringArrayForKey("Port").empty());
+    EXPECT_EQ(tern2d::CCInfoPlist::stringForKeyInDictionary("GameSet", "site"), "s1");
+    EXPECT_FALSE(tern2d::CCInfoPlist::stringForKeyInDictionary("Port", "site").has_value());
+    EXPECT_EQ(CVCommonUtils::getInfoPlistVaue("Port"), tern2d::CCInfoPlist::objectForKey("Port"));
+    EXPECT_EQ(CVCommonUtils::getInfoPlistVaue("None"), nullptr);
+
+    // Read once: a changed file shows only after a reload.
+    std::ofstream(bundleDir + "/Info.plist") << "<plist><dict><key>Port</key><string>1</string></dict></plist>";
+    EXPECT_EQ(tern2d::CCInfoPlist::stringForKey("Port"), "8080");
+    tern2d::CCInfoPlist::reload();
+    EXPECT_EQ(tern2d::CCInfoPlist::stringForKey("Port"), "1");
+
+    // A malformed file gives no settings, not a crash.
+    std::ofstream(bundleDir + "/Info.plist") << "<plist><dict><key>Port</key>";
+    tern2d::CCInfoPlist::reload();
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(tern2d::CCInfoPlist::hasKey("Port"));
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("Info.plist"), std::string::npos);
 }
 
 TEST_F(CommonDataTest, DeviceNamesFollowTheTable)
