@@ -80,18 +80,22 @@ void ProgressIndicator::layOut()
 
 bool ProgressIndicator::show(bool animated)
 {
+    return showInView(Window::main(), animated);
+}
+
+bool ProgressIndicator::showInView(View &container, bool animated)
+{
     if (superview() && !m_hiding) {
         return false;
     }
     m_hiding = false;
-    Window &window = Window::main();
-    const Rect &bounds = window.frame();
+    const Rect &bounds = container.frame();
     setFrame(Rect{0, 0, bounds.width, bounds.height});
     layOut();
     if (m_spinner) {
         m_spinner->startAnimating();
     }
-    if (!window.addSubview(shared_from_this())) {
+    if (!container.addSubview(shared_from_this())) {
         return false;
     }
     if (animated) {

@@ -31,6 +31,8 @@ public:
 
     // Puts the box over everything on the main window, the spinner turning. False when already shown.
     bool show(bool animated);
+    // The same over one view only (a screen's own indicator): the box covers `container`'s bounds.
+    bool showInView(View &container, bool animated);
     // Takes the box off the window (after fading out when animated); the spinner stops.
     void hide(bool animated);
     bool isVisible() const { return superview() != nullptr && !m_hiding; }

@@ -1,0 +1,45 @@
+#include "common/utils/CVLog.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+std::mutex g_sinkMutex;
+std::function<void(const std::string &)> g_sink;
+
+} // namespace
+
+void CVLog(const char *format, ...)
+{
+    if (!format)
+        return;
+    va_list args;
+    va_start(args, format);
+    va_list copy;
+    va_copy(copy, args);
+    const int length = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    std::string line;
+    if (length > 0) {
+        std::vector<char> buffer(static_cast<size_t>(length) + 1);
+        std::vsnprintf(buffer.data(), buffer.size(), format, args);
+        line.assign(buffer.data(), static_cast<size_t>(length));
+    }
+    va_end(args);
+    std::lock_guard<std::mutex> lock(g_sinkMutex);
+    if (g_sink) {
+        g_sink(line);
+        return;
+    }
+    std::printf("Corvel: %s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+void CVSetLogSink(std::function<void(const std::string &line)> sink)
+{
+    std::lock_guard<std::mutex> lock(g_sinkMutex);
+    g_sink = std::move(sink);
+}

@@ -1,0 +1,249 @@
+// The base screen's tips and indicator on the host clock, and the web page screen against a loopback
+// server: loading indicator, page title, back button, a failed load (golden).
+#include "CorvelTestBase.h"
+
+#include "support/ImageCompare.h"
+
+#include "UI/CVViewController.h"
+#include "UI/CVWebViewController.h"
+#include "device/DeviceProfile.h"
+#include "dispatch/Clock.h"
+#include "dispatch/GlobalQueue.h"
+#include "dispatch/MainQueue.h"
+#include "dispatch/RunLoop.h"
+#include "dispatch/Timer.h"
+#include "ui/ActivityIndicatorView.h"
+#include "ui/Compositor.h"
+#include "ui/Screen.h"
+#include "ui/Window.h"
+
+#include <chrono>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+using host::ui::ProgressIndicator;
+using host::ui::Rect;
+using host::ui::View;
+using host::ui::Window;
+using testsupport::ScriptedReply;
+
+namespace {
+
+int indicatorsIn(View &view)
+{
+    int count = 0;
+    for (const auto &child : view.subviews())
+        count += child->isKindOfClass("ProgressIndicator") ? 1 : 0;
+    return count;
+}
+
+class ScreenTest : public CorvelTestBase
+{
+protected:
+    void SetUp() override
+    {
+        CorvelTestBase::SetUp();
+        host::Clock::setCurrent(&clock);
+        clearWindow();
+        Window::main().setFrame(Rect{0, 0, 320, 480});
+        root = CVViewController::create();
+        Window::main().setRootViewController(root);
+    }
+    void TearDown() override
+    {
+        // Lets a text tip's worker finish its wait before the clock goes.
+        while (clock.waiterCount() > 0)
+            clock.advance(1.0);
+        host::GlobalQueue::shared().waitUntilIdle();
+        host::MainQueue::shared().drain();
+        if (root->presentedViewController())
+            root->dismissViewController(false);
+        Window::main().setRootViewController(nullptr);
+        root.reset();
+        clearWindow();
+        host::Timer::invalidateAll();
+        host::ui::Screen::setStatusBarOrientation(1);
+        host::Clock::setCurrent(nullptr);
+        CorvelTestBase::TearDown();
+    }
+    static void clearWindow()
+    {
+        while (!Window::main().subviews().empty())
+            Window::main().subviews().back()->removeFromSuperview();
+    }
+    // Runs the main thread's queue until `done` holds (or 20 s of real time pass).
+    bool runUntil(const std::function<bool()> &done)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
+            host::RunLoop::main().refresh();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return done();
+    }
+    // Steps the clock past running animations and fires what they end with.
+    void finishAnimations()
+    {
+        clock.advance(1.0);
+        host::RunLoop::main().refresh();
+    }
+
+    host::ManualClock clock;
+    std::shared_ptr<CVViewController> root;
+};
+
+TEST_F(ScreenTest, TextTipLastsOneSecondOfTheClock)
+{
+    root->showTip("已复制");
+    ASSERT_TRUE(root->progressTip());
+    EXPECT_EQ(root->progressTip()->mode(), ProgressIndicator::Mode::TextOnly);
+    EXPECT_TRUE(root->view()->findViewByText("已复制"));
+    ASSERT_TRUE(runUntil([&] { return clock.waiterCount() == 1; }));
+
+    clock.advance(0.9);
+    host::RunLoop::main().refresh();
+    EXPECT_TRUE(root->view()->findViewByText("已复制"));
+
+    clock.advance(0.1);
+    ASSERT_TRUE(runUntil([&] { return !root->progressTip(); }));
+    EXPECT_FALSE(root->view()->findViewByText("已复制"));
+    EXPECT_EQ(indicatorsIn(*root->view()), 0);
+}
+
+TEST_F(ScreenTest, OneIndicatorAtATime)
+{
+    // Closing with nothing shown does nothing.
+    root->closeProgressTip();
+    EXPECT_FALSE(root->progressTip());
+
+    root->showProgressTip("第一");
+    ASSERT_TRUE(root->progressTip());
+    EXPECT_EQ(root->progressTip()->mode(), ProgressIndicator::Mode::SpinnerAndText);
+    EXPECT_TRUE(root->progressTip()->spinner()->isAnimating());
+    root->showProgressTip("第二");
+    EXPECT_EQ(indicatorsIn(*root->view()), 1);
+    EXPECT_FALSE(root->view()->findViewByText("第一"));
+    EXPECT_TRUE(root->view()->findViewByText("第二"));
+
+    // A text tip over it takes its place; a progress indicator shown during the tip outlives the tip.
+    root->showTip("提示");
+    EXPECT_EQ(indicatorsIn(*root->view()), 1);
+    EXPECT_FALSE(root->view()->findViewByText("第二"));
+    ASSERT_TRUE(runUntil([&] { return clock.waiterCount() == 1; }));
+    root->showProgressTip("第三");
+    const auto third = root->progressTip();
+    clock.advance(1.0);
+    ASSERT_TRUE(runUntil([&] { return !root->view()->findViewByText("提示"); }));
+    EXPECT_EQ(root->progressTip(), third);
+    EXPECT_TRUE(root->view()->findViewByText("第三"));
+
+    root->closeProgressTip();
+    EXPECT_FALSE(root->progressTip());
+    EXPECT_EQ(indicatorsIn(*root->view()), 0);
+    EXPECT_TRUE(root->prefersStatusBarHidden());
+}
+
+TEST_F(ScreenTest, DeviceFactsAndDispatch)
+{
+    EXPECT_FALSE(CVViewController::isIPAD());
+    EXPECT_FALSE(CVViewController::isLandscape());
+    ASSERT_TRUE(host::DeviceProfile::set(host::DeviceProfile::pad()));
+    EXPECT_TRUE(CVViewController::isIPAD());
+    for (int orientation : {3, 4}) {
+        host::ui::Screen::setStatusBarOrientation(orientation);
+        EXPECT_TRUE(CVViewController::isLandscape()) << orientation;
+    }
+    host::ui::Screen::setStatusBarOrientation(2);
+    EXPECT_FALSE(CVViewController::isLandscape());
+
+    std::atomic<bool> onWorker{false};
+    bool onMain = false;
+    CVViewController::dispatchBlockAsync([&] {
+        onWorker = host::GlobalQueue::shared().isWorkerThread();
+        CVViewController::dispatchBlockOnUI([&] { onMain = host::MainQueue::shared().isMainThread(); });
+    });
+    ASSERT_TRUE(runUntil([&] { return onMain; }));
+    EXPECT_TRUE(onWorker.load());
+}
+
+class WebScreenTest : public ScreenTest
+{
+protected:
+    void SetUp() override
+    {
+        ScreenTest::SetUp();
+        ScriptedReply first(200, {}, "<html><head><title>第一页</title></head><body>公告 <a href=\"/two\">下一页</a></body></html>");
+        first.contentType = "text/html; charset=utf-8";
+        ScriptedReply second(200, {}, "<html><head><title>第二页</title></head><body>二</body></html>");
+        second.contentType = "text/html; charset=utf-8";
+        server.http().route("GET", "/one", first);
+        server.http().route("GET", "/two", second);
+    }
+    std::shared_ptr<CVWebViewController> open(const std::string &url)
+    {
+        auto screen = CVWebViewController::create(url);
+        EXPECT_TRUE(root->presentViewController(screen, false));
+        return screen;
+    }
+    bool settle(const std::shared_ptr<CVWebViewController> &screen)
+    {
+        return runUntil([&] { return !screen->webView()->isLoading(); });
+    }
+};
+
+TEST_F(WebScreenTest, ShowsLoadingThenThePageTitleAndEnablesBackAfterALink)
+{
+    auto screen = open(server.http().url("/one"));
+    EXPECT_TRUE(screen->view()->findViewByText("加载中"));
+    EXPECT_EQ(indicatorsIn(*screen->view()), 1);
+    ASSERT_TRUE(settle(screen));
+    EXPECT_FALSE(screen->progressTip());
+    EXPECT_FALSE(screen->view()->findViewByText("加载中"));
+    EXPECT_EQ(screen->titleNavigationItem().title(), "第一页");
+    EXPECT_FALSE(screen->titleNavigationItem().leftButton->isEnabled());
+    EXPECT_TRUE(screen->webView()->scalesPageToFit());
+
+    ASSERT_TRUE(screen->webView()->followLink("/two"));
+    EXPECT_TRUE(screen->view()->findViewByText("加载中"));
+    ASSERT_TRUE(settle(screen));
+    EXPECT_EQ(screen->titleNavigationItem().title(), "第二页");
+    EXPECT_TRUE(screen->titleNavigationItem().leftButton->isEnabled());
+
+    ASSERT_TRUE(Window::main().tap(*screen->titleNavigationItem().leftButton));
+    ASSERT_TRUE(settle(screen));
+    EXPECT_EQ(screen->titleNavigationItem().title(), "第一页");
+    EXPECT_FALSE(screen->titleNavigationItem().leftButton->isEnabled());
+    EXPECT_TRUE(logged("webViewDidStartLoad"));
+    EXPECT_TRUE(logged("webViewDidFinishLoad"));
+
+    ASSERT_TRUE(Window::main().tap(*screen->closeButton()));
+    finishAnimations();
+    EXPECT_EQ(root->presentedViewController(), nullptr);
+}
+
+TEST_F(WebScreenTest, AFailedLoadDropsTheIndicatorAndStays)
+{
+    // A loopback port nothing listens on.
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length);
+    close(fd);
+
+    auto screen = open("http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/page");
+    ASSERT_TRUE(settle(screen));
+    EXPECT_TRUE(logged("didFailLoadWithError"));
+    EXPECT_FALSE(screen->progressTip());
+    EXPECT_EQ(indicatorsIn(*screen->view()), 0);
+    EXPECT_EQ(root->presentedViewController(), screen.get());
+    finishAnimations();
+    const host::RgbaImage image = host::ui::Compositor::renderTree(Window::main(), 640, 960, 2.0f);
+    EXPECT_TRUE(testsupport::matchesGolden(image, "corvel/web_screen_failed.png", 24));
+}
+
+} // namespace
