@@ -13,6 +13,7 @@
 #include "Studio/GUI/UIWidgets/LoadingBar.h"
 #include "Studio/GUI/UIWidgets/Slider.h"
 #include "Studio/GUI/UIWidgets/TextField.h"
+#include "Studio/Reader/WidgetReader/WidgetReader.h"
 
 namespace tern2d {
 namespace extension {
@@ -31,6 +32,7 @@ extern const ObjectFactory::TInfo *const kRegisteredTypes[] = {
     &ui::TextField::Type,
     &ui::Slider::Type,
     &ui::LoadingBar::Type,
+    &WidgetReader::Type,
 };
 
 extern const int kRegisteredTypeCount = sizeof(kRegisteredTypes) / sizeof(kRegisteredTypes[0]);
