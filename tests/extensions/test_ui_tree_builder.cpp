@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -201,6 +202,36 @@ TEST_F(TreeBuilderTest, CustomPropertiesOfACustomClass)
     EXPECT_STREQ(read->getName(), "c");
     EXPECT_TRUE(GUIReader::shareReader()->getParseObjectMap().empty());
     EXPECT_TRUE(GUIReader::shareReader()->getParseCallBackMap().empty());
+}
+
+} // namespace
+
+namespace {
+
+// The layout fuzz targets' seeds: the fixture layouts, and their binary twins written by the container
+// writer (again with VANTOR_UPDATE_GOLDENS=1). Each twin builds the tree its JSON builds.
+TEST_F(TreeBuilderTest, TheBinaryFuzzSeedsAreTheFixturesTwins)
+{
+    const std::string corpus = fixtureRoot + "../../fuzz/corpus/";
+    const char *update = std::getenv("VANTOR_UPDATE_GOLDENS");
+    for (const char *name : {"panel", "pages"}) {
+        SCOPED_TRACE(name);
+        std::ifstream in(fixtureRoot + "ui/a/" + name + ".json");
+        const std::string json((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string seed = corpus + "fuzz_ui_layout_binary/" + name + ".csb";
+        if (update && std::string(update) == "1") {
+            testsupport::StudioContainer written = testsupport::StudioWriter().write(json);
+            std::ofstream(seed, std::ios::binary).write(written.data(), written.size());
+        }
+        std::ifstream jsonSeed(corpus + "fuzz_ui_layout_json/" + name + ".json");
+        EXPECT_EQ(std::string((std::istreambuf_iterator<char>(jsonSeed)), std::istreambuf_iterator<char>()), json);
+
+        Widget *fromJson = loadJson(json);
+        Widget *fromBinary = GUIReader::shareReader()->widgetFromBinaryFile(seed.c_str());
+        ASSERT_NE(fromJson, nullptr);
+        ASSERT_NE(fromBinary, nullptr);
+        EXPECT_EQ(names(fromBinary->getChildren(), true), names(fromJson->getChildren(), true));
+    }
 }
 
 } // namespace
