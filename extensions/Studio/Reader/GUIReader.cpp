@@ -21,6 +21,15 @@
 #include "Studio/Json/StudioLoader.h"
 #include "Studio/Reader/WidgetPropertiesReader.h"
 #include "Studio/Reader/WidgetReader/ReaderNumbers.h"
+#include "Studio/Reader/WidgetReader/ButtonReader/ButtonReader.h"
+#include "Studio/Reader/WidgetReader/CheckBoxReader/CheckBoxReader.h"
+#include "Studio/Reader/WidgetReader/SliderReader/SliderReader.h"
+#include "Studio/Reader/WidgetReader/ImageViewReader/ImageViewReader.h"
+#include "Studio/Reader/WidgetReader/LoadingBarReader/LoadingBarReader.h"
+#include "Studio/Reader/WidgetReader/LayoutReader/LayoutReader.h"
+#include "Studio/Reader/WidgetReader/PageViewReader/PageViewReader.h"
+#include "Studio/Reader/WidgetReader/ScrollViewReader/ScrollViewReader.h"
+#include "Studio/Reader/WidgetReader/ListViewReader/ListViewReader.h"
 #include "Studio/Trigger/ObjectFactory.h"
 #include "cocoa/CCDictionary.h"
 #include "cocoa/CCNS.h"
@@ -44,9 +53,15 @@ struct Registration
     ObjectFactory::Instance instance;
 };
 
-// The widget classes a layout names, registered again here in case a link left a class's own static
-// record out; the first registration of a name wins, so this changes nothing when they are present.
-const Registration kWidgetClasses[] = {
+// The property readers and the widget classes a layout names, registered again here in case a link left
+// a class's own static record out; the first registration of a name wins, so this changes nothing when
+// they are present. The label and text field readers join when they are built.
+const Registration kRegistrations[] = {
+    {"ButtonReader", &ButtonReader::createInstance},         {"CheckBoxReader", &CheckBoxReader::createInstance},
+    {"SliderReader", &SliderReader::createInstance},         {"ImageViewReader", &ImageViewReader::createInstance},
+    {"LoadingBarReader", &LoadingBarReader::createInstance}, {"LayoutReader", &LayoutReader::createInstance},
+    {"PageViewReader", &PageViewReader::createInstance},     {"ScrollViewReader", &ScrollViewReader::createInstance},
+    {"ListViewReader", &ListViewReader::createInstance},
     {"Button", &ui::Button::createInstance},         {"CheckBox", &ui::CheckBox::createInstance},
     {"ImageView", &ui::ImageView::createInstance},   {"Label", &ui::Label::createInstance},
     {"LabelAtlas", &ui::LabelAtlas::createInstance}, {"LabelBMFont", &ui::LabelBMFont::createInstance},
@@ -61,7 +76,7 @@ const Registration kWidgetClasses[] = {
 GUIReader::GUIReader() : _fileDesignSizes(new CCDictionary())
 {
     ObjectFactory *factory = ObjectFactory::getInstance();
-    for (const Registration &registration : kWidgetClasses) {
+    for (const Registration &registration : kRegistrations) {
         ObjectFactory::TInfo info;
         info._class = registration.name;
         info._fun = registration.instance;

@@ -14,6 +14,11 @@ float readerTextToFloat(const char *text);
 int readerFloatToInt(double value);
 // The value, or 0 when it is NaN or infinite.
 float readerFinite(float value);
+// The low 8 bits, as colour components and opacities are kept.
+inline unsigned char readerLowByte(int value)
+{
+    return static_cast<unsigned char>(static_cast<unsigned int>(value) & 0xffu);
+}
 
 } // namespace extension
 } // namespace tern2d

@@ -53,7 +53,7 @@ ui::RelativeAlign toAlign(int value)
 
 GLubyte lowByte(int value)
 {
-    return static_cast<GLubyte>(static_cast<unsigned int>(value) & 0xff);
+    return readerLowByte(value);
 }
 
 } // namespace
@@ -388,6 +388,19 @@ std::string WidgetReader::getResourcePath(StudioLoader *loader, stExpStudioNode 
     if (textureType == ui::UI_TEX_TYPE_PLIST)
         return path;
     return std::string();
+}
+
+bool WidgetReader::binaryTexture(StudioLoader *loader, stExpStudioNode *resource, std::string &name,
+                                 ui::TextureResType &type)
+{
+    if (!loader || !resource || resource->GetChildNum() < 3 || !resource->GetChildArray(loader))
+        return false;
+    const int value = valueToInt(resource->GetChildArray(loader)[2].GetValue(loader));
+    if (value != ui::UI_TEX_TYPE_LOCAL && value != ui::UI_TEX_TYPE_PLIST)
+        return false;
+    type = static_cast<ui::TextureResType>(value);
+    name = getResourcePath(loader, resource, value);
+    return true;
 }
 
 int WidgetReader::valueToInt(const std::string &value)

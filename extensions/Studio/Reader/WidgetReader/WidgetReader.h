@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "Studio/GUI/BaseClasses/Widget.h"
 #include "Studio/Reader/WidgetReader/WidgetReaderProtocol.h"
 #include "Studio/Trigger/ObjectFactory.h"
 #include "include/ccTypes.h"
@@ -56,6 +57,12 @@ public:
     float valueToFloat(const std::string &value);
 
 protected:
+    // The texture a binary resource node names, by the rule of getResourcePath. False (no load call at
+    // all) for a node of fewer than three children or a type other than a file or a sprite frame; an
+    // empty name is still a name the widget ignores.
+    bool binaryTexture(StudioLoader *loader, stExpStudioNode *resource, std::string &name,
+                       ui::TextureResType &type);
+
     // One attribute of the common binary block: applied at once or kept for the end step. False when the
     // name is not a common attribute, for the derived reader to handle.
     bool setBasicPropertyFromBinary(ui::Widget *widget, StudioLoader *loader, stExpStudioNode *attribute);
