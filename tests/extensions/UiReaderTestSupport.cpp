@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "Studio/Action/CCActionManager.h"
+#include "cocoa/CCArray.h"
 #include "Studio/Reader/GUIReader.h"
 #include "Studio/Trigger/ObjectFactory.h"
 #include "platform/CCFileUtils.h"
@@ -63,6 +64,18 @@ ui::Widget *UiReaderTest::loadJson(const std::string &json, const std::string &n
 ui::Widget *UiReaderTest::loadBinary(const std::string &json, const std::string &name)
 {
     return GUIReader::shareReader()->widgetFromBinaryFile(writeBinary(name, json).c_str());
+}
+
+ui::Widget *UiReaderTest::readChild(bool binary, const std::string &classname, const std::string &options)
+{
+    const std::string layout = layoutOf("Panel", R"({"width": 10, "height": 10})",
+                                        R"([{"classname": ")" + classname + R"(", "options": )" + options + "}]");
+    ui::Widget *root = binary ? loadBinary(layout) : loadJson(layout);
+    if (!root || root->getChildrenCount() != 1) {
+        ADD_FAILURE() << "no child read from " << layout;
+        return nullptr;
+    }
+    return static_cast<ui::Widget *>(root->getChildren()->objectAtIndex(0));
 }
 
 std::string layoutOf(const std::string &classname, const std::string &options, const std::string &children)

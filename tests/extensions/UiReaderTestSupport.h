@@ -34,6 +34,10 @@ protected:
     tern2d::ui::Widget *loadJson(const std::string &json, const std::string &name = "layout.json");
     tern2d::ui::Widget *loadBinary(const std::string &json, const std::string &name = "layout.csb");
 
+    // The one child of a 10 x 10 root panel, read from the record with the class and options in the JSON
+    // form or in the binary form (a root of its own would take the design size when its size is 0).
+    tern2d::ui::Widget *readChild(bool binary, const std::string &classname, const std::string &options);
+
     controltest::ScratchDir scratch{"ui_reader"};
     std::string fixtureRoot;
 };
