@@ -214,7 +214,9 @@ TEST_F(TreeBuilderTest, TheBinaryFuzzSeedsAreTheFixturesTwins)
 {
     const std::string corpus = fixtureRoot + "../../fuzz/corpus/";
     const char *update = std::getenv("VANTOR_UPDATE_GOLDENS");
-    for (const char *name : {"panel", "pages"}) {
+    for (const char *name : {"panel", "pages", "reader_layout", "reader_scrollview", "reader_listview",
+                             "reader_pageview", "reader_button", "reader_checkbox", "reader_imageview",
+                             "reader_slider", "reader_loadingbar"}) {
         SCOPED_TRACE(name);
         std::ifstream in(fixtureRoot + "ui/a/" + name + ".json");
         const std::string json((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -230,6 +232,7 @@ TEST_F(TreeBuilderTest, TheBinaryFuzzSeedsAreTheFixturesTwins)
         Widget *fromBinary = GUIReader::shareReader()->widgetFromBinaryFile(seed.c_str());
         ASSERT_NE(fromJson, nullptr);
         ASSERT_NE(fromBinary, nullptr);
+        EXPECT_EQ(fromBinary->getDescription(), fromJson->getDescription());
         EXPECT_EQ(names(fromBinary->getChildren(), true), names(fromJson->getChildren(), true));
     }
 }
