@@ -27,7 +27,7 @@ class WidgetPropertiesReader : public CCObject
 public:
     // Records deeper than this are not built, so a hostile file cannot exhaust the stack; the editor's
     // layouts stay far below it.
-    static const int kMaxTreeDepth = 128;
+    static constexpr int kMaxTreeDepth = 128;
 
     virtual ui::Widget *createWidget(const rapidjson::Value &document, const char *fullPath,
                                      const char *fileName) = 0;
