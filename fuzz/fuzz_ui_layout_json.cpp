@@ -37,7 +37,10 @@ void makeContext()
     }();
 }
 
-// The layout entry reads files: each input is written to one scratch file of this process.
+void removeScratchFile();
+
+// The layout entry reads files: each input is written to one scratch file of this process, removed
+// when the process ends.
 const std::string &scratchFile()
 {
     static const std::string path = [] {
@@ -48,7 +51,15 @@ const std::string &scratchFile()
         close(fd);
         return std::string(pattern);
     }();
+    // Registered once the path exists, so the removal runs before the path is destroyed.
+    static const bool removedAtExit = std::atexit(removeScratchFile) == 0;
+    (void)removedAtExit;
     return path;
+}
+
+void removeScratchFile()
+{
+    std::remove(scratchFile().c_str());
 }
 
 } // namespace
