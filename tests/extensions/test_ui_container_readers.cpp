@@ -139,6 +139,13 @@ TEST_F(ContainerReaderTest, ScrollAndListSettings)
     scroll = read<ui::ScrollView>(false, "ScrollView", R"({"direction": 2.9})");
     ASSERT_NE(scroll, nullptr);
     EXPECT_EQ(scroll->getDirection(), ui::SCROLLVIEW_DIR_HORIZONTAL);
+    // Far outside the int range the truncation saturates, and the view keeps its own direction.
+    const ui::SCROLLVIEW_DIR ownScroll = ui::ScrollView::create()->getDirection();
+    for (const char *huge : {R"({"direction": 3e9})", R"({"direction": -3e9})"}) {
+        scroll = read<ui::ScrollView>(false, "ScrollView", huge);
+        ASSERT_NE(scroll, nullptr);
+        EXPECT_EQ(scroll->getDirection(), ownScroll) << huge;
+    }
 
     // A list without "direction" ends horizontal in JSON and keeps its own in binary.
     const ui::SCROLLVIEW_DIR ownDirection = ui::ListView::create()->getDirection();

@@ -2,6 +2,7 @@
 // from their binary twin, with the differences between the two forms: nine-slice sizes and cap insets,
 // title fonts, texture records of each type, texture load order, percents and directions.
 #include "Studio/Reader/WidgetReader/ButtonReader/ButtonReader.h"
+#include "Studio/Reader/WidgetReader/ImageViewReader/ImageViewReader.h"
 
 #include "UiReaderTestSupport.h"
 
@@ -138,6 +139,14 @@ TEST_F(WidgetReadersTest, ImageViewNineSlice)
     ASSERT_NE(image, nullptr);
     EXPECT_FALSE(image->isScale9Enabled());
     EXPECT_TRUE(image->getContentSize().equals(CCSize(10, 6)));
+
+    // Without the key the switch is still turned off.
+    image = ui::ImageView::create();
+    image->setScale9Enabled(true);
+    rapidjson::Document empty;
+    empty.Parse("{}");
+    ImageViewReader::getInstance()->setPropsFromJsonDictionary(image, empty);
+    EXPECT_FALSE(image->isScale9Enabled());
 
     image = read<ui::ImageView>(false, "ImageView", R"({"scale9Enable": true})");
     ASSERT_NE(image, nullptr);
