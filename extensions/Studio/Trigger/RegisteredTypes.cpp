@@ -13,6 +13,16 @@
 #include "Studio/GUI/UIWidgets/LoadingBar.h"
 #include "Studio/GUI/UIWidgets/Slider.h"
 #include "Studio/GUI/UIWidgets/TextField.h"
+#include "Studio/Reader/WidgetReader/ButtonReader/ButtonReader.h"
+#include "Studio/Reader/WidgetReader/CheckBoxReader/CheckBoxReader.h"
+#include "Studio/Reader/WidgetReader/SliderReader/SliderReader.h"
+#include "Studio/Reader/WidgetReader/ImageViewReader/ImageViewReader.h"
+#include "Studio/Reader/WidgetReader/LoadingBarReader/LoadingBarReader.h"
+#include "Studio/Reader/WidgetReader/LayoutReader/LayoutReader.h"
+#include "Studio/Reader/WidgetReader/PageViewReader/PageViewReader.h"
+#include "Studio/Reader/WidgetReader/ScrollViewReader/ScrollViewReader.h"
+#include "Studio/Reader/WidgetReader/ListViewReader/ListViewReader.h"
+#include "Studio/Reader/WidgetReader/WidgetReader.h"
 
 namespace tern2d {
 namespace extension {
@@ -31,6 +41,16 @@ extern const ObjectFactory::TInfo *const kRegisteredTypes[] = {
     &ui::TextField::Type,
     &ui::Slider::Type,
     &ui::LoadingBar::Type,
+    &WidgetReader::Type,
+    &ButtonReader::Type,
+    &CheckBoxReader::Type,
+    &SliderReader::Type,
+    &ImageViewReader::Type,
+    &LoadingBarReader::Type,
+    &LayoutReader::Type,
+    &PageViewReader::Type,
+    &ScrollViewReader::Type,
+    &ListViewReader::Type,
 };
 
 extern const int kRegisteredTypeCount = sizeof(kRegisteredTypes) / sizeof(kRegisteredTypes[0]);

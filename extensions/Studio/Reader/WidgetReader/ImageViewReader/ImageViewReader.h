@@ -1,0 +1,22 @@
+// The image view reader: texture, nine-slice switch, nine-slice size and cap insets.
+#pragma once
+
+#include "Studio/Reader/WidgetReader/WidgetReader.h"
+
+namespace tern2d {
+namespace extension {
+
+// One reader object, made on first use and never released. Main thread only.
+class ImageViewReader : public WidgetReader
+{
+public:
+    static CCObject *createInstance();
+    static ImageViewReader *getInstance();
+    static ObjectFactory::TInfo Type;
+
+    virtual void setPropsFromJsonDictionary(ui::Widget *widget, const rapidjson::Value &options) override;
+    virtual void setPropsFromBinary(ui::Widget *widget, StudioLoader *loader, stExpStudioNode *options) override;
+};
+
+} // namespace extension
+} // namespace tern2d
