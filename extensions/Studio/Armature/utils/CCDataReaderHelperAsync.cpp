@@ -17,6 +17,7 @@
 #include "Studio/Armature/utils/CCArmatureDataManager.h"
 #include "Studio/Armature/utils/CCDataReaderHelper.h"
 #include "Studio/Armature/utils/CCDataReaderSupport.h"
+#include "Studio/Json/DictionaryHelper.h"
 #include "platform/CCFileUtils.h"
 #include "platform/CCThread.h"
 
@@ -167,8 +168,9 @@ void CCDataReaderHelper::addDataFromFileAsync(const char *imagePath, const char 
     }
     s_arrConfigFileList.push_back(path);
 
-    // The store exists before the loading thread first reaches for it.
+    // The singletons the loading thread reaches for exist before it does: made lazily, they would race.
     CCArmatureDataManager *store = CCArmatureDataManager::sharedArmatureDataManager();
+    DictionaryHelper::shareHelper();
 
     if (s_loader == nullptr) {
         s_loader = new AsyncLoader();
