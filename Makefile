@@ -26,12 +26,14 @@ test: deps
 	ctest --test-dir build-test -j $(JOBS) --output-on-failure --no-tests=error --timeout 600 --repeat until-pass:2
 
 # The armature loading thread shares the data store with the main thread: its suite runs under the race
-# detector too. Only the extensions tests are built, in a tree of their own.
+# detector too. Only the extensions tests are built, in a tree of their own. Mesa's software rasteriser
+# runs on the calling thread (LP_NUM_THREADS=0): its own workers are not instrumented and would be
+# reported as racing with the GL calls.
 TSAN_SUITES ?= ArmatureAsyncLoadingTest.*
 test-tsan: deps
 	cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVANTOR_TSAN=ON -DVANTOR_BENCH=OFF
 	cmake --build build-tsan -j $(JOBS) --target extensions_tests
-	cd build-tsan/tests && LIBGL_ALWAYS_SOFTWARE=1 ALSOFT_DRIVERS=null VANTOR_TEST_OUTPUT=$(CURDIR)/build-tsan/tests/output \
+	cd build-tsan/tests && LP_NUM_THREADS=0 LIBGL_ALWAYS_SOFTWARE=1 ALSOFT_DRIVERS=null VANTOR_TEST_OUTPUT=$(CURDIR)/build-tsan/tests/output \
 	  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ./extensions_tests --gtest_filter='$(TSAN_SUITES)'
 
 fuzz: deps
