@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "ArmatureTestSupport.h"
+#include "platform/CCFileUtils.h"
 #include "sprite_nodes/CCSpriteFrameCache.h"
 #include "support/StudioWriter.h"
 
@@ -213,6 +214,20 @@ TEST_F(ArmatureAsyncLoadingTest, MissingFilesAreHandedBackWithoutData)
     EXPECT_FLOAT_EQ(relative->calls.at(0).progress, 2.0f / 3);
     EXPECT_FLOAT_EQ(present->calls.at(0).progress, 1.0f);
     EXPECT_EQ(store()->getArmatureDatas()->count(), 1u);
+}
+
+TEST_F(ArmatureAsyncLoadingTest, NamesAreResolvedOnTheMainThreadWhenQueued)
+{
+    // The loading thread opens absolute paths only; a name found through the search paths was resolved
+    // when it was queued, and the records are still listed under the name as passed.
+    const std::string root = fixture("");
+    CCFileUtils::sharedFileUtils()->addSearchPath(root.c_str());
+    ProgressLog *log = newLog();
+    submit("v05.json", log);
+    CCFileUtils::sharedFileUtils()->removeSearchPath(root.c_str());
+    ASSERT_TRUE(stepUntil(called(log)));
+    EXPECT_NE(store()->getArmatureData("v05"), nullptr);
+    EXPECT_EQ(store()->getRelativeDatas().at("v05.json").armatures, std::vector<std::string>{"v05"});
 }
 
 TEST_F(ArmatureAsyncLoadingTest, ListedSheetsLoadOnTheMainThreadInTheHandBackFrame)
