@@ -1,12 +1,13 @@
 # Thin wrapper over CMake + Ninja.
 #   make run    installs what is missing, builds and runs the game (ARGS="--headless --frames 3 ...")
 #   make test   installs what is missing, builds everything with AddressSanitizer and UBSan, runs the tests
+#   make test-tsan  builds the extensions tests with ThreadSanitizer and runs the suites that start threads
 #   make fuzz   builds the libFuzzer targets with clang (FUZZ=name runs one for FUZZ_SECONDS)
 JOBS ?= $(shell nproc)
 ARGS ?=
 FUZZ_SECONDS ?= 60
 
-.PHONY: run build test fuzz deps
+.PHONY: run build test test-tsan fuzz deps
 deps:
 	@bash tools/install-deps.sh
 
@@ -21,6 +22,17 @@ test: deps
 	cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVANTOR_SANITIZE=ON -DVANTOR_BENCH=OFF
 	cmake --build build-test -j $(JOBS)
 	ctest --test-dir build-test -j $(JOBS) --output-on-failure --no-tests=error --timeout 600
+
+# The armature loading thread shares the data store with the main thread: its suite runs under the race
+# detector too. Only the extensions tests are built, in a tree of their own. Mesa's software rasteriser
+# runs on the calling thread (LP_NUM_THREADS=0): its own workers are not instrumented and would be
+# reported as racing with the GL calls.
+TSAN_SUITES ?= ArmatureAsyncLoadingTest.*
+test-tsan: deps
+	cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVANTOR_TSAN=ON -DVANTOR_BENCH=OFF
+	cmake --build build-tsan -j $(JOBS) --target extensions_tests
+	cd build-tsan/tests && LP_NUM_THREADS=0 LIBGL_ALWAYS_SOFTWARE=1 ALSOFT_DRIVERS=null VANTOR_TEST_OUTPUT=$(CURDIR)/build-tsan/tests/output \
+	  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ./extensions_tests --gtest_filter='$(TSAN_SUITES)'
 
 fuzz: deps
 	cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \

@@ -13,6 +13,7 @@
 #include "sprite_nodes/CCSpriteFrameCache.h"
 #include "support/HeadlessDirector.h"
 #include "support/ImageCompare.h"
+#include "support/StudioWriter.h"
 #include "textures/CCTexture2D.h"
 
 using namespace tern2d;
@@ -198,19 +199,22 @@ TEST_F(ArmatureDataManagerTest, ExtensionsChooseTheReaderCaseSensitively)
     }
 }
 
-TEST_F(ArmatureDataManagerTest, XmlAndBinaryExportsReachTheirReadersSeams)
+TEST_F(ArmatureDataManagerTest, XmlAndBinaryExportsReachTheirReaders)
 {
-    for (const char *name : {"x.xml", "y.csb"}) {
-        SCOPED_TRACE(name);
-        const std::string path = dir + name;
-        writeFile(path, exportNaming(name));
-        testing::internal::CaptureStdout();
-        store()->addArmatureFileInfo(path.c_str());
-        const std::string log = testing::internal::GetCapturedStdout();
-        EXPECT_NE(log.find("not read yet"), std::string::npos) << log;
-        EXPECT_NE(log.find(path), std::string::npos) << log;
-        EXPECT_EQ(describeStore(), "");
-    }
+    // Each reader by its extension, and each reads only its own format.
+    testsupport::StudioWriter writer;
+    const testsupport::StudioContainer container =
+        writer.write(std::string(R"({"armature_data": [{"classname": "A", "version": 1.1, "name": "binary"}]})"));
+    writeFile(dir + "x.xml", "<skeleton><armatures><armature name=\"xml\"/></armatures></skeleton>");
+    writeFile(dir + "y.csb", std::string(container.bytes.begin(), container.bytes.end()));
+    writeFile(dir + "json.xml", exportNaming("json"));
+    writeFile(dir + "json.csb", exportNaming("json"));
+    for (const char *name : {"x.xml", "y.csb", "json.xml", "json.csb"})
+        store()->addArmatureFileInfo((dir + name).c_str());
+    EXPECT_NE(store()->getArmatureData("xml"), nullptr);
+    EXPECT_NE(store()->getArmatureData("binary"), nullptr);
+    EXPECT_EQ(store()->getArmatureData("json"), nullptr);
+    EXPECT_EQ(store()->getRelativeDatas().at(dir + "y.csb").armatures, std::vector<std::string>{"binary"});
 }
 
 TEST_F(ArmatureDataManagerTest, ContentKeepsItsExactSize)

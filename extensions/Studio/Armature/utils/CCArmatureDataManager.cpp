@@ -58,6 +58,11 @@ bool CCArmatureDataManager::init()
 
 CCArmatureDataManager::~CCArmatureDataManager()
 {
+    // The loading thread has ended by now (the reader is purged first), so these go on the main thread.
+    for (WaitingRecord &record : waiting) {
+        record.data->release();
+    }
+    waiting.clear();
     if (animationDatas) {
         animationDatas->removeAllObjects();
     }
@@ -108,6 +113,25 @@ void CCArmatureDataManager::addSpriteFrameFromFile(const char *plistPath, const 
                                                                                      text(imagePath).c_str());
 }
 
+void CCArmatureDataManager::addArmatureFileInfoAsync(const char *configFilePath, CCObject *target,
+                                                     SEL_SCHEDULE selector)
+{
+    addRelativeData(configFilePath);
+    autoLoadSpriteFile = true;
+    CCDataReaderHelper::sharedDataReaderHelper()->addDataFromFileAsync("", "", text(configFilePath).c_str(), target,
+                                                                       selector);
+}
+
+void CCArmatureDataManager::addArmatureFileInfoAsync(const char *imagePath, const char *plistPath,
+                                                     const char *configFilePath, CCObject *target,
+                                                     SEL_SCHEDULE selector)
+{
+    addRelativeData(configFilePath);
+    autoLoadSpriteFile = false;
+    CCDataReaderHelper::sharedDataReaderHelper()->addDataFromFileAsync(
+        text(imagePath).c_str(), text(plistPath).c_str(), text(configFilePath).c_str(), target, selector);
+}
+
 bool CCArmatureDataManager::isAutoLoadSpriteFile()
 {
     return autoLoadSpriteFile;
@@ -149,7 +173,92 @@ void CCArmatureDataManager::addData(CCDictionary *dictionary, std::vector<std::s
     }
     (getRelativeData(configFilePath)->*list).push_back(text(id));
     if (data != nullptr) {
+        // A later add wins over a record a background read left waiting under the name.
+        dropWaiting(dictionary, text(id));
         dictionary->setObject(data, text(id));
+    }
+}
+
+CCObject *CCArmatureDataManager::getData(CCDictionary *dictionary, const char *id)
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex);
+    if (dictionary == nullptr) {
+        return nullptr;
+    }
+    const std::string key = text(id);
+    for (auto record = waiting.rbegin(); record != waiting.rend(); ++record) {
+        if (record->dictionary == dictionary && record->id == key) {
+            return record->data;
+        }
+    }
+    return dictionary->objectForKey(key);
+}
+
+void CCArmatureDataManager::removeData(CCDictionary *dictionary, const char *id)
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex);
+    if (dictionary) {
+        dropWaiting(dictionary, text(id));
+        dictionary->removeObjectForKey(text(id));
+    }
+}
+
+void CCArmatureDataManager::dropWaiting(CCDictionary *dictionary, const std::string &id)
+{
+    for (auto record = waiting.begin(); record != waiting.end();) {
+        if (record->dictionary == dictionary && record->id == id) {
+            record->data->release();
+            record = waiting.erase(record);
+        } else {
+            ++record;
+        }
+    }
+}
+
+void CCArmatureDataManager::adoptLoadedData(LoadedKind kind, const char *id, CCObject *data,
+                                            const char *configFilePath)
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex);
+    CCDictionary *dictionary = kind == kLoadedArmature    ? armatureDatas
+                               : kind == kLoadedAnimation ? animationDatas
+                                                          : textureDatas;
+    std::vector<std::string> CCRelativeData::*list = kind == kLoadedArmature    ? &CCRelativeData::armatures
+                                                     : kind == kLoadedAnimation ? &CCRelativeData::animations
+                                                                                : &CCRelativeData::textures;
+    if (dictionary == nullptr || data == nullptr) {
+        if (data) {
+            data->release();
+        }
+        return;
+    }
+    const std::string key = text(id);
+    (getRelativeData(configFilePath)->*list).push_back(key);
+    bool taken = dictionary->objectForKey(key) != nullptr;
+    for (const WaitingRecord &record : waiting) {
+        taken = taken || (record.dictionary == dictionary && record.id == key);
+    }
+    if (taken) {
+        waiting.push_back(WaitingRecord{dictionary, key, data});
+        return;
+    }
+    // The record is still this thread's alone: nobody can look it up before the lock is let go.
+    dictionary->setObject(data, key);
+    data->release();
+}
+
+void CCArmatureDataManager::takeLoadedRecords()
+{
+    std::vector<WaitingRecord> records;
+    {
+        std::lock_guard<std::recursive_mutex> lock(mutex);
+        records.swap(waiting);
+        for (WaitingRecord &record : records) {
+            record.dictionary->setObject(record.data, record.id);
+        }
+    }
+    // Released outside the lock: a record's last release may run arbitrary destructors.
+    for (WaitingRecord &record : records) {
+        record.data->release();
     }
 }
 
@@ -161,16 +270,12 @@ void CCArmatureDataManager::addArmatureData(const char *id, CCArmatureData *arma
 
 CCArmatureData *CCArmatureDataManager::getArmatureData(const char *id)
 {
-    std::lock_guard<std::recursive_mutex> lock(mutex);
-    return armatureDatas ? static_cast<CCArmatureData *>(armatureDatas->objectForKey(text(id))) : nullptr;
+    return static_cast<CCArmatureData *>(getData(armatureDatas, id));
 }
 
 void CCArmatureDataManager::removeArmatureData(const char *id)
 {
-    std::lock_guard<std::recursive_mutex> lock(mutex);
-    if (armatureDatas) {
-        armatureDatas->removeObjectForKey(text(id));
-    }
+    removeData(armatureDatas, id);
 }
 
 void CCArmatureDataManager::addAnimationData(const char *id, CCAnimationData *animationData,
@@ -181,16 +286,12 @@ void CCArmatureDataManager::addAnimationData(const char *id, CCAnimationData *an
 
 CCAnimationData *CCArmatureDataManager::getAnimationData(const char *id)
 {
-    std::lock_guard<std::recursive_mutex> lock(mutex);
-    return animationDatas ? static_cast<CCAnimationData *>(animationDatas->objectForKey(text(id))) : nullptr;
+    return static_cast<CCAnimationData *>(getData(animationDatas, id));
 }
 
 void CCArmatureDataManager::removeAnimationData(const char *id)
 {
-    std::lock_guard<std::recursive_mutex> lock(mutex);
-    if (animationDatas) {
-        animationDatas->removeObjectForKey(text(id));
-    }
+    removeData(animationDatas, id);
 }
 
 void CCArmatureDataManager::addTextureData(const char *id, CCTextureData *textureData, const char *configFilePath)
@@ -200,16 +301,12 @@ void CCArmatureDataManager::addTextureData(const char *id, CCTextureData *textur
 
 CCTextureData *CCArmatureDataManager::getTextureData(const char *id)
 {
-    std::lock_guard<std::recursive_mutex> lock(mutex);
-    return textureDatas ? static_cast<CCTextureData *>(textureDatas->objectForKey(text(id))) : nullptr;
+    return static_cast<CCTextureData *>(getData(textureDatas, id));
 }
 
 void CCArmatureDataManager::removeTextureData(const char *id)
 {
-    std::lock_guard<std::recursive_mutex> lock(mutex);
-    if (textureDatas) {
-        textureDatas->removeObjectForKey(text(id));
-    }
+    removeData(textureDatas, id);
 }
 
 // ---- Per-file records ---------------------------------------------------------------------------------------

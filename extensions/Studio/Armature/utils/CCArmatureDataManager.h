@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Studio/Armature/datas/CCDatas.h"
+#include "cocoa/CCSelectors.h"
 
 namespace tern2d {
 namespace extension {
@@ -46,6 +47,12 @@ public:
     // Reads the export now without the sheets it lists, then loads and records this one sheet (even when
     // the export had been read before).
     void addArmatureFileInfo(const char *imagePath, const char *plistPath, const char *configFilePath);
+    // Reads the export on the armature loading thread, loading the sheets it lists once it is handed back;
+    // `selector` on `target` then gets the progress of the batch (see CCDataReaderHelper).
+    void addArmatureFileInfoAsync(const char *configFilePath, CCObject *target, SEL_SCHEDULE selector);
+    // The same without the listed sheets, loading this one sheet once the export is handed back.
+    void addArmatureFileInfoAsync(const char *imagePath, const char *plistPath, const char *configFilePath,
+                                  CCObject *target, SEL_SCHEDULE selector);
     // Records the sheet for the export path and loads it.
     void addSpriteFrameFromFile(const char *plistPath, const char *imagePath, const char *configFilePath = "");
     // Whether readers load the sheets an export lists; set by the last addArmatureFileInfo form called.
@@ -61,6 +68,23 @@ public:
     void addTextureData(const char *id, CCTextureData *textureData, const char *configFilePath = "");
     CCTextureData *getTextureData(const char *id);
     void removeTextureData(const char *id);
+
+    // The loading thread's add, called under the reader's add-data lock: stores the record as the add
+    // operations above do and takes over the caller's reference, all under the store's lock, so the main
+    // thread never sees a record whose count the loading thread still changes. A record that would replace
+    // one already stored waits instead (lookups already answer it) until the main thread takes it in with
+    // takeLoadedRecords(): replacing releases the old record, and only the main thread may do that.
+    enum LoadedKind
+    {
+        kLoadedArmature,
+        kLoadedAnimation,
+        kLoadedTexture
+    };
+    void adoptLoadedData(LoadedKind kind, const char *id, CCObject *data, const char *configFilePath);
+    // Stores the records waiting to replace others, in the order they were read. Main thread.
+    void takeLoadedRecords();
+    // The lock of every operation here; the loading thread holds it while it reads records the store owns.
+    std::recursive_mutex &storeMutex() { return mutex; }
 
     // An empty record for the path unless it has one.
     void addRelativeData(const char *configFilePath);
@@ -78,12 +102,25 @@ private:
 
     void addData(CCDictionary *dictionary, std::vector<std::string> CCRelativeData::*list, const char *id,
                  CCObject *data, const char *configFilePath);
+    CCObject *getData(CCDictionary *dictionary, const char *id);
+    void removeData(CCDictionary *dictionary, const char *id);
+    // Drops (releasing, on the main thread) the waiting records of that name.
+    void dropWaiting(CCDictionary *dictionary, const std::string &id);
+
+    // A record a background read decoded under a name already stored, with the reader's reference.
+    struct WaitingRecord
+    {
+        CCDictionary *dictionary;
+        std::string id;
+        CCObject *data;
+    };
 
     CCDictionary *armatureDatas = nullptr;
     CCDictionary *animationDatas = nullptr;
     CCDictionary *textureDatas = nullptr;
     bool autoLoadSpriteFile = false;
     std::map<std::string, CCRelativeData> relativeDatas;
+    std::vector<WaitingRecord> waiting;
     // Recursive: removeArmatureFileInfo removes through the by-name operations.
     std::recursive_mutex mutex;
 };

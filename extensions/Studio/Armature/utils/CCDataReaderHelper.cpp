@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "Studio/Armature/utils/CCArmatureDataManager.h"
-#include "platform/CCCommon.h"
+#include "Studio/Armature/utils/CCDataReaderSupport.h"
 #include "platform/CCFileUtils.h"
 
 namespace tern2d {
@@ -13,33 +13,8 @@ std::vector<std::string> CCDataReaderHelper::s_arrConfigFileList;
 CCDataReaderHelper *CCDataReaderHelper::s_DataReaderHelper = nullptr;
 std::mutex CCDataReaderHelper::s_addDataMutex;
 
-namespace {
-
-std::string baseFilePathOf(const std::string &path)
-{
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-// From the last "." on, dot included; empty when the path has no dot.
-std::string extensionOf(const std::string &path)
-{
-    const size_t dot = path.rfind('.');
-    return dot == std::string::npos ? std::string() : path.substr(dot);
-}
-
-// Runs `add` under the add-data lock when the context belongs to a background read.
-template <class Add> void underAddLock(_DataInfo *dataInfo, std::mutex &lock, Add add)
-{
-    if (dataInfo->request != nullptr) {
-        std::lock_guard<std::mutex> guard(lock);
-        add();
-    } else {
-        add();
-    }
-}
-
-} // namespace
+using readersupport::baseFilePathOf;
+using readersupport::extensionOf;
 
 CCDataReaderHelper *CCDataReaderHelper::sharedDataReaderHelper()
 {
@@ -49,9 +24,16 @@ CCDataReaderHelper *CCDataReaderHelper::sharedDataReaderHelper()
     return s_DataReaderHelper;
 }
 
+CCDataReaderHelper::~CCDataReaderHelper()
+{
+    stopLoading();
+}
+
 void CCDataReaderHelper::purge()
 {
     s_arrConfigFileList.clear();
+    // The scheduled hand-back holds the reader: the loading thread ends and the hand-back goes first.
+    stopLoading();
     if (s_DataReaderHelper != nullptr) {
         s_DataReaderHelper->release();
         s_DataReaderHelper = nullptr;
@@ -108,31 +90,48 @@ void CCDataReaderHelper::addDataFromFile(const char *filePath)
 
 // ---- Handing records to the store ---------------------------------------------------------------------------
 
+namespace {
+
+// A background read hands the record over under the add-data lock, and the store takes over the reader's
+// reference under its own lock; a synchronous read stores it and lets its own reference go.
+void handOver(CCArmatureDataManager::LoadedKind kind, const std::string &name, CCObject *data, _DataInfo *dataInfo,
+              std::mutex &addDataLock)
+{
+    CCArmatureDataManager *store = CCArmatureDataManager::sharedArmatureDataManager();
+    if (dataInfo->request != nullptr) {
+        std::lock_guard<std::mutex> guard(addDataLock);
+        store->adoptLoadedData(kind, name.c_str(), data, dataInfo->fileName.c_str());
+        return;
+    }
+    switch (kind) {
+    case CCArmatureDataManager::kLoadedArmature:
+        store->addArmatureData(name.c_str(), static_cast<CCArmatureData *>(data), dataInfo->fileName.c_str());
+        break;
+    case CCArmatureDataManager::kLoadedAnimation:
+        store->addAnimationData(name.c_str(), static_cast<CCAnimationData *>(data), dataInfo->fileName.c_str());
+        break;
+    case CCArmatureDataManager::kLoadedTexture:
+        store->addTextureData(name.c_str(), static_cast<CCTextureData *>(data), dataInfo->fileName.c_str());
+        break;
+    }
+    data->release();
+}
+
+} // namespace
+
 void CCDataReaderHelper::addArmatureToStore(CCArmatureData *data, _DataInfo *dataInfo)
 {
-    underAddLock(dataInfo, s_addDataMutex, [&] {
-        CCArmatureDataManager::sharedArmatureDataManager()->addArmatureData(data->name.c_str(), data,
-                                                                            dataInfo->fileName.c_str());
-    });
-    data->release();
+    handOver(CCArmatureDataManager::kLoadedArmature, data->name, data, dataInfo, s_addDataMutex);
 }
 
 void CCDataReaderHelper::addAnimationToStore(CCAnimationData *data, _DataInfo *dataInfo)
 {
-    underAddLock(dataInfo, s_addDataMutex, [&] {
-        CCArmatureDataManager::sharedArmatureDataManager()->addAnimationData(data->name.c_str(), data,
-                                                                             dataInfo->fileName.c_str());
-    });
-    data->release();
+    handOver(CCArmatureDataManager::kLoadedAnimation, data->name, data, dataInfo, s_addDataMutex);
 }
 
 void CCDataReaderHelper::addTextureToStore(CCTextureData *data, _DataInfo *dataInfo)
 {
-    underAddLock(dataInfo, s_addDataMutex, [&] {
-        CCArmatureDataManager::sharedArmatureDataManager()->addTextureData(data->name.c_str(), data,
-                                                                           dataInfo->fileName.c_str());
-    });
-    data->release();
+    handOver(CCArmatureDataManager::kLoadedTexture, data->name, data, dataInfo, s_addDataMutex);
 }
 
 void CCDataReaderHelper::addSpriteSheets(const std::vector<std::string> &sheets, _DataInfo *dataInfo)
@@ -155,21 +154,6 @@ void CCDataReaderHelper::addSpriteSheets(const std::vector<std::string> &sheets,
                 (base + ".plist").c_str(), (base + ".png").c_str(), dataInfo->fileName.c_str());
         }
     }
-}
-
-// ---- Formats read by later work -----------------------------------------------------------------------------
-
-void CCDataReaderHelper::addDataFromCache(const std::string &, _DataInfo *dataInfo)
-{
-    CCLog("CCDataReaderHelper::addDataFromCache: XML armature exports are not read yet; \"%s\" adds nothing",
-          dataInfo ? dataInfo->fileName.c_str() : "");
-}
-
-void CCDataReaderHelper::addDataFromBinaryCache(const std::string &, _DataInfo *dataInfo)
-{
-    CCLog("CCDataReaderHelper::addDataFromBinaryCache: binary armature exports are not read yet; \"%s\" adds "
-          "nothing",
-          dataInfo ? dataInfo->fileName.c_str() : "");
 }
 
 } // namespace extension
