@@ -1,13 +1,13 @@
 # Thin wrapper over CMake + Ninja.
 #   make run    installs what is missing, builds and runs the game (ARGS="--headless --frames 3 ...")
-#   make test   installs what is missing, builds everything with AddressSanitizer and UBSan, runs the tests
-#   make test-tsan  builds the extensions tests with ThreadSanitizer and runs the suites that start threads
+#   make test   installs what is missing, builds everything with AddressSanitizer and UBSan, runs the tests,
+#               then runs the suites whose code starts threads of its own under ThreadSanitizer (test-tsan)
 #   make fuzz   builds the libFuzzer targets with clang (FUZZ=name runs one for FUZZ_SECONDS)
 JOBS ?= $(shell nproc)
 ARGS ?=
 FUZZ_SECONDS ?= 60
 
-.PHONY: run build test test-tsan fuzz deps
+.PHONY: run build test test-asan test-tsan fuzz deps
 deps:
 	@bash tools/install-deps.sh
 
@@ -18,7 +18,9 @@ build: deps
 run: build
 	./build/vantor $(ARGS)
 
-test: deps
+test: test-asan test-tsan
+
+test-asan: deps
 	cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVANTOR_SANITIZE=ON -DVANTOR_BENCH=OFF
 	cmake --build build-test -j $(JOBS)
 	ctest --test-dir build-test -j $(JOBS) --output-on-failure --no-tests=error --timeout 600
