@@ -277,7 +277,7 @@ def mover():
         {"name": "hip", "frame_data": [{"fi": 0, "x": 3, "y": 3}]},
         {"name": "arm", "frame_data": [{"fi": 0, "dI": 1}]},
     ]}
-    pup_bones = [{"name": "paw", "parent": "", "z": 0, "display_data": [sprite("hero0/head.png")]}]
+    pup_bones = [{"name": "paw", "parent": "", "x": 4, "y": 2, "z": 0, "display_data": [sprite("hero0/head.png")]}]
     rest = {"name": "rest", "dr": 1, "mov_bone_data": [{"name": "paw", "frame_data": [{"fi": 0}]}]}
     wag = {"name": "wag", "dr": 4, "to": 0, "lp": False, "mov_bone_data": [
         {"name": "paw", "frame_data": [{"fi": 0}, {"fi": 3, "x": 6, "kX": 0.3, "kY": -0.3}]}]}
