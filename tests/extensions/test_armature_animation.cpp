@@ -512,3 +512,102 @@ TEST_F(ArmatureAnimationTest, AFinishedChildArmatureStaysPutUnderAMovingBone)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ArmatureAnimationTest, TheClockWrapsTruncatesAndSkipsTheBlendInOnAJump)
+{
+    CCProcessBase clock;
+    clock.setRawDuration(20);
+    clock.play(0, 20, 0, 0);
+    clock.setLoopType(ANIMATION_NO_LOOP);
+    clock.update(kFrame); // no blend-in frames: the phase is over at once
+    EXPECT_EQ(clock.getCurrentPercent(), 1.0f);
+    EXPECT_EQ(clock.getCurrentFrame(), 0.0f);
+
+    clock.play(8, 20, 0, 0);
+    clock.setProcessScale(3);
+    clock.update(kFrame * 3); // 9 frames of a phase of 8
+    EXPECT_FLOAT_EQ(clock.getCurrentPercent(), 9.0f / 8);
+    EXPECT_FLOAT_EQ(clock.getCurrentFrame(), 1);
+
+    // The frame index is the percent of the body truncated toward zero.
+    clock.setCurrentPercent(0.5f);
+    EXPECT_EQ(clock.getCurrentFrameIndex(), 9); // 0.5 x 19
+    clock.setCurrentPercent(-0.04f);
+    EXPECT_EQ(clock.getCurrentFrameIndex(), 0);
+    clock.setCurrentPercent(std::nanf(""));
+    EXPECT_EQ(clock.getCurrentFrameIndex(), 0);
+
+    // A jump skips the blend-in: -3 becomes 2, -2 becomes 0, and the phase becomes the body.
+    const std::pair<int, int> jumps[] = {{ANIMATION_NO_LOOP, ANIMATION_MAX}, {ANIMATION_TO_LOOP_FRONT, ANIMATION_LOOP_FRONT},
+                                         {ANIMATION_LOOP_BACK, ANIMATION_LOOP_BACK}, {SINGLE_FRAME, SINGLE_FRAME}};
+    for (const auto &[before, after] : jumps) {
+        clock.setLoopType(before);
+        clock.gotoFrame(5);
+        EXPECT_EQ(clock.getLoopType(), after);
+        EXPECT_EQ(clock.getNextFrameIndex(), clock.getDurationTween());
+    }
+
+    // Paused, complete, without duration, or stepped by more than a second: nothing moves.
+    clock.play(8, 20, 0, 0);
+    clock.update(1.01f);
+    EXPECT_EQ(clock.getCurrentFrame(), 0.0f);
+    clock.pause();
+    clock.update(kFrame);
+    EXPECT_EQ(clock.getCurrentFrame(), 0.0f);
+    clock.resume();
+    clock.setRawDuration(0);
+    clock.update(kFrame);
+    EXPECT_EQ(clock.getCurrentFrame(), 0.0f);
+}
+
+TEST_F(ArmatureAnimationTest, ClearedHandlersDropTheirQueuedEvents)
+{
+    CCArmature *armature = mover();
+    log->listen(armature);
+    // The key-frame handler turns movement events off: the start queued in the same update is dropped.
+    log->frameHook = [armature](CCBone *, const std::string &) {
+        armature->getAnimation()->setMovementEventCallFunc(nullptr, nullptr);
+    };
+    armature->getAnimation()->play("walk");
+    EXPECT_EQ(log->lines, (std::vector<std::string>{"frame step hip 0@0"}));
+
+    // A movement handler that plays again: the new start is delivered in the same pass.
+    log->lines.clear();
+    log->frameHook = nullptr;
+    log->listen(armature, false);
+    armature->getAnimation()->setFrameEventCallFunc(nullptr, nullptr);
+    log->movementHook = [armature](CCArmature *, MovementEventType type, const std::string &id) {
+        if (type == COMPLETE && id == "jump") {
+            armature->getAnimation()->play("walk");
+        }
+    };
+    armature->getAnimation()->play("jump", 0);
+    step(armature, 12);
+    EXPECT_EQ(log->lines, (std::vector<std::string>{"start jump of mover", "complete jump of mover",
+                                                     "start walk of mover"}));
+}
+
+TEST_F(ArmatureAnimationTest, KeyFramesOutOfOrderOrATimeThatIsNoNumberEndTheWalk)
+{
+    registerArmature("odd", {{"a", "", 0, {"hero0/head.png", "hero0/body.png"}, 0}});
+    addMovement("odd", "shuffled", 20, true, 0,
+                {{"a", {{0, "e0"}, {12, "e12", 1}, {4, "e4"}, {16, "e16", 1}, {2, "e2"}, {19, ""}}}});
+    CCArmature *odd = CCArmature::create("odd");
+    log->listen(odd);
+    odd->getAnimation()->play("shuffled");
+    step(odd, 45);
+    step(odd, 3, 0.4f);
+    EXPECT_FALSE(log->lines.empty());
+
+    // A speed that is no number makes every time NaN: updates still return.
+    odd->getAnimation()->setSpeedScale(std::nanf(""));
+    step(odd, 5);
+    odd->getAnimation()->setSpeedScale(1);
+    odd->getAnimation()->play("shuffled");
+    step(odd, 5);
+    EXPECT_FALSE(std::isnan(odd->getBone("a")->getTweenData()->y));
+}
+
+} // namespace
