@@ -8,16 +8,15 @@
 namespace tern2d {
 namespace extension {
 
-// Phase and loop mode of a clock. -1 is never used.
+// Phase and loop mode of a clock; -1 is never used. Negative values are blend-in (or single-frame) phases.
 enum AnimationType : int
 {
-    SINGLE_FRAME = -4,
-    ANIMATION_NO_LOOP = -3,   // blend-in of a movement played once
+    SINGLE_FRAME = -4,            // duration 0, or a bone of one key frame
+    ANIMATION_NO_LOOP = -3,       // blend-in of a movement played once
     ANIMATION_TO_LOOP_FRONT = -2, // blend-in of a looping movement
-    ANIMATION_TYPE_MAX = 0,   // body of a looping movement
-    ANIMATION_LOOP_FRONT = 0,
-    ANIMATION_LOOP_BACK = 1,  // the value before anything plays; handled like 0
-    ANIMATION_MAX = 2,        // body of a movement played once
+    ANIMATION_LOOP_FRONT = 0,     // body of a looping movement
+    ANIMATION_LOOP_BACK = 1,      // the value before anything plays; handled like 0
+    ANIMATION_MAX = 2,            // body of a movement played once; it completes at its end
 };
 
 // An easing curve number (see CCTweenFunction); 10000 means no tweening.
