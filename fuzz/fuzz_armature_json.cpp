@@ -2,7 +2,8 @@
 // added is walked; names match their keys, parameter counts match their arrays, and nothing it added
 // outlives the file's removal. Every armature it added is then built, its displays switched and updated
 // for a few frames (no drawing, no GL context), so display and nesting faults surface too; the armatures
-// outlive the file's removal and are updated once more after it.
+// outlive the file's removal and are updated once more after it. Each armature plays every movement it has
+// for 120 updates, so the tweens meet whatever key frames the file holds.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -110,6 +111,21 @@ std::vector<CCArmature *> buildArmatures(CCArmatureDataManager *store)
             armature->setPosition(CCPoint(static_cast<float>(frame), 1.0f));
             armature->update(1.0f / 60);
         }
+        // Every movement plays for two seconds of armature frames, then jumps and runs a list of them all.
+        CCArmatureAnimation *player = armature->getAnimation();
+        const std::vector<std::string> movements = player->getAnimationData()->movementNames;
+        for (const std::string &movement : movements) {
+            player->play(movement.c_str());
+            for (int frame = 0; frame < 120; ++frame) {
+                armature->update(1.0f / 60);
+            }
+            player->gotoAndPlay(1);
+            armature->update(1.0f / 30);
+        }
+        player->playWithNames(movements, 0, false);
+        for (int frame = 0; frame < 10; ++frame) {
+            armature->update(1.0f / 20);
+        }
         const CCRect box = armature->boundingBox();
         sink = sink + box.size.width;
         armature->getBoneAtPoint(0, 0);
@@ -142,10 +158,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     check(store->getAnimationDatas()->count() == 0);
     check(store->getTextureDatas()->count() == 0);
     // The armatures keep what they read alive.
+    CCPoolManager::sharedPoolManager()->push();
     for (CCArmature *armature : armatures) {
         armature->update(1.0f / 60);
         armature->release();
     }
+    CCPoolManager::sharedPoolManager()->pop();
     CCArmatureDataManager::purge();
     return 0;
 }

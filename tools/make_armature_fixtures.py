@@ -24,6 +24,13 @@ anim/knight.ExportJson   version 1.1, lists both sheets. Armature "knight": body
                  (yellow). The first movement "pose" tints body's green by 200/255. "hero0/arm" has the
                  contour (0,0), (10,0), (0,10).
 anim/fx.plist    a small particle list drawing with "hero0.png".
+anim/mover.ExportJson  version 1.1 over "hero0.png": armature "mover" with bones hip (body, second display
+                 leg), arm (child of hip; arm, second display head), tail (leg) and rider (the armature "pup",
+                 whose bone paw shows head). Movements: "walk" (20 frames, looping, blend-in 0, easing 0; last key
+                 frames on frame 19) with "step" events on hip's frames 0 and 6, a z change on arm and a delay of 0.25 on tail; "jump"
+                 (12 frames, once, blend-in 4) with a key frame of easing 10000 and one with tweenFrame false
+                 on hip, a colour tween on arm, a hidden first frame on tail and no track for rider; "pose"
+                 (duration 0). "pup" has "rest" and "wag" (4 frames, once).
 
 Usage: tools/make_armature_fixtures.py [output directory]   (default: tests/fixtures/armature)
 """
@@ -240,6 +247,50 @@ def knight():
     }
 
 
+def mover():
+    bones = [
+        {"name": "hip", "parent": "", "z": 0, "display_data": [sprite("hero0/body.png"), sprite("hero0/leg.png")]},
+        {"name": "arm", "parent": "hip", "x": 20, "z": 1,
+         "display_data": [sprite("hero0/arm.png"), sprite("hero0/head.png")]},
+        {"name": "tail", "parent": "", "x": -20, "y": -10, "z": -1, "display_data": [sprite("hero0/leg.png")]},
+        {"name": "rider", "parent": "hip", "y": 24, "z": 2, "display_data": [{"displayType": 1, "name": "pup"}]},
+    ]
+    walk = {"name": "walk", "dr": 20, "to": 0, "lp": True, "twE": 0, "mov_bone_data": [
+        {"name": "hip", "frame_data": [
+            {"fi": 0, "evt": "step"}, {"fi": 6, "x": 10, "evt": "step"}, {"fi": 12, "y": 5, "twE": 2},
+            {"fi": 19}]},
+        {"name": "arm", "frame_data": [
+            {"fi": 0}, {"fi": 10, "kX": 0.5, "kY": -0.5, "cX": 1.5, "z": 2}, {"fi": 19}]},
+        {"name": "tail", "dl": 0.25, "frame_data": [{"fi": 0}, {"fi": 10, "y": -8}, {"fi": 19}]},
+        {"name": "rider", "frame_data": [{"fi": 0}]},
+    ]}
+    jump = {"name": "jump", "dr": 12, "to": 4, "lp": False, "twE": 0, "mov_bone_data": [
+        {"name": "hip", "frame_data": [
+            {"fi": 0}, {"fi": 4, "y": 20, "twE": 10000}, {"fi": 8, "y": 10, "dI": 1, "tweenFrame": False},
+            {"fi": 11}]},
+        {"name": "arm", "frame_data": [
+            {"fi": 0, "color": {"a": 255, "r": 255, "g": 255, "b": 255}},
+            {"fi": 11, "color": {"a": 128, "r": 64, "g": 128, "b": 255}}]},
+        {"name": "tail", "frame_data": [{"fi": 0, "dI": -1, "y": -30}, {"fi": 6, "y": 4}, {"fi": 11}]},
+    ]}
+    pose = {"name": "pose", "dr": 0, "to": 0, "mov_bone_data": [
+        {"name": "hip", "frame_data": [{"fi": 0, "x": 3, "y": 3}]},
+        {"name": "arm", "frame_data": [{"fi": 0, "dI": 1}]},
+    ]}
+    pup_bones = [{"name": "paw", "parent": "", "x": 4, "y": 2, "z": 0, "display_data": [sprite("hero0/head.png")]}]
+    rest = {"name": "rest", "dr": 1, "mov_bone_data": [{"name": "paw", "frame_data": [{"fi": 0}]}]}
+    wag = {"name": "wag", "dr": 4, "to": 0, "lp": False, "mov_bone_data": [
+        {"name": "paw", "frame_data": [{"fi": 0}, {"fi": 3, "x": 6, "kX": 0.3, "kY": -0.3}]}]}
+    return {
+        "armature_data": [{"name": "mover", "version": 1.1, "bone_data": bones},
+                          {"name": "pup", "version": 1.1, "bone_data": pup_bones}],
+        "animation_data": [{"name": "mover", "mov_data": [walk, jump, pose]},
+                           {"name": "pup", "mov_data": [rest, wag]}],
+        "texture_data": [],
+        "config_file_path": ["hero0.png"],
+    }
+
+
 def particle_plist():
     values = {"maxParticles": 8, "angle": 90, "duration": -1, "startParticleSize": 4, "finishParticleSize": 4,
               "particleLifespan": 1, "emitterType": 0, "speed": 10, "startColorRed": 1, "startColorAlpha": 1,
@@ -278,6 +329,7 @@ def main():
         f.write(knight_png())
     with open(os.path.join(out, "anim", "fx.plist"), "w") as f:
         f.write(particle_plist())
+    write_json("anim/mover.ExportJson", mover())
 
 
 if __name__ == "__main__":

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "Studio/Armature/animation/CCTween.h"
 #include "Studio/Armature/display/CCSkin.h"
 #include "Studio/Armature/utils/CCArmatureDataManager.h"
 #include "draw_nodes/CCDrawingPrimitives.h"
@@ -270,6 +271,10 @@ void CCArmature::removeBone(CCBone *bone, bool recursion)
         return;
     }
     bone->retain();
+    // The player must not step a tween whose bone may be gone before its next update.
+    if (m_pAnimation) {
+        m_pAnimation->getTweenList()->removeObject(bone->getTween());
+    }
     bone->setArmature(nullptr);
     bone->removeFromParent(recursion);
     if (m_pTopBoneList->containsObject(bone)) {

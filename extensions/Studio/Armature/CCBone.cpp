@@ -185,15 +185,16 @@ void CCBone::update(float dt)
     }
 
     if (m_bBoneTransformDirty) {
-        // The record is added to a copy: a bone made dirty only by its parent (or by the bone its armature
-        // hangs from) has tween data nobody rewrote, and adding the record in place would add it twice.
-        CCBaseData animated;
-        animated.copy(m_pTweenData);
-        if (m_fDataVersion >= kRelativeFramesVersion) {
-            CCTransformHelp::nodeConcat(animated, *m_pBoneData);
-            animated.scaleX -= 1;
-            animated.scaleY -= 1;
+        // The record is added only into values written since the last addition: a bone made dirty only by
+        // its parent (or by the bone its armature hangs from) has tween data nobody rewrote, and adding the
+        // record again would make it drift further every frame.
+        if (m_fDataVersion >= kRelativeFramesVersion && !m_bTweenDataCombined) {
+            CCTransformHelp::nodeConcat(*m_pTweenData, *m_pBoneData);
+            m_pTweenData->scaleX -= 1;
+            m_pTweenData->scaleY -= 1;
+            m_bTweenDataCombined = true;
         }
+        const CCFrameData &animated = *m_pTweenData;
 
         m_pWorldInfo->x = animated.x + m_obPosition.x;
         m_pWorldInfo->y = animated.y + m_obPosition.y;

@@ -63,8 +63,19 @@ public:
     virtual void setBlendDirty(bool dirty) { m_bBlendDirty = dirty; }
     virtual bool isBlendDirty() { return m_bBlendDirty; }
 
-    virtual void setTransformDirty(bool dirty) { m_bBoneTransformDirty = dirty; }
+    // Whoever writes the tween data (the tween, every time) marks the bone dirty: the next transform step
+    // then adds the bone's record into the fresh values.
+    virtual void setTransformDirty(bool dirty)
+    {
+        m_bBoneTransformDirty = dirty;
+        if (dirty) {
+            m_bTweenDataCombined = false;
+        }
+    }
     virtual bool isTransformDirty() { return m_bBoneTransformDirty; }
+    // Whether the tween data holds the record added in (from data version 0.3 on): true from the transform
+    // step that added it until the tween data is written again.
+    bool isTweenDataCombined() const { return m_bTweenDataCombined; }
 
     virtual CCAffineTransform nodeToArmatureTransform() { return m_tWorldTransform; }
     CCAffineTransform nodeToWorldTransform() override;
@@ -101,6 +112,7 @@ private:
     std::string m_strName;
     CCBone *m_pParentBone = nullptr;           // not retained
     bool m_bBoneTransformDirty = true;
+    bool m_bTweenDataCombined = false;
     CCAffineTransform m_tWorldTransform;
     CCBaseData *m_pWorldInfo = nullptr;        // owned
     CCBone *m_pArmatureParentBone = nullptr;   // not retained

@@ -23,3 +23,23 @@ bool isSpriteContainPoint(CCSprite *sprite, CCPoint point)
 
 } // namespace extension
 } // namespace tern2d
+
+namespace tern2d {
+namespace extension {
+
+int truncToInt(double value)
+{
+    if (!(value == value)) {
+        return 0;
+    }
+    if (value >= 2147483647.0) {
+        return 2147483647;
+    }
+    if (value <= -2147483648.0) {
+        return -2147483647 - 1;
+    }
+    return static_cast<int>(value);
+}
+
+} // namespace extension
+} // namespace tern2d

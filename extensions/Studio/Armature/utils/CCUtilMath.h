@@ -14,3 +14,13 @@ bool isSpriteContainPoint(CCSprite *sprite, CCPoint point);
 
 } // namespace extension
 } // namespace tern2d
+
+namespace tern2d {
+namespace extension {
+
+// A float truncated toward zero, saturated at the int range, with NaN giving 0: frame arithmetic on
+// values from files must never overflow a conversion.
+int truncToInt(double value);
+
+} // namespace extension
+} // namespace tern2d
