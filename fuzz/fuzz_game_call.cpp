@@ -1,11 +1,12 @@
 // The platform command dispatcher over hostile JSON texts: every command id runs on the same text against
 // the recording developer layer, no exception escapes, and each answering command raises exactly its one
-// event (a role-name answer that parses back to the checked name).
+// event (a role-name answer that parses back to the checked name, malformed UTF-8 replaced).
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string>
 
+#include <glib.h>
 #include <json/reader.h>
 #include <json/value.h>
 
@@ -29,6 +30,24 @@ PlatformEventInfo single(int type)
     if (CorvelPlatform::GetCurrentEvent() != nullptr)
         std::abort();
     return copy;
+}
+
+// The reply keeps every ASCII byte of the name in order (a malformed sequence never swallows what
+// follows it), and a well-formed name whole.
+bool keepsName(const std::string &reply, const std::string &name)
+{
+    if (g_utf8_validate_len(name.data(), name.size(), nullptr))
+        return reply == name;
+    size_t at = 0;
+    for (char c : name) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            continue;
+        at = reply.find(c, at);
+        if (at == std::string::npos)
+            return false;
+        ++at;
+    }
+    return g_utf8_validate_len(reply.data(), reply.size(), nullptr);
 }
 
 Json::Value parseReply(const std::string &text)
@@ -64,17 +83,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         GameCall(id, text);
         switch (id) {
         case 1: {
-            const PlatformEventInfo *event = CorvelPlatform::GetCurrentEvent();
             const std::string facts(text.c_str());
-            if (!facts.empty() && (event == nullptr || event->eventType != 2 || event->paramCode != facts))
-                std::abort();
+            if (!facts.empty()) {
+                const PlatformEventInfo *event = CorvelPlatform::GetCurrentEvent();
+                if (event == nullptr || event->eventType != 2 || event->paramCode != facts)
+                    std::abort();
+            }
             single(3);
             break;
         }
         case 2: {
             const Json::Value reply = parseReply(single(1).paramCode);
             if (!reply["result"].isInt() || reply["result"].asInt() != static_cast<int>(size) ||
-                !reply["roleName"].isString() || reply["roleName"].asString() != roleName)
+                !reply["roleName"].isString() || !keepsName(reply["roleName"].asString(), roleName))
                 std::abort();
             break;
         }

@@ -191,6 +191,30 @@ TEST_F(GameCallTest, RoleNamesAreEscapedByTheJsonWriter)
     EXPECT_EQ(fake.callsNamed("checkRoleName").at(1).args, std::vector<std::string>{"名字"});
 }
 
+TEST_F(GameCallTest, AMalformedUtf8NameKeepsItsOtherCharacters)
+{
+    PlatformCallBackFake fake;
+    const std::string bad = "\xEF\xBF\xBD";
+    const std::pair<std::string, std::string> cases[] = {
+        {"A\xD4\xD4nn", "A" + bad + bad + "nn"},        // lead bytes without continuation
+        {"ab\xE5\x90", "ab" + bad + bad},                // cut short at the end
+        {"\xC0\xAFx", bad + bad + "x"},                  // overlong
+        {"\xED\xA0\x80y", bad + bad + bad + "y"},         // a surrogate
+        {"\xF0\x9F\x98\x80\xE5\x90\x8D", "\xF0\x9F\x98\x80\xE5\x90\x8D"}, // well-formed: unchanged
+    };
+    for (const auto &c : cases) {
+        Json::Value args;
+        args["roleName"] = c.first;
+        Json::StreamWriterBuilder writer;
+        writer["emitUTF8"] = true; // the script's bytes as they are
+        GameCall(2, Json::writeString(writer, args));
+        const std::vector<Event> events = drainEvents();
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_EQ(parse(events[0].payload)["roleName"].asString(), c.second);
+        EXPECT_EQ(fake.callsNamed("checkRoleName").back().args, std::vector<std::string>{c.first}) << "asked as sent";
+    }
+}
+
 TEST_F(GameCallTest, CommandsWithoutTheirEntryStillAnswerWithDefaults)
 {
     // No developer layer: every entry is null.

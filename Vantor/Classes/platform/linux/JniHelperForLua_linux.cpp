@@ -95,6 +95,50 @@ std::string textArg(const Json::Value &value, const char *name)
     return PlatformJson::textMember(value, name);
 }
 
+// The length of the well-formed UTF-8 sequence at text[i], or 0 when none starts there.
+size_t utf8SequenceAt(const std::string &text, size_t i)
+{
+    const auto byte = [&](size_t k) { return k < text.size() ? static_cast<unsigned char>(text[k]) : 0u; };
+    const auto within = [](unsigned c, unsigned low, unsigned high) { return c >= low && c <= high; };
+    const unsigned b0 = byte(i);
+    if (b0 < 0x80) {
+        return 1;
+    }
+    const unsigned b1 = byte(i + 1);
+    if (within(b0, 0xC2, 0xDF)) {
+        return within(b1, 0x80, 0xBF) ? 2 : 0;
+    }
+    const unsigned low = b0 == 0xE0 ? 0xA0 : b0 == 0xF0 ? 0x90 : 0x80;
+    const unsigned high = b0 == 0xED ? 0x9F : b0 == 0xF4 ? 0x8F : 0xBF;
+    if (within(b0, 0xE0, 0xEF)) {
+        return within(b1, low, high) && within(byte(i + 2), 0x80, 0xBF) ? 3 : 0;
+    }
+    if (within(b0, 0xF0, 0xF4)) {
+        return within(b1, low, high) && within(byte(i + 2), 0x80, 0xBF) && within(byte(i + 3), 0x80, 0xBF) ? 4 : 0;
+    }
+    return 0;
+}
+
+// The JSON library's writer reads a malformed UTF-8 sequence as if it were whole and swallows the bytes
+// after it, so a name with a stray byte would come back shorter than it went in. Each byte that starts no
+// well-formed sequence becomes U+FFFD instead, and the rest of the text stays.
+std::string wellFormedUtf8(const std::string &text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        const size_t length = utf8SequenceAt(text, i);
+        if (length == 0) {
+            out += "\xEF\xBF\xBD";
+            ++i;
+        } else {
+            out.append(text, i, length);
+            i += length;
+        }
+    }
+    return out;
+}
+
 // The JSON library's compact form: one line, no spaces, members by ascending key, non-ASCII escaped,
 // then a newline.
 std::string compactJson(const Json::Value &value)
@@ -130,7 +174,7 @@ void checkRoleName(const Json::Value &args)
     }
     Json::Value reply(Json::objectValue);
     reply["result"] = result;
-    reply["roleName"] = roleName;
+    reply["roleName"] = wellFormedUtf8(roleName);
     CorvelPlatform::AddNativeEvent(1, compactJson(reply));
 }
 
