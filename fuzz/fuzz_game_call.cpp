@@ -34,9 +34,19 @@ PlatformEventInfo single(int type)
 
 // The reply keeps every ASCII byte of the name in order (a malformed sequence never swallows what
 // follows it), and a well-formed name whole.
+bool wellFormed(std::string text)
+{
+    // glib counts a zero byte as malformed; in a JSON text it is just an escaped character.
+    for (char &c : text) {
+        if (c == '\0')
+            c = ' ';
+    }
+    return g_utf8_validate_len(text.data(), text.size(), nullptr);
+}
+
 bool keepsName(const std::string &reply, const std::string &name)
 {
-    if (g_utf8_validate_len(name.data(), name.size(), nullptr))
+    if (wellFormed(name))
         return reply == name;
     size_t at = 0;
     for (char c : name) {
@@ -47,7 +57,7 @@ bool keepsName(const std::string &reply, const std::string &name)
             return false;
         ++at;
     }
-    return g_utf8_validate_len(reply.data(), reply.size(), nullptr);
+    return wellFormed(reply);
 }
 
 Json::Value parseReply(const std::string &text)
