@@ -213,6 +213,13 @@ TEST_F(IdleBridgeHelpersTest, TheWebViewIsTranslatedThenTurnedByTheStatusBarOrie
     expectTransform(support->webView()->transform(), 110, 50, -kQuarter);
     support->CloseWebView();
     support->setWebViewRotationToInterfaceOrientation(3); // no view: nothing
+
+    // Offsets at the ends of int add up without wrapping.
+    host::ui::Screen::setStatusBarOrientation(1);
+    support->ShowWebView("", 2147483647, -2147483647 - 1, 1, 10, 10, false, false);
+    expectTransform(support->webView()->transform(), 2147483648.0f, -2147483648.0f, -kQuarter);
+    support->setWebViewRotationToInterfaceOrientation(3);
+    expectTransform(support->webView()->transform(), 2147483646.0f, -2147483648.0f, kQuarter);
 }
 
 TEST_F(IdleBridgeHelpersTest, TheViewTreeDrawsTheWebViewWhereTheTransformPutsIt)
