@@ -99,6 +99,67 @@ TEST_F(JniHelperScriptTest, ACommandReturnsItsTextAndItsAnswerIsPolledAfterwards
     EXPECT_EQ(fake.count("IsWifiConnect"), 2u);
 }
 
+// The commands as scripts send them: each case is one CallStaticVoidMethod under "gameCall", then every
+// event the script can poll, recorded as "type:payload".
+TEST_F(JniHelperScriptTest, CommandsFromTheScriptReachTheLayerAndAnswerAsPolledEvents)
+{
+    ASSERT_EQ(run(R"(
+        local j = JniHelperForLua:new_local()
+        j:getStaticMethodInfo("", "gameCall", "")
+        function send(id, json)
+            j:CallStaticVoidMethod(id, json)
+            local event = CorvelPlatform:GetCurrentEvent()
+            while event do
+                record(event.eventType .. ":" .. event.paramCode)
+                event = CorvelPlatform:GetCurrentEvent()
+            end
+        end
+    )"),
+              "");
+
+    struct Case
+    {
+        int id;
+        const char *json;
+        const char *facts;  // what onAreaSelected answers; null: a null text
+        const char *prices; // what getProductConfigs answers; null: a null text
+        std::vector<std::string> calls;
+        std::vector<std::string> events;
+    };
+    const std::vector<std::string> area = {"onAreaSelected(4)", "getProductConfigs()"};
+    const Case cases[] = {
+        {1, R"({"areaId":4})", "F", "P", area, {"2:F", "3:P"}},
+        {1, R"({"areaId":4})", "", "P", area, {"3:P"}},
+        {1, R"({"areaId":4})", "F", "", area, {"2:F"}},
+        {1, R"({"areaId":4})", nullptr, nullptr, area, {}},
+        {2, "{}", "", "", {"checkRoleName()"}, {"1:{\"result\":0,\"roleName\":\"\"}\n"}},
+        {9, "", "", "", {"ShowWebView(,0,0,0,0,false,false,0,0)"}, {}},
+        {15, R"({"action":"a"})", "", "", {"pipline(a)"}, {"5:"}},
+        {20, "{}", "", "", {"ResetPrice()", "getProductConfigs()"}, {"3:"}},
+        {3, R"({"s":1})", "", "", {R"(weixinShare({"s":1}))"}, {}},
+        {18, R"({"i":[2]})", "", "", {R"(UseItem({"i":[2]}))"}, {}},
+        {19, "5", "", "", {"BuyItem(5)"}, {}},
+        {21, "oops", "", "", {"onEnterGame(null)"}, {}},
+        {22, R"({"e":"x"})", "", "", {R"(logEvent({"e":"x"}))"}, {}},
+        {7, R"({"areaId":4})", "F", "P", {}, {}},
+        {55, R"({"areaId":4})", "F", "P", {}, {}},
+        {-1, "{}", "F", "P", {}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.id) + " " + c.json);
+        fake.clear();
+        c.facts ? fake.setText("onAreaSelected", c.facts) : fake.setNullText("onAreaSelected");
+        c.prices ? fake.setText("getProductConfigs", c.prices) : fake.setNullText("getProductConfigs");
+        fake.setNullText("pipline");
+        lua_getglobal(L, "send");
+        lua_pushinteger(L, c.id);
+        lua_pushstring(L, c.json);
+        ASSERT_EQ(lua_pcall(L, 2, 0, 0), 0) << lua_tostring(L, -1);
+        EXPECT_EQ(fake.log(), c.calls);
+        EXPECT_EQ(takeRecords(), c.events);
+    }
+}
+
 TEST_F(JniHelperScriptTest, TheOneTextVariantIsTriedFirst)
 {
     fake.setInt("IsWifiConnect", 1);
