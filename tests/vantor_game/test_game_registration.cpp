@@ -21,6 +21,17 @@ const char *const kEntries[] = {
     "onExit", "getResPath", "ReSendDisconnectMsg", "getTickTime", "getLocalIP", "getMacAddress",
     "getPrevMsgTime"};
 
+// The platform bridge's 33 entries; CallStaticVoidMethod twice, as one overload chain.
+const char *const kBridgeEntries[] = {
+    "new", "new_local", ".call", "delete", "getStaticMethodInfo", "getMethodInfo", "CallStaticVoidMethod",
+    "CallStaticObjectMethod", "CallStaticBooleanMethod", "CallStaticByteMethod", "CallStaticCharMethod",
+    "CallStaticShortMethod", "CallStaticIntMethod", "CallStaticLongMethod", "CallStaticFloatMethod",
+    "CallStaticDoubleMethod", "CallStaticVoidMethod", "CallObjectMethod", "CallBooleanMethod", "CallByteMethod",
+    "CallCharMethod", "CallShortMethod", "CallIntMethod", "CallLongMethod", "CallFloatMethod", "CallDoubleMethod",
+    "CallVoidMethod", "FindClass", "GetMethodID", "NewObject", "GetObjectClass", "ClearException",
+    "CheckException"};
+static_assert(sizeof(kBridgeEntries) / sizeof(kBridgeEntries[0]) == 33, "the bridge registers 33 entries");
+
 std::vector<std::string> expectedCalls()
 {
     std::vector<std::string> calls = {"cclass ScrollViewSliderDelegate ScrollViewSliderDelegate CCScrollViewDelegate -",
@@ -44,13 +55,17 @@ std::vector<std::string> expectedCalls()
         {"CCMultiColorLabelTTF", "CCLabelTTF"}, {"CCColorBlink", "CCActionInterval"}, {"GalleryLayer", "CCLayer"},
         {"KeyAnimNodeListener", "-"}, {"KeyAnimNodeLayer", "CCNode"}, {"KeyAnimNode", "CCNode"},
         {"PetScrollView", "CCScrollView"}, {"UserGuideLayer", "CCLayer"}, {"CCFanSprite", "CCSprite"},
-        {"BackgroudLayer", "CCLayer"}, {"JniHelperForLua", "CCObject"}};
+        {"BackgroudLayer", "CCLayer"}};
     for (const auto &entry : rest) {
         calls.push_back(std::string("cclass ") + entry[0] + " " + entry[0] + " " + entry[1] + " -");
         calls.push_back(std::string("beginmodule ") + entry[0]);
         calls.push_back("endmodule");
     }
-    calls.push_back("endmodule");
+    calls.insert(calls.end(), {"cclass JniHelperForLua JniHelperForLua CCObject collector", "beginmodule JniHelperForLua"});
+    for (const char *entry : kBridgeEntries) {
+        calls.push_back(std::string("function ") + entry);
+    }
+    calls.insert(calls.end(), {"endmodule", "endmodule"});
     return calls;
 }
 

@@ -14,6 +14,7 @@ bool CorvelPlatform::s_isInit = false;
 void CorvelPlatform::Init()
 {
     s_isInit = true;
+    registerNativeClasses();
 }
 
 void CorvelPlatform::Destroy()

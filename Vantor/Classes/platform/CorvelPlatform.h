@@ -43,6 +43,7 @@ class CorvelPlatform
 public:
     CorvelPlatform() = delete;
 
+    // Also makes the platform classes that scripts call by name known to the native class bridge.
     static void Init();
     static void Destroy();
 
@@ -86,6 +87,10 @@ public:
     static void InstallCrashHandler();
     // "%02X:%02X:%02X:%02X:%02X:%02X", or "" when there is no such address.
     static std::string getMacAddress();
+
+    // Registers the platform classes scripts reach by name (CCLuaObjcBridge): the phone's run time knew
+    // them from the start, here launch names them before any script runs.
+    static void registerNativeClasses();
 
     // The three text members "roleId", "roleName" and "loginSign" of an area answer; a text that does not
     // parse, a missing member or one that is not a text gives "".

@@ -11,6 +11,9 @@ bool parse(const std::string &text, Json::Value &root)
 {
     Json::CharReaderBuilder builder;
     builder["allowComments"] = true;
+    // Comments are skipped, not kept on the values: a value handed on whole would otherwise carry them
+    // into whatever the receiver writes from it.
+    builder["collectComments"] = false;
     builder["stackLimit"] = 1000;
     const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     std::string errors;

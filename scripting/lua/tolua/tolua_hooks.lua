@@ -6,6 +6,9 @@ _push_functions['CCObject'] = 'toluafix_pushccobject'
 _base_push_functions['CCObject'] = 'toluafix_pushccobject'
 -- A package that names an engine class only as a type name (the game's) cannot show the generator its bases.
 _push_functions['CCNode'] = 'toluafix_pushccobject'
+-- The game's platform bridge derives from CCObject, which its package names only as a type: the objects
+-- scripts make of it are tracked, so delete and the collector follow the engine objects' rules.
+_push_functions['JniHelperForLua'] = 'toluafix_pushccobject'
 
 -- A LUA_FUNCTION parameter is a Lua function stored under a new script handler id.
 _is_functions['LUA_FUNCTION'] = 'toluafix_isfunction'

@@ -13,6 +13,8 @@
 #include "platform/CCCommon.h"
 #include "platform/PlatformJson.h"
 #include "platform/Platform_CallBack.h"
+#include "platform/linux/CorvelPlatformCaller.h"
+#include "platform/linux/NetConnect_ios_support.h"
 
 using tern2d::CCLog;
 
@@ -175,4 +177,10 @@ std::string CorvelPlatform::getMacAddress()
     }
     freeifaddrs(interfaces);
     return result;
+}
+
+void CorvelPlatform::registerNativeClasses()
+{
+    CorvelPlatformCaller::registerNativeClass();
+    NetConnect_ios_support::registerNativeClass();
 }
