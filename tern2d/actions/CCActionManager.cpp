@@ -1,5 +1,6 @@
 #include "actions/CCActionManager.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -15,18 +16,25 @@
 namespace tern2d {
 
 // One per target that has actions (or lost its last one during its own turn in the pass). What the pass reads
-// for every target (the fields above the handle, and the handle's next pointer) lies in the first 48 bytes,
-// which an element aligned to a cache line keeps in one line.
+// for every target (the list's count and slots pointer, the fields below them, and the handle's next pointer)
+// lies in the first 56 bytes, and the first few actions' slots sit inline after the key, so an element aligned
+// to a cache line keeps a target with up to kInlineActions actions in two lines, with no separate blocks for
+// its list.
+constexpr unsigned int kInlineActions = 4;
+
 struct _hashElement
 {
-    ccArray *actions;           // retained actions, in the order they were added
+    ccArray actions;            // retained actions, in the order they were added; slots inline until outgrown
     unsigned int actionIndex;   // index being stepped; may wrap below 0 for one round (see removeActionAtIndex)
     bool currentActionSalvaged; // the current action was removed during its step and is retained until it returns
     bool paused;
     CCAction *currentAction; // the action being stepped, else null
     UT_hash_handle hh;
     CCObject *target; // retained while the element exists; the hash key
+    CCObject *inlineActions[kInlineActions];
 };
+static_assert(offsetof(_hashElement, hh) + offsetof(UT_hash_handle, next) + sizeof(void *) <= 64,
+              "the fields the pass reads fit the element's first cache line");
 
 namespace {
 
@@ -46,12 +54,15 @@ _hashElement *newHashElement()
     void *block = std::aligned_alloc(kLine, kSize);
     if (!block)
         throw std::bad_alloc();
-    return static_cast<_hashElement *>(std::memset(block, 0, kSize));
+    auto *element = static_cast<_hashElement *>(std::memset(block, 0, kSize));
+    element->actions.capacity = kInlineActions;
+    element->actions.items = element->inlineActions;
+    return element;
 }
 
 bool listContains(_hashElement *element, CCAction *action)
 {
-    return element && element->actions && ccArrayContainsObject(element->actions, action);
+    return element && ccArrayContainsObject(&element->actions, action);
 }
 
 } // namespace
@@ -65,36 +76,47 @@ void CCActionManager::deleteHashElement(_hashElement *element)
     // Unlinked before anything is released, so that code run by a dying action's destructor cannot reach
     // this element any more.
     HASH_DEL(m_pTargets, element);
-    if (element->actions)
-        ccArrayFree(element->actions);
+    ccArrayRemoveAllObjects(&element->actions);
+    if (element->actions.items != element->inlineActions)
+        free(element->actions.items);
     element->target->release();
     free(element);
 }
 
 void CCActionManager::actionAllocWithHashElement(_hashElement *element)
 {
-    if (!element->actions)
-        element->actions = ccArrayNew(4);
-    else if (element->actions->count == element->actions->capacity)
-        ccArrayDoubleCapacity(element->actions);
+    ccArray &list = element->actions;
+    if (list.count < list.capacity)
+        return;
+    if (list.items != element->inlineActions) {
+        ccArrayDoubleCapacity(&list);
+        return;
+    }
+    // The inline slots are full: the list moves to the heap, where the array's own growth takes over.
+    auto *items = static_cast<CCObject **>(malloc(2 * list.capacity * sizeof(CCObject *)));
+    if (!items)
+        throw std::bad_alloc();
+    std::memcpy(items, list.items, list.count * sizeof(CCObject *));
+    list.items = items;
+    list.capacity *= 2;
 }
 
 void CCActionManager::removeActionAtIndex(unsigned int index, _hashElement *element)
 {
-    CCAction *action = static_cast<CCAction *>(element->actions->items[index]);
+    CCAction *action = static_cast<CCAction *>(element->actions.items[index]);
     if (action == element->currentAction && !element->currentActionSalvaged) {
         element->currentAction->retain();
         element->currentActionSalvaged = true;
     }
 
-    ccArrayRemoveObjectAtIndex(element->actions, index, true);
+    ccArrayRemoveObjectAtIndex(&element->actions, index, true);
 
     // Unsigned on purpose: removing index 0 while stepping it wraps to the largest value, and the pass's
     // increment brings it back to 0, so the action that moved into the slot is stepped next.
     if (element->actionIndex >= index)
         element->actionIndex--;
 
-    if (element->actions->count == 0) {
+    if (element->actions.count == 0) {
         if (m_pCurrentTarget == element)
             m_bCurrentTargetSalvaged = true;
         else
@@ -129,7 +151,7 @@ void CCActionManager::addAction(CCAction *action, CCNode *target, bool paused)
     }
 
     actionAllocWithHashElement(element);
-    ccArrayAppendObject(element->actions, action);
+    ccArrayAppendObject(&element->actions, action);
     action->startWithTarget(target);
 }
 
@@ -155,12 +177,12 @@ void CCActionManager::removeAllActionsFromTarget(CCObject *target)
         return;
 
     if (element->currentAction && !element->currentActionSalvaged &&
-        ccArrayContainsObject(element->actions, element->currentAction)) {
+        ccArrayContainsObject(&element->actions, element->currentAction)) {
         element->currentAction->retain();
         element->currentActionSalvaged = true;
     }
 
-    ccArrayRemoveAllObjects(element->actions);
+    ccArrayRemoveAllObjects(&element->actions);
     if (m_pCurrentTarget == element)
         m_bCurrentTargetSalvaged = true;
     else
@@ -175,7 +197,7 @@ void CCActionManager::removeAction(CCAction *action)
     _hashElement *element = findElement(m_pTargets, target);
     if (!element)
         return;
-    unsigned int index = ccArrayGetIndexOfObject(element->actions, action);
+    unsigned int index = ccArrayGetIndexOfObject(&element->actions, action);
     if (index != CC_INVALID_INDEX)
         removeActionAtIndex(index, element);
 }
@@ -185,9 +207,9 @@ void CCActionManager::removeActionByTag(unsigned int tag, CCObject *target)
     _hashElement *element = findElement(m_pTargets, target);
     if (!element)
         return;
-    unsigned int limit = element->actions->count;
+    unsigned int limit = element->actions.count;
     for (unsigned int i = 0; i < limit; ++i) {
-        CCAction *action = static_cast<CCAction *>(element->actions->items[i]);
+        CCAction *action = static_cast<CCAction *>(element->actions.items[i]);
         CCObject *original = action->getOriginalTarget();
         if (action->getTag() == static_cast<int>(tag) && original == target) {
             removeActionAtIndex(i, element);
@@ -201,9 +223,9 @@ CCAction *CCActionManager::getActionByTag(unsigned int tag, CCObject *target)
     _hashElement *element = findElement(m_pTargets, target);
     if (!element)
         return nullptr;
-    unsigned int limit = element->actions->count;
+    unsigned int limit = element->actions.count;
     for (unsigned int i = 0; i < limit; ++i) {
-        CCAction *action = static_cast<CCAction *>(element->actions->items[i]);
+        CCAction *action = static_cast<CCAction *>(element->actions.items[i]);
         if (action->getTag() == static_cast<int>(tag))
             return action;
     }
@@ -213,7 +235,7 @@ CCAction *CCActionManager::getActionByTag(unsigned int tag, CCObject *target)
 unsigned int CCActionManager::numberOfRunningActionsInTarget(CCObject *target)
 {
     _hashElement *element = findElement(m_pTargets, target);
-    return (element && element->actions) ? element->actions->count : 0;
+    return element ? element->actions.count : 0;
 }
 
 void CCActionManager::pauseTarget(CCObject *target)
@@ -257,8 +279,8 @@ void CCActionManager::update(float dt)
 
         if (!element->paused) {
             // The count is re-read every round, so actions added during the pass are reached in it.
-            for (element->actionIndex = 0; element->actionIndex < element->actions->count; element->actionIndex++) {
-                CCAction *action = static_cast<CCAction *>(element->actions->items[element->actionIndex]);
+            for (element->actionIndex = 0; element->actionIndex < element->actions.count; element->actionIndex++) {
+                CCAction *action = static_cast<CCAction *>(element->actions.items[element->actionIndex]);
                 element->currentAction = action;
                 element->currentActionSalvaged = false;
 
@@ -276,7 +298,7 @@ void CCActionManager::update(float dt)
                         element->currentAction = nullptr;
                         // The element's own list, not the one its original target leads to: an action
                         // that restarted itself elsewhere must still leave this list.
-                        unsigned int index = ccArrayGetIndexOfObject(element->actions, action);
+                        unsigned int index = ccArrayGetIndexOfObject(&element->actions, action);
                         if (index != CC_INVALID_INDEX)
                             removeActionAtIndex(index, element);
                     }
@@ -287,7 +309,7 @@ void CCActionManager::update(float dt)
 
         // Read after the actions ran, so a deletion of the next element during the pass is seen.
         _hashElement *next = static_cast<_hashElement *>(element->hh.next);
-        if (m_bCurrentTargetSalvaged && element->actions->count == 0)
+        if (m_bCurrentTargetSalvaged && element->actions.count == 0)
             deleteHashElement(element);
         element = next;
     }

@@ -230,6 +230,38 @@ TEST_F(ActionManagerTest, ActionsAddedDuringThePassRunInIt)
     EXPECT_EQ((Names{"a", "new-on-x", "b", "new-on-y"}), pass());
 }
 
+// A target's first few actions are kept in its entry; a list that outgrows that room, even during its
+// own turn in the pass, keeps its order, steps each action once, and releases every action it held.
+TEST_F(ActionManagerTest, ListGrowingDuringItsOwnStepKeepsOrderAndReferences)
+{
+    Probe *a = run("a", x);
+    Probe *b = run("b", x);
+    run("c", x);
+    run("d", x);
+    b->onStep = [&] {
+        if (b->steps == 0) {
+            for (const char *name : {"e", "f", "g", "h", "i"})
+                manager->addAction(probe(name), x, false);
+            manager->removeAction(a);
+        }
+    };
+
+    EXPECT_EQ((Names{"a", "b", "c", "d", "e", "f", "g", "h", "i"}), pass());
+    EXPECT_EQ(8u, manager->numberOfRunningActionsInTarget(x));
+    EXPECT_EQ((Names{"b", "c", "d", "e", "f", "g", "h", "i"}), pass());
+
+    probes.back()->done = true;
+    probes[4]->setTag(7);
+    EXPECT_EQ(probes[4], manager->getActionByTag(7, x));
+    manager->removeAction(probes[2]);
+    EXPECT_EQ((Names{"b", "d", "e", "f", "g", "h", "i"}), pass());
+    EXPECT_EQ(1, probes.back()->stops);
+    EXPECT_EQ((Names{"b", "d", "e", "f", "g", "h"}), pass());
+    manager->removeAllActionsFromTarget(x);
+    EXPECT_EQ(0u, manager->numberOfRunningActionsInTarget(x));
+    EXPECT_EQ(baseline, x->retainCount());
+}
+
 TEST_F(ActionManagerTest, RemoveAllActionsDuringAStep)
 {
     Probe *a = run("a", x);

@@ -347,23 +347,32 @@ void tolua_fast_index_open(lua_State *L)
     lua_settop(L, top);
 }
 
+namespace {
+
+// A miss or a value that is not a full userdata with a metatable: the runtime answers, and an acceptance
+// is remembered. Kept out of line so that the hit path saves no registers for it.
+[[gnu::noinline, gnu::cold]] int checkedAndRemembered(lua_State *L, int lo, const void *metatable, const char *type,
+                                                      int def, tolua_Error *err)
+{
+    const int accepted = checkedByRuntime(L, lo, type, def, err);
+    if (accepted && metatable) {
+        slotFor(metatable, type) = CacheEntry{metatable, type, s_generation};
+    }
+    return accepted;
+}
+
+} // namespace
+
 int tolua_isusertype_cached_value(lua_State *L, int lo, int luaType, const char *type, int def, tolua_Error *err)
 {
-    if (luaType != LUA_TUSERDATA) {
-        return checkedByRuntime(L, lo, type, def, err);
-    }
-    if (!lua_getmetatable(L, lo)) {
-        return checkedByRuntime(L, lo, type, def, err);
+    if (luaType != LUA_TUSERDATA || !lua_getmetatable(L, lo)) {
+        return checkedAndRemembered(L, lo, nullptr, type, def, err);
     }
     const void *metatable = lua_topointer(L, -1);
     lua_pop(L, 1);
-    CacheEntry &entry = slotFor(metatable, type);
-    if (entry.generation == s_generation && entry.metatable == metatable && entry.type == type) {
+    const CacheEntry &entry = slotFor(metatable, type);
+    if (entry.metatable == metatable && entry.type == type && entry.generation == s_generation) {
         return 1;
     }
-    const int accepted = checkedByRuntime(L, lo, type, def, err);
-    if (accepted) {
-        entry = CacheEntry{metatable, type, s_generation};
-    }
-    return accepted;
+    return checkedAndRemembered(L, lo, metatable, type, def, err);
 }

@@ -21,13 +21,10 @@ void tolua_fast_index_open(lua_State *L);
 // The part of tolua_isusertype_cached below that looks at the value itself; `luaType` is lua_type(L, lo).
 int tolua_isusertype_cached_value(lua_State *L, int lo, int luaType, const char *type, int def, tolua_Error *err);
 
-// tolua_isusertype, remembering the type pairs it accepted. `type` must be a string literal: the cache is
-// keyed by its address. Generated bindings call this in place of tolua_isusertype. A number, string, boolean
-// or function is never a usertype: the runtime's answer and error record, inline and without its lookups,
-// since the overload chains ask this for every argument of a variant that does not fit.
-inline int tolua_isusertype_cached(lua_State *L, int lo, const char *type, int def, tolua_Error *err)
+// tolua_isusertype_cached for a value whose lua_type the caller has read already.
+inline int tolua_isusertype_cached_typed(lua_State *L, int lo, int luaType, const char *type, int def,
+                                         tolua_Error *err)
 {
-    const int luaType = lua_type(L, lo);
     switch (luaType) {
     case LUA_TNUMBER:
     case LUA_TSTRING:
@@ -40,6 +37,26 @@ inline int tolua_isusertype_cached(lua_State *L, int lo, const char *type, int d
     default:
         return tolua_isusertype_cached_value(L, lo, luaType, type, def, err);
     }
+}
+
+// tolua_isusertype, remembering the type pairs it accepted. `type` must be a string literal: the cache is
+// keyed by its address. Generated bindings call this in place of tolua_isusertype. A number, string, boolean
+// or function is never a usertype: the runtime's answer and error record, inline and without its lookups,
+// since the overload chains ask this for every argument of a variant that does not fit.
+inline int tolua_isusertype_cached(lua_State *L, int lo, const char *type, int def, tolua_Error *err)
+{
+    return tolua_isusertype_cached_typed(L, lo, lua_type(L, lo), type, def, err);
+}
+
+// The generated check of an object argument, "is value nil, or else not a `type`", reading the value's type
+// once: nil gives the runtime's "value" error record, anything else the usertype check's answer, negated.
+inline int tolua_fast_isnil_or_notusertype(lua_State *L, int lo, const char *type, int def, tolua_Error *err)
+{
+    const int luaType = lua_type(L, lo);
+    if (luaType == LUA_TNIL) {
+        return tolua_isvaluenil(L, lo, err);
+    }
+    return !tolua_isusertype_cached_typed(L, lo, luaType, type, def, err);
 }
 
 // Forgets every remembered answer; each new Lua state starts a new generation.

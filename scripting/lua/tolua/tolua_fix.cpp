@@ -12,24 +12,47 @@ namespace {
 // Handler ids come from one process-wide counter and are never reused, across states too.
 int s_function_ref_id = 0;
 
-void newRegistryTable(lua_State *L, const char *key)
+// Each mapping table is also kept in the registry under the address of a constant of this file (a light
+// userdata key), which the per-push lookups reach without hashing the table's name; both keys are always set
+// together.
+const char kPtrMappingAlias = 0;
+const char kTypeMappingAlias = 0;
+const char kFunctionMappingAlias = 0;
+
+// registry[key] = registry[alias] = the table on top of the stack, which stays there.
+void setRegistryTable(lua_State *L, const char *key, const void *alias)
 {
     lua_pushstring(L, key);
-    lua_newtable(L);
+    lua_pushvalue(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+    lua_pushlightuserdata(L, const_cast<void *>(alias));
+    lua_pushvalue(L, -2);
     lua_rawset(L, LUA_REGISTRYINDEX);
 }
 
-// Pushes registry[key], made an empty table when toluafix_open has not run in this state.
-void pushRegistryTable(lua_State *L, const char *key)
+void newRegistryTable(lua_State *L, const char *key, const void *alias)
 {
+    lua_newtable(L);
+    setRegistryTable(L, key, alias);
+    lua_pop(L, 1);
+}
+
+// Pushes registry[key], made an empty table when toluafix_open has not run in this state.
+void pushRegistryTable(lua_State *L, const char *key, const void *alias)
+{
+    lua_pushlightuserdata(L, const_cast<void *>(alias));
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_istable(L, -1)) {
+        return;
+    }
+    lua_pop(L, 1);
     lua_pushstring(L, key);
     lua_rawget(L, LUA_REGISTRYINDEX);
     if (!lua_istable(L, -1)) {
         lua_pop(L, 1);
-        newRegistryTable(L, key);
-        lua_pushstring(L, key);
-        lua_rawget(L, LUA_REGISTRYINDEX);
+        lua_newtable(L);
     }
+    setRegistryTable(L, key, alias);
 }
 
 int absoluteIndex(lua_State *L, int index)
@@ -40,7 +63,7 @@ int absoluteIndex(lua_State *L, int index)
 // Whether this state's pointer map knows `refid`.
 bool isMapped(lua_State *L, int refid)
 {
-    pushRegistryTable(L, TOLUA_REFID_PTR_MAPPING);
+    pushRegistryTable(L, TOLUA_REFID_PTR_MAPPING, &kPtrMappingAlias);
     lua_rawgeti(L, -1, refid);
     const bool mapped = !lua_isnil(L, -1);
     lua_pop(L, 2);
@@ -51,9 +74,9 @@ bool isMapped(lua_State *L, int refid)
 
 void toluafix_open(lua_State *L)
 {
-    newRegistryTable(L, TOLUA_REFID_PTR_MAPPING);
-    newRegistryTable(L, TOLUA_REFID_TYPE_MAPPING);
-    newRegistryTable(L, TOLUA_REFID_FUNCTION_MAPPING);
+    newRegistryTable(L, TOLUA_REFID_PTR_MAPPING, &kPtrMappingAlias);
+    newRegistryTable(L, TOLUA_REFID_TYPE_MAPPING, &kTypeMappingAlias);
+    newRegistryTable(L, TOLUA_REFID_FUNCTION_MAPPING, &kFunctionMappingAlias);
 }
 
 int toluafix_pushusertype_ccobject(lua_State *L, int refid, int *p_refid, void *ptr, const char *type)
@@ -67,12 +90,12 @@ int toluafix_pushusertype_ccobject(lua_State *L, int refid, int *p_refid, void *
     if (*p_refid == 0 || !isMapped(L, *p_refid)) {
         *p_refid = refid;
 
-        pushRegistryTable(L, TOLUA_REFID_PTR_MAPPING);
+        pushRegistryTable(L, TOLUA_REFID_PTR_MAPPING, &kPtrMappingAlias);
         lua_pushlightuserdata(L, ptr);
         lua_rawseti(L, -2, refid);
         lua_pop(L, 1);
 
-        pushRegistryTable(L, TOLUA_REFID_TYPE_MAPPING);
+        pushRegistryTable(L, TOLUA_REFID_TYPE_MAPPING, &kTypeMappingAlias);
         lua_pushstring(L, type);
         lua_rawseti(L, -2, refid);
         lua_pop(L, 1);
@@ -104,7 +127,7 @@ int toluafix_remove_ccobject_by_refid(lua_State *L, int refid)
     const int top = lua_gettop(L);
 
     // Pointer map entry.
-    pushRegistryTable(L, TOLUA_REFID_PTR_MAPPING); // ptrs
+    pushRegistryTable(L, TOLUA_REFID_PTR_MAPPING, &kPtrMappingAlias); // ptrs
     lua_rawgeti(L, -1, refid);                      // ptrs ptr
     if (lua_isnil(L, -1)) {
         lua_settop(L, top);
@@ -118,7 +141,7 @@ int toluafix_remove_ccobject_by_refid(lua_State *L, int refid)
     lua_pop(L, 1);
 
     // Type map entry.
-    pushRegistryTable(L, TOLUA_REFID_TYPE_MAPPING); // types
+    pushRegistryTable(L, TOLUA_REFID_TYPE_MAPPING, &kTypeMappingAlias); // types
     lua_rawgeti(L, -1, refid);                       // types type
     if (lua_isnil(L, -1)) {
         lua_settop(L, top);
@@ -182,7 +205,7 @@ int toluafix_ref_function(lua_State *L, int lo, int)
     }
     lo = absoluteIndex(L, lo);
     const int refid = ++s_function_ref_id;
-    pushRegistryTable(L, TOLUA_REFID_FUNCTION_MAPPING);
+    pushRegistryTable(L, TOLUA_REFID_FUNCTION_MAPPING, &kFunctionMappingAlias);
     lua_pushvalue(L, lo);
     lua_rawseti(L, -2, refid);
     lua_pop(L, 1);
@@ -191,14 +214,14 @@ int toluafix_ref_function(lua_State *L, int lo, int)
 
 void toluafix_get_function_by_refid(lua_State *L, int refid)
 {
-    pushRegistryTable(L, TOLUA_REFID_FUNCTION_MAPPING);
+    pushRegistryTable(L, TOLUA_REFID_FUNCTION_MAPPING, &kFunctionMappingAlias);
     lua_rawgeti(L, -1, refid);
     lua_remove(L, -2);
 }
 
 void toluafix_remove_function_by_refid(lua_State *L, int refid)
 {
-    pushRegistryTable(L, TOLUA_REFID_FUNCTION_MAPPING);
+    pushRegistryTable(L, TOLUA_REFID_FUNCTION_MAPPING, &kFunctionMappingAlias);
     lua_pushnil(L);
     lua_rawseti(L, -2, refid);
     lua_pop(L, 1);

@@ -26,6 +26,10 @@ inline T tolua_number_cast(lua_Number number)
     } else if constexpr (std::is_same_v<U, bool>) {
         return number != 0;
     } else if constexpr (std::is_same_v<U, float>) {
+        // The common case first: one comparison, false for NaN.
+        if (std::fabs(number) <= FLT_MAX) {
+            return static_cast<float>(number);
+        }
         if (std::isnan(number) || std::isinf(number)) {
             return static_cast<float>(number);
         }

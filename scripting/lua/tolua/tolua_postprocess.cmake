@@ -10,7 +10,7 @@
 #    script's own reference, and a reference result of a method is a view tied to its object
 #    (tolua/tolua_owned.h);
 #  - type checks of userdata go through tolua_isusertype_cached, and the other checks and readers through
-#    their inline forms (tolua/tolua_fast.h);
+#    their inline forms (tolua/tolua_fast.h); an object argument's nil-or-type check reads its type once;
 #  - the open function ends by giving the classes it registered the class-table handlers
 #    (tolua/tolua_classtable.h), so that a class table finds the names of its bases.
 file(READ "${IN}" code)
@@ -33,6 +33,11 @@ foreach(name isnumber isstring isboolean isvaluenil isnoobj tousertype)
   string(REPLACE " tolua_${name}(tolua_S," " tolua_fast_${name}(tolua_S," code "${code}")
   string(REPLACE "!tolua_${name}(tolua_S," "!tolua_fast_${name}(tolua_S," code "${code}")
   string(REPLACE "(tolua_${name}(tolua_S," "(tolua_fast_${name}(tolua_S," code "${code}")
+endforeach()
+# An object argument's "nil, or not of the type" check reads the value's type once.
+foreach(index RANGE 1 9)
+  string(REPLACE "(tolua_fast_isvaluenil(tolua_S,${index},&tolua_err) || !tolua_isusertype_cached(tolua_S,${index},"
+    "(tolua_fast_isnil_or_notusertype(tolua_S,${index}," code "${code}")
 endforeach()
 # A variant above 00 only asks whether all its checks pass (its error record is dropped when it hands the
 # call to the variant below), and the checks change nothing: it checks the instance or class table last, so

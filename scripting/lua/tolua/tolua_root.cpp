@@ -2,9 +2,19 @@
 
 namespace {
 
+// The root table is also kept in the registry under this constant's address (a light userdata key), which
+// the per-push lookup reaches without hashing the table's name; both keys are always set together.
+const char kRootAlias = 0;
+
 // Pushes the root table, creating it when a state never got one.
 void pushRoot(lua_State *L)
 {
+    lua_pushlightuserdata(L, const_cast<char *>(&kRootAlias));
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_istable(L, -1)) {
+        return;
+    }
+    lua_pop(L, 1);
     lua_pushstring(L, TOLUA_VALUE_ROOT);
     lua_rawget(L, LUA_REGISTRYINDEX);
     if (!lua_istable(L, -1)) {
@@ -14,6 +24,9 @@ void pushRoot(lua_State *L)
         lua_pushvalue(L, -2);
         lua_rawset(L, LUA_REGISTRYINDEX);
     }
+    lua_pushlightuserdata(L, const_cast<char *>(&kRootAlias));
+    lua_pushvalue(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
 }
 
 // tolua.isnull(value): true for nil and for a userdata whose object is gone (or never was).
