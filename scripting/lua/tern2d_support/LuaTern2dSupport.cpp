@@ -5,6 +5,7 @@
 #include "cocoa/CCArray.h"
 #include "cocoa/CCString.h"
 #include "draw_nodes/CCDrawingPrimitives.h"
+#include "layers_scenes_transitions_nodes/CCTransition.h"
 #include "tolua/tolua_fast.h"
 #include "tolua/tolua_fix.h"
 #include "tolua/tolua_number.h"
@@ -60,5 +61,22 @@ int tolua_Tern2d_CCArray_createWithObject00(lua_State *L)
     }
     CCObject *object = static_cast<CCObject *>(tolua_tousertype(L, 2, nullptr));
     toluafix_pushccobject(L, object ? CCArray::createWithObject(object) : nullptr, "CCArray");
+    return 1;
+}
+
+int tolua_Tern2d_CCTransitionFade_create00(lua_State *L)
+{
+    tolua_Error err;
+    if (!tolua_isusertable(L, 1, "CCTransitionFade", 0, &err) || !tolua_isnumber(L, 2, 0, &err) ||
+        !tolua_isusertype(L, 3, "CCScene", 0, &err) ||
+        (tolua_isvaluenil(L, 4, &err) || !tolua_isusertype(L, 4, "const ccColor3B", 1, &err)) ||
+        !tolua_isnoobj(L, 5, &err)) {
+        tolua_error(L, "#ferror in function 'create'.", &err);
+        return 0;
+    }
+    const float duration = tolua_tonumber_as<float>(L, 2, 0);
+    CCScene *scene = static_cast<CCScene *>(tolua_tousertype(L, 3, nullptr));
+    const ccColor3B *colour = static_cast<const ccColor3B *>(tolua_tousertype(L, 4, nullptr));
+    toluafix_pushccobject(L, CCTransitionFade::create(duration, scene, colour ? *colour : ccBLACK), "CCTransitionFade");
     return 1;
 }

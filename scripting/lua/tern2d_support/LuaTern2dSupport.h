@@ -22,3 +22,7 @@ int tolua_Tern2d_CCString_createWithData00(lua_State *L);
 // CCArray:createWithObject(nil) gives nil rather than an empty array.
 #define TOLUA_DISABLE_tolua_Tern2d_CCArray_createWithObject00
 int tolua_Tern2d_CCArray_createWithObject00(lua_State *L);
+// CCTransitionFade:create(duration, scene [, colour]): one variant whose colour, when absent, is black (the
+// generator would make the optional value a second variant).
+#define TOLUA_DISABLE_tolua_Tern2d_CCTransitionFade_create00
+int tolua_Tern2d_CCTransitionFade_create00(lua_State *L);

@@ -1,7 +1,7 @@
 # Rewrites the generator's raw output: cmake -DIN=<raw.cpp> -DOUT=<binding.cpp> -P tolua_postprocess.cmake
 #  - number conversions go through tolua_tonumber_as<T> (tolua/tolua_number.h) instead of a plain C cast,
 #    whose result is undefined for out-of-range numbers; an enumeration, which the generator reads through
-#    int, through tolua_tonumber_as<int>;
+#    int, through its own type (so through its underlying type: an unsigned one saturates at 0, not at -1);
 #  - a LUA_FUNCTION argument is the handler id itself, not a usertype behind a pointer;
 #  - a struct field's getter pushes its view through tolua_pushmemberview (tolua/tolua_view.h), which keeps
 #    the instance alive while the view lives;
@@ -16,7 +16,7 @@
 file(READ "${IN}" code)
 set(cast "\\(\\(([A-Za-z_][A-Za-z0-9_: ]*)\\)")
 string(REGEX REPLACE "${cast}  tolua_tonumber\\(" "(tolua_tonumber_as<\\1>(" code "${code}")
-string(REGEX REPLACE "${cast} \\(int\\)  tolua_tonumber\\(" "((\\1) tolua_tonumber_as<int>(" code "${code}")
+string(REGEX REPLACE "${cast} \\(int\\)  tolua_tonumber\\(" "(tolua_tonumber_as<\\1>(" code "${code}")
 string(REPLACE "*((LUA_FUNCTION*)  toluafix_ref_function(" "(toluafix_ref_function(" code "${code}")
 # An array field's index: a huge number saturates (then fails the range check) instead of overflowing int.
 string(REPLACE "tolua_index = (int)tolua_tonumber(tolua_S,2,0);" "tolua_index = tolua_tonumber_as<int>(tolua_S,2,0);" code "${code}")
