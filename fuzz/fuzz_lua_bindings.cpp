@@ -22,6 +22,8 @@
 #include "cocoa/CCDictionary.h"
 #include "cocoa/CCString.h"
 #include "actions/CCActionCatmullRom.h"
+#include "actions/CCActionInterval.h"
+#include "actions/CCActionManager.h"
 #include "dispatch/MainQueue.h"
 #include "fs/AppPaths.h"
 #include "kazmath/GL/matrix.h"
@@ -32,6 +34,8 @@
 #include "layers_scenes_transitions_nodes/CCLayerGradient.h"
 #include "layers_scenes_transitions_nodes/CCLayerMultiplex.h"
 #include "layers_scenes_transitions_nodes/CCScene.h"
+#include "layers_scenes_transitions_nodes/CCTransition.h"
+#include "layers_scenes_transitions_nodes/CCTransitionPageTurn.h"
 #include "menu_nodes/CCMenu.h"
 #include "menu_nodes/CCMenuItem.h"
 #include "platform/CCTime.h"
@@ -368,6 +372,30 @@ void pushPool(Harness &h)
     }
     tolua_pushusertype(L, &g_matrix, "kmMat4");
     add(L, pool);
+
+    // Scenes and transitions (one never shown), actions running on a node of the scene, finished and never
+    // run, composites, a script timer, the action manager and a bezier configuration.
+    CCScene *waiting = CCScene::create();
+    addObject(h, pool, waiting, "CCScene");
+    addObject(h, pool, CCTransitionFade::create(0.5f, waiting, ccBLACK), "CCTransitionFade");
+    addObject(h, pool, CCTransitionPageTurn::create(0.5f, CCScene::create(), true), "CCTransitionPageTurn");
+    CCAction *running = CCMoveBy::create(1, CCPoint(5, 5));
+    inScene->runAction(running);
+    addObject(h, pool, running, "CCMoveBy");
+    CCActionInterval *finished = CCDelayTime::create(0.1f);
+    finished->startWithTarget(inScene);
+    finished->step(1);
+    finished->stop();
+    addObject(h, pool, finished, "CCDelayTime");
+    addObject(h, pool, CCRotateBy::create(1, 90), "CCRotateBy");
+    addObject(h, pool, CCSequence::createWithTwoActions(CCRotateTo::create(1, 9), CCDelayTime::create(1)),
+              "CCSequence");
+    addObject(h, pool, CCRepeatForever::create(CCScaleBy::create(1, 2)), "CCRepeatForever");
+    addObject(h, pool, CCTimer::timerWithScriptHandler(0, 0.1f), "CCTimer");
+    addObject(h, pool, CCDirector::sharedDirector()->getActionManager(), "CCActionManager");
+    luaL_loadstring(L, "return ccBezierConfig()");
+    lua_call(L, 0, 1);
+    add(L, pool);
 }
 
 } // namespace
@@ -417,6 +445,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         object->release();
     }
     h.made.clear();
+    // Actions the calls left running go with the input.
+    CCDirector::sharedDirector()->getActionManager()->removeAllActions();
     // Matrices the calls pushed would pile up over the run: the stacks start afresh with the projection.
     kmGLFreeAll();
     CCDirector::sharedDirector()->setProjection(kCCDirectorProjection2D);

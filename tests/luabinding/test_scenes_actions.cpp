@@ -153,6 +153,8 @@ TEST_F(SceneActionTest, EveryTransitionCreatesItsOwnClass)
         flipY = CCTransitionFlipY:create(1, incoming)
         zoomAngular = CCTransitionZoomFlipAngular:create(1, incoming)
         flipYUp = CCTransitionFlipY:create(1, incoming, kCCTransitionOrientationDownOver)
+        -- An orientation converts through the enumeration's own (unsigned) type: a negative number is 0.
+        flipNegative = CCTransitionFlipX:create(1, incoming, -1)
         fade = CCTransitionFade:create(1, incoming)
         red = CCTransitionFade:create(1, incoming, ccc3(255, 0, 0))
         record(tolua.type(CCTransitionPageTurn:create(2, incoming, false):actionWithSize(CCSize(4, 3))))
@@ -164,10 +166,11 @@ TEST_F(SceneActionTest, EveryTransitionCreatesItsOwnClass)
     EXPECT_EQ(globalObject<CCTransitionSceneOriented>("flipY")->getOrientation(), 0);
     EXPECT_EQ(globalObject<CCTransitionSceneOriented>("zoomAngular")->getOrientation(), 1);
     EXPECT_EQ(globalObject<CCTransitionSceneOriented>("flipYUp")->getOrientation(), 1);
+    EXPECT_EQ(globalObject<CCTransitionSceneOriented>("flipNegative")->getOrientation(), 0);
     const ccColor4B black = globalObject<CCTransitionFade>("fade")->getColor();
     EXPECT_EQ(black.r + black.g + black.b, 0);
     EXPECT_EQ(globalObject<CCTransitionFade>("red")->getColor().r, 255);
-    run("flipX, flipY, zoomAngular, flipYUp, fade, red = nil");
+    run("flipX, flipY, zoomAngular, flipYUp, flipNegative, fade, red = nil");
 }
 
 TEST_F(SceneActionTest, FadeTransitionHandsOverAfterItsDuration)
