@@ -19,8 +19,14 @@
 #include "cocoa/CCArray.h"
 #include "cocoa/CCAffineTransform.h"
 #include "cocoa/CCAutoreleasePool.h"
+#include "cocoa/CCDictionary.h"
+#include "cocoa/CCString.h"
 #include "actions/CCActionCatmullRom.h"
+#include "actions/CCActionInterval.h"
+#include "actions/CCActionManager.h"
+#include "dispatch/MainQueue.h"
 #include "fs/AppPaths.h"
+#include "kazmath/GL/matrix.h"
 #include "gl/GLSurface.h"
 #include "include/ccTypes.h"
 #include "layers_scenes_transitions_nodes/CCLayer.h"
@@ -28,12 +34,15 @@
 #include "layers_scenes_transitions_nodes/CCLayerGradient.h"
 #include "layers_scenes_transitions_nodes/CCLayerMultiplex.h"
 #include "layers_scenes_transitions_nodes/CCScene.h"
+#include "layers_scenes_transitions_nodes/CCTransition.h"
+#include "layers_scenes_transitions_nodes/CCTransitionPageTurn.h"
 #include "menu_nodes/CCMenu.h"
 #include "menu_nodes/CCMenuItem.h"
 #include "platform/CCTime.h"
 #include "platform/linux/CCEGLView.h"
 #include "shaders/ccGLStateCache.h"
 #include "tern2d_support/CCLuaEngine.h"
+#include "ui/Window.h"
 
 using namespace tern2d;
 
@@ -180,6 +189,8 @@ Harness &harness()
             std::abort();
         }
         ccGLInvalidateStateCache();
+        // Message boxes the calls show land in the view tree at once, and are taken down after each input.
+        host::MainQueue::shared().bindToCurrentThread();
         CCTime::setTimeSource(&h->clock);
         CCDirector *director = CCDirector::sharedDirector();
         director->setOpenGLView(new CCEGLView(h->surface.get()));
@@ -220,6 +231,7 @@ Harness &harness()
 // A point and a colour whose storage outlives every view of them.
 CCPoint g_viewed(3, 4);
 ccColor3B g_viewedColour = {1, 2, 3};
+kmMat4 g_matrix = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
 
 // pool[#pool + 1] = the value on top of the stack (pool at `pool`).
 void add(lua_State *L, int pool)
@@ -338,6 +350,52 @@ void pushPool(Harness &h)
     }
     add(L, pool);
     dying->release();
+
+    // Containers and strings: arrays holding strings and nodes, a dictionary of each key kind, strings of
+    // text, of a number and empty, and a matrix for the matrix stack functions.
+    CCArray *filled = CCArray::create();
+    filled->addObject(CCString::create("a"));
+    filled->addObject(CCNode::create());
+    filled->addObject(filled->objectAtIndex(0));
+    addObject(h, pool, filled, "CCArray");
+    CCDictionary *named = CCDictionary::create();
+    named->setObject(CCString::create("1"), "a");
+    named->setObject(filled, "array");
+    addObject(h, pool, named, "CCDictionary");
+    CCDictionary *numbered = CCDictionary::create();
+    numbered->setObject(CCString::create("x"), 12);
+    numbered->setObject(CCNode::create(), -1);
+    addObject(h, pool, numbered, "CCDictionary");
+    addObject(h, pool, CCDictionary::create(), "CCDictionary");
+    for (const char *text : {"text", "-12.5", ""}) {
+        addObject(h, pool, CCString::create(text), "CCString");
+    }
+    tolua_pushusertype(L, &g_matrix, "kmMat4");
+    add(L, pool);
+
+    // Scenes and transitions (one never shown), actions running on a node of the scene, finished and never
+    // run, composites, a script timer, the action manager and a bezier configuration.
+    CCScene *waiting = CCScene::create();
+    addObject(h, pool, waiting, "CCScene");
+    addObject(h, pool, CCTransitionFade::create(0.5f, waiting, ccBLACK), "CCTransitionFade");
+    addObject(h, pool, CCTransitionPageTurn::create(0.5f, CCScene::create(), true), "CCTransitionPageTurn");
+    CCAction *running = CCMoveBy::create(1, CCPoint(5, 5));
+    inScene->runAction(running);
+    addObject(h, pool, running, "CCMoveBy");
+    CCActionInterval *finished = CCDelayTime::create(0.1f);
+    finished->startWithTarget(inScene);
+    finished->step(1);
+    finished->stop();
+    addObject(h, pool, finished, "CCDelayTime");
+    addObject(h, pool, CCRotateBy::create(1, 90), "CCRotateBy");
+    addObject(h, pool, CCSequence::createWithTwoActions(CCRotateTo::create(1, 9), CCDelayTime::create(1)),
+              "CCSequence");
+    addObject(h, pool, CCRepeatForever::create(CCScaleBy::create(1, 2)), "CCRepeatForever");
+    addObject(h, pool, CCTimer::timerWithScriptHandler(0, 0.1f), "CCTimer");
+    addObject(h, pool, CCDirector::sharedDirector()->getActionManager(), "CCActionManager");
+    luaL_loadstring(L, "return ccBezierConfig()");
+    lua_call(L, 0, 1);
+    add(L, pool);
 }
 
 } // namespace
@@ -381,10 +439,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             node->removeAllChildrenWithCleanup(true);
         } else if (CCArray *array = dynamic_cast<CCArray *>(object)) {
             array->removeAllObjects();
+        } else if (CCDictionary *dictionary = dynamic_cast<CCDictionary *>(object)) {
+            dictionary->removeAllObjects();
         }
         object->release();
     }
     h.made.clear();
+    // Actions the calls left running go with the input.
+    CCDirector::sharedDirector()->getActionManager()->removeAllActions();
+    // Matrices the calls pushed would pile up over the run: the stacks start afresh with the projection.
+    kmGLFreeAll();
+    CCDirector::sharedDirector()->setProjection(kCCDirectorProjection2D);
+    while (!host::ui::Window::main().subviews().empty()) {
+        host::ui::Window::main().subviews().back()->removeFromSuperview();
+    }
     // Script timers the calls started would pile up over the run; the director's own updates stay.
     CCDirector::sharedDirector()->getScheduler()->unscheduleAllWithMinPriority(INT_MAX);
     // The leak check cannot see into the Lua heap: everything the input left must be gone. A member view

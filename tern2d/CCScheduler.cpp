@@ -58,8 +58,18 @@ CCTimer::CCTimer()
     , interval(0.0f)
     , selector(nullptr)
     , scriptHandler(0)
+    , ownsScriptHandler(false)
     , scheduler(nullptr)
 {
+}
+
+CCTimer::~CCTimer()
+{
+    if (ownsScriptHandler && scriptHandler != 0) {
+        if (CCScriptEngineProtocol *engine = CCScriptEngineManager::sharedManager()->getScriptEngine()) {
+            engine->removeScriptHandler(scriptHandler);
+        }
+    }
 }
 
 bool CCTimer::initWithTarget(CCObject *target, SEL_SCHEDULE selector, float seconds, unsigned int repeat,
@@ -90,6 +100,13 @@ CCTimer *CCTimer::timerWithScriptHandler(int handler, float seconds)
     CCTimer *timer = new CCTimer();
     timer->initWithScriptHandler(handler, seconds);
     timer->autorelease();
+    return timer;
+}
+
+CCTimer *CCTimer::timerWithOwnedScriptHandler(int handler, float seconds)
+{
+    CCTimer *timer = timerWithScriptHandler(handler, seconds);
+    timer->ownsScriptHandler = true;
     return timer;
 }
 

@@ -19,6 +19,8 @@ class CCTimer : public CCObject
 public:
     // Not started (elapsed -1), every other field 0.
     CCTimer();
+    // Gives the handler id back to the script engine when the timer owns it.
+    virtual ~CCTimer();
 
     // A native timer; kept by `scheduler`, which is asked to unschedule it once it has run its course.
     bool initWithTarget(CCObject *target, SEL_SCHEDULE selector, float seconds, unsigned int repeat, float delay,
@@ -27,6 +29,9 @@ public:
     // is removed. The timer does not own the handler id.
     bool initWithScriptHandler(int handler, float seconds);
     static CCTimer *timerWithScriptHandler(int handler, float seconds);
+    // The same, owning the handler id: a script that makes a timer for itself hands the timer its function,
+    // which is released with the timer.
+    static CCTimer *timerWithOwnedScriptHandler(int handler, float seconds);
 
     float getInterval() const { return interval; }
     void setInterval(float seconds) { interval = seconds; }
@@ -49,6 +54,7 @@ private:
     float interval;       // 0: every step
     SEL_SCHEDULE selector;
     int scriptHandler;    // 0 for a native timer
+    bool ownsScriptHandler; // released by the destructor
     // The scheduler that holds this timer; cleared when the timer is unscheduled, so that a finished timer
     // never removes a timer scheduled after it for the same selector.
     CCScheduler *scheduler;

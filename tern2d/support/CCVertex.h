@@ -12,6 +12,11 @@ struct ccVertex2F
     float y;
 };
 
+inline ccVertex2F vertex2(float x, float y)
+{
+    return ccVertex2F{x, y};
+}
+
 // Builds the strip for points offset .. offset + count - 1, two vertices per point (2i and 2i + 1
 // for point i). vertices holds room for 2 * (offset + count); the vertices of earlier points are
 // left untouched (they are read to untwist the joint with point offset). Nothing happens for fewer

@@ -9,7 +9,8 @@ namespace luatest {
 
 namespace {
 
-// (classes, missing) -> state table {counts = {["Class.name"] = n}, originals = {{class, key, function}}}.
+// (classes, missing) -> state table {counts = {["Class.name"] = n}, originals = {{class, key, function}}}; a
+// global function named in `classes` is wrapped in _G and counted under its own name.
 // The counter calls the original with the same arguments and passes all its results on; an error the
 // binding raises goes through unchanged.
 const char kWrap[] = R"(
@@ -17,7 +18,14 @@ local classes = ...
 local counts, originals, missing = {}, {}, {}
 for _, className in ipairs(classes) do
   local class = rawget(_G, className)
-  if type(class) ~= "table" or debug.getregistry()[className] ~= class then
+  if type(class) == "function" then
+    counts[className] = 0
+    originals[#originals + 1] = { _G, className, class }
+    rawset(_G, className, function(...)
+      counts[className] = counts[className] + 1
+      return class(...)
+    end)
+  elseif type(class) ~= "table" or debug.getregistry()[className] ~= class then
     missing[#missing + 1] = className
   else
     local entries = {}

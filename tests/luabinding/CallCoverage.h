@@ -15,7 +15,8 @@ class CallCoverage
 {
 public:
     // Wraps every function entry of the class tables named (methods, static functions, `new`,
-    // `new_local`, `.call`, `delete`; not the runtime's metamethods and collector).
+    // `new_local`, `.call`, `delete`; not the runtime's metamethods and collector). A name of a global
+    // function wraps that function, listed by its own name.
     CallCoverage(lua_State *L, const std::vector<std::string> &classes);
     // Puts the original functions back.
     ~CallCoverage();

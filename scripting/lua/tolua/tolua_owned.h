@@ -14,6 +14,7 @@
 
 #include "cocoa/CCObject.h"
 #include "tolua++.h"
+#include "tolua/tolua_fix.h"
 
 // Pushes an object a script has just made (reference count 1) through the tracked push, marked as owned by
 // the script and not rooted.
@@ -63,5 +64,16 @@ template <class T> void tolua_pushobjectview(lua_State *L, T *self, void *view, 
         toluafix_pushobjectview(L, self, view, type);
     } else {
         tolua_pushusertype(L, view, type);
+    }
+}
+
+// Pushes a result declared as a read-only pointer: an engine object through the tracked push (its userdata
+// is detached when it dies, as for any other object result), anything else plainly.
+template <class T> void tolua_pushconstresult(lua_State *L, const T *result, const char *type)
+{
+    if constexpr (std::is_base_of_v<tern2d::CCObject, T>) {
+        toluafix_pushccobject(L, static_cast<tern2d::CCObject *>(const_cast<T *>(result)), type);
+    } else {
+        tolua_pushusertype(L, const_cast<T *>(result), type);
     }
 }

@@ -1,7 +1,7 @@
 # Rewrites the generator's raw output: cmake -DIN=<raw.cpp> -DOUT=<binding.cpp> -P tolua_postprocess.cmake
 #  - number conversions go through tolua_tonumber_as<T> (tolua/tolua_number.h) instead of a plain C cast,
 #    whose result is undefined for out-of-range numbers; an enumeration, which the generator reads through
-#    int, through tolua_tonumber_as<int>;
+#    int, through its own type (so through its underlying type: an unsigned one saturates at 0, not at -1);
 #  - a LUA_FUNCTION argument is the handler id itself, not a usertype behind a pointer;
 #  - a struct field's getter pushes its view through tolua_pushmemberview (tolua/tolua_view.h), which keeps
 #    the instance alive while the view lives;
@@ -16,8 +16,10 @@
 file(READ "${IN}" code)
 set(cast "\\(\\(([A-Za-z_][A-Za-z0-9_: ]*)\\)")
 string(REGEX REPLACE "${cast}  tolua_tonumber\\(" "(tolua_tonumber_as<\\1>(" code "${code}")
-string(REGEX REPLACE "${cast} \\(int\\)  tolua_tonumber\\(" "((\\1) tolua_tonumber_as<int>(" code "${code}")
+string(REGEX REPLACE "${cast} \\(int\\)  tolua_tonumber\\(" "(tolua_tonumber_as<\\1>(" code "${code}")
 string(REPLACE "*((LUA_FUNCTION*)  toluafix_ref_function(" "(toluafix_ref_function(" code "${code}")
+# An array field's index: a huge number saturates (then fails the range check) instead of overflowing int.
+string(REPLACE "tolua_index = (int)tolua_tonumber(tolua_S,2,0);" "tolua_index = tolua_tonumber_as<int>(tolua_S,2,0);" code "${code}")
 string(REPLACE " tolua_usertype(tolua_S,\"LUA_FUNCTION\");\n" "" code "${code}")
 string(REPLACE "!tolua_isusertype(tolua_S," "!tolua_isusertype_cached(tolua_S," code "${code}")
 string(REPLACE " tolua_pushusertype(tolua_S,(void*)&self->" " tolua_pushmemberview(tolua_S,1,(void*)&self->" code "${code}")
@@ -27,6 +29,9 @@ string(REPLACE "  Mtolua_delete(self);" "  tolua_delete_object(tolua_S,self);" c
 string(REPLACE "   self->release();" "   toluafix_script_release(tolua_S,self);" code "${code}")
 string(REPLACE "(CCObject*)  self->autorelease();" "(CCObject*)  toluafix_script_autorelease(tolua_S,self);" code "${code}")
 string(REPLACE " tolua_pushusertype(tolua_S,(void*)&tolua_ret,\"const " " tolua_pushobjectview(tolua_S,self,(void*)&tolua_ret,\"const " code "${code}")
+# A read-only pointer result: an engine object goes through the tracked push too, so its userdata is
+# detached when it dies; a pointer to a value stays a plain push (tolua/tolua_owned.h).
+string(REPLACE " tolua_pushusertype(tolua_S,(void*)tolua_ret,\"const " " tolua_pushconstresult(tolua_S,tolua_ret,\"const " code "${code}")
 string(REPLACE " tolua_pushmemberview(tolua_S,1,(void*)&self->__CCRGBAProtocol__,"
   " tolua_pushobjectview(tolua_S,self,(void*)static_cast<CCRGBAProtocol*>(self)," code "${code}")
 foreach(name isnumber isstring isboolean isvaluenil isnoobj tousertype)

@@ -1,0 +1,82 @@
+#include "tern2d_support/LuaTern2dSupport.h"
+
+#include <algorithm>
+
+#include "cocoa/CCArray.h"
+#include "cocoa/CCString.h"
+#include "draw_nodes/CCDrawingPrimitives.h"
+#include "layers_scenes_transitions_nodes/CCTransition.h"
+#include "tolua/tolua_fast.h"
+#include "tolua/tolua_fix.h"
+#include "tolua/tolua_number.h"
+
+namespace tern2d {
+
+void ccDrawPointsOfScript(const CCPoint *points, unsigned int numberOfPoints)
+{
+    ccDrawPoints(points, std::min(numberOfPoints, 1u));
+}
+
+void ccDrawPolyOfScript(const CCPoint *vertices, unsigned int numberOfVertices, bool closePolygon)
+{
+    ccDrawPoly(vertices, std::min(numberOfVertices, 1u), closePolygon);
+}
+
+void ccDrawSolidPolyOfScript(const CCPoint *vertices, unsigned int numberOfVertices, ccColor4F color)
+{
+    ccDrawSolidPoly(vertices, std::min(numberOfVertices, 1u), color);
+}
+
+} // namespace tern2d
+
+using namespace tern2d;
+
+int tolua_Tern2d_CCString_createWithData00(lua_State *L)
+{
+    tolua_Error err;
+    if (!tolua_isusertable(L, 1, "CCString", 0, &err) || !tolua_isstring(L, 2, 0, &err) ||
+        !tolua_isnumber(L, 3, 0, &err) || !tolua_isnoobj(L, 4, &err)) {
+        tolua_error(L, "#ferror in function 'createWithData'.", &err);
+        return 0;
+    }
+    size_t available = 0;
+    const char *bytes = lua_isnil(L, 2) ? nullptr : lua_tolstring(L, 2, &available);
+    const unsigned int length = tolua_tonumber_as<unsigned int>(L, 3, 0);
+    CCString *string = nullptr;
+    if (bytes) {
+        const size_t taken = std::min<size_t>(length, available);
+        string = CCString::createWithData(reinterpret_cast<const unsigned char *>(bytes), taken);
+    }
+    toluafix_pushccobject(L, string, "CCString");
+    return 1;
+}
+
+int tolua_Tern2d_CCArray_createWithObject00(lua_State *L)
+{
+    tolua_Error err;
+    if (!tolua_isusertable(L, 1, "CCArray", 0, &err) || !tolua_isusertype(L, 2, "CCObject", 0, &err) ||
+        !tolua_isnoobj(L, 3, &err)) {
+        tolua_error(L, "#ferror in function 'createWithObject'.", &err);
+        return 0;
+    }
+    CCObject *object = static_cast<CCObject *>(tolua_tousertype(L, 2, nullptr));
+    toluafix_pushccobject(L, object ? CCArray::createWithObject(object) : nullptr, "CCArray");
+    return 1;
+}
+
+int tolua_Tern2d_CCTransitionFade_create00(lua_State *L)
+{
+    tolua_Error err;
+    if (!tolua_isusertable(L, 1, "CCTransitionFade", 0, &err) || !tolua_isnumber(L, 2, 0, &err) ||
+        !tolua_isusertype(L, 3, "CCScene", 0, &err) ||
+        (tolua_isvaluenil(L, 4, &err) || !tolua_isusertype(L, 4, "const ccColor3B", 1, &err)) ||
+        !tolua_isnoobj(L, 5, &err)) {
+        tolua_error(L, "#ferror in function 'create'.", &err);
+        return 0;
+    }
+    const float duration = tolua_tonumber_as<float>(L, 2, 0);
+    CCScene *scene = static_cast<CCScene *>(tolua_tousertype(L, 3, nullptr));
+    const ccColor3B *colour = static_cast<const ccColor3B *>(tolua_tousertype(L, 4, nullptr));
+    toluafix_pushccobject(L, CCTransitionFade::create(duration, scene, colour ? *colour : ccBLACK), "CCTransitionFade");
+    return 1;
+}

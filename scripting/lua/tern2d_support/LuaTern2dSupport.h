@@ -1,0 +1,28 @@
+// Hand-written pieces of the engine's binding package (bindings/Tern2d.pkg) where the generated call would
+// trust a script too far.
+#pragma once
+
+#include "cocoa/CCGeometry.h"
+#include "include/ccTypes.h"
+#include "tolua++.h"
+
+namespace tern2d {
+
+// The point-list primitives as scripts reach them: a script passes one point value, never a C array, so at
+// most that one point is read whatever count it gives.
+void ccDrawPointsOfScript(const CCPoint *points, unsigned int numberOfPoints);
+void ccDrawPolyOfScript(const CCPoint *vertices, unsigned int numberOfVertices, bool closePolygon);
+void ccDrawSolidPolyOfScript(const CCPoint *vertices, unsigned int numberOfVertices, ccColor4F color);
+
+} // namespace tern2d
+
+// CCString:createWithData(bytes, length) copies no more than the Lua string holds; nil bytes give nil.
+#define TOLUA_DISABLE_tolua_Tern2d_CCString_createWithData00
+int tolua_Tern2d_CCString_createWithData00(lua_State *L);
+// CCArray:createWithObject(nil) gives nil rather than an empty array.
+#define TOLUA_DISABLE_tolua_Tern2d_CCArray_createWithObject00
+int tolua_Tern2d_CCArray_createWithObject00(lua_State *L);
+// CCTransitionFade:create(duration, scene [, colour]): one variant whose colour, when absent, is black (the
+// generator would make the optional value a second variant).
+#define TOLUA_DISABLE_tolua_Tern2d_CCTransitionFade_create00
+int tolua_Tern2d_CCTransitionFade_create00(lua_State *L);
