@@ -8,6 +8,7 @@
 
 #include "CCDirector.h"
 #include "cocoa/CCDictionary.h"
+#include "script_support/CCScriptSupport.h"
 #include "cocoa/CCInteger.h"
 #include "cocoa/CCSet.h"
 #include "platform/CCCommon.h"
@@ -86,6 +87,7 @@ CCEGLViewProtocol::CCEGLViewProtocol()
 
 CCEGLViewProtocol::~CCEGLViewProtocol()
 {
+    CCScriptEngineManager::notifyDestroyed(this);
 }
 
 void CCEGLViewProtocol::setIMEKeyboardState(bool open)

@@ -20,6 +20,7 @@
 #include "tolua/tolua_fast.h"
 #include "tolua/tolua_fix.h"
 #include "tolua/tolua_number.h"
+#include "tolua/tolua_owned.h"
 #include "tolua/tolua_root.h"
 
 extern "C" {
@@ -194,6 +195,14 @@ void CCLuaStack::removeScriptObjectByCCObject(CCObject *object)
         return;
     }
     toluafix_remove_ccobject_by_refid(m_state, object->scriptObjectId);
+}
+
+void CCLuaStack::removeScriptObjectByPointer(void *object)
+{
+    if (!m_state || m_closing || !object) {
+        return;
+    }
+    toluafix_remove_plain_object(m_state, object);
 }
 
 void CCLuaStack::removeScriptHandler(int handler)

@@ -57,8 +57,8 @@ void dropCollector(lua_State *L, void *ptr)
     lua_pop(L, 1);
 }
 
-// Pushes the cached userdata of `ptr` (of class `type`), or nil.
-void pushCached(lua_State *L, void *ptr, const char *type)
+// Pushes the userdata cache of class `type` (its root's), or nil.
+void pushCache(lua_State *L, const char *type)
 {
     luaL_getmetatable(L, type);
     if (lua_istable(L, -1)) {
@@ -74,6 +74,14 @@ void pushCached(lua_State *L, void *ptr, const char *type)
     if (!lua_istable(L, -1)) {
         lua_pop(L, 1);
         lua_pushnil(L);
+    }
+}
+
+// Pushes the cached userdata of `ptr` (of class `type`), or nil.
+void pushCached(lua_State *L, void *ptr, const char *type)
+{
+    pushCache(L, type);
+    if (lua_isnil(L, -1)) {
         return;
     }
     lua_pushlightuserdata(L, ptr);
@@ -199,8 +207,9 @@ void toluafix_delete_ccobject(lua_State *L, tern2d::CCObject *object)
     object->release();
 }
 
-void toluafix_pushobjectview(lua_State *L, tern2d::CCObject *owner, void *view, const char *type)
+void toluafix_pushobjectview(lua_State *L, const void *owner_, void *view, const char *type)
 {
+    void *owner = const_cast<void *>(owner_);
     pushCached(L, view, type);
     const bool cached = !lua_isnil(L, -1);
     lua_pop(L, 1);
@@ -228,4 +237,31 @@ void toluafix_pushobjectview(lua_State *L, tern2d::CCObject *owner, void *view, 
     lua_pushboolean(L, 1);
     lua_rawset(L, -3);
     lua_settop(L, ud);
+}
+
+void toluafix_remove_plain_object(lua_State *L, void *ptr)
+{
+    // The classes scripts reach by plain push whose objects the engine destroys on its own (purges, the
+    // director's end). A derived class shares its root's cache.
+    static const char *const kRoots[] = {"CCEGLViewProtocol", "CCFileUtils", "CCUserDefault"};
+    if (!ptr) {
+        return;
+    }
+    const int top = lua_gettop(L);
+    for (const char *type : kRoots) {
+        pushCache(L, type);
+        if (lua_istable(L, -1)) {
+            lua_pushlightuserdata(L, ptr);
+            lua_rawget(L, -2);
+            if (lua_type(L, -1) == LUA_TUSERDATA) {
+                // Out of the cache, so that a new object at the same address gets a fresh userdata.
+                *static_cast<void **>(lua_touserdata(L, -1)) = nullptr;
+                lua_pushlightuserdata(L, ptr);
+                lua_pushnil(L);
+                lua_rawset(L, -4);
+            }
+        }
+        lua_settop(L, top);
+    }
+    toluafix_forget_object(L, ptr);
 }

@@ -1,0 +1,32 @@
+// Bindings of the engine package whose call needs more than the engine operation: the generated binding
+// calls these in place of the method (`tolua_outside` in the .pkg files), with the Lua state where the
+// check needs it. Also the headers of the classes these bindings reach.
+#pragma once
+
+#include "tolua++.h"
+
+#include "platform/CCEGLViewProtocol.h"
+#include "platform/CCFileUtils.h"
+#include "platform/CCImage.h"
+#include "platform/linux/CCApplication.h"
+#include "platform/linux/CCEGLView.h"
+#include "support/user_default/CCUserDefault.h"
+#include "touch_dispatcher/CCTouchDispatcher.h"
+
+namespace tern2d_lua {
+
+// CCImage:initWithImageData: the bytes of a full userdata end with its block, so a longer length is cut
+// to the block's size; a light userdata's length is taken as given.
+bool initWithImageData(tern2d::CCImage *self, lua_State *L, void *data, int length,
+                       tern2d::CCImage::EImageFormat format, int width, int height, int bitsPerComponent);
+
+// CCEGLViewProtocol:setTouchDelegate: the view calls its delegate for every touch without a check, so nil
+// is refused with a Lua error.
+void setTouchDelegate(tern2d::CCEGLViewProtocol *self, lua_State *L, tern2d::EGLTouchDelegate *delegate);
+
+} // namespace tern2d_lua
+
+// The process's one application object is not the script's to destroy: delete raises a Lua error, and the
+// collector (which runs for no application value, since none is script-owned) leaves it alone.
+void tolua_delete_object(lua_State *L, tern2d::CCApplication *self);
+void tolua_collect_object(lua_State *L, tern2d::CCApplication *self);
