@@ -15,10 +15,14 @@
 
 namespace tern2d_lua {
 
-// CCImage:initWithImageData: the bytes of a full userdata end with its block, so a longer length is cut
-// to the block's size; a light userdata's length is taken as given.
+// CCImage:initWithImageData: the bytes of a full userdata are its block, and a longer length is cut to the
+// block's size; a light userdata's pointer and length are taken as given.
 bool initWithImageData(tern2d::CCImage *self, lua_State *L, void *data, int length,
                        tern2d::CCImage::EImageFormat format, int width, int height, int bitsPerComponent);
+
+// CCImage:getData: the pixel bytes up to the first zero byte, read within the pixels (they hold no
+// terminating zero of their own); null for an image without pixels. Valid until the next call.
+const char *getData(tern2d::CCImage *self);
 
 // CCEGLViewProtocol:setTouchDelegate: the view calls its delegate for every touch without a check, so nil
 // is refused with a Lua error.
