@@ -16,6 +16,9 @@ void CCScriptEngineProtocol::removeScriptHandler(int)
 
 void CCScriptEngineManager::notifyDestroyed(void *object)
 {
+    if (!object) {
+        return;
+    }
     if (CCScriptEngineProtocol *engine = sharedManager()->getScriptEngine()) {
         engine->removeScriptObjectByPointer(object);
     }

@@ -11,6 +11,14 @@
 #include "platform/linux/CCApplication.h"
 #include "platform/linux/CCEGLView.h"
 #include "support/user_default/CCUserDefault.h"
+#include "misc_nodes/CCRenderTexture.h"
+#include "sprite_nodes/CCSprite.h"
+#include "sprite_nodes/CCSpriteBatchNode.h"
+#include "sprite_nodes/CCSpriteFrame.h"
+#include "sprite_nodes/CCSpriteFrameCache.h"
+#include "textures/CCTexture2D.h"
+#include "textures/CCTextureAtlas.h"
+#include "textures/CCTextureCache.h"
 #include "touch_dispatcher/CCTouchDispatcher.h"
 
 namespace tern2d_lua {
@@ -27,6 +35,25 @@ const char *getData(tern2d::CCImage *self);
 // CCEGLViewProtocol:setTouchDelegate: the view calls its delegate for every touch without a check, so nil
 // is refused with a Lua error.
 void setTouchDelegate(tern2d::CCEGLViewProtocol *self, lua_State *L, tern2d::EGLTouchDelegate *delegate);
+
+// CCSprite:setTextureAtlas: the sprite keeps no reference, so the state remembers which sprites a script
+// pointed at the atlas; when the atlas dies (forgetTextureAtlas) those still pointing at it lose it.
+void setTextureAtlas(tern2d::CCSprite *self, lua_State *L, tern2d::CCTextureAtlas *atlas);
+// Called for every dying engine object that scripts reached.
+void forgetTextureAtlas(lua_State *L, tern2d::CCObject *object);
+
+// CCTextureAtlas:setQuads: the quad is copied into the atlas's own buffer as its first quad (the atlas
+// would otherwise adopt, and later free, memory it does not own).
+void setQuads(tern2d::CCTextureAtlas *self, tern2d::ccV3F_C4B_T2F_Quad *quad);
+
+// CCTexture2D:keepData answers the pointer as a light userdata (a full userdata's block address);
+// releaseData frees only a light userdata that keepData answered for a light userdata, and nothing that is
+// Lua's memory.
+void *keepData(tern2d::CCTexture2D *self, lua_State *L, void *data, unsigned int length);
+void releaseData(tern2d::CCTexture2D *self, lua_State *L, void *data);
+
+// CCRenderTexture:newCCImage: the image is flipped; the script owns its one reference.
+tern2d::CCImage *newCCImage(tern2d::CCRenderTexture *self);
 
 } // namespace tern2d_lua
 

@@ -9,6 +9,8 @@ namespace {
 // view userdata pointing into that object.
 const char kOwnedKey = 0;
 const char kViewsKey = 0;
+// Weak-keyed: view userdata -> the owner it is detached with.
+const char kViewOwnerKey = 0;
 
 // Entries across all states: both tables are skipped while empty, which keeps the object push cheap.
 int s_owned = 0;
@@ -23,6 +25,24 @@ void pushTable(lua_State *L, const char *key)
     }
     lua_pop(L, 1);
     lua_newtable(L);
+    lua_pushlightuserdata(L, const_cast<char *>(key));
+    lua_pushvalue(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
+void pushWeakKeyed(lua_State *L, const char *key)
+{
+    lua_pushlightuserdata(L, const_cast<char *>(key));
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_istable(L, -1)) {
+        return;
+    }
+    lua_pop(L, 1);
+    lua_newtable(L);
+    lua_newtable(L);
+    lua_pushliteral(L, "k");
+    lua_setfield(L, -2, "__mode");
+    lua_setmetatable(L, -2);
     lua_pushlightuserdata(L, const_cast<char *>(key));
     lua_pushvalue(L, -2);
     lua_rawset(L, LUA_REGISTRYINDEX);
@@ -207,17 +227,12 @@ void toluafix_delete_ccobject(lua_State *L, tern2d::CCObject *object)
     object->release();
 }
 
-void toluafix_pushobjectview(lua_State *L, const void *owner_, void *view, const char *type)
+namespace {
+
+// Enters the userdata at `ud` among the views detached when `owner` goes, and remembers its owner so that
+// views of its members go with it.
+void registerView(lua_State *L, int ud, void *owner)
 {
-    void *owner = const_cast<void *>(owner_);
-    pushCached(L, view, type);
-    const bool cached = !lua_isnil(L, -1);
-    lua_pop(L, 1);
-    tolua_pushusertype(L, view, type);
-    if (cached || !owner || lua_type(L, -1) != LUA_TUSERDATA) {
-        return;
-    }
-    const int ud = lua_gettop(L);
     pushTable(L, &kViewsKey);
     lua_pushlightuserdata(L, owner);
     lua_rawget(L, -2);
@@ -236,7 +251,50 @@ void toluafix_pushobjectview(lua_State *L, const void *owner_, void *view, const
     lua_pushvalue(L, ud);
     lua_pushboolean(L, 1);
     lua_rawset(L, -3);
+    lua_pop(L, 2);
+
+    pushWeakKeyed(L, &kViewOwnerKey);
+    lua_pushvalue(L, ud);
+    lua_pushlightuserdata(L, owner);
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
+}
+
+} // namespace
+
+void toluafix_pushobjectview(lua_State *L, const void *owner_, void *view, const char *type)
+{
+    void *owner = const_cast<void *>(owner_);
+    pushCached(L, view, type);
+    const bool cached = !lua_isnil(L, -1);
+    lua_pop(L, 1);
+    tolua_pushusertype(L, view, type);
+    if (cached || !owner || lua_type(L, -1) != LUA_TUSERDATA) {
+        return;
+    }
+    const int ud = lua_gettop(L);
+    registerView(L, ud, owner);
     lua_settop(L, ud);
+}
+
+void toluafix_pushbufferview(lua_State *L, void *buffer, const char *type)
+{
+    toluafix_pushobjectview(L, buffer, buffer, type);
+}
+
+void toluafix_tiememberview(lua_State *L, int parent, int member)
+{
+    if (s_viewed == 0 || lua_type(L, member) != LUA_TUSERDATA) {
+        return;
+    }
+    const int top = lua_gettop(L);
+    pushWeakKeyed(L, &kViewOwnerKey);
+    lua_pushvalue(L, parent);
+    lua_rawget(L, -2);
+    if (lua_islightuserdata(L, -1)) {
+        registerView(L, member, lua_touserdata(L, -1));
+    }
+    lua_settop(L, top);
 }
 
 void toluafix_remove_plain_object(lua_State *L, void *ptr)

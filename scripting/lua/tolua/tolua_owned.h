@@ -35,6 +35,10 @@ void toluafix_delete_ccobject(lua_State *L, tern2d::CCObject *object);
 // `owner` is the address the owner's death is reported with: its CCObject for an engine object, its own
 // address for an object reached by plain push.
 void toluafix_pushobjectview(lua_State *L, const void *owner, void *view, const char *type);
+// Pushes a view of an engine buffer (an atlas's quads) detached when the engine reports the buffer freed.
+void toluafix_pushbufferview(lua_State *L, void *buffer, const char *type);
+// A view of a member of the view at `parent` (a quad's corner) is detached together with it.
+void toluafix_tiememberview(lua_State *L, int parent, int member);
 // Detaches the userdata of a dying object that scripts reach by plain push (the GL view, the file utilities,
 // the settings) and the views into it, so that a later call raises the self error.
 void toluafix_remove_plain_object(lua_State *L, void *ptr);
