@@ -35,7 +35,13 @@
 #include "platform/CCTime.h"
 #include "platform/linux/CCApplication.h"
 #include "platform/linux/CCEGLView.h"
+#include "misc_nodes/CCRenderTexture.h"
+#include "sprite_nodes/CCSprite.h"
+#include "sprite_nodes/CCSpriteBatchNode.h"
+#include "sprite_nodes/CCSpriteFrame.h"
 #include "support/CCNotificationCenter.h"
+#include "textures/CCTextureAtlas.h"
+#include "textures/CCTextureCache.h"
 #include "support/user_default/CCUserDefault.h"
 #include "touch_dispatcher/CCTouchDispatcher.h"
 #include "shaders/ccGLStateCache.h"
@@ -65,7 +71,8 @@ table.sort(names)
 -- `new` makes is the script's to free with `delete` (or, for a value struct, never freed): a leak.
 local unfuzzed = { retain = true, release = true, autorelease = true, copy = true, new = true }
 -- Ending the director ends the harness's frames and view; its purge is covered by the unit tests.
-local unfuzzedOf = { CCDirector = { endToLua = true } }
+-- A render texture's image is the script's to release, as what `new` makes is.
+local unfuzzedOf = { CCDirector = { endToLua = true }, CCRenderTexture = { newCCImage = true } }
 -- Whether a class of `object` (or a base) has a setter for `field`: a write elsewhere would store the value
 -- in a peer table, where a value of the script could outlive the input on a long-lived object.
 local getmetatable = debug.getmetatable
@@ -387,6 +394,31 @@ void pushPool(Harness &h)
     add(L, pool);
     tolua_pushusertype(L, CCApplication::sharedApplication(), "CCApplication");
     add(L, pool);
+
+    // A texture of the loaded image, and what is made of it: sprites (one in the scene, one batched), a
+    // batch node, a frame, an atlas with its quads view, a render texture.
+    CCTexture2D *texture = CCTextureCache::sharedTextureCache()->addUIImage(loaded, "fuzz_lua_bindings");
+    if (texture) {
+        addObject(h, pool, texture, "CCTexture2D");
+        CCSprite *sprite = CCSprite::createWithTexture(texture);
+        h.scene->addChild(sprite);
+        addObject(h, pool, sprite, "CCSprite");
+        CCSpriteBatchNode *batch = CCSpriteBatchNode::createWithTexture(texture, 2);
+        batch->addChild(CCSprite::createWithTexture(texture));
+        h.scene->addChild(batch);
+        addObject(h, pool, batch, "CCSpriteBatchNode");
+        addObject(h, pool, static_cast<CCSprite *>(batch->getChildren()->objectAtIndex(0)), "CCSprite");
+        addObject(h, pool, CCSpriteFrame::createWithTexture(texture, CCRect(0, 0, 1, 1)), "CCSpriteFrame");
+        CCTextureAtlas *atlas = CCTextureAtlas::createWithTexture(texture, 2);
+        addObject(h, pool, atlas, "CCTextureAtlas");
+        luaL_loadstring(L, "return (...):getQuads()");
+        h.engine->getLuaStack()->pushCCObject(atlas, "CCTextureAtlas");
+        lua_call(L, 1, 1);
+        add(L, pool);
+    }
+    if (CCRenderTexture *target = CCRenderTexture::create(4, 4)) {
+        addObject(h, pool, target, "CCRenderTexture");
+    }
 }
 
 } // namespace
