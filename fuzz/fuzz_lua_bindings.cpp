@@ -38,8 +38,20 @@
 #include "layers_scenes_transitions_nodes/CCTransitionPageTurn.h"
 #include "menu_nodes/CCMenu.h"
 #include "menu_nodes/CCMenuItem.h"
+#include "platform/CCFileUtils.h"
+#include "platform/CCImage.h"
 #include "platform/CCTime.h"
+#include "platform/linux/CCApplication.h"
 #include "platform/linux/CCEGLView.h"
+#include "misc_nodes/CCRenderTexture.h"
+#include "sprite_nodes/CCSprite.h"
+#include "sprite_nodes/CCSpriteBatchNode.h"
+#include "sprite_nodes/CCSpriteFrame.h"
+#include "support/CCNotificationCenter.h"
+#include "textures/CCTextureAtlas.h"
+#include "textures/CCTextureCache.h"
+#include "support/user_default/CCUserDefault.h"
+#include "touch_dispatcher/CCTouchDispatcher.h"
 #include "shaders/ccGLStateCache.h"
 #include "tern2d_support/CCLuaEngine.h"
 #include "ui/Window.h"
@@ -67,6 +79,9 @@ table.sort(names)
 -- Reference counts belong to the script: a wrong count is the script's fault, not the binding's. What
 -- `new` makes is the script's to free with `delete` (or, for a value struct, never freed): a leak.
 local unfuzzed = { retain = true, release = true, autorelease = true, copy = true, new = true }
+-- Ending the director ends the harness's frames and view; its purge is covered by the unit tests.
+-- A render texture's image is the script's to release, as what `new` makes is.
+local unfuzzedOf = { CCDirector = { endToLua = true }, CCRenderTexture = { newCCImage = true } }
 -- Whether a class of `object` (or a base) has a setter for `field`: a write elsewhere would store the value
 -- in a peer table, where a value of the script could outlive the input on a long-lived object.
 local getmetatable = debug.getmetatable
@@ -86,7 +101,7 @@ for _, name in ipairs(names) do
     local keys = {}
     for key, entry in pairs(value) do
       if type(key) == "string" and type(entry) == "function" and not key:find("^__")
-         and key ~= ".collector" and not unfuzzed[key] then
+         and key ~= ".collector" and not unfuzzed[key] and not (unfuzzedOf[name] or {})[key] then
         keys[#keys + 1] = key
       end
     end
@@ -159,8 +174,18 @@ const char *const kPlainGlobals[] = {
     "xpcall",
 };
 
+// The process's application object, for the language and platform answers.
+class FuzzApplication : public CCApplication
+{
+public:
+    bool applicationDidFinishLaunching() override { return true; }
+    void applicationDidEnterBackground() override {}
+    void applicationWillEnterForeground() override {}
+};
+
 struct Harness
 {
+    FuzzApplication application;
     std::unique_ptr<host::GLSurface> surface;
     CCManualTimeSource clock;
     CCLuaEngine *engine = nullptr;
@@ -180,6 +205,10 @@ Harness &harness()
             std::abort();
         }
         host::AppPaths::set("", home);
+        // Files the calls save under relative names land in the scratch home.
+        if (chdir(home) != 0) {
+            std::abort();
+        }
         host::SurfaceConfig config;
         config.width = 64;
         config.height = 64;
@@ -396,6 +425,58 @@ void pushPool(Harness &h)
     luaL_loadstring(L, "return ccBezierConfig()");
     lua_call(L, 0, 1);
     add(L, pool);
+
+    // Images (empty, script-owned, and loaded), a centre with a script observer, the shared centre, and the
+    // singletons scripts reach by plain push: the GL view, the file utilities, the settings, the application.
+    addObject(h, pool, new CCImage(), "CCImage");
+    h.made.back()->release();
+    CCImage *loaded = new CCImage();
+    unsigned char pixels[2 * 2 * 4] = {0, 1, 2, 3, 255, 255, 255, 255, 9, 8, 7, 6, 5, 4, 3, 2};
+    loaded->initWithImageData(pixels, sizeof pixels, CCImage::kFmtRawData, 2, 2, 8);
+    addObject(h, pool, loaded, "CCImage");
+    loaded->release();
+    for (const char *code : {"return CCImage:new_local()",
+                             "local c = CCNotificationCenter:new_local() "
+                             "c:registerScriptObserver(nil, function(name) return name end, 'n') return c"}) {
+        luaL_loadstring(L, code);
+        lua_call(L, 0, 1);
+        add(L, pool);
+    }
+    addObject(h, pool, CCNotificationCenter::sharedNotificationCenter(), "CCNotificationCenter");
+    addObject(h, pool, CCDirector::sharedDirector()->getTouchDispatcher(), "CCTouchDispatcher");
+    tolua_pushusertype(L, CCDirector::sharedDirector()->getOpenGLView(), "CCEGLViewProtocol");
+    add(L, pool);
+    tolua_pushusertype(L, CCFileUtils::sharedFileUtils(), "CCFileUtils");
+    add(L, pool);
+    tolua_pushusertype(L, CCUserDefault::sharedUserDefault(), "CCUserDefault");
+    add(L, pool);
+    tolua_pushusertype(L, CCApplication::sharedApplication(), "CCApplication");
+    add(L, pool);
+
+    // A texture of the loaded image, and what is made of it: sprites (one in the scene, one batched), a
+    // batch node, a frame, an atlas with its quads view, a render texture.
+    CCTexture2D *texture = CCTextureCache::sharedTextureCache()->addUIImage(loaded, "fuzz_lua_bindings");
+    if (texture) {
+        addObject(h, pool, texture, "CCTexture2D");
+        CCSprite *sprite = CCSprite::createWithTexture(texture);
+        h.scene->addChild(sprite);
+        addObject(h, pool, sprite, "CCSprite");
+        CCSpriteBatchNode *batch = CCSpriteBatchNode::createWithTexture(texture, 2);
+        batch->addChild(CCSprite::createWithTexture(texture));
+        h.scene->addChild(batch);
+        addObject(h, pool, batch, "CCSpriteBatchNode");
+        addObject(h, pool, static_cast<CCSprite *>(batch->getChildren()->objectAtIndex(0)), "CCSprite");
+        addObject(h, pool, CCSpriteFrame::createWithTexture(texture, CCRect(0, 0, 1, 1)), "CCSpriteFrame");
+        CCTextureAtlas *atlas = CCTextureAtlas::createWithTexture(texture, 2);
+        addObject(h, pool, atlas, "CCTextureAtlas");
+        luaL_loadstring(L, "return (...):getQuads()");
+        h.engine->getLuaStack()->pushCCObject(atlas, "CCTextureAtlas");
+        lua_call(L, 1, 1);
+        add(L, pool);
+    }
+    if (CCRenderTexture *target = CCRenderTexture::create(4, 4)) {
+        addObject(h, pool, target, "CCRenderTexture");
+    }
 }
 
 } // namespace
@@ -453,6 +534,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     while (!host::ui::Window::main().subviews().empty()) {
         host::ui::Window::main().subviews().back()->removeFromSuperview();
     }
+    // Observers the calls added to the shared centre go with it; the next input's pool makes a new one.
+    CCNotificationCenter::purgeNotificationCenter();
     // Script timers the calls started would pile up over the run; the director's own updates stay.
     CCDirector::sharedDirector()->getScheduler()->unscheduleAllWithMinPriority(INT_MAX);
     // The leak check cannot see into the Lua heap: everything the input left must be gone. A member view

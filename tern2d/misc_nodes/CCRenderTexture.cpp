@@ -442,7 +442,12 @@ bool CCRenderTexture::saveToFile(const char *szFilePath)
     if (!image) {
         return false;
     }
-    const bool saved = image->saveToFile(szFilePath, false);
+    // A relative name goes where the named-format variant puts it, the writable directory, rather than
+    // wherever the process happens to run.
+    CCFileUtils *files = CCFileUtils::sharedFileUtils();
+    const std::string path = files->isAbsolutePath(szFilePath) ? std::string(szFilePath)
+                                                                : files->getWritablePath() + szFilePath;
+    const bool saved = image->saveToFile(path.c_str(), false);
     image->release();
     return saved;
 }

@@ -8,6 +8,7 @@
 
 #include "CCDirector.h"
 #include "cocoa/CCDictionary.h"
+#include "script_support/CCScriptSupport.h"
 #include "cocoa/CCInteger.h"
 #include "cocoa/CCSet.h"
 #include "platform/CCCommon.h"
@@ -68,6 +69,17 @@ TouchSlots &touchSlots()
     return slots;
 }
 
+// A pixel coordinate for GL: a value beyond GLint's range (a script may pass any number) saturates, NaN
+// gives 0; a plain cast of such a value is undefined.
+GLint toPixels(float value)
+{
+    if (std::isnan(value)) {
+        return 0;
+    }
+    const double limit = 2147483520.0; // the largest float below 2^31
+    return static_cast<GLint>(std::max(-limit, std::min(limit, static_cast<double>(value))));
+}
+
 bool isFiniteSize(float width, float height)
 {
     return std::isfinite(width) && std::isfinite(height);
@@ -86,6 +98,7 @@ CCEGLViewProtocol::CCEGLViewProtocol()
 
 CCEGLViewProtocol::~CCEGLViewProtocol()
 {
+    CCScriptEngineManager::notifyDestroyed(this);
 }
 
 void CCEGLViewProtocol::setIMEKeyboardState(bool open)
@@ -201,16 +214,14 @@ void CCEGLViewProtocol::setTouchDelegate(EGLTouchDelegate *delegate)
 
 void CCEGLViewProtocol::setViewPortInPoints(float x, float y, float w, float h)
 {
-    glViewport(static_cast<GLint>(x * m_fScaleX + m_obViewPortRect.origin.x),
-               static_cast<GLint>(y * m_fScaleY + m_obViewPortRect.origin.y), static_cast<GLsizei>(w * m_fScaleX),
-               static_cast<GLsizei>(h * m_fScaleY));
+    glViewport(toPixels(x * m_fScaleX + m_obViewPortRect.origin.x), toPixels(y * m_fScaleY + m_obViewPortRect.origin.y),
+               toPixels(w * m_fScaleX), toPixels(h * m_fScaleY));
 }
 
 void CCEGLViewProtocol::setScissorInPoints(float x, float y, float w, float h)
 {
-    glScissor(static_cast<GLint>(x * m_fScaleX + m_obViewPortRect.origin.x),
-              static_cast<GLint>(y * m_fScaleY + m_obViewPortRect.origin.y), static_cast<GLsizei>(w * m_fScaleX),
-              static_cast<GLsizei>(h * m_fScaleY));
+    glScissor(toPixels(x * m_fScaleX + m_obViewPortRect.origin.x), toPixels(y * m_fScaleY + m_obViewPortRect.origin.y),
+              toPixels(w * m_fScaleX), toPixels(h * m_fScaleY));
 }
 
 bool CCEGLViewProtocol::isScissorEnabled()

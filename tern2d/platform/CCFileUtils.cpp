@@ -14,6 +14,7 @@
 #include "cocoa/CCString.h"
 #include "platform/CCCommon.h"
 #include "platform/CCPlatformMacros.h"
+#include "script_support/CCScriptSupport.h"
 
 namespace tern2d {
 
@@ -29,6 +30,7 @@ CCFileUtils::CCFileUtils() : filenameLookupDict(nullptr) {}
 
 CCFileUtils::~CCFileUtils()
 {
+    CCScriptEngineManager::notifyDestroyed(this);
     CC_SAFE_RELEASE(filenameLookupDict);
 }
 

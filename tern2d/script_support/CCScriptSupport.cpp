@@ -8,8 +8,22 @@ namespace tern2d {
 
 // ---- CCScriptEngineProtocol: the answers of an engine that holds no handlers ----
 
+void CCScriptEngineProtocol::removeScriptObjectByPointer(void *)
+{
+}
+
 void CCScriptEngineProtocol::removeScriptHandler(int)
 {
+}
+
+void CCScriptEngineManager::notifyDestroyed(void *object)
+{
+    if (!object) {
+        return;
+    }
+    if (CCScriptEngineProtocol *engine = sharedManager()->getScriptEngine()) {
+        engine->removeScriptObjectByPointer(object);
+    }
 }
 
 int CCScriptEngineProtocol::reallocateScriptHandler(int)

@@ -70,6 +70,9 @@ public:
     virtual ccScriptType getScriptType() = 0;
     // Forget everything the scripts hold for a dying object.
     virtual void removeScriptObjectByCCObject(CCObject *object) = 0;
+    // Forget what the scripts hold for a dying object that is not a CCObject (the file utilities, the
+    // settings, the GL view): they reach such objects by address alone.
+    virtual void removeScriptObjectByPointer(void *object);
     // Give a handler id back to the runtime.
     virtual void removeScriptHandler(int handler);
     // A new, independent id for the same script function (an object holding a handler was copied); 0 when
@@ -125,6 +128,9 @@ public:
     void setScriptEngine(CCScriptEngineProtocol *engine);
     // Deletes the installed engine; afterwards there is none.
     void removeScriptEngine();
+
+    // Called by the destructor of an object scripts reach by address (see removeScriptObjectByPointer).
+    static void notifyDestroyed(void *object);
 
 private:
     CCScriptEngineManager() : scriptEngine(nullptr) {}

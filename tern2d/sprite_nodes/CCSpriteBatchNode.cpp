@@ -237,6 +237,10 @@ void CCSpriteBatchNode::reorderBatch(bool reorder)
 
 void CCSpriteBatchNode::appendChild(CCSprite *sprite)
 {
+    if (!sprite) {
+        CCLog("CCSpriteBatchNode::appendChild: the sprite is null");
+        return;
+    }
     m_bReorderChildDirty = true;
     sprite->setBatchNode(this);
     sprite->setDirty(true);
@@ -250,14 +254,21 @@ void CCSpriteBatchNode::appendChild(CCSprite *sprite)
     ccV3F_C4B_T2F_Quad quad = sprite->getQuad();
     m_pobTextureAtlas->insertQuad(&quad, index);
 
+    // Only sprites have a quad; a script may have given the sprite other children.
     if (CCArray *children = sprite->getChildren()) {
-        for (CCObject *object : *children)
-            appendChild(static_cast<CCSprite *>(object));
+        for (CCObject *object : *children) {
+            if (CCSprite *child = dynamic_cast<CCSprite *>(object))
+                appendChild(child);
+        }
     }
 }
 
 void CCSpriteBatchNode::insertChild(CCSprite *sprite, unsigned int index)
 {
+    if (!sprite) {
+        CCLog("CCSpriteBatchNode::insertChild: the sprite is null");
+        return;
+    }
     if (index > m_pobDescendants->count()) {
         CCLog("CCSpriteBatchNode::insertChild: index %u is beyond the %u batched sprites", index,
               m_pobDescendants->count());
@@ -280,8 +291,8 @@ void CCSpriteBatchNode::insertChild(CCSprite *sprite, unsigned int index)
 
     if (CCArray *children = sprite->getChildren()) {
         for (CCObject *object : *children) {
-            CCSprite *child = static_cast<CCSprite *>(object);
-            insertChild(child, atlasIndexForChild(child, child->getZOrder()));
+            if (CCSprite *child = dynamic_cast<CCSprite *>(object))
+                insertChild(child, atlasIndexForChild(child, child->getZOrder()));
         }
     }
 }
@@ -316,22 +327,27 @@ void CCSpriteBatchNode::removeSpriteFromAtlas(CCSprite *sprite)
 
 unsigned int CCSpriteBatchNode::rebuildIndexInOrder(CCNode *parent, unsigned int index)
 {
+    // Scripts reach this with any sprite: nodes that are not sprites hold no atlas index and are passed by.
+    if (!parent)
+        return index;
     CCArray *children = parent->getChildren();
     if (children) {
         for (CCObject *object : *children) {
-            CCSprite *child = static_cast<CCSprite *>(object);
-            if (child->getZOrder() < 0)
+            CCSprite *child = dynamic_cast<CCSprite *>(object);
+            if (child && child->getZOrder() < 0)
                 index = rebuildIndexInOrder(child, index);
         }
     }
     if (parent != this) {
-        static_cast<CCSprite *>(parent)->setAtlasIndex(index);
-        ++index;
+        if (CCSprite *sprite = dynamic_cast<CCSprite *>(parent)) {
+            sprite->setAtlasIndex(index);
+            ++index;
+        }
     }
     if (children) {
         for (CCObject *object : *children) {
-            CCSprite *child = static_cast<CCSprite *>(object);
-            if (child->getZOrder() >= 0)
+            CCSprite *child = dynamic_cast<CCSprite *>(object);
+            if (child && child->getZOrder() >= 0)
                 index = rebuildIndexInOrder(child, index);
         }
     }
@@ -340,20 +356,34 @@ unsigned int CCSpriteBatchNode::rebuildIndexInOrder(CCNode *parent, unsigned int
 
 unsigned int CCSpriteBatchNode::highestAtlasIndexInChild(CCSprite *sprite)
 {
-    while (childCount(sprite) > 0)
-        sprite = static_cast<CCSprite *>(sprite->getChildren()->lastObject());
+    if (!sprite)
+        return 0;
+    while (childCount(sprite) > 0) {
+        CCSprite *last = dynamic_cast<CCSprite *>(sprite->getChildren()->lastObject());
+        if (!last)
+            break;
+        sprite = last;
+    }
     return sprite->getAtlasIndex();
 }
 
 unsigned int CCSpriteBatchNode::lowestAtlasIndexInChild(CCSprite *sprite)
 {
-    while (childCount(sprite) > 0)
-        sprite = spriteAt(sprite->getChildren(), 0);
+    if (!sprite)
+        return 0;
+    while (childCount(sprite) > 0) {
+        CCSprite *first = dynamic_cast<CCSprite *>(sprite->getChildren()->objectAtIndex(0));
+        if (!first)
+            break;
+        sprite = first;
+    }
     return sprite->getAtlasIndex();
 }
 
 unsigned int CCSpriteBatchNode::atlasIndexForChild(CCSprite *sprite, int z)
 {
+    if (!sprite)
+        return m_pobDescendants->count();
     CCNode *parentNode = sprite->getParent();
     CCArray *brothers = parentNode ? parentNode->getChildren() : nullptr;
     const unsigned int childIndex = brothers ? brothers->indexOfObject(sprite) : CC_INVALID_INDEX;
@@ -361,12 +391,14 @@ unsigned int CCSpriteBatchNode::atlasIndexForChild(CCSprite *sprite, int z)
         // Not a child of anything here: the end is the only place that disturbs nothing.
         return m_pobDescendants->count();
     }
-    CCSprite *previous = childIndex > 0 ? spriteAt(brothers, childIndex - 1) : nullptr;
+    CCSprite *previous = childIndex > 0 ? dynamic_cast<CCSprite *>(brothers->objectAtIndex(childIndex - 1)) : nullptr;
 
     if (parentNode == this)
-        return childIndex == 0 ? 0 : highestAtlasIndexInChild(previous) + 1;
+        return childIndex == 0 || !previous ? 0 : highestAtlasIndexInChild(previous) + 1;
 
-    CCSprite *parent = static_cast<CCSprite *>(parentNode);
+    CCSprite *parent = dynamic_cast<CCSprite *>(parentNode);
+    if (!parent || (childIndex > 0 && !previous))
+        return m_pobDescendants->count();
     if (childIndex == 0)
         return z < 0 ? parent->getAtlasIndex() : parent->getAtlasIndex() + 1;
     if ((previous->getZOrder() < 0) == (z < 0))

@@ -74,6 +74,8 @@ public:
     // The handler of the observer of `name` being served by the current posting, else of the first
     // observer of `name` in registration order; -1 for a null or empty name and when nobody observes it.
     int getObserverHandlerByName(const char *name);
+    // The centre's own script handler: nothing in the system sets it, so it stays 0.
+    int getScriptHandler() const { return m_scriptHandler; }
 
 private:
     CCNotificationCenter(const CCNotificationCenter &) = delete;
@@ -81,6 +83,7 @@ private:
 
     CCArray *m_observers; // of CCNotificationObserver, in registration order
     CCNotificationObserver *m_pDelivering = nullptr; // the observer a posting is serving, not retained
+    int m_scriptHandler = 0;
 };
 
 } // namespace tern2d

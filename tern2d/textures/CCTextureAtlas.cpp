@@ -12,6 +12,7 @@
 #include "platform/CCCommon.h"
 #include "platform/CCGLCalls.h"
 #include "platform/CCPlatformMacros.h"
+#include "script_support/CCScriptSupport.h"
 #include "shaders/ccGLStateCache.h"
 #include "textures/CCTexture2D.h"
 #include "textures/CCTextureCache.h"
@@ -101,6 +102,8 @@ CCTextureAtlas::CCTextureAtlas()
 
 CCTextureAtlas::~CCTextureAtlas()
 {
+    // Scripts may hold a view of the quads.
+    CCScriptEngineManager::notifyDestroyed(m_pQuads);
     std::free(m_pQuads);
     std::free(m_pIndices);
     if (m_pBuffersVBO[0] || m_pBuffersVBO[1])
@@ -378,6 +381,8 @@ bool CCTextureAtlas::resizeCapacity(unsigned int newCapacity)
     if (newCapacity == m_uCapacity)
         return true;
 
+    // A view scripts hold of the quads ends with the old buffer, even where realloc keeps its address.
+    CCScriptEngineManager::notifyDestroyed(m_pQuads);
     const unsigned int oldCapacity = m_uCapacity;
     m_uTotalQuads = std::min(m_uTotalQuads, newCapacity);
     m_uCapacity = newCapacity;

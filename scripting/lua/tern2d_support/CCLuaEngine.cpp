@@ -113,6 +113,13 @@ void CCLuaEngine::removeScriptObjectByCCObject(CCObject *object)
     }
 }
 
+void CCLuaEngine::removeScriptObjectByPointer(void *object)
+{
+    if (m_stack) {
+        m_stack->removeScriptObjectByPointer(object);
+    }
+}
+
 void CCLuaEngine::removeScriptHandler(int handler)
 {
     if (m_stack) {

@@ -26,6 +26,7 @@ public:
     // ---- CCScriptEngineProtocol ----
     ccScriptType getScriptType() override { return kScriptTypeLua; }
     void removeScriptObjectByCCObject(CCObject *object) override;
+    void removeScriptObjectByPointer(void *object) override;
     void removeScriptHandler(int handler) override;
     int reallocateScriptHandler(int handler) override;
     int executeString(const char *codes) override;

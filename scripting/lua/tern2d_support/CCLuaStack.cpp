@@ -13,6 +13,7 @@
 #include "platform/CCFileUtils.h"
 #include "tern2d_support/LuaStackGuard.h"
 #include "tern2d_support/LuaTern2d.h"
+#include "tern2d_support/LuaTern2dOutside.h"
 #include "tern2d_support/Tern2dLuaLoader.h"
 #include "tern2d_support/lua_tern2d_extensions_manual.h"
 #include "tern2d_support/lua_tern2d_manual.h"
@@ -20,6 +21,7 @@
 #include "tolua/tolua_fast.h"
 #include "tolua/tolua_fix.h"
 #include "tolua/tolua_number.h"
+#include "tolua/tolua_owned.h"
 #include "tolua/tolua_root.h"
 
 extern "C" {
@@ -193,7 +195,16 @@ void CCLuaStack::removeScriptObjectByCCObject(CCObject *object)
     if (!m_state || m_closing || !object) {
         return;
     }
+    tern2d_lua::forgetTextureAtlas(m_state, object);
     toluafix_remove_ccobject_by_refid(m_state, object->scriptObjectId);
+}
+
+void CCLuaStack::removeScriptObjectByPointer(void *object)
+{
+    if (!m_state || m_closing || !object) {
+        return;
+    }
+    toluafix_remove_plain_object(m_state, object);
 }
 
 void CCLuaStack::removeScriptHandler(int handler)

@@ -34,6 +34,8 @@ public:
     virtual void addLuaLoader(lua_CFunction func);
 
     virtual void removeScriptObjectByCCObject(CCObject *object);
+    // A dying object scripts reach by plain push (the GL view, the file utilities, the settings).
+    virtual void removeScriptObjectByPointer(void *object);
     virtual void removeScriptHandler(int handler);
     // A new handler id for the function of `handler`; -1 when it has none.
     virtual int reallocateScriptHandler(int handler);

@@ -9,6 +9,8 @@ namespace {
 // view userdata pointing into that object.
 const char kOwnedKey = 0;
 const char kViewsKey = 0;
+// Weak-keyed: view userdata -> the owner it is detached with.
+const char kViewOwnerKey = 0;
 
 // Entries across all states: both tables are skipped while empty, which keeps the object push cheap.
 int s_owned = 0;
@@ -23,6 +25,24 @@ void pushTable(lua_State *L, const char *key)
     }
     lua_pop(L, 1);
     lua_newtable(L);
+    lua_pushlightuserdata(L, const_cast<char *>(key));
+    lua_pushvalue(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
+void pushWeakKeyed(lua_State *L, const char *key)
+{
+    lua_pushlightuserdata(L, const_cast<char *>(key));
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_istable(L, -1)) {
+        return;
+    }
+    lua_pop(L, 1);
+    lua_newtable(L);
+    lua_newtable(L);
+    lua_pushliteral(L, "k");
+    lua_setfield(L, -2, "__mode");
+    lua_setmetatable(L, -2);
     lua_pushlightuserdata(L, const_cast<char *>(key));
     lua_pushvalue(L, -2);
     lua_rawset(L, LUA_REGISTRYINDEX);
@@ -57,8 +77,8 @@ void dropCollector(lua_State *L, void *ptr)
     lua_pop(L, 1);
 }
 
-// Pushes the cached userdata of `ptr` (of class `type`), or nil.
-void pushCached(lua_State *L, void *ptr, const char *type)
+// Pushes the userdata cache of class `type` (its root's), or nil.
+void pushCache(lua_State *L, const char *type)
 {
     luaL_getmetatable(L, type);
     if (lua_istable(L, -1)) {
@@ -74,6 +94,14 @@ void pushCached(lua_State *L, void *ptr, const char *type)
     if (!lua_istable(L, -1)) {
         lua_pop(L, 1);
         lua_pushnil(L);
+    }
+}
+
+// Pushes the cached userdata of `ptr` (of class `type`), or nil.
+void pushCached(lua_State *L, void *ptr, const char *type)
+{
+    pushCache(L, type);
+    if (lua_isnil(L, -1)) {
         return;
     }
     lua_pushlightuserdata(L, ptr);
@@ -199,16 +227,12 @@ void toluafix_delete_ccobject(lua_State *L, tern2d::CCObject *object)
     object->release();
 }
 
-void toluafix_pushobjectview(lua_State *L, tern2d::CCObject *owner, void *view, const char *type)
+namespace {
+
+// Enters the userdata at `ud` among the views detached when `owner` goes, and remembers its owner so that
+// views of its members go with it.
+void registerView(lua_State *L, int ud, void *owner)
 {
-    pushCached(L, view, type);
-    const bool cached = !lua_isnil(L, -1);
-    lua_pop(L, 1);
-    tolua_pushusertype(L, view, type);
-    if (cached || !owner || lua_type(L, -1) != LUA_TUSERDATA) {
-        return;
-    }
-    const int ud = lua_gettop(L);
     pushTable(L, &kViewsKey);
     lua_pushlightuserdata(L, owner);
     lua_rawget(L, -2);
@@ -227,5 +251,75 @@ void toluafix_pushobjectview(lua_State *L, tern2d::CCObject *owner, void *view, 
     lua_pushvalue(L, ud);
     lua_pushboolean(L, 1);
     lua_rawset(L, -3);
+    lua_pop(L, 2);
+
+    pushWeakKeyed(L, &kViewOwnerKey);
+    lua_pushvalue(L, ud);
+    lua_pushlightuserdata(L, owner);
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
+}
+
+} // namespace
+
+void toluafix_pushobjectview(lua_State *L, const void *owner_, void *view, const char *type)
+{
+    void *owner = const_cast<void *>(owner_);
+    pushCached(L, view, type);
+    const bool cached = !lua_isnil(L, -1);
+    lua_pop(L, 1);
+    tolua_pushusertype(L, view, type);
+    if (cached || !owner || lua_type(L, -1) != LUA_TUSERDATA) {
+        return;
+    }
+    const int ud = lua_gettop(L);
+    registerView(L, ud, owner);
     lua_settop(L, ud);
+}
+
+void toluafix_pushbufferview(lua_State *L, void *buffer, const char *type)
+{
+    toluafix_pushobjectview(L, buffer, buffer, type);
+}
+
+void toluafix_tiememberview(lua_State *L, int parent, int member)
+{
+    if (s_viewed == 0 || lua_type(L, member) != LUA_TUSERDATA) {
+        return;
+    }
+    const int top = lua_gettop(L);
+    pushWeakKeyed(L, &kViewOwnerKey);
+    lua_pushvalue(L, parent);
+    lua_rawget(L, -2);
+    if (lua_islightuserdata(L, -1)) {
+        registerView(L, member, lua_touserdata(L, -1));
+    }
+    lua_settop(L, top);
+}
+
+void toluafix_remove_plain_object(lua_State *L, void *ptr)
+{
+    // The classes scripts reach by plain push whose objects the engine destroys on its own (purges, the
+    // director's end). A derived class shares its root's cache.
+    static const char *const kRoots[] = {"CCEGLViewProtocol", "CCFileUtils", "CCUserDefault"};
+    if (!ptr) {
+        return;
+    }
+    const int top = lua_gettop(L);
+    for (const char *type : kRoots) {
+        pushCache(L, type);
+        if (lua_istable(L, -1)) {
+            lua_pushlightuserdata(L, ptr);
+            lua_rawget(L, -2);
+            if (lua_type(L, -1) == LUA_TUSERDATA) {
+                // Out of the cache, so that a new object at the same address gets a fresh userdata.
+                *static_cast<void **>(lua_touserdata(L, -1)) = nullptr;
+                lua_pushlightuserdata(L, ptr);
+                lua_pushnil(L);
+                lua_rawset(L, -4);
+            }
+        }
+        lua_settop(L, top);
+    }
+    toluafix_forget_object(L, ptr);
 }

@@ -33,7 +33,16 @@ void toluafix_forget_object(lua_State *L, void *ptr);
 
 void toluafix_collect_ccobject(lua_State *L, tern2d::CCObject *object);
 void toluafix_delete_ccobject(lua_State *L, tern2d::CCObject *object);
-void toluafix_pushobjectview(lua_State *L, tern2d::CCObject *owner, void *view, const char *type);
+// `owner` is the address the owner's death is reported with: its CCObject for an engine object, its own
+// address for an object reached by plain push.
+void toluafix_pushobjectview(lua_State *L, const void *owner, void *view, const char *type);
+// Pushes a view of an engine buffer (an atlas's quads) detached when the engine reports the buffer freed.
+void toluafix_pushbufferview(lua_State *L, void *buffer, const char *type);
+// A view of a member of the view at `parent` (a quad's corner) is detached together with it.
+void toluafix_tiememberview(lua_State *L, int parent, int member);
+// Detaches the userdata of a dying object that scripts reach by plain push (the GL view, the file utilities,
+// the settings) and the views into it, so that a later call raises the self error.
+void toluafix_remove_plain_object(lua_State *L, void *ptr);
 
 // The generated collectors and delete functions: engine objects follow the rules above, values are freed.
 template <class T> void tolua_collect_object(lua_State *L, T *self)
@@ -57,11 +66,15 @@ template <class T> void tolua_delete_object(lua_State *L, T *self)
 }
 
 // Pushes a reference result of a method: a view into an engine object is tied to it and detached when it
-// dies; a view into a value is pushed plainly.
+// dies; so is a view reached through an interface of an engine object (the colour interface of a node) and
+// a view into an object reached by plain push (the GL view's sizes). A view into a value is pushed plainly.
 template <class T> void tolua_pushobjectview(lua_State *L, T *self, void *view, const char *type)
 {
     if constexpr (std::is_base_of_v<tern2d::CCObject, T>) {
-        toluafix_pushobjectview(L, self, view, type);
+        toluafix_pushobjectview(L, static_cast<const tern2d::CCObject *>(self), view, type);
+    } else if constexpr (std::is_polymorphic_v<T>) {
+        const void *object = dynamic_cast<const tern2d::CCObject *>(self);
+        toluafix_pushobjectview(L, object ? object : static_cast<const void *>(self), view, type);
     } else {
         tolua_pushusertype(L, view, type);
     }

@@ -1,5 +1,7 @@
 #include "tolua/tolua_view.h"
 
+#include "tolua/tolua_owned.h"
+
 namespace {
 
 // Registry key of the weak-keyed table view userdata -> list of the parents it points into. The list is
@@ -38,6 +40,7 @@ void tolua_pushmemberview(lua_State *L, int parent, void *member, const char *ty
         return;
     }
     const int view = lua_gettop(L);
+    toluafix_tiememberview(L, parent, view);
     pushViewParents(L);
     lua_pushvalue(L, view);
     lua_rawget(L, -2);

@@ -13,6 +13,7 @@
 #include "fs/AtomicFile.h"
 #include "platform/CCCommon.h"
 #include "platform/CCFileUtils.h"
+#include "script_support/CCScriptSupport.h"
 
 namespace tern2d {
 
@@ -140,7 +141,10 @@ bool refuseNullKey(const char *key, const char *setter)
 
 } // namespace
 
-CCUserDefault::~CCUserDefault() {}
+CCUserDefault::~CCUserDefault()
+{
+    CCScriptEngineManager::notifyDestroyed(this);
+}
 
 CCUserDefault *CCUserDefault::sharedUserDefault()
 {
