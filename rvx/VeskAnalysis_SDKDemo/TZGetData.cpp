@@ -19,16 +19,40 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <mutex>
+#include <sys/stat.h>
 
 namespace {
 
+// The bundle's Info.plist is read once and kept, as the platform keeps its bundle's dictionary; it is
+// read again only when the bundle or the file changes (tests swap them).
 std::optional<std::string> infoPlistText(const std::string &key)
 {
-    PlistTextDictionary info;
-    if (PlistTextDictionary::load(host::AppPaths::bundleDir() + "Info.plist", info) !=
-        PlistTextDictionary::LoadResult::Loaded)
+    static std::mutex mutex;
+    static std::string cachedPath;
+    static struct timespec cachedTime = {};
+    static off_t cachedSize = -1;
+    static std::optional<PlistTextDictionary> cached;
+
+    const std::string path = host::AppPaths::bundleDir() + "Info.plist";
+    struct stat st;
+    const bool present = ::stat(path.c_str(), &st) == 0;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!present) {
+        cachedPath.clear();
         return std::nullopt;
-    return info.text(key);
+    }
+    if (path != cachedPath || st.st_size != cachedSize || st.st_mtim.tv_sec != cachedTime.tv_sec ||
+        st.st_mtim.tv_nsec != cachedTime.tv_nsec) {
+        PlistTextDictionary info;
+        cached.reset();
+        if (PlistTextDictionary::load(path, info) == PlistTextDictionary::LoadResult::Loaded)
+            cached = std::move(info);
+        cachedPath = path;
+        cachedSize = st.st_size;
+        cachedTime = st.st_mtim;
+    }
+    return cached ? cached->text(key) : std::nullopt;
 }
 
 // Reads between `minDigits` and `maxDigits` decimal digits at `p` and moves past them.
