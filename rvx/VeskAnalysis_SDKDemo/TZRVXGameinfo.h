@@ -16,20 +16,20 @@ public:
     // The one instance, made on the first call from whichever thread comes first.
     static TZRVXGameinfo *sharedInstance();
 
-    Text appaccountid() const { return read(m_appaccountid); }
-    void setAppaccountid(Text value) { write(m_appaccountid, std::move(value)); }
-    Text appgamerealm() const { return read(m_appgamerealm); }
-    void setAppgamerealm(Text value) { write(m_appgamerealm, std::move(value)); }
-    Text approleId() const { return read(m_approleId); }
-    void setApproleId(Text value) { write(m_approleId, std::move(value)); }
-    Text approleName() const { return read(m_approleName); }
-    void setApproleName(Text value) { write(m_approleName, std::move(value)); }
+    Text appaccountid() const;
+    void setAppaccountid(Text value);
+    Text appgamerealm() const;
+    void setAppgamerealm(Text value);
+    Text approleId() const;
+    void setApproleId(Text value);
+    Text approleName() const;
+    void setApproleName(Text value);
     int32_t applevel() const;
     void setApplevel(int32_t value);
-    Text userID() const { return read(m_userID); }
-    void setUserID(Text value) { write(m_userID, std::move(value)); }
-    Text prefixStr() const { return read(m_prefixStr); }
-    void setPrefixStr(Text value) { write(m_prefixStr, std::move(value)); }
+    Text userID() const;
+    void setUserID(Text value);
+    Text prefixStr() const;
+    void setPrefixStr(Text value);
 
 private:
     TZRVXGameinfo() = default;
