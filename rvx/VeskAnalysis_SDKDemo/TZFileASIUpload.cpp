@@ -1,5 +1,7 @@
 #include "VeskAnalysis_SDKDemo/TZFileASIUpload.h"
 
+#include "VeskAnalysis_SDKDemo/JsonReplies.h"
+
 #include "VeskAnalysis_SDKDemo/GetIPAddress.h"
 #include "VeskAnalysis_SDKDemo/GetMacAddress.h"
 #include "VeskAnalysis_SDKDemo/SessionValues.h"
@@ -41,6 +43,8 @@ std::atomic<int> &counterOf(TZFileASIUpload::PostKind kind)
     return kind == TZFileASIUpload::PostKind::Charge ? s_chargeCount : s_sharedCount;
 }
 
+} // namespace
+
 bool isValidUtf8(const std::string &text)
 {
     size_t i = 0;
@@ -79,8 +83,6 @@ bool isValidUtf8(const std::string &text)
     return true;
 }
 
-// A member read as an integer the way the service's numbers and texts read: a number truncated, a
-// boolean 0 or 1, a text by its leading decimal integer; anything else 0.
 long long integerOf(const Json::Value &value)
 {
     if (value.isBool())
@@ -117,6 +119,8 @@ long long integerOf(const Json::Value &value)
     }
     return 0;
 }
+
+namespace {
 
 std::optional<std::string> trackingDeviceId()
 {
@@ -247,15 +251,10 @@ const char *TZFileASIUpload::pathOf(PostKind kind)
 TZFileASIUpload::Verdict TZFileASIUpload::judgeReply(PostKind kind, bool transportFailed, int status,
                                                      const std::string &body)
 {
-    if (transportFailed || !isValidUtf8(body))
+    if (transportFailed)
         return Verdict::Dropped;
-    Json::CharReaderBuilder builder;
-    Json::CharReaderBuilder::strictMode(&builder.settings_);
-    builder.settings_["rejectDupKeys"] = false;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value root;
-    std::string errors;
-    if (!reader->parse(body.data(), body.data() + body.size(), &root, &errors) || !root.isObject())
+    if (!parseJsonObject(body, root))
         return Verdict::Dropped;
     if (status != 200)
         return Verdict::Failed;
@@ -359,4 +358,16 @@ void TZFileASIUpload::setRepeatCounts(int shared, int charge)
 int TZFileASIUpload::pendingPosts()
 {
     return s_pending.load();
+}
+
+bool parseJsonObject(const std::string &body, Json::Value &out)
+{
+    if (!isValidUtf8(body))
+        return false;
+    Json::CharReaderBuilder builder;
+    Json::CharReaderBuilder::strictMode(&builder.settings_);
+    builder.settings_["rejectDupKeys"] = false;
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    std::string errors;
+    return reader->parse(body.data(), body.data() + body.size(), &out, &errors) && out.isObject();
 }

@@ -1,7 +1,8 @@
-// The ad-tracking posts: activation, login, registration and charge, each one form post on a
-// background worker, repeated 5 s later (up to a shared budget) when the service does not confirm it.
-// Settings (the service's address, the repeat delay, the time-out) are process-wide; tests shorten
-// them. Any thread.
+// The analytics' HTTP traffic. The ad-tracking posts: activation, login, registration and charge, each
+// one form post on a background worker, repeated 5 s later (up to a shared budget) when the service
+// does not confirm it. The log uploads: every archive waiting under a root, one multipart post each,
+// deleted once the collector confirms it. Settings (addresses, delays, time-outs) are process-wide;
+// tests shorten them. Any thread.
 #pragma once
 
 #include <optional>
@@ -51,6 +52,29 @@ public:
     static std::vector<std::pair<std::string, std::optional<std::string>>>
     formFields(PostKind kind, const std::optional<std::string> &amount);
     static const char *pathOf(PostKind kind);
+
+    // ---- log uploads ----
+
+    // Sends every archive waiting under "RVX" to the BI upload endpoint ("/upload"), and under "NEWRVX"
+    // to the monitoring server ("/AppServer/UploadFileServlet", port 81), deleting each one confirmed.
+    // Block until every request has finished or timed out.
+    static void uploadData();
+    static void newUploadData();
+    // Sends the archives of `root` to `url`.
+    static void uploadArchives(const std::string &root, const std::string &url);
+    // A new UUID text, upper case, 8-4-4-4-12.
+    static std::string uuid();
+    // Whether an upload reply confirms its archive: a JSON object whose "success" reads as the integer
+    // 1 (1, true or "1"), whatever the status.
+    static bool uploadConfirmed(const std::string &body);
+
+    // "http://host" of the BI upload endpoint (VANTOR_BI_UPLOAD_URL) and "http://host:81" of the
+    // monitoring server (VANTOR_MONITOR_URL); hosts that never resolve when unset.
+    static void setUploadBaseUrls(const std::string &biUpload, const std::string &monitor);
+    static std::string biUploadUrl();
+    static std::string monitorUploadUrl();
+    // The upload request time-out (60 s).
+    static void setUploadTimeout(double seconds);
 
     // The repeat counters: one shared by activation, login and registration, one for the charge.
     static int sharedRepeatCount();
