@@ -27,6 +27,34 @@ bool isSafeName(const std::string &name)
            name.find('\0') == std::string::npos;
 }
 
+// Open append descriptors by path; only touched with the owning root's lock held, and the map itself
+// under its own lock.
+std::mutex s_descriptorMutex;
+std::map<std::string, int> *s_descriptors = new std::map<std::string, int>();
+
+int cachedDescriptor(const std::string &path)
+{
+    std::lock_guard<std::mutex> lock(s_descriptorMutex);
+    const auto it = s_descriptors->find(path);
+    return it == s_descriptors->end() ? -1 : it->second;
+}
+
+void rememberDescriptor(const std::string &path, int fd)
+{
+    std::lock_guard<std::mutex> lock(s_descriptorMutex);
+    (*s_descriptors)[path] = fd;
+}
+
+void forgetDescriptor(const std::string &path)
+{
+    std::lock_guard<std::mutex> lock(s_descriptorMutex);
+    const auto it = s_descriptors->find(path);
+    if (it != s_descriptors->end()) {
+        ::close(it->second);
+        s_descriptors->erase(it);
+    }
+}
+
 } // namespace
 
 std::mutex &LogFileStore::rootLock(const std::string &root)
@@ -43,7 +71,8 @@ std::mutex &LogFileStore::rootLock(const std::string &root)
 
 std::string LogFileStore::rootDir(const std::string &root)
 {
-    return host::AppPaths::documentsDir() + root + "/";
+    // Built, not created: the writers create what they need when they make a file.
+    return host::AppPaths::homeDir() + "Documents/" + root + "/";
 }
 
 std::string LogFileStore::logDir(const std::string &root)
@@ -66,36 +95,43 @@ LogFileStore::Outcome LogFileStore::writeRecordLocked(const std::string &root, c
         return Outcome::Failed;
     }
     const std::string path = logDir(root) + file;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
+    struct stat st;
+    int fd = cachedDescriptor(path);
+    // A kept descriptor whose file has lost its last name (removed behind the writers' back) is stale.
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || st.st_nlink == 0)) {
+        forgetDescriptor(path);
+        fd = -1;
+    }
     if (fd < 0) {
-        if (errno != ENOENT) {
-            warn(path + ": " + std::strerror(errno));
+        fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0) {
+            if (errno != ENOENT) {
+                warn(path + ": " + std::strerror(errno));
+                return Outcome::Failed;
+            }
+            return replaceFileLocked(root, file, header + row) ? Outcome::Created : Outcome::Failed;
+        }
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd);
+            warn(path + ": not a file");
             return Outcome::Failed;
         }
-        return replaceFileLocked(root, file, header + row) ? Outcome::Created : Outcome::Failed;
-    }
-
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        warn(path + ": not a file");
-        return Outcome::Failed;
+        rememberDescriptor(path, fd);
     }
     // One write(2) per row: a process killed around it leaves the whole line or none of it.
     ssize_t written;
     do {
         written = ::write(fd, row.data(), row.size());
     } while (written < 0 && errno == EINTR);
-    Outcome outcome = Outcome::Appended;
     if (written != static_cast<ssize_t>(row.size())) {
         // A part of a line would join the next row: cut the file back to where it was.
         warn(path + ": short write");
         if (written > 0 && ::ftruncate(fd, st.st_size) != 0)
             warn(path + ": cannot cut back a partial row");
-        outcome = Outcome::Failed;
+        forgetDescriptor(path);
+        return Outcome::Failed;
     }
-    ::close(fd);
-    return outcome;
+    return Outcome::Appended;
 }
 
 bool LogFileStore::replaceFileLocked(const std::string &root, const std::string &file, const std::string &content)
@@ -107,10 +143,25 @@ bool LogFileStore::replaceFileLocked(const std::string &root, const std::string 
         warn(dir + ": cannot create");
         return false;
     }
+    forgetDescriptor(dir + file);
     std::string error;
     if (!host::writeFileAtomically(dir + file, content, &error)) {
         warn(error);
         return false;
     }
     return true;
+}
+
+void LogFileStore::closeDescriptorsLocked(const std::string &root)
+{
+    const std::string prefix = logDir(root);
+    std::lock_guard<std::mutex> lock(s_descriptorMutex);
+    for (auto it = s_descriptors->begin(); it != s_descriptors->end();) {
+        if (it->first.compare(0, prefix.size(), prefix) == 0) {
+            ::close(it->second);
+            it = s_descriptors->erase(it);
+        } else {
+            ++it;
+        }
+    }
 }

@@ -2,7 +2,8 @@
 // and first row moved into place from a temporary file); later rows are appended with one write(2)
 // each on an O_APPEND descriptor, so a killed process leaves only whole lines, and concurrent writers
 // never lose each other's rows. One lock per root serialises its writers and the upload pass's move of
-// the Log folder.
+// the Log folder. Descriptors stay open between appends (a file whose last link is gone is reopened)
+// and are closed before the folder moves.
 #pragma once
 
 #include <mutex>
@@ -33,4 +34,7 @@ public:
                                      const std::string &row);
     // Replaces Log/<file> with `content` (created with the folder as needed). Root lock held by the caller.
     static bool replaceFileLocked(const std::string &root, const std::string &file, const std::string &content);
+    // Closes the descriptors kept open for appends under `root` (before its Log folder is moved).
+    // Root lock held by the caller.
+    static void closeDescriptorsLocked(const std::string &root);
 };

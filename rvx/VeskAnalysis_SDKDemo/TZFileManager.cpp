@@ -29,9 +29,10 @@ bool TZFileManager::reName(const std::string &name, const std::string &root)
         return false;
     const std::string from = LogFileStore::logDir(root);
     const std::string to = LogFileStore::rootDir(root) + name;
-    // Writers hold the same lock and close their descriptors before releasing it, so no row is
+    // Writers hold the same lock, and their kept descriptors are closed before the move, so no row is
     // appended to a batch that has already been moved away.
     std::lock_guard<std::mutex> lock(LogFileStore::rootLock(root));
+    LogFileStore::closeDescriptorsLocked(root);
     std::error_code error;
     std::filesystem::rename(from.substr(0, from.size() - 1), to, error);
     if (error) {

@@ -20,37 +20,25 @@
 #include <cstring>
 #include <ctime>
 #include <mutex>
-#include <sys/stat.h>
 
 namespace {
 
-// The bundle's Info.plist is read once and kept, as the platform keeps its bundle's dictionary; it is
-// read again only when the bundle or the file changes (tests swap them).
+// The bundle's Info.plist is read once per bundle and kept, as the platform keeps its bundle's
+// dictionary for the life of the process (the bundle is read-only).
 std::optional<std::string> infoPlistText(const std::string &key)
 {
     static std::mutex mutex;
-    static std::string cachedPath;
-    static struct timespec cachedTime = {};
-    static off_t cachedSize = -1;
+    static std::string cachedBundle;
     static std::optional<PlistTextDictionary> cached;
 
-    const std::string path = host::AppPaths::bundleDir() + "Info.plist";
-    struct stat st;
-    const bool present = ::stat(path.c_str(), &st) == 0;
+    const std::string bundle = host::AppPaths::bundleDir();
     std::lock_guard<std::mutex> lock(mutex);
-    if (!present) {
-        cachedPath.clear();
-        return std::nullopt;
-    }
-    if (path != cachedPath || st.st_size != cachedSize || st.st_mtim.tv_sec != cachedTime.tv_sec ||
-        st.st_mtim.tv_nsec != cachedTime.tv_nsec) {
+    if (bundle != cachedBundle) {
         PlistTextDictionary info;
         cached.reset();
-        if (PlistTextDictionary::load(path, info) == PlistTextDictionary::LoadResult::Loaded)
+        if (PlistTextDictionary::load(bundle + "Info.plist", info) == PlistTextDictionary::LoadResult::Loaded)
             cached = std::move(info);
-        cachedPath = path;
-        cachedSize = st.st_size;
-        cachedTime = st.st_mtim;
+        cachedBundle = bundle;
     }
     return cached ? cached->text(key) : std::nullopt;
 }

@@ -138,7 +138,10 @@ TEST_F(DeviceFactsTest, AppAndSystemTextsComeFromInfoPlistAndTheProfile)
     ASSERT_TRUE(host::DeviceProfile::set(phoneOfPoints(320, 568, "7.0.4")));
     EXPECT_EQ(TZGetData::getSystemName(), "iPhone OS7.0.4");
 
-    writeFile(bundle + "Info.plist", "not a plist");
+    // Another bundle whose Info.plist does not read.
+    std::filesystem::create_directories(root + "/other");
+    writeFile(root + "/other/Info.plist", "not a plist");
+    host::AppPaths::set(root + "/other", home);
     EXPECT_EQ(TZGetData::getAppVersion(), std::nullopt);
     EXPECT_EQ(TZGetData::getBundleID(), std::nullopt);
 }
