@@ -149,11 +149,12 @@ ScriptedReply AnalyticsCollector::closedConnection()
     return reply;
 }
 
-void AnalyticsCollector::script(const std::string &path, std::vector<ScriptedReply> replies)
+void AnalyticsCollector::script(const std::string &path, std::vector<ScriptedReply> replies, bool cycle)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_scripts[path] = std::move(replies);
     m_served[path] = 0;
+    m_cycle[path] = cycle;
 }
 
 ScriptedReply AnalyticsCollector::next(const std::string &path)
@@ -163,7 +164,8 @@ ScriptedReply AnalyticsCollector::next(const std::string &path)
     if (replies.empty())
         return ScriptedReply(404, {}, "no script");
     size_t &served = m_served[path];
-    const ScriptedReply reply = replies[std::min(served, replies.size() - 1)];
+    const ScriptedReply reply =
+        replies[m_cycle[path] ? served % replies.size() : std::min(served, replies.size() - 1)];
     ++served;
     return reply;
 }

@@ -55,8 +55,8 @@ public:
     std::vector<Upload> uploads() const;
     static std::vector<Part> multipartParts(const RecordedRequest &request);
 
-    // Replaces the route's script.
-    void script(const std::string &path, std::vector<ScriptedReply> replies);
+    // Replaces the route's script; with `cycle` the replies repeat from the first once all were served.
+    void script(const std::string &path, std::vector<ScriptedReply> replies, bool cycle = false);
     // A JSON reply with this status.
     static ScriptedReply json(int status, const std::string &body);
     // A reply whose connection closes before its body arrives.
@@ -79,6 +79,7 @@ private:
     std::mutex m_mutex;
     std::map<std::string, std::vector<ScriptedReply>> m_scripts;
     std::map<std::string, size_t> m_served;
+    std::map<std::string, bool> m_cycle;
 };
 
 } // namespace testsupport
