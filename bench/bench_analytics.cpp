@@ -1,6 +1,7 @@
 // Publisher event texts through the record writer against the same lines appended, one write(2)
 // each, to a file opened once with O_APPEND: the cost of the writer's lock, open and facts per line.
 // Login rows (which read every device fact) are measured too.
+#include "Tzlib/Tzlib.h"
 #include "VeskAnalysis_SDKDemo/SessionValues.h"
 #include "VeskAnalysis_SDKDemo/TZLogService.h"
 #include "VeskAnalysis_SDKDemo/TZRVXGameinfo.h"
@@ -56,6 +57,16 @@ void BM_EventTextsThroughTheWriter(benchmark::State &state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_EventTextsThroughTheWriter)->Iterations(100000)->Unit(benchmark::kMicrosecond);
+
+void BM_EventTextsThroughTzlib(benchmark::State &state)
+{
+    TempHome home;
+    int64_t i = 0;
+    for (auto _ : state)
+        Tzlib::onEvent(eventText(i++));
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_EventTextsThroughTzlib)->Iterations(100000)->Unit(benchmark::kMicrosecond);
 
 void BM_SameLinesAppendedToAnOpenFile(benchmark::State &state)
 {
