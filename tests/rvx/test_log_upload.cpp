@@ -244,6 +244,41 @@ TEST_F(LogUploadTest, ArchiveNamesKeepTheAppKeyInsideTheRoot)
     EXPECT_NE(TZFileASIUpload::uuid(), TZFileASIUpload::uuid());
 }
 
+TEST_F(LogUploadTest, APassSamplesTheProcessOnlyWithARealmWhileActive)
+{
+    ONLINE_FLAG.store(true);
+    TZRVXGameinfo::sharedInstance()->setAppgamerealm(std::string(""));
+    TZFileUploadService::uploading();
+    EXPECT_EQ(collector.uploads().size(), 0u) << "no realm, no records: nothing to close or send";
+    TZRVXGameinfo::sharedInstance()->setAppgamerealm(std::string("s1"));
+    host::WallClock::advance(60);
+    TZFileUploadService::uploading();
+    ONLINE_FLAG.store(false);
+    const auto uploads = collector.uploads();
+    ASSERT_EQ(uploads.size(), 2u);
+    for (const auto &upload : uploads) {
+        const auto entries = readZipBytes(upload.file()->content, root + "/s.zip");
+        ASSERT_EQ(entries.size(), 1u);
+        EXPECT_EQ(entries[0].name, "online.log");
+        EXPECT_EQ(split(lines(entries[0].content).at(1)).at(15), "s1");
+    }
+}
+
+TEST_F(LogUploadTest, TheUploadThreadRunsAPassEachInterval)
+{
+    TZFileUploadService::setInterval(0.05);
+    const int before = TZFileUploadService::passCount();
+    TZFileUploadService::Threadrun();
+    TZFileUploadService::Threadrun();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (TZFileUploadService::passCount() < before + 3 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    TZFileUploadService::stopThread();
+    TZFileUploadService::setInterval(60);
+    EXPECT_GE(TZFileUploadService::passCount(), before + 3);
+    EXPECT_FALSE(TZFileUploadService::isThreadRunning());
+}
+
 TEST(UploadJudgeTest, OnlyASuccessReadingOneConfirms)
 {
     for (const char *yes : {"{\"success\":1}", "{\"success\":true}", "{\"success\":\"1\"}", "{\"success\":1.5}"})
