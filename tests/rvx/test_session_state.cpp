@@ -162,6 +162,7 @@ TEST(SessionValuesTest, ReadersOnlyEverSeeWholeWrittenValues)
     info->setPrefixStr(a);
     strChannel.set(a);
     info->setApplevel(1);
+    info->setUserID(a);
     std::atomic<bool> stop{false};
     std::atomic<int> torn{0};
     std::thread writer([&] {
@@ -178,12 +179,14 @@ TEST(SessionValuesTest, ReadersOnlyEverSeeWholeWrittenValues)
     for (int r = 0; r < 2; ++r) {
         readers.emplace_back([&] {
             while (!stop.load()) {
-                for (const auto &value : {info->prefixStr(), strChannel.get()}) {
-                    if (!value || (*value != a && *value != b))
-                        ++torn;
-                }
+                const auto prefix = info->prefixStr();
+                if (!prefix || (*prefix != a && *prefix != b))
+                    ++torn;
+                const auto channel = strChannel.get();
+                if (!channel || (*channel != a && *channel != b))
+                    ++torn;
                 const auto user = info->userID();
-                if (user && *user != a && *user != b)
+                if (!user || (*user != a && *user != b))
                     ++torn;
                 const int level = info->applevel();
                 if (level != 1 && level != -1)
