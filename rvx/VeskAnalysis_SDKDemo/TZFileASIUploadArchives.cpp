@@ -117,7 +117,8 @@ void TZFileASIUpload::uploadArchives(const std::string &root, const std::string 
         request.setMultipartBody({project, file});
         const host::HttpResponse response = host::HttpClient::shared().send(request);
         if (!response.ok()) {
-            std::fprintf(stderr, "rvx: %s kept: %s\n", archive.c_str(), response.errorMessage.c_str());
+            std::fprintf(stderr, "rvx: %s/%s kept: %s\n", root.c_str(),
+                         TZFileUploadService::loggedName(archive).c_str(), host::httpErrorName(response.error));
             continue;
         }
         if (uploadConfirmed(response.body))

@@ -1,6 +1,7 @@
 #include "VeskAnalysis_SDKDemo/TZFileManager.h"
 
 #include "VeskAnalysis_SDKDemo/LogFileStore.h"
+#include "VeskAnalysis_SDKDemo/TZFileUploadService.h"
 
 #include "zip/ZipWriter.h"
 
@@ -64,7 +65,8 @@ bool TZFileManager::zipFile(const std::string &name, const std::string &root)
               [](const host::ZipEntrySource &a, const host::ZipEntrySource &b) { return a.name < b.name; });
     std::string error;
     if (!host::writeZipArchive(LogFileStore::rootDir(root) + name + ".zip", entries, &error)) {
-        std::fprintf(stderr, "rvx: batch %s not packed: %s\n", name.c_str(), error.c_str());
+        // The writer's reason names paths, which hold the app key: only the redacted name is logged.
+        std::fprintf(stderr, "rvx: batch %s/%s not packed\n", root.c_str(), TZFileUploadService::loggedName(name).c_str());
         return false;
     }
     return true;

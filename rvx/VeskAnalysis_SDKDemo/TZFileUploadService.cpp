@@ -132,7 +132,8 @@ void boundQueue(const std::string &root)
             break;
         if (TZFileManager::removeFile(oldest.name, root)) {
             std::fprintf(stderr, "rvx: %s/%s dropped: the queue holds at most %zu archives or %llu bytes\n",
-                         root.c_str(), oldest.name.c_str(), maxArchives, static_cast<unsigned long long>(maxBytes));
+                         root.c_str(), TZFileUploadService::loggedName(oldest.name).c_str(), maxArchives,
+                         static_cast<unsigned long long>(maxBytes));
             --count;
             total -= oldest.size;
         }
@@ -234,6 +235,22 @@ void TZFileUploadService::setQueueLimits(size_t maxArchives, uint64_t maxBytes)
 int TZFileUploadService::passCount()
 {
     return s_passes.load();
+}
+
+std::string TZFileUploadService::loggedName(const std::string &name)
+{
+    const std::string prefix = std::string(kFileStart) + "_";
+    std::string stem = name;
+    std::string extension;
+    if (endsWith(stem, ".zip")) {
+        extension = ".zip";
+        stem.erase(stem.size() - 4);
+    }
+    const size_t version = stem.rfind('_');
+    const size_t minute = version == std::string::npos || version == 0 ? std::string::npos : stem.rfind('_', version - 1);
+    if (stem.rfind(prefix, 0) != 0 || minute == std::string::npos || minute < prefix.size())
+        return "(an archive)";
+    return prefix + "*" + stem.substr(minute) + extension;
 }
 
 std::string TZFileUploadService::getNewZipName()

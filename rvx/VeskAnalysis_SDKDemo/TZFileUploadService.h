@@ -19,6 +19,10 @@ public:
     // "RVX001_<app key>_<yyyyMMddHHmm>_1.0.13"; separators and ".." in the key are replaced.
     static std::string getNewZipName();
 
+    // An archive or batch name as logs show it: the app key (a secret of the ad-tracking service too)
+    // replaced by "*" ("RVX001_*_201406121600_1.0.13.zip").
+    static std::string loggedName(const std::string &name);
+
     // The pass interval (60 s), read when the thread starts.
     static void setInterval(double seconds);
     // The bound of each root's queue of archives: packing beyond drops the oldest first.

@@ -279,6 +279,32 @@ TEST_F(LogUploadTest, TheUploadThreadRunsAPassEachInterval)
     EXPECT_FALSE(TZFileUploadService::isThreadRunning());
 }
 
+TEST_F(LogUploadTest, LogsNeverShowTheAppKey)
+{
+    strAppkey.set(std::string("SECRETKEY42"));
+    testing::internal::CaptureStderr();
+    TZFileUploadService::setQueueLimits(1, 1024 * 1024);
+    host::NetworkState::setOverride(host::NetworkStatus{false, false});
+    for (int i = 0; i < 2; ++i) {
+        TZLogService::loginWithPath("RVX");
+        TZFileUploadService::uploading();
+        host::WallClock::advance(60);
+    }
+    host::NetworkState::setOverride(host::NetworkStatus{true, true});
+    collector.script(C::kUpload, {C::closedConnection()});
+    TZLogService::loginWithPath("RVX");
+    TZLogService::loginWithPath("NEWRVX"); // and its login post, which carries the key
+    TZFileUploadService::uploading();
+    settlePosts();
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log.find("SECRETKEY42"), std::string::npos) << log;
+    EXPECT_NE(log.find("RVX/RVX001_*_201406121600_1.0.13.zip dropped"), std::string::npos) << log;
+    EXPECT_NE(log.find("kept"), std::string::npos) << log;
+    EXPECT_EQ(C::field(collector.requestsTo(C::kLogin).at(0).body, "secretkey"), "SECRETKEY42");
+    EXPECT_EQ(TZFileUploadService::loggedName("RVX001_a_b_201406121600_1.0.13"), "RVX001_*_201406121600_1.0.13");
+    EXPECT_EQ(TZFileUploadService::loggedName("other.zip"), "(an archive)");
+}
+
 TEST(UploadJudgeTest, OnlyASuccessReadingOneConfirms)
 {
     for (const char *yes : {"{\"success\":1}", "{\"success\":true}", "{\"success\":\"1\"}", "{\"success\":1.5}"})
