@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <random>
 #include <set>
@@ -54,6 +55,8 @@ protected:
 [[noreturn]] void runChild(int round, int reportFd)
 {
     host::WallClock::set(1402560000 + round * 864000.0);
+    host::NetworkState::setOverride(host::NetworkStatus{true, true});
+    TZFileASIUpload::setUploadTimeout(0.3);
     Tzlib::onStart(std::string("KEY1"), std::string("appstore"));
     for (long i = 0;; ++i) {
         const long number = round * 1000000L + i;
@@ -67,6 +70,19 @@ protected:
         }
         usleep(300);
     }
+}
+
+// The child driver, started by the test below as a fresh process of this program (a plain fork of a
+// process with server threads could inherit a lock one of them held).
+TEST(UploadDurabilityChild, Drive)
+{
+    const char *round = std::getenv("VANTOR_RVX_CHILD_ROUND");
+    if (!round)
+        GTEST_SKIP() << "the durability test's child driver";
+    host::AppPaths::set(std::getenv("VANTOR_RVX_CHILD_BUNDLE"), std::getenv("VANTOR_RVX_CHILD_HOME"));
+    host::UserDefaultsStore::standard().reload();
+    TZFileASIUpload::setUploadBaseUrls(std::getenv("VANTOR_RVX_CHILD_BI"), std::getenv("VANTOR_RVX_CHILD_MONITOR"));
+    runChild(std::atoi(round), std::atoi(std::getenv("VANTOR_RVX_CHILD_FD")));
 }
 
 TEST_F(UploadDurabilityTest, EveryReportedEventReachesTheCollectorInOneArchiveName)
@@ -88,7 +104,15 @@ TEST_F(UploadDurabilityTest, EveryReportedEventReachesTheCollectorInOneArchiveNa
         ASSERT_GE(child, 0);
         if (child == 0) {
             close(fds[0]);
-            runChild(round, fds[1]);
+            setenv("VANTOR_RVX_CHILD_ROUND", std::to_string(round).c_str(), 1);
+            setenv("VANTOR_RVX_CHILD_FD", std::to_string(fds[1]).c_str(), 1);
+            setenv("VANTOR_RVX_CHILD_BUNDLE", bundle.c_str(), 1);
+            setenv("VANTOR_RVX_CHILD_HOME", home.c_str(), 1);
+            setenv("VANTOR_RVX_CHILD_BI", collector.baseUrl().c_str(), 1);
+            setenv("VANTOR_RVX_CHILD_MONITOR", collector.monitorBaseUrl().c_str(), 1);
+            const char *arguments[] = {"rvx_tests", "--gtest_filter=UploadDurabilityChild.Drive", nullptr};
+            execv("/proc/self/exe", const_cast<char *const *>(arguments));
+            _exit(127);
         }
         close(fds[1]);
         const int killAfter = std::uniform_int_distribution<int>(30, 160)(random);
