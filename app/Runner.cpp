@@ -1,6 +1,7 @@
 #include "Runner.h"
 
 #include "AppDelegate.h"
+#include "LifeCycle.h"
 #include "CCDirector.h"
 #include "device/DeviceProfile.h"
 #include "dispatch/MainQueue.h"
@@ -74,6 +75,8 @@ int runVantor(const Options& options)
         AppDelegate app;
         app.run();
         started = app.isMainLoopRunning();
+        if (started)
+            postLaunchNotifications();
         host::RunLoop& loop = host::RunLoop::main();
         // The frame driver fires from the run loop; a director that ends itself stops the driver.
         while (started && app.isMainLoopRunning()) {
@@ -90,6 +93,8 @@ int runVantor(const Options& options)
             if (tern2d::CCDirector::sharedDirector()->getTotalFrames() == framesBefore)
                 host::ui::Compositor::shared().presentAlone(*surface);
         }
+        if (started)
+            postQuitNotifications();
         shutDownEngine(*surface);
         host::ui::Compositor::shared().reset(surface->makeCurrent());
     }

@@ -40,7 +40,7 @@ NetworkStatus NetworkState::current()
             return NetworkStatus{false, false};
         }
         if (std::strcmp(env, "wwan") == 0) {
-            return NetworkStatus{true, false};
+            return NetworkStatus{true, false, true};
         }
         if (std::strcmp(env, "wifi") == 0) {
             return NetworkStatus{true, true};
@@ -53,7 +53,8 @@ void NetworkState::setOverride(NetworkStatus status)
 {
     std::lock_guard<std::mutex> lock(s_mutex);
     s_overridden = true;
-    s_override = NetworkStatus{status.reachable, status.reachable && status.wifi};
+    const bool cellular = status.reachable && status.cellular;
+    s_override = NetworkStatus{status.reachable, status.reachable && status.wifi && !cellular, cellular};
 }
 
 void NetworkState::clearOverride()

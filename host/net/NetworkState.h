@@ -12,6 +12,9 @@ struct NetworkStatus
     bool reachable = false;
     // The default route leaves through a wireless interface (implies reachable).
     bool wifi = false;
+    // The route is the cellular (WWAN) one (implies reachable, excludes wifi). A Linux machine has no
+    // cellular modem of its own: only an override or VANTOR_NETWORK=wwan says so.
+    bool cellular = false;
 };
 
 class NetworkState
@@ -22,8 +25,10 @@ public:
     static NetworkStatus current();
     static bool isReachable() { return current().reachable; }
     static bool isWifi() { return current().wifi; }
+    static bool isCellular() { return current().cellular; }
 
-    // Overrides the answer until cleared; wifi without reachable is taken as down.
+    // Overrides the answer until cleared; wifi or cellular without reachable is taken as down, and
+    // cellular wins over wifi.
     static void setOverride(NetworkStatus status);
     static void clearOverride();
 

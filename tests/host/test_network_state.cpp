@@ -59,11 +59,23 @@ TEST_F(NetworkStateTest, TheOverrideDownGivesNeitherReachableNorWifi)
     EXPECT_EQ(NetworkState::isReachable(), NetworkState::machine().reachable);
 }
 
+TEST_F(NetworkStateTest, CellularIsOnlyEverAnOverrideOrTheEnvironment)
+{
+    NetworkState::setOverride(NetworkStatus{true, true, true});
+    EXPECT_TRUE(NetworkState::isCellular());
+    EXPECT_FALSE(NetworkState::isWifi()) << "one route: cellular wins";
+    NetworkState::setOverride(NetworkStatus{false, false, true});
+    EXPECT_FALSE(NetworkState::isCellular()) << "down is down";
+    NetworkState::clearOverride();
+    EXPECT_FALSE(NetworkState::machine().cellular);
+}
+
 TEST_F(NetworkStateTest, TheEnvironmentCanSayLoopbackIsTheNetwork)
 {
     setenv("VANTOR_NETWORK", "wwan", 1);
     EXPECT_TRUE(NetworkState::isReachable());
     EXPECT_FALSE(NetworkState::isWifi());
+    EXPECT_TRUE(NetworkState::isCellular());
     setenv("VANTOR_NETWORK", "down", 1);
     EXPECT_FALSE(NetworkState::isReachable());
     NetworkState::setOverride(NetworkStatus{true, false});

@@ -1,0 +1,141 @@
+// The log uploads of TZFileASIUpload: each waiting archive of a root, one multipart post.
+#include "VeskAnalysis_SDKDemo/TZFileASIUpload.h"
+
+#include "VeskAnalysis_SDKDemo/JsonReplies.h"
+#include "VeskAnalysis_SDKDemo/LogFileStore.h"
+#include "VeskAnalysis_SDKDemo/TZFileManager.h"
+#include "VeskAnalysis_SDKDemo/TZFileUploadService.h"
+
+#include "http/HttpClient.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <mutex>
+#include <random>
+
+namespace {
+
+std::mutex s_mutex;
+std::string s_biUpload;
+std::string s_monitor;
+bool s_urlsSet = false;
+double s_uploadTimeout = 60.0;
+
+// Unset, the endpoints are hosts that never resolve: uploads fail as transport errors and the
+// archives wait on disk.
+std::string fromEnvironment(const char *name, const char *fallback)
+{
+    const char *value = std::getenv(name);
+    return value && *value ? std::string(value) : std::string(fallback);
+}
+
+bool endsWith(const std::string &text, const std::string &suffix)
+{
+    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+} // namespace
+
+void TZFileASIUpload::setUploadBaseUrls(const std::string &biUpload, const std::string &monitor)
+{
+    std::lock_guard<std::mutex> lock(s_mutex);
+    s_biUpload = biUpload;
+    s_monitor = monitor;
+    s_urlsSet = true;
+}
+
+std::string TZFileASIUpload::biUploadUrl()
+{
+    std::lock_guard<std::mutex> lock(s_mutex);
+    return (s_urlsSet ? s_biUpload : fromEnvironment("VANTOR_BI_UPLOAD_URL", "http://bi.vantor.invalid")) + "/upload";
+}
+
+std::string TZFileASIUpload::monitorUploadUrl()
+{
+    std::lock_guard<std::mutex> lock(s_mutex);
+    return (s_urlsSet ? s_monitor : fromEnvironment("VANTOR_MONITOR_URL", "http://monitor.vantor.invalid:81")) +
+           "/AppServer/UploadFileServlet";
+}
+
+void TZFileASIUpload::setUploadTimeout(double seconds)
+{
+    std::lock_guard<std::mutex> lock(s_mutex);
+    s_uploadTimeout = seconds;
+}
+
+void TZFileASIUpload::uploadData()
+{
+    uploadArchives("RVX", biUploadUrl());
+}
+
+void TZFileASIUpload::newUploadData()
+{
+    uploadArchives("NEWRVX", monitorUploadUrl());
+}
+
+bool TZFileASIUpload::uploadConfirmed(const std::string &body)
+{
+    Json::Value root;
+    return parseJsonObject(body, root) && integerOf(root.get("success", Json::Value())) == 1;
+}
+
+void TZFileASIUpload::uploadArchives(const std::string &root, const std::string &url)
+{
+    const std::string dir = LogFileStore::rootDir(root);
+    std::vector<std::string> archives;
+    if (DIR *listing = ::opendir(dir.c_str())) {
+        while (const dirent *entry = ::readdir(listing)) {
+            const std::string name = entry->d_name;
+            struct stat st;
+            // Exactly ".zip", and a regular file: "X.ZIP" and a folder "a.zip" are never sent.
+            if (endsWith(name, ".zip") && name.size() > 4 && ::lstat((dir + name).c_str(), &st) == 0 &&
+                S_ISREG(st.st_mode))
+                archives.push_back(name);
+        }
+        ::closedir(listing);
+    }
+    double timeout;
+    {
+        std::lock_guard<std::mutex> lock(s_mutex);
+        timeout = s_uploadTimeout;
+    }
+    for (const std::string &archive : archives) {
+        host::HttpRequest request;
+        request.method = "POST";
+        request.url = url;
+        request.timeout = timeout;
+        host::HttpPart project;
+        project.name = "project";
+        project.value = "RVX001";
+        host::HttpPart file;
+        file.name = TZFileUploadService::getNewZipName() + ".zip";
+        file.filePath = dir + archive;
+        file.fileName = archive;
+        file.contentType = "application/zip";
+        request.setMultipartBody({project, file});
+        const host::HttpResponse response = host::HttpClient::shared().send(request);
+        if (!response.ok()) {
+            std::fprintf(stderr, "rvx: %s/%s kept: %s\n", root.c_str(),
+                         TZFileUploadService::loggedName(archive).c_str(), host::httpErrorName(response.error));
+            continue;
+        }
+        if (uploadConfirmed(response.body))
+            TZFileManager::removeFile(archive, root);
+    }
+}
+
+std::string TZFileASIUpload::uuid()
+{
+    std::random_device device;
+    unsigned char b[16];
+    for (unsigned char &c : b)
+        c = static_cast<unsigned char>(device() & 0xFF);
+    b[6] = static_cast<unsigned char>((b[6] & 0x0F) | 0x40);
+    b[8] = static_cast<unsigned char>((b[8] & 0x3F) | 0x80);
+    char text[37];
+    std::snprintf(text, sizeof text, "%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X", b[0],
+                  b[1], b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]);
+    return text;
+}

@@ -1,0 +1,38 @@
+// The log upload: once a minute, on a thread of its own, each root's Log folder is closed into a zip
+// archive that waits on disk until the collector confirms it; once more on the main thread when the
+// app terminates. Passes never overlap.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+class TZFileUploadService
+{
+public:
+    // Starts the upload thread: a pass every interval, the first one interval after the start. A
+    // second call while it runs does nothing.
+    static void Threadrun();
+    // One pass: an online sample when a realm is set, then for "RVX" and "NEWRVX" close the batch,
+    // pack it, and send every waiting archive when online.
+    static void uploading();
+    // "RVX001_<app key>_<yyyyMMddHHmm>_1.0.13"; separators and ".." in the key are replaced.
+    static std::string getNewZipName();
+
+    // An archive or batch name as logs show it: the app key (a secret of the ad-tracking service too)
+    // replaced by "*" ("RVX001_*_201406121600_1.0.13.zip").
+    static std::string loggedName(const std::string &name);
+
+    // The pass interval (60 s), read when the thread starts.
+    static void setInterval(double seconds);
+    // The bound of each root's queue of archives: packing beyond drops the oldest first.
+    static constexpr size_t kMaxArchives = 64;
+    static constexpr uint64_t kMaxArchiveBytes = 32ull * 1024 * 1024;
+    static void setQueueLimits(size_t maxArchives, uint64_t maxBytes);
+
+    // Ends the upload thread and waits for it (tests; the app never stops it).
+    static void stopThread();
+    static bool isThreadRunning();
+    // Passes run so far in this process.
+    static int passCount();
+};

@@ -1,0 +1,238 @@
+#include "AnalyticsCollector.h"
+
+#include <cctype>
+#include <chrono>
+#include <thread>
+
+namespace testsupport {
+
+const char *const AnalyticsCollector::kActivate = "/adapi/activate";
+const char *const AnalyticsCollector::kLogin = "/adapi/login";
+const char *const AnalyticsCollector::kRegister = "/adapi/register";
+const char *const AnalyticsCollector::kPayment = "/adapi/payment";
+const char *const AnalyticsCollector::kUpload = "/upload";
+const char *const AnalyticsCollector::kMonitorUpload = "/AppServer/UploadFileServlet";
+
+AnalyticsCollector::AnalyticsCollector()
+{
+    m_scripts[kActivate] = {json(200, "{\"status\":0}")};
+    m_scripts[kLogin] = {json(200, "{\"msg\":\"success\"}")};
+    m_scripts[kRegister] = {json(200, "{\"status\":1}")};
+    m_scripts[kPayment] = {json(200, "{\"status\":1}")};
+    m_scripts[kUpload] = {json(200, "{\"success\":1}")};
+    m_scripts[kMonitorUpload] = {json(200, "{\"success\":1}")};
+    for (const char *path : {kActivate, kLogin, kRegister, kPayment, kUpload}) {
+        const std::string route = path;
+        m_server.route("POST", route, [this, route](const RecordedRequest &) { return next(route); });
+    }
+    const std::string monitorRoute = kMonitorUpload;
+    m_monitor.route("POST", monitorRoute, [this, monitorRoute](const RecordedRequest &) { return next(monitorRoute); });
+}
+
+std::vector<RecordedRequest> AnalyticsCollector::requestsTo(const std::string &path) const
+{
+    return path == kMonitorUpload ? m_monitor.requestsTo(path) : m_server.requestsTo(path);
+}
+
+const AnalyticsCollector::Part *AnalyticsCollector::Upload::file() const
+{
+    for (const Part &part : parts) {
+        if (!part.fileName.empty())
+            return &part;
+    }
+    return nullptr;
+}
+
+std::string AnalyticsCollector::Upload::project() const
+{
+    for (const Part &part : parts) {
+        if (part.name == "project" && part.fileName.empty())
+            return part.content;
+    }
+    return "<absent>";
+}
+
+std::vector<AnalyticsCollector::Upload> AnalyticsCollector::uploads() const
+{
+    std::vector<Upload> out;
+    for (const char *route : {kUpload, kMonitorUpload}) {
+        for (const RecordedRequest &request : requestsTo(route))
+            out.push_back({route, multipartParts(request)});
+    }
+    return out;
+}
+
+namespace {
+
+// The value of `key` in a header value such as `form-data; name="a"; filename="b"`.
+std::string headerParameter(const std::string &value, const std::string &key)
+{
+    const std::string marker = key + "=\"";
+    size_t at = 0;
+    while ((at = value.find(marker, at)) != std::string::npos) {
+        if (at == 0 || value[at - 1] == ' ' || value[at - 1] == ';') {
+            const size_t start = at + marker.size();
+            const size_t end = value.find('"', start);
+            return end == std::string::npos ? std::string() : value.substr(start, end - start);
+        }
+        at += marker.size();
+    }
+    return std::string();
+}
+
+} // namespace
+
+std::vector<AnalyticsCollector::Part> AnalyticsCollector::multipartParts(const RecordedRequest &request)
+{
+    std::vector<Part> parts;
+    const std::string type = request.header("Content-Type");
+    const size_t b = type.find("boundary=");
+    if (b == std::string::npos)
+        return parts;
+    std::string boundary = type.substr(b + 9);
+    if (!boundary.empty() && boundary.front() == '"')
+        boundary = boundary.substr(1, boundary.find('"', 1) - 1);
+    const std::string delimiter = "--" + boundary;
+    const std::string &body = request.body;
+    size_t at = body.find(delimiter);
+    while (at != std::string::npos) {
+        at += delimiter.size();
+        if (body.compare(at, 2, "--") == 0)
+            break;
+        at += 2; // CRLF
+        const size_t headersEnd = body.find("\r\n\r\n", at);
+        if (headersEnd == std::string::npos)
+            break;
+        Part part;
+        const std::string headers = body.substr(at, headersEnd - at);
+        size_t line = 0;
+        while (line < headers.size()) {
+            size_t end = headers.find("\r\n", line);
+            if (end == std::string::npos)
+                end = headers.size();
+            const std::string header = headers.substr(line, end - line);
+            const size_t colon = header.find(':');
+            std::string name = header.substr(0, colon);
+            for (char &c : name)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            const std::string value = colon == std::string::npos ? std::string() : header.substr(colon + 1);
+            if (name == "content-disposition") {
+                part.name = headerParameter(value, "name");
+                part.fileName = headerParameter(value, "filename");
+            } else if (name == "content-type") {
+                part.contentType = value.substr(value.find_first_not_of(' '));
+            }
+            line = end + 2;
+        }
+        const size_t contentStart = headersEnd + 4;
+        const size_t next = body.find("\r\n" + delimiter, contentStart);
+        if (next == std::string::npos)
+            break;
+        part.content = body.substr(contentStart, next - contentStart);
+        parts.push_back(std::move(part));
+        at = next + 2;
+    }
+    return parts;
+}
+
+ScriptedReply AnalyticsCollector::json(int status, const std::string &body)
+{
+    ScriptedReply reply(status, {}, body);
+    reply.contentType = "application/json";
+    return reply;
+}
+
+ScriptedReply AnalyticsCollector::closedConnection()
+{
+    ScriptedReply reply = json(200, "{\"status\":1,\"msg\":\"success\"}");
+    reply.faults.dropAfter = 0;
+    return reply;
+}
+
+void AnalyticsCollector::script(const std::string &path, std::vector<ScriptedReply> replies, bool cycle)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_scripts[path] = std::move(replies);
+    m_served[path] = 0;
+    m_cycle[path] = cycle;
+}
+
+ScriptedReply AnalyticsCollector::next(const std::string &path)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const std::vector<ScriptedReply> &replies = m_scripts[path];
+    if (replies.empty())
+        return ScriptedReply(404, {}, "no script");
+    size_t &served = m_served[path];
+    const ScriptedReply reply =
+        replies[m_cycle[path] ? served % replies.size() : std::min(served, replies.size() - 1)];
+    ++served;
+    return reply;
+}
+
+bool AnalyticsCollector::waitForRequests(const std::string &path, size_t count, double seconds) const
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (m_server.requestsTo(path).size() < count) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+namespace {
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+std::string decode(const std::string &text)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0) {
+            out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+std::vector<std::pair<std::string, std::string>> AnalyticsCollector::formFields(const std::string &body)
+{
+    std::vector<std::pair<std::string, std::string>> fields;
+    size_t start = 0;
+    while (start <= body.size() && !body.empty()) {
+        const size_t amp = body.find('&', start);
+        const std::string pair = body.substr(start, amp == std::string::npos ? std::string::npos : amp - start);
+        const size_t eq = pair.find('=');
+        fields.emplace_back(decode(pair.substr(0, eq)), eq == std::string::npos ? std::string() : decode(pair.substr(eq + 1)));
+        if (amp == std::string::npos)
+            break;
+        start = amp + 1;
+    }
+    return fields;
+}
+
+std::string AnalyticsCollector::field(const std::string &body, const std::string &name)
+{
+    for (const auto &[key, value] : formFields(body)) {
+        if (key == name)
+            return value;
+    }
+    return "<absent>";
+}
+
+} // namespace testsupport
