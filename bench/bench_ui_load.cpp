@@ -159,8 +159,8 @@ std::string layout(bool systemLabels)
         std::string children;
         const int leaves = g == kGroups - 1 ? 18 : 19; // the root takes the last place
         if (kind == "PageView") {
-            // Pages are panels: three of them share the leaves.
-            const int pageLeaves[3] = {6, 5, leaves - 13};
+            // Pages are panels: three of them, sharing what is left of the group's places.
+            const int pageLeaves[3] = {6, 5, leaves - 3 - 11};
             for (int p = 0; p < 3; ++p) {
                 std::string pageChildren;
                 const int pageTag = tag++;
