@@ -20,6 +20,7 @@
 #include "Studio/GUI/UIWidgets/Slider.h"
 #include "Studio/GUI/UIWidgets/TextField.h"
 #include "Studio/Reader/GUIReader.h"
+#include "Studio/Reader/WidgetPropertiesReader.h"
 #include "cocoa/CCArray.h"
 #include "base_nodes/CCAtlasNode.h"
 #include "sprite_nodes/CCSprite.h"
@@ -148,6 +149,19 @@ TEST_F(OldFormatTest, ClassTableAndUnknownClasses)
     EXPECT_EQ(color.g, 0);
     EXPECT_EQ(color.b, 0);
     EXPECT_TRUE(childAt(root, 0)->getAnchorPoint().equals(CCPoint(0.5f, 1)));
+}
+
+TEST_F(OldFormatTest, DeepNestingStopsAtTheTreeLimit)
+{
+    std::string tree = record("Panel", "{}");
+    for (int i = 0; i < 400; ++i)
+        tree = R"({"classname": "Panel", "options": {}, "children": [)" + tree + "]}";
+    Widget *root = loadOld("[" + tree + "]");
+    ASSERT_NE(root, nullptr);
+    int depth = 0;
+    for (Widget *node = root; node; node = childAt(node, 0))
+        ++depth;
+    EXPECT_LE(depth, WidgetPropertiesReader::kMaxTreeDepth + 2);
 }
 
 TEST_F(OldFormatTest, PlainTextureNamesByMergedTexture)
