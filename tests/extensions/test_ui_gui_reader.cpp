@@ -65,13 +65,13 @@ TEST_F(GUIReaderTest, AMissingJsonFileSaysSoOnStandardOutput)
 
 TEST_F(GUIReaderTest, OldLayoutsAndBadBinariesGiveNull)
 {
-    // The old format is not read by this build: null, with a warning.
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(reader()->widgetFromJsonFile("ui/old_format.json"), nullptr);
-    EXPECT_EQ(loadJson(R"({"version": "0.2.4.9", "widgetTree": {"classname": "Panel"}})"), nullptr);
+    // JSON without a version, or below 250, goes to the old-format reader; the old format has no binary
+    // form.
+    EXPECT_NE(dynamic_cast<ui::Layout *>(reader()->widgetFromJsonFile("ui/old_format.json")), nullptr);
+    EXPECT_NE(dynamic_cast<ui::Layout *>(
+                  loadJson(R"({"version": "0.2.4.9", "widgetTree": {"classname": "Panel"}})")),
+              nullptr);
     EXPECT_EQ(loadJson("this is no JSON"), nullptr);
-    const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_NE(out.find("older than version 250"), std::string::npos) << out;
 
     const std::string tree = R"("widgetTree": {"classname": "Panel", "options": {}})";
     EXPECT_EQ(loadBinary("{" + tree + "}"), nullptr);

@@ -216,7 +216,8 @@ TEST_F(TreeBuilderTest, TheBinaryFuzzSeedsAreTheFixturesTwins)
     const char *update = std::getenv("VANTOR_UPDATE_GOLDENS");
     for (const char *name : {"panel", "pages", "reader_layout", "reader_scrollview", "reader_listview",
                              "reader_pageview", "reader_button", "reader_checkbox", "reader_imageview",
-                             "reader_slider", "reader_loadingbar"}) {
+                             "reader_slider", "reader_loadingbar", "reader_label", "reader_labelatlas",
+                             "reader_labelbmfont", "reader_textfield"}) {
         SCOPED_TRACE(name);
         std::ifstream in(fixtureRoot + "ui/a/" + name + ".json");
         const std::string json((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

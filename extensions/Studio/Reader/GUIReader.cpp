@@ -30,6 +30,11 @@
 #include "Studio/Reader/WidgetReader/PageViewReader/PageViewReader.h"
 #include "Studio/Reader/WidgetReader/ScrollViewReader/ScrollViewReader.h"
 #include "Studio/Reader/WidgetReader/ListViewReader/ListViewReader.h"
+#include "Studio/Reader/WidgetReader/LabelReader/LabelReader.h"
+#include "Studio/Reader/WidgetReader/LabelAtlasReader/LabelAtlasReader.h"
+#include "Studio/Reader/WidgetReader/LabelBMFontReader/LabelBMFontReader.h"
+#include "Studio/Reader/WidgetReader/TextFieldReader/TextFieldReader.h"
+#include "Studio/Reader/WidgetPropertiesReader0250.h"
 #include "Studio/Trigger/ObjectFactory.h"
 #include "cocoa/CCDictionary.h"
 #include "cocoa/CCNS.h"
@@ -55,13 +60,15 @@ struct Registration
 
 // The property readers and the widget classes a layout names, registered again here in case a link left
 // a class's own static record out; the first registration of a name wins, so this changes nothing when
-// they are present. The label and text field readers join when they are built.
+// they are present.
 const Registration kRegistrations[] = {
     {"ButtonReader", &ButtonReader::createInstance},         {"CheckBoxReader", &CheckBoxReader::createInstance},
     {"SliderReader", &SliderReader::createInstance},         {"ImageViewReader", &ImageViewReader::createInstance},
     {"LoadingBarReader", &LoadingBarReader::createInstance}, {"LayoutReader", &LayoutReader::createInstance},
     {"PageViewReader", &PageViewReader::createInstance},     {"ScrollViewReader", &ScrollViewReader::createInstance},
-    {"ListViewReader", &ListViewReader::createInstance},
+    {"ListViewReader", &ListViewReader::createInstance},     {"LabelReader", &LabelReader::createInstance},
+    {"LabelAtlasReader", &LabelAtlasReader::createInstance}, {"LabelBMFontReader", &LabelBMFontReader::createInstance},
+    {"TextFieldReader", &TextFieldReader::createInstance},
     {"Button", &ui::Button::createInstance},         {"CheckBox", &ui::CheckBox::createInstance},
     {"ImageView", &ui::ImageView::createInstance},   {"Label", &ui::Label::createInstance},
     {"LabelAtlas", &ui::LabelAtlas::createInstance}, {"LabelBMFont", &ui::LabelBMFont::createInstance},
@@ -157,8 +164,7 @@ CCSize GUIReader::getFileDesignSize(const char *fileName) const
 
 WidgetPropertiesReader *GUIReader::createOldFormatReader()
 {
-    CCLog("GUIReader: layouts older than version 250 are not read by this build");
-    return nullptr;
+    return new WidgetPropertiesReader0250();
 }
 
 ui::Widget *GUIReader::widgetFromJsonFile(const char *fileName)

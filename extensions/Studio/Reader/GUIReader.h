@@ -66,8 +66,7 @@ public:
     static std::string directoryOf(const std::string &fullPath);
 
 protected:
-    // Layouts older than version 250 are read by the old-format reader, which is not part of this build
-    // yet: this logs a warning and answers null, so such layouts load as null.
+    // The reader of layouts older than version 250 (one per load, released by the caller).
     virtual WidgetPropertiesReader *createOldFormatReader();
 
 private:

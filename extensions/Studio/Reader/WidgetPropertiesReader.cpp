@@ -138,14 +138,14 @@ std::string WidgetPropertiesReader::getWidgetReaderClassName(Widget *widget)
     return "WidgetReader";
 }
 
-// --- Current format: top levels ------------------------------------------------------------------------------
+// --- Top levels: JSON (both formats), current format --------------------------------------------------------
 
 WidgetPropertiesReader0300::WidgetPropertiesReader0300() {}
 
 WidgetPropertiesReader0300::~WidgetPropertiesReader0300() {}
 
-Widget *WidgetPropertiesReader0300::createWidget(const rapidjson::Value &document, const char *fullPath,
-                                                 const char *fileName)
+Widget *WidgetPropertiesReader::createWidgetFromJsonDocument(const rapidjson::Value &document, const char *fullPath,
+                                                             const char *fileName)
 {
     m_strFilePath = fullPath ? fullPath : "";
     DictionaryHelper *dic = json();
@@ -160,7 +160,7 @@ Widget *WidgetPropertiesReader0300::createWidget(const rapidjson::Value &documen
     const float designHeight = dic->getFloatValue_json(document, "designHeight");
     storeDesignSize(fileName, designWidth, designHeight);
 
-    Widget *widget = widgetFromJsonDictionary(dic->getSubDictionary_json(document, "widgetTree"), 0);
+    Widget *widget = widgetFromJsonDictionary(dic->getSubDictionary_json(document, "widgetTree"));
     if (!widget)
         return nullptr;
     if (widget->getContentSize().equals(CCSizeZero))
@@ -168,6 +168,12 @@ Widget *WidgetPropertiesReader0300::createWidget(const rapidjson::Value &documen
     ActionManager::shareManager()->initWithDictionary(fileName, dic->getSubDictionary_json(document, "animation"),
                                                       widget);
     return widget;
+}
+
+Widget *WidgetPropertiesReader0300::createWidget(const rapidjson::Value &document, const char *fullPath,
+                                                 const char *fileName)
+{
+    return createWidgetFromJsonDocument(document, fullPath, fileName);
 }
 
 Widget *WidgetPropertiesReader0300::createWidgetFromBinary(StudioLoader *loader, stExpStudioNode *rootNode,

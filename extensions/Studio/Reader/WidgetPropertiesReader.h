@@ -58,6 +58,11 @@ public:
     const std::string &getFilePath() const { return m_strFilePath; }
 
 protected:
+    // The top level of a JSON layout, the same in both formats: base path, sprite sheets, design size,
+    // the tree from "widgetTree" (through widgetFromJsonDictionary), root size and animation.
+    ui::Widget *createWidgetFromJsonDocument(const rapidjson::Value &document, const char *fullPath,
+                                             const char *fileName);
+
     std::string m_strFilePath;
 };
 

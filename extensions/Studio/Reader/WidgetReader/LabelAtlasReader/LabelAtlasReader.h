@@ -1,0 +1,23 @@
+// The atlas label reader: string, character-map image, glyph cell size and first character.
+#pragma once
+
+#include "Studio/Reader/WidgetReader/WidgetReader.h"
+
+namespace tern2d {
+namespace extension {
+
+// One reader object, made on first use and never released. Main thread only. It does not run the base
+// binary pass.
+class LabelAtlasReader : public WidgetReader
+{
+public:
+    static CCObject *createInstance();
+    static LabelAtlasReader *getInstance();
+    static ObjectFactory::TInfo Type;
+
+    virtual void setPropsFromJsonDictionary(ui::Widget *widget, const rapidjson::Value &options) override;
+    virtual void setPropsFromBinary(ui::Widget *widget, StudioLoader *loader, stExpStudioNode *options) override;
+};
+
+} // namespace extension
+} // namespace tern2d

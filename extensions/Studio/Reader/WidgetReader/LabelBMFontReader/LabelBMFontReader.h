@@ -1,0 +1,23 @@
+// The bitmap-font label reader: font description file and text.
+#pragma once
+
+#include "Studio/Reader/WidgetReader/WidgetReader.h"
+
+namespace tern2d {
+namespace extension {
+
+// One reader object, made on first use and never released. Main thread only. It does not run the base
+// binary pass.
+class LabelBMFontReader : public WidgetReader
+{
+public:
+    static CCObject *createInstance();
+    static LabelBMFontReader *getInstance();
+    static ObjectFactory::TInfo Type;
+
+    virtual void setPropsFromJsonDictionary(ui::Widget *widget, const rapidjson::Value &options) override;
+    virtual void setPropsFromBinary(ui::Widget *widget, StudioLoader *loader, stExpStudioNode *options) override;
+};
+
+} // namespace extension
+} // namespace tern2d

@@ -1,0 +1,23 @@
+// The system-font label reader: touch scaling, text, font size and name, text area and alignments.
+#pragma once
+
+#include "Studio/Reader/WidgetReader/WidgetReader.h"
+
+namespace tern2d {
+namespace extension {
+
+// One reader object, made on first use and never released. Main thread only. It does not run the base
+// binary pass.
+class LabelReader : public WidgetReader
+{
+public:
+    static CCObject *createInstance();
+    static LabelReader *getInstance();
+    static ObjectFactory::TInfo Type;
+
+    virtual void setPropsFromJsonDictionary(ui::Widget *widget, const rapidjson::Value &options) override;
+    virtual void setPropsFromBinary(ui::Widget *widget, StudioLoader *loader, stExpStudioNode *options) override;
+};
+
+} // namespace extension
+} // namespace tern2d
