@@ -29,6 +29,8 @@ string(REPLACE "(CCObject*)  self->autorelease();" "(CCObject*)  toluafix_script
 string(REPLACE " tolua_pushusertype(tolua_S,(void*)&tolua_ret,\"const " " tolua_pushobjectview(tolua_S,self,(void*)&tolua_ret,\"const " code "${code}")
 string(REPLACE " tolua_pushmemberview(tolua_S,1,(void*)&self->__CCRGBAProtocol__,"
   " tolua_pushobjectview(tolua_S,self,(void*)static_cast<CCRGBAProtocol*>(self)," code "${code}")
+string(REPLACE " tolua_pushmemberview(tolua_S,1,(void*)&self->__CCBlendProtocol__,"
+  " tolua_pushobjectview(tolua_S,self,(void*)static_cast<CCBlendProtocol*>(self)," code "${code}")
 foreach(name isnumber isstring isboolean isvaluenil isnoobj tousertype)
   string(REPLACE " tolua_${name}(tolua_S," " tolua_fast_${name}(tolua_S," code "${code}")
   string(REPLACE "!tolua_${name}(tolua_S," "!tolua_fast_${name}(tolua_S," code "${code}")
