@@ -1,0 +1,173 @@
+// The armature classes driven from Lua through the real bindings: argument checks and their messages,
+// overload chains, number conversions, result pushes, object identity and the script-made objects' rules.
+#include "LuaTestFixture.h"
+
+#include "Studio/Armature/CCArmature.h"
+#include "Studio/Armature/utils/CCArmatureDataManager.h"
+#include "cocoa/CCAutoreleasePool.h"
+
+using namespace tern2d;
+using namespace tern2d::extension;
+using luatest::LuaTest;
+
+namespace {
+
+const char *kHelpers = R"(
+-- The whole error a call raises, or "no error".
+function err(f, ...) local ok, e = pcall(f, ...) return ok and "no error" or tostring(e) end
+function c3(r, g, b) local c = ccColor3B() c.r, c.g, c.b = r, g, b return c end
+)";
+
+class ArmatureBindingTest : public LuaTest
+{
+protected:
+    void SetUp() override
+    {
+        LuaTest::SetUp();
+        ASSERT_EQ(run(kHelpers), "");
+        const std::string path = std::string(VANTOR_FIXTURES_DIR) + "/armature/v01.ExportJson";
+        lua_pushstring(L, path.c_str());
+        lua_setglobal(L, "exportPath");
+    }
+    void TearDown() override
+    {
+        CCPoolManager::sharedPoolManager()->pop();
+        CCArmatureDataManager::purge();
+        LuaTest::TearDown();
+    }
+    // Runs `code` and answers its records.
+    std::vector<std::string> lines(const std::string &code)
+    {
+        records().clear();
+        const std::string error = run(code);
+        EXPECT_EQ(error, "");
+        return records();
+    }
+};
+
+TEST_F(ArmatureBindingTest, ArgumentChecksRaiseTheirMessages)
+{
+    EXPECT_EQ(lines(R"(
+        record(err(CCArmature.create))
+        local bone = CCBone:create("b")
+        record(err(bone.getTween, bone, 1))
+        local armature = CCArmature:create()
+        record(err(armature.setBlendFunc, armature, nil))
+        record(type(CCArmatureAnimation:new_local().retain), type(armature:getAnimation().release))
+    )"),
+              (std::vector<std::string>{
+                  "error in function 'create'.\n     argument #1 is '[no object]'; 'CCArmature' expected.\n",
+                  "error in function 'getTween'.\n     argument #2 is 'number'; '[no object]' expected.\n",
+                  "error in function 'setBlendFunc'.\n     argument #2 is 'nil'; 'value' expected.\n",
+                  "nil nil"}));
+}
+
+TEST_F(ArmatureBindingTest, DeadObjectsRaiseTheSelfError)
+{
+    EXPECT_EQ(lines(R"(
+        armature = CCArmature:new()
+        armature:init()
+        bone = CCBone:create("hand")
+        armature:addBone(bone, "")
+        local protocol = armature.__CCBlendProtocol__
+        armature:release()
+    )"), std::vector<std::string>{});
+    // The bone dies with the frame's pool.
+    CCPoolManager::sharedPoolManager()->pop();
+    CCPoolManager::sharedPoolManager()->push();
+    EXPECT_EQ(lines(R"(
+        record(err(bone.getName, bone))
+        record(err(function() return armature.__CCBlendProtocol__ end))
+    )"),
+              (std::vector<std::string>{"invalid 'self' in function 'getName'",
+                                        "invalid 'self' in accessing variable '__CCBlendProtocol__'"}));
+}
+
+TEST_F(ArmatureBindingTest, OverloadChainsPickTheFirstEntryWhoseChecksPass)
+{
+    // An armature named "12", to show that a number passes the one-string overload as its text.
+    CCArmatureDataManager *store = CCArmatureDataManager::sharedArmatureDataManager();
+    CCArmatureData *twelve = new CCArmatureData();
+    twelve->init();
+    twelve->name = "12";
+    store->addArmatureData("12", twelve);
+    twelve->release();
+    CCAnimationData *twelveMoves = new CCAnimationData();
+    twelveMoves->name = "12";
+    CCMovementData *one = new CCMovementData();
+    one->name = "1";
+    twelveMoves->addMovement(one);
+    one->release();
+    store->addAnimationData("12", twelveMoves);
+    twelveMoves->release();
+    ASSERT_EQ(run("CCArmatureDataManager:sharedArmatureDataManager():addArmatureFileInfo(exportPath)"), "");
+    EXPECT_EQ(lines(R"(
+        record(CCArmature:create("v01"):getName(), CCArmature:create(12):getName())
+        local armature = CCArmature:create("v01")
+        local animation = armature:getAnimation()
+        animation:play("walk")
+        record(animation:getCurrentMovementID())
+        animation:play(1, 2, 3, 4)
+        record(animation:getCurrentMovementID())
+        local twelve = CCArmature:create(12):getAnimation()
+        twelve:play(1, 2, 3, 4)
+        record(twelve:getCurrentMovementID())
+        record(err(animation.play, animation, "walk", {}))
+        record(err(animation.play, animation, {}, 1, 2, 3))
+        local manager = CCArmatureDataManager:sharedArmatureDataManager()
+        record(err(manager.addArmatureFileInfo, manager, "a", "b"))
+        local display = CCDisplayManager:create(CCBone:create("b"))
+        record(display:containPoint(1, 2), display:containPoint(CCPoint(1, 2)))
+        record(err(display.containPoint, display, nil))
+    )"),
+              (std::vector<std::string>{
+                  "v01 12", "walk", "walk", "1",
+                  "error in function 'play'.\n     argument #2 is 'string'; 'number' expected.\n",
+                  "error in function 'play'.\n     argument #2 is 'table'; 'number' expected.\n",
+                  "error in function 'addArmatureFileInfo'.\n     argument #3 is 'string'; '[no object]' expected.\n",
+                  "false false",
+                  "error in function 'containPoint'.\n     argument #2 is 'nil'; 'value' expected.\n"}));
+}
+
+TEST_F(ArmatureBindingTest, NumbersConvertByTheBindingRules)
+{
+    EXPECT_EQ(lines(R"(
+        local bone = CCBone:create("b")
+        bone:setOpacity(300) record(bone:getOpacity())
+        bone:setOpacity(-1) record(bone:getOpacity())
+        bone:setZOrder(2^40) record(bone:getZOrder())
+        bone:setZOrder(-2.9) record(bone:getZOrder())
+        bone:setZOrder(2.9) record(bone:getZOrder())
+    )"),
+              (std::vector<std::string>{"44", "255", "2147483647", "-2", "2"}));
+}
+
+TEST_F(ArmatureBindingTest, ResultsKeepIdentityAndCopiesAreCopies)
+{
+    ASSERT_EQ(run("CCArmatureDataManager:sharedArmatureDataManager():addArmatureFileInfo(exportPath)"), "");
+    EXPECT_EQ(lines(R"(
+        local armature = CCArmature:create("v01")
+        record(rawequal(armature:getBone("arm"), armature:getBone("arm")), armature:getBone("none"))
+        local box = armature:boundingBox()
+        box.size.width = 999
+        record(armature:boundingBox().size.width ~= 999)
+        local skin = CCSkin:create()
+        local live = skin:getSkinData()
+        local data = CCBaseData:new()
+        local color = ccColor4B() color.r = 7
+        data:setColor(color)
+        skin:setSkinData(data)
+        record(tolua.cast(live, "CCBaseData"):getColor().r)
+        data:release()
+        local made = CCBaseData:new_local()
+        local other = made:create()
+        record(tolua.type(other), rawequal(made, other))
+        record(err(CCBaseData.create, CCBaseData))
+        record(tolua.type(armature:getArmatureData()), tolua.type(armature:getAnimation():getAnimationData()))
+    )"),
+              (std::vector<std::string>{"true nil", "true", "7", "CCBaseData false",
+                                        "error in function 'create'.\n     argument #1 is 'class CCBaseData'; 'CCBaseData' expected.\n",
+                                        "CCArmatureData CCAnimationData"}));
+}
+
+} // namespace
