@@ -171,3 +171,73 @@ TEST_F(ArmatureBindingTest, ResultsKeepIdentityAndCopiesAreCopies)
 }
 
 } // namespace
+
+namespace {
+
+// Nil where an operation needs an object: factories give nil, operations do nothing.
+TEST_F(ArmatureBindingTest, NilForARequiredObjectIsRefusedQuietly)
+{
+    EXPECT_EQ(lines(R"(
+        local armature = CCArmature:create()
+        local bone = CCBone:create("b")
+        armature:addBone(nil, "")
+        armature:changeBoneParent(nil, "")
+        armature:removeBone(nil, true)
+        bone:addChildBone(nil)
+        bone:addDisplay(nil, 0)
+        record(bone:getParentBone(), bone:getDisplayManager():getCurrentDisplayIndex())
+        record(CCTween:create(nil), CCDisplayManager:create(nil))
+        record(CCTween:new_local():init(nil), CCDisplayManager:new_local():init(nil))
+        local display = CCDisplayManager:create(bone)
+        display:addDisplay(nil, 0)
+        record(display:getCurrentDisplayIndex())
+        armature:setParentBone(nil) armature:setBatchNode(nil) bone:setArmature(nil) bone:setChildArmature(nil)
+        record(armature:getParentBone(), armature:getBatchNode(), bone:getChildArmature())
+    )"),
+              (std::vector<std::string>{"nil -1", "nil nil", "false false", "-1", "nil nil nil"}));
+}
+
+// Objects from new (constructor only) answer empty results and ignore operations instead of reaching
+// containers they do not have yet.
+TEST_F(ArmatureBindingTest, ConstructedOnlyObjectsAreSafe)
+{
+    EXPECT_EQ(lines(R"(
+        local armature = CCArmature:new_local()
+        record(armature:getBone("x"), armature:getBoneDic(), armature:getBoneAtPoint(0, 0), armature:getAnimation())
+        armature:addBone(CCBone:create("b"), "")
+        armature:update(0.1)
+        armature:updateOffsetPoint()
+        local bone = CCBone:new_local()
+        -- 3: the display type of no display
+        record(bone:getTween(), bone:getDisplayManager(), bone:getDisplayRenderNode(), bone:getDisplayRenderNodeType())
+        bone:addDisplay(CCNode:create(), 0)
+        bone:changeDisplayWithIndex(0, true)
+        bone:removeDisplay(0)
+        bone:update(0.1)
+        bone:addChildBone(CCBone:create("c"))
+        bone:removeFromParent(true)
+        local animation = CCArmatureAnimation:new_local()
+        animation:play("walk")
+        animation:playWithIndex(0)
+        animation:gotoAndPlay(1)
+        animation:update(0.1)
+        record(animation:getMovementCount(), animation:getCurrentMovementID(), animation:getAnimationData())
+        local tween = CCTween:new_local()
+        tween:gotoAndPlay(1)
+        tween:gotoAndPause(1)
+        tween:play(nil, 1, 1, 1, 0)
+        local display = CCDisplayManager:new_local()
+        display:addDisplay(CCNode:create(), 0)
+        display:changeDisplayWithIndex(0, true)
+        display:removeDisplay(0)
+        display:setVisible(false)
+        record(display:getDecorativeDisplayList(), display:getDisplayRenderNode(), display:containPoint(0, 0),
+               display:getContentSize().width)
+        local batch = CCBatchNode:new_local()
+        batch:addChild(CCNode:create())
+        record(batch:getTexureAtlasWithTexture(nil))
+    )"),
+              (std::vector<std::string>{"nil nil nil nil", "nil nil nil 3", "0  nil", "nil nil false 0", "nil"}));
+}
+
+} // namespace
