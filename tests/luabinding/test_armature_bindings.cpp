@@ -28,6 +28,9 @@ protected:
         const std::string path = std::string(VANTOR_FIXTURES_DIR) + "/armature/v01.ExportJson";
         lua_pushstring(L, path.c_str());
         lua_setglobal(L, "exportPath");
+        const std::string mover = std::string(VANTOR_FIXTURES_DIR) + "/armature/anim/mover.ExportJson";
+        lua_pushstring(L, mover.c_str());
+        lua_setglobal(L, "moverPath");
     }
     void TearDown() override
     {
@@ -238,6 +241,58 @@ TEST_F(ArmatureBindingTest, ConstructedOnlyObjectsAreSafe)
         record(batch:getTexureAtlasWithTexture(nil))
     )"),
               (std::vector<std::string>{"nil nil nil nil", "nil nil nil 3", "0  nil", "nil nil false 0", "nil"}));
+}
+
+} // namespace
+
+namespace {
+
+// Scripts own a reference of what they make with new_local: a node that holds the armature keeps it alive
+// through a collection, and delete refuses to destroy what the node still holds.
+TEST_F(ArmatureBindingTest, LocalArmatureHeldByANodeSurvivesCollectionAndRefusesDelete)
+{
+    EXPECT_EQ(lines(R"(
+        holder = CCNode:create()
+        holder:retain()
+        local armature = CCArmature:new_local()
+        armature:init()
+        holder:addChild(armature)
+        armature = nil
+        collectgarbage() collectgarbage()
+        local kept = tolua.cast(holder:getChildren():objectAtIndex(0), "CCArmature")
+        record(kept:getName())
+        record(err(kept.delete, kept))
+    )"),
+              (std::vector<std::string>{"new_armature",
+                                        "object still held elsewhere, not destroyed in function 'delete'"}));
+    ASSERT_EQ(run("holder:release() holder = nil"), "");
+}
+
+// The whole road from a script: load an export, create its armature, play a movement, step frames and read
+// where the bones went, against the same armature read natively.
+TEST_F(ArmatureBindingTest, ScriptPlaysAMovementAndReadsBonePositions)
+{
+    EXPECT_EQ(lines(R"(
+        CCArmatureDataManager:sharedArmatureDataManager():addArmatureFileInfo(moverPath)
+        played = CCArmature:create("mover")
+        played:retain()
+        local animation = played:getAnimation()
+        animation:play("walk")
+        local before = played:getBone("hip"):nodeToArmatureTransform()
+        for i = 1, 3 do played:update(1 / 60) end
+        local after = played:getBone("hip"):nodeToArmatureTransform()
+        record(animation:getCurrentMovementID(), before.tx ~= after.tx or before.ty ~= after.ty)
+        rootX, rootY = after.tx, after.ty
+    )"),
+              (std::vector<std::string>{"walk true"}));
+    lua_getglobal(L, "played");
+    auto *armature = static_cast<CCArmature *>(tolua_tousertype(L, -1, nullptr));
+    lua_pop(L, 1);
+    ASSERT_NE(armature, nullptr);
+    const CCAffineTransform native = armature->getBone("hip")->nodeToArmatureTransform();
+    EXPECT_FLOAT_EQ(static_cast<float>(std::stod(global("rootX"))), native.tx);
+    EXPECT_FLOAT_EQ(static_cast<float>(std::stod(global("rootY"))), native.ty);
+    ASSERT_EQ(run("played:release() played = nil"), "");
 }
 
 } // namespace
