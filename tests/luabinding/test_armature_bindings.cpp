@@ -296,3 +296,16 @@ TEST_F(ArmatureBindingTest, ScriptPlaysAMovementAndReadsBonePositions)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ArmatureBindingTest, CoverageCallsEveryName)
+{
+    const std::vector<std::string> problems =
+        coverageRun({"CCArmature", "CCArmatureAnimation", "CCSkin", "CCBone", "CCArmatureDataManager", "CCBatchNode",
+                     "CCTween", "CCBaseData", "CCDisplayManager"},
+                    "armature");
+    EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
+}
+
+} // namespace
