@@ -129,7 +129,8 @@ TEST_F(RegisteredApiTest, GlobalTableHoldsTheClassesAndConstants)
         record(classes, constants, getmetatable(CCEvent) == CCObject, #entries)
     )"),
               "");
-    EXPECT_EQ(records(), std::vector<std::string>{"254 442 true 0"});
+    // The engine's 254 classes and 442 constants, and the widget and animation package's 45 and 95.
+    EXPECT_EQ(records(), std::vector<std::string>{"299 537 true 0"});
 }
 
 TEST_F(RegisteredApiTest, ConstantsHaveTheirValues)

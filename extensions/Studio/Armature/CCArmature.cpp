@@ -243,7 +243,8 @@ CCBone *CCArmature::createBone(const char *boneName)
 
 void CCArmature::addBone(CCBone *bone, const char *parentName)
 {
-    if (!bone || getBone(bone->getName().c_str()) == bone) {
+    // An armature made without init has no bone containers: it takes no bones.
+    if (!bone || !m_pBoneDic || !m_pTopBoneList || getBone(bone->getName().c_str()) == bone) {
         return;
     }
     CCBone *parent = parentName && *parentName ? getBone(parentName) : nullptr;
@@ -267,7 +268,7 @@ CCBone *CCArmature::getBone(const char *name) const
 
 void CCArmature::removeBone(CCBone *bone, bool recursion)
 {
-    if (!bone) {
+    if (!bone || !m_pBoneDic || !m_pTopBoneList) {
         return;
     }
     bone->retain();
@@ -287,7 +288,7 @@ void CCArmature::removeBone(CCBone *bone, bool recursion)
 
 void CCArmature::changeBoneParent(CCBone *bone, const char *parentName)
 {
-    if (!bone) {
+    if (!bone || !m_pTopBoneList) {
         return;
     }
     if (CCBone *oldParent = bone->getParentBone()) {
@@ -486,7 +487,7 @@ CCTextureAtlas *CCArmature::getTexureAtlasWithTexture(CCTexture2D *texture)
     if (m_pBatchNode) {
         return m_pBatchNode->getTexureAtlasWithTexture(texture);
     }
-    if (!texture) {
+    if (!texture || !m_pTextureAtlasDic) {
         return nullptr;
     }
     const long key = static_cast<long>(texture->getName());

@@ -58,18 +58,18 @@ public:
     virtual CCArmatureAnimation *getAnimation() { return m_pAnimation; }
     // Retained: the store may drop or replace its record while this armature lives.
     virtual void setArmatureData(CCArmatureData *data);
-    virtual CCArmatureData *getArmatureData() { return m_pArmatureData; }
+    virtual CCArmatureData *getArmatureData() const { return m_pArmatureData; }
     virtual void setBatchNode(CCBatchNode *batchNode) { m_pBatchNode = batchNode; }
-    virtual CCBatchNode *getBatchNode() { return m_pBatchNode; }
+    virtual CCBatchNode *getBatchNode() const { return m_pBatchNode; }
     virtual void setName(const std::string &name) { m_strName = name; }
     virtual const std::string &getName() const { return m_strName; }
     virtual void setTextureAtlas(CCTextureAtlas *atlas) { m_pAtlas = atlas; }
-    virtual CCTextureAtlas *getTextureAtlas() { return m_pAtlas; }
+    virtual CCTextureAtlas *getTextureAtlas() const { return m_pAtlas; }
     virtual void setParentBone(CCBone *parentBone);
     virtual CCBone *getParentBone() { return m_pParentBone; }
     virtual void setVersion(float version) { m_fVersion = version; }
-    virtual float getVersion() { return m_fVersion; }
-    virtual bool getArmatureTransformDirty() { return m_bArmatureTransformDirty; }
+    virtual float getVersion() const { return m_fVersion; }
+    virtual bool getArmatureTransformDirty() const { return m_bArmatureTransformDirty; }
 
     // The outermost armature of a nested tree (this one when it has no parent bone).
     CCArmature *getRootArmature();

@@ -103,14 +103,18 @@ void CCBone::setBoneData(CCBoneData *boneData)
     }
     m_strName = m_pBoneData->name;
     m_nZOrder = m_pBoneData->zOrder;
-    m_pDisplayManager->initDisplayList(m_pBoneData);
+    if (m_pDisplayManager) {
+        m_pDisplayManager->initDisplayList(m_pBoneData);
+    }
 }
 
 void CCBone::setArmature(CCArmature *armature)
 {
     m_pArmature = armature;
     if (armature) {
-        m_pTween->setAnimation(armature->getAnimation());
+        if (m_pTween) {
+            m_pTween->setAnimation(armature->getAnimation());
+        }
         m_fDataVersion = armature->getArmatureData() ? armature->getArmatureData()->dataVersion : 0.0f;
         m_pArmatureParentBone = armature->getParentBone();
     } else {
@@ -177,6 +181,10 @@ void CCBone::setChildArmature(CCArmature *armature)
 
 void CCBone::update(float dt)
 {
+    // A bone made without init has no pose records to compose.
+    if (!m_pTweenData || !m_pDisplayManager) {
+        return;
+    }
     if (m_pParentBone) {
         m_bBoneTransformDirty = m_bBoneTransformDirty || m_pParentBone->isTransformDirty();
     }
@@ -256,6 +264,9 @@ CCAffineTransform CCBone::nodeToWorldTransform()
 
 void CCBone::updateColor()
 {
+    if (!m_pDisplayManager || !m_pTweenData) {
+        return;
+    }
     CCNode *display = m_pDisplayManager->getDisplayRenderNode();
     CCRGBAProtocol *rgba = dynamic_cast<CCRGBAProtocol *>(display);
     if (!rgba) {
@@ -301,6 +312,9 @@ void CCBone::updateDisplayedOpacity(GLubyte parentOpacity)
 
 void CCBone::updateZOrder()
 {
+    if (!m_pTweenData || !m_pBoneData) {
+        return;
+    }
     int z = m_pTweenData->zOrder;
     if (m_fDataVersion >= kRelativeFramesVersion) {
         z += m_pBoneData->zOrder;
@@ -327,37 +341,45 @@ void CCBone::setBlendFunc(const ccBlendFunc &blendFunc)
 
 CCNode *CCBone::getDisplayRenderNode()
 {
-    return m_pDisplayManager->getDisplayRenderNode();
+    return m_pDisplayManager ? m_pDisplayManager->getDisplayRenderNode() : nullptr;
 }
 
 int CCBone::getDisplayRenderNodeType()
 {
-    return m_pDisplayManager->getDisplayRenderNodeType();
+    return m_pDisplayManager ? m_pDisplayManager->getDisplayRenderNodeType() : DISPLAY_UNSET;
 }
 
 void CCBone::addDisplay(CCDisplayData *displayData, int index)
 {
-    m_pDisplayManager->addDisplay(displayData, index);
+    if (m_pDisplayManager) {
+        m_pDisplayManager->addDisplay(displayData, index);
+    }
 }
 
 void CCBone::addDisplay(CCNode *display, int index)
 {
-    m_pDisplayManager->addDisplay(display, index);
+    if (m_pDisplayManager) {
+        m_pDisplayManager->addDisplay(display, index);
+    }
 }
 
 void CCBone::removeDisplay(int index)
 {
-    m_pDisplayManager->removeDisplay(index);
+    if (m_pDisplayManager) {
+        m_pDisplayManager->removeDisplay(index);
+    }
 }
 
 void CCBone::changeDisplayWithIndex(int index, bool force)
 {
-    m_pDisplayManager->changeDisplayWithIndex(index, force);
+    if (m_pDisplayManager) {
+        m_pDisplayManager->changeDisplayWithIndex(index, force);
+    }
 }
 
 CCArray *CCBone::getColliderBodyList()
 {
-    CCDecorativeDisplay *current = m_pDisplayManager->getCurrentDecorativeDisplay();
+    CCDecorativeDisplay *current = m_pDisplayManager ? m_pDisplayManager->getCurrentDecorativeDisplay() : nullptr;
     if (current && current->getColliderDetector()) {
         return current->getColliderDetector()->getColliderBodyList();
     }

@@ -89,15 +89,15 @@ public:
     // The bodies of the current display's detector, or null.
     virtual CCArray *getColliderBodyList();
 
-    virtual CCDisplayManager *getDisplayManager() { return m_pDisplayManager; }
+    virtual CCDisplayManager *getDisplayManager() const { return m_pDisplayManager; }
     virtual void setDisplayManager(CCDisplayManager *manager) { m_pDisplayManager = manager; }
     virtual bool getIgnoreMovementBoneData() { return m_bIgnoreMovementBoneData; }
     virtual void setIgnoreMovementBoneData(bool ignore) { m_bIgnoreMovementBoneData = ignore; }
     CCTween *getTween() { return m_pTween; }
     virtual CCFrameData *getTweenData() { return m_pTweenData; }
-    virtual const std::string &getName() { return m_strName; }
+    virtual const std::string &getName() const { return m_strName; }
     virtual void setName(const std::string &name) { m_strName = name; }
-    virtual CCBaseData *getWorldInfo() { return m_pWorldInfo; }
+    virtual CCBaseData *getWorldInfo() const { return m_pWorldInfo; }
     float getDataVersion() const { return m_fDataVersion; }
     CCBone *getArmatureParentBone() { return m_pArmatureParentBone; }
 

@@ -12,6 +12,7 @@
 #include "platform/CCCommon.h"
 #include "platform/CCFileUtils.h"
 #include "tern2d_support/LuaStackGuard.h"
+#include "tern2d_support/LuaStudio.h"
 #include "tern2d_support/LuaTern2d.h"
 #include "tern2d_support/LuaTern2dOutside.h"
 #include "tern2d_support/Tern2dLuaLoader.h"
@@ -80,6 +81,7 @@ const OpenStep kOpenSteps[] = {
          luaL_register(L, "_G", kGlobalFunctions);
          lua_pop(L, 1);
      }},
+    {"widget and animation bindings", [](lua_State *L) { tolua_Studio_open(L); }},
     {"native class bridge", [](lua_State *L) { CCLuaObjcBridge::luaopen_luaoc(L); }},
     // Last: it covers the classes registered above.
     {"fast method lookup", tolua_fast_index_open},

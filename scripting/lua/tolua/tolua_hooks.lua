@@ -10,6 +10,17 @@ _push_functions['CCNode'] = 'toluafix_pushccobject'
 -- scripts make of it are tracked, so delete and the collector follow the engine objects' rules.
 _push_functions['JniHelperForLua'] = 'toluafix_pushccobject'
 
+-- The widget and animation package names the engine's classes only as type names, so the generator cannot
+-- follow their bases to CCObject: its engine-object types are listed.
+if flags and flags.n == 'Studio' then
+  for _, name in ipairs({'CCArmature', 'CCArmatureAnimation', 'CCSkin', 'CCBone', 'CCArmatureDataManager',
+                         'CCBatchNode', 'CCTween', 'CCBaseData', 'CCDisplayManager', 'CCArmatureData',
+                         'CCAnimationData', 'CCMovementBoneData', 'CCDisplayData', 'CCTextureAtlas',
+                         'CCDictionary', 'CCArray', 'CCTexture2D'}) do
+    _push_functions[name] = 'toluafix_pushccobject'
+  end
+end
+
 -- A LUA_FUNCTION parameter is a Lua function stored under a new script handler id.
 _is_functions['LUA_FUNCTION'] = 'toluafix_isfunction'
 _to_functions['LUA_FUNCTION'] = 'toluafix_ref_function'

@@ -37,6 +37,8 @@ string(REPLACE " tolua_pushmemberview(tolua_S,1,(void*)&self->__CCRGBAProtocol__
 # An atlas's quads pointer is a view of its buffer, detached when the atlas frees or resizes the buffer.
 string(REPLACE "self->getQuads();\n    tolua_pushusertype(tolua_S,(void*)tolua_ret,\"ccV3F_C4B_T2F_Quad\");"
   "self->getQuads();\n    toluafix_pushbufferview(tolua_S,(void*)tolua_ret,\"ccV3F_C4B_T2F_Quad\");" code "${code}")
+string(REPLACE " tolua_pushmemberview(tolua_S,1,(void*)&self->__CCBlendProtocol__,"
+  " tolua_pushobjectview(tolua_S,self,(void*)static_cast<CCBlendProtocol*>(self)," code "${code}")
 foreach(name isnumber isstring isboolean isvaluenil isnoobj tousertype)
   string(REPLACE " tolua_${name}(tolua_S," " tolua_fast_${name}(tolua_S," code "${code}")
   string(REPLACE "!tolua_${name}(tolua_S," "!tolua_fast_${name}(tolua_S," code "${code}")

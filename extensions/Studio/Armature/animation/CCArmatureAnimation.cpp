@@ -58,7 +58,12 @@ CCArmatureAnimation *CCArmatureAnimation::create(CCArmature *armature)
     return nullptr;
 }
 
-CCArmatureAnimation::CCArmatureAnimation() = default;
+// The tween list exists from construction, so that a player made without init (from a script's new) plays,
+// steps and stops over no tweens instead of reaching a missing list.
+CCArmatureAnimation::CCArmatureAnimation() : m_pTweenList(new CCArray())
+{
+    m_pTweenList->init();
+}
 
 CCArmatureAnimation::~CCArmatureAnimation()
 {

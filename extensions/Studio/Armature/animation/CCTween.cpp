@@ -46,6 +46,10 @@ CCTween::~CCTween()
 
 bool CCTween::init(CCBone *bone)
 {
+    // A tween belongs to a bone: without one there is nothing to drive.
+    if (!bone) {
+        return false;
+    }
     CC_SAFE_RELEASE(m_pFrom);
     CC_SAFE_RELEASE(m_pBetween);
     m_pFrom = new CCFrameData();

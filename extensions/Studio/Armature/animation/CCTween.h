@@ -35,7 +35,7 @@ public:
 
     CCBone *getBone() { return m_pBone; }
     virtual void setAnimation(CCArmatureAnimation *animation) { m_pAnimation = animation; }
-    virtual CCArmatureAnimation *getAnimation() { return m_pAnimation; }
+    virtual CCArmatureAnimation *getAnimation() const { return m_pAnimation; }
 
     // The interpolation state, readable for tests and tools.
     const CCFrameData *getFrom() const { return m_pFrom; }

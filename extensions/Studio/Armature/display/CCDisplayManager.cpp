@@ -33,6 +33,10 @@ CCDisplayManager::~CCDisplayManager()
 
 bool CCDisplayManager::init(CCBone *bone)
 {
+    // The displays are shown on a bone: without one there is nowhere to show them.
+    if (!bone) {
+        return false;
+    }
     m_pBone = bone;
     initDisplayList(bone ? bone->getBoneData() : nullptr);
     return true;
@@ -55,7 +59,7 @@ void CCDisplayManager::initDisplayList(CCBoneData *boneData)
 
 bool CCDisplayManager::validIndex(int index) const
 {
-    return index >= 0 && static_cast<unsigned int>(index) < m_pDecoDisplayList->count();
+    return m_pDecoDisplayList && index >= 0 && static_cast<unsigned int>(index) < m_pDecoDisplayList->count();
 }
 
 void CCDisplayManager::refreshIfCurrent(int index)
@@ -68,6 +72,10 @@ void CCDisplayManager::refreshIfCurrent(int index)
 
 void CCDisplayManager::addDisplay(CCDisplayData *displayData, int index)
 {
+    // No display record, or a manager made without init (no list, no bone): nothing to add.
+    if (!displayData || !m_pDecoDisplayList) {
+        return;
+    }
     CCDecorativeDisplay *decoDisplay = nullptr;
     if (validIndex(index)) {
         decoDisplay = static_cast<CCDecorativeDisplay *>(m_pDecoDisplayList->objectAtIndex(index));
@@ -81,6 +89,9 @@ void CCDisplayManager::addDisplay(CCDisplayData *displayData, int index)
 
 void CCDisplayManager::addDisplay(CCNode *display, int index)
 {
+    if (!m_pDecoDisplayList) {
+        return;
+    }
     CCDecorativeDisplay *decoDisplay = nullptr;
     if (validIndex(index)) {
         decoDisplay = static_cast<CCDecorativeDisplay *>(m_pDecoDisplayList->objectAtIndex(index));
