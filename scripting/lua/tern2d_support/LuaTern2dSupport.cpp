@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "actions/CCActionCatmullRom.h"
 #include "cocoa/CCArray.h"
 #include "cocoa/CCString.h"
 #include "draw_nodes/CCDrawingPrimitives.h"
@@ -25,6 +26,24 @@ void ccDrawPolyOfScript(const CCPoint *vertices, unsigned int numberOfVertices, 
 void ccDrawSolidPolyOfScript(const CCPoint *vertices, unsigned int numberOfVertices, ccColor4F color)
 {
     ccDrawSolidPoly(vertices, std::min(numberOfVertices, 1u), color);
+}
+
+const std::vector<CCPoint *> &ccPointArrayControlPointsOfScript(CCPointArray *self)
+{
+    return *self->getControlPoints();
+}
+
+void ccPointArraySetControlPointsOfScript(CCPointArray *self, const std::vector<CCPoint *> *controlPoints)
+{
+    // Copied before the array frees its old points, which the list may be.
+    auto *copies = new std::vector<CCPoint *>();
+    if (controlPoints) {
+        copies->reserve(controlPoints->size());
+        for (const CCPoint *point : *controlPoints) {
+            copies->push_back(new CCPoint(point ? *point : CCPointZero));
+        }
+    }
+    self->setControlPoints(copies);
 }
 
 } // namespace tern2d

@@ -4,6 +4,7 @@
 
 #include "cocoa/CCGeometry.h"
 #include "include/ccTypes.h"
+#include <vector>
 #include "tolua++.h"
 
 namespace tern2d {
@@ -13,6 +14,13 @@ namespace tern2d {
 void ccDrawPointsOfScript(const CCPoint *points, unsigned int numberOfPoints);
 void ccDrawPolyOfScript(const CCPoint *vertices, unsigned int numberOfVertices, bool closePolygon);
 void ccDrawSolidPolyOfScript(const CCPoint *vertices, unsigned int numberOfVertices, ccColor4F color);
+
+class CCPointArray;
+// The array's own point list, as a read-only view for scripts.
+const std::vector<CCPoint *> &ccPointArrayControlPointsOfScript(CCPointArray *self);
+// Gives the array copies of the listed points: the list may belong to another array (or to this one), which
+// keeps owning its points. A null list empties the array.
+void ccPointArraySetControlPointsOfScript(CCPointArray *self, const std::vector<CCPoint *> *controlPoints);
 
 } // namespace tern2d
 
