@@ -1,11 +1,14 @@
 #include "tern2d_support/LuaTern2dSupport.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "actions/CCActionCatmullRom.h"
+#include "actions/CCActionTiledGrid.h"
 #include "cocoa/CCArray.h"
 #include "cocoa/CCString.h"
 #include "draw_nodes/CCDrawingPrimitives.h"
+#include "platform/CCCommon.h"
 #include "layers_scenes_transitions_nodes/CCTransition.h"
 #include "tolua/tolua_fast.h"
 #include "tolua/tolua_fix.h"
@@ -44,6 +47,40 @@ void ccPointArraySetControlPointsOfScript(CCPointArray *self, const std::vector<
         }
     }
     self->setControlPoints(copies);
+}
+
+namespace {
+
+template <class Action> unsigned int shuffleOne(Action *self, unsigned int value, int length)
+{
+    unsigned int array[1] = {value};
+    self->shuffle(array, std::min(static_cast<unsigned int>(length), 1u));
+    return array[0];
+}
+
+} // namespace
+
+unsigned int ccShuffleOfScript(CCShuffleTiles *self, unsigned int value, int length)
+{
+    return shuffleOne(self, value, length);
+}
+
+unsigned int ccShuffleOfScript(CCTurnOffTiles *self, unsigned int value, int length)
+{
+    return shuffleOne(self, value, length);
+}
+
+CCSize ccShuffleTilesDeltaOfScript(CCShuffleTiles *self, const CCSize &pos)
+{
+    // The engine folds the position into one index, so a column or row outside the grid could still land on
+    // another tile's entry.
+    const CCSize &grid = self->getGridSize();
+    if (!(pos.width >= 0 && pos.height >= 0 && pos.width < grid.width && pos.height < grid.height)) {
+        CCLog("CCShuffleTiles:getDelta: (%g, %g) is outside the %g x %g grid", pos.width, pos.height, grid.width,
+              grid.height);
+        return CCSizeZero;
+    }
+    return self->getDelta(CCSize(std::floor(pos.width), std::floor(pos.height)));
 }
 
 } // namespace tern2d

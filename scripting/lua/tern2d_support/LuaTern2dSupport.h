@@ -22,6 +22,16 @@ const std::vector<CCPoint *> &ccPointArrayControlPointsOfScript(CCPointArray *se
 // keeps owning its points. A null list empties the array.
 void ccPointArraySetControlPointsOfScript(CCPointArray *self, const std::vector<CCPoint *> *controlPoints);
 
+class CCShuffleTiles;
+class CCTurnOffTiles;
+// shuffle(value, length) as scripts call it: the engine shuffles `length` elements of an array, and a script
+// hands over one value, so any length from 1 up (a negative one reads as a huge unsigned) shuffles just that
+// one. Returns the array's element.
+unsigned int ccShuffleOfScript(CCShuffleTiles *self, unsigned int value, int length);
+unsigned int ccShuffleOfScript(CCTurnOffTiles *self, unsigned int value, int length);
+// getDelta at a tile position inside the grid; elsewhere (logged) or before the action started, a zero size.
+CCSize ccShuffleTilesDeltaOfScript(CCShuffleTiles *self, const CCSize &pos);
+
 } // namespace tern2d
 
 // CCString:createWithData(bytes, length) copies no more than the Lua string holds; nil bytes give nil.
