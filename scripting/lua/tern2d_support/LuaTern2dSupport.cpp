@@ -136,3 +136,65 @@ int tolua_Tern2d_CCTransitionFade_create00(lua_State *L)
     toluafix_pushccobject(L, CCTransitionFade::create(duration, scene, colour ? *colour : ccBLACK), "CCTransitionFade");
     return 1;
 }
+
+namespace {
+
+bool isPointList(lua_State *L, int lo)
+{
+    if (lua_type(L, lo) != LUA_TUSERDATA || !lua_getmetatable(L, lo)) {
+        return false;
+    }
+    bool found = false;
+    for (const char *name : {"std::vector<CCPoint*>", "const std::vector<CCPoint*>"}) {
+        luaL_getmetatable(L, name);
+        found = found || lua_rawequal(L, -1, -2);
+        lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+    return found;
+}
+
+} // namespace
+
+int tolua_Tern2d_CCPointArray_setControlPoints00(lua_State *L)
+{
+    tolua_Error err;
+    if (!tolua_isusertype(L, 1, "CCPointArray", 0, &err) || !tolua_isnoobj(L, 3, &err)) {
+        tolua_error(L, "#ferror in function 'setControlPoints'.", &err);
+        return 0;
+    }
+    if (!lua_isnil(L, 2) && !isPointList(L, 2)) {
+        err.index = 2;
+        err.array = 0;
+        err.type = "const std::vector<CCPoint*>";
+        tolua_error(L, "#ferror in function 'setControlPoints'.", &err);
+        return 0;
+    }
+    auto *self = static_cast<CCPointArray *>(tolua_tousertype(L, 1, nullptr));
+    if (!self) {
+        tolua_error(L, "invalid 'self' in function 'setControlPoints'", nullptr);
+        return 0;
+    }
+    ccPointArraySetControlPointsOfScript(
+        self, lua_isnil(L, 2) ? nullptr : static_cast<const std::vector<CCPoint *> *>(tolua_tousertype(L, 2, nullptr)));
+    return 0;
+}
+
+int tolua_Tern2d_CCPointArray_getControlPoints00(lua_State *L)
+{
+    tolua_Error err;
+    if (!tolua_isusertype(L, 1, "CCPointArray", 0, &err) || !tolua_isnoobj(L, 2, &err)) {
+        tolua_error(L, "#ferror in function 'getControlPoints'.", &err);
+        return 0;
+    }
+    auto *self = static_cast<CCPointArray *>(tolua_tousertype(L, 1, nullptr));
+    if (!self) {
+        tolua_error(L, "invalid 'self' in function 'getControlPoints'", nullptr);
+        return 0;
+    }
+    // A fresh value on every call: the runtime's pointer cache misbehaves for a type without a class table.
+    *static_cast<void **>(lua_newuserdata(L, sizeof(void *))) = self->getControlPoints();
+    luaL_getmetatable(L, "const std::vector<CCPoint*>");
+    lua_setmetatable(L, -2);
+    return 1;
+}

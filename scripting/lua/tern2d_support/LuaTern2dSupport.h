@@ -44,3 +44,10 @@ int tolua_Tern2d_CCArray_createWithObject00(lua_State *L);
 // generator would make the optional value a second variant).
 #define TOLUA_DISABLE_tolua_Tern2d_CCTransitionFade_create00
 int tolua_Tern2d_CCTransitionFade_create00(lua_State *L);
+// CCPointArray:setControlPoints(list): the list (a point-list value, read-only or not, or nil) is checked by
+// its metatable alone and copied.
+#define TOLUA_DISABLE_tolua_Tern2d_CCPointArray_setControlPoints00
+int tolua_Tern2d_CCPointArray_setControlPoints00(lua_State *L);
+// CCPointArray:getControlPoints(): the array's own list as a read-only point-list value.
+#define TOLUA_DISABLE_tolua_Tern2d_CCPointArray_getControlPoints00
+int tolua_Tern2d_CCPointArray_getControlPoints00(lua_State *L);
