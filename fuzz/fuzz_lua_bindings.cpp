@@ -18,6 +18,10 @@
 #include "base_nodes/CCNodeRGBA.h"
 #include "cocoa/CCArray.h"
 #include "cocoa/CCAffineTransform.h"
+#include "actions/CCActionCamera.h"
+#include "actions/CCActionEase.h"
+#include "actions/CCActionGrid3D.h"
+#include "actions/CCActionTiledGrid.h"
 #include "cocoa/CCAutoreleasePool.h"
 #include "cocoa/CCDictionary.h"
 #include "cocoa/CCString.h"
@@ -425,6 +429,35 @@ void pushPool(Harness &h)
     luaL_loadstring(L, "return ccBezierConfig()");
     lua_call(L, 0, 1);
     add(L, pool);
+
+    // Grid and tile effects started on a layer of the scene and never started, a filled point array, call
+    // actions holding script functions, and an easing wrapper.
+    CCLayerColor *gridded = CCLayerColor::create(ccc4(1, 2, 3, 4), 16, 16);
+    h.scene->addChild(gridded);
+    CCWaves3D *waves = CCWaves3D::create(1, CCSize(4, 4), 2, 5);
+    gridded->runAction(waves);
+    addObject(h, pool, waves, "CCWaves3D");
+    CCLayerColor *tiled = CCLayerColor::create(ccc4(1, 2, 3, 4), 16, 16);
+    h.scene->addChild(tiled);
+    CCShuffleTiles *shuffled = CCShuffleTiles::create(1, CCSize(3, 3), 5);
+    tiled->runAction(shuffled);
+    addObject(h, pool, shuffled, "CCShuffleTiles");
+    addObject(h, pool, CCShuffleTiles::create(1, CCSize(2, 2), 1), "CCShuffleTiles");
+    addObject(h, pool, CCTurnOffTiles::create(1, CCSize(2, 2)), "CCTurnOffTiles");
+    addObject(h, pool, CCFadeOutUpTiles::create(1, CCSize(2, 2)), "CCFadeOutUpTiles");
+    addObject(h, pool, CCLens3D::create(1, CCSize(2, 2), CCPoint(1, 1), 3), "CCLens3D");
+    addObject(h, pool, CCOrbitCamera::create(1, 1, 0, 0, 90, 0, 0), "CCOrbitCamera");
+    CCPointArray *points = CCPointArray::create(3);
+    points->addControlPoint(CCPoint(1, 2));
+    points->addControlPoint(CCPoint(3, 4));
+    addObject(h, pool, points, "CCPointArray");
+    addObject(h, pool, CCCatmullRomTo::create(1, points), "CCCatmullRomTo");
+    addObject(h, pool, CCEaseElasticOut::create(CCMoveBy::create(1, CCPoint(1, 1))), "CCEaseElasticOut");
+    for (const char *code : {"return CCCallFunc:create(function() end)", "return CCCallFuncN:create(function() end)"}) {
+        luaL_loadstring(L, code);
+        lua_call(L, 0, 1);
+        add(L, pool);
+    }
 
     // Images (empty, script-owned, and loaded), a centre with a script observer, the shared centre, and the
     // singletons scripts reach by plain push: the GL view, the file utilities, the settings, the application.

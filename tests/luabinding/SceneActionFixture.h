@@ -1,0 +1,103 @@
+// A running scene with a node on the headless surface, the director stepped by a manual clock: the fixture of
+// the action tests.
+#pragma once
+
+#include "LuaTestFixture.h"
+
+#include <GLES2/gl2.h>
+
+#include <memory>
+
+#include "CCDirector.h"
+#include "CCScheduler.h"
+#include "actions/CCActionInterval.h"
+#include "cocoa/CCAutoreleasePool.h"
+#include "gl/GLSurface.h"
+#include "layers_scenes_transitions_nodes/CCScene.h"
+#include "layers_scenes_transitions_nodes/CCTransition.h"
+#include "platform/CCTime.h"
+#include "sprite_nodes/CCAnimation.h"
+#include "platform/linux/CCEGLView.h"
+#include "shaders/CCShaderCache.h"
+#include "shaders/ccGLStateCache.h"
+#include "textures/CCTextureCache.h"
+
+namespace luatest {
+
+using namespace tern2d;
+
+inline const char *kHelpers = R"(
+function fails(f, ...) local ok, err = pcall(f, ...) return ok and "no error" or (tostring(err):match("^[^\n]*")) end
+function failure(f, ...) local ok, err = pcall(f, ...) return ok and "no error" or tostring(err) end
+function n(x) local v = math.floor(x * 1000 + 0.5) / 1000 if v == 0 then v = 0 end return string.format("%g", v) end
+function pos(node) return n(node:getPositionX()) .. "," .. n(node:getPositionY()) end
+)";
+
+class SceneActionTest : public LuaTest
+{
+protected:
+    void SetUp() override
+    {
+        host::SurfaceConfig config;
+        config.width = 64;
+        config.height = 64;
+        surface = host::createSurface(config, /*headless=*/true);
+        ASSERT_NE(surface, nullptr) << "no headless EGL surface";
+        ASSERT_TRUE(surface->makeCurrent());
+        glViewport(0, 0, 64, 64);
+        ccGLInvalidateStateCache();
+        CCTime::setTimeSource(&clock);
+        CCDirector::sharedDirector()->end();
+        CCDirector::sharedDirector()->mainLoop();
+        director = CCDirector::sharedDirector();
+        director->setOpenGLView(new CCEGLView(surface.get()));
+        director->setProjection(kCCDirectorProjection2D);
+        LuaTest::SetUp();
+        ASSERT_EQ(run(kHelpers), "");
+        scene = CCScene::create();
+        director->runWithScene(scene);
+        frame(0);
+        stack->pushCCObject(scene, "CCScene");
+        lua_setglobal(L, "scene");
+        ASSERT_EQ(run("node = CCNode:create(); scene:addChild(node)"), "");
+    }
+    void TearDown() override
+    {
+        run("scene, node = nil, nil; collectgarbage('collect')");
+        LuaTest::TearDown();
+        CCDirector::sharedDirector()->end();
+        CCDirector::sharedDirector()->mainLoop();
+        CCTextureCache::purgeSharedTextureCache();
+        CCShaderCache::purgeSharedShaderCache();
+        CCTime::setTimeSource(nullptr);
+        surface.reset();
+    }
+
+    // Frames of `dt` seconds until `seconds` have passed (one frame when seconds is 0).
+    void frame(double dt)
+    {
+        clock.advance(dt);
+        director->mainLoop();
+    }
+    void run_for(double seconds, double dt = 0.1)
+    {
+        for (double t = 0; t < seconds - 1e-9; t += dt) {
+            frame(dt);
+        }
+    }
+
+    template <class T> T *globalObject(const char *name)
+    {
+        lua_getglobal(L, name);
+        T *object = dynamic_cast<T *>(static_cast<CCObject *>(tolua_tousertype(L, -1, nullptr)));
+        lua_pop(L, 1);
+        return object;
+    }
+
+    std::unique_ptr<host::GLSurface> surface;
+    CCManualTimeSource clock;
+    CCDirector *director = nullptr;
+    CCScene *scene = nullptr;
+};
+
+} // namespace luatest

@@ -1,0 +1,212 @@
+// Easing wrappers, grid and tile effects, amplitude wrappers and progress actions driven from Lua on stepped
+// frames: periods and rates, where eased moves end, vertex and tile access inside and outside a started grid,
+// and the refused shuffles.
+#include "SceneActionFixture.h"
+
+#include "misc_nodes/CCProgressTimer.h"
+#include "sprite_nodes/CCSprite.h"
+
+using namespace tern2d;
+using luatest::SceneActionTest;
+
+namespace {
+
+TEST_F(SceneActionTest, EasingPeriodsRatesAndNilInnerActions)
+{
+    ASSERT_EQ(run(R"(
+        local move = CCMoveBy:create(1, ccp(10, 5))
+        record(string.format("%.9g %.9g", CCEaseElasticOut:create(move):getPeriod(),
+                             CCEaseElasticOut:create(move, 0.45):getPeriod()))
+        record(failure(CCEaseIn.create, CCEaseIn, move))
+        record(fails(CCEaseElasticIn.create, CCEaseElasticIn, move, nil))
+        local e = CCEaseElastic:create(move)
+        e:setPeriod(2)
+        record(e:getPeriod(), e:reverse(), CCEaseSineIn:create(CCEaseElastic:create(move)):reverse(),
+               tolua.type(CCEaseIn:create(move, 2):reverse()))
+        local nils = {}
+        for _, name in ipairs({"CCActionEase", "CCEaseExponentialIn", "CCEaseBounceOut", "CCEaseBackInOut"}) do
+            nils[#nils + 1] = tostring(_G[name]:create(nil))
+        end
+        record(table.concat(nils, " "), tostring(CCEaseInOut:create(nil, 2)), tostring(CCEaseElasticOut:create(nil)))
+    )"),
+              "");
+    EXPECT_EQ(records(), (std::vector<std::string>{
+                             "0.300000012 0.449999988",
+                             "error in function 'create'.\n     argument #3 is '[no object]'; 'number' expected.\n",
+                             "error in function 'create'.", "2 nil nil CCActionInterval", "nil nil nil nil nil nil"}));
+}
+
+// Every easing curve starts and ends where the plain move does.
+TEST_F(SceneActionTest, EasedMovesEndWhereThePlainMoveEnds)
+{
+    ASSERT_EQ(run(R"(
+        eased = {}
+        local names = {"CCActionEase", "CCEaseRateAction", "CCEaseIn", "CCEaseOut", "CCEaseInOut",
+            "CCEaseExponentialIn", "CCEaseExponentialOut", "CCEaseExponentialInOut", "CCEaseSineIn", "CCEaseSineOut",
+            "CCEaseSineInOut", "CCEaseElastic", "CCEaseElasticIn", "CCEaseElasticOut", "CCEaseElasticInOut",
+            "CCEaseBounce", "CCEaseBounceIn", "CCEaseBounceOut", "CCEaseBounceInOut", "CCEaseBackIn", "CCEaseBackOut",
+            "CCEaseBackInOut"}
+        for _, name in ipairs(names) do
+            local target = CCNode:create()
+            scene:addChild(target)
+            local inner = CCMoveBy:create(1, ccp(10, 5))
+            local rated = name == "CCEaseRateAction" or name == "CCEaseIn" or name == "CCEaseOut" or name == "CCEaseInOut"
+            local action = rated and _G[name]:create(inner, 3) or _G[name]:create(inner)
+            assert(tolua.type(action) == name, name)
+            target:runAction(action)
+            eased[name] = target
+        end
+        node:runAction(CCMoveBy:create(1, ccp(10, 5)))
+    )"),
+              "");
+    run_for(1.2);
+    ASSERT_EQ(run(R"(
+        -- Tenths: the exponential in-curve keeps its 1/1000 offset at the end.
+        local function near(t) return string.format("%.1f,%.1f", t:getPositionX(), t:getPositionY()) end
+        local wrong = {}
+        for name, target in pairs(eased) do
+            if near(target) ~= near(node) then wrong[#wrong + 1] = name .. "=" .. pos(target) end
+        end
+        table.sort(wrong)
+        record(pos(node), table.concat(wrong, " "))
+        eased = nil
+    )"),
+              "");
+    EXPECT_EQ(records(), std::vector<std::string>{"10,5 "});
+}
+
+TEST_F(SceneActionTest, GridEffectsReadAndWriteTheStartedGridOnly)
+{
+    ASSERT_EQ(run(R"(
+        layer = CCLayerColor:create(ccc4(200, 100, 50, 255), 64, 64)
+        scene:addChild(layer)
+        waves = CCWaves3D:create(1, CCSize(10, 10), 2, 5)
+        local v = waves:vertex(ccp(1, 1))
+        record(v.x, v.y, v.z, tolua.type(waves:getGrid()))
+        waves:setAmplitudeRate(0.5)
+        local plain = CCDelayTime:create(1)
+        plain:setAmplitudeRate(0.5)
+        record(waves:getAmplitudeRate(), plain:getAmplitudeRate(), waves:getAmplitude())
+        layer:runAction(waves)
+    )"),
+              "");
+    frame(0.1);
+    frame(0.2);
+    ASSERT_EQ(run(R"(
+        local now, orig = waves:vertex(ccp(1, 1)), waves:originalVertex(ccp(1, 1))
+        record(now.z ~= orig.z, waves:getGrid() ~= nil)
+        local out = waves:vertex(ccp(11, 1))
+        record(out.x, out.y, out.z, waves:originalVertex(ccp(-1, 0)).x)
+        local v3 = ccVertex3F()
+        v3.x, v3.y, v3.z = 1, 2, 3
+        waves:setVertex(ccp(1, 1), v3)
+        local set = waves:vertex(ccp(1, 1))
+        record(set.x, set.y, set.z, fails(waves.setVertex, waves, ccp(1, 1), nil))
+        waves:setVertex(ccp(99, 99), v3)
+    )"),
+              "");
+    EXPECT_EQ(records(), (std::vector<std::string>{"0 0 0 CCGridBase", "0.5 0 5", "true true", "0 0 0 0", "1 2 3 "
+                                                   "error in function 'setVertex'."}));
+    run("layer, waves = nil");
+}
+
+TEST_F(SceneActionTest, TileEffectsShuffleAndTurnTilesInsideTheGridOnly)
+{
+    ASSERT_EQ(run(R"(
+        layer = CCLayerColor:create(ccc4(200, 100, 50, 255), 64, 64)
+        scene:addChild(layer)
+        shuffled = CCShuffleTiles:create(1, CCSize(4, 4), 3)
+        record(shuffled:shuffle(7, 1), shuffled:shuffle(7, 0), shuffled:shuffle(7, 5), shuffled:shuffle(7, -1),
+               shuffled:getDelta(CCSize(1, 1)).width, shuffled:tile(ccp(0, 0)).tr.x)
+        shuffled:placeTile(ccp(0, 0), nil)
+        layer:runAction(shuffled)
+        off = CCTurnOffTiles:create(1, CCSize(4, 4))
+        record(tolua.type(off), tolua.type(CCTurnOffTiles:create(1, CCSize(4, 4), 9)), off:shuffle(7, 3),
+               CCSplitRows:create(1, -2) ~= nil, CCReuseGrid:create(-1) ~= nil)
+        local lens = CCLens3D:create(1, CCSize(4, 4), ccp(10, 20), 5)
+        local p = lens:getPosition()
+        p.x = 99
+        lens:setLensEffect(0.25)
+        record(lens:getPosition().x, lens:getLensEffect())
+    )"),
+              "");
+    frame(0.1);
+    frame(0.2);
+    ASSERT_EQ(run(R"(
+        local t = shuffled:tile(ccp(3, 3))
+        local d = shuffled:getDelta(CCSize(-1, 5))
+        record(shuffled:getDelta(CCSize(4, 0)).width, d.width, d.height, shuffled:tile(ccp(4, 0)).tr.x)
+        shuffled:placeTile(ccp(0, 0), nil)
+        shuffled:setTile(ccp(9, 9), t)
+        shuffled:setTile(ccp(0, 0), t)
+        record(shuffled:tile(ccp(0, 0)).tr.x == t.tr.x)
+        fader = CCFadeOutTRTiles:create(1, CCSize(4, 4))
+        fader:turnOffTile(ccp(0, 0))
+        layer:runAction(fader)
+    )"),
+              "");
+    frame(0.1);
+    ASSERT_EQ(run(R"(
+        fader:turnOffTile(ccp(1, 1))
+        local q = fader:tile(ccp(1, 1))
+        record(q.bl.x, q.tr.x, q.tr.y)
+        fader:turnOnTile(ccp(1, 1))
+        fader:transformTile(ccp(1, 1), 0.5)
+        fader:transformTile(ccp(-1, 1), 0.5)
+        fader:turnOffTile(ccp(4, 4))
+        record(fader:tile(ccp(1, 1)).tr.x < fader:originalTile(ccp(1, 1)).tr.x)
+    )"),
+              "");
+    EXPECT_EQ(records(), (std::vector<std::string>{"7 7 7 7 0 0", "CCTurnOffTiles CCTurnOffTiles 7 true true",
+                                                   "10 0.25", "0 0 0 0", "true", "0 0 0", "true"}));
+    run("layer, shuffled, off, fader = nil");
+}
+
+TEST_F(SceneActionTest, ProgressActionsDriveThePercentage)
+{
+    // Progress timers have no script constructor yet.
+    CCProgressTimer *timer = CCProgressTimer::create(CCSprite::create());
+    ASSERT_NE(timer, nullptr);
+    stack->pushCCObject(timer, "CCProgressTimer");
+    lua_setglobal(L, "timer");
+    ASSERT_EQ(run("scene:addChild(timer); timer:runAction(CCProgressFromTo:create(1, 20, 60))"), "");
+    frame(0.1);
+    frame(0.5);
+    EXPECT_NEAR(timer->getPercentage(), 40.0f, 0.01f);
+    run_for(0.6);
+    EXPECT_NEAR(timer->getPercentage(), 60.0f, 0.01f);
+    ASSERT_EQ(run("timer:runAction(CCProgressTo:create(1, 10))"), "");
+    frame(0.1);
+    frame(0.5);
+    EXPECT_NEAR(timer->getPercentage(), 35.0f, 0.01f);
+    run_for(0.6);
+    EXPECT_NEAR(timer->getPercentage(), 10.0f, 0.01f);
+    run("timer = nil");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SceneActionTest, CoverageCallsEveryInstantEaseAndGridName)
+{
+    const std::vector<std::string> classes = {
+        "CCActionInstant", "CCShow", "CCHide", "CCToggleVisibility", "CCFlipX", "CCFlipY", "CCPlace", "CCCallFunc",
+        "CCCallFuncN", "CCActionCamera", "CCOrbitCamera", "CCPointArray", "CCCardinalSplineTo",
+        "CCCardinalSplineBy", "CCCatmullRomTo", "CCCatmullRomBy", "CCActionEase", "CCEaseRateAction", "CCEaseIn",
+        "CCEaseOut", "CCEaseInOut", "CCEaseExponentialIn", "CCEaseExponentialOut", "CCEaseExponentialInOut",
+        "CCEaseSineIn", "CCEaseSineOut", "CCEaseSineInOut", "CCEaseElastic", "CCEaseElasticIn", "CCEaseElasticOut",
+        "CCEaseElasticInOut", "CCEaseBounce", "CCEaseBounceIn", "CCEaseBounceOut", "CCEaseBounceInOut",
+        "CCEaseBackIn", "CCEaseBackOut", "CCEaseBackInOut", "CCGridAction", "CCAccelDeccelAmplitude",
+        "CCGrid3DAction", "CCTiledGrid3DAction", "CCAccelAmplitude", "CCDeccelAmplitude", "CCStopGrid",
+        "CCReuseGrid", "CCWaves3D", "CCFlipX3D", "CCFlipY3D", "CCLens3D", "CCRipple3D", "CCShaky3D", "CCLiquid",
+        "CCWaves", "CCTwirl", "CCPageTurn3D", "CCProgressTo", "CCProgressFromTo", "CCShakyTiles3D",
+        "CCShatteredTiles3D", "CCShuffleTiles", "CCFadeOutTRTiles", "CCFadeOutBLTiles", "CCFadeOutUpTiles",
+        "CCFadeOutDownTiles", "CCTurnOffTiles", "CCWavesTiles3D", "CCJumpTiles3D", "CCSplitRows", "CCSplitCols"};
+    ASSERT_EQ(classes.size(), 70u);
+    frame(0.1);
+    const std::vector<std::string> problems = coverageRun(classes, "instant_ease_grid");
+    EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
+}
+
+} // namespace
