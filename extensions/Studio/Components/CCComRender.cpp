@@ -154,6 +154,8 @@ CCNode *CCComRender::startArmature(const char *name, const std::string &filePath
 {
     CCArmatureDataManager::sharedArmatureDataManager()->addArmatureFileInfo(filePath.c_str());
     CCArmature *armature = CCArmature::create(name);
+    // An export the store could not read gives no armature; the component then fails instead of
+    // answering true with nothing to show.
     if (armature && entry.hasAction && armature->getAnimation()) {
         armature->getAnimation()->play(entry.action.c_str(), -1, -1, -1, 10000);
     }
