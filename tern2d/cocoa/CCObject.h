@@ -47,6 +47,8 @@ public:
 
     bool isSingleReference() const { return referenceCount == 1; }
     unsigned int retainCount() const { return referenceCount; }
+    // Whether a pool still holds a release of this object: the creator's reference has been handed on.
+    bool isAutoreleasePending() const { return autoreleaseCount > 0; }
 
     // Identity by default; value classes compare their contents.
     virtual bool isEqual(const CCObject *object);
