@@ -8,6 +8,14 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
+// As in the test programs (tests/support/lsan/LeakSuppressions.cpp says why): the runtime's guess at the
+// bounds of loaded libraries' thread-local blocks crashes the exit-time leak check of a process that
+// used the GL driver.
+extern "C" const char* __asan_default_options()
+{
+    return "intercept_tls_get_addr=0";
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
