@@ -152,12 +152,12 @@ void WidgetJsonProperties::layoutColors(ui::Widget *widget, const rapidjson::Val
     panel->setBackGroundColorOpacity(lowByte(dic->getIntValue_json(options, "bgColorOpacity")));
 }
 
-CCRect WidgetJsonProperties::capInsets(const rapidjson::Value &options)
+CCRect WidgetJsonProperties::capInsets(const rapidjson::Value &options, float sizeDefault)
 {
     DictionaryHelper *dic = json();
     return CCRect(dic->getFloatValue_json(options, "capInsetsX"), dic->getFloatValue_json(options, "capInsetsY"),
-                  dic->getFloatValue_json(options, "capInsetsWidth"),
-                  dic->getFloatValue_json(options, "capInsetsHeight"));
+                  dic->getFloatValue_json(options, "capInsetsWidth", sizeDefault),
+                  dic->getFloatValue_json(options, "capInsetsHeight", sizeDefault));
 }
 
 void WidgetJsonProperties::scrollProps(ui::Widget *widget, const rapidjson::Value &options, bool bounce)

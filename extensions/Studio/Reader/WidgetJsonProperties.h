@@ -40,8 +40,9 @@ public:
     // Clipping (not for scroll views), background nine-slice switch, colour vector, type, gradient, solid
     // colour and opacity; the image and its insets are the caller's.
     static void layoutColors(ui::Widget *widget, const rapidjson::Value &options);
-    // Cap insets "capInsetsX", "capInsetsY", "capInsetsWidth", "capInsetsHeight", 0 when absent.
-    static CCRect capInsets(const rapidjson::Value &options);
+    // Cap insets "capInsetsX", "capInsetsY", "capInsetsWidth", "capInsetsHeight"; an absent origin is 0
+    // and an absent width or height is sizeDefault.
+    static CCRect capInsets(const rapidjson::Value &options, float sizeDefault = 0);
     // The scroll view's inner size and "direction" (whole part); the bounce switch when asked.
     static void scrollProps(ui::Widget *widget, const rapidjson::Value &options, bool bounce);
 };

@@ -45,9 +45,7 @@ void ImageViewReader::setPropsFromJsonDictionary(ui::Widget *widget, const rapid
         if (scale9) {
             image->setSize(CCSize(dic->getFloatValue_json(options, "scale9Width", 80),
                                   dic->getFloatValue_json(options, "scale9Height", 80)));
-            image->setCapInsets(CCRect(
-                dic->getFloatValue_json(options, "capInsetsX"), dic->getFloatValue_json(options, "capInsetsY"),
-                dic->getFloatValue_json(options, "capInsetsWidth", 1), dic->getFloatValue_json(options, "capInsetsHeight", 1)));
+            image->setCapInsets(WidgetJsonProperties::capInsets(options, 1));
         }
     }
     setColorPropsFromJsonDictionary(widget, options);

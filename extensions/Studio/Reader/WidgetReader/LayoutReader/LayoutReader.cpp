@@ -110,9 +110,7 @@ void LayoutReader::setPropsFromJsonDictionary(ui::Widget *widget, const rapidjso
         panel->setBackGroundImageColor(jsonColor(options, "colorR", "colorG", "colorB", ccc3(255, 255, 255)));
         panel->setBackGroundImageOpacity(readerLowByte(dic->getIntValue_json(options, "opacity", 255)));
         if (scale9)
-            panel->setBackGroundImageCapInsets(CCRect(
-                dic->getFloatValue_json(options, "capInsetsX"), dic->getFloatValue_json(options, "capInsetsY"),
-                dic->getFloatValue_json(options, "capInsetsWidth", 1), dic->getFloatValue_json(options, "capInsetsHeight", 1)));
+            panel->setBackGroundImageCapInsets(WidgetJsonProperties::capInsets(options, 1));
         applyLayoutType(panel, dic->getIntValue_json(options, "layoutType"));
     }
     setColorPropsFromJsonDictionary(widget, options);

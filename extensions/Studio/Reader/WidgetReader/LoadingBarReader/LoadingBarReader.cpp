@@ -54,9 +54,7 @@ void LoadingBarReader::setPropsFromJsonDictionary(ui::Widget *widget, const rapi
         const bool scale9 = dic->getBooleanValue_json(options, "scale9Enable");
         bar->setScale9Enabled(scale9);
         if (scale9) {
-            bar->setCapInsets(CCRect(
-                dic->getFloatValue_json(options, "capInsetsX"), dic->getFloatValue_json(options, "capInsetsY"),
-                dic->getFloatValue_json(options, "capInsetsWidth", 1), dic->getFloatValue_json(options, "capInsetsHeight", 1)));
+            bar->setCapInsets(WidgetJsonProperties::capInsets(options, 1));
             bar->setSize(CCSize(dic->getFloatValue_json(options, "width"), dic->getFloatValue_json(options, "height")));
         }
         applyDirection(bar, dic->getIntValue_json(options, "direction"));
