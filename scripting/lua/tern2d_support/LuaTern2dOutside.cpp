@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/CCCommon.h"
+#include "tolua/tolua_owned.h"
 
 namespace {
 
@@ -74,18 +75,7 @@ void setTextureAtlas(tern2d::CCSprite *self, lua_State *L, tern2d::CCTextureAtla
     }
     const int top = lua_gettop(L);
     pushRegistryTable(L, &kAtlasUsersKey);
-    lua_pushlightuserdata(L, atlas);
-    lua_rawget(L, -2);
-    if (!lua_istable(L, -1)) {
-        lua_pop(L, 1);
-        lua_newtable(L);
-        lua_newtable(L);
-        lua_pushliteral(L, "k");
-        lua_setfield(L, -2, "__mode");
-        lua_setmetatable(L, -2);
-        lua_pushlightuserdata(L, atlas);
-        lua_pushvalue(L, -2);
-        lua_rawset(L, -4);
+    if (toluafix_pushweaktable(L, -1, atlas)) {
         ++s_atlasUsers;
     }
     // Argument 1 is the sprite's userdata: it lives (rooted) as long as the sprite does.

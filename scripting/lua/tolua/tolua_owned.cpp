@@ -32,20 +32,7 @@ void pushTable(lua_State *L, const char *key)
 
 void pushWeakKeyed(lua_State *L, const char *key)
 {
-    lua_pushlightuserdata(L, const_cast<char *>(key));
-    lua_rawget(L, LUA_REGISTRYINDEX);
-    if (lua_istable(L, -1)) {
-        return;
-    }
-    lua_pop(L, 1);
-    lua_newtable(L);
-    lua_newtable(L);
-    lua_pushliteral(L, "k");
-    lua_setfield(L, -2, "__mode");
-    lua_setmetatable(L, -2);
-    lua_pushlightuserdata(L, const_cast<char *>(key));
-    lua_pushvalue(L, -2);
-    lua_rawset(L, LUA_REGISTRYINDEX);
+    toluafix_pushweaktable(L, LUA_REGISTRYINDEX, key);
 }
 
 bool takeEntry(lua_State *L, const char *key, void *ptr)
@@ -234,18 +221,7 @@ namespace {
 void registerView(lua_State *L, int ud, void *owner)
 {
     pushTable(L, &kViewsKey);
-    lua_pushlightuserdata(L, owner);
-    lua_rawget(L, -2);
-    if (!lua_istable(L, -1)) {
-        lua_pop(L, 1);
-        lua_newtable(L);
-        lua_newtable(L);
-        lua_pushliteral(L, "k");
-        lua_setfield(L, -2, "__mode");
-        lua_setmetatable(L, -2);
-        lua_pushlightuserdata(L, owner);
-        lua_pushvalue(L, -2);
-        lua_rawset(L, -4);
+    if (toluafix_pushweaktable(L, -1, owner)) {
         ++s_viewed;
     }
     lua_pushvalue(L, ud);
@@ -322,4 +298,26 @@ void toluafix_remove_plain_object(lua_State *L, void *ptr)
         lua_settop(L, top);
     }
     toluafix_forget_object(L, ptr);
+}
+
+bool toluafix_pushweaktable(lua_State *L, int index, const void *key)
+{
+    if (index < 0 && index > LUA_REGISTRYINDEX) {
+        index = lua_gettop(L) + index + 1;
+    }
+    lua_pushlightuserdata(L, const_cast<void *>(key));
+    lua_rawget(L, index);
+    if (lua_istable(L, -1)) {
+        return false;
+    }
+    lua_pop(L, 1);
+    lua_newtable(L);
+    lua_newtable(L);
+    lua_pushliteral(L, "k");
+    lua_setfield(L, -2, "__mode");
+    lua_setmetatable(L, -2);
+    lua_pushlightuserdata(L, const_cast<void *>(key));
+    lua_pushvalue(L, -2);
+    lua_rawset(L, index);
+    return true;
 }

@@ -18,6 +18,9 @@
 
 // Pushes an object a script has just made (reference count 1) through the tracked push, marked as owned by
 // the script and not rooted.
+// Pushes the weak-keyed table stored in the table at `index` under the light userdata `key`, making and
+// storing it when absent; answers whether it was made.
+bool toluafix_pushweaktable(lua_State *L, int index, const void *key);
 void toluafix_pushnewccobject(lua_State *L, void *ptr, const char *type);
 // Whether the script owns a reference of `object` in this state.
 bool toluafix_isscriptowned(lua_State *L, tern2d::CCObject *object);

@@ -12,20 +12,7 @@ const char kViewParentsKey = 0;
 
 void pushViewParents(lua_State *L)
 {
-    lua_pushlightuserdata(L, const_cast<char *>(&kViewParentsKey));
-    lua_rawget(L, LUA_REGISTRYINDEX);
-    if (lua_istable(L, -1)) {
-        return;
-    }
-    lua_pop(L, 1);
-    lua_newtable(L);
-    lua_newtable(L);
-    lua_pushliteral(L, "k");
-    lua_setfield(L, -2, "__mode");
-    lua_setmetatable(L, -2);
-    lua_pushlightuserdata(L, const_cast<char *>(&kViewParentsKey));
-    lua_pushvalue(L, -2);
-    lua_rawset(L, LUA_REGISTRYINDEX);
+    toluafix_pushweaktable(L, LUA_REGISTRYINDEX, &kViewParentsKey);
 }
 
 } // namespace
