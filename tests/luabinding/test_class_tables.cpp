@@ -3,6 +3,7 @@
 #include "LuaTestFixture.h"
 
 #include "base_nodes/CCNode.h"
+#include "tolua/tolua_classtable.h"
 #include "tolua/tolua_fast.h"
 
 using namespace tern2d;
@@ -74,6 +75,29 @@ TEST_F(ClassTableTest, LaterClassesGetTheLookupToo)
     )"),
               "");
     EXPECT_EQ(records(), std::vector<std::string>{"function extra function"});
+}
+
+// A package opened after the engine's ends with the class-table handlers, as every generated one does:
+// assignments to fields, of engine values and of the later classes' values, still reach the runtime.
+TEST_F(ClassTableTest, APackageOpenedLaterKeepsFieldAssignment)
+{
+    tolua_module(L, nullptr, 0);
+    tolua_beginmodule(L, nullptr);
+    tolua_usertype(L, "LatePoint");
+    tolua_cclass(L, "LatePoint", "LatePoint", "CCPoint", nullptr);
+    tolua_endmodule(L);
+    tolua_classtable_open(L);
+    tolua_classtable_open(L);
+    ASSERT_EQ(run(R"(
+        local p = ccp(1, 2)
+        p.x = 5
+        local node = CCNode:create()
+        node.extra = "peer"
+        LatePoint.twice = function(self) return self.x * 2 end
+        record(p.x, node.extra, LatePoint.twice(p))
+    )"),
+              "");
+    EXPECT_EQ(records(), std::vector<std::string>{"5 peer 10"});
 }
 
 // The instances' method lookup stays the fast one.
