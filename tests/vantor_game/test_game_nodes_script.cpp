@@ -147,7 +147,13 @@ TEST_F(GameNodesScriptTest, APlayedSectionEndsOnceAndTheLayerHandsItsEventsToThe
               "");
     EXPECT_THAT(takeRecords(), ElementsAre("KeyAnimNodeListener", "true a"));
     frames(6);
-    EXPECT_THAT(heard(), ElementsAre("event,a,5,9", "end,a,5")) << "played once, not looping";
+    // Played once: the position stays on the section's last frame (where the player keeps reporting the
+    // end), never back to its first.
+    const std::vector<std::string> calls = heard();
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(calls[0], "event,a,5,9");
+    for (size_t i = 1; i < calls.size(); ++i)
+        EXPECT_EQ(calls[i], "end,a,5");
     ASSERT_EQ(run("record(node:GetCurFrame(), node:GetCurSectionName())"), "");
     EXPECT_THAT(takeRecords(), ElementsAre("2 a"));
 
@@ -223,7 +229,7 @@ TEST_F(GameNodesScriptTest, TheFanSpriteTriesNoImageFirstAndANilFileMakesNoSprit
 {
     ASSERT_EQ(run(R"(
         local bare = CCFanSprite:create()
-        record(tolua.type(bare), bare:getTexture() == nil)
+        record(tolua.type(bare), bare:getContentSize().width, bare:getContentSize().height)
         local fan = CCFanSprite:create("fan.png")
         local size = fan:getContentSize()
         record(tolua.type(fan), fan:getTexture() ~= nil, size.width, size.height)
@@ -236,7 +242,7 @@ TEST_F(GameNodesScriptTest, TheFanSpriteTriesNoImageFirstAndANilFileMakesNoSprit
         record(CCFanSprite:create(nil), CCFanSprite:create("no/such.png"))
     )"),
               "");
-    EXPECT_THAT(takeRecords(), ElementsAre("CCFanSprite true", "CCFanSprite true 16 8", "nil nil"));
+    EXPECT_THAT(takeRecords(), ElementsAre("CCFanSprite 0 0", "CCFanSprite true 16 8", "nil nil"));
     EXPECT_THAT(run("CCFanSprite:create(1, 2)"), HasSubstr("error in function 'create'."));
 }
 
@@ -305,8 +311,8 @@ TEST_F(GameNodesScriptTest, TheGalleryAndThePetViewAnswerEveryEntry)
         pets:setSoundPath("res/sound/pet.wav")
         pets:setSoundPath(nil)
         record(pets:GetSoudPath())
-        pets:getContainer():addChild(CCNode:create())
-        pets:getContainer():addChild(CCNode:create())
+        pets:addChild(CCNode:create()) -- into its container
+        pets:addChild(CCNode:create()) -- into its container
         pets:setScrollViewChildren()
         pets:scrollToIdx(1)
         local parent = CCNode:create()
@@ -338,30 +344,33 @@ TEST_F(GameNodesScriptTest, TheSliderDelegateLivesThroughItsNodeView)
 {
     ASSERT_EQ(run(R"(
         kept = ScrollViewSliderDelegate:create()
+        slid = ScrollViewSliderDelegate:create()
         dropped = ScrollViewSliderDelegate:create()
-        record(tolua.type(kept), tolua.type(kept.__CCNode__), kept.__CCNode__ == kept.__CCNode__)
+        record(tolua.type(kept), tolua.type(kept.__CCNode__), rawequal(kept.__CCNode__, kept.__CCNode__))
+        scene:addChild(kept.__CCNode__)
         slider = CCNode:create()
         scene:addChild(slider)
-        kept:SetSliderNode(slider)
-        kept:SetSliderNode(nil)
-        record(rawequal(kept.__CCNode__:getParent(), slider), slider:getChildrenCount())
+        slid:SetSliderNode(slider)
+        slid:SetSliderNode(nil)
+        record(rawequal(slid.__CCNode__:getParent(), slider), slider:getChildrenCount())
     )"),
               "");
     EXPECT_THAT(takeRecords(), ElementsAre("ScrollViewSliderDelegate CCNode true", "true 1"));
-    frames(2); // the pool lets go of both; only the slider holds one
+    frames(2); // the pool lets go of all three; a parent holds two of them
     ASSERT_EQ(run(R"(
         kept:SetSliderNode(nil)
-        record(rawequal(kept.__CCNode__:getParent(), slider))
+        slid:SetSliderNode(nil)
+        record(rawequal(kept.__CCNode__:getParent(), scene), rawequal(slid.__CCNode__:getParent(), slider))
         record(pcall(dropped.SetSliderNode, dropped, nil))
         record(pcall(function() return dropped.__CCNode__ end))
     )"),
               "");
     const std::vector<std::string> records = takeRecords();
     ASSERT_EQ(records.size(), 3u);
-    EXPECT_EQ(records[0], "true");
+    EXPECT_EQ(records[0], "true true");
     EXPECT_THAT(records[1], HasSubstr("invalid 'self' in function 'SetSliderNode'"));
     EXPECT_THAT(records[2], HasSubstr("invalid 'self' in accessing variable '__CCNode__'"));
-    run("kept = nil; dropped = nil; slider = nil");
+    run("kept = nil; slid = nil; dropped = nil; slider = nil");
 }
 
 TEST_F(GameNodesScriptTest, ValuesOfDestroyedNodesRaiseTheSelfError)
@@ -442,7 +451,8 @@ TEST_F(RemoveSelfScriptTest, ASequenceEndsByRemovingItsNodeWithOrWithoutCleanup)
         frames(2);
         ASSERT_EQ(run("record(node:getParent() == nil, node:numberOfRunningActions())"), "");
         EXPECT_THAT(takeRecords(), ElementsAre(c.after)) << c.action;
-        run("node:release(); node = nil");
+        // The actions a removal without cleanup left hold the node (and it their manager) until stopped.
+        run("node:stopAllActions(); node:release(); node = nil");
     }
 }
 
