@@ -61,13 +61,8 @@ TEST_F(ClassTableTest, FunctionsAddedToAClassReachItsInstancesAndSubclasses)
 // lookup is installed again.
 TEST_F(ClassTableTest, LaterClassesGetTheLookupToo)
 {
-    tolua_module(L, nullptr, 0);
-    tolua_beginmodule(L, nullptr);
-    tolua_usertype(L, "LateLayer");
-    tolua_cclass(L, "LateLayer", "LateLayer", "CCLayer", nullptr);
-    tolua_usertype(L, "LaterLayer");
-    tolua_cclass(L, "LaterLayer", "LaterLayer", "LateLayer", nullptr);
-    tolua_endmodule(L);
+    luatest::registerLateClass(L, "LateLayer", "CCLayer");
+    luatest::registerLateClass(L, "LaterLayer", "LateLayer");
     tolua_fast_index_open(L);
     ASSERT_EQ(run(R"(
         LateLayer.extra = function() return "extra" end
@@ -81,11 +76,7 @@ TEST_F(ClassTableTest, LaterClassesGetTheLookupToo)
 // assignments to fields, of engine values and of the later classes' values, still reach the runtime.
 TEST_F(ClassTableTest, APackageOpenedLaterKeepsFieldAssignment)
 {
-    tolua_module(L, nullptr, 0);
-    tolua_beginmodule(L, nullptr);
-    tolua_usertype(L, "LatePoint");
-    tolua_cclass(L, "LatePoint", "LatePoint", "CCPoint", nullptr);
-    tolua_endmodule(L);
+    luatest::registerLateClass(L, "LatePoint", "CCPoint");
     tolua_classtable_open(L);
     tolua_classtable_open(L);
     ASSERT_EQ(run(R"(
