@@ -172,6 +172,8 @@ TEST_F(GameNodesScriptTest, APlayedSectionEndsOnceAndTheLayerHandsItsEventsToThe
               "");
     frames(6);
     EXPECT_THAT(heard(), ElementsAre()) << "nothing reaches f after setFunc(nil)";
+    // The layer itself is no listener to scripts: only its view field is.
+    EXPECT_THAT(run("KeyAnimNode:create('anim.sam', 6, layer)"), HasSubstr("error in function 'create'."));
     run("layer = nil; node = nil");
 }
 

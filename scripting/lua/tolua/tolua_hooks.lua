@@ -39,10 +39,6 @@ _to_functions['LUA_FUNCTION'] = 'toluafix_ref_function'
 -- The names of `usertype` lines, in the order of the lines.
 local usertype_order = {}
 
--- `usertype NAME;` in a package registers NAME (and "const NAME") as a usertype without a class table:
--- scripts can hold such values and hand them back to the bindings that take them.
--- `collector NAME;` gives the class NAME a collector even where nothing in the package returns it by
--- value yet.
 -- A type named like its package (the remove-self action's) is declared in the package itself, the
 -- outermost container, which the generator's own append would look past.
 local function append_usertype(name)
@@ -55,6 +51,10 @@ local function append_usertype(name)
   return appendusertype(name)
 end
 
+-- `usertype NAME;` in a package registers NAME (and "const NAME") as a usertype without a class table:
+-- scripts can hold such values and hand them back to the bindings that take them.
+-- `collector NAME;` gives the class NAME a collector even where nothing in the package returns it by
+-- value yet.
 function parser_hook(code)
   local first, last, name = string.find(code, "^%s*usertype%s+([^;\n]-)%s*;")
   if first then
