@@ -141,4 +141,13 @@ std::vector<std::string> LuaTest::coverageRun(const std::vector<std::string> &cl
                        [this](const std::string &code) { return run(code); });
 }
 
+void registerLateClass(lua_State *L, const char *name, const char *base)
+{
+    tolua_module(L, nullptr, 0);
+    tolua_beginmodule(L, nullptr);
+    tolua_usertype(L, name);
+    tolua_cclass(L, name, name, base, nullptr);
+    tolua_endmodule(L);
+}
+
 } // namespace luatest

@@ -41,4 +41,8 @@ private:
     int stackChecksAtStart = 0;
 };
 
+// Registers the class `name` with base `base` in the global module, as a hand-written binding does after the
+// state opened.
+void registerLateClass(lua_State *L, const char *name, const char *base);
+
 } // namespace luatest

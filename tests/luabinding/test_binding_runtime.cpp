@@ -250,11 +250,7 @@ TEST_F(BindingRuntimeTest, PeersAndClassTableChangesReachCompiledLookups)
 // again; a peer given in between still shadows the class's methods afterwards.
 TEST_F(BindingRuntimeTest, InstallingAgainCoversLaterClassesAndKeepsTheirPeers)
 {
-    tolua_module(L, nullptr, 0);
-    tolua_beginmodule(L, nullptr);
-    tolua_usertype(L, "LateNode");
-    tolua_cclass(L, "LateNode", "LateNode", "CCNode", nullptr);
-    tolua_endmodule(L);
+    luatest::registerLateClass(L, "LateNode", "CCNode");
     stack->pushCCObject(CCNode::create(), "LateNode");
     lua_setglobal(L, "late");
     ASSERT_EQ(run("late.getTag = function() return 'peer' end; late.extra = 'kept'\n"

@@ -3,6 +3,7 @@
 #include "LuaTestFixture.h"
 
 #include "base_nodes/CCNode.h"
+#include "tolua/tolua_classtable.h"
 #include "tolua/tolua_fast.h"
 
 using namespace tern2d;
@@ -60,13 +61,8 @@ TEST_F(ClassTableTest, FunctionsAddedToAClassReachItsInstancesAndSubclasses)
 // lookup is installed again.
 TEST_F(ClassTableTest, LaterClassesGetTheLookupToo)
 {
-    tolua_module(L, nullptr, 0);
-    tolua_beginmodule(L, nullptr);
-    tolua_usertype(L, "LateLayer");
-    tolua_cclass(L, "LateLayer", "LateLayer", "CCLayer", nullptr);
-    tolua_usertype(L, "LaterLayer");
-    tolua_cclass(L, "LaterLayer", "LaterLayer", "LateLayer", nullptr);
-    tolua_endmodule(L);
+    luatest::registerLateClass(L, "LateLayer", "CCLayer");
+    luatest::registerLateClass(L, "LaterLayer", "LateLayer");
     tolua_fast_index_open(L);
     ASSERT_EQ(run(R"(
         LateLayer.extra = function() return "extra" end
@@ -74,6 +70,25 @@ TEST_F(ClassTableTest, LaterClassesGetTheLookupToo)
     )"),
               "");
     EXPECT_EQ(records(), std::vector<std::string>{"function extra function"});
+}
+
+// A package opened after the engine's ends with the class-table handlers, as every generated one does:
+// assignments to fields, of engine values and of the later classes' values, still reach the runtime.
+TEST_F(ClassTableTest, APackageOpenedLaterKeepsFieldAssignment)
+{
+    luatest::registerLateClass(L, "LatePoint", "CCPoint");
+    tolua_classtable_open(L);
+    tolua_classtable_open(L);
+    ASSERT_EQ(run(R"(
+        local p = ccp(1, 2)
+        p.x = 5
+        local node = CCNode:create()
+        node.extra = "peer"
+        LatePoint.twice = function(self) return self.x * 2 end
+        record(p.x, node.extra, LatePoint.twice(p))
+    )"),
+              "");
+    EXPECT_EQ(records(), std::vector<std::string>{"5 peer 10"});
 }
 
 // The instances' method lookup stays the fast one.

@@ -1,4 +1,4 @@
-// The game's binding set: the calls tolua__open makes, in order, and what scripts then find.
+// The game's binding sets: the calls tolua__open and tolua_CCRemoveSelf_open make, in order.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "RegistrationLog.h"
+#include "tolua/CCRemoveSelfLua.h"
 #include "tolua/VantorToLua.h"
 
 namespace {
@@ -32,11 +33,33 @@ const char *const kBridgeEntries[] = {
     "CheckException"};
 static_assert(sizeof(kBridgeEntries) / sizeof(kBridgeEntries[0]) == 33, "the bridge registers 33 entries");
 
+// A class block: its class line, its functions, then its fields ("name ro" or "name rw").
+struct ClassBlock
+{
+    const char *name;
+    const char *base;
+    std::vector<const char *> functions;
+    std::vector<const char *> fields;
+};
+
+void appendBlock(std::vector<std::string> &calls, const ClassBlock &block)
+{
+    calls.push_back(std::string("cclass ") + block.name + " " + block.name + " " + block.base + " -");
+    calls.push_back(std::string("beginmodule ") + block.name);
+    for (const char *function : block.functions) {
+        calls.push_back(std::string("function ") + function);
+    }
+    for (const char *field : block.fields) {
+        calls.push_back(std::string("variable ") + field);
+    }
+    calls.push_back("endmodule");
+}
+
 std::vector<std::string> expectedCalls()
 {
-    std::vector<std::string> calls = {"cclass ScrollViewSliderDelegate ScrollViewSliderDelegate CCScrollViewDelegate -",
-                                      "beginmodule ScrollViewSliderDelegate", "endmodule",
-                                      "cclass ServerData ServerData - -", "beginmodule ServerData"};
+    std::vector<std::string> calls;
+    appendBlock(calls, {"ScrollViewSliderDelegate", "CCScrollViewDelegate", {"create", "SetSliderNode"}, {"__CCNode__ ro"}});
+    calls.insert(calls.end(), {"cclass ServerData ServerData - -", "beginmodule ServerData"});
     for (const char *field :
          {"id", "tag", "available", "loadStatus", "displayOrder", "ip", "port", "name", "status"}) {
         calls.push_back(std::string("variable ") + field + " rw");
@@ -51,15 +74,31 @@ std::vector<std::string> expectedCalls()
         calls.push_back(std::string("function ") + entry);
     }
     calls.insert(calls.end(), {"variable __CCObject__ ro", "endmodule"});
-    const char *const rest[][2] = {
-        {"CCMultiColorLabelTTF", "CCLabelTTF"}, {"CCColorBlink", "CCActionInterval"}, {"GalleryLayer", "CCLayer"},
-        {"KeyAnimNodeListener", "-"}, {"KeyAnimNodeLayer", "CCNode"}, {"KeyAnimNode", "CCNode"},
-        {"PetScrollView", "CCScrollView"}, {"UserGuideLayer", "CCLayer"}, {"CCFanSprite", "CCSprite"},
-        {"BackgroudLayer", "CCLayer"}};
-    for (const auto &entry : rest) {
-        calls.push_back(std::string("cclass ") + entry[0] + " " + entry[0] + " " + entry[1] + " -");
-        calls.push_back(std::string("beginmodule ") + entry[0]);
-        calls.push_back("endmodule");
+    const ClassBlock rest[] = {
+        {"CCMultiColorLabelTTF", "CCLabelTTF",
+         {"create", "create", "setString", "getString", "getFontSize", "setFontSize", "getFontName", "setFontName"},
+         {}},
+        {"CCColorBlink", "CCActionInterval", {"create"}, {}},
+        {"GalleryLayer", "CCLayer",
+         {"create", "setWidth", "getShowIdx", "updateScrollView", "scrollToIdx", "getTouchBeganPoint", "getScrollView"},
+         {}},
+        {"KeyAnimNodeListener", "-", {}, {}},
+        {"KeyAnimNodeLayer", "CCNode", {"create", "OnAnimSectionEnd", "OnTimeEvent", "setFunc"},
+         {"__KeyAnimNodeListener__ ro"}},
+        {"KeyAnimNode", "CCNode",
+         {"GetLastTime", "create", "Init", "draw", "update", "setFlipX", "setFlipY", "PlaySection", "Pause", "Resume",
+          "IsPause", "IsPlaying", "GetCurFrame", "GetId", "GetCurSectionName", "HasSection", "setSpeedFactor",
+          "replaceSprite", "resumeSprite", "registerTimeEvent", "removeTimeEvent"},
+         {}},
+        {"PetScrollView", "CCScrollView",
+         {"create", "setScrollViewChildren", "getShowIdx", "getTouchBeganPoint", "scrollToIdx", "setDelegateParent",
+          "setSoundPath", "GetSoudPath"},
+         {}},
+        {"UserGuideLayer", "CCLayer", {"create", "addChipRect", "clearChip"}, {}},
+        {"CCFanSprite", "CCSprite", {"create", "create", "AddFanPoint", "ClearFanList"}, {}},
+        {"BackgroudLayer", "CCLayer", {"create"}, {}}};
+    for (const ClassBlock &block : rest) {
+        appendBlock(calls, block);
     }
     calls.insert(calls.end(), {"cclass JniHelperForLua JniHelperForLua CCObject collector", "beginmodule JniHelperForLua"});
     for (const char *entry : kBridgeEntries) {
@@ -106,6 +145,23 @@ TEST(GameRegistration, TypeNamesThenTheGlobalModuleWithTheClassesInOrder)
     EXPECT_EQ(std::count_if(classes.begin(), classes.end(),
                             [](const std::string &c) { return c.rfind("cclass ", 0) == 0; }),
               15);
+}
+
+TEST(GameRegistration, TheRemoveSelfActionIsOneClassAfterItsFiveTypeNames)
+{
+    const luatest::RegistrationLog log = luatest::RegistrationLog::record(tolua_CCRemoveSelf_open);
+    EXPECT_EQ(log.shapeProblems(), std::vector<std::string>{});
+    std::vector<std::string> expected = {"open",
+                                         "usertype CCFiniteTimeAction",
+                                         "usertype CCZone",
+                                         "usertype CCObject",
+                                         "usertype CCRemoveSelf",
+                                         "usertype CCActionInstant",
+                                         "module",
+                                         "beginmodule"};
+    appendBlock(expected, {"CCRemoveSelf", "CCActionInstant", {"update", "reverse", "copyWithZone", "create", "init"}, {}});
+    expected.push_back("endmodule");
+    EXPECT_EQ(log.calls, expected);
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "GameManager.h"
+#include "ScrollViewSliderDelegate.h"
+#include "tolua/tolua_owned.h"
 
 namespace {
 
@@ -83,4 +85,17 @@ int tolua_set_sProductData_priceName(lua_State *L)
 int tolua_set_sProductData_productId(lua_State *L)
 {
     return setFixedText(L, &sProductData::productId, "invalid 'self' in accessing variable 'productId'");
+}
+
+void tolua_pushsliderdelegate(lua_State *L, void *ptr, const char *type)
+{
+    if (ptr == nullptr) {
+        lua_pushnil(L);
+        return;
+    }
+    tern2d::CCObject *object = static_cast<ScrollViewSliderDelegate *>(ptr);
+    // Records the object for detaching (its node userdata, the one __CCNode__ gives, stays rooted until then).
+    toluafix_pushccobject(L, object, "CCNode");
+    lua_pop(L, 1);
+    toluafix_pushobjectview(L, object, ptr, type);
 }

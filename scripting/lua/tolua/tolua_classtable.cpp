@@ -84,12 +84,14 @@ void tolua_classtable_open(lua_State *L)
         lua_settop(L, top);
         return;
     }
-    // Every class's handlers are the ones the runtime gave its common class.
-    if (const lua_CFunction index = runtimeHandler(L, "__index", classIndex)) {
-        s_runtimeIndex = index;
+    // Every class's handlers are the ones the runtime gave its common class, found by the first call (one
+    // runtime per process). A later call, from a package opened after the fast lookup, finds that lookup's
+    // handlers there, which hand on to these: taking them would make the two hand on to each other for ever.
+    if (!s_runtimeIndex) {
+        s_runtimeIndex = runtimeHandler(L, "__index", classIndex);
     }
-    if (const lua_CFunction newindex = runtimeHandler(L, "__newindex", classNewindex)) {
-        s_runtimeNewindex = newindex;
+    if (!s_runtimeNewindex) {
+        s_runtimeNewindex = runtimeHandler(L, "__newindex", classNewindex);
     }
     lua_pop(L, 1);
     if (!s_runtimeIndex || !s_runtimeNewindex) {

@@ -9,6 +9,17 @@ _push_functions['CCNode'] = 'toluafix_pushccobject'
 -- The game's platform bridge derives from CCObject, which its package names only as a type: the objects
 -- scripts make of it are tracked, so delete and the collector follow the engine objects' rules.
 _push_functions['JniHelperForLua'] = 'toluafix_pushccobject'
+-- The game's nodes and actions, and the engine classes its packages (the game's and the remove-self
+-- action's) name only as types, are engine objects: their results are tracked too, so that a script's
+-- value of a destroyed node or finished action is detached instead of left dangling.
+for _, name in ipairs({'CCMultiColorLabelTTF', 'CCColorBlink', 'GalleryLayer', 'KeyAnimNodeLayer', 'KeyAnimNode',
+                       'PetScrollView', 'UserGuideLayer', 'CCFanSprite', 'BackgroudLayer', 'CCScrollView',
+                       'CCRemoveSelf', 'CCFiniteTimeAction'}) do
+  _push_functions[name] = 'toluafix_pushccobject'
+end
+-- The scroll bar's delegate has its CCObject part behind its first base, so its push is its own
+-- (Vantor/Classes/tolua/VantorToLuaSupport.h).
+_push_functions['ScrollViewSliderDelegate'] = 'tolua_pushsliderdelegate'
 
 -- The widget and animation package names the engine's classes only as type names, so the generator cannot
 -- follow their bases to CCObject: its engine-object types are listed.
@@ -28,6 +39,18 @@ _to_functions['LUA_FUNCTION'] = 'toluafix_ref_function'
 -- The names of `usertype` lines, in the order of the lines.
 local usertype_order = {}
 
+-- A type named like its package (the remove-self action's) is declared in the package itself, the
+-- outermost container, which the generator's own append would look past.
+local function append_usertype(name)
+  local curr = classContainer.curr
+  if name == (curr.original_name or curr.name) and not curr.prox then
+    curr.usertypes[name] = name
+    _usertype[name] = name
+    return name
+  end
+  return appendusertype(name)
+end
+
 -- `usertype NAME;` in a package registers NAME (and "const NAME") as a usertype without a class table:
 -- scripts can hold such values and hand them back to the bindings that take them.
 -- `collector NAME;` gives the class NAME a collector even where nothing in the package returns it by
@@ -35,7 +58,7 @@ local usertype_order = {}
 function parser_hook(code)
   local first, last, name = string.find(code, "^%s*usertype%s+([^;\n]-)%s*;")
   if first then
-    usertype_order[#usertype_order + 1] = appendusertype(name)
+    usertype_order[#usertype_order + 1] = append_usertype(name)
     return string.sub(code, last + 1)
   end
   first, last, name = string.find(code, "^%s*collector%s+([%w_]+)%s*;")
