@@ -3,6 +3,7 @@
 // the defaults, the profile, the zone and the shared game information afterwards.
 #pragma once
 
+#include "Business/AllChannel/TZMGGlobleChannelFunction.h"
 #include "Core/TZMGGameInfo.h"
 #include "OuterInterface/TZMGHostProtocols.h"
 
@@ -60,6 +61,7 @@ protected:
     void TearDown() override
     {
         TZMGGameInfo::sharedInstance()->setDatasource({});
+        TZMGGlobleChannelFunction::setMacInterfaceForTesting("");
         host::DeviceProfile::reset();
         if (hadTz)
             setenv("TZ", savedTz.c_str(), 1);
