@@ -176,9 +176,10 @@ TEST_F(LoginRecordTest, ValuesAreEscapedSoTheInnerTextStaysJson)
     EXPECT_NE(inner.find(R"("uid":"line\nbreak\u0001中文")"), std::string::npos) << inner;
 
     // Plain texts (non-ASCII included) stand byte for byte.
-    std::string escaped;
-    vesk::appendJsonEscaped("plain 中文 text/~", escaped);
-    EXPECT_EQ(escaped, "plain 中文 text/~");
+    const std::string plain = "plain 中文 text/~";
+    EXPECT_NE(innerOf(TZMGGlobalSingleton::sharedInstance()->packageJsonDataWithToken(plain, std::string("U"), 4))
+                  .find("\"token_key\":\"" + plain + "\""),
+              std::string::npos);
 }
 
 TEST_F(LoginRecordTest, TheDeviceIdBelowSevenIsTheMacAddressAndTheChannelComesFromTheDataSource)

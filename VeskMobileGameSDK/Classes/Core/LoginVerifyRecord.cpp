@@ -6,6 +6,7 @@
 #include "Core/TZMGGameInfo.h"
 
 #include "Tzlib/Tzlib.h"
+#include "text/JsonText.h"
 
 #include <memory>
 
@@ -77,31 +78,6 @@ const RecordVariant &standardRecordVariant()
     return variant;
 }
 
-void appendJsonEscaped(const std::string &text, std::string &out)
-{
-    static const char digits[] = "0123456789abcdef";
-    for (char c : text) {
-        const unsigned char b = static_cast<unsigned char>(c);
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (b < 0x20) {
-                out += "\\u00";
-                out += digits[b >> 4];
-                out += digits[b & 15];
-            } else {
-                out += c;
-            }
-        }
-    }
-}
-
 std::string recordInnerText(const RecordLayout &layout, const Text &token, const Text &uid)
 {
     // The device values are read first, then the rest in member order.
@@ -129,12 +105,12 @@ std::string recordInnerText(const RecordLayout &layout, const Text &token, const
         if (text.size() > 1)
             text += ',';
         text += '"';
-        appendJsonEscaped(m.name, text);
+        host::appendJsonEscaped(m.name, text);
         text += "\":\"";
         // A nil value is written as the platform formats nil; values are escaped so that a token holding
         // a quote or a backslash still gives valid JSON that reads back to the same token.
         if (value)
-            appendJsonEscaped(*value, text);
+            host::appendJsonEscaped(*value, text);
         else
             text += "(null)";
         text += '"';

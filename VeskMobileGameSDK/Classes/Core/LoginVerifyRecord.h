@@ -57,8 +57,4 @@ std::string recordInnerText(const RecordLayout &layout, const Text &token, const
 Json::Value buildLoginVerifyRecord(const RecordVariant &variant, const Text &token, const Text &uid,
                                    int loginType);
 
-// Appends `text` to `out` escaped for the inside of a JSON string: '"', '\' and control characters;
-// every other byte (UTF-8 included) unchanged.
-void appendJsonEscaped(const std::string &text, std::string &out);
-
 } // namespace vesk
