@@ -10,12 +10,10 @@
 #include "defaults/UserDefaultsStore.h"
 #include "device/DeviceProfile.h"
 #include "fs/AppPaths.h"
+#include "support/ScopedAppHome.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <ctime>
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -45,15 +43,9 @@ class VeskTestHome : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/vantor-vesk-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
-        host::AppPaths::set(root + "/bundle", root + "/home");
-        host::UserDefaultsStore::standard().reload();
+        m_home = std::make_unique<testsupport::ScopedAppHome>();
+        m_zone = std::make_unique<testsupport::ScopedTimeZone>();
         setProfile("7.1");
-        if (const char *tz = std::getenv("TZ"))
-            savedTz = tz;
-        hadTz = std::getenv("TZ") != nullptr;
         dataSource = std::make_shared<FakeDataSource>();
         TZMGGameInfo::sharedInstance()->setDatasource(dataSource);
     }
@@ -63,15 +55,8 @@ protected:
         TZMGGameInfo::sharedInstance()->setDatasource({});
         TZMGGlobleChannelFunction::setMacInterfaceForTesting("");
         host::DeviceProfile::reset();
-        if (hadTz)
-            setenv("TZ", savedTz.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-        host::AppPaths::set("", "");
-        host::UserDefaultsStore::standard().reload();
-        std::error_code ignored;
-        std::filesystem::remove_all(root, ignored);
+        m_zone.reset();
+        m_home.reset();
     }
 
     // An iPhone 5 class phone (320 x 568 points) running `version`.
@@ -87,24 +72,19 @@ protected:
         ASSERT_TRUE(host::DeviceProfile::set(profile));
     }
 
-    static void setZone(const char *zone)
-    {
-        setenv("TZ", zone, 1);
-        tzset();
-    }
+    static void setZone(const char *zone) { testsupport::ScopedTimeZone::set(zone); }
 
     // What a restart sees: the defaults read again from the file.
     static void reloadDefaults() { host::UserDefaultsStore::standard().reload(); }
 
     std::string defaultsFile() const
     {
-        return root + "/home/Library/Preferences/" + host::UserDefaultsStore::kAppDomain + ".plist";
+        return m_home->home() + "Library/Preferences/" + host::UserDefaultsStore::kAppDomain + ".plist";
     }
 
-    std::string root;
     std::shared_ptr<FakeDataSource> dataSource;
 
 private:
-    std::string savedTz;
-    bool hadTz = false;
+    std::unique_ptr<testsupport::ScopedAppHome> m_home;
+    std::unique_ptr<testsupport::ScopedTimeZone> m_zone;
 };
