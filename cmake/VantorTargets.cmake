@@ -1,5 +1,5 @@
 # Every library a fuzz target or its corpus replay may reach into.
-set(VANTOR_FUZZ_LIBS host tern2d ternaudio extensions luabinding vantor_game corvel rvx)
+set(VANTOR_FUZZ_LIBS host tern2d ternaudio extensions luabinding vantor_game corvel rvx vesk)
 
 # vantor_library(<name> DEPS <targets...> [INCLUDE_DIRS <dirs...>])
 # One library target per source folder; every .cpp/.c below the folder is a source, so adding a

@@ -144,6 +144,34 @@ bool readWholeFile(const std::string &path, std::string &out, std::string &error
     return !failed;
 }
 
+// An <array> whose elements are all <string> leaves; false for any other content.
+bool readStringArray(const XMLElement *array, std::vector<std::string> &out)
+{
+    for (const tinyxml2::XMLNode *node = array->FirstChild(); node; node = node->NextSibling()) {
+        if (const tinyxml2::XMLText *text = node->ToText()) {
+            if (!trimmed(text->Value()).empty())
+                return false;
+            continue;
+        }
+        const XMLElement *element = node->ToElement();
+        if (!element) {
+            if (node->ToComment())
+                continue;
+            return false;
+        }
+        std::string content;
+        if (std::strcmp(element->Name(), "string") != 0 || !leafText(element, content))
+            return false;
+        out.push_back(std::move(content));
+    }
+    return true;
+}
+
+bool holdsNul(const std::string &text)
+{
+    return text.find('\0') != std::string::npos;
+}
+
 } // namespace
 
 UserDefaultsStore &UserDefaultsStore::standard()
@@ -240,6 +268,8 @@ void UserDefaultsStore::loadLocked()
             value.real = strtod_l(number.c_str(), &end, cLocale());
             if (*end == '\0')
                 value.kind = Value::Double;
+        } else if (std::strcmp(name, "array") == 0 && readStringArray(element, value.list)) {
+            value.kind = Value::StringArray;
         }
         if (value.kind == Value::Other) {
             // Kept as written so that saving the store does not lose what this store cannot read.
@@ -272,7 +302,7 @@ std::optional<T> UserDefaultsStore::read(const std::string &key, Convert convert
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     const Value *value = findLocked(key);
-    if (!value)
+    if (!value || value->kind == Value::StringArray) // an array is no scalar
         return std::nullopt;
     return convert(*value);
 }
@@ -342,31 +372,68 @@ std::optional<std::string> UserDefaultsStore::stringForKey(const std::string &ke
     });
 }
 
+std::optional<std::vector<std::string>> UserDefaultsStore::stringArrayForKey(const std::string &key)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const Value *value = findLocked(key);
+    if (!value || value->kind != Value::StringArray)
+        return std::nullopt;
+    return value->list;
+}
+
+UserDefaultsStore::Kind UserDefaultsStore::kindForKey(const std::string &key)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const Value *value = findLocked(key);
+    if (!value)
+        return Kind::None;
+    switch (value->kind) {
+    case Value::Bool: return Kind::Bool;
+    case Value::Integer: return Kind::Integer;
+    case Value::Float:
+    case Value::Double: return Kind::Real;
+    case Value::String: return Kind::String;
+    case Value::StringArray: return Kind::StringArray;
+    case Value::Other: break;
+    }
+    return Kind::None;
+}
+
 void UserDefaultsStore::setBool(const std::string &key, bool value)
 {
-    put(key, Value{Value::Bool, value, 0, {}});
+    put(key, Value{Value::Bool, value, 0, {}, {}});
 }
 
 void UserDefaultsStore::setInteger(const std::string &key, int value)
 {
-    put(key, Value{Value::Integer, value, 0, {}});
+    put(key, Value{Value::Integer, value, 0, {}, {}});
 }
 
 void UserDefaultsStore::setFloat(const std::string &key, float value)
 {
-    put(key, Value{Value::Float, 0, value, {}});
+    put(key, Value{Value::Float, 0, value, {}, {}});
 }
 
 void UserDefaultsStore::setDouble(const std::string &key, double value)
 {
-    put(key, Value{Value::Double, 0, value, {}});
+    put(key, Value{Value::Double, 0, value, {}, {}});
 }
 
 bool UserDefaultsStore::setString(const std::string &key, const std::string &value)
 {
-    if (value.find('\0') != std::string::npos)
+    if (holdsNul(value))
         return false;
-    put(key, Value{Value::String, 0, 0, value});
+    put(key, Value{Value::String, 0, 0, value, {}});
+    return true;
+}
+
+bool UserDefaultsStore::setStringArray(const std::string &key, const std::vector<std::string> &value)
+{
+    for (const std::string &element : value) {
+        if (holdsNul(element))
+            return false;
+    }
+    put(key, Value{Value::StringArray, 0, 0, {}, value});
     return true;
 }
 
@@ -400,6 +467,15 @@ bool UserDefaultsStore::synchronize(std::string *error)
             appendEscaped(value.text, text);
             text += "</string>";
             break;
+        case Value::StringArray:
+            text += "<array>";
+            for (const std::string &element : value.list) {
+                text += "\n\t\t<string>";
+                appendEscaped(element, text);
+                text += "</string>";
+            }
+            text += value.list.empty() ? "</array>" : "\n\t</array>";
+            break;
         case Value::Other: text += value.text; break;
         }
         text += "\n";
@@ -411,7 +487,7 @@ bool UserDefaultsStore::synchronize(std::string *error)
     if (slash != std::string::npos && slash > 0)
         makeDirectories(m_path.substr(0, slash));
     std::string reason;
-    if (!writeFileAtomically(m_path, text, &reason)) {
+    if (!writeFileAtomically(m_path, text, &reason, 0600)) {
         if (error)
             *error = reason;
         return false;

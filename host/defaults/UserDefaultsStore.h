@@ -6,14 +6,17 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace host {
 
-// A store of typed values (bool, integer, float, double, string) under string keys, backed by one XML
-// property-list file. The file is read on the first access (or the first after reload()); changes live in
-// memory until synchronize() writes the whole store to the file atomically. Values of other kinds found in
-// the file (dictionaries, arrays, data, dates) are kept and written back unchanged, but read as absent.
-// All operations are safe from any thread.
+// A store of typed values (bool, integer, float, double, string, array of strings) under string keys,
+// backed by one XML property-list file. The file is read on the first access (or the first after
+// reload()); changes live in memory until synchronize() writes the whole store to the file atomically, so
+// values set together before one synchronize reach the disk together or not at all. The file is private
+// to the user (mode 0600): it holds session tokens. Values of other kinds found in the file
+// (dictionaries, arrays holding anything but strings, data, dates) are kept and written back unchanged,
+// but read as absent. All operations are safe from any thread.
 class UserDefaultsStore
 {
 public:
@@ -42,6 +45,12 @@ public:
     std::optional<float> floatForKey(const std::string &key);
     std::optional<double> doubleForKey(const std::string &key);
     std::optional<std::string> stringForKey(const std::string &key);
+    // An array of strings only; nothing for any other kind (a single string is not an array).
+    std::optional<std::vector<std::string>> stringArrayForKey(const std::string &key);
+
+    // What a key holds, for callers that hand stored objects on as they are.
+    enum class Kind { None, Bool, Integer, Real, String, StringArray };
+    Kind kindForKey(const std::string &key);
 
     // Writers change the store in memory only. A string holding a NUL character cannot be kept in the
     // file: setString refuses it and returns false, leaving the key as it was.
@@ -50,6 +59,8 @@ public:
     void setFloat(const std::string &key, float value);
     void setDouble(const std::string &key, double value);
     bool setString(const std::string &key, const std::string &value);
+    // Refused (false, key unchanged) when an element holds a NUL character.
+    bool setStringArray(const std::string &key, const std::vector<std::string> &value);
     void removeObjectForKey(const std::string &key);
 
     // Writes the store to its file (atomically) when it changed since the last load or write. On failure
@@ -67,10 +78,11 @@ public:
 private:
     struct Value
     {
-        enum Kind { Bool, Integer, Float, Double, String, Other } kind = Other;
-        long long integer = 0; // Bool (0 or 1) and Integer
-        double real = 0;       // Float (a float's value) and Double
-        std::string text;      // String; for Other the value's XML, written back as it was read
+        enum Kind { Bool, Integer, Float, Double, String, StringArray, Other } kind = Other;
+        long long integer = 0;         // Bool (0 or 1) and Integer
+        double real = 0;               // Float (a float's value) and Double
+        std::string text;              // String; for Other the value's XML, written back as it was read
+        std::vector<std::string> list; // StringArray
     };
 
     UserDefaultsStore() = default;

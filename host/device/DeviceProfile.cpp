@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <locale.h>
 #include <mutex>
 
 namespace host {
@@ -24,12 +26,37 @@ std::string DeviceProfile::currentLanguage() const
     return code.empty() ? "zh" : code;
 }
 
+std::vector<std::string> DeviceProfile::preferredLanguages() const
+{
+    if (!languages.empty())
+        return languages;
+    return {currentLanguage()};
+}
+
+double DeviceProfile::systemVersionNumber() const
+{
+    // The leading decimal number, read the same whatever locale the process runs in.
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+    const double value = strtod_l(systemVersion.c_str(), nullptr, cLocale);
+    return std::isfinite(value) ? value : 0.0;
+}
+
+ui::Rect DeviceProfile::statusBarFrame() const
+{
+    if (statusBarHidden)
+        return ui::Rect();
+    if (statusBarFrameOverride)
+        return *statusBarFrameOverride;
+    return ui::Rect{0, 0, pointWidth(), 20};
+}
+
 DeviceProfile DeviceProfile::pad()
 {
     DeviceProfile profile;
     profile.pixelWidth = 1536;
     profile.pixelHeight = 2048;
     profile.idiom = DeviceIdiom::Pad;
+    profile.model = "iPad";
     return profile;
 }
 

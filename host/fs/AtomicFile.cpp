@@ -43,7 +43,8 @@ std::string directoryOf(const std::string &path)
 
 } // namespace
 
-bool writeFileAtomically(const std::string &path, const void *data, std::size_t size, std::string *error)
+bool writeFileAtomically(const std::string &path, const void *data, std::size_t size, std::string *error,
+                         unsigned mode)
 {
     if (path.empty() || path.back() == '/')
         return fail(error, "\"" + path + "\"", EISDIR);
@@ -61,7 +62,7 @@ bool writeFileAtomically(const std::string &path, const void *data, std::size_t 
     int err = 0;
     if (!writeAll(fd, static_cast<const char *>(data), size))
         err = errno;
-    else if (::fchmod(fd, 0644) != 0 || ::fsync(fd) != 0)
+    else if (::fchmod(fd, static_cast<mode_t>(mode)) != 0 || ::fsync(fd) != 0)
         err = errno;
     if (::close(fd) != 0 && err == 0)
         err = errno;
@@ -81,9 +82,9 @@ bool writeFileAtomically(const std::string &path, const void *data, std::size_t 
     return true;
 }
 
-bool writeFileAtomically(const std::string &path, const std::string &data, std::string *error)
+bool writeFileAtomically(const std::string &path, const std::string &data, std::string *error, unsigned mode)
 {
-    return writeFileAtomically(path, data.data(), data.size(), error);
+    return writeFileAtomically(path, data.data(), data.size(), error, mode);
 }
 
 } // namespace host

@@ -9,9 +9,11 @@ namespace host {
 // Writes `data` to a temporary file beside `path`, flushes it to disk and renames it over `path`.
 // On any failure (missing or unwritable directory, full disk, `path` naming a directory) the temporary
 // file is removed, an existing file at `path` is untouched, and false is returned with the reason in
-// `error`. The new file gets mode 0644. Safe to call from any thread for distinct paths.
+// `error`. The new file gets `mode` (0644 unless the caller keeps secrets in it). Safe to call from any
+// thread for distinct paths.
 bool writeFileAtomically(const std::string &path, const void *data, std::size_t size,
-                         std::string *error = nullptr);
-bool writeFileAtomically(const std::string &path, const std::string &data, std::string *error = nullptr);
+                         std::string *error = nullptr, unsigned mode = 0644);
+bool writeFileAtomically(const std::string &path, const std::string &data, std::string *error = nullptr,
+                         unsigned mode = 0644);
 
 } // namespace host

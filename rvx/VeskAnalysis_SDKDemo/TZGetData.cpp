@@ -143,7 +143,8 @@ std::optional<std::string> TZGetData::getBundleID()
 
 std::string TZGetData::getSystemName()
 {
-    return "iPhone OS" + host::DeviceProfile::current().systemVersion;
+    const host::DeviceProfile profile = host::DeviceProfile::current();
+    return profile.systemName + profile.systemVersion;
 }
 
 std::optional<std::string> TZGetData::getDeviceName()

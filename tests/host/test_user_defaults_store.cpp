@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -210,6 +211,73 @@ TEST_F(UserDefaultsStoreTest, FileIsAPropertyListAndForeignValuesAreKept)
     EXPECT_NE(text.find("<data>AAEC</data>"), std::string::npos) << text;
     EXPECT_NE(text.find("<integer>99999999999999999999</integer>"), std::string::npos) << text;
     EXPECT_NE(text.find("<integer>9223372036854775807</integer>"), std::string::npos) << text;
+}
+
+TEST_F(UserDefaultsStoreTest, ArraysOfStringsSurviveTheFileAndAreNoScalars)
+{
+    const std::vector<std::string> names = {"alice", "", "<&>\"'", "a\r\nb", "\xe4\xb8\xad\xe6\x96\x87", "  pad  "};
+    {
+        UserDefaultsStore store(path);
+        ASSERT_TRUE(store.setStringArray("userCount", names));
+        ASSERT_TRUE(store.setStringArray("none", {}));
+        EXPECT_FALSE(store.setStringArray("userCount", {"ok", std::string("a\0b", 3)})); // refused whole
+        ASSERT_TRUE(store.synchronize());
+    }
+    UserDefaultsStore store(path);
+    EXPECT_EQ(store.stringArrayForKey("userCount"), names);
+    EXPECT_EQ(store.stringArrayForKey("none"), std::vector<std::string>());
+    EXPECT_EQ(store.kindForKey("userCount"), UserDefaultsStore::Kind::StringArray);
+    // An array is not read as a scalar, nor a scalar as an array.
+    EXPECT_FALSE(store.stringForKey("userCount"));
+    EXPECT_FALSE(store.integerForKey("userCount"));
+    EXPECT_FALSE(store.boolForKey("userCount"));
+    store.setString("name", "alice");
+    EXPECT_FALSE(store.stringArrayForKey("name"));
+    EXPECT_EQ(store.kindForKey("name"), UserDefaultsStore::Kind::String);
+    EXPECT_EQ(store.kindForKey("missing"), UserDefaultsStore::Kind::None);
+
+    // Arrays written by hand: strings with comments and blanks read; anything else is kept but unread.
+    put(path, R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0">
+<dict>
+	<key>list</key>
+	<array>
+		<string>x</string> <!-- a note -->
+		<string><![CDATA[y&z]]></string>
+	</array>
+	<key>mixed</key>
+	<array><string>x</string><integer>1</integer></array>
+	<key>nested</key>
+	<array><array><string>x</string></array></array>
+	<key>texty</key>
+	<array>stray<string>x</string></array>
+</dict>
+</plist>
+)");
+    UserDefaultsStore hand(path);
+    EXPECT_EQ(hand.stringArrayForKey("list"), (std::vector<std::string>{"x", "y&z"}));
+    for (const char *key : {"mixed", "nested", "texty"}) {
+        EXPECT_FALSE(hand.stringArrayForKey(key)) << key;
+        EXPECT_EQ(hand.kindForKey(key), UserDefaultsStore::Kind::None) << key;
+    }
+    hand.setInteger("touch", 1);
+    ASSERT_TRUE(hand.synchronize());
+    const std::string text = slurp(path);
+    EXPECT_NE(text.find("<array><string>x</string><integer>1</integer></array>"), std::string::npos) << text;
+    EXPECT_EQ(UserDefaultsStore(path).stringArrayForKey("list"), (std::vector<std::string>{"x", "y&z"}));
+}
+
+TEST_F(UserDefaultsStoreTest, TheFileIsPrivateToTheUser)
+{
+    put(path, "<plist><dict/></plist>");
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                              fs::perms::others_read);
+    UserDefaultsStore store(path);
+    store.setString("token", "t");
+    ASSERT_TRUE(store.synchronize());
+    struct stat st;
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 TEST_F(UserDefaultsStoreTest, ChangesStayInMemoryUntilSynchronized)

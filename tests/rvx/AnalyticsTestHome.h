@@ -9,13 +9,12 @@
 #include "defaults/UserDefaultsStore.h"
 #include "fs/AppPaths.h"
 #include "net/NetworkState.h"
+#include "support/ScopedAppHome.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <ctime>
-#include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 class AnalyticsTestHome : public ::testing::Test
@@ -23,26 +22,18 @@ class AnalyticsTestHome : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/vantor-rvx-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
-        bundle = root + "/bundle/";
-        home = root + "/home/";
-        std::filesystem::create_directories(bundle);
-        std::filesystem::create_directories(home);
+        m_home = std::make_unique<testsupport::ScopedAppHome>();
+        m_zone = std::make_unique<testsupport::ScopedTimeZone>();
+        root = m_home->root();
+        bundle = m_home->bundle();
+        home = m_home->home();
         writeFile(bundle + "Info.plist",
                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
                   "<key>CFBundleIdentifier</key><string>com.vantor.sample</string>\n"
                   "<key>CFBundleShortVersionString</key><string>1.0.13</string>\n"
                   "</dict>\n</plist>\n");
-        host::AppPaths::set(bundle, home);
-        host::UserDefaultsStore::standard().reload();
-        if (const char *tz = std::getenv("TZ"))
-            savedTz = tz;
-        hadTz = std::getenv("TZ") != nullptr;
         // China Standard Time, written as a POSIX rule so that no zone database is needed.
-        setenv("TZ", "CST-8", 1);
-        tzset();
+        testsupport::ScopedTimeZone::set("CST-8");
     }
 
     void TearDown() override
@@ -51,15 +42,8 @@ protected:
         host::DeviceProfile::reset();
         host::Telephony::setSubscriberCarrier(std::nullopt);
         host::NetworkState::clearOverride();
-        if (hadTz)
-            setenv("TZ", savedTz.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-        host::AppPaths::set("", "");
-        host::UserDefaultsStore::standard().reload();
-        std::error_code ignored;
-        std::filesystem::remove_all(root, ignored);
+        m_zone.reset();
+        m_home.reset();
     }
 
     static void writeFile(const std::string &path, const std::string &bytes)
@@ -78,6 +62,6 @@ protected:
     std::string home;
 
 private:
-    std::string savedTz;
-    bool hadTz = false;
+    std::unique_ptr<testsupport::ScopedAppHome> m_home;
+    std::unique_ptr<testsupport::ScopedTimeZone> m_zone;
 };

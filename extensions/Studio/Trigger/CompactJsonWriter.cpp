@@ -1,5 +1,7 @@
 #include "Studio/Trigger/CompactJsonWriter.h"
 
+#include "text/JsonText.h"
+
 #include <cinttypes>
 #include <cstdio>
 
@@ -10,28 +12,8 @@ namespace {
 
 void writeString(const char *text, rapidjson::SizeType length, std::string &out)
 {
-    static const char kHex[] = "0123456789ABCDEF";
     out += '"';
-    for (rapidjson::SizeType i = 0; i < length; ++i) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (c < 0x20) {
-                out += "\\u00";
-                out += kHex[c >> 4];
-                out += kHex[c & 0xF];
-            } else {
-                out += static_cast<char>(c);
-            }
-        }
-    }
+    host::appendJsonEscaped(text, length, out);
     out += '"';
 }
 

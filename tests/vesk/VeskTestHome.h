@@ -1,0 +1,90 @@
+// A fixture for the SDK tests: a temporary home whose user defaults the SDK reads and writes, a phone
+// profile set by the test, the process's time zone, and a host data source the test fills in. Restores
+// the defaults, the profile, the zone and the shared game information afterwards.
+#pragma once
+
+#include "Business/AllChannel/TZMGGlobleChannelFunction.h"
+#include "Core/TZMGGameInfo.h"
+#include "OuterInterface/TZMGHostProtocols.h"
+
+#include "defaults/UserDefaultsStore.h"
+#include "device/DeviceProfile.h"
+#include "fs/AppPaths.h"
+#include "support/ScopedAppHome.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+// A data source whose answers are fields; an optional operation left unset answers nil, as one the host
+// does not implement.
+class FakeDataSource : public TZMGGameInfoDataSource
+{
+public:
+    vesk::Text user, key, secret, channel, pushInfo;
+    vesk::Text thirdAppId, thirdAppKey, weiboKey, weiboRedirect, qqAppId, thirdLoginId;
+
+    vesk::Text userID() override { return user; }
+    vesk::Text appKey() override { return key; }
+    vesk::Text appSecrect() override { return secret; }
+    vesk::Text channelID() override { return channel; }
+    vesk::Text orderPushInfo() override { return pushInfo; }
+    vesk::Text thirdPartyChannel_AppID() override { return thirdAppId; }
+    vesk::Text thirdPartyChannel_AppKey() override { return thirdAppKey; }
+    vesk::Text appKeyForSinaWeibo() override { return weiboKey; }
+    vesk::Text redirectURIForSinaWeibo() override { return weiboRedirect; }
+    vesk::Text appIDForQQ() override { return qqAppId; }
+    vesk::Text thirdPartyChannel_loginID() override { return thirdLoginId; }
+};
+
+class VeskTestHome : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_home = std::make_unique<testsupport::ScopedAppHome>();
+        m_zone = std::make_unique<testsupport::ScopedTimeZone>();
+        setProfile("7.1");
+        dataSource = std::make_shared<FakeDataSource>();
+        TZMGGameInfo::sharedInstance()->setDatasource(dataSource);
+    }
+
+    void TearDown() override
+    {
+        TZMGGameInfo::sharedInstance()->setDatasource({});
+        TZMGGlobleChannelFunction::setMacInterfaceForTesting("");
+        host::DeviceProfile::reset();
+        m_zone.reset();
+        m_home.reset();
+    }
+
+    // An iPhone 5 class phone (320 x 568 points) running `version`.
+    static void setProfile(const std::string &version, const std::string &language = "zh")
+    {
+        host::DeviceProfile profile;
+        profile.pixelWidth = 640;
+        profile.pixelHeight = 1136;
+        profile.scale = 2.0f;
+        profile.systemName = "iPhone OS";
+        profile.systemVersion = version;
+        profile.language = language;
+        ASSERT_TRUE(host::DeviceProfile::set(profile));
+    }
+
+    static void setZone(const char *zone) { testsupport::ScopedTimeZone::set(zone); }
+
+    // What a restart sees: the defaults read again from the file.
+    static void reloadDefaults() { host::UserDefaultsStore::standard().reload(); }
+
+    std::string defaultsFile() const
+    {
+        return m_home->home() + "Library/Preferences/" + host::UserDefaultsStore::kAppDomain + ".plist";
+    }
+
+    std::shared_ptr<FakeDataSource> dataSource;
+
+private:
+    std::unique_ptr<testsupport::ScopedAppHome> m_home;
+    std::unique_ptr<testsupport::ScopedTimeZone> m_zone;
+};
