@@ -17,21 +17,14 @@ const char *const kFuzzName = "fuzz_scene";
 #include "base_nodes/CCNode.h"
 #include "cocoa/CCAutoreleasePool.h"
 #include "script_support/CCScriptSupport.h"
+
+#include "ScriptTextSink.h"
 #include "sprite_nodes/CCSpriteFrameCache.h"
 
 using namespace tern2d;
 using namespace tern2d::extension;
 
 namespace {
-
-// Takes the trigger text as the scripts would and keeps nothing.
-class TextSink : public CCScriptEngineProtocol
-{
-public:
-    ccScriptType getScriptType() override { return kScriptTypeLua; }
-    void removeScriptObjectByCCObject(CCObject *) override {}
-    bool parseConfig(ConfigType, const std::string &) override { return true; }
-};
 
 void readAll(const std::string &json, const std::string &binary)
 {
@@ -62,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const std::string json = fuzzsupport::writeScratch(kFuzzName, "scene.json", data, size);
     const std::string binary = fuzzsupport::writeScratch(kFuzzName, "scene.csb", data, size);
 
-    CCScriptEngineManager::sharedManager()->setScriptEngine(new TextSink());
+    CCScriptEngineManager::sharedManager()->setScriptEngine(new fuzzsupport::ScriptTextSink());
     readAll(json, binary);
     CCScriptEngineManager::sharedManager()->removeScriptEngine();
     readAll(json, binary);

@@ -31,20 +31,6 @@ using namespace studio::timeline;
 
 namespace {
 
-// Stands in for the editor's text widget, whose class the widget set does not register: a widget made
-// under "Text" shows that the whole node object reached the widget reader.
-class TextWidget : public ui::Widget
-{
-public:
-    static CCObject *createInstance()
-    {
-        TextWidget *widget = new TextWidget();
-        widget->init();
-        widget->autorelease();
-        return widget;
-    }
-};
-
 int actionTagOf(CCNode *node)
 {
     TimelineActionData *data = node ? dynamic_cast<TimelineActionData *>(node->getUserObject()) : nullptr;
@@ -68,7 +54,9 @@ protected:
     void SetUp() override
     {
         UiReaderTest::SetUp();
-        static extension::ObjectFactory::TInfo text("Text", &TextWidget::createInstance);
+        // The editor's text widget class is not one the widget set registers: a widget made under "Text"
+        // shows that the whole node object reached the widget reader.
+        static extension::ObjectFactory::TInfo text("Text", &uitest::PlainWidget::createInstance);
     }
     void TearDown() override
     {
@@ -194,7 +182,7 @@ TEST_F(NodeReaderTest, WidgetsAreGroupedOnlyUnderAParent)
     ASSERT_EQ(groups.size(), 1u);
     EXPECT_EQ(groups[0]->getZOrder(), 5);
     ui::Widget *caption = groups[0]->getWidgetByName("caption");
-    ASSERT_NE(dynamic_cast<TextWidget *>(caption), nullptr);
+    ASSERT_NE(dynamic_cast<uitest::PlainWidget *>(caption), nullptr);
     EXPECT_EQ(actionTagOf(caption), 8);
     EXPECT_NE(root->getChildByTag(2), nullptr);
 }

@@ -50,39 +50,6 @@ private:
 
 } // namespace
 
-// ---- NodeCreateCallFunc -----------------------------------------------------------------------------------
-
-NodeCreateCallFunc::NodeCreateCallFunc() : m_target(nullptr), m_callback(nullptr) {}
-
-NodeCreateCallFunc::~NodeCreateCallFunc()
-{
-    CC_SAFE_RELEASE(m_target);
-}
-
-NodeCreateCallFunc *NodeCreateCallFunc::create(CCObject *target, SEL_NodeCreateFunc callback)
-{
-    if (!target)
-        return nullptr;
-    NodeCreateCallFunc *func = new NodeCreateCallFunc();
-    func->init(target, callback);
-    func->autorelease();
-    return func;
-}
-
-bool NodeCreateCallFunc::init(CCObject *target, SEL_NodeCreateFunc callback)
-{
-    replaceRetained(m_target, target);
-    m_callback = callback;
-    return true;
-}
-
-CCNode *NodeCreateCallFunc::excute(const rapidjson::Value &json, CCNode *parent)
-{
-    if (!m_target || !m_callback)
-        return nullptr;
-    return (m_target->*m_callback)(json, parent);
-}
-
 // ---- Shared instance --------------------------------------------------------------------------------------
 
 NodeReader *NodeReader::getInstance()

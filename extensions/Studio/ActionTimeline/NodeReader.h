@@ -8,6 +8,7 @@
 
 #include <rapidjson/document.h>
 
+#include "Studio/ActionTimeline/TargetCallFunc.h"
 #include "cocoa/CCObject.h"
 
 namespace tern2d {
@@ -25,22 +26,20 @@ namespace timeline {
 // not used by the reader's own creators).
 typedef tern2d::CCNode *(tern2d::CCObject::*SEL_NodeCreateFunc)(const rapidjson::Value &, tern2d::CCNode *);
 
-class NodeCreateCallFunc : public tern2d::CCObject
+class NodeCreateCallFunc : public TargetCallFunc<SEL_NodeCreateFunc>
 {
 public:
     // Autoreleased, retaining the target; null when the target is null.
-    static NodeCreateCallFunc *create(tern2d::CCObject *target, SEL_NodeCreateFunc callback);
+    static NodeCreateCallFunc *create(tern2d::CCObject *target, SEL_NodeCreateFunc callback)
+    {
+        return make<NodeCreateCallFunc>(target, callback);
+    }
 
-    NodeCreateCallFunc();
-    virtual ~NodeCreateCallFunc();
-
-    bool init(tern2d::CCObject *target, SEL_NodeCreateFunc callback);
     // Calls the creator (the name is the editor's own spelling).
-    tern2d::CCNode *excute(const rapidjson::Value &json, tern2d::CCNode *parent);
-
-protected:
-    tern2d::CCObject *m_target; // retained
-    SEL_NodeCreateFunc m_callback;
+    tern2d::CCNode *excute(const rapidjson::Value &json, tern2d::CCNode *parent)
+    {
+        return call<tern2d::CCNode>(json, parent);
+    }
 };
 
 class NodeReader : public tern2d::CCObject
