@@ -253,6 +253,12 @@ TEST_F(NodeReaderTest, BrokenTextGivesNoTreeButStillCachesAnAnimation)
     for (const char *text : texts)
         EXPECT_EQ(reader()->loadNodeWithContent(text), nullptr) << text;
 
+    // A reader whose init has not run knows no class names.
+    NodeReader *bare = new NodeReader();
+    EXPECT_EQ(bare->loadNodeWithContent(R"({"nodeTree": {"classname": "Node", "options": {}}})"), nullptr);
+    bare->release();
+    EXPECT_EQ(NodeCreateCallFunc::create(nullptr, nullptr), nullptr);
+
     EXPECT_EQ(reader()->createNode("node_tree/no_such_file.json"), nullptr);
     ActionTimeline *empty = ActionTimelineCache::getInstance()->createAction("node_tree/no_such_file.json");
     ASSERT_NE(empty, nullptr);
