@@ -12,24 +12,12 @@
 #include "cocoa/CCAutoreleasePool.h"
 #include "script_support/CCScriptSupport.h"
 
+#include "ScriptTextSink.h"
+
 using namespace tern2d;
 using namespace tern2d::extension;
 
 namespace {
-
-// Takes the text as the scripts would and keeps nothing.
-class TextSink : public CCScriptEngineProtocol
-{
-public:
-    ccScriptType getScriptType() override { return kScriptTypeLua; }
-    void removeScriptObjectByCCObject(CCObject *) override {}
-    bool parseConfig(ConfigType, const std::string &text) override
-    {
-        received += text.size();
-        return true;
-    }
-    size_t received = 0;
-};
 
 void readBoth(const std::vector<char> &bytes)
 {
@@ -53,7 +41,7 @@ void readBoth(const std::vector<char> &bytes)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     std::vector<char> bytes(reinterpret_cast<const char *>(data), reinterpret_cast<const char *>(data) + size);
-    CCScriptEngineManager::sharedManager()->setScriptEngine(new TextSink());
+    CCScriptEngineManager::sharedManager()->setScriptEngine(new fuzzsupport::ScriptTextSink());
     readBoth(bytes);
     CCScriptEngineManager::sharedManager()->removeScriptEngine();
     readBoth(bytes);

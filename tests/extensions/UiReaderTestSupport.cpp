@@ -56,6 +56,13 @@ std::string UiReaderTest::writeBinary(const std::string &name, const std::string
     return writeFile(name, std::string(container.data(), container.size()));
 }
 
+std::string UiReaderTest::writeEditorBinary(const std::string &name, const std::string &json)
+{
+    testsupport::StudioContainer container = testsupport::StudioWriter().write(json);
+    container.bytes[0] = 'C';
+    return writeFile(name, std::string(container.data(), container.size()));
+}
+
 ui::Widget *UiReaderTest::loadJson(const std::string &json, const std::string &name)
 {
     return GUIReader::shareReader()->widgetFromJsonFile(writeFile(name, json).c_str());

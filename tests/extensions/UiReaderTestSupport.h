@@ -29,6 +29,9 @@ protected:
     std::string writeFile(const std::string &name, const std::string &text);
     // Writes the binary container of the JSON text as `name`; its absolute path.
     std::string writeBinary(const std::string &name, const std::string &json);
+    // The same with a header that starts as the editor's does, with a byte other than 0 (readers refuse a
+    // file whose first byte is 0 before they open it).
+    std::string writeEditorBinary(const std::string &name, const std::string &json);
 
     // The layout loaded from a JSON text, and from its binary twin.
     tern2d::ui::Widget *loadJson(const std::string &json, const std::string &name = "layout.json");

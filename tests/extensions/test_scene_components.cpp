@@ -117,15 +117,6 @@ protected:
         UiReaderTest::TearDown();
     }
 
-    // A container whose header starts as the editor's does: with a byte other than 0 (a file whose
-    // first byte is 0 is refused before it is opened).
-    std::string editorBinary(const std::string &name, const std::string &json)
-    {
-        testsupport::StudioContainer container = testsupport::StudioWriter().write(json);
-        container.bytes[0] = 'C';
-        return writeFile(name, std::string(container.data(), container.size()));
-    }
-
     std::string png(const std::string &name)
     {
         host::RgbaImage image;
@@ -170,7 +161,7 @@ TEST_F(SceneComponentTest, ArmatureExportsOfEveryExtensionPlayTheirStartMovement
     std::vector<std::string> files;
     for (const char *name : {"k1.ExportJson", "k2.json", "k3.Json"})
         files.push_back(writeFile(name, kArmature));
-    files.push_back(editorBinary("k4.csb", kArmature));
+    files.push_back(writeEditorBinary("k4.csb", kArmature));
     for (const std::string &file : files) {
         for (bool binary : {false, true}) {
             // The store reads ".json" but not ".Json" (its own test is case-sensitive): that export
@@ -218,8 +209,8 @@ TEST_F(SceneComponentTest, BrokenArmatureExportsFailTheComponent)
     // A damaged container, one starting with a zero byte, and ones without an armature.
     std::string bytes = std::string("\x01", 1) + std::string(100, 'x');
     for (const std::string &path : {writeFile("bad.csb", bytes), writeBinary("zero.csb", kArmature),
-                                    editorBinary("none.csb", R"({"animation_data": []})"),
-                                    editorBinary("empty.csb", R"({"armature_data": []})")}) {
+                                    writeEditorBinary("none.csb", R"({"animation_data": []})"),
+                                    writeEditorBinary("empty.csb", R"({"armature_data": []})")}) {
         Entry entry(renderEntry("CCArmature", path, 0), true);
         EXPECT_FALSE(CCComRender::create()->serialize(entry.get())) << path;
     }

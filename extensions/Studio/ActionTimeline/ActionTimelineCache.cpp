@@ -30,39 +30,6 @@ CCPoint pointOf(const rapidjson::Value &value)
 
 } // namespace
 
-// ---- FrameCreateCallFunc ----------------------------------------------------------------------------------
-
-FrameCreateCallFunc::FrameCreateCallFunc() : m_target(nullptr), m_callback(nullptr) {}
-
-FrameCreateCallFunc::~FrameCreateCallFunc()
-{
-    CC_SAFE_RELEASE(m_target);
-}
-
-FrameCreateCallFunc *FrameCreateCallFunc::create(CCObject *target, SEL_FrameCreateFunc callback)
-{
-    if (!target)
-        return nullptr;
-    FrameCreateCallFunc *func = new FrameCreateCallFunc();
-    func->init(target, callback);
-    func->autorelease();
-    return func;
-}
-
-bool FrameCreateCallFunc::init(CCObject *target, SEL_FrameCreateFunc callback)
-{
-    replaceRetained(m_target, target);
-    m_callback = callback;
-    return true;
-}
-
-Frame *FrameCreateCallFunc::excute(const rapidjson::Value &json)
-{
-    if (!m_target || !m_callback)
-        return nullptr;
-    return (m_target->*m_callback)(json);
-}
-
 // ---- Shared instance --------------------------------------------------------------------------------------
 
 ActionTimelineCache *ActionTimelineCache::getInstance()

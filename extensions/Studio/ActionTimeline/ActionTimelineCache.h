@@ -7,6 +7,7 @@
 
 #include <rapidjson/document.h>
 
+#include "Studio/ActionTimeline/TargetCallFunc.h"
 #include "cocoa/CCDictionary.h"
 #include "cocoa/CCObject.h"
 
@@ -20,22 +21,17 @@ class Timeline;
 // A frame loader: a member function of the target reading one key-frame object.
 typedef Frame *(tern2d::CCObject::*SEL_FrameCreateFunc)(const rapidjson::Value &);
 
-class FrameCreateCallFunc : public tern2d::CCObject
+class FrameCreateCallFunc : public TargetCallFunc<SEL_FrameCreateFunc>
 {
 public:
     // Autoreleased, retaining the target; null when the target is null.
-    static FrameCreateCallFunc *create(tern2d::CCObject *target, SEL_FrameCreateFunc callback);
+    static FrameCreateCallFunc *create(tern2d::CCObject *target, SEL_FrameCreateFunc callback)
+    {
+        return make<FrameCreateCallFunc>(target, callback);
+    }
 
-    FrameCreateCallFunc();
-    virtual ~FrameCreateCallFunc();
-
-    bool init(tern2d::CCObject *target, SEL_FrameCreateFunc callback);
     // Calls the loader (the name is the editor's own spelling).
-    Frame *excute(const rapidjson::Value &json);
-
-protected:
-    tern2d::CCObject *m_target; // retained
-    SEL_FrameCreateFunc m_callback;
+    Frame *excute(const rapidjson::Value &json) { return call<Frame>(json); }
 };
 
 class ActionTimelineCache : public tern2d::CCObject
