@@ -71,6 +71,15 @@ void DirectorLuaTest::frame(double dt)
     CCDirector::sharedDirector()->mainLoop();
 }
 
+host::RgbaImage DirectorLuaTest::capture() const
+{
+    host::RgbaImage image;
+    image.width = surface->width();
+    image.height = surface->height();
+    image.pixels = surface->readPixels();
+    return image;
+}
+
 void DirectorLuaTest::touch(const char *phase, int id, float x, float y)
 {
     int ids[] = {id};
