@@ -13,6 +13,7 @@
 #include "actions/CCActionInterval.h"
 #include "cocoa/CCAutoreleasePool.h"
 #include "gl/GLSurface.h"
+#include "image/PngFile.h"
 #include "layers_scenes_transitions_nodes/CCScene.h"
 #include "layers_scenes_transitions_nodes/CCTransition.h"
 #include "platform/CCTime.h"
@@ -84,6 +85,16 @@ protected:
         for (double t = 0; t < seconds - 1e-9; t += dt) {
             frame(dt);
         }
+    }
+
+    // The surface's whole colour buffer, top row first.
+    host::RgbaImage capture() const
+    {
+        host::RgbaImage image;
+        image.width = surface->width();
+        image.height = surface->height();
+        image.pixels = surface->readPixels();
+        return image;
     }
 
     template <class T> T *globalObject(const char *name)

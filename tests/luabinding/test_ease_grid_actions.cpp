@@ -3,8 +3,14 @@
 // and the refused shuffles.
 #include "SceneActionFixture.h"
 
+#include <cstdlib>
+
+#include "image/PngFile.h"
 #include "misc_nodes/CCProgressTimer.h"
+#include "platform/CCImage.h"
 #include "sprite_nodes/CCSprite.h"
+#include "support/ImageCompare.h"
+#include "textures/CCTexture2D.h"
 
 using namespace tern2d;
 using luatest::SceneActionTest;
@@ -108,6 +114,91 @@ TEST_F(SceneActionTest, GridEffectsReadAndWriteTheStartedGridOnly)
     EXPECT_EQ(records(), (std::vector<std::string>{"0 0 0 CCGridBase", "0.5 0 5", "true true", "0 0 0 0", "1 2 3 "
                                                    "error in function 'setVertex'."}));
     run("layer, waves = nil");
+}
+
+// Pixels of two pictures of the surface that differ by more than a rounding step.
+int differingPixels(const host::RgbaImage &a, const host::RgbaImage &b)
+{
+    int count = 0;
+    for (size_t i = 0; i + 3 < a.pixels.size() && i + 3 < b.pixels.size(); i += 4) {
+        for (size_t c = 0; c < 3; ++c) {
+            if (std::abs(a.pixels[i + c] - b.pixels[i + c]) > 8) {
+                ++count;
+                break;
+            }
+        }
+    }
+    return count;
+}
+
+// A wave effect started from Lua on a sprite distorts what is drawn (under the perspective projection, where
+// the mesh's depth shows); a vertex set from Lua while the effect is paused moves the drawing; a random tile
+// effect seeded right before its frame draws its golden picture.
+TEST_F(SceneActionTest, Waves3DDistortsASpriteAndSetVertexMovesTheDrawing)
+{
+    // 16 x 16 in squares of 4, dark and light.
+    host::RgbaImage checker;
+    checker.width = checker.height = 16;
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            const uint8_t v = ((x / 4 + y / 4) % 2) ? 230 : 40;
+            checker.pixels.insert(checker.pixels.end(), {v, static_cast<uint8_t>(255 - v), 90, 255});
+        }
+    }
+    auto *image = new CCImage();
+    ASSERT_TRUE(image->initWithImageData(checker.pixels.data(), static_cast<int>(checker.pixels.size()),
+                                         CCImage::kFmtRawData, 16, 16, 8));
+    auto *texture = new CCTexture2D();
+    ASSERT_TRUE(texture->initWithImage(image));
+    image->release();
+    stack->pushCCObject(texture, "CCTexture2D");
+    lua_setglobal(L, "texture");
+    ASSERT_EQ(run(R"(
+        CCDirector:sharedDirector():setProjection(kCCDirectorProjection3D)
+        sprite = CCSprite:createWithTexture(texture)
+        sprite:setAnchorPoint(ccp(0, 0)); sprite:setPosition(ccp(8, 8)); sprite:setScale(3)
+        scene:addChild(sprite)
+        texture = nil
+    )"),
+              "");
+    texture->release();
+    frame(0);
+    const host::RgbaImage plain = capture();
+
+    ASSERT_EQ(run("waves = CCWaves3D:create(1, CCSize(10, 10), 2, 5); sprite:runAction(waves)"), "");
+    frame(0.1);
+    frame(0.15);
+    const host::RgbaImage waved = capture();
+    EXPECT_TRUE(testsupport::matchesGolden(waved, "luabinding/waves3d_sprite.png", 2));
+    EXPECT_GT(differingPixels(plain, waved), 100) << "the effect left the sprite as it was";
+
+    // Paused, the effect no longer rewrites the mesh: a vertex moved from Lua is what the next frame draws.
+    ASSERT_EQ(run(R"(
+        CCDirector:sharedDirector():getActionManager():pauseTarget(sprite)
+        local v = waves:originalVertex(ccp(5, 5))
+        v.x = v.x + 12
+        waves:setVertex(ccp(5, 5), v)
+    )"),
+              "");
+    frame(0.1);
+    const host::RgbaImage moved = capture();
+    EXPECT_GT(differingPixels(waved, moved), 20) << "setVertex did not change the drawing";
+
+    // A random effect draws the same picture for the same seed, given right before the frame it draws.
+    ASSERT_EQ(run(R"(
+        shaken = CCSprite:createWithTexture(sprite:getTexture())
+        shaken:setAnchorPoint(ccp(0, 0)); shaken:setPosition(ccp(8, 8)); shaken:setScale(3)
+        scene:removeChild(sprite, true); scene:addChild(shaken)
+        shaken:runAction(CCShakyTiles3D:create(1, CCSize(4, 4), 3, false))
+    )"),
+              "");
+    frame(0);
+    std::srand(7);
+    frame(0.1);
+    const host::RgbaImage shaken = capture();
+    EXPECT_TRUE(testsupport::matchesGolden(shaken, "luabinding/shaky_tiles_sprite.png", 2));
+    EXPECT_GT(differingPixels(plain, shaken), 100) << "the tiles did not move";
+    run("sprite, shaken, waves = nil; CCDirector:sharedDirector():setProjection(kCCDirectorProjection2D)");
 }
 
 TEST_F(SceneActionTest, TileEffectsShuffleAndTurnTilesInsideTheGridOnly)
