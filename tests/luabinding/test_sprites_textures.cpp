@@ -282,7 +282,10 @@ TEST_F(SpriteTextureTest, RenderTextureSavesWhatWasDrawn)
 {
     ASSERT_EQ(run(R"(
         local rt = CCRenderTexture:create(16, 16)
-        record(tolua.type(rt), tolua.type(CCRenderTexture:create(16, 16, kCCTexture2DPixelFormat_RGBA4444)),
+        local rt4444 = CCRenderTexture:create(16, 16, kCCTexture2DPixelFormat_RGBA4444)
+        record(rt:getSprite():getTexture():getPixelFormat() == kCCTexture2DPixelFormat_RGBA8888,
+               rt4444:getSprite():getTexture():getPixelFormat() == kCCTexture2DPixelFormat_RGBA4444)
+        record(tolua.type(rt), tolua.type(rt4444),
                tolua.type(CCRenderTexture:create(16, 16, kCCTexture2DPixelFormat_RGBA8888, GL_DEPTH24_STENCIL8_OES or 0x88F0)))
         local sprite = CCSprite:create("q.png")
         sprite:setPosition(CCPoint(8, 8))
@@ -300,7 +303,7 @@ TEST_F(SpriteTextureTest, RenderTextureSavesWhatWasDrawn)
               "");
     frame();
     ASSERT_EQ(run("record(image:getHeight(), image:retainCount()); image:release()"), "");
-    EXPECT_EQ(records(), (std::vector<std::string>{"CCRenderTexture CCRenderTexture CCRenderTexture",
+    EXPECT_EQ(records(), (std::vector<std::string>{"true true", "CCRenderTexture CCRenderTexture CCRenderTexture",
                                                    "true true false", "CCImage 16 1",
                                                    "error in function 'beginWithClear'.", "CCSprite", "16 1"}));
     // Both files hold the quadrants as drawn, top row first; the JPEG within 24 per channel.
