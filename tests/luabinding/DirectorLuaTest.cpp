@@ -11,6 +11,7 @@
 #include "platform/linux/CCEGLView.h"
 #include "shaders/CCShaderCache.h"
 #include "shaders/ccGLStateCache.h"
+#include "support/HeadlessGL.h"
 #include "support/user_default/CCUserDefault.h"
 #include "textures/CCTextureCache.h"
 
@@ -73,11 +74,7 @@ void DirectorLuaTest::frame(double dt)
 
 host::RgbaImage DirectorLuaTest::capture() const
 {
-    host::RgbaImage image;
-    image.width = surface->width();
-    image.height = surface->height();
-    image.pixels = surface->readPixels();
-    return image;
+    return testsupport::captureSurface(*surface);
 }
 
 void DirectorLuaTest::touch(const char *phase, int id, float x, float y)

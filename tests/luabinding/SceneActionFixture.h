@@ -14,6 +14,7 @@
 #include "cocoa/CCAutoreleasePool.h"
 #include "gl/GLSurface.h"
 #include "image/PngFile.h"
+#include "support/HeadlessGL.h"
 #include "layers_scenes_transitions_nodes/CCScene.h"
 #include "layers_scenes_transitions_nodes/CCTransition.h"
 #include "platform/CCTime.h"
@@ -88,14 +89,7 @@ protected:
     }
 
     // The surface's whole colour buffer, top row first.
-    host::RgbaImage capture() const
-    {
-        host::RgbaImage image;
-        image.width = surface->width();
-        image.height = surface->height();
-        image.pixels = surface->readPixels();
-        return image;
-    }
+    host::RgbaImage capture() const { return testsupport::captureSurface(*surface); }
 
     template <class T> T *globalObject(const char *name)
     {
