@@ -3,11 +3,12 @@
 // texture: a Lua function scheduled with scheduleScriptFunc keeps the first batch's positions and velocities
 // in Lua tables and calls setPosition on every sprite every frame; a native node's update does the same
 // arithmetic on the second batch in C++. Each iteration draws one frame of each (the other batch hidden and
-// its mover idle), so both run against the same GL state. The timed part is the main-loop pass (the
-// scheduler, the movers, the scene's visit and the draw call's submission); glFinish runs after each frame,
-// untimed, so the software rasteriser's work never lands in the next frame's time (finish_ms shows it).
-// Sprites of 26 x 37 and of 2 x 2 pixels, the sizes of a well-known bunny benchmark. Counters: lua_ms and
-// native_ms per frame, ratio = lua / native. The first frame checks that both batches moved alike.
+// its mover idle), so both run against the same GL state. The timed part is the whole main-loop pass: the
+// scheduler and the mover, the scene's visit, the draw call and the buffer swap, which waits for the software
+// rasteriser (finish_ms, the glFinish after it, stays near zero). Sprites of 26 x 37 and of 2 x 2 pixels, the
+// sizes of a well-known bunny benchmark. Counters: lua_ms and native_ms per frame and ratio = lua / native;
+// lua_step_ms and native_step_ms the movers' own share of their frames (timed inside them), step_ratio theirs.
+// The first frame checks that both batches moved alike.
 #include <benchmark/benchmark.h>
 
 #include <GLES2/gl2.h>
@@ -63,8 +64,11 @@ function setup(batch, texture, n, width, height)
   end
 end
 
+stepSeconds = 0
+local clock = benchClock
 local function step()
   if not active then return end
+  local started = clock()
   for i = 1, count do
     local x, y, vx, vy = xs[i] + vxs[i], ys[i] + vys[i], vxs[i], vys[i] - gravity
     if x > maxX then vx, x = -vx, maxX elseif x < 0 then vx, x = -vx, 0 end
@@ -72,6 +76,7 @@ local function step()
     xs[i], ys[i], vxs[i], vys[i] = x, y, vx, vy
     sprites[i]:setPosition(x, y)
   end
+  stepSeconds = stepSeconds + (clock() - started)
 end
 
 stepEntry = CCDirector:sharedDirector():getScheduler():scheduleScriptFunc(step, 0, false)
@@ -102,6 +107,7 @@ public:
         if (!active) {
             return;
         }
+        const Clock::time_point started = Clock::now();
         for (size_t i = 0; i < sprites.size(); ++i) {
             State &s = states[i];
             double x = s.x + s.vx, y = s.y + s.vy, vx = s.vx, vy = s.vy - kGravity;
@@ -122,9 +128,11 @@ public:
             s = {x, y, vx, vy};
             sprites[i]->setPosition(CCPoint(static_cast<float>(x), static_cast<float>(y)));
         }
+        stepNs += std::chrono::duration<double, std::nano>(Clock::now() - started).count();
     }
 
     bool active = false;
+    double stepNs = 0;
 
 private:
     struct State
@@ -135,6 +143,13 @@ private:
     std::vector<CCSprite *> sprites; // held by the batch
     std::vector<State> states;
 };
+
+// benchClock(): seconds of the steady clock, for the Lua mover to time itself as the native one does.
+int benchClock(lua_State *L)
+{
+    lua_pushnumber(L, std::chrono::duration<double>(Clock::now().time_since_epoch()).count());
+    return 1;
+}
 
 // One headless surface, director and Lua engine for the whole run.
 struct Stage
@@ -153,12 +168,10 @@ struct Stage
     // Opaque w x h pixels with a gradient, premultiplied.
     static CCTexture2D *makeTexture(int w, int h)
     {
-        std::vector<unsigned char> rgba(static_cast<size_t>(w) * h * 4);
+        std::vector<unsigned char> rgba;
+        rgba.reserve(static_cast<size_t>(w) * h * 4);
         for (int i = 0; i < w * h; ++i) {
-            rgba[i * 4 + 0] = static_cast<unsigned char>(i * 7);
-            rgba[i * 4 + 1] = static_cast<unsigned char>(255 - i * 3);
-            rgba[i * 4 + 2] = 128;
-            rgba[i * 4 + 3] = 255;
+            rgba.insert(rgba.end(), {static_cast<unsigned char>(i * 7), static_cast<unsigned char>(255 - i * 3), 128, 255});
         }
         CCImage *image = new CCImage();
         image->initWithImageData(rgba.data(), static_cast<int>(rgba.size()), CCImage::kFmtRawData, w, h, 8);
@@ -188,6 +201,7 @@ private:
         engine = CCLuaEngine::defaultEngine();
         CCScriptEngineManager::sharedManager()->setScriptEngine(engine);
         L = engine->getLuaStack()->getLuaState();
+        lua_register(L, "benchClock", benchClock);
         director->runWithScene(CCScene::create());
         frame();
     }
@@ -305,12 +319,18 @@ void BM_BouncingSprites(benchmark::State &state)
     luaL_dostring(L, "CCDirector:sharedDirector():getScheduler():unscheduleScriptEntry(stepEntry); setup = nil");
     mover->unscheduleUpdate();
 
+    lua_getglobal(L, "stepSeconds");
+    const double luaStepNs = lua_tonumber(L, -1) * 1e9;
+    lua_pop(L, 1);
     const double frames = static_cast<double>(state.iterations());
     state.counters["sprites"] = n;
     state.counters["lua_ms"] = luaNs / frames / 1e6;
     state.counters["native_ms"] = nativeNs / frames / 1e6;
     state.counters["finish_ms"] = finishNs / frames / 1e6;
     state.counters["ratio"] = nativeNs > 0 ? luaNs / nativeNs : 0.0;
+    state.counters["lua_step_ms"] = luaStepNs / frames / 1e6;
+    state.counters["native_step_ms"] = mover->stepNs / frames / 1e6;
+    state.counters["step_ratio"] = mover->stepNs > 0 ? luaStepNs / mover->stepNs : 0.0;
 }
 // Arguments: sprites, and 1 for 26 x 37 pixels or 0 for 2 x 2.
 BENCHMARK(BM_BouncingSprites)
