@@ -510,6 +510,16 @@ void pushPool(Harness &h)
     if (CCRenderTexture *target = CCRenderTexture::create(4, 4)) {
         addObject(h, pool, target, "CCRenderTexture");
     }
+
+    // Point lists: of the live array, and of an array that died (its value detached).
+    CCPointArray *dyingPoints = new CCPointArray();
+    for (CCPointArray *owner : {points, dyingPoints}) {
+        luaL_loadstring(L, "return (...):getControlPoints()");
+        h.engine->getLuaStack()->pushCCObject(owner, "CCPointArray");
+        lua_call(L, 1, 1);
+        add(L, pool);
+    }
+    dyingPoints->release();
 }
 
 } // namespace

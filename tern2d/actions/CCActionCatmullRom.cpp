@@ -42,7 +42,7 @@ CCPointArray *CCPointArray::create(unsigned int capacity)
 bool CCPointArray::initWithCapacity(unsigned int capacity)
 {
     (void)capacity;
-    setControlPoints(new std::vector<CCPoint *>());
+    deletePoints();
     return true;
 }
 
@@ -110,8 +110,11 @@ void CCPointArray::setControlPoints(std::vector<CCPoint *> *controlPoints)
     if (controlPoints == m_pControlPoints)
         return;
     deletePoints();
-    delete m_pControlPoints;
-    m_pControlPoints = controlPoints ? controlPoints : new std::vector<CCPoint *>();
+    // The array's own list stays for its life (references to it never dangle): the points move into it.
+    if (controlPoints) {
+        m_pControlPoints->swap(*controlPoints);
+        delete controlPoints;
+    }
 }
 
 CCObject *CCPointArray::copyWithZone(CCZone *zone)

@@ -19,7 +19,7 @@ public:
 
     // Autoreleased and empty; the capacity is only a hint and is not used.
     static CCPointArray *create(unsigned int capacity);
-    // Replaces whatever the array held by a new empty list.
+    // Empties the array.
     bool initWithCapacity(unsigned int capacity);
 
     void addControlPoint(CCPoint controlPoint);
@@ -35,8 +35,10 @@ public:
     CCPointArray *reverse();
     void reverseInline();
 
+    // The array's own list: the same list for the array's whole life.
     std::vector<CCPoint *> *getControlPoints();
-    // Deletes the held points and list and takes ownership of `controlPoints` (null means empty).
+    // Deletes the held points, moves the points of `controlPoints` into the array's own list and deletes
+    // `controlPoints` (null means empty).
     void setControlPoints(std::vector<CCPoint *> *controlPoints);
 
     // A new array owned by the caller, with copies of all points.

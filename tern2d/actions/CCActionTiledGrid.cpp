@@ -192,10 +192,12 @@ void CCShuffleTiles::shuffle(unsigned int *array, unsigned int len) { shuffleArr
 
 CCSize CCShuffleTiles::getDelta(const CCSize &pos)
 {
-    const unsigned int idx = static_cast<unsigned int>(pos.width * m_sGridSize.height + pos.height);
-    // Only meaningful while started: the order exists and covers the position.
-    if (!m_pTilesOrder || idx >= m_nTilesCount)
+    // Only meaningful while started: the order exists and covers the position (checked before the
+    // conversion, which a negative, huge or not-a-number index would make undefined).
+    const float at = pos.width * m_sGridSize.height + pos.height;
+    if (!m_pTilesOrder || !(at >= 0 && at < static_cast<float>(m_nTilesCount)))
         return CCSizeZero;
+    const unsigned int idx = static_cast<unsigned int>(at);
     const unsigned int v = m_pTilesOrder[idx];
     const unsigned int h = static_cast<unsigned int>(static_cast<int>(m_sGridSize.height));
     const float destX = static_cast<float>(v / h);

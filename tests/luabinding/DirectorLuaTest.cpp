@@ -11,6 +11,7 @@
 #include "platform/linux/CCEGLView.h"
 #include "shaders/CCShaderCache.h"
 #include "shaders/ccGLStateCache.h"
+#include "support/HeadlessGL.h"
 #include "support/user_default/CCUserDefault.h"
 #include "textures/CCTextureCache.h"
 
@@ -69,6 +70,11 @@ void DirectorLuaTest::frame(double dt)
 {
     clock.advance(dt);
     CCDirector::sharedDirector()->mainLoop();
+}
+
+host::RgbaImage DirectorLuaTest::capture() const
+{
+    return testsupport::captureSurface(*surface);
 }
 
 void DirectorLuaTest::touch(const char *phase, int id, float x, float y)

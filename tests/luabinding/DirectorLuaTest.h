@@ -10,6 +10,7 @@
 
 #include "CCDirector.h"
 #include "gl/GLSurface.h"
+#include "image/PngFile.h"
 #include "platform/CCTime.h"
 #include "platform/linux/CCApplication.h"
 
@@ -25,6 +26,8 @@ protected:
     void frame(double dt = 0.25);
     // One touch phase ("began", "ended") through the director's GL view, in view points.
     void touch(const char *phase, int id, float x, float y);
+    // The surface's whole colour buffer, top row first (for the golden pictures).
+    host::RgbaImage capture() const;
 
     // The application the process would have: only its language and platform answers matter here.
     class TestApplication : public tern2d::CCApplication

@@ -13,6 +13,8 @@
 #include "actions/CCActionInterval.h"
 #include "cocoa/CCAutoreleasePool.h"
 #include "gl/GLSurface.h"
+#include "image/PngFile.h"
+#include "support/HeadlessGL.h"
 #include "layers_scenes_transitions_nodes/CCScene.h"
 #include "layers_scenes_transitions_nodes/CCTransition.h"
 #include "platform/CCTime.h"
@@ -85,6 +87,9 @@ protected:
             frame(dt);
         }
     }
+
+    // The surface's whole colour buffer, top row first.
+    host::RgbaImage capture() const { return testsupport::captureSurface(*surface); }
 
     template <class T> T *globalObject(const char *name)
     {

@@ -3,8 +3,15 @@
 // and the refused shuffles.
 #include "SceneActionFixture.h"
 
+#include <cstdlib>
+
+#include "actions/CCActionTiledGrid.h"
+#include "image/PngFile.h"
 #include "misc_nodes/CCProgressTimer.h"
+#include "platform/CCImage.h"
 #include "sprite_nodes/CCSprite.h"
+#include "support/ImageCompare.h"
+#include "textures/CCTexture2D.h"
 
 using namespace tern2d;
 using luatest::SceneActionTest;
@@ -28,12 +35,22 @@ TEST_F(SceneActionTest, EasingPeriodsRatesAndNilInnerActions)
             nils[#nils + 1] = tostring(_G[name]:create(nil))
         end
         record(table.concat(nils, " "), tostring(CCEaseInOut:create(nil, 2)), tostring(CCEaseElasticOut:create(nil)))
+        -- The amplitude wrappers: nil for a nil inner action, and a reverse only where the inner one has one.
+        local wrapped = {}
+        for _, name in ipairs({"CCAccelAmplitude", "CCDeccelAmplitude", "CCAccelDeccelAmplitude"}) do
+            local w = _G[name]:create(CCWaves3D:create(1, CCSize(2, 2), 1, 1), 1)
+            local noReverse = _G[name]:create(CCEaseElastic:create(CCMoveBy:create(1, ccp(1, 1))), 1)
+            wrapped[#wrapped + 1] = string.format("%s %s %s %s", tostring(_G[name]:create(nil, 1)), tolua.type(w),
+                                                  tostring(w:reverse() ~= nil), tostring(noReverse:reverse()))
+        end
+        record(table.concat(wrapped, " "))
     )"),
               "");
     EXPECT_EQ(records(), (std::vector<std::string>{
                              "0.300000012 0.449999988",
                              "error in function 'create'.\n     argument #3 is '[no object]'; 'number' expected.\n",
-                             "error in function 'create'.", "2 nil nil CCActionInterval", "nil nil nil nil nil nil"}));
+                             "error in function 'create'.", "2 nil nil CCActionInterval", "nil nil nil nil nil nil",
+                             "nil CCAccelAmplitude true nil nil CCDeccelAmplitude true nil nil CCAccelDeccelAmplitude true nil"}));
 }
 
 // Every easing curve starts and ends where the plain move does.
@@ -110,6 +127,91 @@ TEST_F(SceneActionTest, GridEffectsReadAndWriteTheStartedGridOnly)
     run("layer, waves = nil");
 }
 
+// Pixels of two pictures of the surface that differ by more than a rounding step.
+int differingPixels(const host::RgbaImage &a, const host::RgbaImage &b)
+{
+    int count = 0;
+    for (size_t i = 0; i + 3 < a.pixels.size() && i + 3 < b.pixels.size(); i += 4) {
+        for (size_t c = 0; c < 3; ++c) {
+            if (std::abs(a.pixels[i + c] - b.pixels[i + c]) > 8) {
+                ++count;
+                break;
+            }
+        }
+    }
+    return count;
+}
+
+// A wave effect started from Lua on a sprite distorts what is drawn (under the perspective projection, where
+// the mesh's depth shows); a vertex set from Lua while the effect is paused moves the drawing; a random tile
+// effect seeded right before its frame draws its golden picture.
+TEST_F(SceneActionTest, Waves3DDistortsASpriteAndSetVertexMovesTheDrawing)
+{
+    // 16 x 16 in squares of 4, dark and light.
+    host::RgbaImage checker;
+    checker.width = checker.height = 16;
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            const uint8_t v = ((x / 4 + y / 4) % 2) ? 230 : 40;
+            checker.pixels.insert(checker.pixels.end(), {v, static_cast<uint8_t>(255 - v), 90, 255});
+        }
+    }
+    auto *image = new CCImage();
+    ASSERT_TRUE(image->initWithImageData(checker.pixels.data(), static_cast<int>(checker.pixels.size()),
+                                         CCImage::kFmtRawData, 16, 16, 8));
+    auto *texture = new CCTexture2D();
+    ASSERT_TRUE(texture->initWithImage(image));
+    image->release();
+    stack->pushCCObject(texture, "CCTexture2D");
+    lua_setglobal(L, "texture");
+    ASSERT_EQ(run(R"(
+        CCDirector:sharedDirector():setProjection(kCCDirectorProjection3D)
+        sprite = CCSprite:createWithTexture(texture)
+        sprite:setAnchorPoint(ccp(0, 0)); sprite:setPosition(ccp(8, 8)); sprite:setScale(3)
+        scene:addChild(sprite)
+        texture = nil
+    )"),
+              "");
+    texture->release();
+    frame(0);
+    const host::RgbaImage plain = capture();
+
+    ASSERT_EQ(run("waves = CCWaves3D:create(1, CCSize(10, 10), 2, 5); sprite:runAction(waves)"), "");
+    frame(0.1);
+    frame(0.15);
+    const host::RgbaImage waved = capture();
+    EXPECT_TRUE(testsupport::matchesGolden(waved, "luabinding/waves3d_sprite.png", 2));
+    EXPECT_GT(differingPixels(plain, waved), 100) << "the effect left the sprite as it was";
+
+    // Paused, the effect no longer rewrites the mesh: a vertex moved from Lua is what the next frame draws.
+    ASSERT_EQ(run(R"(
+        CCDirector:sharedDirector():getActionManager():pauseTarget(sprite)
+        local v = waves:originalVertex(ccp(5, 5))
+        v.x = v.x + 12
+        waves:setVertex(ccp(5, 5), v)
+    )"),
+              "");
+    frame(0.1);
+    const host::RgbaImage moved = capture();
+    EXPECT_GT(differingPixels(waved, moved), 20) << "setVertex did not change the drawing";
+
+    // A random effect draws the same picture for the same seed, given right before the frame it draws.
+    ASSERT_EQ(run(R"(
+        shaken = CCSprite:createWithTexture(sprite:getTexture())
+        shaken:setAnchorPoint(ccp(0, 0)); shaken:setPosition(ccp(8, 8)); shaken:setScale(3)
+        scene:removeChild(sprite, true); scene:addChild(shaken)
+        shaken:runAction(CCShakyTiles3D:create(1, CCSize(4, 4), 3, false))
+    )"),
+              "");
+    frame(0);
+    std::srand(7);
+    frame(0.1);
+    const host::RgbaImage shaken = capture();
+    EXPECT_TRUE(testsupport::matchesGolden(shaken, "luabinding/shaky_tiles_sprite.png", 2));
+    EXPECT_GT(differingPixels(plain, shaken), 100) << "the tiles did not move";
+    run("sprite, shaken, waves = nil; CCDirector:sharedDirector():setProjection(kCCDirectorProjection2D)");
+}
+
 TEST_F(SceneActionTest, TileEffectsShuffleAndTurnTilesInsideTheGridOnly)
 {
     ASSERT_EQ(run(R"(
@@ -123,6 +225,7 @@ TEST_F(SceneActionTest, TileEffectsShuffleAndTurnTilesInsideTheGridOnly)
         off = CCTurnOffTiles:create(1, CCSize(4, 4))
         record(tolua.type(off), tolua.type(CCTurnOffTiles:create(1, CCSize(4, 4), 9)), off:shuffle(7, 3),
                CCSplitRows:create(1, -2) ~= nil, CCReuseGrid:create(-1) ~= nil)
+        split = CCSplitRows:create(1, -2)
         local lens = CCLens3D:create(1, CCSize(4, 4), ccp(10, 20), 5)
         local p = lens:getPosition()
         p.x = 99
@@ -130,6 +233,9 @@ TEST_F(SceneActionTest, TileEffectsShuffleAndTurnTilesInsideTheGridOnly)
         record(lens:getPosition().x, lens:getLensEffect())
     )"),
               "");
+    // A negative row count converts to 0 rows, not to some four billion.
+    ASSERT_NE(globalObject<CCSplitRows>("split"), nullptr);
+    EXPECT_EQ(globalObject<CCSplitRows>("split")->getGridSize().height, 0.0f);
     frame(0.1);
     frame(0.2);
     ASSERT_EQ(run(R"(
@@ -159,7 +265,69 @@ TEST_F(SceneActionTest, TileEffectsShuffleAndTurnTilesInsideTheGridOnly)
               "");
     EXPECT_EQ(records(), (std::vector<std::string>{"7 7 7 7 0 0", "CCTurnOffTiles CCTurnOffTiles 7 true true",
                                                    "10 0.25", "0 0 0 0", "true", "0 0 0", "true"}));
-    run("layer, shuffled, off, fader = nil");
+    run("layer, shuffled, off, fader, split = nil");
+}
+
+// Every vertex and tile function, before its action started and, once started, at positions outside the grid
+// (beyond either edge, not a number, huge): refused without an error, reading zeros, writing nothing (under
+// ASan a read or write outside the grid's buffers fails here).
+TEST_F(SceneActionTest, GridAccessBeforeStartAndOutsideTheGridIsRefused)
+{
+    ASSERT_EQ(run(R"(
+        function effects()
+          return {waves = CCWaves3D:create(1, CCSize(4, 4), 2, 5), shuffle = CCShuffleTiles:create(1, CCSize(4, 4), 3),
+                  fade = CCFadeOutTRTiles:create(1, CCSize(4, 4))}
+        end
+        local v3 = ccVertex3F(); v3.x, v3.y, v3.z = 1, 2, 3
+        local q3 = ccQuad3(); q3.tr.x, q3.bl.y = 9, 9
+        local function vsum(v) return v.x + v.y + v.z end
+        local function qsum(q) return q.bl.x + q.bl.y + q.br.x + q.br.y + q.tl.x + q.tl.y + q.tr.x + q.tr.y end
+        -- Each call answers a number: zero when the function was refused.
+        calls = {
+          {"waves", "vertex", function(a, p) return vsum(a:vertex(p)) end},
+          {"waves", "originalVertex", function(a, p) return vsum(a:originalVertex(p)) end},
+          {"waves", "setVertex", function(a, p) a:setVertex(p, v3) return vsum(a:vertex(p)) end},
+          {"shuffle", "tile", function(a, p) return qsum(a:tile(p)) end},
+          {"shuffle", "originalTile", function(a, p) return qsum(a:originalTile(p)) end},
+          {"shuffle", "setTile", function(a, p) a:setTile(p, q3) return qsum(a:tile(p)) end},
+          {"shuffle", "getDelta", function(a, p) local d = a:getDelta(CCSize(p.x, p.y)) return d.width + d.height end},
+          {"shuffle", "placeTile", function(a, p) a:placeTile(p, nil) return qsum(a:tile(p)) end},
+          {"fade", "turnOnTile", function(a, p) a:turnOnTile(p) return qsum(a:tile(p)) end},
+          {"fade", "turnOffTile", function(a, p) a:turnOffTile(p) return qsum(a:tile(p)) end},
+          {"fade", "transformTile", function(a, p) a:transformTile(p, 0.5) return qsum(a:tile(p)) end},
+        }
+        -- The calls that answered something other than zero, or raised an error.
+        function probe(set, positions)
+          local out = {}
+          for _, c in ipairs(calls) do
+            for _, p in ipairs(positions) do
+              local ok, r = pcall(c[3], set[c[1]], p)
+              if not ok or r ~= 0 then out[#out + 1] = string.format("%s(%g,%g)=%s", c[2], p.x, p.y, tostring(r)) end
+            end
+          end
+          return #out == 0 and "refused" or table.concat(out, " ")
+        end
+        record(probe(effects(), {ccp(0, 0), ccp(1, 2), ccp(3, 3)}))
+        started = effects()
+        for _, key in ipairs({"waves", "shuffle", "fade"}) do
+          local layer = CCLayerColor:create(ccc4(200, 100, 50, 255), 64, 64)
+          scene:addChild(layer)
+          layer:runAction(started[key])
+        end
+    )"),
+              "");
+    frame(0.1);
+    ASSERT_EQ(run(R"(
+        local nan, huge = 0 / 0, 1e30
+        record(probe(started, {ccp(-1, 0), ccp(0, -1), ccp(5, 0), ccp(0, 5), ccp(7, 7), ccp(-6, 2), ccp(nan, 0),
+                               ccp(0, nan), ccp(huge, huge), ccp(-huge, 0), ccp(2, -huge)}))
+        -- Inside the started grid the same calls do reach the grid.
+        local inside = started.shuffle:originalTile(ccp(1, 1))
+        record(inside.tr.x > 0, started.waves:originalVertex(ccp(4, 4)).x > 0)
+        started = nil
+    )"),
+              "");
+    EXPECT_EQ(records(), (std::vector<std::string>{"refused", "refused", "true true"}));
 }
 
 TEST_F(SceneActionTest, ProgressActionsDriveThePercentage)

@@ -145,6 +145,39 @@ TEST_F(InstantSplineTest, PointArrayRefusesAccessOutsideItsPoints)
                                                    "error in function 'setControlPoints'."}));
 }
 
+// A point list taken from an array stays the array's list while the array lives, whatever replaces its
+// points, and reads nothing once the array is gone (under ASan a read of the freed list would fail here).
+TEST_F(InstantSplineTest, PointListFollowsItsArrayAndIsDetachedWhenItDies)
+{
+    ASSERT_EQ(run(R"(
+        local function dump(a) local t = {} for i = 0, a:count() - 1 do t[#t + 1] = pt(a:getControlPointAtIndex(i)) end return table.concat(t, " ") end
+        source = CCPointArray:create(0); source:retain()
+        source:addControlPoint(ccp(1, 1))
+        list = source:getControlPoints()
+        local other = CCPointArray:create(0); other:addControlPoint(ccp(2, 2)); other:addControlPoint(ccp(3, 3))
+        source:setControlPoints(other:getControlPoints())
+        target = CCPointArray:create(0); target:retain()
+        target:setControlPoints(list)
+        record(dump(target))
+        source:initWithCapacity(2); source:addControlPoint(ccp(4, 4))
+        target:setControlPoints(list)
+        record(dump(target))
+        source:setControlPoints(source:reverse():getControlPoints())
+        source:release(); source = nil
+    )"),
+              "");
+    frame(0.1);
+    ASSERT_EQ(run(R"(
+        local function dump(a) local t = {} for i = 0, a:count() - 1 do t[#t + 1] = pt(a:getControlPointAtIndex(i)) end return table.concat(t, " ") end
+        collectgarbage('collect')
+        target:setControlPoints(list)
+        record(dump(target), tolua.type(list))
+        target:release(); target, list = nil, nil
+    )"),
+              "");
+    EXPECT_EQ(records(), (std::vector<std::string>{"2,2 3,3", "4,4", "4,4 const std::vector<CCPoint*>"}));
+}
+
 TEST_F(InstantSplineTest, OrbitCameraReportsItsSphericalPosition)
 {
     ASSERT_EQ(run(R"(

@@ -4,6 +4,7 @@
 #include "RegistrationLog.h"
 
 #include <algorithm>
+#include <functional>
 #include <set>
 
 #include "actions/CCActionCatmullRom.h"
@@ -108,6 +109,70 @@ TEST_F(RegisteredApiTest, RefusedReadOnlyClasslessValueLeavesTheStackAlone)
     EXPECT_TRUE(tolua_isusertype_cached(L, 2, "const CCGLProgram", 0, &err));
     EXPECT_EQ(lua_gettop(L), 2);
     lua_settop(L, 0);
+}
+
+// Every usertype without a class table (scripts only hold its values and hand them back): the bindings' check
+// refuses each kind of wrong value for it with the error naming the asked type, accepts its own values, and
+// leaves the stack as it found it either way.
+TEST_F(RegisteredApiTest, ClasslessTypesRefuseWrongValuesAndLeaveTheStackAlone)
+{
+    std::vector<std::string> classless;
+    for (const std::string &type : luatest::readListing(kFixtures + "tern2d_usertypes.txt")) {
+        lua_getglobal(L, type.c_str());
+        if (!lua_istable(L, -1)) {
+            classless.push_back(type);
+        }
+        lua_pop(L, 1);
+    }
+    // The `usertype` lines of the package, among them the point list and the tile.
+    ASSERT_GE(classless.size(), 10u);
+    ASSERT_NE(std::find(classless.begin(), classless.end(), "std::vector<CCPoint*>"), classless.end());
+
+    // Fresh addresses for every push, so that no cached userdata is given another type.
+    static char storage[512];
+    int next = 0;
+    const auto pushValue = [&](const std::string &type) {
+        ASSERT_LT(next, 510);
+        tolua_pushusertype(L, &storage[next++], type.c_str());
+    };
+    for (size_t i = 0; i < classless.size(); ++i) {
+        const std::string &type = classless[i];
+        const std::string &another = classless[(i + 1) % classless.size()];
+        // The type names are the cache's keys by address: one stable string each.
+        const char *name = type.c_str();
+        struct Wrong
+        {
+            const char *what;
+            std::function<void()> push;
+        } wrongs[] = {
+            {"read-only twin", [&] { pushValue("const " + type); }},
+            {"another classless type", [&] { pushValue(another); }},
+            {"engine object", [&] { tolua_pushusertype(L, &storage[511], "CCNode"); }},
+            {"class table", [&] { lua_getglobal(L, "CCPointArray"); }},
+            {"plain table", [&] { lua_newtable(L); }},
+            {"light userdata", [&] { lua_pushlightuserdata(L, &storage[510]); }},
+            {"bare userdata", [&] { lua_newuserdata(L, sizeof(void *)); }},
+            {"number", [&] { lua_pushnumber(L, 1); }},
+        };
+        for (const Wrong &wrong : wrongs) {
+            lua_pushinteger(L, 7); // something below the value that must stay put
+            wrong.push();
+            tolua_Error err;
+            EXPECT_FALSE(tolua_isusertype_cached(L, 2, name, 0, &err)) << type << ": " << wrong.what;
+            EXPECT_EQ(err.type, type) << wrong.what;
+            EXPECT_EQ(err.index, 2) << wrong.what;
+            EXPECT_EQ(lua_gettop(L), 2) << type << ": " << wrong.what;
+            // Asked twice: a remembered answer must not turn a refusal into an acceptance.
+            EXPECT_FALSE(tolua_isusertype_cached(L, 2, name, 0, &err)) << type << ": " << wrong.what;
+            EXPECT_EQ(lua_tointeger(L, 1), 7);
+            lua_settop(L, 0);
+        }
+        pushValue(type);
+        tolua_Error err;
+        EXPECT_TRUE(tolua_isusertype_cached(L, 1, name, 0, &err)) << type;
+        EXPECT_EQ(lua_gettop(L), 1) << type;
+        lua_settop(L, 0);
+    }
 }
 
 TEST_F(RegisteredApiTest, GlobalTableHoldsTheClassesAndConstants)

@@ -13,6 +13,7 @@
 #include "image/PngFile.h"
 #include "platform/CCImage.h"
 #include "sprite_nodes/CCSpriteFrameCache.h"
+#include "support/ImageCompare.h"
 #include "textures/CCTexture2D.h"
 
 using namespace tern2d;
@@ -76,9 +77,9 @@ TEST_F(SpriteTextureTest, FactoriesShowTheImageOrOneRectangle)
     ASSERT_EQ(run(R"(
         local empty = CCSprite:create()
         record(tolua.type(empty), empty:getTextureRect().size.width)
-        local whole = CCSprite:create("q.png")
+        whole = CCSprite:create("q.png")
         whole:setAnchorPoint(CCPoint(0, 0)); whole:setPosition(CCPoint(0, 0))
-        local part = CCSprite:create("q.png", CCRect(0, 0, 8, 8))
+        part = CCSprite:create("q.png", CCRect(0, 0, 8, 8))
         part:setAnchorPoint(CCPoint(0, 0)); part:setPosition(CCPoint(32, 0))
         scene:addChild(whole); scene:addChild(part)
         record(whole:getTextureRect().size.width, part:getTextureRect().size.width, part:getContentSize().height)
@@ -104,6 +105,14 @@ TEST_F(SpriteTextureTest, FactoriesShowTheImageOrOneRectangle)
     EXPECT_TRUE(near(pixel(pixels, 35, 3), kRed));
     EXPECT_TRUE(near(pixel(pixels, 38, 6), kRed));
     EXPECT_EQ(pixel(pixels, 44, 3)[1], 0); // nothing beyond its 8 points
+
+    // Each alone against its golden picture: the whole image, then the one quadrant and nothing else.
+    ASSERT_EQ(run("part:setVisible(false)"), "");
+    frame();
+    EXPECT_TRUE(testsupport::matchesGolden(capture(), "luabinding/sprite_whole.png", 2));
+    ASSERT_EQ(run("part:setVisible(true); whole:setVisible(false)"), "");
+    frame();
+    EXPECT_TRUE(testsupport::matchesGolden(capture(), "luabinding/sprite_quadrant.png", 2));
 }
 
 TEST_F(SpriteTextureTest, BatchNodesAndSheetVariants)
@@ -122,8 +131,9 @@ TEST_F(SpriteTextureTest, BatchNodesAndSheetVariants)
         record(rawequal(descendants, batch:getDescendants()), descendants:count(), sprite:getAtlasIndex(),
                rawequal(sprite:getBatchNode(), batch), rawequal(sprite:getTextureAtlas(), atlas))
         batch:insertChild(nil, 0); batch:appendChild(nil); batch:removeSpriteFromAtlas(nil)
-        -- Without a texture the batch draws nothing (the engine's own case), so the factory gives one.
-        record(CCSpriteBatchNode:create(nil), CCSpriteBatchNode:createWithTexture(nil):getTexture())
+        -- The engine makes a batch without a texture; scripts get nil, as for a missing file.
+        record(CCSpriteBatchNode:create(nil), CCSpriteBatchNode:createWithTexture(nil),
+               CCSpriteBatchNode:createWithTexture(nil, 7))
 
         local cache = CCSpriteFrameCache:sharedSpriteFrameCache()
         cache:addSpriteFramesWithFile("format2.plist", "q.png")
@@ -137,7 +147,7 @@ TEST_F(SpriteTextureTest, BatchNodesAndSheetVariants)
         record(tolua.type(CCSprite:createWithSpriteFrameName("f2_upright")), cache:spriteFrameByName(nil))
     )"),
               "");
-    EXPECT_EQ(records(), (std::vector<std::string>{"29 100", "29 7", "true 1", "true 1 0 true true", "nil nil",
+    EXPECT_EQ(records(), (std::vector<std::string>{"29 100", "29 7", "true 1", "true 1 0 true true", "nil nil nil",
                                                    "CCSpriteFrame true", "nil nil"}));
 }
 
@@ -272,7 +282,10 @@ TEST_F(SpriteTextureTest, RenderTextureSavesWhatWasDrawn)
 {
     ASSERT_EQ(run(R"(
         local rt = CCRenderTexture:create(16, 16)
-        record(tolua.type(rt), tolua.type(CCRenderTexture:create(16, 16, kCCTexture2DPixelFormat_RGBA4444)),
+        local rt4444 = CCRenderTexture:create(16, 16, kCCTexture2DPixelFormat_RGBA4444)
+        record(rt:getSprite():getTexture():getPixelFormat() == kCCTexture2DPixelFormat_RGBA8888,
+               rt4444:getSprite():getTexture():getPixelFormat() == kCCTexture2DPixelFormat_RGBA4444)
+        record(tolua.type(rt), tolua.type(rt4444),
                tolua.type(CCRenderTexture:create(16, 16, kCCTexture2DPixelFormat_RGBA8888, GL_DEPTH24_STENCIL8_OES or 0x88F0)))
         local sprite = CCSprite:create("q.png")
         sprite:setPosition(CCPoint(8, 8))
@@ -290,7 +303,7 @@ TEST_F(SpriteTextureTest, RenderTextureSavesWhatWasDrawn)
               "");
     frame();
     ASSERT_EQ(run("record(image:getHeight(), image:retainCount()); image:release()"), "");
-    EXPECT_EQ(records(), (std::vector<std::string>{"CCRenderTexture CCRenderTexture CCRenderTexture",
+    EXPECT_EQ(records(), (std::vector<std::string>{"true true", "CCRenderTexture CCRenderTexture CCRenderTexture",
                                                    "true true false", "CCImage 16 1",
                                                    "error in function 'beginWithClear'.", "CCSprite", "16 1"}));
     // Both files hold the quadrants as drawn, top row first; the JPEG within 24 per channel.

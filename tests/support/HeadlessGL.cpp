@@ -19,13 +19,18 @@ void HeadlessGLTest::TearDown()
     surface_.reset();
 }
 
-host::RgbaImage HeadlessGLTest::capture() const
+host::RgbaImage captureSurface(const host::GLSurface& surface)
 {
     host::RgbaImage image;
-    image.width = surface_->width();
-    image.height = surface_->height();
-    image.pixels = surface_->readPixels();
+    image.width = surface.width();
+    image.height = surface.height();
+    image.pixels = surface.readPixels();
     return image;
+}
+
+host::RgbaImage HeadlessGLTest::capture() const
+{
+    return captureSurface(*surface_);
 }
 
 std::array<uint8_t, 4> HeadlessGLTest::pixelAt(int x, int y) const

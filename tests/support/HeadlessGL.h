@@ -10,6 +10,9 @@
 
 namespace testsupport {
 
+// The whole colour buffer of `surface`, top row first.
+host::RgbaImage captureSurface(const host::GLSurface& surface);
+
 // A test with a current GLES 2.0 context on an offscreen RGBA8/D24/S8 surface.
 // Subclasses may change kWidth/kHeight by overriding surfaceSize().
 class HeadlessGLTest : public ::testing::Test {

@@ -137,18 +137,20 @@ TEST_F(SplineTest, PointArrayReverseCopyAndListOwnership)
     EXPECT_NE(copy->getControlPoints(), a->getControlPoints());
     copy->release();
 
-    // The setter takes over a new list; null leaves an empty array.
-    std::vector<CCPoint *> *list = new std::vector<CCPoint *>{new CCPoint(7, 8)};
-    a->setControlPoints(list);
-    EXPECT_EQ(list, a->getControlPoints());
+    // The setter takes over the points of a new list into the array's own list, which stays the same for
+    // the array's life; null leaves an empty array.
+    std::vector<CCPoint *> *own = a->getControlPoints();
+    a->setControlPoints(new std::vector<CCPoint *>{new CCPoint(7, 8)});
+    EXPECT_EQ(own, a->getControlPoints());
     expectPoints({{7, 8}}, a);
     a->setControlPoints(nullptr);
     EXPECT_EQ(0u, a->count());
 
-    // initWithCapacity starts over with an empty list.
+    // initWithCapacity starts over empty, in the same list.
     a->addControlPoint(CCPoint(1, 1));
     a->initWithCapacity(10);
     EXPECT_EQ(0u, a->count());
+    EXPECT_EQ(own, a->getControlPoints());
 }
 
 // ---- ccCardinalSplineAt

@@ -115,6 +115,11 @@ void forgetTextureAtlas(lua_State *L, tern2d::CCObject *object)
     lua_settop(L, top);
 }
 
+tern2d::CCSpriteBatchNode *batchNodeWithTexture(tern2d::CCTexture2D *texture, unsigned int capacity)
+{
+    return texture ? tern2d::CCSpriteBatchNode::createWithTexture(texture, capacity) : nullptr;
+}
+
 void setQuads(tern2d::CCTextureAtlas *self, tern2d::ccV3F_C4B_T2F_Quad *quad)
 {
     if (!quad || self->getCapacity() == 0) {

@@ -42,6 +42,10 @@ void setTextureAtlas(tern2d::CCSprite *self, lua_State *L, tern2d::CCTextureAtla
 // Called for every dying engine object that scripts reached.
 void forgetTextureAtlas(lua_State *L, tern2d::CCObject *object);
 
+// CCSpriteBatchNode:createWithTexture: nil for a nil texture (the engine makes a batch that draws nothing).
+tern2d::CCSpriteBatchNode *batchNodeWithTexture(tern2d::CCTexture2D *texture,
+                                                unsigned int capacity = tern2d::kDefaultSpriteBatchCapacity);
+
 // CCTextureAtlas:setQuads: the quad is copied into the atlas's own buffer as its first quad (the atlas
 // would otherwise adopt, and later free, memory it does not own).
 void setQuads(tern2d::CCTextureAtlas *self, tern2d::ccV3F_C4B_T2F_Quad *quad);

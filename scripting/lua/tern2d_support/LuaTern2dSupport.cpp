@@ -13,6 +13,7 @@
 #include "tolua/tolua_fast.h"
 #include "tolua/tolua_fix.h"
 #include "tolua/tolua_number.h"
+#include "tolua/tolua_owned.h"
 
 namespace tern2d {
 
@@ -175,8 +176,17 @@ int tolua_Tern2d_CCPointArray_setControlPoints00(lua_State *L)
         tolua_error(L, "invalid 'self' in function 'setControlPoints'", nullptr);
         return 0;
     }
-    ccPointArraySetControlPointsOfScript(
-        self, lua_isnil(L, 2) ? nullptr : static_cast<const std::vector<CCPoint *> *>(tolua_tousertype(L, 2, nullptr)));
+    if (lua_isnil(L, 2)) {
+        ccPointArraySetControlPointsOfScript(self, nullptr);
+        return 0;
+    }
+    const auto *list = static_cast<const std::vector<CCPoint *> *>(tolua_tousertype(L, 2, nullptr));
+    if (!list) {
+        // The list of an array that died: nothing to copy, and not the same as nil (which empties).
+        CCLog("CCPointArray::setControlPoints: the list's array is gone, nothing copied");
+        return 0;
+    }
+    ccPointArraySetControlPointsOfScript(self, list);
     return 0;
 }
 
@@ -193,8 +203,10 @@ int tolua_Tern2d_CCPointArray_getControlPoints00(lua_State *L)
         return 0;
     }
     // A fresh value on every call: the runtime's pointer cache misbehaves for a type without a class table.
+    // The array keeps its one list for life, so the value is good until the array dies, and detached then.
     *static_cast<void **>(lua_newuserdata(L, sizeof(void *))) = self->getControlPoints();
     luaL_getmetatable(L, "const std::vector<CCPoint*>");
     lua_setmetatable(L, -2);
+    toluafix_tieview(L, -1, static_cast<CCObject *>(self));
     return 1;
 }

@@ -253,6 +253,19 @@ void toluafix_pushobjectview(lua_State *L, const void *owner_, void *view, const
     lua_settop(L, ud);
 }
 
+void toluafix_tieview(lua_State *L, int ud, const void *owner)
+{
+    if (!owner || lua_type(L, ud) != LUA_TUSERDATA) {
+        return;
+    }
+    if (ud < 0 && ud > LUA_REGISTRYINDEX) {
+        ud = lua_gettop(L) + ud + 1;
+    }
+    const int top = lua_gettop(L);
+    registerView(L, ud, const_cast<void *>(owner));
+    lua_settop(L, top);
+}
+
 void toluafix_pushbufferview(lua_State *L, void *buffer, const char *type)
 {
     toluafix_pushobjectview(L, buffer, buffer, type);

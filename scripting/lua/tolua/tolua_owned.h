@@ -39,6 +39,9 @@ void toluafix_delete_ccobject(lua_State *L, tern2d::CCObject *object);
 // `owner` is the address the owner's death is reported with: its CCObject for an engine object, its own
 // address for an object reached by plain push.
 void toluafix_pushobjectview(lua_State *L, const void *owner, void *view, const char *type);
+// Enters the userdata at `ud` (a view made outside the runtime's pointer cache) among the views detached
+// when `owner` dies.
+void toluafix_tieview(lua_State *L, int ud, const void *owner);
 // Pushes a view of an engine buffer (an atlas's quads) detached when the engine reports the buffer freed.
 void toluafix_pushbufferview(lua_State *L, void *buffer, const char *type);
 // A view of a member of the view at `parent` (a quad's corner) is detached together with it.
