@@ -39,6 +39,7 @@ string(REPLACE "self->getQuads();\n    tolua_pushusertype(tolua_S,(void*)tolua_r
   "self->getQuads();\n    toluafix_pushbufferview(tolua_S,(void*)tolua_ret,\"ccV3F_C4B_T2F_Quad\");" code "${code}")
 string(REPLACE " tolua_pushmemberview(tolua_S,1,(void*)&self->__CCBlendProtocol__,"
   " tolua_pushobjectview(tolua_S,self,(void*)static_cast<CCBlendProtocol*>(self)," code "${code}")
+string(REPLACE " self->getContentSize();" " tolua_mutable(self)->getContentSize();" code "${code}")
 foreach(name isnumber isstring isboolean isvaluenil isnoobj tousertype)
   string(REPLACE " tolua_${name}(tolua_S," " tolua_fast_${name}(tolua_S," code "${code}")
   string(REPLACE "!tolua_${name}(tolua_S," "!tolua_fast_${name}(tolua_S," code "${code}")

@@ -115,9 +115,9 @@ void LabelAtlas::setStringValue(const std::string &value)
     labelAtlasScaleChangedWithSize();
 }
 
-const char *LabelAtlas::getStringValue()
+const char *LabelAtlas::getStringValue() const
 {
-    return m_pLabelAtlasRenderer->getString();
+    return m_pLabelAtlasRenderer ? m_pLabelAtlasRenderer->getString() : "";
 }
 
 void LabelAtlas::onSizeChanged()
