@@ -462,7 +462,8 @@ void Button::setTitleColor(const ccColor3B &color)
 
 const ccColor3B &Button::getTitleColor() const
 {
-    return m_pTitleRenderer ? m_pTitleRenderer->getColor() : m_titleColor;
+    // The title is tinted through its displayed colour, so the label's own colour never shows it.
+    return m_titleColor;
 }
 
 void Button::setTitleFontSize(float size)
