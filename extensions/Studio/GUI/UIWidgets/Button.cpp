@@ -462,8 +462,7 @@ void Button::setTitleColor(const ccColor3B &color)
 
 const ccColor3B &Button::getTitleColor() const
 {
-    // The title is tinted through its displayed colour, so the label's own colour never shows it.
-    return m_titleColor;
+    return m_pTitleRenderer ? m_pTitleRenderer->getColor() : m_titleColor;
 }
 
 void Button::setTitleFontSize(float size)
