@@ -20,12 +20,6 @@ using luatest::DirectorLuaTest;
 
 namespace {
 
-const char *kHelpers = R"(
--- The whole error a call raises, or "no error".
-function err(f, ...) local ok, e = pcall(f, ...) return ok and "no error" or tostring(e) end
-function c3(r, g, b) local c = ccColor3B() c.r, c.g, c.b = r, g, b return c end
-)";
-
 const std::string kFixtures = VANTOR_FIXTURES_DIR;
 
 // Counts a text field's events.
@@ -42,7 +36,7 @@ protected:
     void SetUp() override
     {
         DirectorLuaTest::SetUp();
-        ASSERT_EQ(run(kHelpers), "");
+        ASSERT_EQ(run(luatest::kCallHelpers), "");
         scene = CCScene::create();
         director->runWithScene(scene);
         frame();
@@ -442,10 +436,7 @@ TEST_F(WidgetBindingTest, ScriptBuiltPanelMatchesTheGolden)
     )"),
               "");
     frame();
-    host::RgbaImage image;
-    image.width = surface->width();
-    image.height = surface->height();
-    image.pixels = surface->readPixels();
+    const host::RgbaImage image = luatest::surfaceImage(*surface);
     EXPECT_TRUE(testsupport::matchesGolden(image, "luabinding/widget_panel.png", 2));
 }
 
