@@ -22,6 +22,8 @@ string(REPLACE "*((LUA_FUNCTION*)  toluafix_ref_function(" "(toluafix_ref_functi
 string(REPLACE "tolua_index = (int)tolua_tonumber(tolua_S,2,0);" "tolua_index = tolua_tonumber_as<int>(tolua_S,2,0);" code "${code}")
 string(REPLACE " tolua_usertype(tolua_S,\"LUA_FUNCTION\");\n" "" code "${code}")
 string(REPLACE "!tolua_isusertype(tolua_S," "!tolua_isusertype_cached(tolua_S," code "${code}")
+# Widgets answer their content size as a const member; the engine's getter is not one.
+string(REPLACE " self->getContentSize();" " tolua_mutable(self)->getContentSize();" code "${code}")
 string(REPLACE " tolua_pushusertype(tolua_S,(void*)&self->" " tolua_pushmemberview(tolua_S,1,(void*)&self->" code "${code}")
 string(REGEX REPLACE "(Mtolua_new\\(\\([A-Za-z_][A-Za-z0-9_:]*\\)\\(\\)\\);\n    )toluafix_pushccobject\\(" "\\1toluafix_pushnewccobject(" code "${code}")
 string(REPLACE "\tMtolua_delete(self);" "\ttolua_collect_object(tolua_S,self);" code "${code}")
@@ -39,7 +41,6 @@ string(REPLACE "self->getQuads();\n    tolua_pushusertype(tolua_S,(void*)tolua_r
   "self->getQuads();\n    toluafix_pushbufferview(tolua_S,(void*)tolua_ret,\"ccV3F_C4B_T2F_Quad\");" code "${code}")
 string(REPLACE " tolua_pushmemberview(tolua_S,1,(void*)&self->__CCBlendProtocol__,"
   " tolua_pushobjectview(tolua_S,self,(void*)static_cast<CCBlendProtocol*>(self)," code "${code}")
-string(REPLACE " self->getContentSize();" " tolua_mutable(self)->getContentSize();" code "${code}")
 foreach(name isnumber isstring isboolean isvaluenil isnoobj tousertype)
   string(REPLACE " tolua_${name}(tolua_S," " tolua_fast_${name}(tolua_S," code "${code}")
   string(REPLACE "!tolua_${name}(tolua_S," "!tolua_fast_${name}(tolua_S," code "${code}")
