@@ -23,6 +23,11 @@
 #include "actions/CCActionGrid3D.h"
 #include "actions/CCActionTiledGrid.h"
 #include "cocoa/CCAutoreleasePool.h"
+#include "Studio/GUI/Layouts/Layout.h"
+#include "Studio/GUI/UIWidgets/Button.h"
+#include "Studio/GUI/UIWidgets/LabelBMFont.h"
+#include "Studio/GUI/UIWidgets/Slider.h"
+#include "Studio/GUI/UIWidgets/TextField.h"
 #include "cocoa/CCDictionary.h"
 #include "cocoa/CCString.h"
 #include "actions/CCActionCatmullRom.h"
@@ -520,6 +525,21 @@ void pushPool(Harness &h)
         add(L, pool);
     }
     dyingPoints->release();
+
+    // Widgets: a panel in the scene holding a button and a text field, a slider, a bitmap-font label, and a
+    // widget made without init.
+    ui::Layout *panel = ui::Layout::create();
+    ui::Button *button = ui::Button::create();
+    panel->addChild(button);
+    panel->addChild(ui::TextField::create());
+    h.scene->addChild(panel);
+    addObject(h, pool, panel, "Layout");
+    addObject(h, pool, button, "Button");
+    addObject(h, pool, ui::Slider::create(), "Slider");
+    addObject(h, pool, ui::LabelBMFont::create(), "LabelBMFont");
+    luaL_loadstring(L, "return Widget:new_local()");
+    lua_call(L, 0, 1);
+    add(L, pool);
 }
 
 } // namespace

@@ -16,6 +16,9 @@
 
 namespace luatest {
 
+// What the surface shows now, rows top first.
+host::RgbaImage surfaceImage(host::GLSurface &surface);
+
 class DirectorLuaTest : public LuaTest
 {
 protected:

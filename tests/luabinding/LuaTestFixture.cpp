@@ -16,6 +16,11 @@ using namespace tern2d;
 
 namespace luatest {
 
+const char *const kCallHelpers = R"(
+function err(f, ...) local ok, e = pcall(f, ...) return ok and "no error" or tostring(e) end
+function c3(r, g, b) local c = ccColor3B() c.r, c.g, c.b = r, g, b return c end
+)";
+
 namespace {
 
 std::vector<std::string> g_records;

@@ -12,6 +12,10 @@
 
 namespace luatest {
 
+// Lua helpers of the binding tests: err(f, ...) answers the whole error a call raises (or "no error"),
+// c3(r, g, b) makes a colour.
+extern const char *const kCallHelpers;
+
 class LuaTest : public ::testing::Test
 {
 protected:

@@ -12,19 +12,13 @@ using luatest::LuaTest;
 
 namespace {
 
-const char *kHelpers = R"(
--- The whole error a call raises, or "no error".
-function err(f, ...) local ok, e = pcall(f, ...) return ok and "no error" or tostring(e) end
-function c3(r, g, b) local c = ccColor3B() c.r, c.g, c.b = r, g, b return c end
-)";
-
 class ArmatureBindingTest : public LuaTest
 {
 protected:
     void SetUp() override
     {
         LuaTest::SetUp();
-        ASSERT_EQ(run(kHelpers), "");
+        ASSERT_EQ(run(luatest::kCallHelpers), "");
         const std::string path = std::string(VANTOR_FIXTURES_DIR) + "/armature/v01.ExportJson";
         lua_pushstring(L, path.c_str());
         lua_setglobal(L, "exportPath");

@@ -1,7 +1,7 @@
 // The engine's global functions as scripts call them: the expected values of the colour, point and
 // transform math, the matrix stacks read back through a kmMat4, the log and the message box, and the
 // drawing primitives inside a node's draw on the headless surface.
-#include "LuaTestFixture.h"
+#include "DirectorLuaTest.h"
 
 #include <GLES2/gl2.h>
 
@@ -406,11 +406,7 @@ protected:
     {
         clock.advance(1.0 / 60);
         director->mainLoop();
-        host::RgbaImage image;
-        image.width = surface->width();
-        image.height = surface->height();
-        image.pixels = surface->readPixels();
-        return image;
+        return luatest::surfaceImage(*surface);
     }
 
     // The pixel at scene point (x, y) (origin bottom left; rows are stored top first).

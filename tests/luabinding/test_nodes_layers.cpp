@@ -1,7 +1,7 @@
 // Nodes and layers driven from Lua on a running scene: node events and per-frame updates while the director
 // steps frames, touches sent through the GL view, a layer gradient drawn into the headless surface, and the
 // ownership rules of objects scripts make with new, new_local and delete.
-#include "LuaTestFixture.h"
+#include "DirectorLuaTest.h"
 
 #include "CCDirector.h"
 #include "base_nodes/CCNode.h"
@@ -344,10 +344,7 @@ TEST_F(NodeLayerTest, VerticalGradientGolden)
     )"),
               "");
     frame();
-    host::RgbaImage image;
-    image.width = surface->width();
-    image.height = surface->height();
-    image.pixels = surface->readPixels();
+    const host::RgbaImage image = luatest::surfaceImage(*surface);
     EXPECT_TRUE(testsupport::matchesGolden(image, "luabinding/gradient_vertical.png", 2));
     // The start colour at the bottom row, the end colour at the top (rows are stored top first).
     const auto at = [&](int row) { return &image.pixels[static_cast<size_t>(row) * image.width * 4]; };

@@ -27,7 +27,9 @@ if flags and flags.n == 'Studio' then
   for _, name in ipairs({'CCArmature', 'CCArmatureAnimation', 'CCSkin', 'CCBone', 'CCArmatureDataManager',
                          'CCBatchNode', 'CCTween', 'CCBaseData', 'CCDisplayManager', 'CCArmatureData',
                          'CCAnimationData', 'CCMovementBoneData', 'CCDisplayData', 'CCTextureAtlas',
-                         'CCDictionary', 'CCArray', 'CCTexture2D'}) do
+                         'CCDictionary', 'CCArray', 'CCTexture2D', 'Widget', 'Layout', 'LayoutParameter',
+                         'Button', 'CheckBox', 'ImageView', 'Label', 'LabelAtlas', 'LabelBMFont', 'LoadingBar',
+                         'Slider', 'TextField'}) do
     _push_functions[name] = 'toluafix_pushccobject'
   end
 end

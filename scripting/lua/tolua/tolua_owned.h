@@ -71,13 +71,20 @@ template <class T> void tolua_delete_object(lua_State *L, T *self)
     }
 }
 
+// The object a reference result of `self` lies in: `self` itself, unless a class gives an overload of its own
+// (found by argument-dependent lookup) for results that lie in an object `self` holds.
+inline const tern2d::CCObject *tolua_view_owner(lua_State *, const tern2d::CCObject *self, const void *)
+{
+    return self;
+}
+
 // Pushes a reference result of a method: a view into an engine object is tied to it and detached when it
 // dies; so is a view reached through an interface of an engine object (the colour interface of a node) and
 // a view into an object reached by plain push (the GL view's sizes). A view into a value is pushed plainly.
 template <class T> void tolua_pushobjectview(lua_State *L, T *self, void *view, const char *type)
 {
     if constexpr (std::is_base_of_v<tern2d::CCObject, T>) {
-        toluafix_pushobjectview(L, static_cast<const tern2d::CCObject *>(self), view, type);
+        toluafix_pushobjectview(L, tolua_view_owner(L, self, view), view, type);
     } else if constexpr (std::is_polymorphic_v<T>) {
         const void *object = dynamic_cast<const tern2d::CCObject *>(self);
         toluafix_pushobjectview(L, object ? object : static_cast<const void *>(self), view, type);
@@ -95,4 +102,10 @@ template <class T> void tolua_pushconstresult(lua_State *L, const T *result, con
     } else {
         tolua_pushusertype(L, const_cast<T *>(result), type);
     }
+}
+
+// The engine's content size getter is not a const member, while scripts reach it as one on widgets.
+template <class T> T *tolua_mutable(const T *self)
+{
+    return const_cast<T *>(self);
 }

@@ -22,6 +22,8 @@ string(REPLACE "*((LUA_FUNCTION*)  toluafix_ref_function(" "(toluafix_ref_functi
 string(REPLACE "tolua_index = (int)tolua_tonumber(tolua_S,2,0);" "tolua_index = tolua_tonumber_as<int>(tolua_S,2,0);" code "${code}")
 string(REPLACE " tolua_usertype(tolua_S,\"LUA_FUNCTION\");\n" "" code "${code}")
 string(REPLACE "!tolua_isusertype(tolua_S," "!tolua_isusertype_cached(tolua_S," code "${code}")
+# Widgets answer their content size as a const member; the engine's getter is not one.
+string(REPLACE " self->getContentSize();" " tolua_mutable(self)->getContentSize();" code "${code}")
 string(REPLACE " tolua_pushusertype(tolua_S,(void*)&self->" " tolua_pushmemberview(tolua_S,1,(void*)&self->" code "${code}")
 string(REGEX REPLACE "(Mtolua_new\\(\\([A-Za-z_][A-Za-z0-9_:]*\\)\\(\\)\\);\n    )toluafix_pushccobject\\(" "\\1toluafix_pushnewccobject(" code "${code}")
 string(REPLACE "\tMtolua_delete(self);" "\ttolua_collect_object(tolua_S,self);" code "${code}")

@@ -150,7 +150,7 @@ bool Widget::init()
 void Widget::setEnabled(bool enabled)
 {
     m_bEnabled = enabled;
-    for (unsigned int i = 0; i < m_widgetChildren->count(); ++i) {
+    for (unsigned int i = 0; m_widgetChildren && i < m_widgetChildren->count(); ++i) {
         widgetAt(m_widgetChildren, i)->setEnabled(enabled);
     }
 }
@@ -165,9 +165,13 @@ void Widget::setBright(bool bright)
     m_bBright = bright;
     if (bright) {
         m_eBrightStyle = BRIGHT_NORMAL;
-        onPressStateChangedToNormal();
+        if (rendersReady()) {
+            onPressStateChangedToNormal();
+        }
     } else {
-        onPressStateChangedToDisabled();
+        if (rendersReady()) {
+            onPressStateChangedToDisabled();
+        }
     }
 }
 
@@ -179,10 +183,14 @@ void Widget::setBrightStyle(BrightStyle style)
     m_eBrightStyle = style;
     switch (style) {
     case BRIGHT_NORMAL:
-        onPressStateChangedToNormal();
+        if (rendersReady()) {
+            onPressStateChangedToNormal();
+        }
         break;
     case BRIGHT_HIGHLIGHT:
-        onPressStateChangedToPressed();
+        if (rendersReady()) {
+            onPressStateChangedToPressed();
+        }
         break;
     default:
         break;
@@ -198,7 +206,9 @@ void Widget::setFocused(bool focused)
     if (m_bBright) {
         setBrightStyle(focused ? BRIGHT_HIGHLIGHT : BRIGHT_NORMAL);
     } else {
-        onPressStateChangedToDisabled();
+        if (rendersReady()) {
+            onPressStateChangedToDisabled();
+        }
     }
 }
 
@@ -240,7 +250,9 @@ void Widget::setSize(const CCSize &size)
         const CCPoint percent = fractionOf(m_customSize, parentSize());
         m_sizePercent = percent;
     }
-    onSizeChanged();
+    if (rendersReady()) {
+        onSizeChanged();
+    }
 }
 
 void Widget::setSizePercent(const CCPoint &percent)
@@ -253,7 +265,9 @@ void Widget::setSizePercent(const CCPoint &percent)
     }
     m_size = m_bIgnoreSize ? CCSize(getContentSize()) : candidate;
     m_customSize = candidate;
-    onSizeChanged();
+    if (rendersReady()) {
+        onSizeChanged();
+    }
 }
 
 void Widget::ignoreContentAdaptWithSize(bool ignore)
@@ -263,7 +277,9 @@ void Widget::ignoreContentAdaptWithSize(bool ignore)
     }
     m_bIgnoreSize = ignore;
     m_size = ignore ? CCSize(getContentSize()) : m_customSize;
-    onSizeChanged();
+    if (rendersReady()) {
+        onSizeChanged();
+    }
 }
 
 const CCSize &Widget::getLayoutSize()
@@ -301,7 +317,9 @@ void Widget::updateSizeAndPosition(const CCSize &parentSize)
         break;
     }
     }
-    onSizeChanged();
+    if (rendersReady()) {
+        onSizeChanged();
+    }
 
     CCPoint position = getPosition();
     switch (m_ePositionType) {
@@ -321,7 +339,7 @@ void Widget::updateSizeAndPosition(const CCSize &parentSize)
 
 void Widget::onSizeChanged()
 {
-    for (unsigned int i = 0; i < m_widgetChildren->count(); ++i) {
+    for (unsigned int i = 0; m_widgetChildren && i < m_widgetChildren->count(); ++i) {
         widgetAt(m_widgetChildren, i)->updateSizeAndPosition();
     }
 }
@@ -495,6 +513,10 @@ void Widget::addChild(CCNode *child, int zOrder)
 // operations on them), so anything else goes where addNode puts it.
 void Widget::addChild(CCNode *child, int zOrder, int tag)
 {
+    // Made without init (a script's new): no widget children to keep.
+    if (!m_widgetChildren) {
+        return;
+    }
     if (!dynamic_cast<Widget *>(child)) {
         addNode(child, zOrder, tag);
         return;
@@ -508,7 +530,7 @@ void Widget::addChild(CCNode *child, int zOrder, int tag)
 
 CCNode *Widget::getChildByTag(int tag)
 {
-    for (unsigned int i = 0; i < m_widgetChildren->count(); ++i) {
+    for (unsigned int i = 0; m_widgetChildren && i < m_widgetChildren->count(); ++i) {
         Widget *child = widgetAt(m_widgetChildren, i);
         if (child->getTag() == tag) {
             return child;
@@ -522,7 +544,7 @@ Widget *Widget::getChildByName(const char *name)
     if (!name) {
         return nullptr;
     }
-    for (unsigned int i = 0; i < m_widgetChildren->count(); ++i) {
+    for (unsigned int i = 0; m_widgetChildren && i < m_widgetChildren->count(); ++i) {
         Widget *child = widgetAt(m_widgetChildren, i);
         if (std::strcmp(child->getName(), name) == 0) {
             return child;
@@ -538,7 +560,7 @@ CCArray *Widget::getChildren()
 
 unsigned int Widget::getChildrenCount() const
 {
-    return m_widgetChildren->count();
+    return m_widgetChildren ? m_widgetChildren->count() : 0;
 }
 
 void Widget::removeFromParent()
@@ -568,8 +590,8 @@ void Widget::removeChild(CCNode *child, bool cleanup)
     if (child->getParent() == this) {
         return;
     }
-    const bool inNodes = m_pNodes->containsObject(child);
-    if (m_widgetChildren->containsObject(child)) {
+    const bool inNodes = m_pNodes && m_pNodes->containsObject(child);
+    if (m_widgetChildren && m_widgetChildren->containsObject(child)) {
         m_widgetChildren->removeObject(child);
     }
     if (inNodes) {
@@ -591,6 +613,9 @@ void Widget::removeAllChildren()
 
 void Widget::removeAllChildrenWithCleanup(bool cleanup)
 {
+    if (!m_widgetChildren) {
+        return;
+    }
     const std::vector<CCNode *> children = retainedEntries(m_widgetChildren);
     for (CCNode *child : children) {
         CCNodeRGBA::removeChild(child, cleanup);
@@ -607,7 +632,7 @@ void Widget::sortAllChildren()
 {
     m_bReorderWidgetChildDirty = m_bReorderChildDirty;
     CCNodeRGBA::sortAllChildren();
-    if (!m_bReorderWidgetChildDirty) {
+    if (!m_bReorderWidgetChildDirty || !m_widgetChildren) {
         return;
     }
     // Insertion sort, stable: equal z orders keep their order of arrival.
@@ -658,6 +683,9 @@ void Widget::addNode(CCNode *node, int zOrder)
 
 void Widget::addNode(CCNode *node, int zOrder, int tag)
 {
+    if (!m_pNodes) {
+        return;
+    }
     CCNodeRGBA::addChild(node, zOrder, tag);
     if (node && node->getParent() == this && !m_pNodes->containsObject(node)) {
         m_pNodes->addObject(node);
@@ -666,7 +694,7 @@ void Widget::addNode(CCNode *node, int zOrder, int tag)
 
 CCNode *Widget::getNodeByTag(int tag)
 {
-    for (unsigned int i = 0; i < m_pNodes->count(); ++i) {
+    for (unsigned int i = 0; m_pNodes && i < m_pNodes->count(); ++i) {
         CCNode *node = nodeAt(m_pNodes, i);
         if (node->getTag() == tag) {
             return node;
@@ -683,7 +711,7 @@ CCArray *Widget::getNodes()
 // Only a node of the nodes array: a widget child taken out here would stay in the widget children.
 void Widget::removeNode(CCNode *node)
 {
-    if (node && m_pNodes->containsObject(node)) {
+    if (node && m_pNodes && m_pNodes->containsObject(node)) {
         Widget::removeChild(node, true);
     }
 }
@@ -697,6 +725,9 @@ void Widget::removeNodeByTag(int tag)
 
 void Widget::removeAllNodes()
 {
+    if (!m_pNodes) {
+        return;
+    }
     const std::vector<CCNode *> nodes = retainedEntries(m_pNodes);
     for (CCNode *node : nodes) {
         CCNodeRGBA::removeChild(node, true);
@@ -713,13 +744,16 @@ void Widget::removeAllNodes()
 
 void Widget::setLayoutParameter(LayoutParameter *parameter)
 {
-    if (parameter) {
+    if (parameter && m_pLayoutParameterDictionary) {
         m_pLayoutParameterDictionary->setObject(parameter, static_cast<long>(parameter->getLayoutType()));
     }
 }
 
 LayoutParameter *Widget::getLayoutParameter(LayoutParameterType type)
 {
+    if (!m_pLayoutParameterDictionary) {
+        return nullptr;
+    }
     return static_cast<LayoutParameter *>(m_pLayoutParameterDictionary->objectForKey(static_cast<long>(type)));
 }
 
@@ -728,7 +762,9 @@ LayoutParameter *Widget::getLayoutParameter(LayoutParameterType type)
 void Widget::setColor(const ccColor3B &color)
 {
     m_color = color;
-    updateTextureColor();
+    if (rendersReady()) {
+        updateTextureColor();
+    }
 }
 
 const ccColor3B &Widget::getColor()
@@ -739,7 +775,9 @@ const ccColor3B &Widget::getColor()
 void Widget::setOpacity(GLubyte opacity)
 {
     m_nOpacity = opacity;
-    updateTextureOpacity();
+    if (rendersReady()) {
+        updateTextureOpacity();
+    }
 }
 
 GLubyte Widget::getOpacity()
@@ -750,7 +788,9 @@ GLubyte Widget::getOpacity()
 void Widget::setFlipX(bool flipX)
 {
     m_bFlipX = flipX;
-    updateFlippedX();
+    if (rendersReady()) {
+        updateFlippedX();
+    }
 }
 
 bool Widget::isFlipX()
@@ -761,7 +801,9 @@ bool Widget::isFlipX()
 void Widget::setFlipY(bool flipY)
 {
     m_bFlipY = flipY;
-    updateFlippedY();
+    if (rendersReady()) {
+        updateFlippedY();
+    }
 }
 
 bool Widget::isFlipY()
@@ -814,6 +856,10 @@ void Widget::visit()
 
 Widget *Widget::clone()
 {
+    // A widget made without init has no renderers to copy from.
+    if (!m_widgetChildren) {
+        return nullptr;
+    }
     Widget *copy = createCloneInstance();
     if (!copy) {
         return nullptr;
@@ -871,7 +917,9 @@ void Widget::copyProperties(Widget *model)
     {
         setLayoutParameter(static_cast<LayoutParameter *>(element->getObject())->clone());
     }
-    onSizeChanged();
+    if (rendersReady()) {
+        onSizeChanged();
+    }
 }
 
 void Widget::setScriptObjectDict(CCDictionary *dictionary)

@@ -256,6 +256,9 @@ protected:
     virtual bool clipsWidgetChildren() { return false; }
 
     void copyProperties(Widget *model);
+    // Whether init has run: a widget a script made with new has no containers or renderers, and the
+    // hooks that reach them are skipped.
+    bool rendersReady() const { return m_widgetChildren != nullptr; }
     // Tint a renderer that takes colour with the widget's colour, opacity or both.
     void updateColorToRenderer(CCNode *renderer);
     void updateOpacityToRenderer(CCNode *renderer);

@@ -190,7 +190,7 @@ void Layout::supplyTheLayoutParameterLackToChild(Widget *child)
 void Layout::setLayoutType(LayoutType type)
 {
     m_eLayoutType = type;
-    for (unsigned int i = 0; i < m_widgetChildren->count(); ++i) {
+    for (unsigned int i = 0; m_widgetChildren && i < m_widgetChildren->count(); ++i) {
         supplyTheLayoutParameterLackToChild(widgetAt(m_widgetChildren, i));
     }
     m_bDoLayoutDirty = true;
@@ -198,7 +198,7 @@ void Layout::setLayoutType(LayoutType type)
 
 void Layout::doLayout()
 {
-    if (!m_bDoLayoutDirty) {
+    if (!m_bDoLayoutDirty || !rendersReady()) {
         return;
     }
     switch (m_eLayoutType) {

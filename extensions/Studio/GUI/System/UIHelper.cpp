@@ -19,7 +19,7 @@ template <class Match> Widget *seekPreOrder(Widget *root, const Match &matches)
         return root;
     }
     CCArray *children = root->getChildren();
-    for (unsigned int i = 0; i < children->count(); ++i) {
+    for (unsigned int i = 0; children && i < children->count(); ++i) {
         if (Widget *found = seekPreOrder(static_cast<Widget *>(children->objectAtIndex(i)), matches)) {
             return found;
         }
@@ -53,7 +53,7 @@ Widget *UIHelper::seekWidgetByRelativeName(Widget *root, const char *name)
         return nullptr;
     }
     CCArray *children = root->getChildren();
-    for (unsigned int i = 0; i < children->count(); ++i) {
+    for (unsigned int i = 0; children && i < children->count(); ++i) {
         Widget *child = static_cast<Widget *>(children->objectAtIndex(i));
         RelativeLayoutParameter *parameter =
             dynamic_cast<RelativeLayoutParameter *>(child->getLayoutParameter(LAYOUT_PARAMETER_RELATIVE));

@@ -171,7 +171,7 @@ void Button::loadTextureDisabled(const char *disabled, TextureResType texType)
 
 void Button::setScale9Enabled(bool able)
 {
-    if (able == m_bScale9Enabled) {
+    if (able == m_bScale9Enabled || !rendersReady()) {
         return;
     }
     m_eBrightStyle = BRIGHT_NONE;
@@ -219,7 +219,7 @@ void Button::setCapInsets(const CCRect &capInsets)
 void Button::setCapInsetsNormalRenderer(const CCRect &capInsets)
 {
     m_capInsetsNormal = capInsets;
-    if (m_bScale9Enabled) {
+    if (m_bScale9Enabled && m_pButtonNormalRenderer) {
         static_cast<CCScale9Sprite *>(m_pButtonNormalRenderer)->setCapInsets(capInsets);
     }
 }
@@ -227,7 +227,7 @@ void Button::setCapInsetsNormalRenderer(const CCRect &capInsets)
 void Button::setCapInsetsPressedRenderer(const CCRect &capInsets)
 {
     m_capInsetsPressed = capInsets;
-    if (m_bScale9Enabled) {
+    if (m_bScale9Enabled && m_pButtonClickedRenderer) {
         static_cast<CCScale9Sprite *>(m_pButtonClickedRenderer)->setCapInsets(capInsets);
     }
 }
@@ -235,7 +235,7 @@ void Button::setCapInsetsPressedRenderer(const CCRect &capInsets)
 void Button::setCapInsetsDisabledRenderer(const CCRect &capInsets)
 {
     m_capInsetsDisabled = capInsets;
-    if (m_bScale9Enabled) {
+    if (m_bScale9Enabled && m_pButtonDisableRenderer) {
         static_cast<CCScale9Sprite *>(m_pButtonDisableRenderer)->setCapInsets(capInsets);
     }
 }
@@ -402,6 +402,9 @@ void Button::updateFlippedY()
 void Button::setAnchorPoint(const CCPoint &anchor)
 {
     Widget::setAnchorPoint(anchor);
+    if (!rendersReady()) {
+        return;
+    }
     m_pButtonNormalRenderer->setAnchorPoint(anchor);
     m_pButtonClickedRenderer->setAnchorPoint(anchor);
     m_pButtonDisableRenderer->setAnchorPoint(anchor);
@@ -439,45 +442,51 @@ void Button::updateTextureRGBA()
 
 void Button::setTitleText(const std::string &text)
 {
-    m_pTitleRenderer->setString(text.c_str());
+    if (m_pTitleRenderer) {
+        m_pTitleRenderer->setString(text.c_str());
+    }
 }
 
 std::string Button::getTitleText() const
 {
-    return m_pTitleRenderer->getString();
+    return m_pTitleRenderer ? m_pTitleRenderer->getString() : "";
 }
 
 void Button::setTitleColor(const ccColor3B &color)
 {
     m_titleColor = color;
-    m_pTitleRenderer->updateDisplayedColor(color);
+    if (m_pTitleRenderer) {
+        m_pTitleRenderer->updateDisplayedColor(color);
+    }
 }
 
 const ccColor3B &Button::getTitleColor() const
 {
-    return m_pTitleRenderer->getColor();
+    return m_pTitleRenderer ? m_pTitleRenderer->getColor() : m_titleColor;
 }
 
 void Button::setTitleFontSize(float size)
 {
-    m_pTitleRenderer->setFontSize(size);
+    if (m_pTitleRenderer) {
+        m_pTitleRenderer->setFontSize(size);
+    }
 }
 
 float Button::getTitleFontSize() const
 {
-    return m_pTitleRenderer->getFontSize();
+    return m_pTitleRenderer ? m_pTitleRenderer->getFontSize() : 0.0f;
 }
 
 void Button::setTitleFontName(const char *fontName)
 {
-    if (fontName) {
+    if (fontName && m_pTitleRenderer) {
         m_pTitleRenderer->setFontName(fontName);
     }
 }
 
 const char *Button::getTitleFontName() const
 {
-    return m_pTitleRenderer->getFontName();
+    return m_pTitleRenderer ? m_pTitleRenderer->getFontName() : "";
 }
 
 // --- Clone -------------------------------------------------------------------------------------------------

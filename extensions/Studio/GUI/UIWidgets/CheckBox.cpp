@@ -194,6 +194,9 @@ void CheckBox::setSelectedState(bool selected)
         return;
     }
     m_bIsSelected = selected;
+    if (!rendersReady()) {
+        return;
+    }
     if (m_bBright) {
         m_pFrontCrossRenderer->setVisible(selected);
     } else {
@@ -275,6 +278,9 @@ void CheckBox::onPressStateChangedToDisabled()
 void CheckBox::setAnchorPoint(const CCPoint &anchor)
 {
     Widget::setAnchorPoint(anchor);
+    if (!rendersReady()) {
+        return;
+    }
     m_pBackGroundBoxRenderer->setAnchorPoint(anchor);
     m_pBackGroundSelectedBoxRenderer->setAnchorPoint(anchor);
     m_pFrontCrossRenderer->setAnchorPoint(anchor);
@@ -284,7 +290,7 @@ void CheckBox::setAnchorPoint(const CCPoint &anchor)
 
 const CCSize &CheckBox::getContentSize()
 {
-    return m_pBackGroundBoxRenderer->getContentSize();
+    return m_pBackGroundBoxRenderer ? m_pBackGroundBoxRenderer->getContentSize() : m_size;
 }
 
 CCNode *CheckBox::getVirtualRenderer()

@@ -77,14 +77,14 @@ void ImageView::loadTexture(const char *fileName, TextureResType texType)
 
 void ImageView::setTextureRect(const CCRect &rect)
 {
-    if (!m_bScale9Enabled) {
+    if (!m_bScale9Enabled && m_pImageRenderer) {
         static_cast<CCSprite *>(m_pImageRenderer)->setTextureRect(rect);
     }
 }
 
 void ImageView::setScale9Enabled(bool able)
 {
-    if (able == m_bScale9Enabled) {
+    if (able == m_bScale9Enabled || !rendersReady()) {
         return;
     }
     m_bScale9Enabled = able;
@@ -105,7 +105,7 @@ void ImageView::setScale9Enabled(bool able)
 void ImageView::setCapInsets(const CCRect &capInsets)
 {
     m_capInsets = capInsets;
-    if (m_bScale9Enabled) {
+    if (m_bScale9Enabled && m_pImageRenderer) {
         static_cast<CCScale9Sprite *>(m_pImageRenderer)->setCapInsets(capInsets);
     }
 }
@@ -141,7 +141,9 @@ void ImageView::imageTextureScaleChangedWithSize()
 void ImageView::setAnchorPoint(const CCPoint &anchor)
 {
     Widget::setAnchorPoint(anchor);
-    m_pImageRenderer->setAnchorPoint(anchor);
+    if (m_pImageRenderer) {
+        m_pImageRenderer->setAnchorPoint(anchor);
+    }
 }
 
 const CCSize &ImageView::getContentSize()

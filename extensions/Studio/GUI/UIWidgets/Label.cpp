@@ -56,23 +56,29 @@ void Label::initRenderer()
 
 void Label::setText(const std::string &text)
 {
+    if (!m_pLabelRenderer) {
+        return;
+    }
     m_pLabelRenderer->setString(text.c_str());
     labelScaleChangedWithSize();
 }
 
 const char *Label::getStringValue()
 {
-    return m_pLabelRenderer->getString();
+    return m_pLabelRenderer ? m_pLabelRenderer->getString() : "";
 }
 
 int Label::getStringLength()
 {
-    return static_cast<int>(std::string(m_pLabelRenderer->getString()).size());
+    return static_cast<int>(std::string(getStringValue()).size());
 }
 
 void Label::setFontSize(int size)
 {
     m_nFontSize = size;
+    if (!m_pLabelRenderer) {
+        return;
+    }
     m_pLabelRenderer->setFontSize(static_cast<float>(size));
     labelScaleChangedWithSize();
 }
@@ -80,41 +86,53 @@ void Label::setFontSize(int size)
 void Label::setFontName(const std::string &name)
 {
     m_strFontName = name;
+    if (!m_pLabelRenderer) {
+        return;
+    }
     m_pLabelRenderer->setFontName(name.c_str());
     labelScaleChangedWithSize();
 }
 
 void Label::setTextAreaSize(const CCSize &size)
 {
+    if (!m_pLabelRenderer) {
+        return;
+    }
     m_pLabelRenderer->setDimensions(size);
     labelScaleChangedWithSize();
 }
 
 const CCSize &Label::getTextAreaSize()
 {
-    return m_pLabelRenderer->getDimensions();
+    return m_pLabelRenderer ? m_pLabelRenderer->getDimensions() : CCSizeZero;
 }
 
 void Label::setTextHorizontalAlignment(CCTextAlignment alignment)
 {
+    if (!m_pLabelRenderer) {
+        return;
+    }
     m_pLabelRenderer->setHorizontalAlignment(alignment);
     labelScaleChangedWithSize();
 }
 
 CCTextAlignment Label::getTextHorizontalAlignment()
 {
-    return m_pLabelRenderer->getHorizontalAlignment();
+    return m_pLabelRenderer ? m_pLabelRenderer->getHorizontalAlignment() : kCCTextAlignmentLeft;
 }
 
 void Label::setTextVerticalAlignment(CCVerticalTextAlignment alignment)
 {
+    if (!m_pLabelRenderer) {
+        return;
+    }
     m_pLabelRenderer->setVerticalAlignment(alignment);
     labelScaleChangedWithSize();
 }
 
 CCVerticalTextAlignment Label::getTextVerticalAlignment()
 {
-    return m_pLabelRenderer->getVerticalAlignment();
+    return m_pLabelRenderer ? m_pLabelRenderer->getVerticalAlignment() : kCCVerticalTextAlignmentTop;
 }
 
 void Label::onPressStateChangedToNormal()
@@ -165,12 +183,14 @@ void Label::labelScaleChangedWithSize()
 void Label::setAnchorPoint(const CCPoint &anchor)
 {
     Widget::setAnchorPoint(anchor);
-    m_pLabelRenderer->setAnchorPoint(anchor);
+    if (m_pLabelRenderer) {
+        m_pLabelRenderer->setAnchorPoint(anchor);
+    }
 }
 
 const CCSize &Label::getContentSize()
 {
-    return m_pLabelRenderer->getContentSize();
+    return m_pLabelRenderer ? m_pLabelRenderer->getContentSize() : m_size;
 }
 
 CCNode *Label::getVirtualRenderer()

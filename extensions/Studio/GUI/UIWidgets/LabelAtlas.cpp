@@ -90,6 +90,9 @@ void LabelAtlas::setProperty(const std::string &stringValue, const std::string &
     m_nItemWidth = itemWidth;
     m_nItemHeight = itemHeight;
     m_strStartCharMap = startCharMap;
+    if (!m_pLabelAtlasRenderer) {
+        return;
+    }
     // An empty start text gives its terminating zero as the first character.
     const unsigned int startChar = static_cast<unsigned char>(startCharMap.c_str()[0]);
     // A negative cell size would wrap round to a huge one: it is refused as an empty cell is.
@@ -111,13 +114,16 @@ void LabelAtlas::setProperty(const std::string &stringValue, const std::string &
 void LabelAtlas::setStringValue(const std::string &value)
 {
     m_strStringValue = value;
+    if (!m_pLabelAtlasRenderer) {
+        return;
+    }
     m_pLabelAtlasRenderer->setString(value.c_str());
     labelAtlasScaleChangedWithSize();
 }
 
-const char *LabelAtlas::getStringValue()
+const char *LabelAtlas::getStringValue() const
 {
-    return m_pLabelAtlasRenderer->getString();
+    return m_pLabelAtlasRenderer ? m_pLabelAtlasRenderer->getString() : "";
 }
 
 void LabelAtlas::onSizeChanged()
@@ -139,12 +145,14 @@ void LabelAtlas::labelAtlasScaleChangedWithSize()
 void LabelAtlas::setAnchorPoint(const CCPoint &anchor)
 {
     Widget::setAnchorPoint(anchor);
-    m_pLabelAtlasRenderer->setAnchorPoint(anchor);
+    if (m_pLabelAtlasRenderer) {
+        m_pLabelAtlasRenderer->setAnchorPoint(anchor);
+    }
 }
 
 const CCSize &LabelAtlas::getContentSize()
 {
-    return m_pLabelAtlasRenderer->getContentSize();
+    return m_pLabelAtlasRenderer ? m_pLabelAtlasRenderer->getContentSize() : m_size;
 }
 
 CCNode *LabelAtlas::getVirtualRenderer()

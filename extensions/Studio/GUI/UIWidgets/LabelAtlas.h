@@ -49,7 +49,7 @@ public:
     void setProperty(const std::string &stringValue, const std::string &charMapFile, int itemWidth, int itemHeight,
                      const std::string &startCharMap);
     void setStringValue(const std::string &value);
-    const char *getStringValue();
+    const char *getStringValue() const;
 
     virtual void setAnchorPoint(const CCPoint &anchor) override;
     virtual const CCSize &getContentSize() override;

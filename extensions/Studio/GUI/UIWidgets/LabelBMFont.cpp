@@ -47,7 +47,7 @@ void LabelBMFont::initRenderer()
 
 void LabelBMFont::setFntFile(const char *fileName)
 {
-    if (!fileName || !*fileName) {
+    if (!fileName || !*fileName || !rendersReady()) {
         return;
     }
     m_strFntFileName = fileName;
@@ -95,12 +95,14 @@ void LabelBMFont::labelBMFontScaleChangedWithSize()
 void LabelBMFont::setAnchorPoint(const CCPoint &anchor)
 {
     Widget::setAnchorPoint(anchor);
-    m_pLabelBMFontRenderer->setAnchorPoint(anchor);
+    if (m_pLabelBMFontRenderer) {
+        m_pLabelBMFontRenderer->setAnchorPoint(anchor);
+    }
 }
 
 const CCSize &LabelBMFont::getContentSize()
 {
-    return m_pLabelBMFontRenderer->getContentSize();
+    return m_pLabelBMFontRenderer ? m_pLabelBMFontRenderer->getContentSize() : m_size;
 }
 
 CCNode *LabelBMFont::getVirtualRenderer()

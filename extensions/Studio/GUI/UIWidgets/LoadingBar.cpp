@@ -68,6 +68,9 @@ void LoadingBar::setDirection(LoadingBarType direction)
         return;
     }
     m_nBarType = direction;
+    if (!m_pBarRenderer) {
+        return;
+    }
     switch (direction) {
     case LoadingBarTypeLeft:
         applyDirection();
@@ -82,7 +85,7 @@ void LoadingBar::setDirection(LoadingBarType direction)
 
 void LoadingBar::loadTexture(const char *texture, TextureResType texType)
 {
-    if (!texture || !*texture) {
+    if (!texture || !*texture || !m_pBarRenderer) {
         return;
     }
     m_eRenderBarTexType = texType;
@@ -101,7 +104,7 @@ void LoadingBar::loadTexture(const char *texture, TextureResType texType)
 
 void LoadingBar::setScale9Enabled(bool enabled)
 {
-    if (m_bScale9Enabled == enabled) {
+    if (m_bScale9Enabled == enabled || !rendersReady()) {
         return;
     }
     m_bScale9Enabled = enabled;
@@ -127,7 +130,7 @@ void LoadingBar::setScale9Enabled(bool enabled)
 void LoadingBar::setCapInsets(const CCRect &capInsets)
 {
     m_capInsets = capInsets;
-    if (m_bScale9Enabled) {
+    if (m_bScale9Enabled && m_pBarRenderer) {
         static_cast<CCScale9Sprite *>(m_pBarRenderer)->setCapInsets(capInsets);
     }
 }

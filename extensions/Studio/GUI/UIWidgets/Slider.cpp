@@ -97,7 +97,7 @@ void Slider::initRenderer()
 
 void Slider::loadBarTexture(const char *fileName, TextureResType texType)
 {
-    if (!fileName || !*fileName) {
+    if (!fileName || !*fileName || !rendersReady()) {
         return;
     }
     m_strTextureFile = fileName;
@@ -110,7 +110,7 @@ void Slider::loadBarTexture(const char *fileName, TextureResType texType)
 
 void Slider::loadProgressBarTexture(const char *fileName, TextureResType texType)
 {
-    if (!fileName || !*fileName) {
+    if (!fileName || !*fileName || !rendersReady()) {
         return;
     }
     m_strProgressBarTextureFile = fileName;
@@ -132,7 +132,7 @@ void Slider::loadSlidBallTextures(const char *normal, const char *pressed, const
 
 void Slider::loadSlidBallTextureNormal(const char *normal, TextureResType texType)
 {
-    if (!normal || !*normal) {
+    if (!normal || !*normal || !rendersReady()) {
         return;
     }
     m_strSlidBallNormalTextureFile = normal;
@@ -143,7 +143,7 @@ void Slider::loadSlidBallTextureNormal(const char *normal, TextureResType texTyp
 
 void Slider::loadSlidBallTexturePressed(const char *pressed, TextureResType texType)
 {
-    if (!pressed || !*pressed) {
+    if (!pressed || !*pressed || !rendersReady()) {
         return;
     }
     m_strSlidBallPressedTextureFile = pressed;
@@ -154,7 +154,7 @@ void Slider::loadSlidBallTexturePressed(const char *pressed, TextureResType texT
 
 void Slider::loadSlidBallTextureDisabled(const char *disabled, TextureResType texType)
 {
-    if (!disabled || !*disabled) {
+    if (!disabled || !*disabled || !rendersReady()) {
         return;
     }
     m_strSlidBallDisabledTextureFile = disabled;
@@ -167,7 +167,7 @@ void Slider::loadSlidBallTextureDisabled(const char *disabled, TextureResType te
 
 void Slider::setScale9Enabled(bool able)
 {
-    if (able == m_bScale9Enabled) {
+    if (able == m_bScale9Enabled || !rendersReady()) {
         return;
     }
     m_bScale9Enabled = able;
@@ -208,7 +208,7 @@ void Slider::setCapInsets(const CCRect &capInsets)
 void Slider::setCapInsetsBarRenderer(const CCRect &capInsets)
 {
     m_capInsetsBarRenderer = capInsets;
-    if (m_bScale9Enabled) {
+    if (m_bScale9Enabled && m_pBarRenderer) {
         static_cast<CCScale9Sprite *>(m_pBarRenderer)->setCapInsets(capInsets);
     }
 }
@@ -216,7 +216,7 @@ void Slider::setCapInsetsBarRenderer(const CCRect &capInsets)
 void Slider::setCapInsetProgressBarRebderer(const CCRect &capInsets)
 {
     m_capInsetsProgressBarRenderer = capInsets;
-    if (m_bScale9Enabled) {
+    if (m_bScale9Enabled && m_pProgressBarRenderer) {
         static_cast<CCScale9Sprite *>(m_pProgressBarRenderer)->setCapInsets(capInsets);
     }
 }
@@ -232,6 +232,9 @@ void Slider::setPercent(int percent)
         percent = 0;
     }
     m_nPercent = percent;
+    if (!rendersReady()) {
+        return;
+    }
     const float ratio = percent / 100.0f;
     const float filled = m_fBarLength * ratio;
     m_pSlidBallRenderer->setPosition(CCPoint(-m_fBarLength * 0.5f + filled, 0.0f));
@@ -292,7 +295,7 @@ bool Slider::onTouchBegan(CCTouch *touch, CCEvent *event)
 
 void Slider::onTouchMoved(CCTouch *touch, CCEvent *)
 {
-    if (!touch) {
+    if (!touch || !rendersReady()) {
         return;
     }
     m_touchMovePos = touch->getLocation();

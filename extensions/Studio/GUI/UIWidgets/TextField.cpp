@@ -195,6 +195,9 @@ void TextField::onEnter()
 
 void TextField::setText(const std::string &text)
 {
+    if (!m_pTextFieldRenderer) {
+        return;
+    }
     std::string kept = text;
     if (m_pTextFieldRenderer->isMaxLengthEnabled()) {
         kept.resize(utf8PrefixLength(kept, m_pTextFieldRenderer->getMaxLength()));
@@ -211,91 +214,142 @@ void TextField::setText(const std::string &text)
 
 const char *TextField::getStringValue()
 {
+    if (!m_pTextFieldRenderer) {
+        return "";
+    }
     return m_pTextFieldRenderer->getString();
 }
 
 void TextField::setPlaceHolder(const std::string &value)
 {
+    if (!m_pTextFieldRenderer) {
+        return;
+    }
     m_pTextFieldRenderer->setPlaceHolder(value.c_str());
     textfieldRendererScaleChangedWithSize();
 }
 
 const char *TextField::getPlaceHolder()
 {
+    if (!m_pTextFieldRenderer) {
+        return "";
+    }
     return m_pTextFieldRenderer->getPlaceHolder();
 }
 
 void TextField::setFontSize(int size)
 {
+    if (!m_pTextFieldRenderer) {
+        return;
+    }
     m_pTextFieldRenderer->setFontSize(static_cast<float>(size));
     textfieldRendererScaleChangedWithSize();
 }
 
 int TextField::getFontSize()
 {
+    if (!m_pTextFieldRenderer) {
+        return 0;
+    }
     return static_cast<int>(m_pTextFieldRenderer->getFontSize());
 }
 
 void TextField::setFontName(const std::string &name)
 {
+    if (!m_pTextFieldRenderer) {
+        return;
+    }
     m_pTextFieldRenderer->setFontName(name.c_str());
     textfieldRendererScaleChangedWithSize();
 }
 
 const char *TextField::getFontName()
 {
+    if (!m_pTextFieldRenderer) {
+        return "";
+    }
     return m_pTextFieldRenderer->getFontName();
 }
 
 void TextField::setTextAreaSize(const CCSize &size)
 {
+    if (!m_pTextFieldRenderer) {
+        return;
+    }
     m_pTextFieldRenderer->setDimensions(size);
 }
 
 void TextField::setTextHorizontalAlignment(CCTextAlignment alignment)
 {
+    if (!m_pTextFieldRenderer) {
+        return;
+    }
     m_pTextFieldRenderer->setHorizontalAlignment(alignment);
 }
 
 void TextField::setTextVerticalAlignment(CCVerticalTextAlignment alignment)
 {
+    if (!m_pTextFieldRenderer) {
+        return;
+    }
     m_pTextFieldRenderer->setVerticalAlignment(alignment);
 }
 
 void TextField::setMaxLengthEnabled(bool enable)
 {
+    if (!m_pTextFieldRenderer) {
+        return;
+    }
     m_pTextFieldRenderer->setMaxLengthEnabled(enable);
 }
 
 bool TextField::isMaxLengthEnabled()
 {
+    if (!m_pTextFieldRenderer) {
+        return false;
+    }
     return m_pTextFieldRenderer->isMaxLengthEnabled();
 }
 
 void TextField::setMaxLength(int length)
 {
+    if (!m_pTextFieldRenderer) {
+        return;
+    }
     m_pTextFieldRenderer->setMaxLength(length);
     setText(std::string(getStringValue()));
 }
 
 int TextField::getMaxLength()
 {
+    if (!m_pTextFieldRenderer) {
+        return 0;
+    }
     return m_pTextFieldRenderer->getMaxLength();
 }
 
 void TextField::setPasswordEnabled(bool enable)
 {
+    if (!m_pTextFieldRenderer) {
+        return;
+    }
     m_pTextFieldRenderer->setPasswordEnabled(enable);
     setText(std::string(getStringValue()));
 }
 
 bool TextField::isPasswordEnabled()
 {
+    if (!m_pTextFieldRenderer) {
+        return false;
+    }
     return m_pTextFieldRenderer->isPasswordEnabled();
 }
 
 void TextField::setPasswordStyleText(const char *styleText)
 {
+    if (!m_pTextFieldRenderer) {
+        return;
+    }
     if (!styleText) {
         return;
     }
@@ -326,6 +380,9 @@ bool TextField::hitTest(const CCPoint &point)
 
 bool TextField::onTouchBegan(CCTouch *touch, CCEvent *event)
 {
+    if (!m_pTextFieldRenderer) {
+        return false;
+    }
     const bool taken = Widget::onTouchBegan(touch, event);
     if (m_bHitted) {
         m_pTextFieldRenderer->attachWithIME();
@@ -335,11 +392,17 @@ bool TextField::onTouchBegan(CCTouch *touch, CCEvent *event)
 
 void TextField::attachWithIME()
 {
+    if (!m_pTextFieldRenderer) {
+        return;
+    }
     m_pTextFieldRenderer->attachWithIME();
 }
 
 void TextField::didNotSelectSelf()
 {
+    if (!m_pTextFieldRenderer) {
+        return;
+    }
     m_pTextFieldRenderer->detachWithIME();
 }
 
@@ -353,6 +416,9 @@ void TextField::addEventListenerTextField(CCObject *target, SEL_TextFieldEvent s
 
 void TextField::update(float)
 {
+    if (!m_pTextFieldRenderer) {
+        return;
+    }
     // A listener may drop the field from its parent, and with it the last reference.
     retain();
     if (getAttachWithIME()) {
@@ -405,41 +471,65 @@ void TextField::deleteBackwardEvent()
 
 bool TextField::getAttachWithIME()
 {
+    if (!m_pTextFieldRenderer) {
+        return false;
+    }
     return m_pTextFieldRenderer->getAttachWithIME();
 }
 
 void TextField::setAttachWithIME(bool attach)
 {
+    if (!m_pTextFieldRenderer) {
+        return;
+    }
     m_pTextFieldRenderer->setAttachWithIME(attach);
 }
 
 bool TextField::getDetachWithIME()
 {
+    if (!m_pTextFieldRenderer) {
+        return false;
+    }
     return m_pTextFieldRenderer->getDetachWithIME();
 }
 
 void TextField::setDetachWithIME(bool detach)
 {
+    if (!m_pTextFieldRenderer) {
+        return;
+    }
     m_pTextFieldRenderer->setDetachWithIME(detach);
 }
 
 bool TextField::getInsertText()
 {
+    if (!m_pTextFieldRenderer) {
+        return false;
+    }
     return m_pTextFieldRenderer->getInsertText();
 }
 
 void TextField::setInsertText(bool insert)
 {
+    if (!m_pTextFieldRenderer) {
+        return;
+    }
     m_pTextFieldRenderer->setInsertText(insert);
 }
 
 bool TextField::getDeleteBackward()
 {
+    if (!m_pTextFieldRenderer) {
+        return false;
+    }
     return m_pTextFieldRenderer->getDeleteBackward();
 }
 
 void TextField::setDeleteBackward(bool deleteBackward)
 {
+    if (!m_pTextFieldRenderer) {
+        return;
+    }
     m_pTextFieldRenderer->setDeleteBackward(deleteBackward);
 }
 
@@ -453,6 +543,9 @@ void TextField::onSizeChanged()
 
 void TextField::textfieldRendererScaleChangedWithSize()
 {
+    if (!m_pTextFieldRenderer) {
+        return;
+    }
     if (m_bIgnoreSize) {
         m_pTextFieldRenderer->setDimensions(CCSizeZero);
         m_pTextFieldRenderer->setScale(1.0f);
@@ -472,11 +565,16 @@ void TextField::textfieldRendererScaleChangedWithSize()
 void TextField::setAnchorPoint(const CCPoint &anchor)
 {
     Widget::setAnchorPoint(anchor);
-    m_pTextFieldRenderer->setAnchorPoint(anchor);
+    if (m_pTextFieldRenderer) {
+        m_pTextFieldRenderer->setAnchorPoint(anchor);
+    }
 }
 
 const CCSize &TextField::getContentSize()
 {
+    if (!m_pTextFieldRenderer) {
+        return m_size;
+    }
     return m_pTextFieldRenderer->getContentSize();
 }
 
