@@ -357,3 +357,16 @@ TEST_F(StreakLabelTest, LabelsMadeByNewBeforeAndAfterInit)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(StreakLabelTest, CoverageCallsEveryStreakAnimationAtlasCameraAndLabelName)
+{
+    const std::vector<std::string> classes = {"CCMotionStreak", "CCAnimationFrame", "CCAnimation",
+                                              "CCAnimationCache", "CCAtlasNode",      "CCCamera",
+                                              "CCLabelAtlas",   "CCLabelBMFont",    "CCLabelTTF"};
+    const std::vector<std::string> problems = coverageRun(classes, "streaks_labels");
+    EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
+}
+
+} // namespace
