@@ -271,6 +271,10 @@ TEST_F(StreakLabelTest, SystemFontLabelVariantsByArgumentCount)
         label:setString(nil); label:setFontName(nil)
         record("[" .. label:getString() .. "]", "[" .. label:getFontName() .. "]")
         record(fails(label.setDimensions, label, nil))
+        -- A nil text is the empty text, a nil font name no name (the default font draws).
+        local nameless = CCLabelTTF:create(nil, nil, 12)
+        record("[" .. nameless:getString() .. "]", "[" .. nameless:getFontName() .. "]",
+               "[" .. CCLabelAtlas:create(nil, "digits.plist"):getString() .. "]")
     )"),
               "");
     EXPECT_EQ(records(),
@@ -278,7 +282,7 @@ TEST_F(StreakLabelTest, SystemFontLabelVariantsByArgumentCount)
                                         "0 0 0x0 Helvetica 12 []",
                                         "error in function 'create'.\n     argument #4 is '[no object]'; 'number' expected.\n",
                                         "error in function 'create'.", "0 1 50x40 Sans 10 xyz 99 50", "[] []",
-                                        "error in function 'setDimensions'."}));
+                                        "error in function 'setDimensions'.", "[] [] []"}));
 }
 
 // The system-font label is measured, not compared with a golden: its size follows the font size, its pixels
