@@ -41,18 +41,10 @@ protected:
         FNTConfigRemoveCache();
     }
 
-    host::RgbaImage drawn()
-    {
-        host::RgbaImage image;
-        image.width = surface->width();
-        image.height = surface->height();
-        image.pixels = surface->readPixels();
-        return image;
-    }
-    // The pixel at (x, y), origin bottom left.
+    host::RgbaImage drawn() { return testsupport::captureSurface(*surface); }
     static const uint8_t *at(const host::RgbaImage &image, int x, int y)
     {
-        return &image.pixels[(static_cast<size_t>(image.height - 1 - y) * image.width + x) * 4];
+        return testsupport::pixelFromBottom(image, x, y);
     }
     // Pixels inside (x0, y0)-(x1, y1) whose red, green or blue exceeds 16.
     static int lit(const host::RgbaImage &image, int x0, int y0, int x1, int y1)
