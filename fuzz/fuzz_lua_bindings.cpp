@@ -4,6 +4,7 @@
 // runs under pcall in one Lua state with a running scene; a Lua error is a fine answer, a crash or a
 // sanitizer report is not. One frame runs after each input, so handlers the calls registered fire.
 #include <climits>
+#include <fstream>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -13,7 +14,9 @@
 #include <vector>
 #include <unistd.h>
 
+#include "CCCamera.h"
 #include "CCDirector.h"
+#include "base_nodes/CCAtlasNode.h"
 #include "base_nodes/CCNode.h"
 #include "base_nodes/CCNodeRGBA.h"
 #include "cocoa/CCArray.h"
@@ -35,6 +38,7 @@
 #include "actions/CCActionManager.h"
 #include "dispatch/MainQueue.h"
 #include "fs/AppPaths.h"
+#include "image/PngFile.h"
 #include "kazmath/GL/matrix.h"
 #include "gl/GLSurface.h"
 #include "include/ccTypes.h"
@@ -45,6 +49,9 @@
 #include "layers_scenes_transitions_nodes/CCScene.h"
 #include "layers_scenes_transitions_nodes/CCTransition.h"
 #include "layers_scenes_transitions_nodes/CCTransitionPageTurn.h"
+#include "label_nodes/CCLabelAtlas.h"
+#include "label_nodes/CCLabelBMFont.h"
+#include "label_nodes/CCLabelTTF.h"
 #include "menu_nodes/CCMenu.h"
 #include "menu_nodes/CCMenuItem.h"
 #include "platform/CCFileUtils.h"
@@ -52,7 +59,10 @@
 #include "platform/CCTime.h"
 #include "platform/linux/CCApplication.h"
 #include "platform/linux/CCEGLView.h"
+#include "misc_nodes/CCMotionStreak.h"
 #include "misc_nodes/CCRenderTexture.h"
+#include "sprite_nodes/CCAnimation.h"
+#include "sprite_nodes/CCAnimationCache.h"
 #include "sprite_nodes/CCSprite.h"
 #include "sprite_nodes/CCSpriteBatchNode.h"
 #include "sprite_nodes/CCSpriteFrame.h"
@@ -216,6 +226,18 @@ Harness &harness()
         host::AppPaths::set("", home);
         // Files the calls save under relative names land in the scratch home.
         if (chdir(home) != 0) {
+            std::abort();
+        }
+        // A glyph page and a bitmap font of two letters on it, which the calls may name.
+        host::RgbaImage glyphs;
+        glyphs.width = glyphs.height = 8;
+        glyphs.pixels.assign(8 * 8 * 4, 255);
+        std::ofstream fnt("fuzz.fnt");
+        fnt << "common lineHeight=4 base=3 scaleW=8 scaleH=8 pages=1\npage id=0 file=\"fuzz_glyphs.png\"\n"
+               "char id=65 x=0 y=0 width=3 height=4 xoffset=0 yoffset=0 xadvance=4 page=0\n"
+               "char id=66 x=4 y=0 width=3 height=4 xoffset=0 yoffset=0 xadvance=4 page=0\n";
+        fnt.close();
+        if (!host::writePng("fuzz_glyphs.png", glyphs) || !fnt) {
             std::abort();
         }
         host::SurfaceConfig config;
@@ -540,6 +562,68 @@ void pushPool(Harness &h)
     luaL_loadstring(L, "return Widget:new_local()");
     lua_call(L, 0, 1);
     add(L, pool);
+
+    // Motion streaks (one moving in the scene, one without texture), animation frames and animations (one
+    // running, one script-owned frame), the shared animation cache, an atlas node and a character-map label in
+    // the scene, cameras, bitmap-font and system-font labels made by create and by new without init, and the
+    // names of the font and its page.
+    for (const char *text : {"fuzz.fnt", "fuzz_glyphs.png"}) {
+        lua_pushstring(L, text);
+        add(L, pool);
+    }
+    CCTexture2D *glyphs = CCTextureCache::sharedTextureCache()->addImage("fuzz_glyphs.png");
+    if (!glyphs) {
+        std::abort();
+    }
+    CCMotionStreak *streak = CCMotionStreak::create(0.2f, 1, 4, ccc3(255, 0, 0), glyphs);
+    h.scene->addChild(streak);
+    streak->setPosition(CCPoint(3, 4));
+    addObject(h, pool, streak, "CCMotionStreak");
+    addObject(h, pool, CCMotionStreak::create(0.2f, -1, 4, ccc3(0, 0, 255), static_cast<CCTexture2D *>(nullptr)),
+              "CCMotionStreak");
+    CCSpriteFrame *glyph = CCSpriteFrame::createWithTexture(glyphs, CCRect(0, 0, 4, 4));
+    CCAnimationFrame *step = new CCAnimationFrame();
+    step->initWithSpriteFrame(glyph, 2, named);
+    addObject(h, pool, step, "CCAnimationFrame");
+    step->release();
+    CCArray *steps = CCArray::create();
+    steps->addObject(step);
+    CCAnimation *animation = CCAnimation::create(steps, 0.05f, 2);
+    animation->addSpriteFrame(CCSpriteFrame::createWithTexture(glyphs, CCRect(4, 0, 4, 4)));
+    addObject(h, pool, animation, "CCAnimation");
+    CCSprite *animated = CCSprite::createWithSpriteFrame(glyph);
+    h.scene->addChild(animated);
+    animated->runAction(CCAnimate::create(animation));
+    addObject(h, pool, animated, "CCSprite");
+    addObject(h, pool, CCAnimation::create(), "CCAnimation");
+    addObject(h, pool, CCAnimationCache::sharedAnimationCache(), "CCAnimationCache");
+    CCAtlasNode *atlasNode = new CCAtlasNode();
+    atlasNode->initWithTexture(glyphs, 4, 4, 3);
+    h.scene->addChild(atlasNode);
+    addObject(h, pool, atlasNode, "CCAtlasNode");
+    atlasNode->release();
+    CCLabelAtlas *digits = new CCLabelAtlas();
+    digits->initWithString("AB", glyphs, 4, 4, 'A');
+    h.scene->addChild(digits);
+    addObject(h, pool, digits, "CCLabelAtlas");
+    digits->release();
+    addObject(h, pool, inScene->getCamera(), "CCCamera");
+    CCLabelBMFont *letters = CCLabelBMFont::create("AB\nBA", "fuzz.fnt", 6, kCCTextAlignmentCenter);
+    if (!letters) {
+        std::abort();
+    }
+    h.scene->addChild(letters);
+    addObject(h, pool, letters, "CCLabelBMFont");
+    addObject(h, pool, CCLabelBMFont::create(), "CCLabelBMFont");
+    CCLabelTTF *text = CCLabelTTF::create("ab", "Helvetica", 8, CCSize(16, 8), kCCTextAlignmentRight);
+    h.scene->addChild(text);
+    addObject(h, pool, text, "CCLabelTTF");
+    for (const char *code : {"return CCAnimationFrame:new_local()", "return CCCamera:new_local()",
+                             "return CCLabelBMFont:new_local()", "return CCLabelTTF:new_local()"}) {
+        luaL_loadstring(L, code);
+        lua_call(L, 0, 1);
+        add(L, pool);
+    }
 }
 
 } // namespace
@@ -597,6 +681,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     while (!host::ui::Window::main().subviews().empty()) {
         host::ui::Window::main().subviews().back()->removeFromSuperview();
     }
+    // Animations the calls filed go with the cache; the next input's pool makes a new one.
+    CCAnimationCache::purgeSharedAnimationCache();
     // Observers the calls added to the shared centre go with it; the next input's pool makes a new one.
     CCNotificationCenter::purgeNotificationCenter();
     // Script timers the calls started would pile up over the run; the director's own updates stay.

@@ -23,6 +23,8 @@ public:
 
     // Whether eye, centre or up changed since the look-at matrix was last computed.
     bool isDirty() const { return m_bDirty; }
+    // Only stores the flag: a camera marked clean keeps its last look-at matrix until set again.
+    void setDirty(bool dirty) { m_bDirty = dirty; }
 
     // Back to the defaults of init().
     void restore();

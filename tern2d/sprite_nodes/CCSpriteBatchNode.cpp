@@ -105,6 +105,14 @@ bool CCSpriteBatchNode::initWithTexture(CCTexture2D *texture, unsigned int capac
     return true;
 }
 
+bool CCSpriteBatchNode::isReady(const char *operation) const
+{
+    if (m_pobTextureAtlas && m_pobDescendants)
+        return true;
+    CCLog("%s: the batch node has not been initialised", operation);
+    return false;
+}
+
 // ---- Texture and atlas ----------------------------------------------------------------------------------------
 
 CCTexture2D *CCSpriteBatchNode::getTexture()
@@ -114,6 +122,8 @@ CCTexture2D *CCSpriteBatchNode::getTexture()
 
 void CCSpriteBatchNode::setTexture(CCTexture2D *texture)
 {
+    if (!isReady("CCSpriteBatchNode::setTexture"))
+        return;
     m_pobTextureAtlas->setTexture(texture);
     updateBlendFunc();
 }
@@ -144,6 +154,8 @@ void CCSpriteBatchNode::setTextureAtlas(CCTextureAtlas *textureAtlas)
 
 void CCSpriteBatchNode::increaseAtlasCapacity()
 {
+    if (!isReady("CCSpriteBatchNode::increaseAtlasCapacity"))
+        return;
     const unsigned int quantity = (m_pobTextureAtlas->getCapacity() + 1) * 4 / 3;
     if (!m_pobTextureAtlas->resizeCapacity(quantity))
         CCLog("CCSpriteBatchNode: out of memory growing the atlas to %u quads", quantity);
@@ -221,6 +233,8 @@ void CCSpriteBatchNode::removeChildAtIndex(unsigned int index, bool doCleanup)
 
 void CCSpriteBatchNode::removeAllChildrenWithCleanup(bool cleanup)
 {
+    if (!isReady("CCSpriteBatchNode::removeAllChildrenWithCleanup"))
+        return;
     for (CCObject *object : *m_pobDescendants)
         static_cast<CCSprite *>(object)->setBatchNode(nullptr);
     CCNode::removeAllChildrenWithCleanup(cleanup);
@@ -237,6 +251,8 @@ void CCSpriteBatchNode::reorderBatch(bool reorder)
 
 void CCSpriteBatchNode::appendChild(CCSprite *sprite)
 {
+    if (!isReady("CCSpriteBatchNode::appendChild"))
+        return;
     if (!sprite) {
         CCLog("CCSpriteBatchNode::appendChild: the sprite is null");
         return;
@@ -265,6 +281,8 @@ void CCSpriteBatchNode::appendChild(CCSprite *sprite)
 
 void CCSpriteBatchNode::insertChild(CCSprite *sprite, unsigned int index)
 {
+    if (!isReady("CCSpriteBatchNode::insertChild"))
+        return;
     if (!sprite) {
         CCLog("CCSpriteBatchNode::insertChild: the sprite is null");
         return;
@@ -299,6 +317,8 @@ void CCSpriteBatchNode::insertChild(CCSprite *sprite, unsigned int index)
 
 void CCSpriteBatchNode::removeSpriteFromAtlas(CCSprite *sprite)
 {
+    if (!isReady("CCSpriteBatchNode::removeSpriteFromAtlas"))
+        return;
     if (!sprite)
         return;
     // Kept alive while its subtree is taken out, whoever else lets go of it meanwhile.
@@ -382,6 +402,8 @@ unsigned int CCSpriteBatchNode::lowestAtlasIndexInChild(CCSprite *sprite)
 
 unsigned int CCSpriteBatchNode::atlasIndexForChild(CCSprite *sprite, int z)
 {
+    if (!isReady("CCSpriteBatchNode::atlasIndexForChild"))
+        return 0;
     if (!sprite)
         return m_pobDescendants->count();
     CCNode *parentNode = sprite->getParent();
@@ -526,6 +548,8 @@ void CCSpriteBatchNode::draw()
 
 void CCSpriteBatchNode::insertQuadFromSprite(CCSprite *sprite, unsigned int index)
 {
+    if (!isReady("CCSpriteBatchNode::insertQuadFromSprite"))
+        return;
     if (!sprite)
         return;
     growFor(index);
@@ -540,6 +564,8 @@ void CCSpriteBatchNode::insertQuadFromSprite(CCSprite *sprite, unsigned int inde
 
 CCSpriteBatchNode *CCSpriteBatchNode::addSpriteWithoutQuad(CCSprite *child, unsigned int z, int aTag)
 {
+    if (!isReady("CCSpriteBatchNode::addSpriteWithoutQuad"))
+        return this;
     if (!child)
         return this;
     // Tiles arrive as quads, in order: no deferred sort.

@@ -104,6 +104,9 @@ private:
 
     // Grows until `index` fits and a place is free.
     void growFor(unsigned int index);
+    // Whether the node has its atlas and sprite list: a node made by its constructor alone (a script's
+    // new bitmap-font label before init) has neither, and refuses, logged, what would need them.
+    bool isReady(const char *operation) const;
 };
 
 } // namespace tern2d

@@ -66,15 +66,6 @@ void DirectorLuaTest::TearDown()
     std::filesystem::remove_all(std::filesystem::path(home).parent_path());
 }
 
-host::RgbaImage surfaceImage(host::GLSurface &surface)
-{
-    host::RgbaImage image;
-    image.width = surface.width();
-    image.height = surface.height();
-    image.pixels = surface.readPixels();
-    return image;
-}
-
 void DirectorLuaTest::frame(double dt)
 {
     clock.advance(dt);

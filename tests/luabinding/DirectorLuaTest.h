@@ -11,13 +11,12 @@
 #include "CCDirector.h"
 #include "gl/GLSurface.h"
 #include "image/PngFile.h"
+#include "support/ImageCompare.h"
 #include "platform/CCTime.h"
 #include "platform/linux/CCApplication.h"
 
 namespace luatest {
 
-// What the surface shows now, rows top first.
-host::RgbaImage surfaceImage(host::GLSurface &surface);
 
 class DirectorLuaTest : public LuaTest
 {

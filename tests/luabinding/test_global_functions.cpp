@@ -406,13 +406,13 @@ protected:
     {
         clock.advance(1.0 / 60);
         director->mainLoop();
-        return luatest::surfaceImage(*surface);
+        return testsupport::captureSurface(*surface);
     }
 
-    // The pixel at scene point (x, y) (origin bottom left; rows are stored top first).
+    // The pixel at scene point (x, y).
     static const uint8_t *at(const host::RgbaImage &image, int x, int y)
     {
-        return &image.pixels[(static_cast<size_t>(image.height - 1 - y) * image.width + x) * 4];
+        return testsupport::pixelFromBottom(image, x, y);
     }
 
     std::unique_ptr<host::GLSurface> surface;

@@ -344,7 +344,7 @@ TEST_F(NodeLayerTest, VerticalGradientGolden)
     )"),
               "");
     frame();
-    const host::RgbaImage image = luatest::surfaceImage(*surface);
+    const host::RgbaImage image = testsupport::captureSurface(*surface);
     EXPECT_TRUE(testsupport::matchesGolden(image, "luabinding/gradient_vertical.png", 2));
     // The start colour at the bottom row, the end colour at the top (rows are stored top first).
     const auto at = [&](int row) { return &image.pixels[static_cast<size_t>(row) * image.width * 4]; };

@@ -436,7 +436,7 @@ TEST_F(WidgetBindingTest, ScriptBuiltPanelMatchesTheGolden)
     )"),
               "");
     frame();
-    const host::RgbaImage image = luatest::surfaceImage(*surface);
+    const host::RgbaImage image = testsupport::captureSurface(*surface);
     EXPECT_TRUE(testsupport::matchesGolden(image, "luabinding/widget_panel.png", 2));
 }
 

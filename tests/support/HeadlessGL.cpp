@@ -19,15 +19,6 @@ void HeadlessGLTest::TearDown()
     surface_.reset();
 }
 
-host::RgbaImage captureSurface(const host::GLSurface& surface)
-{
-    host::RgbaImage image;
-    image.width = surface.width();
-    image.height = surface.height();
-    image.pixels = surface.readPixels();
-    return image;
-}
-
 host::RgbaImage HeadlessGLTest::capture() const
 {
     return captureSurface(*surface_);

@@ -2,6 +2,7 @@
 
 #include "gl/GLSurface.h"
 #include "image/PngFile.h"
+#include "support/ImageCompare.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +10,6 @@
 #include <memory>
 
 namespace testsupport {
-
-// The whole colour buffer of `surface`, top row first.
-host::RgbaImage captureSurface(const host::GLSurface& surface);
 
 // A test with a current GLES 2.0 context on an offscreen RGBA8/D24/S8 surface.
 // Subclasses may change kWidth/kHeight by overriding surfaceSize().

@@ -18,6 +18,20 @@ std::string sanitize(std::string name)
 
 } // namespace
 
+host::RgbaImage captureSurface(const host::GLSurface& surface)
+{
+    host::RgbaImage image;
+    image.width = surface.width();
+    image.height = surface.height();
+    image.pixels = surface.readPixels();
+    return image;
+}
+
+const uint8_t* pixelFromBottom(const host::RgbaImage& image, int x, int y)
+{
+    return &image.pixels[(static_cast<size_t>(image.height - 1 - y) * image.width + x) * 4];
+}
+
 std::string fixturePath(const std::string& relative)
 {
     return std::string(VANTOR_FIXTURES_DIR) + "/" + relative;

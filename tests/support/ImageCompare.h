@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gl/GLSurface.h"
 #include "image/PngFile.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,11 @@ namespace testsupport {
 std::string fixturePath(const std::string& relative);
 // Directory for a test's output files (created on demand).
 std::string outputDir();
+
+// What the surface shows now (top row first).
+host::RgbaImage captureSurface(const host::GLSurface& surface);
+// The pixel at (x, y) counted from the bottom-left corner, as scenes place points.
+const uint8_t* pixelFromBottom(const host::RgbaImage& image, int x, int y);
 
 // Compares `actual` with the golden PNG `tests/fixtures/<golden>` allowing each channel of each
 // pixel to differ by `tolerance`. On failure it writes `<name>.actual.png` and `<name>.diff.png`
