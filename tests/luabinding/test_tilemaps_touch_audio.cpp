@@ -429,12 +429,15 @@ TEST_F(TileMapTouchAudioTest, TouchesSetsAndBoxedIntegers)
     CCTouch *finger = static_cast<CCTouch *>(keeper->touches->anyObject());
     stack->pushCCObject(finger, "CCTouch");
     lua_setglobal(L, "finger");
+    // The view's slot for the finger: the first free one.
+    lua_pushinteger(L, finger->getID());
+    lua_setglobal(L, "slot");
     stack->pushCCObject(keeper->touches, "CCSet");
     lua_setglobal(L, "touches");
     ASSERT_EQ(run(R"(
         local a, b = finger:getLocation(), finger:getLocation()
         local d, p = finger:getDelta(), finger:getPreviousLocation()
-        record(a.x, a.y, rawequal(a, b), a.x == b.x and a.y == b.y, d.x, d.y, a.x - p.x, finger:getID())
+        record(a.x, a.y, rawequal(a, b), a.x == b.x and a.y == b.y, d.x, d.y, a.x - p.x, finger:getID() == slot)
         local v = finger:getLocationInView()
         record(v.x, v.y, finger:getPreviousLocationInView().x)
         record(touches:count(), rawequal(touches:anyObject(), finger), touches:containsObject(finger))
@@ -454,8 +457,9 @@ TEST_F(TileMapTouchAudioTest, TouchesSetsAndBoxedIntegers)
         record(finger:getID(), finger:getLocationInView().y, fails(finger.getLocation, nil))
     )"),
               "");
+    touch("ended", 0, 14, 17);
     // A 64 x 64 view: view (10, 20) then (14, 17) is GL (10, 44) then (14, 47).
-    EXPECT_EQ(records(), (std::vector<std::string>{"14 47 false true 4 3 4 0", "14 17 10", "1 true true",
+    EXPECT_EQ(records(), (std::vector<std::string>{"14 47 false true 4 3 4 true", "14 17 10", "1 true true",
                                                    "false 2 1 1", "1 false", "0 nil",
                                                    "3 1 -2 7 8 nil", "3 2 invalid 'self' in function 'getLocation'"}));
 }
