@@ -33,14 +33,6 @@ using namespace tern2d;
 
 namespace {
 
-const char *kHelpers = R"(
-function fails(f, ...) local ok, err = pcall(f, ...) return ok and "no error" or (tostring(err):match("^[^\n]*")) end
-function c3(r, g, b) local c = ccColor3B() c.r, c.g, c.b = r, g, b return c end
-)";
-
-// Quadrants, as the image is seen: top left red, top right green, bottom left blue, bottom right white.
-const uint8_t kRed[] = {255, 0, 0}, kGreen[] = {0, 255, 0}, kBlue[] = {0, 0, 255}, kWhite[] = {255, 255, 255};
-
 // A mono 16-bit wave file of `frames` samples of a square tone at 8000 Hz.
 void writeTone(const std::string &path, int frames)
 {
@@ -96,16 +88,8 @@ protected:
     {
         DirectorLuaTest::SetUp();
         host::MainQueue::shared().bindToCurrentThread();
-        ASSERT_EQ(run(kHelpers), "");
-        host::RgbaImage image;
-        image.width = image.height = 16;
-        for (int y = 0; y < 16; ++y) {
-            for (int x = 0; x < 16; ++x) {
-                const uint8_t *c = y < 8 ? (x < 8 ? kRed : kGreen) : (x < 8 ? kBlue : kWhite);
-                image.pixels.insert(image.pixels.end(), {c[0], c[1], c[2], 255});
-            }
-        }
-        ASSERT_TRUE(host::writePng(scriptDir + "/q.png", image));
+        ASSERT_EQ(run(kScriptHelpers), "");
+        ASSERT_TRUE(writeQuadrants(scriptDir + "/q.png"));
         for (const char *name : {"small.tmx", "tiles.png", "map.tga"}) {
             std::filesystem::copy_file(std::string(VANTOR_FIXTURES_DIR) + "/tmx/" + name, scriptDir + "/" + name);
         }
@@ -131,20 +115,6 @@ protected:
         image.height = surface->height();
         image.pixels = surface->readPixels();
         return image;
-    }
-    // The drawn pixel at (x, y), origin bottom left.
-    const uint8_t *pixel(const std::vector<uint8_t> &pixels, int x, int y)
-    {
-        return &pixels[(static_cast<size_t>(63 - y) * 64 + x) * 4];
-    }
-    static bool near(const uint8_t *got, const uint8_t *want, int tolerance = 2)
-    {
-        for (int i = 0; i < 3; ++i) {
-            if (std::abs(got[i] - want[i]) > tolerance) {
-                return false;
-            }
-        }
-        return true;
     }
     // `tmxText`, the text of small.tmx, and `dir`, the directory of its tileset image.
     void setTmxGlobals()
