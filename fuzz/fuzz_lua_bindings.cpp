@@ -198,6 +198,18 @@ public:
     void applicationWillEnterForeground() override {}
 };
 
+// The scratch home, where the tile maps' files are.
+std::string g_home;
+// A 2 x 2 map over tiles.png: properties at each level, a tile property, a plain base64 layer, one object.
+const char kTmx[] =
+    "<map orientation=\"orthogonal\" width=\"2\" height=\"2\" tilewidth=\"4\" tileheight=\"4\">"
+    "<properties><property name=\"p\" value=\"1\"/></properties>"
+    "<tileset firstgid=\"1\" name=\"t\" tilewidth=\"4\" tileheight=\"4\"><image source=\"tiles.png\"/>"
+    "<tile id=\"1\"><properties><property name=\"k\" value=\"v\"/></properties></tile></tileset>"
+    "<layer name=\"ground\" width=\"2\" height=\"2\"><properties><property name=\"d\" value=\"2\"/></properties>"
+    "<data encoding=\"base64\">AQAAAAIAAAADAAAAAAAAAA==</data></layer>"
+    "<objectgroup name=\"g\"><object name=\"o\" x=\"1\" y=\"2\" width=\"3\" height=\"4\"/></objectgroup></map>";
+
 struct Harness
 {
     FuzzApplication application;
@@ -283,18 +295,6 @@ Harness &harness()
     }();
     return *made;
 }
-
-// The scratch home, where the tile maps' files are.
-std::string g_home;
-// A 2 x 2 map over tiles.png: properties at each level, a tile property, a plain base64 layer, one object.
-const char kTmx[] =
-    "<map orientation=\"orthogonal\" width=\"2\" height=\"2\" tilewidth=\"4\" tileheight=\"4\">"
-    "<properties><property name=\"p\" value=\"1\"/></properties>"
-    "<tileset firstgid=\"1\" name=\"t\" tilewidth=\"4\" tileheight=\"4\"><image source=\"tiles.png\"/>"
-    "<tile id=\"1\"><properties><property name=\"k\" value=\"v\"/></properties></tile></tileset>"
-    "<layer name=\"ground\" width=\"2\" height=\"2\"><properties><property name=\"d\" value=\"2\"/></properties>"
-    "<data encoding=\"base64\">AQAAAAIAAAADAAAAAAAAAA==</data></layer>"
-    "<objectgroup name=\"g\"><object name=\"o\" x=\"1\" y=\"2\" width=\"3\" height=\"4\"/></objectgroup></map>";
 
 // A point and a colour whose storage outlives every view of them.
 CCPoint g_viewed(3, 4);
