@@ -471,9 +471,16 @@ TEST_F(TileMapTouchAudioTest, MusicAndEffectsPlayOnTheSilentOutput)
     ALint state = 0;
     alGetSourcei(source, AL_SOURCE_STATE, &state);
     EXPECT_EQ(state, AL_PLAYING);
-    ASSERT_EQ(run("SimpleAudioEngine:sharedEngine():stopEffect(effect)"), "");
+    ASSERT_EQ(run("audio = SimpleAudioEngine:sharedEngine(); audio:stopEffect(effect)"), "");
     alGetSourcei(source, AL_SOURCE_STATE, &state);
     EXPECT_NE(state, AL_PLAYING);
+
+    // Ending the engine detaches the script's value of it; the next shared engine is a new value.
+    TernAudio::SimpleAudioEngine::end();
+    ASSERT_EQ(run("record(fails(audio.getEffectsVolume, audio), SimpleAudioEngine:sharedEngine():getEffectsVolume())"),
+              "");
+    EXPECT_EQ(records().back(), "invalid 'self' in function 'getEffectsVolume' 1");
+    records().pop_back();
     EXPECT_EQ(records(), (std::vector<std::string>{"SimpleAudioEngine true", "true",
                                                    "error in function 'playBackgroundMusic'.", "false",
                                                    "false error in function 'stopBackgroundMusic'.", "number true",
