@@ -361,7 +361,7 @@ CCSprite *CCTMXLayer::appendTileForGID(unsigned int gid, const CCPoint &pos)
     CCSprite *tile = reusedTileWithRect(tileRectForGID(gid, directorScale()));
     setupTileSprite(tile, pos, gid);
 
-    const int z = indexOfTile(pos);
+    const int z = static_cast<int>(indexOfTile(pos));
     const unsigned int index = static_cast<unsigned int>(m_vAtlasIndexArray.size());
     insertQuadFromSprite(tile, index);
     m_vAtlasIndexArray.insert(m_vAtlasIndexArray.begin() + index, z);
@@ -373,7 +373,7 @@ CCSprite *CCTMXLayer::insertTileForGID(unsigned int gid, const CCPoint &pos)
     CCSprite *tile = reusedTileWithRect(tileRectForGID(gid, directorScale()));
     setupTileSprite(tile, pos, gid);
 
-    const int z = indexOfTile(pos);
+    const int z = static_cast<int>(indexOfTile(pos));
     const unsigned int index = atlasIndexForNewZ(z);
     insertQuadFromSprite(tile, index);
     m_vAtlasIndexArray.insert(m_vAtlasIndexArray.begin() + index, z);
@@ -392,7 +392,7 @@ CCSprite *CCTMXLayer::insertTileForGID(unsigned int gid, const CCPoint &pos)
 
 CCSprite *CCTMXLayer::updateTileForGID(unsigned int gid, const CCPoint &pos)
 {
-    const int z = indexOfTile(pos);
+    const int z = static_cast<int>(indexOfTile(pos));
     const int index = atlasIndexForExistantZ(z);
     if (index < 0)
         return nullptr;
@@ -436,15 +436,16 @@ int CCTMXLayer::tileIndex(const CCPoint &pos, const char *operation, CCPoint *ti
     }
     // Each coordinate's whole part: a fractional x must not move the index into another row's tiles.
     *tile = CCPoint(std::floor(pos.x), std::floor(pos.y));
-    const int64_t z = static_cast<int64_t>(tile->x) + static_cast<int64_t>(tile->y) * wholeTiles(m_tLayerSize.width);
+    const int64_t z = indexOfTile(*tile);
     if (z >= static_cast<int64_t>(m_uTileCount))
         return -1;
     return static_cast<int>(z);
 }
 
-int CCTMXLayer::indexOfTile(const CCPoint &tile)
+int64_t CCTMXLayer::indexOfTile(const CCPoint &tile)
 {
-    return static_cast<int>(static_cast<int64_t>(tile.x) + static_cast<int64_t>(tile.y) * wholeTiles(m_tLayerSize.width));
+    const int64_t width = wholeTiles(m_tLayerSize.width);
+    return static_cast<int64_t>(tile.x) + static_cast<int64_t>(tile.y) * width;
 }
 
 // ---- Tile operations -----------------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 // index z = x + y x width is its place in the gid array and the tag of its sprite. Main thread only.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -103,8 +104,8 @@ protected:
     // The index of a tile coordinate, or -1 (logged with `operation`) outside the layer or after releaseMap;
     // `tile` gets the whole coordinate the index stands for.
     int tileIndex(const CCPoint &tileCoordinate, const char *operation, CCPoint *tile);
-    // The index of a whole tile coordinate inside the layer.
-    int indexOfTile(const CCPoint &tile);
+    // The index of a whole tile coordinate, x + y x the layer's whole width.
+    int64_t indexOfTile(const CCPoint &tile);
 
     std::string m_sLayerName;
     CCSize m_tLayerSize;

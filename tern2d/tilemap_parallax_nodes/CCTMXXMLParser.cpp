@@ -465,9 +465,8 @@ void CCTMXMapInfo::startElement(void *, const char *name, const char **atts)
             break;
         }
         case TMXPropertyTile:
-            target = m_pTileProperties
-                         ? dynamic_cast<CCDictionary *>(m_pTileProperties->objectForKey(static_cast<long>(m_uParentGID)))
-                         : nullptr;
+            if (m_pTileProperties)
+                target = dynamic_cast<CCDictionary *>(m_pTileProperties->objectForKey(static_cast<long>(m_uParentGID)));
             break;
         default:
             break;

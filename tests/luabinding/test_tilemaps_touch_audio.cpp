@@ -419,19 +419,22 @@ TEST_F(TileMapTouchAudioTest, TouchesSetsAndBoxedIntegers)
         copy:removeAllObjects()
         record(copy:count(), copy:anyObject())
         copy:release()
-        local boxed = CCInteger:new(3.9)
+        boxed = CCInteger:new(3.9)
         record(boxed:getValue(), boxed:retainCount(), CCInteger:create(-2.7):getValue(), CCInteger(7):getValue(),
                CCInteger:new_local(8):getValue(), CCInteger.delete)
-        boxed:release()
         finger:setTouchInfo(3, 1, 2)
         record(finger:getID(), finger:getLocationInView().y, fails(finger.getLocation, nil))
     )"),
               "");
     touch("ended", 0, 14, 17);
+    // Not autoreleased: the box outlives the frame's pool until the script lets it go.
+    frame();
+    ASSERT_EQ(run("record(boxed:getValue(), boxed:retainCount()); boxed:release()"), "");
     // A 64 x 64 view: view (10, 20) then (14, 17) is GL (10, 44) then (14, 47).
     EXPECT_EQ(records(), (std::vector<std::string>{"14 47 false true 4 3 4 true", "14 17 10", "1 true true",
                                                    "false 2 2 1", "1 false", "0 nil",
-                                                   "3 1 -2 7 8 nil", "3 2 invalid 'self' in function 'getLocation'"}));
+                                                   "3 1 -2 7 8 nil", "3 2 invalid 'self' in function 'getLocation'",
+                                                   "3 1"}));
 }
 
 TEST_F(TileMapTouchAudioTest, MusicAndEffectsPlayOnTheSilentOutput)
