@@ -5,6 +5,7 @@
 
 #include "openal/SimpleAudioEngine.h"
 #include "platform/CCFileUtils.h"
+#include "script_support/CCScriptSupport.h"
 
 namespace TernAudio {
 
@@ -46,6 +47,8 @@ SimpleAudioEngine *SimpleAudioEngine::sharedEngine()
 
 void SimpleAudioEngine::end()
 {
+    // Scripts reach the facade by its address: their value of it must not outlive it.
+    tern2d::CCScriptEngineManager::notifyDestroyed(sharedEngine_);
     delete sharedEngine_;
     sharedEngine_ = nullptr;
     openal::SimpleAudioEngine::end();

@@ -70,7 +70,18 @@
 #include "textures/CCTextureAtlas.h"
 #include "textures/CCTextureCache.h"
 #include "support/user_default/CCUserDefault.h"
+#include "touch_dispatcher/CCTouch.h"
 #include "touch_dispatcher/CCTouchDispatcher.h"
+#include "SimpleAudioEngine.h"
+#include "cocoa/CCInteger.h"
+#include "cocoa/CCSet.h"
+#include "image/PngFile.h"
+#include "misc_nodes/CCProgressTimer.h"
+#include "text_input_node/CCTextFieldTTF.h"
+#include "tilemap_parallax_nodes/CCTMXLayer.h"
+#include "tilemap_parallax_nodes/CCTMXTiledMap.h"
+#include "tilemap_parallax_nodes/CCTileMapAtlas.h"
+#include <fstream>
 #include "shaders/ccGLStateCache.h"
 #include "tern2d_support/CCLuaEngine.h"
 #include "ui/Window.h"
@@ -202,6 +213,18 @@ public:
     void applicationWillEnterForeground() override {}
 };
 
+// The scratch home, where the tile maps' files are.
+std::string g_home;
+// A 2 x 2 map over tiles.png: properties at each level, a tile property, a plain base64 layer, one object.
+const char kTmx[] =
+    "<map orientation=\"orthogonal\" width=\"2\" height=\"2\" tilewidth=\"4\" tileheight=\"4\">"
+    "<properties><property name=\"p\" value=\"1\"/></properties>"
+    "<tileset firstgid=\"1\" name=\"t\" tilewidth=\"4\" tileheight=\"4\"><image source=\"tiles.png\"/>"
+    "<tile id=\"1\"><properties><property name=\"k\" value=\"v\"/></properties></tile></tileset>"
+    "<layer name=\"ground\" width=\"2\" height=\"2\"><properties><property name=\"d\" value=\"2\"/></properties>"
+    "<data encoding=\"base64\">AQAAAAIAAAADAAAAAAAAAA==</data></layer>"
+    "<objectgroup name=\"g\"><object name=\"o\" x=\"1\" y=\"2\" width=\"3\" height=\"4\"/></objectgroup></map>";
+
 struct Harness
 {
     FuzzApplication application;
@@ -240,6 +263,19 @@ Harness &harness()
         if (!host::writePng("fuzz_glyphs.png", glyphs) || !fnt) {
             std::abort();
         }
+
+        // The tile maps' files: a tileset image of eight 4 x 4 tiles and a 2 x 2 TGA map. Sounds go to no
+        // device.
+        g_home = home;
+        host::RgbaImage tiles;
+        tiles.width = 16;
+        tiles.height = 8;
+        tiles.pixels.assign(16 * 8 * 4, 200);
+        host::writePng(g_home + "/tiles.png", tiles);
+        const unsigned char tga[] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2, 0, 24, 0,
+                                     7, 3, 0, 7, 3, 1, 7, 3, 2, 7, 3, 0};
+        std::ofstream(g_home + "/map.tga", std::ios::binary).write(reinterpret_cast<const char *>(tga), sizeof tga);
+        setenv("ALSOFT_DRIVERS", "null", 0);
         host::SurfaceConfig config;
         config.width = 64;
         config.height = 64;
@@ -624,6 +660,50 @@ void pushPool(Harness &h)
         lua_call(L, 0, 1);
         add(L, pool);
     }
+
+    // Tile maps: a map in the scene with its layer and object group, a layer whose map is released, the
+    // records of a map (a layer record whose gids are still its own), a TGA tile map; a progress timer, a
+    // text field, a touch and a set of it, a boxed integer, the audio engine.
+    if (CCTMXTiledMap *map = CCTMXTiledMap::createWithXML(kTmx, g_home.c_str())) {
+        h.scene->addChild(map);
+        addObject(h, pool, map, "CCTMXTiledMap");
+        if (CCTMXLayer *ground = map->layerNamed("ground")) {
+            addObject(h, pool, ground, "CCTMXLayer");
+        }
+        addObject(h, pool, map->objectGroupNamed("g"), "CCTMXObjectGroup");
+    }
+    if (CCTMXTiledMap *released = CCTMXTiledMap::createWithXML(kTmx, g_home.c_str())) {
+        if (CCTMXLayer *ground = released->layerNamed("ground")) {
+            ground->releaseMap();
+            addObject(h, pool, ground, "CCTMXLayer");
+        }
+    }
+    if (CCTMXMapInfo *info = CCTMXMapInfo::formatWithXML(kTmx, g_home.c_str())) {
+        addObject(h, pool, info, "CCTMXMapInfo");
+        addObject(h, pool, info->getLayers()->objectAtIndex(0), "CCTMXLayerInfo");
+        addObject(h, pool, info->getTilesets()->objectAtIndex(0), "CCTMXTilesetInfo");
+    }
+    if (CCTileMapAtlas *atlas = CCTileMapAtlas::create("tiles.png", "map.tga", 4, 4)) {
+        h.scene->addChild(atlas);
+        addObject(h, pool, atlas, "CCTileMapAtlas");
+    }
+    if (texture) {
+        CCProgressTimer *timer = CCProgressTimer::create(CCSprite::createWithTexture(texture));
+        h.scene->addChild(timer);
+        addObject(h, pool, timer, "CCProgressTimer");
+    }
+    addObject(h, pool, CCTextFieldTTF::textFieldWithPlaceHolder("x", "Helvetica", 8), "CCTextFieldTTF");
+    CCTouch *finger = new CCTouch();
+    finger->setTouchInfo(1, 2, 3);
+    addObject(h, pool, finger, "CCTouch");
+    finger->release();
+    CCSet *touches = new CCSet();
+    touches->addObject(finger);
+    addObject(h, pool, touches, "CCSet");
+    touches->release();
+    addObject(h, pool, CCInteger::create(3), "CCInteger");
+    tolua_pushusertype(L, TernAudio::SimpleAudioEngine::sharedEngine(), "SimpleAudioEngine");
+    add(L, pool);
 }
 
 } // namespace
@@ -669,6 +749,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             array->removeAllObjects();
         } else if (CCDictionary *dictionary = dynamic_cast<CCDictionary *>(object)) {
             dictionary->removeAllObjects();
+        } else if (CCSet *set = dynamic_cast<CCSet *>(object)) {
+            set->removeAllObjects();
         }
         object->release();
     }

@@ -16,6 +16,8 @@ hex.tmx      4 x 4 hexagonal map of 32-pixel tiles.
 cycle.tmx    tileset references that never end (self.tsx names itself, loop_a.tsx and loop_b.tsx name each
              other) or go nowhere (missing.tsx), then an inline tileset with first gid 50.
 short.tmx    a 4 x 4 layer whose data holds only 10 gids, then a sound 2 x 2 layer.
+small.tmx    4 x 4 orthogonal map of 8-pixel tiles (32 x 32 pixels) for the script tests: map, layer, tile,
+             group and object properties, a zlib ground and a plain base64 layer of marks, one object group.
 map.tga      2 x 2, 24 bits, red values 0, 1, 2, 0 for cells (0,0), (1,0), (0,1), (1,1).
 world.tga    30 x 20, 24 bits, every cell red 1.
 map32.tga    2 x 2 with 32 bits per pixel (refused by the tile-map atlas).
@@ -193,6 +195,30 @@ def short_tmx():
             + '</map>\n')
 
 
+def small_tmx():
+    ground = [1 + (x + 2 * y) % 4 for y in range(4) for x in range(4)]
+    marks = [0] * 16
+    marks[3 + 3 * 4] = 6
+    return ('<?xml version="1.0" encoding="UTF-8"?>\n'
+            '<map version="1.0" orientation="orthogonal" width="4" height="4" tilewidth="8" tileheight="8">\n'
+            ' <properties>\n  <property name="title" value="small"/>\n </properties>\n'
+            ' <tileset firstgid="1" name="tiles" tilewidth="8" tileheight="8">\n'
+            '  <image source="tiles.png" width="32" height="16"/>\n'
+            '  <tile id="2">\n   <properties>\n    <property name="kind" value="water"/>\n   </properties>\n'
+            '  </tile>\n'
+            ' </tileset>\n'
+            + layer("ground", 4, 4, ground, "zlib",
+                    properties='    <properties>\n     <property name="depth" value="1"/>\n    </properties>\n')
+            + layer("marks", 4, 4, marks)
+            + ' <objectgroup name="things">\n'
+              '  <properties>\n   <property name="layer" value="top"/>\n  </properties>\n'
+              '  <object name="chest" type="loot" x="8" y="16" width="8" height="8">\n'
+              '   <properties>\n    <property name="gold" value="5"/>\n   </properties>\n'
+              '  </object>\n'
+              ' </objectgroup>\n'
+              '</map>\n')
+
+
 def main():
     out_dir = sys.argv[1] if len(sys.argv) > 1 else os.path.join("tests", "fixtures", "tmx")
     os.makedirs(out_dir, exist_ok=True)
@@ -210,6 +236,7 @@ def main():
         "loop_a.tsx": b'<?xml version="1.0"?>\n<tileset source="loop_b.tsx"/>\n',
         "loop_b.tsx": b'<?xml version="1.0"?>\n<tileset source="loop_a.tsx"/>\n',
         "short.tmx": short_tmx().encode(),
+        "small.tmx": small_tmx().encode(),
         "map.tga": tga_bytes(2, 2, [0, 1, 2, 0]),
         "world.tga": tga_bytes(30, 20, [1] * 600),
         "map32.tga": tga_bytes(2, 2, [0, 1, 2, 0], depth=32),

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 #include "CCDirector.h"
@@ -24,6 +25,14 @@ namespace tern2d {
 namespace {
 
 float directorScale() { return CCDirector::sharedDirector()->getContentScaleFactor(); }
+
+// A layer dimension as a whole count of tiles: its whole part, 0 for a negative size or NaN.
+unsigned int wholeTiles(float size)
+{
+    if (!(size >= 1))
+        return 0;
+    return size >= 4294967295.0f ? 4294967295u : static_cast<unsigned int>(size);
+}
 
 CCRect scaledRect(const CCRect &rect, float scale)
 {
@@ -176,9 +185,10 @@ void CCTMXLayer::setupTiles()
         return;
     }
 
-    const unsigned int width = static_cast<unsigned int>(m_tLayerSize.width);
-    const unsigned int height = static_cast<unsigned int>(m_tLayerSize.height);
-    for (unsigned int y = 0; y < height; ++y) {
+    // The size may have been changed since the gids were read: only tiles inside the gid array are set up.
+    const unsigned int width = wholeTiles(m_tLayerSize.width);
+    const unsigned int height = wholeTiles(m_tLayerSize.height);
+    for (unsigned int y = 0; width > 0 && y < height && y < m_uTileCount / width; ++y) {
         for (unsigned int x = 0; x < width; ++x) {
             const unsigned int z = x + y * width;
             if (m_pTiles[z] != 0)
@@ -351,7 +361,7 @@ CCSprite *CCTMXLayer::appendTileForGID(unsigned int gid, const CCPoint &pos)
     CCSprite *tile = reusedTileWithRect(tileRectForGID(gid, directorScale()));
     setupTileSprite(tile, pos, gid);
 
-    const int z = static_cast<int>(pos.x + pos.y * m_tLayerSize.width);
+    const int z = static_cast<int>(indexOfTile(pos));
     const unsigned int index = static_cast<unsigned int>(m_vAtlasIndexArray.size());
     insertQuadFromSprite(tile, index);
     m_vAtlasIndexArray.insert(m_vAtlasIndexArray.begin() + index, z);
@@ -363,7 +373,7 @@ CCSprite *CCTMXLayer::insertTileForGID(unsigned int gid, const CCPoint &pos)
     CCSprite *tile = reusedTileWithRect(tileRectForGID(gid, directorScale()));
     setupTileSprite(tile, pos, gid);
 
-    const int z = static_cast<int>(pos.x + pos.y * m_tLayerSize.width);
+    const int z = static_cast<int>(indexOfTile(pos));
     const unsigned int index = atlasIndexForNewZ(z);
     insertQuadFromSprite(tile, index);
     m_vAtlasIndexArray.insert(m_vAtlasIndexArray.begin() + index, z);
@@ -382,7 +392,7 @@ CCSprite *CCTMXLayer::insertTileForGID(unsigned int gid, const CCPoint &pos)
 
 CCSprite *CCTMXLayer::updateTileForGID(unsigned int gid, const CCPoint &pos)
 {
-    const int z = static_cast<int>(pos.x + pos.y * m_tLayerSize.width);
+    const int z = static_cast<int>(indexOfTile(pos));
     const int index = atlasIndexForExistantZ(z);
     if (index < 0)
         return nullptr;
@@ -413,7 +423,7 @@ unsigned int CCTMXLayer::atlasIndexForNewZ(int z)
                                      m_vAtlasIndexArray.begin());
 }
 
-int CCTMXLayer::tileIndex(const CCPoint &pos, const char *operation)
+int CCTMXLayer::tileIndex(const CCPoint &pos, const char *operation, CCPoint *tile)
 {
     if (!m_pTiles) {
         CCLog("CCTMXLayer::%s: layer \"%s\" has no tiles (released)", operation, m_sLayerName.c_str());
@@ -424,17 +434,26 @@ int CCTMXLayer::tileIndex(const CCPoint &pos, const char *operation)
               m_tLayerSize.width, m_tLayerSize.height, m_sLayerName.c_str());
         return -1;
     }
-    const float z = pos.x + pos.y * m_tLayerSize.width;
-    if (!(z >= 0 && z < static_cast<float>(m_uTileCount)))
+    // Each coordinate's whole part: a fractional x must not move the index into another row's tiles.
+    *tile = CCPoint(std::floor(pos.x), std::floor(pos.y));
+    const int64_t z = indexOfTile(*tile);
+    if (z >= static_cast<int64_t>(m_uTileCount))
         return -1;
     return static_cast<int>(z);
 }
 
+int64_t CCTMXLayer::indexOfTile(const CCPoint &tile)
+{
+    const int64_t width = wholeTiles(m_tLayerSize.width);
+    return static_cast<int64_t>(tile.x) + static_cast<int64_t>(tile.y) * width;
+}
+
 // ---- Tile operations -----------------------------------------------------------------------------------------
 
-CCSprite *CCTMXLayer::tileAt(const CCPoint &pos)
+CCSprite *CCTMXLayer::tileAt(const CCPoint &coordinate)
 {
-    const int z = tileIndex(pos, "tileAt");
+    CCPoint pos;
+    const int z = tileIndex(coordinate, "tileAt", &pos);
     if (z < 0)
         return nullptr;
     const unsigned int gid = m_pTiles[z] & kCCFlippedMask;
@@ -460,9 +479,10 @@ CCSprite *CCTMXLayer::tileAt(const CCPoint &pos)
     return tile;
 }
 
-unsigned int CCTMXLayer::tileGIDAt(const CCPoint &pos)
+unsigned int CCTMXLayer::tileGIDAt(const CCPoint &coordinate)
 {
-    const int z = tileIndex(pos, "tileGIDAt");
+    CCPoint pos;
+    const int z = tileIndex(coordinate, "tileGIDAt", &pos);
     return z < 0 ? 0 : (m_pTiles[z] & kCCFlippedMask);
 }
 
@@ -471,9 +491,10 @@ void CCTMXLayer::setTileGID(unsigned int gid, const CCPoint &pos)
     setTileGID(gid, pos, static_cast<ccTMXTileFlags>(0));
 }
 
-void CCTMXLayer::setTileGID(unsigned int gid, const CCPoint &pos, ccTMXTileFlags flags)
+void CCTMXLayer::setTileGID(unsigned int gid, const CCPoint &coordinate, ccTMXTileFlags flags)
 {
-    const int z = tileIndex(pos, "setTileGID");
+    CCPoint pos;
+    const int z = tileIndex(coordinate, "setTileGID", &pos);
     if (z < 0)
         return;
     if (!m_pTileSet || !getTexture()) {
@@ -514,9 +535,10 @@ void CCTMXLayer::setTileGID(unsigned int gid, const CCPoint &pos, ccTMXTileFlags
     }
 }
 
-void CCTMXLayer::removeTileAt(const CCPoint &pos)
+void CCTMXLayer::removeTileAt(const CCPoint &coordinate)
 {
-    const int z = tileIndex(pos, "removeTileAt");
+    CCPoint pos;
+    const int z = tileIndex(coordinate, "removeTileAt", &pos);
     if (z < 0)
         return;
     if ((m_pTiles[z] & kCCFlippedMask) == 0)

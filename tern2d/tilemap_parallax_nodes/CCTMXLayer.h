@@ -5,6 +5,7 @@
 // index z = x + y x width is its place in the gid array and the tag of its sprite. Main thread only.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -100,8 +101,11 @@ protected:
     int atlasIndexForExistantZ(int z);
     // Where a new tile z goes: before the first tile with a greater z.
     unsigned int atlasIndexForNewZ(int z);
-    // The index of a tile coordinate, or -1 (logged with `operation`) outside the layer or after releaseMap.
-    int tileIndex(const CCPoint &tileCoordinate, const char *operation);
+    // The index of a tile coordinate, or -1 (logged with `operation`) outside the layer or after releaseMap;
+    // `tile` gets the whole coordinate the index stands for.
+    int tileIndex(const CCPoint &tileCoordinate, const char *operation, CCPoint *tile);
+    // The index of a whole tile coordinate, x + y x the layer's whole width.
+    int64_t indexOfTile(const CCPoint &tile);
 
     std::string m_sLayerName;
     CCSize m_tLayerSize;

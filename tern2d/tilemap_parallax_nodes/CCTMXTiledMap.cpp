@@ -177,8 +177,9 @@ CCTMXObjectGroup *CCTMXTiledMap::objectGroupNamed(const char *groupName)
     if (!groupName || !m_pObjectGroups)
         return nullptr;
     for (CCObject *object : *m_pObjectGroups) {
-        CCTMXObjectGroup *group = static_cast<CCTMXObjectGroup *>(object);
-        if (std::string(group->getGroupName()) == groupName)
+        // The array can be replaced from outside with anything in it.
+        CCTMXObjectGroup *group = dynamic_cast<CCTMXObjectGroup *>(object);
+        if (group && std::string(group->getGroupName()) == groupName)
             return group;
     }
     return nullptr;

@@ -61,7 +61,22 @@ int wrapped(int64_t value) { return static_cast<int>(static_cast<uint32_t>(stati
 
 CCString *intText(int value) { return CCString::createWithFormat("%d", value); }
 
-CCObject *lastOf(CCArray *array) { return array && array->count() ? array->lastObject() : nullptr; }
+// The last element of a record array when it is of the kind the reader stored there; null otherwise (the
+// arrays can be replaced from outside the reader, with anything in them).
+template <class T> T *lastOf(CCArray *array)
+{
+    return array && array->count() ? dynamic_cast<T *>(array->lastObject()) : nullptr;
+}
+
+// Adds a record the reader made to one of its arrays; without the array (replaced by null) it is dropped.
+void addRecord(CCArray *array, CCObject *record, const char *element)
+{
+    if (array)
+        array->addObject(record);
+    else
+        CCLog("CCTMXMapInfo: no array for the \"%s\" records; the element is dropped", element);
+    record->release();
+}
 
 } // namespace
 
@@ -349,12 +364,11 @@ void CCTMXMapInfo::startElement(void *, const char *name, const char **atts)
             tileset->m_uSpacing = static_cast<unsigned int>(a.integer("spacing"));
             tileset->m_uMargin = static_cast<unsigned int>(a.integer("margin"));
             tileset->m_tTileSize = CCSize(a.number("tilewidth"), a.number("tileheight"));
-            m_pTilesets->addObject(tileset);
-            tileset->release();
+            addRecord(m_pTilesets, tileset, "tileset");
         }
     } else if (element == "tile") {
-        CCTMXTilesetInfo *tileset = static_cast<CCTMXTilesetInfo *>(lastOf(m_pTilesets));
-        if (!tileset) {
+        CCTMXTilesetInfo *tileset = lastOf<CCTMXTilesetInfo>(m_pTilesets);
+        if (!tileset || !m_pTileProperties) {
             // No tileset to own the tile: its properties have nowhere to go.
             m_nParentElement = TMXPropertyNone;
             return;
@@ -374,19 +388,17 @@ void CCTMXMapInfo::startElement(void *, const char *name, const char **atts)
                                 ? 255
                                 : static_cast<unsigned char>(truncated(std::atof(opacity.c_str()) * 255.0) & 0xFF);
         layer->m_tOffset = CCPoint(a.number("x"), a.number("y"));
-        m_pLayers->addObject(layer);
-        layer->release();
+        addRecord(m_pLayers, layer, "layer");
         m_nParentElement = TMXPropertyLayer;
     } else if (element == "objectgroup") {
         CCTMXObjectGroup *group = new CCTMXObjectGroup();
         group->setGroupName(a.text("name").c_str());
         group->setPositionOffset(
             CCPoint(a.number("x") * m_tTileSize.width, a.number("y") * m_tTileSize.height));
-        m_pObjectGroups->addObject(group);
-        group->release();
+        addRecord(m_pObjectGroups, group, "objectgroup");
         m_nParentElement = TMXPropertyObjectGroup;
     } else if (element == "image") {
-        CCTMXTilesetInfo *tileset = static_cast<CCTMXTilesetInfo *>(lastOf(m_pTilesets));
+        CCTMXTilesetInfo *tileset = lastOf<CCTMXTilesetInfo>(m_pTilesets);
         if (tileset)
             tileset->m_sSourceImage = tilesetImagePath(a.text("source"));
     } else if (element == "data") {
@@ -409,8 +421,8 @@ void CCTMXMapInfo::startElement(void *, const char *name, const char **atts)
                   encoding.empty() ? "as XML tiles" : "encoded as \"", encoding.c_str(), encoding.empty() ? "" : "\"");
         }
     } else if (element == "object") {
-        CCTMXObjectGroup *group = static_cast<CCTMXObjectGroup *>(lastOf(m_pObjectGroups));
-        if (!group) {
+        CCTMXObjectGroup *group = lastOf<CCTMXObjectGroup>(m_pObjectGroups);
+        if (!group || !group->getObjects()) {
             m_nParentElement = TMXPropertyNone;
             return;
         }
@@ -438,22 +450,23 @@ void CCTMXMapInfo::startElement(void *, const char *name, const char **atts)
             target = m_pProperties;
             break;
         case TMXPropertyLayer: {
-            CCTMXLayerInfo *layer = static_cast<CCTMXLayerInfo *>(lastOf(m_pLayers));
+            CCTMXLayerInfo *layer = lastOf<CCTMXLayerInfo>(m_pLayers);
             target = layer ? layer->getProperties() : nullptr;
             break;
         }
         case TMXPropertyObjectGroup: {
-            CCTMXObjectGroup *group = static_cast<CCTMXObjectGroup *>(lastOf(m_pObjectGroups));
+            CCTMXObjectGroup *group = lastOf<CCTMXObjectGroup>(m_pObjectGroups);
             target = group ? group->getProperties() : nullptr;
             break;
         }
         case TMXPropertyObject: {
-            CCTMXObjectGroup *group = static_cast<CCTMXObjectGroup *>(lastOf(m_pObjectGroups));
-            target = group ? static_cast<CCDictionary *>(lastOf(group->getObjects())) : nullptr;
+            CCTMXObjectGroup *group = lastOf<CCTMXObjectGroup>(m_pObjectGroups);
+            target = group ? lastOf<CCDictionary>(group->getObjects()) : nullptr;
             break;
         }
         case TMXPropertyTile:
-            target = static_cast<CCDictionary *>(m_pTileProperties->objectForKey(static_cast<long>(m_uParentGID)));
+            if (m_pTileProperties)
+                target = dynamic_cast<CCDictionary *>(m_pTileProperties->objectForKey(static_cast<long>(m_uParentGID)));
             break;
         default:
             break;
@@ -461,8 +474,8 @@ void CCTMXMapInfo::startElement(void *, const char *name, const char **atts)
         if (target)
             target->setObject(CCString::create(a.text("value")), a.text("name"));
     } else if (element == "polygon") {
-        CCTMXObjectGroup *group = static_cast<CCTMXObjectGroup *>(lastOf(m_pObjectGroups));
-        CCDictionary *object = group ? static_cast<CCDictionary *>(lastOf(group->getObjects())) : nullptr;
+        CCTMXObjectGroup *group = lastOf<CCTMXObjectGroup>(m_pObjectGroups);
+        CCDictionary *object = group ? lastOf<CCDictionary>(group->getObjects()) : nullptr;
         const std::string &points = a.text("points");
         if (!object || points.empty())
             return;
@@ -518,7 +531,7 @@ void CCTMXMapInfo::endLayerData()
     const std::string text = std::move(m_sCurrentString);
     m_sCurrentString.clear();
 
-    CCTMXLayerInfo *layer = static_cast<CCTMXLayerInfo *>(lastOf(m_pLayers));
+    CCTMXLayerInfo *layer = lastOf<CCTMXLayerInfo>(m_pLayers);
     if (!layer)
         return;
 

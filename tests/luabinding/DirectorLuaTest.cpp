@@ -8,6 +8,7 @@
 #include "cocoa/CCAutoreleasePool.h"
 #include "defaults/UserDefaultsStore.h"
 #include "fs/AppPaths.h"
+#include "image/PngFile.h"
 #include "platform/linux/CCEGLView.h"
 #include "shaders/CCShaderCache.h"
 #include "shaders/ccGLStateCache.h"
@@ -87,6 +88,44 @@ void DirectorLuaTest::touch(const char *phase, int id, float x, float y)
     } else {
         view->handleTouchesEnd(1, ids, xs, ys);
     }
+}
+
+const char *const DirectorLuaTest::kScriptHelpers = R"(
+function fails(f, ...) local ok, err = pcall(f, ...) return ok and "no error" or (tostring(err):match("^[^\n]*")) end
+function c3(r, g, b) local c = ccColor3B() c.r, c.g, c.b = r, g, b return c end
+)";
+
+const uint8_t DirectorLuaTest::kRed[3] = {255, 0, 0};
+const uint8_t DirectorLuaTest::kGreen[3] = {0, 255, 0};
+const uint8_t DirectorLuaTest::kBlue[3] = {0, 0, 255};
+const uint8_t DirectorLuaTest::kWhite[3] = {255, 255, 255};
+
+bool DirectorLuaTest::writeQuadrants(const std::string &path)
+{
+    host::RgbaImage image;
+    image.width = image.height = 16;
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            const uint8_t *c = y < 8 ? (x < 8 ? kRed : kGreen) : (x < 8 ? kBlue : kWhite);
+            image.pixels.insert(image.pixels.end(), {c[0], c[1], c[2], 255});
+        }
+    }
+    return host::writePng(path, image);
+}
+
+const uint8_t *DirectorLuaTest::pixel(const std::vector<uint8_t> &pixels, int x, int y)
+{
+    return &pixels[(static_cast<size_t>(63 - y) * 64 + x) * 4];
+}
+
+bool DirectorLuaTest::near(const uint8_t *got, const uint8_t *want, int tolerance)
+{
+    for (int i = 0; i < 3; ++i) {
+        if (std::abs(got[i] - want[i]) > tolerance) {
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace luatest

@@ -5,8 +5,10 @@
 
 #include "LuaTestFixture.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "CCDirector.h"
 #include "gl/GLSurface.h"
@@ -30,6 +32,18 @@ protected:
     void touch(const char *phase, int id, float x, float y);
     // The surface's whole colour buffer, top row first (for the golden pictures).
     host::RgbaImage capture() const;
+
+    // Lua helpers: fails(f, ...) answers the first line of f's error ("no error" when it ran), c3(r, g, b) a
+    // colour value.
+    static const char *const kScriptHelpers;
+    // Writes a 16 x 16 PNG of four coloured quadrants, as the image is seen: top left kRed, top right
+    // kGreen, bottom left kBlue, bottom right kWhite.
+    static bool writeQuadrants(const std::string &path);
+    static const uint8_t kRed[3], kGreen[3], kBlue[3], kWhite[3];
+    // The pixel at (x, y), origin bottom left, of the 64 x 64 surface read back.
+    static const uint8_t *pixel(const std::vector<uint8_t> &pixels, int x, int y);
+    // Whether the colour channels differ by no more than `tolerance`.
+    static bool near(const uint8_t *got, const uint8_t *want, int tolerance = 2);
 
     // The application the process would have: only its language and platform answers matter here.
     class TestApplication : public tern2d::CCApplication

@@ -18,11 +18,6 @@ using namespace tern2d;
 
 namespace {
 
-const char *kHelpers = R"(
-function fails(f, ...) local ok, err = pcall(f, ...) return ok and "no error" or (tostring(err):match("^[^\n]*")) end
-function c3(r, g, b) local c = ccColor3B() c.r, c.g, c.b = r, g, b return c end
-)";
-
 void writeFile(const std::string &path, const std::string &bytes)
 {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
@@ -56,7 +51,7 @@ protected:
     void SetUp() override
     {
         DirectorLuaTest::SetUp();
-        ASSERT_EQ(run(kHelpers), "");
+        ASSERT_EQ(run(kScriptHelpers), "");
         lua_pushstring(L, home.c_str());
         lua_setglobal(L, "home");
     }

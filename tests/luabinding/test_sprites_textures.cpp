@@ -20,30 +20,14 @@ using namespace tern2d;
 
 namespace {
 
-const char *kHelpers = R"(
-function fails(f, ...) local ok, err = pcall(f, ...) return ok and "no error" or (tostring(err):match("^[^\n]*")) end
-function c3(r, g, b) local c = ccColor3B() c.r, c.g, c.b = r, g, b return c end
-)";
-
-// Quadrants, as the image is seen: top left red, top right green, bottom left blue, bottom right white.
-const uint8_t kRed[] = {255, 0, 0}, kGreen[] = {0, 255, 0}, kBlue[] = {0, 0, 255}, kWhite[] = {255, 255, 255};
-
 class SpriteTextureTest : public luatest::DirectorLuaTest
 {
 protected:
     void SetUp() override
     {
         DirectorLuaTest::SetUp();
-        ASSERT_EQ(run(kHelpers), "");
-        host::RgbaImage image;
-        image.width = image.height = 16;
-        for (int y = 0; y < 16; ++y) {
-            for (int x = 0; x < 16; ++x) {
-                const uint8_t *c = y < 8 ? (x < 8 ? kRed : kGreen) : (x < 8 ? kBlue : kWhite);
-                image.pixels.insert(image.pixels.end(), {c[0], c[1], c[2], 255});
-            }
-        }
-        ASSERT_TRUE(host::writePng(scriptDir + "/q.png", image));
+        ASSERT_EQ(run(kScriptHelpers), "");
+        ASSERT_TRUE(writeQuadrants(scriptDir + "/q.png"));
         for (const char *name : {"format2.plist", "sheet.png"}) {
             std::filesystem::copy_file(std::string(VANTOR_FIXTURES_DIR) + "/sheets/" + name, scriptDir + "/" + name);
         }
@@ -56,20 +40,6 @@ protected:
         DirectorLuaTest::TearDown();
     }
 
-    // The drawn pixel at (x, y), origin bottom left, as read from the surface.
-    const uint8_t *pixel(const std::vector<uint8_t> &pixels, int x, int y)
-    {
-        return &pixels[(static_cast<size_t>(63 - y) * 64 + x) * 4];
-    }
-    static bool near(const uint8_t *got, const uint8_t *want, int tolerance = 2)
-    {
-        for (int i = 0; i < 3; ++i) {
-            if (std::abs(got[i] - want[i]) > tolerance) {
-                return false;
-            }
-        }
-        return true;
-    }
 };
 
 TEST_F(SpriteTextureTest, FactoriesShowTheImageOrOneRectangle)

@@ -367,7 +367,8 @@ TEST_F(TMXLayerTest, TileOperationsOutsideTheLayerOrWithoutATilesetDoNothing)
 {
     CCTMXLayer *layer = makeLayer(MapDesc());
     ASSERT_NE(layer, nullptr);
-    for (const CCPoint &p : {CCPoint(-1, 0), CCPoint(4, 0), CCPoint(0, 4), CCPoint(3.5f, 3.9f), CCPoint(NAN, 0)}) {
+    for (const CCPoint &p : {CCPoint(-1, 0), CCPoint(4, 0), CCPoint(0, 4), CCPoint(-0.5f, 1), CCPoint(4.0f, 3.9f),
+                             CCPoint(NAN, 0)}) {
         EXPECT_EQ(layer->tileAt(p), nullptr);
         EXPECT_EQ(layer->tileGIDAt(p), 0u);
         layer->setTileGID(2, p);
@@ -407,6 +408,51 @@ TEST_F(TMXLayerTest, TileOperationsOutsideTheLayerOrWithoutATilesetDoNothing)
     layer->setTileGID(2, CCPoint(0, 0));
     layer->removeTileAt(CCPoint(0, 0));
     EXPECT_EQ(layer->getTextureAtlas()->getTotalQuads(), 15u);
+}
+
+TEST_F(TMXLayerTest, AFractionalCoordinateStandsForItsWholeTile)
+{
+    MapDesc desc;
+    desc.gids = {1, 2, 3, 4, 5, 6, 7, 8, 1, 2, 3, 4, 5, 6, 7, 8};
+    CCTMXLayer *layer = makeLayer(desc);
+    ASSERT_NE(layer, nullptr);
+    // (1.5, 0.9) is tile (1, 0), not the tile at 1.5 + 0.9 x 4 = 5.1 (tile (1, 1)).
+    EXPECT_EQ(layer->tileGIDAt(CCPoint(1.5f, 0.9f)), 2u);
+    EXPECT_EQ(layer->tileGIDAt(CCPoint(3.5f, 3.9f)), 8u);
+    layer->setTileGID(7, CCPoint(0.99f, 2.5f));
+    EXPECT_EQ(layer->tileGIDAt(CCPoint(0, 2)), 7u);
+    EXPECT_EQ(layer->tileGIDAt(CCPoint(1, 2)), 2u);
+    EXPECT_EQ(layer->tileGIDAt(CCPoint(2, 2)), 3u) << "not tile 0.99 + 2.5 x 4 = 10.99";
+    CCSprite *tile = layer->tileAt(CCPoint(2.7f, 0.2f));
+    ASSERT_NE(tile, nullptr);
+    EXPECT_EQ(tile, layer->tileAt(CCPoint(2, 0)));
+    EXPECT_TRUE(at(tile->getPosition(), 16, 24));
+    layer->removeTileAt(CCPoint(3.1f, 1.9f));
+    EXPECT_EQ(layer->tileGIDAt(CCPoint(3, 1)), 0u);
+    EXPECT_EQ(layer->getTextureAtlas()->getTotalQuads(), 15u);
+}
+
+TEST_F(TMXLayerTest, AResizedLayerNeverReachesPastItsGids)
+{
+    CCTMXLayer *layer = makeLayer(MapDesc(), false);
+    ASSERT_NE(layer, nullptr);
+    // Larger than the 16 gids read: only those are set up, and tiles past them are refused.
+    layer->setLayerSize(CCSize(8, 8));
+    layer->setupTiles();
+    EXPECT_EQ(layer->getTextureAtlas()->getTotalQuads(), 16u);
+    EXPECT_EQ(layer->tileGIDAt(CCPoint(7, 7)), 0u);
+    layer->setTileGID(2, CCPoint(0, 5));
+    EXPECT_EQ(layer->getTextureAtlas()->getTotalQuads(), 16u);
+    EXPECT_EQ(layer->tileGIDAt(CCPoint(0, 1)), 1u);
+    // Sizes that are no count of tiles set nothing up.
+    for (const CCSize &size : {CCSize(-3, 4), CCSize(NAN, 4), CCSize(4, 1e30f), CCSize(0.5f, 4)}) {
+        CCTMXLayer *other = makeLayer(MapDesc(), false);
+        ASSERT_NE(other, nullptr);
+        other->setLayerSize(size);
+        other->setupTiles();
+        EXPECT_LE(other->getTextureAtlas()->getTotalQuads(), 16u);
+        other->tileGIDAt(CCPoint(1, 1));
+    }
 }
 
 TEST_F(TMXLayerTest, AGidArrayHasOneOwner)

@@ -205,3 +205,16 @@ TEST_F(TMXMapTest, ASmallMapDrawsItsLayersWithTurnedAndFlippedTiles)
     for (const Probe &p : probes)
         EXPECT_TRUE(near(pixelAt(p.x, p.y), p.colour)) << p.what;
 }
+
+TEST_F(TMXMapTest, ObjectGroupsReplacedWithOtherObjectsAreNotTakenForGroups)
+{
+    CCTMXTiledMap *map = CCTMXTiledMap::create(fixture("ortho.tmx").c_str());
+    ASSERT_NE(map, nullptr);
+    CCArray *mixed = CCArray::create();
+    mixed->addObject(CCString::create("spawns"));
+    mixed->addObject(map->objectGroupNamed("spawns"));
+    map->setObjectGroups(mixed);
+    EXPECT_EQ(map->objectGroupNamed("spawns"), mixed->objectAtIndex(1));
+    map->setObjectGroups(nullptr);
+    EXPECT_EQ(map->objectGroupNamed("spawns"), nullptr);
+}

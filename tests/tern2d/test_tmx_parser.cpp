@@ -411,6 +411,62 @@ TEST_F(TMXParserTest, ElementsWithoutTheirRecordAreIgnored)
     EXPECT_EQ(text(static_cast<CCDictionary *>(points->objectAtIndex(2)), "x"), "7");
 }
 
+// The record arrays and dictionaries can be replaced from outside (scripts): elements read afterwards find
+// no array, or something else in it, and are dropped.
+TEST_F(TMXParserTest, ReplacedRecordArraysDropTheElementsThatNeedThem)
+{
+    CCTMXMapInfo *info = parse(mapXml(""));
+    ASSERT_NE(info, nullptr);
+    const char *layerAtts[] = {"name", "l", "width", "1", "height", "1", nullptr};
+    const char *none[] = {nullptr};
+    info->setLayers(nullptr);
+    info->setTilesets(nullptr);
+    info->setObjectGroups(nullptr);
+    info->setTileProperties(nullptr);
+    info->setProperties(nullptr);
+    for (const char *element : {"tileset", "tile", "layer", "objectgroup", "object", "image", "polygon", "data"}) {
+        info->startElement(nullptr, element, element == std::string("layer") ? layerAtts : none);
+        info->startElement(nullptr, "property", none);
+        info->endElement(nullptr, element);
+    }
+
+    // Arrays holding things of another kind: no record of the expected kind is the last one.
+    CCArray *strings = CCArray::create();
+    strings->addObject(CCString::create("not a record"));
+    info->setLayers(strings);
+    info->setTilesets(strings);
+    info->setObjectGroups(strings);
+    CCDictionary *tiles = CCDictionary::create();
+    tiles->setObject(CCString::create("not properties"), 7);
+    info->setTileProperties(tiles);
+    info->setParentGID(7);
+    info->setParentElement(TMXPropertyTile);
+    const char *property[] = {"name", "n", "value", "v", nullptr};
+    info->startElement(nullptr, "property", property);
+    for (int parent : {TMXPropertyLayer, TMXPropertyObjectGroup, TMXPropertyObject}) {
+        info->setParentElement(parent);
+        info->startElement(nullptr, "property", property);
+    }
+    const char *data[] = {"encoding", "base64", nullptr};
+    info->startElement(nullptr, "data", data);
+    info->textHandler(nullptr, "AQAAAA==", 8);
+    info->endElement(nullptr, "data");
+    for (const char *element : {"tile", "image", "object", "polygon"})
+        info->startElement(nullptr, element, property);
+    EXPECT_EQ(strings->count(), 1u);
+    EXPECT_EQ(tiles->count(), 1u);
+
+    // A group whose objects were taken away takes no object.
+    CCTMXObjectGroup *group = new CCTMXObjectGroup();
+    group->setObjects(nullptr);
+    CCArray *groups = CCArray::createWithObject(group);
+    group->release();
+    info->setObjectGroups(groups);
+    info->startElement(nullptr, "object", property);
+    info->startElement(nullptr, "polygon", property);
+    EXPECT_EQ(group->getObjects(), nullptr);
+}
+
 TEST_F(TMXParserTest, MalformedOrMissingInputGivesNoRecords)
 {
     EXPECT_EQ(parse(""), nullptr);

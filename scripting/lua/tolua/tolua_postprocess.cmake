@@ -25,7 +25,7 @@ string(REPLACE "!tolua_isusertype(tolua_S," "!tolua_isusertype_cached(tolua_S," 
 # Widgets answer their content size as a const member; the engine's getter is not one.
 string(REPLACE " self->getContentSize();" " tolua_mutable(self)->getContentSize();" code "${code}")
 string(REPLACE " tolua_pushusertype(tolua_S,(void*)&self->" " tolua_pushmemberview(tolua_S,1,(void*)&self->" code "${code}")
-string(REGEX REPLACE "(Mtolua_new\\(\\([A-Za-z_][A-Za-z0-9_:]*\\)\\(\\)\\);\n    )toluafix_pushccobject\\(" "\\1toluafix_pushnewccobject(" code "${code}")
+string(REGEX REPLACE "(Mtolua_new\\(\\([A-Za-z_][A-Za-z0-9_:]*\\)\\([^;\n]*\\)\\);\n    )toluafix_pushccobject\\(" "\\1toluafix_pushnewccobject(" code "${code}")
 string(REPLACE "\tMtolua_delete(self);" "\ttolua_collect_object(tolua_S,self);" code "${code}")
 string(REPLACE "  Mtolua_delete(self);" "  tolua_delete_object(tolua_S,self);" code "${code}")
 string(REPLACE "   self->release();" "   toluafix_script_release(tolua_S,self);" code "${code}")
