@@ -346,6 +346,10 @@ TEST_F(BaseServiceTest, StatusTable)
         gateway.enqueue("POST", "gateway/s", c.reply);
         auto outcome = run("POST", "gateway/s", object({{"a", "1"}}));
         EXPECT_FALSE(outcome->succeeded);
+        if (std::string(c.name) == "beyond 16 MiB") {
+            ASSERT_TRUE(outcome->operation.error());
+            EXPECT_EQ(outcome->operation.error()->kind, host::HttpError::TooLarge);
+        }
         if (c.errorCode.isNull()) {
             expectSynthetic(outcome->errorModel);
         } else {
