@@ -1,45 +1,50 @@
 #include "Business/Register/TZMGRegisterService.h"
 
 #include <cstdio>
+#include <initializer_list>
+#include <utility>
 
 std::shared_ptr<TZMGRegisterService> TZMGRegisterService::clientInstance()
 {
     return std::make_shared<TZMGRegisterService>();
 }
 
-void TZMGRegisterService::requestCellphoneInfoVerifyWithAccount(const std::string &account, Block block)
+namespace {
+
+// A JSON body of text members.
+Json::Value body(std::initializer_list<std::pair<const char *, const std::string &>> members)
 {
     Json::Value parameters(Json::objectValue);
-    parameters["account"] = account;
-    post(kCellphoneVerifyPath, parameters, std::move(block));
+    for (const auto &member : members)
+        parameters[member.first] = member.second;
+    return parameters;
+}
+
+} // namespace
+
+void TZMGRegisterService::requestCellphoneInfoVerifyWithAccount(const std::string &account, Block block)
+{
+    post(kCellphoneVerifyPath, body({{"account", account}}), std::move(block));
 }
 
 void TZMGRegisterService::requestCellphoneInfoRegistWithAccount(const std::string &account,
                                                                 const std::string &password,
                                                                 const std::string &captcha, Block block)
 {
-    Json::Value parameters(Json::objectValue);
-    parameters["account"] = account;
-    parameters["captcha"] = captcha;
-    parameters["password"] = password;
-    post(kCellphoneRegisterPath, parameters, std::move(block));
+    post(kCellphoneRegisterPath, body({{"account", account}, {"captcha", captcha}, {"password", password}}),
+         std::move(block));
 }
 
 void TZMGRegisterService::requestEmailInfoRegistWithAccount(const std::string &account, const std::string &password,
                                                             const std::string &deviceID, Block block)
 {
-    Json::Value parameters(Json::objectValue);
-    parameters["cn"] = account;
-    parameters["password"] = password;
-    parameters["device_id"] = deviceID;
-    post(kAccountRegisterPath, parameters, std::move(block));
+    post(kAccountRegisterPath, body({{"cn", account}, {"password", password}, {"device_id", deviceID}}),
+         std::move(block));
 }
 
 void TZMGRegisterService::requestVerifyWithAccountdeviceID(const std::string &deviceID, Block block)
 {
-    Json::Value parameters(Json::objectValue);
-    parameters["device_id"] = deviceID;
-    post(kProposedAccountPath, parameters, std::move(block), true);
+    post(kProposedAccountPath, body({{"device_id", deviceID}}), std::move(block), true);
 }
 
 void TZMGRegisterService::post(const char *path, const Json::Value &parameters, Block block, bool logAnswer)
