@@ -429,9 +429,8 @@ TEST_F(BaseServiceTest, CancelServiceSilencesOnlyItsOwnRequest)
     ASSERT_TRUE(drainUntil([&] { return other->calls > 0; }));
     EXPECT_TRUE(other->succeeded);
     EXPECT_EQ(other->result.model->value("name"), Json::Value("other"));
-    // Past the delayed reply's time, and every transfer ended: the cancelled request called nothing.
+    // Once every transfer has ended, any completion it posted is queued: the cancelled one called nothing.
     ASSERT_TRUE(drainUntil([] { return host::HttpClient::shared().runningThreads() == 0; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(450));
     host::MainQueue::shared().drain();
     EXPECT_EQ(cancelled->calls, 0);
 }
