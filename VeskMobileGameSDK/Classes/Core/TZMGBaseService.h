@@ -118,8 +118,9 @@ public:
 
     // The blocks the model-converting requests hand to the raw ones. Success (status 200..299): no data
     // converts nothing (a model with every property nil); data that is not a JSON object or array
-    // fails with the synthetic model. Failure: a status-400 answer holding a JSON object fails with it
-    // converted; anything else fails with the synthetic model.
+    // fails with the synthetic model; a key path without a value gives the synthetic model to the
+    // success block. Failure: a status-400 answer holding a JSON object fails with it converted;
+    // anything else (an array included) fails with the synthetic model.
     static RawSuccess setupOnSuccessBlockFroModelClass(TZMGModelClass modelClass, const vesk::Text &keyPathInJson,
                                                        ModelSuccess success, ModelFailure failure);
     static RawFailure setupOnFailureBlockFroModelClass(TZMGModelClass modelClass, const vesk::Text &keyPathInJson,
