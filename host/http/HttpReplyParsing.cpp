@@ -202,12 +202,12 @@ bool parseHttpUrl(const std::string &url, std::string &normalized)
     return !normalized.empty();
 }
 
-bool resolveRedirect(const std::string &base, const std::string &location, std::string &resolved,
-                     std::string &error)
+bool resolveUrlReference(const std::string &base, const std::string &reference, std::string &resolved,
+                         std::string &error)
 {
-    const std::string loc = trim(location);
-    if (loc.empty() || hasControlOrSpace(loc)) {
-        error = "malformed redirect target";
+    const std::string ref = trim(reference);
+    if (ref.empty() || hasControlOrSpace(ref)) {
+        error = "malformed reference";
         return false;
     }
     UrlHandle u(curl_url());
@@ -216,20 +216,30 @@ bool resolveRedirect(const std::string &base, const std::string &location, std::
         return false;
     }
     // With a base set, a relative value is resolved against it; an absolute one replaces it.
-    if (curl_url_set(u.get(), CURLUPART_URL, loc.c_str(), 0) != CURLUE_OK) {
-        error = "malformed redirect target";
+    if (curl_url_set(u.get(), CURLUPART_URL, ref.c_str(), 0) != CURLUE_OK) {
+        error = "malformed reference";
         return false;
     }
     if (!schemeIsHttp(u.get())) {
-        error = "redirect to a scheme other than http or https refused";
+        error = "scheme other than http or https refused";
         return false;
     }
     resolved = urlPart(u.get(), CURLUPART_URL);
     if (resolved.empty()) {
-        error = "malformed redirect target";
+        error = "malformed reference";
         return false;
     }
     return true;
+}
+
+bool resolveRedirect(const std::string &base, const std::string &location, std::string &resolved,
+                     std::string &error)
+{
+    if (resolveUrlReference(base, location, resolved, error)) {
+        return true;
+    }
+    error = error == "malformed address" ? error : "redirect target refused: " + error;
+    return false;
 }
 
 std::string addressForLog(const std::string &url)

@@ -26,6 +26,11 @@ bool parseUnsatisfiedRange(const std::string &value, uint64_t &total);
 
 // Whether the address is an absolute http: or https: URL; on success `normalized` holds it as sent.
 bool parseHttpUrl(const std::string &url, std::string &normalized);
+// Resolves a relative (or absolute) reference against an http: or https: base address, as a browser
+// does: "a/b" replaces the base's last path segment, "/a/b" its whole path. Only http: and https:
+// results are accepted; anything else returns false with the reason in `error`.
+bool resolveUrlReference(const std::string &base, const std::string &reference, std::string &resolved,
+                         std::string &error);
 // Resolves a Location value against the address that sent it. Only http: and https: results are
 // accepted; anything else (file:, ftp:, a malformed value) returns false with the reason in `error`.
 bool resolveRedirect(const std::string &base, const std::string &location, std::string &resolved,

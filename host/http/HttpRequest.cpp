@@ -1,5 +1,7 @@
 #include "http/HttpRequest.h"
 
+#include <cstring>
+
 #include <strings.h>
 
 namespace host {
@@ -22,15 +24,14 @@ void HttpRequest::setHeader(const std::string &name, const std::string &value)
     headers.push_back(HttpHeader{name, value});
 }
 
-std::string formEscape(const std::string &text)
+std::string percentEscape(const std::string &text, const char *keep)
 {
     static const char kHex[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(text.size() * 3);
     for (unsigned char c : text) {
-        const bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                          c == '-' || c == '.' || c == '_';
-        if (keep) {
+        const bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (alnum || (c != 0 && keep && std::strchr(keep, c) != nullptr)) {
             out += static_cast<char>(c);
         } else {
             out += '%';
@@ -39,6 +40,11 @@ std::string formEscape(const std::string &text)
         }
     }
     return out;
+}
+
+std::string formEscape(const std::string &text)
+{
+    return percentEscape(text, "-._");
 }
 
 void HttpRequest::setFormBody(const std::vector<std::pair<std::string, std::string>> &fields)

@@ -62,6 +62,8 @@ struct HttpRequest
     void setMultipartBody(std::vector<HttpPart> multipart);
 };
 
+// Every byte but ASCII letters, digits and the characters of `keep` as %XX (upper-case hexadecimal).
+std::string percentEscape(const std::string &text, const char *keep);
 // The form encoding of one text: letters, digits and "-._" stay, every other byte becomes %XX.
 std::string formEscape(const std::string &text);
 

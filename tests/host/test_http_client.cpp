@@ -4,6 +4,7 @@
 
 #include "dispatch/MainQueue.h"
 #include "http/HttpClient.h"
+#include "http/HttpReplyParsing.h"
 
 #include <gtest/gtest.h>
 
@@ -337,6 +338,42 @@ TEST_F(HttpClientTest, LogsCarryMethodHostPathAndStatusButNoBodyFormValueOrQuery
     for (const char *secret : {"SECRET", "passwd", "sign=", "token="}) {
         EXPECT_EQ(log.find(secret), std::string::npos) << secret << " in: " << log;
     }
+}
+
+TEST(HttpAddresses, ReferencesResolveAgainstABaseAsABrowserDoes)
+{
+    const struct
+    {
+        const char *base;
+        const char *reference;
+        const char *resolved; // null: refused
+    } cases[] = {
+        {"http://h:8/api/", "gateway/x.json", "http://h:8/api/gateway/x.json"},
+        {"http://h:8/api", "gateway/x.json", "http://h:8/gateway/x.json"},
+        {"http://h:8/api/", "/gateway/x.json", "http://h:8/gateway/x.json"},
+        {"http://h:8/api/", "gateway/x?a=1", "http://h:8/api/gateway/x?a=1"},
+        {"http://h:8/api/", "https://o/p", "https://o/p"},
+        {"http://h:8/api/", "ftp://o/p", nullptr},
+        {"http://h:8/api/", "a b", nullptr},
+        {"not an address", "x", nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.base) + " + " + c.reference);
+        std::string resolved, error;
+        const bool ok = host::resolveUrlReference(c.base, c.reference, resolved, error);
+        EXPECT_EQ(ok, c.resolved != nullptr) << error;
+        if (c.resolved)
+            EXPECT_EQ(resolved, c.resolved);
+        else
+            EXPECT_FALSE(error.empty());
+    }
+}
+
+TEST(HttpAddresses, PercentEscapeKeepsLettersDigitsAndTheGivenMarks)
+{
+    EXPECT_EQ(host::percentEscape("a b/[x]~\xe4\xb8\xad", "[]~"), "a%20b%2F[x]~%E4%B8%AD");
+    EXPECT_EQ(host::percentEscape(std::string("n\0ul", 4), "-"), "n%00ul");
+    EXPECT_EQ(host::formEscape("a-b._~"), "a-b._%7E");
 }
 
 } // namespace

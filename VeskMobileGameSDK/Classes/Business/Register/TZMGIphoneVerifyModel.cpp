@@ -1,0 +1,10 @@
+#include "Business/Register/TZMGIphoneVerifyModel.h"
+
+TZMGIphoneVerifyModel::TZMGIphoneVerifyModel()
+{
+    declare("message");
+    declare("status");
+    declare("cn");
+    declare("uid");
+    declare("token");
+}

@@ -1,0 +1,90 @@
+// Hostile gateway answers through the service base's answer blocks: the first byte picks a status of
+// 200 or 400 and whether a key path is asked for, the rest is the body. Exactly one block runs, a
+// failure always carries a model, and every model converts back to a dictionary that fills an equal
+// model again.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "Core/TZMGBaseService.h"
+
+namespace {
+
+class ReplyModel : public TZMGBaseModel
+{
+public:
+    ReplyModel() { declare("text"); declare("token"); declare("reply", TZMGModelClassOf<ReplyModel>); }
+    const char *className() const override { return "ReplyModel"; }
+};
+
+class OrderModel : public TZMGBaseModel
+{
+public:
+    OrderModel()
+    {
+        declare("order_id");
+        declare("detail", TZMGModelClassOf<ReplyModel>);
+        declare("replys");
+        declare("uid");
+    }
+    const char *className() const override { return "OrderModel"; }
+    TZMGModelClass classForSelector(const std::string &selector) const override
+    {
+        return selector == "replys_class" ? TZMGModelClassOf<ReplyModel> : nullptr;
+    }
+};
+
+void check(const std::shared_ptr<TZMGBaseModel> &model)
+{
+    if (!model)
+        std::abort();
+    const Json::Value dictionary = model->toDictionary();
+    (void)model->description();
+    auto again = TZMGBaseModel::modelWithDictionary(TZMGModelClassOf<OrderModel>, dictionary);
+    if (dynamic_cast<OrderModel *>(model.get()) && again->toDictionary() != dictionary)
+        std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size == 0)
+        return 0;
+    const int status = (data[0] & 1) ? 400 : 200;
+    const vesk::Text keyPath = (data[0] & 2) ? vesk::Text("detail.text") : std::nullopt;
+
+    TZMGServiceOperation operation;
+    operation.method = "POST";
+    operation.path = "gateway/fuzz";
+    operation.response.status = status;
+    operation.response.body.assign(reinterpret_cast<const char *>(data + 1), size - 1);
+
+    int calls = 0;
+    auto success = [&](const TZMGServiceOperation &, const TZMGModelResult &result) {
+        ++calls;
+        if (result.isArray) {
+            for (const auto &model : result.models)
+                check(model);
+        } else {
+            check(result.model);
+        }
+    };
+    auto failure = [&](const TZMGServiceOperation &, const std::shared_ptr<TZMGBaseModel> &model) {
+        ++calls;
+        check(model);
+    };
+    if (status == 200) {
+        TZMGBaseService::setupOnSuccessBlockFroModelClass(TZMGModelClassOf<OrderModel>, keyPath, success,
+                                                          failure)(operation, operation.response.body);
+    } else {
+        const std::optional<TZMGTransportError> error = operation.error();
+        if (!error)
+            std::abort();
+        TZMGBaseService::setupOnFailureBlockFroModelClass(TZMGModelClassOf<OrderModel>, keyPath, success,
+                                                          failure)(operation, *error);
+    }
+    if (calls != 1)
+        std::abort();
+    return 0;
+}

@@ -1,0 +1,81 @@
+// A fixture for the SDK's gateway services: the publisher gateway stand-in on loopback with one app, the
+// SDK in test mode pointed at it, the analytics started with a promotion channel, and the main queue
+// drained by the test while requests run.
+#pragma once
+
+#include "VeskTestHome.h"
+
+#include "Core/TZMGBaseService.h"
+#include "Core/TZMGDebugGloble.h"
+
+#include "Tzlib/Tzlib.h"
+#include "dispatch/MainQueue.h"
+#include "dispatch/NotificationCenter.h"
+#include "support/GatewayHelpers.h"
+#include "support/PublisherGateway.h"
+
+#include <chrono>
+#include <thread>
+
+class GatewayServiceTest : public VeskTestHome
+{
+protected:
+    static constexpr const char *kKey = "100231";
+    static constexpr const char *kSecret = "s3cr3t-b7f1e2";
+
+    void SetUp() override
+    {
+        VeskTestHome::SetUp();
+        host::MainQueue::shared().bindToCurrentThread();
+        host::MainQueue::shared().clear();
+        Tzlib::resetForTesting();
+        host::NotificationCenter::defaultCenter().forget();
+        ASSERT_TRUE(gateway.start());
+        gateway.addApp(kKey, kSecret);
+        dataSource->key = kKey;
+        dataSource->secret = kSecret;
+        dataSource->channel = "2001";
+        m_savedGloble = *TZMGDebugGloble::sharedInstance();
+        TZMGDebugGloble::sharedInstance()->TZMGSetDebugMode(true);
+        TZMGDebugGloble::sharedInstance()->baseUrl = gateway.baseUrl();
+    }
+
+    void TearDown() override
+    {
+        TZMGBaseService::setTimeoutForTesting(0);
+        gateway.stop();
+        // Transfers still running (a cancelled or timed-out one) end before the next test.
+        drainUntil([] { return host::HttpClient::shared().runningThreads() == 0; });
+        host::MainQueue::shared().clear();
+        *TZMGDebugGloble::sharedInstance() = m_savedGloble;
+        Tzlib::resetForTesting();
+        host::NotificationCenter::defaultCenter().forget();
+        VeskTestHome::TearDown();
+    }
+
+    // Drains the main queue until `done` holds, waiting for real (transfer threads are at work).
+    template <typename Pred> bool drainUntil(Pred done, std::chrono::milliseconds limit = std::chrono::seconds(20))
+    {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            host::MainQueue::shared().drain();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
+    }
+
+    testsupport::GatewayRequest lastRequest() const
+    {
+        const auto log = gateway.requests();
+        return log.empty() ? testsupport::GatewayRequest{} : log.back();
+    }
+
+    static std::string sign(const std::string &text) { return testsupport::gatewaySign(kKey, kSecret, text); }
+
+    testsupport::PublisherGateway gateway;
+
+private:
+    TZMGDebugGloble m_savedGloble;
+};
