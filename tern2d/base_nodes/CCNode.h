@@ -271,16 +271,18 @@ protected:
     float m_fSkewX;
     float m_fSkewY;
     CCPoint m_obAnchorPointInPoints;
+    // The cached transform and the tree links next: with the fields above they fill the first two cache
+    // lines, all that a batched sprite's per-frame quad update reads of its node.
+    CCAffineTransform m_sTransform; // node to parent, cached
+    CCArray *m_pChildren;           // owned, null until the first child
+    CCNode *m_pParent;              // not retained
     CCPoint m_obAnchorPoint;
     CCSize m_obContentSize;
     CCAffineTransform m_sAdditionalTransform;
-    CCAffineTransform m_sTransform; // node to parent, cached
-    CCAffineTransform m_sInverse;   // parent to node, cached
-    CCCamera *m_pCamera;            // owned, null until getCamera()
-    CCGridBase *m_pGrid;            // retained; set by the grid actions
+    CCAffineTransform m_sInverse; // parent to node, cached
+    CCCamera *m_pCamera;          // owned, null until getCamera()
+    CCGridBase *m_pGrid;          // retained; set by the grid actions
     int m_nZOrder;
-    CCArray *m_pChildren; // owned, null until the first child
-    CCNode *m_pParent;    // not retained
     int m_nTag;
     void *m_pUserData;
     CCObject *m_pUserObject;        // retained

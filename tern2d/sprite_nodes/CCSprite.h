@@ -158,24 +158,23 @@ protected:
     // Stand-alone vertex positions from the offset and rectangle, z 0.
     void updateStandAloneVertices();
 
+    // What a batched sprite's quad update reads and writes comes first and together, the quad last.
     CCTextureAtlas *m_pobTextureAtlas; // the batch node's atlas while batched; not retained
     unsigned int m_uAtlasIndex;
-    CCSpriteBatchNode *m_pobBatchNode; // not retained
     bool m_bDirty;
     bool m_bRecursiveDirty;
     bool m_bHasChildren;
     bool m_bShouldBeHidden;
+    CCSpriteBatchNode *m_pobBatchNode; // not retained
     CCAffineTransform m_transformToBatch;
+    CCPoint m_obOffsetPosition;
+    CCRect m_obRect; // points
+    ccV3F_C4B_T2F_Quad m_sQuad;
 
     ccBlendFunc m_sBlendFunc;
     CCTexture2D *m_pobTexture; // retained
-
-    CCRect m_obRect; // points
     bool m_bRectRotated;
-    CCPoint m_obOffsetPosition;
     CCPoint m_obUnflippedOffsetPositionFromCenter;
-
-    ccV3F_C4B_T2F_Quad m_sQuad;
     bool m_bOpacityModifyRGB;
     bool m_bFlipX;
     bool m_bFlipY;

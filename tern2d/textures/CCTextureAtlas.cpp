@@ -307,17 +307,6 @@ bool CCTextureAtlas::refuse(const char *operation, unsigned int index, unsigned 
     return true;
 }
 
-void CCTextureAtlas::updateQuad(ccV3F_C4B_T2F_Quad *quad, unsigned int index)
-{
-    if (!quad || index >= m_uCapacity) {
-        refuse("updateQuad", index, 1, m_uCapacity);
-        return;
-    }
-    m_uTotalQuads = std::max(index + 1, m_uTotalQuads);
-    m_pQuads[index] = *quad;
-    m_bDirty = true;
-}
-
 void CCTextureAtlas::insertQuad(ccV3F_C4B_T2F_Quad *quad, unsigned int index)
 {
     if (!quad || index > m_uTotalQuads || m_uTotalQuads >= m_uCapacity) {

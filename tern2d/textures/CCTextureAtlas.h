@@ -40,8 +40,19 @@ public:
 
     // Out-of-range indices and amounts are refused (logged) below, with nothing changed.
 
-    // Copies the quad to `index` (< capacity); the quads in use then reach at least index + 1.
-    void updateQuad(ccV3F_C4B_T2F_Quad *quad, unsigned int index);
+    // Copies the quad to `index` (< capacity); the quads in use then reach at least index + 1. Inline: every
+    // dirty batched sprite writes its quad through this in every frame.
+    void updateQuad(ccV3F_C4B_T2F_Quad *quad, unsigned int index)
+    {
+        if (!quad || index >= m_uCapacity) {
+            refuse("updateQuad", index, 1, m_uCapacity);
+            return;
+        }
+        if (index >= m_uTotalQuads)
+            m_uTotalQuads = index + 1;
+        m_pQuads[index] = *quad;
+        m_bDirty = true;
+    }
     // Inserts at `index` (<= quads in use), moving the later quads up one place. Needs a free place.
     void insertQuad(ccV3F_C4B_T2F_Quad *quad, unsigned int index);
     // Moves the quad at `fromIndex` to `newIndex`; the quads between shift toward the vacated place.

@@ -276,6 +276,12 @@ TEST_F(BindingRuntimeTest, OverloadsAndEnumerationArgumentsKeepTheirRules)
         {"CCNode.setPosition(CCPoint(1, 2), CCPoint(3, 4))",
          "error in function 'setPosition'.\n     argument #1 is 'CCPoint'; 'CCNode' expected.\n"},
         {"n = CCNode:create(); n:addChild(CCNode:create(), 4, 7); record(n:getChildByTag(7):getZOrder())", "4"},
+        // A number where an upper variant wants an object goes straight to the variant below, which still
+        // checks everything and reports what does not fit.
+        {"n = CCNode:create(); n:setPosition(3, 4.5); record(n:getPosition())", "3 4.5"},
+        {"n = CCNode:create(); n:setPosition(CCPoint(5, 6)); record(n:getPosition())", "5 6"},
+        {"CCNode.setPosition(1, 2, 3)", "error in function 'setPosition'.\n     argument #1 is 'number'; 'CCNode' expected.\n"},
+        {"CCNode:create():addChild(5)", "error in function 'addChild'.\n     argument #2 is 'number'; 'CCNode' expected.\n"},
         {"record(CCPoint:new_local(1, 2).y)", "2"},
         {"CCPoint.new_local(1, 2)", "error in function 'new'.\n     argument #1 is 'number'; 'CCPoint' expected.\n"},
         {"l = CCLayer:create(); l:setTouchMode(1.9); record(l:getTouchMode())", "1"},

@@ -7,6 +7,10 @@
 
 #include "tolua++.h"
 
+// The helpers below are a few instructions each around one Lua API call; in the large generated files the
+// compiler would otherwise call most of them out of line, which costs a bound call more than their bodies.
+#define TOLUA_FAST_INLINE inline __attribute__((always_inline))
+
 // Replaces the method-lookup handler of every class registered so far with a Lua function that finds the
 // methods of userdata without a peer table in the class tables (so the JIT compiler can follow the lookup),
 // and defers to the runtime's own handler for peers, fields, keys that are not strings, and misses. The
@@ -22,7 +26,7 @@ void tolua_fast_index_open(lua_State *L);
 int tolua_isusertype_cached_value(lua_State *L, int lo, int luaType, const char *type, int def, tolua_Error *err);
 
 // tolua_isusertype_cached for a value whose lua_type the caller has read already.
-inline int tolua_isusertype_cached_typed(lua_State *L, int lo, int luaType, const char *type, int def,
+TOLUA_FAST_INLINE int tolua_isusertype_cached_typed(lua_State *L, int lo, int luaType, const char *type, int def,
                                          tolua_Error *err)
 {
     switch (luaType) {
@@ -43,14 +47,14 @@ inline int tolua_isusertype_cached_typed(lua_State *L, int lo, int luaType, cons
 // keyed by its address. Generated bindings call this in place of tolua_isusertype. A number, string, boolean
 // or function is never a usertype: the runtime's answer and error record, inline and without its lookups,
 // since the overload chains ask this for every argument of a variant that does not fit.
-inline int tolua_isusertype_cached(lua_State *L, int lo, const char *type, int def, tolua_Error *err)
+TOLUA_FAST_INLINE int tolua_isusertype_cached(lua_State *L, int lo, const char *type, int def, tolua_Error *err)
 {
     return tolua_isusertype_cached_typed(L, lo, lua_type(L, lo), type, def, err);
 }
 
 // The generated check of an object argument, "is value nil, or else not a `type`", reading the value's type
 // once: nil gives the runtime's "value" error record, anything else the usertype check's answer, negated.
-inline int tolua_fast_isnil_or_notusertype(lua_State *L, int lo, const char *type, int def, tolua_Error *err)
+TOLUA_FAST_INLINE int tolua_fast_isnil_or_notusertype(lua_State *L, int lo, const char *type, int def, tolua_Error *err)
 {
     const int luaType = lua_type(L, lo);
     if (luaType == LUA_TNIL) {
@@ -65,42 +69,42 @@ void tolua_fast_new_generation();
 // The runtime's argument checks and readers with their common case inline; every other case goes to the
 // runtime's function, so the answers and error records are the runtime's. Generated bindings call these
 // through the post-processing of the generator's output.
-inline int tolua_fast_isnumber(lua_State *L, int lo, int def, tolua_Error *err)
+TOLUA_FAST_INLINE int tolua_fast_isnumber(lua_State *L, int lo, int def, tolua_Error *err)
 {
     return lua_type(L, lo) == LUA_TNUMBER || tolua_isnumber(L, lo, def, err);
 }
 
-inline int tolua_fast_isstring(lua_State *L, int lo, int def, tolua_Error *err)
+TOLUA_FAST_INLINE int tolua_fast_isstring(lua_State *L, int lo, int def, tolua_Error *err)
 {
     return lua_type(L, lo) == LUA_TSTRING || tolua_isstring(L, lo, def, err);
 }
 
-inline int tolua_fast_isboolean(lua_State *L, int lo, int def, tolua_Error *err)
+TOLUA_FAST_INLINE int tolua_fast_isboolean(lua_State *L, int lo, int def, tolua_Error *err)
 {
     return lua_type(L, lo) == LUA_TBOOLEAN || tolua_isboolean(L, lo, def, err);
 }
 
 // Only nil is "value nil"; an absent argument is not (another check reports it).
-inline int tolua_fast_isvaluenil(lua_State *L, int lo, tolua_Error *err)
+TOLUA_FAST_INLINE int tolua_fast_isvaluenil(lua_State *L, int lo, tolua_Error *err)
 {
     return lua_type(L, lo) == LUA_TNIL && tolua_isvaluenil(L, lo, err);
 }
 
-inline int tolua_fast_isnoobj(lua_State *L, int lo, tolua_Error *err)
+TOLUA_FAST_INLINE int tolua_fast_isnoobj(lua_State *L, int lo, tolua_Error *err)
 {
     return lua_gettop(L) < std::abs(lo) || tolua_isnoobj(L, lo, err);
 }
 
 // A full or light userdata holds the pointer in its block; nil, absent arguments and tables standing for an
 // instance go to the runtime.
-inline void *tolua_fast_tousertype(lua_State *L, int narg, void *def)
+TOLUA_FAST_INLINE void *tolua_fast_tousertype(lua_State *L, int narg, void *def)
 {
     void *block = lua_touserdata(L, narg);
     return block ? *static_cast<void **>(block) : tolua_tousertype(L, narg, def);
 }
 
 // A number other than 0 was present; 0 may also stand for an absent argument, which reads as `def`.
-inline lua_Number tolua_fast_tonumber(lua_State *L, int narg, lua_Number def)
+TOLUA_FAST_INLINE lua_Number tolua_fast_tonumber(lua_State *L, int narg, lua_Number def)
 {
     const lua_Number number = lua_tonumber(L, narg);
     return number != 0 ? number : tolua_tonumber(L, narg, def);

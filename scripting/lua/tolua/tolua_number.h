@@ -18,7 +18,7 @@
 // integer (256 gives 0, -1 gives 255); NaN gives 0 for integers. Enumerations convert like their underlying
 // type. A plain C cast would be undefined for every out-of-range case.
 template <typename T>
-inline T tolua_number_cast(lua_Number number)
+TOLUA_FAST_INLINE T tolua_number_cast(lua_Number number)
 {
     using U = std::remove_cv_t<T>;
     if constexpr (std::is_enum_v<U>) {
@@ -66,7 +66,7 @@ inline T tolua_number_cast(lua_Number number)
 
 // tolua_tonumber with the conversion above.
 template <typename T>
-inline T tolua_tonumber_as(lua_State *L, int narg, lua_Number def)
+TOLUA_FAST_INLINE T tolua_tonumber_as(lua_State *L, int narg, lua_Number def)
 {
     return tolua_number_cast<T>(tolua_fast_tonumber(L, narg, def));
 }

@@ -64,6 +64,11 @@ set(middle "((     [^\n]* \\|\\|\n)*)")
 set(last "     ([^\n]*)\n")
 string(REGEX REPLACE "{\n tolua_Error tolua_err;\n if \\(\n${first}${middle}${last} \\)\n"
   "{\n tolua_Error tolua_err;\n if (\n\\2     \\4 ||\n     \\1\n )\n" code "${code}")
+# A variant above 00 whose first check wants an object at some argument refuses a number there and hands on:
+# a number (the common case of overloads such as (x, y) against (point)) goes to the variant below before
+# this one sets anything up.
+string(REGEX REPLACE "{\n tolua_Error tolua_err;\n if \\(\n     (\\(tolua_fast_isnil_or_notusertype|!tolua_isusertype_cached)\\(tolua_S,([0-9]+),"
+  "{\n if (lua_type(tolua_S,\\2) == LUA_TNUMBER)\n  goto tolua_lerror;\n tolua_Error tolua_err;\n if (\n     \\1(tolua_S,\\2," code "${code}")
 set(open_end " tolua_endmodule(tolua_S);\n return 1;\n}")
 string(FIND "${code}" "${open_end}" open_end_at)
 if(open_end_at EQUAL -1)
