@@ -61,6 +61,18 @@ protected:
         float xs[] = {x}, ys[] = {y};
         director->getOpenGLView()->handleTouchesMove(1, ids, xs, ys);
     }
+    // A native target, the Lua global `log`, and its action as native code hands it to scripts, the global
+    // `action`. The caller releases the target.
+    EventLog *nativeTarget()
+    {
+        static SEL_CCControlHandler action = cccontrol_selector(EventLog::onEvent);
+        EventLog *log = new EventLog();
+        tolua_pushusertype(L, &action, "SEL_CCControlHandler");
+        lua_setglobal(L, "action");
+        stack->pushCCObject(log, "CCObject");
+        lua_setglobal(L, "log");
+        return log;
+    }
     // The colour picker's sprite sheet (the frames its initialiser looks up) under extensions/ in the script
     // directory.
     void writeColourPickerSheet()
@@ -172,12 +184,7 @@ TEST_F(ControlLuaTest, TouchesOnAButtonReachItsHandlersAndItsNativeTargets)
 TEST_F(ControlLuaTest, TargetActionEntriesTakeOnlyANativeActionAndATarget)
 {
     ASSERT_EQ(run("control = CCControl:new_local(); record(control:init())"), "");
-    EventLog *log = new EventLog();
-    static SEL_CCControlHandler action = cccontrol_selector(EventLog::onEvent);
-    tolua_pushusertype(L, &action, "SEL_CCControlHandler");
-    lua_setglobal(L, "action");
-    stack->pushCCObject(log, "CCObject");
-    lua_setglobal(L, "log");
+    EventLog *log = nativeTarget();
     CCControl *target = control<CCControl>("control");
     ASSERT_EQ(run(R"(
         control:addTargetWithActionForControlEvents(nil, action, 32)
@@ -282,12 +289,24 @@ TEST_F(ControlLuaTest, ButtonsFromATitleOrALabelAndBackgroundAndTheirTitleColour
         button:setTitleColorForState(c3(10, 20, 30), CCControlStateNormal)
         record(view.r, view.g, copy.r == before, button:getTitleColorForState(CCControlStateHighlighted).b)
         record(fails(button.getTitleColorForState, button, "x"))
+        -- The state tables are the button's own, open to scripts: an entry of another type reads as absent.
+        button:getTitleDispatchTable():setObject(CCNode:create(), CCControlStateHighlighted)
+        button:getTitleColorDispatchTable():setObject(CCString:create("red"), CCControlStateHighlighted)
+        button:getBackgroundSpriteDispatchTable():setObject(CCInteger:create(1), CCControlStateSelected)
+        button:setTitleLabelDispatchTable(button:getTitleDispatchTable())
+        button:setZoomOnTouchDown(false)
+        button:setHighlighted(true)
+        record(button:getTitleForState(CCControlStateHighlighted):getCString(),
+               button:getTitleColorForState(CCControlStateHighlighted).r, button:getTitleLabelForState(CCControlStateNormal),
+               rawequal(button:getBackgroundSpriteForState(CCControlStateSelected), background))
+        button:setOpacity(100)
     )"),
               "");
     EXPECT_EQ(records(), (std::vector<std::string>{"OK Helvetica 20 Helvetica 20 OK",
                                                    "true true true true true true true", "nil nil nil",
                                                    "const ccColor3B const ccColor3B 255 255 255", "255 255",
-                                                   "10 20 true 30", "error in function 'getTitleColorForState'."}));
+                                                   "10 20 true 30", "error in function 'getTitleColorForState'.",
+                                                   "A 10 nil true"}));
 }
 
 TEST_F(ControlLuaTest, ValueControlsKeepFloatsDoublesAndTheirFlags)
@@ -373,12 +392,7 @@ TEST_F(ControlLuaTest, ScriptMadeControlsAreInitialisedByTheScriptAndDeletedOnly
 TEST_F(ControlLuaTest, CoverageOfTheBoundNames)
 {
     writeColourPickerSheet();
-    EventLog *log = new EventLog();
-    static SEL_CCControlHandler action = cccontrol_selector(EventLog::onEvent);
-    tolua_pushusertype(L, &action, "SEL_CCControlHandler");
-    lua_setglobal(L, "action");
-    stack->pushCCObject(log, "CCObject");
-    lua_setglobal(L, "log");
+    EventLog *log = nativeTarget();
     CCTouch *finger = new CCTouch();
     finger->setTouchInfo(1, 32, 32);
     stack->pushCCObject(finger, "CCTouch");
