@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "CCCamera.h"
@@ -73,6 +74,13 @@
 #include "touch_dispatcher/CCTouch.h"
 #include "touch_dispatcher/CCTouchDispatcher.h"
 #include "SimpleAudioEngine.h"
+#include "GUI/CCControlExtension/CCControlButton.h"
+#include "GUI/CCControlExtension/CCControlColourPicker.h"
+#include "GUI/CCControlExtension/CCControlPotentiometer.h"
+#include "GUI/CCControlExtension/CCControlSlider.h"
+#include "GUI/CCControlExtension/CCControlStepper.h"
+#include "GUI/CCControlExtension/CCControlSwitch.h"
+#include "GUI/CCControlExtension/CCScale9Sprite.h"
 #include "cocoa/CCInteger.h"
 #include "cocoa/CCSet.h"
 #include "image/PngFile.h"
@@ -84,9 +92,11 @@
 #include <fstream>
 #include "shaders/ccGLStateCache.h"
 #include "tern2d_support/CCLuaEngine.h"
+#include "tolua/tolua_fix.h"
 #include "ui/Window.h"
 
 using namespace tern2d;
+using namespace tern2d::extension;
 
 namespace {
 
@@ -275,6 +285,19 @@ Harness &harness()
         const unsigned char tga[] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2, 0, 24, 0,
                                      7, 3, 0, 7, 3, 1, 7, 3, 2, 7, 3, 0};
         std::ofstream(g_home + "/map.tga", std::ios::binary).write(reinterpret_cast<const char *>(tga), sizeof tga);
+        // The colour picker's sheet: every frame it looks up, over the glyph page.
+        mkdir((g_home + "/extensions").c_str(), 0755);
+        host::writePng(g_home + "/extensions/CCControlColourPickerSpriteSheet.png", glyphs);
+        std::ofstream sheet(g_home + "/extensions/CCControlColourPickerSpriteSheet.plist");
+        sheet << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>frames</key><dict>";
+        for (const char *frame : {"menuColourPanelBackground.png", "huePickerBackground.png", "colourPickerBackground.png",
+                                  "colourPickerOverlay.png", "colourPickerShadow.png", "colourPicker.png"}) {
+            sheet << "<key>" << frame << "</key><dict><key>frame</key><string>{{0,0},{8,8}}</string><key>rotated</key>"
+                  << "<false/><key>offset</key><string>{0,0}</string><key>sourceSize</key><string>{8,8}</string></dict>";
+        }
+        sheet << "</dict><key>metadata</key><dict><key>format</key><integer>2</integer><key>textureFileName</key>"
+              << "<string>CCControlColourPickerSpriteSheet.png</string></dict></dict></plist>\n";
+        sheet.close();
         setenv("ALSOFT_DRIVERS", "null", 0);
         host::SurfaceConfig config;
         config.width = 64;
@@ -704,6 +727,61 @@ void pushPool(Harness &h)
     addObject(h, pool, CCInteger::create(3), "CCInteger");
     tolua_pushusertype(L, TernAudio::SimpleAudioEngine::sharedEngine(), "SimpleAudioEngine");
     add(L, pool);
+
+    // Nine-slice sprites (one stretched in the scene, one empty), and each control twice: untouched in the
+    // scene, and in the middle of a touch (a finger down inside it, never lifted), the button also with a
+    // script handler for every event. Controls made by new_local, one initialised and one not.
+    if (CCScale9Sprite *nine = CCScale9Sprite::create("fuzz_glyphs.png", CCRect(0, 0, 8, 8), CCRect(2, 2, 4, 4))) {
+        nine->setPreferredSize(CCSize(20, 10));
+        h.scene->addChild(nine);
+        addObject(h, pool, nine, "CCScale9Sprite");
+    }
+    addObject(h, pool, CCScale9Sprite::create(), "CCScale9Sprite");
+    CCTouch *inside = new CCTouch();
+    inside->setTouchInfo(2, 32, 32);
+    addObject(h, pool, inside, "CCTouch");
+    inside->release();
+    const auto control = [&](CCControl *made, const char *type, bool touched) {
+        if (!made) {
+            return;
+        }
+        made->setPosition(CCPoint(32, 32));
+        h.scene->addChild(made);
+        if (touched) {
+            made->ccTouchBegan(inside, nullptr);
+        }
+        addObject(h, pool, made, type);
+    };
+    for (bool touched : {false, true}) {
+        CCControlButton *button = CCControlButton::create("AB", "Helvetica", 8);
+        if (button && touched) {
+            for (unsigned int event = 1; event <= CCControlEventValueChanged; event <<= 1) {
+                luaL_loadstring(L, "return function(_, control, event) return control and control:isEnabled(), event end");
+                lua_call(L, 0, 1);
+                button->addHandleOfControlEvent(toluafix_ref_function(L, -1, 0), event);
+                lua_pop(L, 1);
+            }
+        }
+        control(button, "CCControlButton", touched);
+        control(CCControlSlider::create("fuzz_glyphs.png", "fuzz_glyphs.png", "fuzz_glyphs.png"), "CCControlSlider",
+                touched);
+        control(CCControlColourPicker::create(), "CCControlColourPicker", touched);
+        if (texture) {
+            control(CCControlSwitch::create(CCSprite::createWithTexture(texture), CCSprite::createWithTexture(texture),
+                                            CCSprite::createWithTexture(texture), CCSprite::createWithTexture(texture)),
+                    "CCControlSwitch", touched);
+            control(CCControlStepper::create(CCSprite::createWithTexture(texture), CCSprite::createWithTexture(texture)),
+                    "CCControlStepper", touched);
+        }
+        control(CCControlPotentiometer::create("fuzz_glyphs.png", "fuzz_glyphs.png", "fuzz_glyphs.png"),
+                "CCControlPotentiometer", touched);
+    }
+    for (const char *code : {"local b = CCControlButton:new_local(); b:init(); return b", "return CCControl:new_local()",
+                             "return CCControlSlider:new_local()", "return CCScale9Sprite:new_local()"}) {
+        luaL_loadstring(L, code);
+        lua_call(L, 0, 1);
+        add(L, pool);
+    }
 }
 
 } // namespace

@@ -34,7 +34,9 @@ void eachBackground(CCDictionary *table, Apply apply)
 {
     CCDICT_FOREACH(table, element)
     {
-        apply(static_cast<CCScale9Sprite *>(element->getObject()));
+        if (auto *sprite = dynamic_cast<CCScale9Sprite *>(element->getObject())) {
+            apply(sprite);
+        }
     }
 }
 
@@ -413,9 +415,9 @@ CCString *CCControlButton::getTitleForState(CCControlState state)
     if (!m_titleDispatchTable) {
         return CCString::create("");
     }
-    auto *title = static_cast<CCString *>(m_titleDispatchTable->objectForKey(static_cast<long>(state)));
+    auto *title = dynamic_cast<CCString *>(m_titleDispatchTable->objectForKey(static_cast<long>(state)));
     if (!title) {
-        title = static_cast<CCString *>(m_titleDispatchTable->objectForKey(static_cast<long>(CCControlStateNormal)));
+        title = dynamic_cast<CCString *>(m_titleDispatchTable->objectForKey(static_cast<long>(CCControlStateNormal)));
     }
     return title;
 }
@@ -444,9 +446,9 @@ ccColor3B CCControlButton::getTitleColorForState(CCControlState state)
     if (!m_titleColorDispatchTable) {
         return ccWHITE;
     }
-    auto *colour = static_cast<CCColor3bObject *>(m_titleColorDispatchTable->objectForKey(static_cast<long>(state)));
+    auto *colour = dynamic_cast<CCColor3bObject *>(m_titleColorDispatchTable->objectForKey(static_cast<long>(state)));
     if (!colour) {
-        colour = static_cast<CCColor3bObject *>(
+        colour = dynamic_cast<CCColor3bObject *>(
             m_titleColorDispatchTable->objectForKey(static_cast<long>(CCControlStateNormal)));
     }
     return colour ? colour->value : ccWHITE;
@@ -471,9 +473,10 @@ CCNode *CCControlButton::getTitleLabelForState(CCControlState state)
     if (!m_titleLabelDispatchTable) {
         return nullptr;
     }
-    auto *label = static_cast<CCNode *>(m_titleLabelDispatchTable->objectForKey(static_cast<long>(state)));
+    auto *label = dynamic_cast<CCNode *>(m_titleLabelDispatchTable->objectForKey(static_cast<long>(state)));
     if (!label) {
-        label = static_cast<CCNode *>(m_titleLabelDispatchTable->objectForKey(static_cast<long>(CCControlStateNormal)));
+        label =
+            dynamic_cast<CCNode *>(m_titleLabelDispatchTable->objectForKey(static_cast<long>(CCControlStateNormal)));
     }
     return label;
 }
@@ -486,7 +489,7 @@ void CCControlButton::setTitleLabelForState(CCNode *label, CCControlState state)
     if (label) {
         label->retain(); // it may be the label being replaced
     }
-    if (auto *previous = static_cast<CCNode *>(m_titleLabelDispatchTable->objectForKey(static_cast<long>(state)))) {
+    if (auto *previous = dynamic_cast<CCNode *>(m_titleLabelDispatchTable->objectForKey(static_cast<long>(state)))) {
         removeChild(previous, true);
         m_titleLabelDispatchTable->removeObjectForKey(static_cast<long>(state));
     }
@@ -557,9 +560,9 @@ CCScale9Sprite *CCControlButton::getBackgroundSpriteForState(CCControlState stat
         return nullptr;
     }
     auto *sprite =
-        static_cast<CCScale9Sprite *>(m_backgroundSpriteDispatchTable->objectForKey(static_cast<long>(state)));
+        dynamic_cast<CCScale9Sprite *>(m_backgroundSpriteDispatchTable->objectForKey(static_cast<long>(state)));
     if (!sprite) {
-        sprite = static_cast<CCScale9Sprite *>(
+        sprite = dynamic_cast<CCScale9Sprite *>(
             m_backgroundSpriteDispatchTable->objectForKey(static_cast<long>(CCControlStateNormal)));
     }
     return sprite;
@@ -574,7 +577,7 @@ void CCControlButton::setBackgroundSpriteForState(CCScale9Sprite *sprite, CCCont
         sprite->retain(); // it may be the background being replaced
     }
     const CCSize oldPreferredSize = m_preferredSize;
-    if (auto *previous = static_cast<CCScale9Sprite *>(
+    if (auto *previous = dynamic_cast<CCScale9Sprite *>(
             m_backgroundSpriteDispatchTable->objectForKey(static_cast<long>(state)))) {
         removeChild(previous, true);
         m_backgroundSpriteDispatchTable->removeObjectForKey(static_cast<long>(state));

@@ -134,6 +134,7 @@ protected:
     CCPoint m_labelAnchorPoint;
     bool m_isPushed;
     bool m_parentInited;
+    // The tables are reachable (and changeable) from outside, so an entry of another type reads as absent.
     CCDictionary *m_titleDispatchTable;            // retained: state -> CCString
     CCDictionary *m_titleColorDispatchTable;       // retained: state -> CCColor3bObject
     CCDictionary *m_titleLabelDispatchTable;       // retained: state -> label node

@@ -17,6 +17,9 @@ for _, name in ipairs({'CCMultiColorLabelTTF', 'CCColorBlink', 'GalleryLayer', '
                        'CCRemoveSelf', 'CCFiniteTimeAction'}) do
   _push_functions[name] = 'toluafix_pushccobject'
 end
+-- The colour picker's two pickers are engine objects that scripts see only as values without methods.
+_push_functions['CCControlHuePicker'] = 'toluafix_pushccobject'
+_push_functions['CCControlSaturationBrightnessPicker'] = 'toluafix_pushccobject'
 -- The scroll bar's delegate has its CCObject part behind its first base, so its push is its own
 -- (Vantor/Classes/tolua/VantorToLuaSupport.h).
 _push_functions['ScrollViewSliderDelegate'] = 'tolua_pushsliderdelegate'
