@@ -159,5 +159,28 @@ void measureText(const std::string &utf8, const TextStyle &style, double *width,
         *height = static_cast<double>(h) / PANGO_SCALE;
 }
 
+void measureWrapped(const std::string &utf8, const TextStyle &style, double maxWidth, double *width,
+                    double *height)
+{
+    int w = 0;
+    int h = 0;
+    if (PangoLayout *layout = makeLayout(nullptr, utf8, style)) {
+        if (maxWidth > 0) {
+            pango_layout_set_width(layout, static_cast<int>(maxWidth * PANGO_SCALE));
+            pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+        }
+        if (style.lines > 0) {
+            pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
+            pango_layout_set_height(layout, -style.lines);
+        }
+        pango_layout_get_size(layout, &w, &h);
+        g_object_unref(layout);
+    }
+    if (width)
+        *width = static_cast<double>(w) / PANGO_SCALE;
+    if (height)
+        *height = static_cast<double>(h) / PANGO_SCALE;
+}
+
 } // namespace text
 } // namespace host

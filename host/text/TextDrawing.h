@@ -43,5 +43,10 @@ int unknownGlyphCount(const std::string &utf8, const TextStyle &style);
 // The size of `utf8` laid out in one line, in points.
 void measureText(const std::string &utf8, const TextStyle &style, double *width, double *height);
 
+// The size of `utf8` wrapped by words within `maxWidth` points (no limit when not positive) over at most
+// `style.lines` lines (0: any), in points.
+void measureWrapped(const std::string &utf8, const TextStyle &style, double maxWidth, double *width,
+                    double *height);
+
 } // namespace text
 } // namespace host
