@@ -115,10 +115,14 @@ std::shared_ptr<Image> Image::drawn(int width, int height, const std::function<v
 
 std::shared_ptr<Image> Image::filled(const Color &color, int width, int height)
 {
-    return drawn(width, height, [&](cairo_t *cr) {
+    std::shared_ptr<Image> image = drawn(width, height, [&](cairo_t *cr) {
         cairo_set_source_rgba(cr, color.r, color.g, color.b, color.a);
         cairo_paint(cr);
     });
+    if (image) {
+        image->m_padEdges = true;
+    }
+    return image;
 }
 
 RgbaImage Image::pixels() const
@@ -153,7 +157,7 @@ Image::~Image()
     }
 }
 
-void Image::draw(cairo_t *cr, double x, double y, double w, double h) const
+void Image::draw(cairo_t *cr, double x, double y, double w, double h, bool padEdges) const
 {
     if (!m_surface || !(w > 0) || !(h > 0)) {
         return;
@@ -165,6 +169,9 @@ void Image::draw(cairo_t *cr, double x, double y, double w, double h) const
     cairo_scale(cr, w / m_width, h / m_height);
     cairo_set_source_surface(cr, m_surface, 0, 0);
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    if (padEdges || m_padEdges) {
+        cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    }
     cairo_paint(cr);
     cairo_restore(cr);
 }

@@ -106,7 +106,7 @@ std::shared_ptr<host::ui::Image> createRoundedRectImage(const std::shared_ptr<ho
         cairo_close_path(cr);
         cairo_restore(cr);
         cairo_clip(cr);
-        image->draw(cr, 0, 0, w, h);
+        image->draw(cr, 0, 0, w, h, true);
     });
 }
 
