@@ -225,3 +225,40 @@ TEST_F(WidgetTest, ArrayDescription)
 }
 
 } // namespace
+
+#include "CustomUI/TZMGCustomLabel.h"
+#include "ui/Compositor.h"
+
+namespace {
+
+TEST_F(WidgetTest, CustomLabelDrawsItsRunsInTheirColoursOverItsText)
+{
+    auto label = TZMGCustomLabel::initWithFrame(host::ui::Rect{0, 0, 200, 40});
+    const auto colourCounts = [&] {
+        const host::RgbaImage image = host::ui::Compositor::renderTree(*label, 200, 40, 1);
+        int red = 0;
+        int blue = 0;
+        for (size_t i = 0; i < image.pixels.size(); i += 4) {
+            const uint8_t *p = &image.pixels[i];
+            red += p[3] > 200 && p[0] > 200 && p[2] < 60;
+            blue += p[3] > 200 && p[2] > 200 && p[0] < 60;
+        }
+        return std::make_pair(red, blue);
+    };
+    EXPECT_EQ(colourCounts(), std::make_pair(0, 0)) << "no string: nothing but the label's own text";
+
+    host::text::TextRun red;
+    red.text = "红色";
+    red.style.size = 18;
+    red.style.r = 1;
+    host::text::TextRun blue;
+    blue.text = "蓝色";
+    blue.style.size = 18;
+    blue.style.b = 1;
+    label->setAttString(TZMGCustomLabel::AttributedString{red, blue});
+    const auto counts = colourCounts();
+    EXPECT_GT(counts.first, 20);
+    EXPECT_GT(counts.second, 20);
+}
+
+} // namespace
