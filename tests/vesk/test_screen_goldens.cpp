@@ -9,6 +9,8 @@
 #include "CustomUI/TZButton.h"
 #include "CustomUI/TZMGViewFactories.h"
 
+#include "support/HeadlessGL.h"
+
 #include "gl/GLSurface.h"
 #include "ui/Compositor.h"
 #include "ui/NavigationController.h"
@@ -27,13 +29,8 @@ protected:
     void SetUp() override
     {
         VeskScreenTest::SetUp();
-        host::SurfaceConfig config;
-        config.width = 640;
-        config.height = 1136;
-        surface = host::createSurface(config, /*headless=*/true);
+        surface = testsupport::makeCurrentHeadlessSurface(640, 1136);
         ASSERT_NE(surface, nullptr) << "no headless EGL surface";
-        ASSERT_TRUE(surface->makeCurrent());
-        glViewport(0, 0, config.width, config.height);
         host::ui::Compositor::shared().reset(false);
         surface->setKeepsLastFrame(true);
         surface->setComposesOverlay(true);
@@ -74,6 +71,15 @@ protected:
         const uint8_t *p = &image.pixels[(static_cast<size_t>(y) * image.width + x) * 4];
         return {p[0], p[1], p[2], p[3]};
     }
+    // Exact probes at the right-hand side: brand purple from the top down to the bar's bottom (points),
+    // white content right under it.
+    static void expectBarDownTo(const host::RgbaImage &frame, int barPoints)
+    {
+        const std::array<int, 4> purple{135, 72, 155, 255};
+        EXPECT_EQ(pixel(frame, 600, 4), purple);
+        EXPECT_EQ(pixel(frame, 600, barPoints * 2 - 2), purple);
+        EXPECT_EQ(pixel(frame, 600, barPoints * 2 + 2), (std::array<int, 4>{255, 255, 255, 255}));
+    }
 
     std::unique_ptr<host::GLSurface> surface;
 };
@@ -91,9 +97,7 @@ TEST_F(ScreenGoldenTest, VersionSevenScreenWithButtonAndToast)
 
     const host::RgbaImage frame = present();
     // The bar is 64 points of brand purple; the content starts under it.
-    EXPECT_EQ(pixel(frame, 600, 4), (std::array<int, 4>{135, 72, 155, 255}));
-    EXPECT_EQ(pixel(frame, 600, 126), (std::array<int, 4>{135, 72, 155, 255}));
-    EXPECT_EQ(pixel(frame, 600, 130), (std::array<int, 4>{255, 255, 255, 255}));
+    expectBarDownTo(frame, 64);
     EXPECT_EQ(screen->view()->frame().y, 64);
     EXPECT_TRUE(testsupport::matchesGolden(frame, "vesk/base_screen_7.png", kTolerance));
 
@@ -111,9 +115,7 @@ TEST_F(ScreenGoldenTest, VersionSixScreenWithSegmentedControl)
     screen->view()->addSubview(segments);
 
     const host::RgbaImage frame = present();
-    EXPECT_EQ(pixel(frame, 600, 4), (std::array<int, 4>{135, 72, 155, 255}));
-    EXPECT_EQ(pixel(frame, 600, 86), (std::array<int, 4>{135, 72, 155, 255}));
-    EXPECT_EQ(pixel(frame, 600, 90), (std::array<int, 4>{255, 255, 255, 255}));
+    expectBarDownTo(frame, 44);
     EXPECT_EQ(screen->view()->frame().y, 44);
     EXPECT_TRUE(testsupport::matchesGolden(frame, "vesk/base_screen_6.png", kTolerance));
 }
