@@ -10,6 +10,9 @@ const char *const UIApplicationWillResignActiveNotification = "UIApplicationWill
 const char *const UIApplicationDidEnterBackgroundNotification = "UIApplicationDidEnterBackgroundNotification";
 const char *const UIApplicationWillTerminateNotification = "UIApplicationWillTerminateNotification";
 
+const char *const UITextFieldTextDidChangeNotification = "UITextFieldTextDidChangeNotification";
+const char *const UITextViewTextDidChangeNotification = "UITextViewTextDidChangeNotification";
+
 NotificationCenter &NotificationCenter::defaultCenter()
 {
     // Never destroyed: observers may still be removed by objects that outlive static destruction.
@@ -19,12 +22,20 @@ NotificationCenter &NotificationCenter::defaultCenter()
 
 int NotificationCenter::addObserver(const std::string &name, Handler handler)
 {
+    if (!handler)
+        return 0;
+    return addObserver(name, nullptr, [handler](const Notification &) { handler(); });
+}
+
+int NotificationCenter::addObserver(const std::string &name, const void *sender, NotificationHandler handler)
+{
     if (name.empty() || !handler)
         return 0;
     std::lock_guard<std::mutex> lock(m_mutex);
     auto observer = std::make_shared<Observer>();
     observer->id = ++m_lastId;
     observer->name = name;
+    observer->sender = sender;
     observer->handler = std::move(handler);
     m_observers.push_back(observer);
     return observer->id;
@@ -44,12 +55,18 @@ void NotificationCenter::removeObserver(int observerId)
 
 void NotificationCenter::postNotification(const std::string &name)
 {
+    postNotification(name, nullptr);
+}
+
+void NotificationCenter::postNotification(const std::string &name, const void *object)
+{
+    const Notification notification{name, object};
     std::vector<std::shared_ptr<Observer>> targets;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_posted.insert(name);
         for (const auto &observer : m_observers) {
-            if (observer->name == name)
+            if (observer->name == name && (!observer->sender || observer->sender == object))
                 targets.push_back(observer);
         }
     }
@@ -60,7 +77,7 @@ void NotificationCenter::postNotification(const std::string &name)
             removed = observer->removed;
         }
         if (!removed)
-            observer->handler();
+            observer->handler(notification);
     }
 }
 

@@ -17,20 +17,37 @@ extern const char *const UIApplicationDidBecomeActiveNotification;
 extern const char *const UIApplicationWillResignActiveNotification;
 extern const char *const UIApplicationDidEnterBackgroundNotification;
 extern const char *const UIApplicationWillTerminateNotification;
+// Posted by the view tree's text fields and text views after each typed change, with the view as object.
+extern const char *const UITextFieldTextDidChangeNotification;
+extern const char *const UITextViewTextDidChangeNotification;
+
+// One delivery: the name and the object it was posted with (null: none). The object is compared by
+// address only and never dereferenced by the centre.
+struct Notification
+{
+    std::string name;
+    const void *object = nullptr;
+};
 
 class NotificationCenter
 {
 public:
     using Handler = std::function<void()>;
+    using NotificationHandler = std::function<void(const Notification &)>;
 
     static NotificationCenter &defaultCenter();
 
     // An id for removeObserver (never 0); an empty name or handler is refused with 0. Any thread.
     int addObserver(const std::string &name, Handler handler);
+    // The same for handlers that read the notification: with `sender` null they hear every post of
+    // `name`, otherwise only the posts made with that object.
+    int addObserver(const std::string &name, const void *sender, NotificationHandler handler);
     // Unknown ids are ignored; a handler may remove itself.
     void removeObserver(int observerId);
     // Calls every observer of `name` registered when the post began.
     void postNotification(const std::string &name);
+    // With an object: observers of any sender and observers of that object hear it.
+    void postNotification(const std::string &name, const void *object);
     // Whether `name` has been posted at least once in this process (a late observer of the launch
     // asks it); forget() clears the record for tests.
     bool hasPosted(const std::string &name) const;
@@ -41,7 +58,8 @@ private:
     {
         int id;
         std::string name;
-        Handler handler;
+        const void *sender = nullptr;
+        NotificationHandler handler;
         bool removed = false;
     };
 

@@ -1,5 +1,8 @@
 #include "text/TextDrawing.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "text/FontRegistry.h"
 
 #include <glib-object.h>
@@ -150,6 +153,71 @@ void measureText(const std::string &utf8, const TextStyle &style, double *width,
     int w = 0;
     int h = 0;
     if (PangoLayout *layout = makeLayout(nullptr, utf8, style)) {
+        pango_layout_get_size(layout, &w, &h);
+        g_object_unref(layout);
+    }
+    if (width)
+        *width = static_cast<double>(w) / PANGO_SCALE;
+    if (height)
+        *height = static_cast<double>(h) / PANGO_SCALE;
+}
+
+void drawRuns(cairo_t *cr, const std::vector<TextRun> &runs, double x, double y, double width, double height)
+{
+    std::string all;
+    for (const TextRun &run : runs)
+        all += sanitizeUtf8(run.text);
+    if (all.empty() || !(width > 0) || !(height > 0) || runs.empty())
+        return;
+    PangoLayout *layout = makeLayout(cr, all, runs.front().style);
+    if (!layout)
+        return;
+    PangoAttrList *attributes = pango_attr_list_new();
+    guint start = 0;
+    for (const TextRun &run : runs) {
+        const guint end = start + static_cast<guint>(sanitizeUtf8(run.text).size());
+        const TextStyle &s = run.style;
+        const auto add = [&](PangoAttribute *attribute) {
+            attribute->start_index = start;
+            attribute->end_index = end;
+            pango_attr_list_insert(attributes, attribute);
+        };
+        const std::string family = fonts::resolveFamily(s.family.empty() ? nullptr : s.family.c_str());
+        add(pango_attr_family_new(family.c_str()));
+        add(pango_attr_size_new_absolute(static_cast<int>(s.size * PANGO_SCALE)));
+        add(pango_attr_weight_new(s.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL));
+        const auto channel = [](float c) { return static_cast<guint16>(std::lround(std::clamp(c, 0.0f, 1.0f) * 65535)); };
+        add(pango_attr_foreground_new(channel(s.r), channel(s.g), channel(s.b)));
+        add(pango_attr_foreground_alpha_new(static_cast<guint16>(std::max<long>(1, std::lround(std::clamp(s.a, 0.0f, 1.0f) * 65535)))));
+        start = end;
+    }
+    pango_layout_set_attributes(layout, attributes);
+    pango_attr_list_unref(attributes);
+    pango_layout_set_width(layout, static_cast<int>(width * PANGO_SCALE));
+    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+    cairo_save(cr);
+    cairo_rectangle(cr, x, y, width, height);
+    cairo_clip(cr);
+    cairo_move_to(cr, x, y);
+    pango_cairo_show_layout(cr, layout);
+    cairo_restore(cr);
+    g_object_unref(layout);
+}
+
+void measureWrapped(const std::string &utf8, const TextStyle &style, double maxWidth, double *width,
+                    double *height)
+{
+    int w = 0;
+    int h = 0;
+    if (PangoLayout *layout = makeLayout(nullptr, utf8, style)) {
+        if (maxWidth > 0) {
+            pango_layout_set_width(layout, static_cast<int>(maxWidth * PANGO_SCALE));
+            pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+        }
+        if (style.lines > 0) {
+            pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
+            pango_layout_set_height(layout, -style.lines);
+        }
         pango_layout_get_size(layout, &w, &h);
         g_object_unref(layout);
     }

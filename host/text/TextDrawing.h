@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 typedef struct _cairo cairo_t;
 
@@ -42,6 +43,22 @@ int unknownGlyphCount(const std::string &utf8, const TextStyle &style);
 
 // The size of `utf8` laid out in one line, in points.
 void measureText(const std::string &utf8, const TextStyle &style, double *width, double *height);
+
+// A piece of text in its own font (family, size, bold) and colour; alignment, lines and top are unused.
+struct TextRun
+{
+    std::string text;
+    TextStyle style;
+};
+
+// Draws the runs one after another as one text from the top-left of the box, wrapped by words within
+// its width and clipped to it. Nothing for no text or an empty box.
+void drawRuns(cairo_t *cr, const std::vector<TextRun> &runs, double x, double y, double width, double height);
+
+// The size of `utf8` wrapped by words within `maxWidth` points (no limit when not positive) over at most
+// `style.lines` lines (0: any), in points.
+void measureWrapped(const std::string &utf8, const TextStyle &style, double maxWidth, double *width,
+                    double *height);
 
 } // namespace text
 } // namespace host

@@ -5,6 +5,9 @@
 
 #include <cairo.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace host {
 namespace ui {
 
@@ -48,14 +51,29 @@ void Button::touchesEnded(const std::vector<Touch> &touches)
 
 bool Button::tap()
 {
-    if (isHidden() || !m_enabled || !m_action) {
+    if (isHidden() || !m_enabled || m_actions.empty()) {
         return false;
     }
-    // The action may remove the button (an alert dismissing itself): keep it alive until it returns.
+    // An action may remove the button (an alert dismissing itself): keep it alive until they return.
     const std::shared_ptr<View> keep = shared_from_this();
-    const std::function<void()> action = m_action;
-    action();
+    const std::vector<std::function<void()>> actions = m_actions;
+    for (const std::function<void()> &action : actions) {
+        action();
+    }
     return true;
+}
+
+void Button::setAction(std::function<void()> action)
+{
+    m_actions.clear();
+    addAction(std::move(action));
+}
+
+void Button::addAction(std::function<void()> action)
+{
+    if (action) {
+        m_actions.push_back(std::move(action));
+    }
 }
 
 } // namespace ui
@@ -87,9 +105,18 @@ void Button::setHighlighted(bool highlighted)
     }
 }
 
-void Button::setTitleColor(const Color &color)
+void Button::setSelected(bool selected)
 {
-    m_titleColor = color;
+    if (selected != m_selected) {
+        m_selected = selected;
+        setNeedsDisplay();
+    }
+}
+
+void Button::setTitleColor(const Color &color, State state)
+{
+    m_titleColors[index(state)] = color;
+    m_titleColorSet[index(state)] = true;
     setNeedsDisplay();
 }
 
@@ -100,45 +127,146 @@ void Button::setTitleFont(float size, bool bold)
     setNeedsDisplay();
 }
 
-void Button::setImage(std::shared_ptr<Image> image)
+void Button::setImage(std::shared_ptr<Image> image, State state)
 {
-    m_image = std::move(image);
+    m_images[index(state)] = std::move(image);
     setNeedsDisplay();
 }
 
-void Button::setBackgroundImage(std::shared_ptr<Image> image)
+void Button::setBackgroundImage(std::shared_ptr<Image> image, State state)
 {
-    m_backgroundImage = std::move(image);
+    m_backgrounds[index(state)] = std::move(image);
     setNeedsDisplay();
+}
+
+void Button::setTitleEdgeInsets(const EdgeInsets &insets)
+{
+    m_titleInsets = insets;
+    setNeedsDisplay();
+}
+
+void Button::setImageEdgeInsets(const EdgeInsets &insets)
+{
+    m_imageInsets = insets;
+    setNeedsDisplay();
+}
+
+void Button::setShowsTouchWhenHighlighted(bool glow)
+{
+    m_glow = glow;
+    setNeedsDisplay();
+}
+
+Button::State Button::currentState() const
+{
+    if (m_highlighted) {
+        return State::Highlighted;
+    }
+    return m_selected ? State::Selected : State::Normal;
+}
+
+Color Button::titleColor(State state) const
+{
+    return m_titleColorSet[index(state)] ? m_titleColors[index(state)] : m_titleColors[0];
+}
+
+namespace {
+
+text::TextStyle titleStyle(float size, bool bold)
+{
+    text::TextStyle style;
+    style.size = size;
+    style.bold = bold;
+    return style;
+}
+
+} // namespace
+
+Point Button::sizeThatFits() const
+{
+    double tw = 0;
+    double th = 0;
+    if (!m_title.empty()) {
+        text::measureText(m_title, titleStyle(m_titleSize, m_titleBold), &tw, &th);
+    }
+    const float scale = Screen::mainScale();
+    const std::shared_ptr<Image> &image = m_images[0];
+    const double iw = image ? image->width() / scale : 0;
+    const double ih = image ? image->height() / scale : 0;
+    double w = tw + iw;
+    double h = std::max(th, ih);
+    if (const std::shared_ptr<Image> &background = m_backgrounds[0]) {
+        w = std::max(w, background->width() / static_cast<double>(scale));
+        h = std::max(h, background->height() / static_cast<double>(scale));
+    }
+    return Point{static_cast<float>(std::ceil(w)), static_cast<float>(std::ceil(h))};
+}
+
+void Button::sizeToFit()
+{
+    const Point size = sizeThatFits();
+    setFrame(Rect{frame().x, frame().y, size.x, size.y});
 }
 
 void Button::draw(cairo_t *cr, float width, float height)
 {
-    if (m_highlighted) {
+    const State state = currentState();
+    const std::shared_ptr<Image> &background = m_backgrounds[index(state)] ? m_backgrounds[index(state)] : m_backgrounds[0];
+    const std::shared_ptr<Image> &image = m_images[index(state)] ? m_images[index(state)] : m_images[0];
+    if (m_highlighted && !m_backgrounds[index(State::Highlighted)]) {
         cairo_rectangle(cr, 0, 0, width, height);
         cairo_set_source_rgba(cr, 0, 0, 0, 0.12);
         cairo_fill(cr);
     }
-    if (m_backgroundImage) {
-        m_backgroundImage->draw(cr, 0, 0, width, height);
+    if (background) {
+        background->draw(cr, 0, 0, width, height);
     }
-    if (m_image) {
-        const float scale = Screen::mainScale();
-        const double w = m_image->width() / scale;
-        const double h = m_image->height() / scale;
-        m_image->draw(cr, (width - w) / 2, (height - h) / 2, w, h);
+    text::TextStyle style = titleStyle(m_titleSize, m_titleBold);
+    const bool insets = m_titleInsets.left != 0 || m_titleInsets.right != 0 || m_titleInsets.top != 0 ||
+                        m_titleInsets.bottom != 0 || m_imageInsets.left != 0 || m_imageInsets.right != 0 ||
+                        m_imageInsets.top != 0 || m_imageInsets.bottom != 0;
+    const float scale = Screen::mainScale();
+    const double iw = image ? image->width() / scale : 0;
+    const double ih = image ? image->height() / scale : 0;
+    // Without insets the image stands centred behind the title; with them the two stand side by side.
+    double tw = 0;
+    if (insets && !m_title.empty()) {
+        text::measureText(m_title, style, &tw, nullptr);
     }
-    text::TextStyle style;
-    style.size = m_titleSize;
-    style.bold = m_titleBold;
-    // Disabled looks grey; highlighted dims the tint.
-    const Color c = !m_enabled ? Color{0.6f, 0.6f, 0.6f, 1.0f} : m_titleColor;
+    const double groupX = (width - iw - tw) / 2;
+    if (image) {
+        double x = insets ? groupX : (width - iw) / 2;
+        double y = (height - ih) / 2;
+        x += (m_imageInsets.left - m_imageInsets.right) / 2;
+        y += (m_imageInsets.top - m_imageInsets.bottom) / 2;
+        image->draw(cr, x, y, iw, ih);
+        if (m_highlighted && m_darkenImages) {
+            cairo_rectangle(cr, x, y, iw, ih);
+            cairo_set_source_rgba(cr, 0, 0, 0, 0.3);
+            cairo_fill(cr);
+        }
+    }
+    if (m_highlighted && m_glow) {
+        cairo_arc(cr, width / 2, height / 2, std::min(width, height) / 2, 0, 2 * 3.14159265358979);
+        cairo_set_source_rgba(cr, 1, 1, 1, 0.5);
+        cairo_fill(cr);
+    }
+    // Disabled looks grey; highlighted dims the tint unless the state has its own colour.
+    const bool ownColour = m_titleColorSet[index(state)] && state != State::Normal;
+    const Color c = !m_enabled ? Color{0.6f, 0.6f, 0.6f, 1.0f} : titleColor(state);
     style.r = c.r;
     style.g = c.g;
     style.b = c.b;
-    style.a = m_highlighted ? c.a * 0.5f : c.a;
-    style.alignment = text::Alignment::Center;
-    text::drawText(cr, m_title, 0, 0, width, height, style);
+    style.a = m_highlighted && !ownColour ? c.a * 0.5f : c.a;
+    if (!insets) {
+        style.alignment = text::Alignment::Center;
+        text::drawText(cr, m_title, 0, 0, width, height, style);
+        return;
+    }
+    const double tx = groupX + iw + (m_titleInsets.left - m_titleInsets.right) / 2;
+    const double ty = (m_titleInsets.top - m_titleInsets.bottom) / 2;
+    style.alignment = text::Alignment::Left;
+    text::drawText(cr, m_title, tx, ty, std::max(tw, 1.0) + 1, height, style);
 }
 
 } // namespace ui

@@ -197,6 +197,7 @@ RgbaImage Compositor::renderTree(View &root, int width, int height, float scale)
     if (width <= 0 || height <= 0) {
         return RgbaImage();
     }
+    root.layoutIfNeeded();
     cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     drawTree(root, surface, scale);
     RgbaImage image = toRgba(surface);
@@ -231,6 +232,8 @@ void Compositor::reset(bool glCurrent)
 
 bool Compositor::redrawIfNeeded(int width, int height)
 {
+    // Layout first: it may change what is drawn.
+    Window::main().layoutIfNeeded();
     const float scale = Screen::mainScale();
     const bool animating = View::animationsRunning();
     if (!m_surface || width != m_width || height != m_height) {

@@ -89,6 +89,67 @@ std::shared_ptr<Image> Image::fromPngFile(const std::string &path)
     return image;
 }
 
+std::shared_ptr<Image> Image::drawn(int width, int height, const std::function<void(cairo_t *)> &paint)
+{
+    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) {
+        std::fprintf(stderr, "host: image of %dx%d pixels not made\n", width, height);
+        return nullptr;
+    }
+    cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return nullptr;
+    }
+    if (paint) {
+        cairo_t *cr = cairo_create(surface);
+        paint(cr);
+        cairo_destroy(cr);
+    }
+    cairo_surface_flush(surface);
+    std::shared_ptr<Image> image(new Image());
+    image->m_surface = surface;
+    image->m_width = width;
+    image->m_height = height;
+    return image;
+}
+
+std::shared_ptr<Image> Image::filled(const Color &color, int width, int height)
+{
+    std::shared_ptr<Image> image = drawn(width, height, [&](cairo_t *cr) {
+        cairo_set_source_rgba(cr, color.r, color.g, color.b, color.a);
+        cairo_paint(cr);
+    });
+    if (image) {
+        image->m_padEdges = true;
+    }
+    return image;
+}
+
+RgbaImage Image::pixels() const
+{
+    RgbaImage out;
+    out.width = m_width;
+    out.height = m_height;
+    out.pixels.resize(static_cast<size_t>(m_width) * m_height * 4);
+    cairo_surface_flush(m_surface);
+    const unsigned char *data = cairo_image_surface_get_data(m_surface);
+    const int stride = cairo_image_surface_get_stride(m_surface);
+    for (int y = 0; y < m_height; ++y) {
+        const uint32_t *src = reinterpret_cast<const uint32_t *>(data + static_cast<size_t>(y) * stride);
+        uint8_t *dst = out.pixels.data() + static_cast<size_t>(y) * m_width * 4;
+        for (int x = 0; x < m_width; ++x) {
+            const uint32_t p = src[x];
+            const uint32_t a = p >> 24;
+            const auto un = [a](uint32_t c) { return static_cast<uint8_t>(a ? (c * 255 + a / 2) / a : 0); };
+            dst[4 * x] = un((p >> 16) & 0xFF);
+            dst[4 * x + 1] = un((p >> 8) & 0xFF);
+            dst[4 * x + 2] = un(p & 0xFF);
+            dst[4 * x + 3] = static_cast<uint8_t>(a);
+        }
+    }
+    return out;
+}
+
 Image::~Image()
 {
     if (m_surface) {
@@ -96,7 +157,7 @@ Image::~Image()
     }
 }
 
-void Image::draw(cairo_t *cr, double x, double y, double w, double h) const
+void Image::draw(cairo_t *cr, double x, double y, double w, double h, bool padEdges) const
 {
     if (!m_surface || !(w > 0) || !(h > 0)) {
         return;
@@ -108,6 +169,9 @@ void Image::draw(cairo_t *cr, double x, double y, double w, double h) const
     cairo_scale(cr, w / m_width, h / m_height);
     cairo_set_source_surface(cr, m_surface, 0, 0);
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    if (padEdges || m_padEdges) {
+        cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    }
     cairo_paint(cr);
     cairo_restore(cr);
 }

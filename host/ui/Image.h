@@ -1,6 +1,10 @@
 // A picture for the view tree: a PNG file decoded into a Cairo surface.
 #pragma once
 
+#include "image/PngFile.h"
+#include "ui/Color.h"
+
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -19,18 +23,28 @@ public:
     // Null, with the reason logged, for a missing, truncated or malformed file or one with huge
     // dimensions (checked before anything is decoded).
     static std::shared_ptr<Image> fromPngFile(const std::string &path);
+    // A picture of width x height pixels made by `paint` on a cleared (transparent) context whose units
+    // are pixels. Null for a size that is not positive or beyond kMaxSide.
+    static std::shared_ptr<Image> drawn(int width, int height, const std::function<void(cairo_t *)> &paint);
+    // width x height pixels of one colour; stretched, it stays one colour to its edges.
+    static std::shared_ptr<Image> filled(const Color &color, int width, int height);
+    // The pixels, RGBA8 not premultiplied, top row first.
+    RgbaImage pixels() const;
     ~Image();
 
     int width() const { return m_width; }
     int height() const { return m_height; }
-    // Paints the picture scaled to fill (x, y, w, h).
-    void draw(cairo_t *cr, double x, double y, double w, double h) const;
+    // Paints the picture scaled to fill (x, y, w, h). Its edges blend into what is around unless
+    // `padEdges` (or the picture is one colour): then the edge pixels reach to the rectangle's border, as
+    // a picture stretched over a bar or into another picture must.
+    void draw(cairo_t *cr, double x, double y, double w, double h, bool padEdges = false) const;
 
 private:
     Image() = default;
     cairo_surface_t *m_surface = nullptr;
     int m_width = 0;
     int m_height = 0;
+    bool m_padEdges = false;
 };
 
 } // namespace ui

@@ -3,6 +3,7 @@
 #include "text/TextDrawing.h"
 #include "ui/ActivityIndicatorView.h"
 #include "ui/Window.h"
+#include "dispatch/Timer.h"
 
 #include <algorithm>
 
@@ -11,7 +12,6 @@ namespace ui {
 
 namespace {
 
-const float kPadding = 16.0f;
 const float kTextSize = 15.0f;
 const float kMinimumSide = 120.0f;
 
@@ -58,6 +58,7 @@ void ProgressIndicator::setText(const std::string &text)
 
 void ProgressIndicator::layOut()
 {
+    const float kPadding = m_margin;
     text::TextStyle style;
     style.size = kTextSize;
     style.bold = true;
@@ -75,7 +76,12 @@ void ProgressIndicator::layOut()
         m_spinner->setFrame(Rect{(boxWidth - 37) / 2, kPadding + (labelHeight > 0 ? 0 : (boxHeight - 2 * kPadding - 37) / 2), 37, 37});
     }
     m_label->setFrame(Rect{(boxWidth - labelWidth) / 2, boxHeight - kPadding - labelHeight, labelWidth, labelHeight});
-    m_box->setFrame(Rect{(frame().width - boxWidth) / 2, (frame().height - boxHeight) / 2, boxWidth, boxHeight});
+    m_box->setFrame(Rect{(frame().width - boxWidth) / 2, (frame().height - boxHeight) / 2 + m_yOffset, boxWidth, boxHeight});
+}
+
+std::string ProgressIndicator::text() const
+{
+    return m_label->text();
 }
 
 bool ProgressIndicator::show(bool animated)
@@ -135,6 +141,58 @@ void ProgressIndicator::hide(bool animated)
                       }
                       self->removeFromSuperview();
                   });
+}
+
+} // namespace ui
+} // namespace host
+
+namespace host {
+namespace ui {
+
+void ProgressIndicator::setMargin(float margin)
+{
+    m_margin = margin < 0 ? 0 : margin;
+    if (superview()) {
+        layOut();
+    }
+}
+
+void ProgressIndicator::setYOffset(float offset)
+{
+    m_yOffset = offset;
+    if (superview()) {
+        layOut();
+    }
+}
+
+void ProgressIndicator::hideAfterDelay(bool animated, double delay)
+{
+    std::shared_ptr<View> self = shared_from_this();
+    Timer::schedule(delay, false, [self, animated](Timer &) {
+        static_cast<ProgressIndicator *>(self.get())->hide(animated);
+    });
+}
+
+std::shared_ptr<ProgressIndicator> ProgressIndicator::topIndicator(View &view)
+{
+    const auto &children = view.subviews();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        if ((*it)->isKindOfClass("ProgressIndicator")) {
+            return std::static_pointer_cast<ProgressIndicator>(*it);
+        }
+    }
+    return nullptr;
+}
+
+std::vector<std::shared_ptr<ProgressIndicator>> ProgressIndicator::allIndicators(View &view)
+{
+    std::vector<std::shared_ptr<ProgressIndicator>> found;
+    for (const std::shared_ptr<View> &child : view.subviews()) {
+        if (child->isKindOfClass("ProgressIndicator")) {
+            found.push_back(std::static_pointer_cast<ProgressIndicator>(child));
+        }
+    }
+    return found;
 }
 
 } // namespace ui

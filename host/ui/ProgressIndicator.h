@@ -36,6 +36,21 @@ public:
     // Takes the box off the window (after fading out when animated); the spinner stops.
     void hide(bool animated);
     bool isVisible() const { return superview() != nullptr && !m_hiding; }
+    // hide(animated) once `delay` seconds of the clock have passed (a timer that holds the indicator).
+    void hideAfterDelay(bool animated, double delay);
+
+    // Points between the text (and spinner) and the box's edge; 16 unless set.
+    float margin() const { return m_margin; }
+    void setMargin(float margin);
+    // Moves the box down (positive) from the centre of what it covers.
+    float yOffset() const { return m_yOffset; }
+    void setYOffset(float offset);
+    std::string text() const;
+
+    // The indicators among `view`'s subviews: the front-most one (null when none), and all of them,
+    // back to front.
+    static std::shared_ptr<ProgressIndicator> topIndicator(View &view);
+    static std::vector<std::shared_ptr<ProgressIndicator>> allIndicators(View &view);
 
     // Touches stop here.
     void touchesBegan(const std::vector<Touch> &) override {}
@@ -52,6 +67,8 @@ private:
     std::shared_ptr<ActivityIndicatorView> m_spinner;
     std::shared_ptr<Label> m_label;
     bool m_hiding = false;
+    float m_margin = 16.0f;
+    float m_yOffset = 0;
 };
 
 } // namespace ui

@@ -1,5 +1,7 @@
 #include "ui/TextField.h"
 
+#include "dispatch/NotificationCenter.h"
+
 #include "text/TextDrawing.h"
 
 #include <cstdint>
@@ -149,6 +151,7 @@ bool TextField::change(size_t start, size_t end, const std::string &text)
     m_text.replace(start, end - start, text);
     setNeedsDisplay();
     run(m_onChange);
+    NotificationCenter::defaultCenter().postNotification(UITextFieldTextDidChangeNotification, this);
     return true;
 }
 
@@ -238,6 +241,26 @@ void TextField::draw(cairo_t *cr, float width, float height)
     style.b = c.b;
     style.a = c.a;
     text::drawText(cr, displayText(), inset, 0, width - 2 * inset, height, style);
+}
+
+} // namespace ui
+} // namespace host
+
+namespace host {
+namespace ui {
+
+bool TextField::canPerformAction(const std::string &action) const
+{
+    if (action == "copy:" || action == "cut:") {
+        return !m_text.empty() && !m_secure;
+    }
+    if (action == "paste:") {
+        return true;
+    }
+    if (action == "select:" || action == "selectAll:") {
+        return !m_text.empty();
+    }
+    return false;
 }
 
 } // namespace ui

@@ -93,6 +93,10 @@ public:
         setNeedsDisplay();
     }
 
+    // The edit menu: copy and cut of a non-empty, non-secure text; paste always; select and select-all
+    // of a non-empty text.
+    bool canPerformAction(const std::string &action) const override;
+
     bool canBecomeFirstResponder() override { return true; }
     bool becomeFirstResponder() override;
     bool resignFirstResponder() override;

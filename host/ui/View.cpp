@@ -145,6 +145,64 @@ bool View::pointInside(const Point &point) const
     return point.x >= 0 && point.y >= 0 && point.x < m_frame.width && point.y < m_frame.height;
 }
 
+bool View::endEditing(bool force)
+{
+    Window *w = window();
+    View *responder = w ? w->firstResponder() : nullptr;
+    if (!responder || !responder->isDescendantOf(this)) {
+        return true;
+    }
+    if (responder->resignFirstResponder() && w->firstResponder() != responder) {
+        return true;
+    }
+    if (force) {
+        w->forceResign(*responder);
+        return true;
+    }
+    return false;
+}
+
+bool View::canPerformAction(const std::string &) const
+{
+    return false;
+}
+
+std::vector<std::string> View::editMenuActions() const
+{
+    static const char *const kActions[] = {"cut:", "copy:", "paste:", "select:", "selectAll:"};
+    std::vector<std::string> offered;
+    for (const char *action : kActions) {
+        if (canPerformAction(action)) {
+            offered.push_back(action);
+        }
+    }
+    return offered;
+}
+
+void View::setNeedsLayout()
+{
+    m_needsLayout = true;
+    setNeedsDisplay();
+}
+
+void View::layoutIfNeeded()
+{
+    // Kept: a handler may drop the last other reference to this view.
+    const std::shared_ptr<View> keep = weak_from_this().lock();
+    if (m_needsLayout) {
+        m_needsLayout = false;
+        if (m_willLayout) {
+            const std::function<void()> handler = m_willLayout;
+            handler();
+        }
+        layoutSubviews();
+    }
+    const std::vector<std::shared_ptr<View>> children = m_subviews;
+    for (const std::shared_ptr<View> &child : children) {
+        child->layoutIfNeeded();
+    }
+}
+
 std::shared_ptr<View> View::hitTest(const Point &point)
 {
     if (m_hidden || !m_userInteractionEnabled || !pointInside(point)) {
@@ -284,6 +342,10 @@ void Label::setText(const std::string &text)
     if (text != m_text) {
         m_text = text;
         setNeedsDisplay();
+        if (m_onText) {
+            const auto handler = m_onText;
+            handler(m_text);
+        }
     }
 }
 

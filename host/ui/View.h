@@ -87,10 +87,23 @@ public:
     void setCornerRadius(float radius);
     bool clipsToBounds() const { return m_clipsToBounds; }
     void setClipsToBounds(bool clips);
+    // How the view follows its superview's size, as the platform's bits (63 all); kept for callers.
+    int autoresizingMask() const { return m_autoresizingMask; }
+    void setAutoresizingMask(int mask) { m_autoresizingMask = mask; }
 
     // Marks the tree changed, so that the next frame draws it again. Every setter that changes what a
     // view shows calls it; a subclass calls it when its own content changes.
     void setNeedsDisplay();
+    // How often this view was asked to draw again (its own setNeedsDisplay calls).
+    uint64_t displayRequestCount() const { return m_displayRequests; }
+
+    // Layout passes. A layout pass over a view runs its will-layout handler (its controller's hook),
+    // then its layoutSubviews, then the same for each subview. setNeedsLayout marks the view for the
+    // next pass; layoutIfNeeded runs a pass over the marked views of this subtree now. The compositor
+    // runs one over the window before each drawing.
+    void setNeedsLayout();
+    void layoutIfNeeded();
+    void setWillLayoutHandler(std::function<void()> handler) { m_willLayout = std::move(handler); }
     // Grows with every change to any view; the compositor redraws only when it moved.
     static uint64_t treeRevision();
 
@@ -142,8 +155,9 @@ public:
     // Between window points (the root's coordinates) and this view's own (origin at its top-left).
     Point convertFromWindow(const Point &point) const;
     Point convertToWindow(const Point &point) const;
-    // `point` in this view's coordinates.
-    bool pointInside(const Point &point) const;
+    // `point` in this view's coordinates. A subclass may answer otherwise (a backdrop that lets every
+    // touch through answers false); hit-testing asks it.
+    virtual bool pointInside(const Point &point) const;
     // The front-most, deepest visible view of this subtree that takes touches and contains `point` (in
     // this view's coordinates); null when there is none.
     std::shared_ptr<View> hitTest(const Point &point);
@@ -164,6 +178,14 @@ public:
     // True when this view is no longer the first responder afterwards.
     virtual bool resignFirstResponder();
     bool isFirstResponder() const;
+    // Makes the first responder inside this subtree (this view included) resign; with `force` it resigns
+    // even when it would refuse. True when no first responder is left in the subtree.
+    bool endEditing(bool force);
+    // The edit menu's query: whether this view offers `action` ("copy:", "cut:", "paste:", "select:",
+    // "selectAll:") now. Plain views offer none.
+    virtual bool canPerformAction(const std::string &action) const;
+    // The edit-menu actions offered now, in the menu's order.
+    std::vector<std::string> editMenuActions() const;
     // What the keyboard types into while this view is first responder; null for views that take no text.
     virtual TextInput *textInput() { return nullptr; }
 
@@ -185,6 +207,8 @@ protected:
     // The view joined a window or left one (window() tells which); called for every view of a subtree
     // that moves, parents before children.
     virtual void didMoveToWindow() {}
+    // Lays out the subviews in a layout pass (nothing for a plain view).
+    virtual void layoutSubviews() {}
 
 private:
     template <class Match>
@@ -214,6 +238,10 @@ private:
     double m_rotationPeriod = 0;
     std::vector<std::shared_ptr<TapGestureRecognizer>> m_recognizers;
     int m_tag = 0;
+    int m_autoresizingMask = 0;
+    uint64_t m_displayRequests = 0;
+    bool m_needsLayout = true;
+    std::function<void()> m_willLayout;
     bool m_hidden = false;
     bool m_userInteractionEnabled = true;
     View *m_superview = nullptr;
@@ -246,6 +274,14 @@ public:
     // At most this many lines, the last one cut with an ellipsis; 0 allows as many as fit.
     int numberOfLines() const { return m_lines; }
     void setNumberOfLines(int lines);
+    bool isBold() const { return m_bold; }
+    // Called with the new text whenever the text changes (an observer of the text).
+    void setTextChangeHandler(std::function<void(const std::string &)> handler) { m_onText = std::move(handler); }
+    // The size the text takes in the label's font, wrapped within `maxWidth` over at most
+    // numberOfLines lines (0: any); an empty text takes no room.
+    Point sizeThatFits(float maxWidth) const;
+    // Keeps the origin and takes sizeThatFits of the current width (of any width when 0).
+    void sizeToFit();
 
 protected:
     Label(const std::string &text, const Rect &frame);
@@ -259,6 +295,7 @@ private:
     Color m_textColor = Color::black();
     Alignment m_alignment = Alignment::Left;
     int m_lines = 1;
+    std::function<void(const std::string &)> m_onText;
 };
 
 } // namespace ui

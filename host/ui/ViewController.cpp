@@ -14,6 +14,34 @@ std::shared_ptr<ViewController> ViewController::create()
     return std::shared_ptr<ViewController>(new ViewController());
 }
 
+void NavigationItem::setTitle(const std::string &title)
+{
+    m_title = title;
+    changed();
+}
+
+void NavigationItem::setLeftBarButtonItem(std::shared_ptr<BarButtonItem> item)
+{
+    m_left = std::move(item);
+    changed();
+}
+
+void NavigationItem::setRightBarButtonItem(std::shared_ptr<BarButtonItem> item)
+{
+    m_right = std::move(item);
+    changed();
+}
+
+void NavigationItem::changed()
+{
+    if (m_changed) {
+        const auto handler = m_changed;
+        handler();
+    }
+}
+
+ViewController::ViewController() = default;
+
 ViewController::~ViewController()
 {
     if (m_presented) {
@@ -52,6 +80,12 @@ void ViewController::setView(const std::shared_ptr<View> &view)
 
 void ViewController::didLoad()
 {
+    std::weak_ptr<ViewController> weak = weak_from_this();
+    m_view->setWillLayoutHandler([weak] {
+        if (std::shared_ptr<ViewController> self = weak.lock()) {
+            self->viewWillLayoutSubviews();
+        }
+    });
     viewDidLoad();
     if (m_didLoad) {
         const auto handler = m_didLoad;

@@ -10,6 +10,40 @@
 namespace host {
 namespace ui {
 
+class BarButtonItem;
+class NavigationController;
+
+// What a screen shows in a navigation bar while it is on top: its title and its bar items.
+class NavigationItem
+{
+public:
+    const std::string &title() const { return m_title; }
+    void setTitle(const std::string &title);
+    const std::shared_ptr<BarButtonItem> &leftBarButtonItem() const { return m_left; }
+    void setLeftBarButtonItem(std::shared_ptr<BarButtonItem> item);
+    const std::shared_ptr<BarButtonItem> &rightBarButtonItem() const { return m_right; }
+    void setRightBarButtonItem(std::shared_ptr<BarButtonItem> item);
+    // Called after every change (the bar showing the item lays itself out again).
+    void setChangeHandler(std::function<void()> handler) { m_changed = std::move(handler); }
+
+private:
+    void changed();
+
+    std::string m_title;
+    std::shared_ptr<BarButtonItem> m_left;
+    std::shared_ptr<BarButtonItem> m_right;
+    std::function<void()> m_changed;
+};
+
+// The interface-orientation mask bits: 1 << orientation (portrait 2, upside down 4, landscape right 8,
+// landscape left 16).
+enum : unsigned
+{
+    kOrientationMaskPortrait = 1u << 1,
+    kOrientationMaskAll = 30u,
+    kOrientationMaskAllButUpsideDown = 26u,
+};
+
 // Main thread only.
 class ViewController : public std::enable_shared_from_this<ViewController>
 {
@@ -35,6 +69,36 @@ public:
     void setView(const std::shared_ptr<View> &view);
     void setDidLoadHandler(std::function<void(ViewController &)> handler) { m_didLoad = std::move(handler); }
 
+    // Lifecycle: a navigation controller tells the screens it shows and hides.
+    virtual void viewWillAppear(bool animated) { (void)animated; }
+    virtual void viewDidAppear(bool animated) { (void)animated; }
+    virtual void viewWillDisappear(bool animated) { (void)animated; }
+    virtual void viewDidDisappear(bool animated) { (void)animated; }
+    // Called at the start of each layout pass over the controller's view.
+    virtual void viewWillLayoutSubviews() {}
+
+    // Rotation answers, asked by whoever rotates the interface: the mask of the orientations this screen
+    // takes, whether it rotates at all, and (the older question) whether it takes one orientation.
+    virtual unsigned supportedInterfaceOrientations() { return kOrientationMaskAllButUpsideDown; }
+    virtual bool shouldAutorotate() { return true; }
+    virtual bool shouldAutorotateToInterfaceOrientation(int orientation) { return orientation == 1; }
+    // 0 dark status-bar text, 1 light.
+    virtual int preferredStatusBarStyle() const { return 0; }
+    virtual bool prefersStatusBarHidden() const { return false; }
+    // Asks the status bar to read the two answers above again; counted for tests.
+    void setNeedsStatusBarAppearanceUpdate() { ++m_statusBarUpdates; }
+    int statusBarAppearanceUpdates() const { return m_statusBarUpdates; }
+    // Which edges the view extends under bars to: 15 all (the default), 0 none.
+    int edgesForExtendedLayout() const { return m_edges; }
+    void setEdgesForExtendedLayout(int edges) { m_edges = edges; }
+
+    // The title is the navigation item's.
+    const std::string &title() const { return m_navigationItem.title(); }
+    virtual void setTitle(const std::string &title) { m_navigationItem.setTitle(title); }
+    NavigationItem &navigationItem() { return m_navigationItem; }
+    // The navigation controller whose stack holds this screen; null when none does.
+    NavigationController *navigationController() const { return m_navigationController; }
+
     PresentationStyle modalPresentationStyle() const { return m_style; }
     void setModalPresentationStyle(PresentationStyle style) { m_style = style; }
 
@@ -51,12 +115,13 @@ public:
     ViewController *presentingViewController() const { return m_presenting; }
 
 protected:
-    ViewController() = default;
+    ViewController();
     // Makes the view: a white view the size of the window, by default.
     virtual std::shared_ptr<View> loadView();
     virtual void viewDidLoad() {}
 
 private:
+    friend class NavigationController;
     void didLoad();
     bool isPresentedOrPresenting() const { return m_presenting != nullptr || isRootOfWindow(); }
     bool isRootOfWindow() const;
@@ -72,6 +137,10 @@ private:
     ViewController *m_presenting = nullptr;
     // The dimmed backdrop behind a form sheet.
     std::shared_ptr<View> m_backdrop;
+    NavigationItem m_navigationItem;
+    NavigationController *m_navigationController = nullptr;
+    int m_statusBarUpdates = 0;
+    int m_edges = 15;
 };
 
 } // namespace ui

@@ -74,6 +74,7 @@ Transform Transform::scale(float sx, float sy)
 
 void View::setNeedsDisplay()
 {
+    ++m_displayRequests;
     ++s_revision;
 }
 
@@ -332,6 +333,28 @@ void Label::draw(cairo_t *cr, float width, float height)
                                                          : text::Alignment::Right;
     style.lines = m_lines;
     text::drawText(cr, m_text, 0, 0, width, height, style);
+}
+
+Point Label::sizeThatFits(float maxWidth) const
+{
+    if (m_text.empty()) {
+        return Point{0, 0};
+    }
+    text::TextStyle style;
+    style.family = m_family;
+    style.size = m_fontSize;
+    style.bold = m_bold;
+    style.lines = m_lines;
+    double w = 0;
+    double h = 0;
+    text::measureWrapped(m_text, style, maxWidth, &w, &h);
+    return Point{static_cast<float>(std::ceil(w)), static_cast<float>(std::ceil(h))};
+}
+
+void Label::sizeToFit()
+{
+    const Point size = sizeThatFits(frame().width);
+    setFrame(Rect{frame().x, frame().y, size.x, size.y});
 }
 
 } // namespace ui

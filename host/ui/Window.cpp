@@ -157,6 +157,17 @@ bool Window::resignFirstResponder(View &view)
     return true;
 }
 
+void Window::forceResign(View &view)
+{
+    if (firstResponder() != &view) {
+        return;
+    }
+    m_firstResponder.reset();
+    if (this == &main()) {
+        Keyboard::shared().clientChanged(false);
+    }
+}
+
 void Window::subtreeWillLeave(View &subtree)
 {
     if (View *responder = firstResponder()) {

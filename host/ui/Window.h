@@ -50,6 +50,8 @@ public:
     // For View: the responder changes behind becomeFirstResponder / resignFirstResponder.
     bool makeFirstResponder(View &view);
     bool resignFirstResponder(View &view);
+    // Takes the first responder role from `view` even though it refuses to give it up.
+    void forceResign(View &view);
     // A subtree leaves this window: a first responder inside it resigns (refusal or not) and its
     // touches end their routing.
     void subtreeWillLeave(View &subtree);

@@ -4,14 +4,23 @@
 
 namespace testsupport {
 
-void HeadlessGLTest::SetUp()
+std::unique_ptr<host::GLSurface> makeCurrentHeadlessSurface(int width, int height)
 {
     host::SurfaceConfig config;
-    std::tie(config.width, config.height) = surfaceSize();
-    surface_ = host::createSurface(config, /*headless=*/true);
+    config.width = width;
+    config.height = height;
+    std::unique_ptr<host::GLSurface> surface = host::createSurface(config, /*headless=*/true);
+    if (!surface || !surface->makeCurrent())
+        return nullptr;
+    glViewport(0, 0, width, height);
+    return surface;
+}
+
+void HeadlessGLTest::SetUp()
+{
+    const auto size = surfaceSize();
+    surface_ = makeCurrentHeadlessSurface(size.first, size.second);
     ASSERT_NE(surface_, nullptr) << "no headless EGL surface";
-    ASSERT_TRUE(surface_->makeCurrent());
-    glViewport(0, 0, config.width, config.height);
 }
 
 void HeadlessGLTest::TearDown()

@@ -11,6 +11,10 @@
 
 namespace testsupport {
 
+// A current GLES 2.0 context on a new offscreen RGBA8/D24/S8 surface of width x height pixels, its
+// viewport spanning it; null when there is none (the caller fails its test).
+std::unique_ptr<host::GLSurface> makeCurrentHeadlessSurface(int width, int height);
+
 // A test with a current GLES 2.0 context on an offscreen RGBA8/D24/S8 surface.
 // Subclasses may change kWidth/kHeight by overriding surfaceSize().
 class HeadlessGLTest : public ::testing::Test {

@@ -1,0 +1,96 @@
+#include "ui/TextView.h"
+
+#include "dispatch/NotificationCenter.h"
+#include "text/TextDrawing.h"
+
+namespace host {
+namespace ui {
+
+std::shared_ptr<TextView> TextView::create(const Rect &frame)
+{
+    return std::shared_ptr<TextView>(new TextView(frame));
+}
+
+TextView::TextView(const Rect &frame)
+    : View(frame)
+{
+    setBackgroundColor(Color::white());
+}
+
+bool TextView::isKindOfClass(const std::string &className) const
+{
+    return className == "TextView" || View::isKindOfClass(className);
+}
+
+void TextView::setText(const std::string &text)
+{
+    m_text = text;
+    setNeedsDisplay();
+}
+
+void TextView::setFont(const std::string &family, float size)
+{
+    m_family = family;
+    m_fontSize = size;
+    setNeedsDisplay();
+}
+
+void TextView::setTextColor(const Color &color)
+{
+    m_textColor = color;
+    setNeedsDisplay();
+}
+
+void TextView::changed()
+{
+    setNeedsDisplay();
+    // An observer may drop the last other reference to this view.
+    const std::shared_ptr<View> keep = shared_from_this();
+    NotificationCenter::defaultCenter().postNotification(UITextViewTextDidChangeNotification, this);
+}
+
+void TextView::insertText(const std::string &text)
+{
+    if (text.empty()) {
+        return;
+    }
+    m_text += text;
+    changed();
+}
+
+void TextView::deleteBackward()
+{
+    if (m_text.empty()) {
+        return;
+    }
+    size_t at = m_text.size() - 1;
+    while (at > 0 && (static_cast<unsigned char>(m_text[at]) & 0xC0) == 0x80) {
+        --at;
+    }
+    m_text.erase(at);
+    changed();
+}
+
+void TextView::touchesEnded(const std::vector<Touch> &touches)
+{
+    if (!touches.empty() && pointInside(convertFromWindow(touches.front().location))) {
+        becomeFirstResponder();
+    }
+}
+
+void TextView::draw(cairo_t *cr, float width, float height)
+{
+    text::TextStyle style;
+    style.family = m_family;
+    style.size = m_fontSize;
+    style.r = m_textColor.r;
+    style.g = m_textColor.g;
+    style.b = m_textColor.b;
+    style.a = m_textColor.a;
+    style.lines = 0;
+    style.top = true;
+    text::drawText(cr, m_text, 8, 8, width - 16, height - 16, style);
+}
+
+} // namespace ui
+} // namespace host

@@ -1,0 +1,79 @@
+// A fixture for the SDK's screens and widgets: VeskTestHome's temporary home and phone, the SDK's
+// fixture image bundles copied into the application bundle, a manual clock, an empty 320 x 568 window,
+// fresh appearance and bundle lookups, and an empty orientation list. Time moves only by step().
+#pragma once
+
+#include "VeskTestHome.h"
+
+#include "Common/TZMGResources.h"
+
+#include "support/ImageCompare.h"
+
+#include "dispatch/Clock.h"
+#include "dispatch/MainQueue.h"
+#include "dispatch/Timer.h"
+#include "fs/AppPaths.h"
+#include "ui/Appearance.h"
+#include "ui/ProgressIndicator.h"
+#include "ui/Window.h"
+
+#include <filesystem>
+
+class VeskScreenTest : public VeskTestHome
+{
+protected:
+    void SetUp() override
+    {
+        VeskTestHome::SetUp();
+        host::Clock::setCurrent(&clock);
+        host::MainQueue::shared().bindToCurrentThread();
+        clearWindow();
+        host::ui::Window::main().setFrame(host::ui::Rect{0, 0, 320, 568});
+        host::ui::Appearance::reset();
+        vesk::TZMGResourcesBundle::forgetLookups();
+        TZMGGameInfo::sharedInstance()->interfaceArr.clear();
+        namespace fs = std::filesystem;
+        for (const char *bundle : {"TZMGResources.bundle", "TZMGUSERResources.bundle"}) {
+            fs::copy(testsupport::fixturePath(std::string("vesk/") + bundle),
+                     fs::path(host::AppPaths::bundleDir()) / bundle, fs::copy_options::recursive);
+        }
+    }
+
+    void TearDown() override
+    {
+        host::ui::Window::main().setRootViewController(nullptr);
+        clearWindow();
+        host::Timer::invalidateAll();
+        host::MainQueue::shared().clear();
+        host::ui::Appearance::reset();
+        vesk::TZMGResourcesBundle::forgetLookups();
+        TZMGGameInfo::sharedInstance()->interfaceArr.clear();
+        host::Clock::setCurrent(nullptr);
+        VeskTestHome::TearDown();
+    }
+
+    static void clearWindow()
+    {
+        while (!host::ui::Window::main().subviews().empty())
+            host::ui::Window::main().subviews().back()->removeFromSuperview();
+    }
+
+    // Moves the clock by `seconds` in small steps, firing the timers due at each.
+    void step(double seconds)
+    {
+        const double kStep = 0.01;
+        for (double done = 0; done + 1e-9 < seconds; done += kStep) {
+            clock.advance(std::min(kStep, seconds - done));
+            host::Timer::fireDueTimers();
+        }
+    }
+
+    static size_t indicatorCount(host::ui::View &view)
+    {
+        return host::ui::ProgressIndicator::allIndicators(view).size();
+    }
+
+    std::string bundlePath() const { return host::AppPaths::bundleDir() + "/TZMGResources.bundle"; }
+
+    host::ManualClock clock;
+};
