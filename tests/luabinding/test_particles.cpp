@@ -213,3 +213,19 @@ TEST_F(ParticleLuaTest, BatchNodeCapacityVariantsAndRefusals)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ParticleLuaTest, CoverageCallsEveryMenuParallaxAndParticleName)
+{
+    const std::vector<std::string> classes = {
+        "CCMenu", "CCMenuItem", "CCMenuItemLabel", "CCMenuItemAtlasFont", "CCMenuItemFont", "CCMenuItemSprite",
+        "CCMenuItemImage", "CCMenuItemToggle", "CCParallaxNode", "CCParticleSystem", "CCParticleSystemQuad",
+        "CCParticleFire", "CCParticleFireworks", "CCParticleSun", "CCParticleGalaxy", "CCParticleFlower",
+        "CCParticleMeteor", "CCParticleSpiral", "CCParticleExplosion", "CCParticleSmoke", "CCParticleSnow",
+        "CCParticleRain", "CCParticleBatchNode"};
+    const std::vector<std::string> problems = coverageRun(classes, "menus_particles");
+    EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
+}
+
+} // namespace
