@@ -80,6 +80,11 @@ TEST_F(ParticleLuaTest, ViewsCopiesModesAndUnreadableLists)
         local c = s:getStartColor(); c.r = 0.25
         s:getEndColorVar().a = 0.5
         record(tolua.type(g), n(s:getGravity().y), n(s:getStartColor().r), n(s:getEndColorVar().a))
+        -- A view outlives its system only detached.
+        local owned = CCParticleSystemQuad:new()
+        local view = owned:getStartColor()
+        owned:release()
+        record(fails(function() return view.r end))
         -- Source position and position variance are copies.
         local sp = s:getSourcePosition(); sp.x = 99
         local pv = s:getPosVar(); pv.x = 99
@@ -106,6 +111,7 @@ TEST_F(ParticleLuaTest, ViewsCopiesModesAndUnreadableLists)
               "");
     EXPECT_EQ(records(), (std::vector<std::string>{
                              "const CCPoint -7 0.25 0.5",
+                             "invalid 'self' in accessing variable 'r'",
                              "CCPoint 0 4",
                              "4 2 5",
                              "1 5 12",
@@ -155,10 +161,7 @@ TEST_F(ParticleLuaTest, BatchNodeCapacityVariantsAndRefusals)
         batch = CCParticleBatchNode:create("streak.png")
         record(tolua.type(batch), tolua.type(batch.__CCTextureProtocol__), batch:getTexture() ~= nil)
         record(failure(CCParticleBatchNode.create, CCParticleBatchNode, "streak.png", nil))
-        -- A batch node without a texture is the engine's to make; it draws nothing.
-        local bare = CCParticleBatchNode:createWithTexture(nil)
-        scene:addChild(bare)
-        record(CCParticleBatchNode:create("missing.png"), bare:getTexture())
+        record(CCParticleBatchNode:create("missing.png"), CCParticleBatchNode:createWithTexture(nil))
         small = CCParticleBatchNode:createWithTexture(batch:getTexture(), -5)
         scene:addChild(batch)
         local a = CCParticleSystemQuad:create("fountain.plist")
