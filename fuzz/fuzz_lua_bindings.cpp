@@ -832,6 +832,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     while (!host::ui::Window::main().subviews().empty()) {
         host::ui::Window::main().subviews().back()->removeFromSuperview();
     }
+    // The class-wide font of menu items goes back to its start, so that each input's items start alike.
+    CCMenuItemFont::setFontSize(32);
+    CCMenuItemFont::setFontName("Marker Felt");
     // Animations the calls filed go with the cache; the next input's pool makes a new one.
     CCAnimationCache::purgeSharedAnimationCache();
     // Observers the calls added to the shared centre go with it; the next input's pool makes a new one.

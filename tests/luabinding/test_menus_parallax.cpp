@@ -146,7 +146,10 @@ TEST_F(MenuParallaxTest, ItemKindsFactoriesAndNumberConversions)
         after:setFontSizeObj(-1); after:setFontNameObj("Serif")
         record(after:fontSizeObj(), after:fontNameObj(), after:getContentSize().height < height)
         -- The class-wide size passes the signed number's bits.
-        CCMenuItemFont:setFontSize(-1); record(CCMenuItemFont:fontSize()); CCMenuItemFont:setFontSize(32)
+        CCMenuItemFont:setFontSize(-1); record(CCMenuItemFont:fontSize())
+        -- An item made at that size has a label too large to draw, and nothing else happens.
+        local huge = CCMenuItemFont:create("h"); record("huge", huge:getContentSize().height)
+        CCMenuItemFont:setFontSize(32)
 
         local toggle = CCMenuItemToggle:create(CCMenuItemFont:create("x"))
         toggle:addSubItem(CCMenuItemFont:create("y"))
@@ -190,6 +193,7 @@ TEST_F(MenuParallaxTest, ItemKindsFactoriesAndNumberConversions)
                              "32 Marker Felt 40 Sans 40 Sans",
                              "0 Serif true",
                              "4294967295",
+                             "huge 0",
                              "1 0 2 Sans",
                              "1",
                              "nil 0",
