@@ -55,6 +55,10 @@
 #include "label_nodes/CCLabelTTF.h"
 #include "menu_nodes/CCMenu.h"
 #include "menu_nodes/CCMenuItem.h"
+#include "particle_nodes/CCParticleBatchNode.h"
+#include "particle_nodes/CCParticleExamples.h"
+#include "particle_nodes/CCParticleSystemQuad.h"
+#include "tilemap_parallax_nodes/CCParallaxNode.h"
 #include "platform/CCFileUtils.h"
 #include "platform/CCImage.h"
 #include "platform/CCTime.h"
@@ -235,6 +239,15 @@ const char kTmx[] =
     "<data encoding=\"base64\">AQAAAAIAAAADAAAAAAAAAA==</data></layer>"
     "<objectgroup name=\"g\"><object name=\"o\" x=\"1\" y=\"2\" width=\"3\" height=\"4\"/></objectgroup></map>";
 
+// A small fountain of particles drawn with the glyph page.
+const char kParticlePlist[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>"
+    "<key>maxParticles</key><integer>6</integer><key>angle</key><real>90</real>"
+    "<key>duration</key><real>-1</real><key>particleLifespan</key><real>0.5</real>"
+    "<key>startParticleSize</key><real>3</real><key>startColorAlpha</key><real>1</real>"
+    "<key>speed</key><real>10</real><key>textureFileName</key><string>fuzz_glyphs.png</string>"
+    "</dict></plist>";
+
 struct Harness
 {
     FuzzApplication application;
@@ -298,6 +311,7 @@ Harness &harness()
         sheet << "</dict><key>metadata</key><dict><key>format</key><integer>2</integer><key>textureFileName</key>"
               << "<string>CCControlColourPickerSpriteSheet.png</string></dict></dict></plist>\n";
         sheet.close();
+        std::ofstream(g_home + "/fuzz.plist") << kParticlePlist;
         setenv("ALSOFT_DRIVERS", "null", 0);
         host::SurfaceConfig config;
         config.width = 64;
@@ -782,6 +796,60 @@ void pushPool(Harness &h)
         lua_call(L, 0, 1);
         add(L, pool);
     }
+    // Menus and items of every kind: a menu in the scene holding a label, a font, an image and a toggle
+    // item (one with a script tap handler), an item of each kind outside any menu, an empty image item, a
+    // parallax node in the scene with a parallax child, a particle system read from a property list in the
+    // scene, a preset, a quad system made by new, a batch node in the scene holding a system, and the
+    // property list's name.
+    CCMenuItemFont *fontItem = CCMenuItemFont::create("A");
+    CCMenuItemLabel *labelItem = CCMenuItemLabel::create(CCLabelBMFont::create("AB", "fuzz.fnt"));
+    CCMenuItemImage *imageItem = CCMenuItemImage::create("fuzz_glyphs.png", "fuzz_glyphs.png", "fuzz_glyphs.png");
+    CCMenuItemToggle *toggle = CCMenuItemToggle::create(CCMenuItemFont::create("on"));
+    toggle->addSubItem(CCMenuItemFont::create("off"));
+    CCMenu *menu = CCMenu::create();
+    for (CCMenuItem *menuItem : {static_cast<CCMenuItem *>(fontItem), static_cast<CCMenuItem *>(labelItem),
+                                 static_cast<CCMenuItem *>(imageItem), static_cast<CCMenuItem *>(toggle)}) {
+        if (menuItem) {
+            menu->addChild(menuItem);
+        }
+    }
+    h.scene->addChild(menu);
+    addObject(h, pool, menu, "CCMenu");
+    addObject(h, pool, fontItem, "CCMenuItemFont");
+    if (labelItem) {
+        addObject(h, pool, labelItem, "CCMenuItemLabel");
+    }
+    if (imageItem) {
+        addObject(h, pool, imageItem, "CCMenuItemImage");
+    }
+    addObject(h, pool, toggle, "CCMenuItemToggle");
+    luaL_loadstring(L, "(...):registerScriptTapHandler(function(tag, item) return tag end)");
+    h.engine->getLuaStack()->pushCCObject(fontItem, "CCMenuItemFont");
+    lua_call(L, 1, 0);
+    addObject(h, pool, CCMenuItemSprite::create(CCSprite::createWithTexture(glyphs), CCSprite::createWithTexture(glyphs)),
+              "CCMenuItemSprite");
+    if (CCMenuItemAtlasFont *atlasItem = CCMenuItemAtlasFont::create("AB", "fuzz_glyphs.png", 4, 4, 'A')) {
+        addObject(h, pool, atlasItem, "CCMenuItemAtlasFont");
+    }
+    addObject(h, pool, CCMenuItemImage::create(), "CCMenuItemImage");
+    CCParallaxNode *parallax = CCParallaxNode::create();
+    parallax->addChild(CCSprite::createWithTexture(glyphs), 1, CCPoint(0.5f, 0.5f), CCPoint(1, 2));
+    h.scene->addChild(parallax);
+    addObject(h, pool, parallax, "CCParallaxNode");
+    lua_pushstring(L, "fuzz.plist");
+    add(L, pool);
+    if (CCParticleSystemQuad *fountain = CCParticleSystemQuad::create("fuzz.plist")) {
+        h.scene->addChild(fountain);
+        addObject(h, pool, fountain, "CCParticleSystemQuad");
+    }
+    addObject(h, pool, CCParticleSun::create(), "CCParticleSun");
+    luaL_loadstring(L, "return CCParticleSystemQuad:new_local()");
+    lua_call(L, 0, 1);
+    add(L, pool);
+    CCParticleBatchNode *particles = CCParticleBatchNode::createWithTexture(glyphs, 8);
+    particles->addChild(CCParticleSystemQuad::create("fuzz.plist"));
+    h.scene->addChild(particles);
+    addObject(h, pool, particles, "CCParticleBatchNode");
 }
 
 } // namespace
@@ -841,6 +909,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     while (!host::ui::Window::main().subviews().empty()) {
         host::ui::Window::main().subviews().back()->removeFromSuperview();
     }
+    // The class-wide font of menu items goes back to its start, so that each input's items start alike.
+    CCMenuItemFont::setFontSize(32);
+    CCMenuItemFont::setFontName("Marker Felt");
     // Animations the calls filed go with the cache; the next input's pool makes a new one.
     CCAnimationCache::purgeSharedAnimationCache();
     // Observers the calls added to the shared centre go with it; the next input's pool makes a new one.

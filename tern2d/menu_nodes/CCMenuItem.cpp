@@ -416,6 +416,11 @@ CCMenuItemSprite::CCMenuItemSprite()
 {
 }
 
+CCMenuItemSprite *CCMenuItemSprite::create(CCNode *normalSprite, CCNode *selectedSprite)
+{
+    return create(normalSprite, selectedSprite, nullptr, nullptr, nullptr);
+}
+
 CCMenuItemSprite *CCMenuItemSprite::create(CCNode *normalSprite, CCNode *selectedSprite, CCNode *disabledSprite)
 {
     return create(normalSprite, selectedSprite, disabledSprite, nullptr, nullptr);

@@ -162,6 +162,8 @@ class CCMenuItemSprite : public CCMenuItem
 public:
     CCMenuItemSprite();
 
+    // Without a disabled image.
+    static CCMenuItemSprite *create(CCNode *normalSprite, CCNode *selectedSprite);
     static CCMenuItemSprite *create(CCNode *normalSprite, CCNode *selectedSprite, CCNode *disabledSprite);
     static CCMenuItemSprite *create(CCNode *normalSprite, CCNode *selectedSprite, CCNode *disabledSprite,
                                     CCObject *target, SEL_MenuHandler selector);

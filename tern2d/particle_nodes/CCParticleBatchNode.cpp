@@ -70,6 +70,11 @@ bool CCParticleBatchNode::initWithFile(const char *imagePath, unsigned int capac
 
 bool CCParticleBatchNode::initWithTexture(CCTexture2D *texture, unsigned int capacity)
 {
+    // Its children draw with the batch's texture: without one there is nothing to batch.
+    if (!texture) {
+        CCLog("CCParticleBatchNode: no texture given");
+        return false;
+    }
     CCTextureAtlas *atlas = new CCTextureAtlas();
     if (!atlas->initWithTexture(texture, capacity)) {
         atlas->release();

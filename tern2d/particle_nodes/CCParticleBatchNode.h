@@ -22,6 +22,7 @@ public:
     CCParticleBatchNode();
     virtual ~CCParticleBatchNode();
 
+    // Null without a texture.
     static CCParticleBatchNode *createWithTexture(CCTexture2D *texture, unsigned int capacity = kDefaultCapacity);
     // The texture cache's image at `imagePath`; null when it cannot be loaded.
     static CCParticleBatchNode *create(const char *imagePath, unsigned int capacity = kDefaultCapacity);

@@ -67,6 +67,15 @@ void CCParallaxNode::addChild(CCNode *child, unsigned int z, const CCPoint &rati
         CCLog("CCParallaxNode::addChild: null child refused");
         return;
     }
+    // The record does not retain its child: it may only name a node this node holds, or a visit would move
+    // a node that another parent (or nobody) keeps.
+    if (child->getParent()) {
+        CCLog("CCParallaxNode::addChild: the child already has a parent; not added");
+        return;
+    }
+    CCNode::addChild(child, static_cast<int>(z), child->getTag());
+    if (child->getParent() != this)
+        return; // refused by the node tree (logged there)
     if (!m_pParallaxArray)
         m_pParallaxArray = ccArrayNew(5);
     CCPointObject *record = CCPointObject::pointWithCCPoint(ratio, offset);
@@ -75,7 +84,6 @@ void CCParallaxNode::addChild(CCNode *child, unsigned int z, const CCPoint &rati
 
     const CCPoint &pos = getPosition();
     child->setPosition(CCPoint(pos.x * ratio.x + offset.x, pos.y * ratio.y + offset.y));
-    CCNode::addChild(child, static_cast<int>(z), child->getTag());
 }
 
 void CCParallaxNode::removeChild(CCNode *child, bool cleanup)
