@@ -2,63 +2,41 @@
 // the audio component's keyword name and overloads, attribute defaults, render and controller components,
 // scene and UI files loaded by script, UI animations played by name, and the shared readers and manager,
 // which scripts end only with purge.
-#include "DirectorLuaTest.h"
+#include "SceneLuaTest.h"
 
 #include "Studio/Action/CCActionManager.h"
 #include "Studio/Reader/GUIReader.h"
 #include "Studio/Reader/SceneReader.h"
-#include "cocoa/CCAutoreleasePool.h"
-#include "layers_scenes_transitions_nodes/CCScene.h"
 #include "platform/CCFileUtils.h"
 
 using namespace tern2d;
 using namespace tern2d::extension;
-using luatest::DirectorLuaTest;
+using luatest::SceneLuaTest;
 
 namespace {
 
 const std::string kFixtures = VANTOR_FIXTURES_DIR;
 
-class ComponentReaderBindingTest : public DirectorLuaTest
+class ComponentReaderBindingTest : public SceneLuaTest
 {
 protected:
     void SetUp() override
     {
-        DirectorLuaTest::SetUp();
-        ASSERT_EQ(run(luatest::kCallHelpers), "");
+        SceneLuaTest::SetUp();
         CCFileUtils::sharedFileUtils()->addSearchPath((kFixtures + "/").c_str());
-        scene = CCScene::create();
-        director->runWithScene(scene);
-        frame();
-        stack->pushCCObject(scene, "CCScene");
-        lua_setglobal(L, "scene");
-        setPath("beep", kFixtures + "/luabinding/components/beep.wav");
-        setPath("shopFile", kFixtures + "/luabinding/components/shop.json");
-        setPath("sceneFile", kFixtures + "/scene/scene.json");
+        setGlobalString("beep", kFixtures + "/luabinding/components/beep.wav");
+        setGlobalString("shopFile", kFixtures + "/luabinding/components/shop.json");
+        setGlobalString("sceneFile", kFixtures + "/scene/scene.json");
     }
     void TearDown() override
     {
-        run("scene = nil");
         GUIReader::purge();
         ActionManager::purge();
         if (SceneReader::existingSharedReader()) {
             SceneReader::existingSharedReader()->purge();
         }
-        DirectorLuaTest::TearDown();
+        SceneLuaTest::TearDown();
     }
-    void setPath(const char *global, const std::string &path)
-    {
-        lua_pushstring(L, path.c_str());
-        lua_setglobal(L, global);
-    }
-    std::vector<std::string> lines(const std::string &code)
-    {
-        records().clear();
-        EXPECT_EQ(run(code), "");
-        return records();
-    }
-
-    CCScene *scene = nullptr;
 };
 
 TEST_F(ComponentReaderBindingTest, AudioComponentReachesItsKeywordNameAndOverloads)
@@ -118,8 +96,7 @@ TEST_F(ComponentReaderBindingTest, AttributeRenderAndControllerComponents)
                   "0 0 false nil",
                   "3 1.5 true text error in function 'getInt'.\n     argument #3 is 'number'; '[no object]' expected.\n",
                   "true CCComRender nil", "true CCSprite", "CCComController CCInputDelegate true", "false true"}));
-    CCPoolManager::sharedPoolManager()->pop();
-    CCPoolManager::sharedPoolManager()->push();
+    nextFrame();
     EXPECT_EQ(lines("record(err(function() return controller.__CCInputDelegate__ end))"),
               (std::vector<std::string>{"invalid 'self' in accessing variable '__CCInputDelegate__'"}));
 }

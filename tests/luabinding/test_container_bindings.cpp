@@ -2,29 +2,21 @@
 // bindings: unsigned results and index conversions, live sizes, argument counts, the scroll interface
 // face, virtual dispatch through a base class's entries, tracked parameters and touch groups, and the
 // life of script-made objects.
-#include "DirectorLuaTest.h"
+#include "SceneLuaTest.h"
 
-#include "cocoa/CCAutoreleasePool.h"
-#include "layers_scenes_transitions_nodes/CCScene.h"
 #include "touch_dispatcher/CCTouch.h"
 
 using namespace tern2d;
-using luatest::DirectorLuaTest;
+using luatest::SceneLuaTest;
 
 namespace {
 
-class ContainerBindingTest : public DirectorLuaTest
+class ContainerBindingTest : public SceneLuaTest
 {
 protected:
     void SetUp() override
     {
-        DirectorLuaTest::SetUp();
-        ASSERT_EQ(run(luatest::kCallHelpers), "");
-        CCScene *scene = CCScene::create();
-        director->runWithScene(scene);
-        frame();
-        stack->pushCCObject(scene, "CCScene");
-        lua_setglobal(L, "scene");
+        SceneLuaTest::SetUp();
         // Touches and events have no script constructor.
         stack->pushCCObject(nativeTouch, "CCTouch");
         lua_setglobal(L, "touch");
@@ -33,21 +25,10 @@ protected:
     }
     void TearDown() override
     {
-        run("scene, touch, event = nil");
+        run("touch, event = nil");
         nativeTouch->release();
         nativeEvent->release();
-        DirectorLuaTest::TearDown();
-    }
-    std::vector<std::string> lines(const std::string &code)
-    {
-        records().clear();
-        EXPECT_EQ(run(code), "");
-        return records();
-    }
-    static void nextFrame()
-    {
-        CCPoolManager::sharedPoolManager()->pop();
-        CCPoolManager::sharedPoolManager()->push();
+        SceneLuaTest::TearDown();
     }
 
     CCTouch *nativeTouch = new CCTouch();

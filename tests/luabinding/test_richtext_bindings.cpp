@@ -1,45 +1,25 @@
 // Rich text driven from Lua through the real bindings: the element factories' conversions and refusals, the
 // removal overloads, a live content size, the life of script-made elements, and a line of text, image and
 // node drawn into the headless surface.
-#include "DirectorLuaTest.h"
+#include "SceneLuaTest.h"
 
 #include "Studio/GUI/UIWidgets/RichText.h"
-#include "cocoa/CCAutoreleasePool.h"
-#include "layers_scenes_transitions_nodes/CCScene.h"
 #include "support/ImageCompare.h"
 
 using namespace tern2d;
-using luatest::DirectorLuaTest;
+using luatest::SceneLuaTest;
 
 namespace {
 
 const std::string kFixtures = VANTOR_FIXTURES_DIR;
 
-class RichTextBindingTest : public DirectorLuaTest
+class RichTextBindingTest : public SceneLuaTest
 {
 protected:
     void SetUp() override
     {
-        DirectorLuaTest::SetUp();
-        ASSERT_EQ(run(luatest::kCallHelpers), "");
-        CCScene *scene = CCScene::create();
-        director->runWithScene(scene);
-        frame();
-        stack->pushCCObject(scene, "CCScene");
-        lua_setglobal(L, "scene");
-        lua_pushstring(L, (kFixtures + "/ui/swatch.png").c_str());
-        lua_setglobal(L, "swatch");
-    }
-    void TearDown() override
-    {
-        run("scene = nil");
-        DirectorLuaTest::TearDown();
-    }
-    std::vector<std::string> lines(const std::string &code)
-    {
-        records().clear();
-        EXPECT_EQ(run(code), "");
-        return records();
+        SceneLuaTest::SetUp();
+        setGlobalString("swatch", kFixtures + "/ui/swatch.png");
     }
 };
 
@@ -124,8 +104,7 @@ TEST_F(RichTextBindingTest, ScriptMadeElementsAndDeadRichTextsAreSafe)
               (std::vector<std::string>{"object still held elsewhere, not destroyed in function 'delete'",
                                         "invalid 'self' in function 'init'"}));
     ASSERT_EQ(run("held = nil collectgarbage() collectgarbage()"), "");
-    CCPoolManager::sharedPoolManager()->pop();
-    CCPoolManager::sharedPoolManager()->push();
+    nextFrame();
     EXPECT_EQ(lines(R"(
         rich:formatText()
         record(rich:getContentSize().width > 0, err(dead.formatText, dead))

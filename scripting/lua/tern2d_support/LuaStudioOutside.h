@@ -3,19 +3,12 @@
 // userdata when a script ends it and refuses to end the shared reader behind its shared pointer.
 #pragma once
 
-#include "tolua++.h"
+#include "tern2d_support/LuaStudioWidgets.h"
 
-#include "Studio/GUI/UIWidgets/RichText.h"
 #include "Studio/Reader/SceneReader.h"
 
 namespace tern2d {
 namespace lua_studio {
-
-using RichElement = ui::RichElement;
-using RichElementText = ui::RichElementText;
-using RichElementImage = ui::RichElementImage;
-using RichElementCustomNode = ui::RichElementCustomNode;
-using RichText = ui::RichText;
 
 bool richElementTextInit(RichElementText *self, int tag, const ccColor3B &color, GLubyte opacity, const char *text,
                          const char *fontName, float fontSize);

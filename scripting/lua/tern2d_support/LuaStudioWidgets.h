@@ -17,6 +17,7 @@
 #include "Studio/GUI/UIWidgets/LabelAtlas.h"
 #include "Studio/GUI/UIWidgets/LabelBMFont.h"
 #include "Studio/GUI/UIWidgets/LoadingBar.h"
+#include "Studio/GUI/UIWidgets/RichText.h"
 #include "Studio/GUI/UIWidgets/Slider.h"
 #include "Studio/GUI/UIWidgets/TextField.h"
 #include "Studio/GUI/UIWidgets/ScrollWidget/ListView.h"
@@ -46,6 +47,11 @@ using UIScrollInterface = ui::UIScrollInterface;
 using LinearLayoutParameter = ui::LinearLayoutParameter;
 using UIRelativeLayoutParameter = ui::RelativeLayoutParameter;
 using TouchGroup = ui::TouchGroup;
+using RichElement = ui::RichElement;
+using RichElementText = ui::RichElementText;
+using RichElementImage = ui::RichElementImage;
+using RichElementCustomNode = ui::RichElementCustomNode;
+using RichText = ui::RichText;
 
 using BrightStyle = ui::BrightStyle;
 using WidgetType = ui::WidgetType;
