@@ -32,6 +32,11 @@
 #include "Studio/GUI/UIWidgets/LabelBMFont.h"
 #include "Studio/GUI/UIWidgets/Slider.h"
 #include "Studio/GUI/UIWidgets/TextField.h"
+#include "Studio/GUI/System/TouchGroup.h"
+#include "Studio/GUI/UIWidgets/RichText.h"
+#include "Studio/GUI/UIWidgets/ScrollWidget/ListView.h"
+#include "Studio/GUI/UIWidgets/ScrollWidget/PageView.h"
+#include "Studio/Components/CCComAttribute.h"
 #include "cocoa/CCDictionary.h"
 #include "cocoa/CCString.h"
 #include "actions/CCActionCatmullRom.h"
@@ -850,6 +855,28 @@ void pushPool(Harness &h)
     particles->addChild(CCParticleSystemQuad::create("fuzz.plist"));
     h.scene->addChild(particles);
     addObject(h, pool, particles, "CCParticleBatchNode");
+    // Containers, layout parameters, rich text and a component: a list with an item and a page view with a
+    // page in a touch group in the scene, a scroll view, a relative parameter, a rich text with a text
+    // element, an attribute component.
+    ui::TouchGroup *group = ui::TouchGroup::create();
+    ui::ListView *list = ui::ListView::create();
+    list->pushBackCustomItem(ui::Button::create());
+    ui::PageView *pages = ui::PageView::create();
+    pages->addPage(ui::Layout::create());
+    group->addWidget(list);
+    group->addWidget(pages);
+    h.scene->addChild(group);
+    addObject(h, pool, group, "TouchGroup");
+    addObject(h, pool, list, "ListView");
+    addObject(h, pool, pages, "PageView");
+    addObject(h, pool, ui::ScrollView::create(), "ScrollView");
+    addObject(h, pool, ui::RelativeLayoutParameter::create(), "UIRelativeLayoutParameter");
+    ui::RichText *rich = ui::RichText::create();
+    ui::RichElementText *run = ui::RichElementText::create(1, ccc3(1, 2, 3), 255, "ab", "Helvetica", 8);
+    rich->pushBackElement(run);
+    addObject(h, pool, rich, "RichText");
+    addObject(h, pool, run, "RichElementText");
+    addObject(h, pool, extension::CCComAttribute::create(), "CCComAttribute");
 }
 
 } // namespace

@@ -61,7 +61,7 @@ TEST(StudioRegistration, CallsMatchTheListingInOrder)
     };
     EXPECT_EQ(count("cclass "), 45);
     EXPECT_EQ(count("constant "), 95);
-    EXPECT_EQ(count("variable "), 1); // the other three pseudo-variables join with their classes
+    EXPECT_EQ(count("variable "), 4);
 }
 
 TEST(StudioRegistration, TypeNamesAreDeclaredFirstInTheirOrder)

@@ -34,6 +34,8 @@ public:
     virtual ~SceneReader();
 
     static SceneReader *sharedSceneReader();
+    // The shared reader if there is one, without making it.
+    static SceneReader *existingSharedReader() { return _sharedReader; }
     static const char *sceneReaderVersion();
 
     // The scene's root node. A file that cannot be read leaves the last root in place and answers it; a

@@ -2,6 +2,8 @@
 // and the editor readers' enumerations that the bound functions take and return.
 #pragma once
 
+#include "Studio/Reader/SceneReader.h"
+
 namespace tern2d {
 namespace lua_studio {
 
@@ -94,8 +96,9 @@ const int RELATIVE_LOCATION_BELOW_RIGHTALIGN = 21;
 const int LAYOUT_PARAMETER_NONE = 0;
 const int LAYOUT_PARAMETER_LINEAR = 1;
 const int LAYOUT_PARAMETER_RELATIVE = 2;
-const int ATTACH_EMPTY_NODE = 0;
-const int ATTACH_RENDER_NODE = 1;
+// The scene reader's own enumerators, so that code seeing both namespaces finds one name.
+using extension::ATTACH_EMPTY_NODE;
+using extension::ATTACH_RENDER_NODE;
 const int DEFAULT = 0;
 const int RICH_TEXT = 0;
 const int RICH_IMAGE = 1;

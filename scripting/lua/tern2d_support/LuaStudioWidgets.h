@@ -8,6 +8,7 @@
 #include "Studio/GUI/BaseClasses/Widget.h"
 #include "Studio/GUI/Layouts/Layout.h"
 #include "Studio/GUI/Layouts/LayoutParameter.h"
+#include "Studio/GUI/System/TouchGroup.h"
 #include "Studio/GUI/System/UIHelper.h"
 #include "Studio/GUI/UIWidgets/Button.h"
 #include "Studio/GUI/UIWidgets/CheckBox.h"
@@ -16,8 +17,12 @@
 #include "Studio/GUI/UIWidgets/LabelAtlas.h"
 #include "Studio/GUI/UIWidgets/LabelBMFont.h"
 #include "Studio/GUI/UIWidgets/LoadingBar.h"
+#include "Studio/GUI/UIWidgets/RichText.h"
 #include "Studio/GUI/UIWidgets/Slider.h"
 #include "Studio/GUI/UIWidgets/TextField.h"
+#include "Studio/GUI/UIWidgets/ScrollWidget/ListView.h"
+#include "Studio/GUI/UIWidgets/ScrollWidget/PageView.h"
+#include "Studio/GUI/UIWidgets/ScrollWidget/ScrollView.h"
 
 namespace tern2d {
 namespace lua_studio {
@@ -35,6 +40,18 @@ using LabelBMFont = ui::LabelBMFont;
 using LoadingBar = ui::LoadingBar;
 using Slider = ui::Slider;
 using TextField = ui::TextField;
+using ScrollView = ui::ScrollView;
+using PageView = ui::PageView;
+using ListView = ui::ListView;
+using UIScrollInterface = ui::UIScrollInterface;
+using LinearLayoutParameter = ui::LinearLayoutParameter;
+using UIRelativeLayoutParameter = ui::RelativeLayoutParameter;
+using TouchGroup = ui::TouchGroup;
+using RichElement = ui::RichElement;
+using RichElementText = ui::RichElementText;
+using RichElementImage = ui::RichElementImage;
+using RichElementCustomNode = ui::RichElementCustomNode;
+using RichText = ui::RichText;
 
 using BrightStyle = ui::BrightStyle;
 using WidgetType = ui::WidgetType;
@@ -46,6 +63,10 @@ using LayoutType = ui::LayoutType;
 using LayoutBackGroundColorType = ui::LayoutBackGroundColorType;
 using LayoutClippingType = ui::LayoutClippingType;
 using LoadingBarType = ui::LoadingBarType;
+using SCROLLVIEW_DIR = ui::SCROLLVIEW_DIR;
+using ListViewGravity = ui::ListViewGravity;
+using LinearGravity = ui::LinearGravity;
+using RelativeAlign = ui::RelativeAlign;
 
 } // namespace lua_studio
 

@@ -38,10 +38,52 @@ int classIndex(lua_State *L)
     return 1;
 }
 
+// Whether `key` (at 2) names a variable of the userdata at 1's classes that has a getter and no setter.
+bool isReadOnlyVariable(lua_State *L)
+{
+    if (lua_type(L, 2) != LUA_TSTRING || !lua_getmetatable(L, 1)) {
+        return false;
+    }
+    const int top = lua_gettop(L) - 1;
+    bool readOnly = false;
+    while (lua_istable(L, -1)) {
+        const auto has = [L](const char *table) {
+            lua_pushstring(L, table);
+            lua_rawget(L, -2);
+            bool found = false;
+            if (lua_istable(L, -1)) {
+                lua_pushvalue(L, 2);
+                lua_rawget(L, -2);
+                found = !lua_isnil(L, -1);
+                lua_pop(L, 1);
+            }
+            lua_pop(L, 1);
+            return found;
+        };
+        if (has(".set")) {
+            break;
+        }
+        if (has(".get")) {
+            readOnly = true;
+            break;
+        }
+        if (!lua_getmetatable(L, -1)) {
+            break;
+        }
+        lua_remove(L, -2);
+    }
+    lua_settop(L, top);
+    return readOnly;
+}
+
 // __newindex(object, key, value).
 int classNewindex(lua_State *L)
 {
     if (lua_type(L, 1) != LUA_TTABLE) {
+        // The runtime would keep the value in the object's own fields, where it hides the variable.
+        if (isReadOnlyVariable(L)) {
+            return luaL_error(L, "read-only variable '%s' cannot be assigned", lua_tostring(L, 2));
+        }
         return s_runtimeNewindex(L);
     }
     lua_settop(L, 3);

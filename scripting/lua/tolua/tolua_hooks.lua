@@ -35,6 +35,13 @@ if flags and flags.n == 'Studio' then
                          'Slider', 'TextField'}) do
     _push_functions[name] = 'toluafix_pushccobject'
   end
+  -- Containers, layout parameters, rich text, components, readers and UI actions.
+  for _, name in ipairs({'ScrollView', 'PageView', 'ListView', 'LinearLayoutParameter',
+                         'UIRelativeLayoutParameter', 'TouchGroup', 'RichElement', 'RichElementText',
+                         'RichElementImage', 'RichElementCustomNode', 'RichText', 'CCComController', 'CCComAudio',
+                         'CCComAttribute', 'CCComRender', 'ActionManager', 'GUIReader', 'ActionObject'}) do
+    _push_functions[name] = 'toluafix_pushccobject'
+  end
 end
 
 -- A LUA_FUNCTION parameter is a Lua function stored under a new script handler id.

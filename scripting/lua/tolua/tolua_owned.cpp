@@ -290,7 +290,8 @@ void toluafix_remove_plain_object(lua_State *L, void *ptr)
 {
     // The classes scripts reach by plain push whose objects the engine destroys on its own (purges, the
     // director's end, the audio engine's end). A derived class shares its root's cache.
-    static const char *const kRoots[] = {"CCEGLViewProtocol", "CCFileUtils", "CCUserDefault", "SimpleAudioEngine"};
+    static const char *const kRoots[] = {"CCEGLViewProtocol", "CCFileUtils", "CCUserDefault", "SimpleAudioEngine",
+                                         "SceneReader"};
     if (!ptr) {
         return;
     }

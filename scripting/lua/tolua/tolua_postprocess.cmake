@@ -41,6 +41,9 @@ string(REPLACE "self->getQuads();\n    tolua_pushusertype(tolua_S,(void*)tolua_r
   "self->getQuads();\n    toluafix_pushbufferview(tolua_S,(void*)tolua_ret,\"ccV3F_C4B_T2F_Quad\");" code "${code}")
 string(REPLACE " tolua_pushmemberview(tolua_S,1,(void*)&self->__CCBlendProtocol__,"
   " tolua_pushobjectview(tolua_S,self,(void*)static_cast<CCBlendProtocol*>(self)," code "${code}")
+# Likewise the scroll and input interfaces of the widget package's containers and controller component.
+string(REGEX REPLACE " tolua_pushmemberview\\(tolua_S,1,\\(void\\*\\)&self->__([A-Za-z][A-Za-z0-9]*)__,"
+  " tolua_pushobjectview(tolua_S,self,(void*)static_cast<\\1*>(self)," code "${code}")
 # A second native base that is an interface (the game's animation listener face of its listener layer) is
 # read through a view tied to the object, detached when the object dies.
 string(REGEX REPLACE " tolua_pushusertype\\(tolua_S,\\(void\\*\\)static_cast<([A-Za-z_][A-Za-z0-9_]*)\\*>\\(self\\), "

@@ -1,0 +1,33 @@
+// Script functions of the widget and animation package that are not the native operation as it stands: a text
+// element refuses a nil text or font name, and the scene reader, reached by plain push, detaches its
+// userdata when a script ends it and refuses to end the shared reader behind its shared pointer.
+#pragma once
+
+#include "tern2d_support/LuaStudioWidgets.h"
+
+#include "Studio/Reader/SceneReader.h"
+
+namespace tern2d {
+namespace lua_studio {
+
+bool richElementTextInit(RichElementText *self, int tag, const ccColor3B &color, GLubyte opacity, const char *text,
+                         const char *fontName, float fontSize);
+RichElementText *richElementTextCreate(int tag, const ccColor3B &color, GLubyte opacity, const char *text,
+                                       const char *fontName, float fontSize);
+
+// The native purge, which ends the shared reader whichever reader it is called on, after detaching the
+// shared reader's userdata.
+void sceneReaderPurge(extension::SceneReader *self, lua_State *L);
+
+} // namespace lua_studio
+
+namespace extension {
+
+// The generated delete and collector of SceneReader, found by argument-dependent lookup: the shared reader
+// is never destroyed through them (delete raises a Lua error, the collector leaves it), any other reader is
+// destroyed with its userdata detached.
+void tolua_delete_object(lua_State *L, SceneReader *self);
+void tolua_collect_object(lua_State *L, SceneReader *self);
+
+} // namespace extension
+} // namespace tern2d
