@@ -13,6 +13,8 @@
 #include <vector>
 
 // The SDK's version text: the "clientVersion" header, the record's "sdkversion", the start-up header.
+class TZMGBaseModel;
+
 extern const char *const kTZMGSDKVersion; // "1.08.015"
 
 class TZMGGameInfo
@@ -73,6 +75,9 @@ public:
     std::vector<std::string> interfaceArr;
     // "nomalpay" while the store's own payment runs, else "" or nil.
     vesk::Text singelPayFlag;
+    // The goods information of the payment in progress, held for the store; the SDK itself neither sets
+    // nor reads it.
+    std::shared_ptr<TZMGBaseModel> payGoodInfoModel;
 
     // The host delegates, held weakly.
     void setDatasource(const std::weak_ptr<TZMGGameInfoDataSource> &value) { m_datasource = value; }
