@@ -20,6 +20,27 @@ using namespace tern2d;
 
 namespace luatest {
 
+CCDirector *startHeadlessDirector(std::unique_ptr<host::GLSurface> &surface, CCManualTimeSource &clock)
+{
+    host::SurfaceConfig config;
+    config.width = 64;
+    config.height = 64;
+    surface = host::createSurface(config, /*headless=*/true);
+    if (!surface || !surface->makeCurrent()) {
+        ADD_FAILURE() << "no headless EGL surface";
+        return nullptr;
+    }
+    glViewport(0, 0, 64, 64);
+    ccGLInvalidateStateCache();
+    CCTime::setTimeSource(&clock);
+    CCDirector::sharedDirector()->end();
+    CCDirector::sharedDirector()->mainLoop();
+    CCDirector *director = CCDirector::sharedDirector();
+    director->setOpenGLView(new CCEGLView(surface.get()));
+    director->setProjection(kCCDirectorProjection2D);
+    return director;
+}
+
 void DirectorLuaTest::SetUp()
 {
     char pattern[] = "/tmp/luabinding-home-XXXXXX";
@@ -32,20 +53,8 @@ void DirectorLuaTest::SetUp()
     host::UserDefaultsStore::standard().reload();
     CCUserDefault::purgeSharedUserDefault();
 
-    host::SurfaceConfig config;
-    config.width = 64;
-    config.height = 64;
-    surface = host::createSurface(config, /*headless=*/true);
-    ASSERT_NE(surface, nullptr) << "no headless EGL surface";
-    ASSERT_TRUE(surface->makeCurrent());
-    glViewport(0, 0, 64, 64);
-    ccGLInvalidateStateCache();
-    CCTime::setTimeSource(&clock);
-    CCDirector::sharedDirector()->end();
-    CCDirector::sharedDirector()->mainLoop();
-    director = CCDirector::sharedDirector();
-    director->setOpenGLView(new CCEGLView(surface.get()));
-    director->setProjection(kCCDirectorProjection2D);
+    director = startHeadlessDirector(surface, clock);
+    ASSERT_NE(director, nullptr);
     application = std::make_unique<TestApplication>();
     LuaTest::SetUp();
 }

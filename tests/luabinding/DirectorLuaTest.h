@@ -19,6 +19,11 @@
 
 namespace luatest {
 
+// Makes a 64 x 64 headless surface current and gives the shared director, restarted, a GL view on it with
+// the 2D projection and `clock` as its time source. Answers the director, or null when no surface could be
+// made.
+tern2d::CCDirector *startHeadlessDirector(std::unique_ptr<host::GLSurface> &surface,
+                                          tern2d::CCManualTimeSource &clock);
 
 class DirectorLuaTest : public LuaTest
 {

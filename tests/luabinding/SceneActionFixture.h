@@ -2,6 +2,7 @@
 // the action tests.
 #pragma once
 
+#include "DirectorLuaTest.h"
 #include "LuaTestFixture.h"
 
 #include <GLES2/gl2.h>
@@ -40,20 +41,8 @@ class SceneActionTest : public LuaTest
 protected:
     void SetUp() override
     {
-        host::SurfaceConfig config;
-        config.width = 64;
-        config.height = 64;
-        surface = host::createSurface(config, /*headless=*/true);
-        ASSERT_NE(surface, nullptr) << "no headless EGL surface";
-        ASSERT_TRUE(surface->makeCurrent());
-        glViewport(0, 0, 64, 64);
-        ccGLInvalidateStateCache();
-        CCTime::setTimeSource(&clock);
-        CCDirector::sharedDirector()->end();
-        CCDirector::sharedDirector()->mainLoop();
-        director = CCDirector::sharedDirector();
-        director->setOpenGLView(new CCEGLView(surface.get()));
-        director->setProjection(kCCDirectorProjection2D);
+        director = startHeadlessDirector(surface, clock);
+        ASSERT_NE(director, nullptr);
         LuaTest::SetUp();
         ASSERT_EQ(run(kHelpers), "");
         scene = CCScene::create();

@@ -365,20 +365,8 @@ class DrawingTest : public GlobalFunctionTest
 protected:
     void SetUp() override
     {
-        host::SurfaceConfig config;
-        config.width = 64;
-        config.height = 64;
-        surface = host::createSurface(config, /*headless=*/true);
-        ASSERT_NE(surface, nullptr) << "no headless EGL surface";
-        ASSERT_TRUE(surface->makeCurrent());
-        glViewport(0, 0, 64, 64);
-        ccGLInvalidateStateCache();
-        CCTime::setTimeSource(&clock);
-        CCDirector::sharedDirector()->end();
-        CCDirector::sharedDirector()->mainLoop();
-        director = CCDirector::sharedDirector();
-        director->setOpenGLView(new CCEGLView(surface.get()));
-        director->setProjection(kCCDirectorProjection2D);
+        director = luatest::startHeadlessDirector(surface, clock);
+        ASSERT_NE(director, nullptr);
         GlobalFunctionTest::SetUp();
         host::MainQueue::shared().bindToCurrentThread();
         CCScene *scene = CCScene::create();

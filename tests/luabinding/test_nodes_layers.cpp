@@ -44,20 +44,8 @@ protected:
         early = new CCNode();
         early->init();
 
-        host::SurfaceConfig config;
-        config.width = 64;
-        config.height = 64;
-        surface = host::createSurface(config, /*headless=*/true);
-        ASSERT_NE(surface, nullptr) << "no headless EGL surface";
-        ASSERT_TRUE(surface->makeCurrent());
-        glViewport(0, 0, 64, 64);
-        ccGLInvalidateStateCache();
-        CCTime::setTimeSource(&clock);
-        CCDirector::sharedDirector()->end();
-        CCDirector::sharedDirector()->mainLoop();
-        director = CCDirector::sharedDirector();
-        director->setOpenGLView(new CCEGLView(surface.get()));
-        director->setProjection(kCCDirectorProjection2D);
+        director = luatest::startHeadlessDirector(surface, clock);
+        ASSERT_NE(director, nullptr);
 
         LuaTest::SetUp();
         ASSERT_EQ(run(kHelpers), "");
