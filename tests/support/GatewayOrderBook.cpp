@@ -1,5 +1,6 @@
 #include "support/GatewayOrderBook.h"
 
+#include "support/GatewayHelpers.h"
 #include "support/PublisherGateway.h"
 
 #include <json/json.h>
@@ -22,19 +23,6 @@ std::string compact(const Json::Value& value)
     writer["indentation"] = "";
     writer["emitUTF8"] = true;
     return Json::writeString(writer, value);
-}
-
-// Strict: one JSON object, nothing after it.
-std::optional<Json::Value> parseObject(const std::string& text)
-{
-    Json::CharReaderBuilder builder;
-    Json::CharReaderBuilder::strictMode(&builder.settings_);
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    Json::Value root;
-    std::string errors;
-    if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors) || !root.isObject())
-        return std::nullopt;
-    return root;
 }
 
 GatewayReply refusal(int code, const std::string& message, const std::string& why)
@@ -184,7 +172,7 @@ std::vector<BookOrder> GatewayOrderBook::orders() const
 
 GatewayReply GatewayOrderBook::create(const GatewayRequest& request)
 {
-    const std::optional<Json::Value> body = parseObject(request.body);
+    const std::optional<Json::Value> body = parseJsonObject(request.body);
     if (!body)
         return refusal(kMissingParameter, "参数错误", "body is not a JSON object");
     BookOrder order;
@@ -228,11 +216,11 @@ GatewayReply GatewayOrderBook::create(const GatewayRequest& request)
 
 GatewayReply GatewayOrderBook::verify(const GatewayRequest& request)
 {
-    const std::optional<Json::Value> body = parseObject(request.body);
+    const std::optional<Json::Value> body = parseJsonObject(request.body);
     if (!body)
         return refusal(kMissingParameter, "参数错误", "body is not a JSON object");
     std::optional<std::string> receiptText = base64Decode(textMember(*body, "receipt"));
-    std::optional<Json::Value> receipt = receiptText ? parseObject(*receiptText) : std::nullopt;
+    std::optional<Json::Value> receipt = receiptText ? parseJsonObject(*receiptText) : std::nullopt;
     if (!receipt)
         return refusal(kUnreadableReceipt, "订单校验失败", "receipt is not Base64 of a JSON object");
     const std::string orderId = textMember(*receipt, "orderId");
