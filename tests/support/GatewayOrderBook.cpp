@@ -83,10 +83,15 @@ const char* statusMessage(int status)
     return "";
 }
 
+bool allDigits(const std::string& text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 // A positive decimal count, as "page_no" and "page_size" must be.
 std::optional<int> positiveNumber(const std::string& text)
 {
-    if (text.empty() || text.size() > 6 || !std::all_of(text.begin(), text.end(), ::isdigit))
+    if (text.empty() || text.size() > 6 || !allDigits(text))
         return std::nullopt;
     int value = std::stoi(text);
     return value > 0 ? std::optional<int>(value) : std::nullopt;
@@ -106,8 +111,7 @@ std::optional<int64_t> GatewayOrderBook::parseYuan(const std::string& text)
     const std::size_t point = text.find('.');
     const std::string whole = text.substr(0, point);
     const std::string cents = point == std::string::npos ? "" : text.substr(point + 1);
-    auto digits = [](const std::string& part) { return std::all_of(part.begin(), part.end(), ::isdigit); };
-    if (whole.empty() || whole.size() > 12 || !digits(whole) || !digits(cents) || cents.size() > 2 ||
+    if (whole.empty() || whole.size() > 12 || !allDigits(whole) || !allDigits(cents) || cents.size() > 2 ||
         (point != std::string::npos && cents.empty()))
         return std::nullopt;
     int64_t fen = std::stoll(whole) * 100;
