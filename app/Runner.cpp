@@ -2,9 +2,9 @@
 
 #include "AppDelegate.h"
 #include "GameManager.h"
-#include "LifeCycle.h"
+#include "AppController.h"
+#include "InterimDeveloperLayer.h"
 #include "LuaVM.h"
-#include "NeutralPlatformCallBack.h"
 #include "CCDirector.h"
 #include "device/DeviceProfile.h"
 #include "dispatch/Clock.h"
@@ -19,6 +19,7 @@
 #include "ui/Compositor.h"
 #include "ui/Screen.h"
 #include "ui/UrlOpener.h"
+#include "ui/ViewController.h"
 #include "ui/Window.h"
 
 #include <cstdio>
@@ -62,6 +63,7 @@ void closeScriptsAndView(host::GLSurface& surface)
     tern2d::CCScriptEngineManager::sharedManager()->removeScriptEngine();
     Singleton<ScriptVM>::GetSingleton().setLuaState(nullptr);
     tern2d::CCEGLView::setSharedSurface(nullptr);
+    host::ui::Window::main().setRootViewController(nullptr);
 }
 
 } // namespace
@@ -119,18 +121,26 @@ int runVantor(const Options& options, const FrameHook& hook)
 
     bool started = false;
     {
-        NeutralPlatformCallBack platformTable;
+        InterimDeveloperLayer layer;
         {
+            // The one application object, made before the launch and gone before the Lua engine.
             AppDelegate app;
-            app.run();
-            started = app.isMainLoopRunning();
-            if (started)
-                postLaunchNotifications();
+            AppController controller(layer);
+            controller.didFinishLaunchingWithOptions();
+            controller.applicationDidBecomeActive();
+            surface->setActivityHandler(
+                [&controller](host::GLSurface::Activity activity) { controller.windowActivity(activity); });
+
             host::RunLoop& loop = host::RunLoop::main();
             tern2d::CCDirector* director = tern2d::CCDirector::sharedDirector();
             VantorFrame frame(*surface);
-            // The frame driver fires from the run loop; a director that ends itself stops the driver.
-            while (started && app.isMainLoopRunning()) {
+            // The frame driver fires from the run loop; a director that ends itself stops the driver. Until
+            // the developer layer's start the loop runs without it.
+            while (true) {
+                if (app.isMainLoopRunning())
+                    started = true;
+                else if (started || !controller.isStartPending())
+                    break;
                 if (options.frames > 0 && director->getTotalFrames() >= static_cast<unsigned>(options.frames))
                     break;
                 if (!surface->pollEvents())
@@ -142,16 +152,18 @@ int runVantor(const Options& options, const FrameHook& hook)
                 const unsigned framesBefore = director->getTotalFrames();
                 loop.refresh();
                 if (director->getTotalFrames() == framesBefore) {
-                    // A refresh in which the engine drew nothing (paused, or in the background) still
-                    // shows a changed native screen.
+                    // A refresh in which the engine drew nothing (paused, in the background, not yet
+                    // started) still shows a changed native screen.
                     host::ui::Compositor::shared().presentAlone(*surface);
                 } else if (hook && !hook(frame)) {
                     break;
                 }
             }
-            if (started)
-                postQuitNotifications();
+            controller.quit();
+            surface->setActivityHandler(nullptr);
             stopEngine(*surface);
+            if (controller.rootView() && controller.rootView()->isViewLoaded())
+                controller.rootView()->view()->removeFromSuperview();
         }
         closeScriptsAndView(*surface);
         host::ui::Compositor::shared().reset(surface->makeCurrent());
