@@ -41,6 +41,19 @@ bool hasFastLookup(const char *type)
     return fast;
 }
 
+// The file search paths as the first frame finds them.
+std::vector<std::string> searchPathsAtFirstFrame(const Options &options)
+{
+    std::vector<std::string> paths;
+    EXPECT_EQ(runVantor(options,
+                        [&](VantorFrame &) {
+                            paths = CCFileUtils::sharedFileUtils()->getSearchPaths();
+                            return false;
+                        }),
+              0);
+    return paths;
+}
+
 std::string scrambled(std::string bytes)
 {
     for (size_t i = 0; i < bytes.size(); ++i)
@@ -82,33 +95,18 @@ TEST(Launch, EntryScriptFindsTheGameManagerItsProgramsAndTheGameBindings)
 
 TEST(Launch, DocumentsComeFirstAndAgainAfterTheBundle)
 {
-    std::vector<std::string> paths;
     const Options options = headlessRun(fixtureBundle("launch"));
-    ASSERT_EQ(runVantor(options,
-                        [&](VantorFrame &) {
-                            paths = CCFileUtils::sharedFileUtils()->getSearchPaths();
-                            return false;
-                        }),
-              0);
     // The bundle is the file reader's default root, the empty entry.
     const std::string documents = options.homeDir + "/Documents/";
-    EXPECT_EQ(paths, (std::vector<std::string>{documents, "", documents}));
+    EXPECT_EQ(searchPathsAtFirstFrame(options), (std::vector<std::string>{documents, "", documents}));
 }
 
 TEST(Launch, AnEmptyWritableDirectoryLeavesTheSearchPathsInOrder)
 {
     testsupport::PlatformCallBackFake platform;
     platform.setText("getResPath", "");
-    std::vector<std::string> paths;
-    const Options options = headlessRun(fixtureBundle("launch"));
-    ASSERT_EQ(runVantor(options,
-                        [&](VantorFrame &) {
-                            paths = CCFileUtils::sharedFileUtils()->getSearchPaths();
-                            return false;
-                        }),
-              0);
     // The empty entry appended early is the bundle root itself; nothing is put in front.
-    EXPECT_EQ(paths, (std::vector<std::string>{"", ""}));
+    EXPECT_EQ(searchPathsAtFirstFrame(headlessRun(fixtureBundle("launch"))), (std::vector<std::string>{"", ""}));
     EXPECT_EQ(platform.count("getResPath"), 2u);
     EXPECT_EQ(platform.count("InstallCrashHandler"), 1u);
 }
