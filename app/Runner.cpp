@@ -1,40 +1,46 @@
 #include "Runner.h"
 
-#include "AppDelegate.h"
-#include "LifeCycle.h"
+#include "GameManager.h"
+#include "GameSession.h"
+#include "InterimDeveloperLayer.h"
 #include "CCDirector.h"
 #include "device/DeviceProfile.h"
+#include "dispatch/Clock.h"
 #include "dispatch/MainQueue.h"
 #include "dispatch/RunLoop.h"
 #include "fs/AppPaths.h"
 #include "gl/GLSurface.h"
 #include "image/PngFile.h"
 #include "platform/linux/CCEGLView.h"
-#include "ui/Compositor.h"
+#include "platform/linux/CCInfoPlist.h"
 #include "ui/Screen.h"
 #include "ui/UrlOpener.h"
 #include "ui/Window.h"
 
 #include <cstdio>
+#include <memory>
 
-namespace {
-
-// Purges the director (scenes, caches, the view) while its GL context is still there.
-void shutDownEngine(host::GLSurface& surface)
+unsigned VantorFrame::drawn() const
 {
-    surface.makeCurrent();
-    tern2d::CCDirector* director = tern2d::CCDirector::sharedDirector();
-    director->end();
-    director->mainLoop();
-    tern2d::CCEGLView::setSharedSurface(nullptr);
+    return tern2d::CCDirector::sharedDirector()->getTotalFrames();
 }
 
-} // namespace
+const host::RgbaImage& VantorFrame::image() const
+{
+    return m_surface.lastFrame();
+}
 
-int runVantor(const Options& options)
+void VantorFrame::tap(float x, float y)
+{
+    m_surface.mouseButton(0, true, x, y);
+    m_surface.mouseButton(0, false, x, y);
+}
+
+int runVantor(const Options& options, const FrameHook& hook)
 {
     // Everything the engine reads or writes is found from these, so they come before anything starts.
     host::AppPaths::set(options.bundleDir, options.homeDir);
+    tern2d::CCInfoPlist::reload();
     host::MainQueue::shared().bindToCurrentThread();
 
     // The device every layer reads: the surface's size is the screen's current mode.
@@ -59,7 +65,7 @@ int runVantor(const Options& options)
     }
     if (!options.headless && surface->isHeadless())
         std::fprintf(stderr, "vantor: no display, rendering offscreen\n");
-    surface->setKeepsLastFrame(!options.screenshot.empty());
+    surface->setKeepsLastFrame(!options.screenshot.empty() || hook);
     // Native screens are drawn over every frame, and so are in the screenshot.
     surface->setComposesOverlay(true);
     host::ui::UrlOpener::setLaunchesDesktopOpener(!surface->isHeadless());
@@ -67,37 +73,41 @@ int runVantor(const Options& options)
     // The native window spans the surface; alerts are centred on it.
     const float scale = host::ui::Screen::mainScale();
     host::ui::Window::main().setFrame(host::ui::Rect{0, 0, surface->width() / scale, surface->height() / scale});
-    // The surface comes first: the application's start-up takes its GL view from it.
-    tern2d::CCEGLView::setSharedSurface(surface.get());
+
+    // Counted runs step a clock of their own: one display refresh per pass, no waiting.
+    const bool stepped = surface->isHeadless() && (options.frames > 0 || hook);
+    std::unique_ptr<host::ManualClock> clock;
+    if (stepped) {
+        clock = std::make_unique<host::ManualClock>();
+        host::Clock::setCurrent(clock.get());
+    }
+
+    if (options.serverPort > 0)
+        GameManager::GetSingleton().setServerData(options.serverHost.c_str(), options.serverPort);
 
     bool started = false;
     {
-        AppDelegate app;
-        app.run();
-        started = app.isMainLoopRunning();
-        if (started)
-            postLaunchNotifications();
-        host::RunLoop& loop = host::RunLoop::main();
-        // The frame driver fires from the run loop; a director that ends itself stops the driver.
-        while (started && app.isMainLoopRunning()) {
-            if (options.frames > 0 &&
-                tern2d::CCDirector::sharedDirector()->getTotalFrames() >= static_cast<unsigned>(options.frames))
+        InterimDeveloperLayer layer;
+        GameSession session(*surface, layer);
+        session.launch();
+        tern2d::CCDirector* director = tern2d::CCDirector::sharedDirector();
+        VantorFrame frame(*surface);
+        while (session.isRunning()) {
+            if (options.frames > 0 && director->getTotalFrames() >= static_cast<unsigned>(options.frames))
                 break;
             if (!surface->pollEvents())
                 break;
-            loop.waitForNextRefresh();
-            const unsigned framesBefore = tern2d::CCDirector::sharedDirector()->getTotalFrames();
-            loop.refresh();
-            // A refresh in which the engine drew nothing (paused, or not yet running) still shows a
-            // changed native screen.
-            if (tern2d::CCDirector::sharedDirector()->getTotalFrames() == framesBefore)
-                host::ui::Compositor::shared().presentAlone(*surface);
+            if (clock)
+                clock->advance(1.0 / host::RunLoop::kRefreshRate);
+            else
+                host::RunLoop::main().waitForNextRefresh();
+            if (session.refresh() && hook && !hook(frame))
+                break;
         }
-        if (started)
-            postQuitNotifications();
-        shutDownEngine(*surface);
-        host::ui::Compositor::shared().reset(surface->makeCurrent());
+        started = session.hasStarted();
     }
+    if (clock)
+        host::Clock::setCurrent(nullptr);
     if (!started) {
         std::fprintf(stderr, "vantor: the application did not start\n");
         return 1;
