@@ -8,6 +8,7 @@
 #include "GUI/CCScrollView/CCTableView.h"
 #include "platform/linux/CCEGLView.h"
 #include "support/component/CCComponent.h"
+#include "touch_dispatcher/CCTouch.h"
 #include "ui/Keyboard.h"
 #include "ui/Screen.h"
 #include "ui/Window.h"
@@ -79,8 +80,7 @@ TEST_F(ScrollTableEditTest, EditBoxHandlerHearsTypingAndIsReplacedOwnedAndRefuse
         box:touchDownAction(nil, CCControlEventTouchUpInside)
     )"),
               (std::vector<std::string>{
-                  "error in function 'registerScriptEditBoxHandler'.\n     argument #2 is 'nil'; '[not function]' "
-                  "expected.\n",
+                  "error in function 'registerScriptEditBoxHandler'.\n     argument #2 is 'nil'; 'value' expected.\n",
                   "error in function 'registerScriptEditBoxHandler'.", "true", "true", "began CCEditBox true "}));
     EXPECT_TRUE(Keyboard::shared().isVisible());
     EXPECT_EQ(keyboardNotes, (std::vector<Note::Name>{Note::WillShow, Note::DidShow}));
@@ -249,6 +249,24 @@ TEST_F(ScrollTableEditTest, ComponentNamesItsOwnerAndSerializesOnlyAsPlainCompon
     node->removeComponent("c");
     EXPECT_EQ(lines("record(comp:getOwner()); comp:setOwner(nil); record(comp:getOwner())"),
               (std::vector<std::string>{"nil", "nil"}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ScrollTableEditTest, CoverageCallsEveryName)
+{
+    CCTouch *finger = new CCTouch();
+    finger->setTouchInfo(1, 32, 32);
+    stack->pushCCObject(finger, "CCTouch");
+    lua_setglobal(L, "finger");
+    const std::vector<std::string> problems = coverageRun(
+        {"CCEditBox", "CCScrollView", "CCTableViewCell", "CCTableView", "CCComponent"}, "scroll_table_edit");
+    EXPECT_EQ(problems, std::vector<std::string>{});
+    EXPECT_FALSE(Keyboard::shared().isVisible());
+    ASSERT_EQ(run("finger = nil; collectgarbage('collect')"), "");
+    finger->release();
 }
 
 } // namespace
