@@ -3,6 +3,7 @@
 // collected, the table view's index operations refuse what has no entry, and a component's serialize and
 // owner keep to what a script can safely ask.
 #include "SceneLuaTest.h"
+#include "CoverageGroups.h"
 
 #include "GUI/CCEditBox/CCEditBox.h"
 #include "GUI/CCScrollView/CCTableView.h"
@@ -261,8 +262,7 @@ TEST_F(ScrollTableEditTest, CoverageCallsEveryName)
     finger->setTouchInfo(1, 32, 32);
     stack->pushCCObject(finger, "CCTouch");
     lua_setglobal(L, "finger");
-    const std::vector<std::string> problems = coverageRun(
-        {"CCEditBox", "CCScrollView", "CCTableViewCell", "CCTableView", "CCComponent"}, "scroll_table_edit");
+    const std::vector<std::string> problems = coverageRun(luatest::coverageClasses("scroll_table_edit"), "scroll_table_edit");
     EXPECT_EQ(problems, std::vector<std::string>{});
     EXPECT_FALSE(Keyboard::shared().isVisible());
     ASSERT_EQ(run("finger = nil; collectgarbage('collect')"), "");
