@@ -46,14 +46,6 @@ protected:
         }
         SceneLuaTest::TearDown();
     }
-    template <class T> T *fromGlobal(const char *name)
-    {
-        lua_getglobal(L, name);
-        T *object = static_cast<T *>(tolua_tousertype(L, -1, nullptr));
-        lua_pop(L, 1);
-        return object;
-    }
-
     int keyboardToken = 0;
     std::vector<host::ui::KeyboardNotification::Name> keyboardNotes;
 };
@@ -228,8 +220,8 @@ TEST_F(ScrollTableEditTest, ComponentNamesItsOwnerAndSerializesOnlyAsPlainCompon
     ASSERT_EQ(run("node = CCNode:create(); scene:addChild(node); comp = CCComponent:create(); comp:setName('c')"), "");
     EXPECT_EQ(lines("record(comp:getName(), comp:getOwner(), comp:isEnabled(), comp:serialize(nil), comp:init())"),
               std::vector<std::string>{"c nil true true true"});
-    CCNode *node = fromGlobal<CCNode>("node");
-    CCComponent *comp = fromGlobal<CCComponent>("comp");
+    CCNode *node = globalObject<CCNode>("node");
+    CCComponent *comp = globalObject<CCComponent>("comp");
     ASSERT_TRUE(node->addComponent(comp));
     EXPECT_EQ(lines(R"(
         record(rawequal(comp:getOwner(), node), rawequal(node:getComponent("c"), comp))
