@@ -215,6 +215,39 @@ TEST_F(ScrollTableEditTest, TableViewAsksItsLuaDataSourceAndRefusesIndexesWithou
               (std::vector<std::string>{"0 0 0 0 0 0 0 0 0 true", "false", "0", "4294967295"}));
 }
 
+// `new` only constructs: a view never initialised has no container, shows nothing, claims no touch and
+// lays out no cell, whatever a script asks of it.
+TEST_F(ScrollTableEditTest, ViewsNeverInitialisedStayEmptyAndClaimNoTouch)
+{
+    CCTouch *finger = new CCTouch();
+    finger->setTouchInfo(1, 32, 32);
+    stack->pushCCObject(finger, "CCTouch");
+    lua_setglobal(L, "finger");
+    EXPECT_EQ(lines(R"(
+        local v = CCScrollView:new_local()
+        v:setContentOffset(ccp(1, 1)); v:setContentOffset(ccp(0, 5), true); v:setContentOffsetInDuration(ccp(2, 2), 1)
+        v:setZoomScale(2); v:setZoomScale(2, true); v:setZoomScaleInDuration(3, 1)
+        v:pause(nil); v:resume(nil); v:updateInset(); v:setViewSize(CCSize(10, 10))
+        record(v:getContentOffset().x, v:getZoomScale(), v:minContainerOffset().x, v:getContainer(),
+               v:ccTouchBegan(finger, nil), v:isDragging())
+        v:ccTouchMoved(finger, nil); v:ccTouchEnded(finger, nil); v:ccTouchCancelled(finger, nil)
+        scene:addChild(v)
+        local t = CCTableView:new_local()
+        t:registerScriptHandler(function() return 3 end, CCTableView.kNumberOfCellsInTableView)
+        t:registerScriptHandler(function() return CCTableViewCell:new() end, CCTableView.kTableCellSizeAtIndex)
+        t:setDataSource()
+        t:reloadData(); t:setVerticalFillOrder(kCCTableViewFillTopDown); t:updateCellAtIndex(0)
+        t:insertCellAtIndex(0); t:removeCellAtIndex(0); t:scrollViewDidScroll(t); t:_updateContentSize()
+        record(t:cellAtIndex(0), t:dequeueCell(), t:ccTouchBegan(finger, nil), t:getChildrenCount())
+        t:ccTouchEnded(finger, nil)
+        scene:addChild(t)
+    )"),
+              (std::vector<std::string>{"0 1 0 nil false false", "nil nil false 0"}));
+    frame();
+    ASSERT_EQ(run("finger = nil; collectgarbage('collect')"), "");
+    finger->release();
+}
+
 TEST_F(ScrollTableEditTest, ComponentNamesItsOwnerAndSerializesOnlyAsPlainComponent)
 {
     ASSERT_EQ(run("node = CCNode:create(); scene:addChild(node); comp = CCComponent:create(); comp:setName('c')"), "");
