@@ -46,6 +46,16 @@ protected:
         }
         SceneLuaTest::TearDown();
     }
+    // A touch inside the surface, the Lua global `finger`; the caller releases it.
+    CCTouch *pushFinger()
+    {
+        CCTouch *finger = new CCTouch();
+        finger->setTouchInfo(1, 32, 32);
+        stack->pushCCObject(finger, "CCTouch");
+        lua_setglobal(L, "finger");
+        return finger;
+    }
+
     int keyboardToken = 0;
     std::vector<host::ui::KeyboardNotification::Name> keyboardNotes;
 };
@@ -219,10 +229,7 @@ TEST_F(ScrollTableEditTest, TableViewAsksItsLuaDataSourceAndRefusesIndexesWithou
 // lays out no cell, whatever a script asks of it.
 TEST_F(ScrollTableEditTest, ViewsNeverInitialisedStayEmptyAndClaimNoTouch)
 {
-    CCTouch *finger = new CCTouch();
-    finger->setTouchInfo(1, 32, 32);
-    stack->pushCCObject(finger, "CCTouch");
-    lua_setglobal(L, "finger");
+    CCTouch *finger = pushFinger();
     EXPECT_EQ(lines(R"(
         local v = CCScrollView:new_local()
         v:setContentOffset(ccp(1, 1)); v:setContentOffset(ccp(0, 5), true); v:setContentOffsetInDuration(ccp(2, 2), 1)
@@ -283,10 +290,7 @@ namespace {
 
 TEST_F(ScrollTableEditTest, CoverageCallsEveryName)
 {
-    CCTouch *finger = new CCTouch();
-    finger->setTouchInfo(1, 32, 32);
-    stack->pushCCObject(finger, "CCTouch");
-    lua_setglobal(L, "finger");
+    CCTouch *finger = pushFinger();
     const std::vector<std::string> problems = coverageRun(luatest::coverageClasses("scroll_table_edit"), "scroll_table_edit");
     EXPECT_EQ(problems, std::vector<std::string>{});
     EXPECT_FALSE(Keyboard::shared().isVisible());
