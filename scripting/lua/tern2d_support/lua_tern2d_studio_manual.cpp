@@ -1,0 +1,385 @@
+#include "tern2d_support/lua_tern2d_studio_manual.h"
+
+#include "Studio/Armature/utils/CCArmatureDataManager.h"
+#include "cocoa/CCDictionary.h"
+#include "tern2d_support/CCLuaStack.h"
+#include "tern2d_support/LuaStackGuard.h"
+#include "tern2d_support/LuaStudioWidgets.h"
+#include "tolua++.h"
+#include "tolua/tolua_fix.h"
+
+using namespace tern2d;
+using namespace tern2d::extension;
+using studio::timeline::ActionTimeline;
+using studio::timeline::Frame;
+
+// ---- Bridges ------------------------------------------------------------------------------------------------
+
+namespace tern2d {
+
+LuaStudioBridge::~LuaStudioBridge()
+{
+    // Nothing else refers to the handler: left in the table, its function (and all it closes over) would
+    // live as long as the state.
+    if (CCLuaStack *stack = CCLuaStack::openStack(m_stackSerial)) {
+        stack->removeScriptHandler(m_handler);
+    }
+}
+
+void LuaStudioBridge::setHandler(lua_State *L, int handler)
+{
+    CCLuaStack *stack = CCLuaStack::stackOfState(L);
+    m_handler = stack ? handler : 0;
+    m_stackSerial = stack ? stack->getSerial() : 0;
+}
+
+template <class Push> void LuaStudioBridge::deliver(Push push)
+{
+    CCLuaStack *stack = m_handler ? CCLuaStack::openStack(m_stackSerial) : nullptr;
+    if (!stack) {
+        return;
+    }
+    // The handler may end the owner, and with it the dictionary holding this bridge.
+    retain();
+    {
+        LuaStackRestore restore(stack->getLuaState());
+        const int count = push(stack);
+        stack->executeFunctionByHandler(m_handler, count);
+    }
+    release();
+}
+
+LuaStudioEventListener *LuaStudioEventListener::create()
+{
+    LuaStudioEventListener *listener = new LuaStudioEventListener();
+    listener->autorelease();
+    return listener;
+}
+
+void LuaStudioEventListener::eventCallbackFunc(CCObject *sender, int eventType)
+{
+    deliver([&](CCLuaStack *stack) {
+        stack->pushCCObject(sender, "CCObject");
+        stack->pushInt(eventType);
+        return 2;
+    });
+}
+
+void LuaArmatureWrapper::movementEventCallback(CCArmature *armature, MovementEventType type, const char *movementID)
+{
+    deliver([&](CCLuaStack *stack) {
+        stack->pushCCObject(armature, "CCArmature");
+        stack->pushInt(static_cast<int>(type));
+        stack->pushString(movementID ? movementID : "");
+        return 3;
+    });
+}
+
+void LuaArmatureWrapper::frameEventCallback(CCBone *bone, const char *frameEventName, int originFrameIndex,
+                                            int currentFrameIndex)
+{
+    deliver([&](CCLuaStack *stack) {
+        stack->pushCCObject(bone, "CCBone");
+        stack->pushString(frameEventName ? frameEventName : "");
+        stack->pushInt(originFrameIndex);
+        stack->pushInt(currentFrameIndex);
+        return 4;
+    });
+}
+
+void LuaArmatureWrapper::addArmatureFileInfoAsyncCallback(float progress)
+{
+    deliver([&](CCLuaStack *stack) {
+        stack->pushFloat(progress);
+        return 1;
+    });
+}
+
+void LuaActionTimelineWrapper::frameEventCallback(Frame *frame)
+{
+    deliver([&](CCLuaStack *stack) {
+        stack->pushCCObject(frame, "Frame");
+        return 1;
+    });
+}
+
+} // namespace tern2d
+
+// ---- Bindings -----------------------------------------------------------------------------------------------
+
+namespace {
+
+// Checks (self of `type`, function, nothing more) and answers self, raising the function's errors.
+template <class Owner> Owner *checkListenerCall(lua_State *L, const char *type, const char *function)
+{
+    tolua_Error err;
+    if (!tolua_isusertype(L, 1, type, 0, &err) || !toluafix_isfunction(L, 2, "LUA_FUNCTION", 0, &err) ||
+        !tolua_isnoobj(L, 3, &err)) {
+        const std::string message = std::string("#ferror in function '") + function + "'.";
+        tolua_error(L, message.c_str(), &err);
+        return nullptr;
+    }
+    Owner *self = static_cast<Owner *>(tolua_tousertype(L, 1, nullptr));
+    if (!self) {
+        const std::string message = std::string("invalid 'self' in function '") + function + "'";
+        tolua_error(L, message.c_str(), nullptr);
+    }
+    return self;
+}
+
+// A new bridge holding the function at argument 2, stored in the owner's script-object dictionary under
+// `key`: a bridge stored there before is released, so it must be replaced in the engine right after.
+template <class Bridge, class Owner> Bridge *storeBridge(lua_State *L, Owner *owner, const char *key)
+{
+    Bridge *bridge = new Bridge();
+    bridge->autorelease();
+    bridge->setHandler(L, toluafix_ref_function(L, 2, 0));
+    CCDictionary *dictionary = owner->getScriptObjectDict();
+    if (!dictionary) {
+        dictionary = CCDictionary::create();
+        owner->setScriptObjectDict(dictionary);
+    }
+    dictionary->setObject(bridge, key);
+    return bridge;
+}
+
+// One widget listener binding: the class's Lua name, the dictionary key and the registration.
+template <class Widget, class Event, void (Widget::*Add)(CCObject *, void (CCObject::*)(CCObject *, Event))>
+int addWidgetListener(lua_State *L, const char *type, const char *function, const char *key)
+{
+    Widget *self = checkListenerCall<Widget>(L, type, function);
+    LuaStudioEventListener *bridge = storeBridge<LuaStudioEventListener>(L, self, key);
+    (self->*Add)(bridge, static_cast<void (CCObject::*)(CCObject *, Event)>(
+                             &LuaStudioEventListener::widgetEvent<Event>));
+    return 0;
+}
+
+using namespace tern2d::lua_studio;
+
+int Widget_addTouchEventListener(lua_State *L)
+{
+    return addWidgetListener<Widget, ui::TouchEventType, &Widget::addTouchEventListener>(
+        L, "Widget", "addTouchEventListener", "widgetTouchEvent");
+}
+
+int CheckBox_addEventListenerCheckBox(lua_State *L)
+{
+    return addWidgetListener<CheckBox, ui::CheckBoxEventType, &CheckBox::addEventListenerCheckBox>(
+        L, "CheckBox", "addEventListenerCheckBox", "checkBoxEventListener");
+}
+
+int Slider_addEventListenerSlider(lua_State *L)
+{
+    return addWidgetListener<Slider, ui::SliderEventType, &Slider::addEventListenerSlider>(
+        L, "Slider", "addEventListenerSlider", "sliderEventListener");
+}
+
+int TextField_addEventListenerTextField(lua_State *L)
+{
+    return addWidgetListener<TextField, ui::TextFiledEventType, &TextField::addEventListenerTextField>(
+        L, "TextField", "addEventListenerTextField", "textfieldEventListener");
+}
+
+int PageView_addEventListenerPageView(lua_State *L)
+{
+    return addWidgetListener<PageView, ui::PageViewEventType, &PageView::addEventListenerPageView>(
+        L, "PageView", "addEventListenerPageView", "pageViewEventListener");
+}
+
+int ScrollView_addEventListenerScrollView(lua_State *L)
+{
+    return addWidgetListener<ScrollView, ui::ScrollviewEventType, &ScrollView::addEventListenerScrollView>(
+        L, "ScrollView", "addEventListenerScrollView", "scrollViewEventListener");
+}
+
+int ListView_addEventListenerListView(lua_State *L)
+{
+    return addWidgetListener<ListView, ui::ListViewEventType, &ListView::addEventListenerListView>(
+        L, "ListView", "addEventListenerListView", "listViewEventListener");
+}
+
+// Checks (self of `type`, nothing more) and answers self, raising the function's errors.
+template <class Owner> Owner *checkSelfOnly(lua_State *L, const char *type, const char *function, int nothingAt)
+{
+    tolua_Error err;
+    bool valid = tolua_isusertype(L, 1, type, 0, &err);
+    if (valid && nothingAt == 3) {
+        valid = tolua_istable(L, 2, 0, &err);
+    }
+    if (!valid || !tolua_isnoobj(L, nothingAt, &err)) {
+        const std::string message = std::string("#ferror in function '") + function + "'.";
+        tolua_error(L, message.c_str(), &err);
+        return nullptr;
+    }
+    Owner *self = static_cast<Owner *>(tolua_tousertype(L, 1, nullptr));
+    if (!self) {
+        const std::string message = std::string("invalid 'self' in function '") + function + "'";
+        tolua_error(L, message.c_str(), nullptr);
+    }
+    return self;
+}
+
+int LayoutParameter_setMargin(lua_State *L)
+{
+    LayoutParameter *self = checkSelfOnly<LayoutParameter>(L, "LayoutParameter", "setMargin", 3);
+    float sides[4] = {0, 0, 0, 0};
+    const char *const names[4] = {"left", "top", "right", "bottom"};
+    for (int i = 0; i < 4; ++i) {
+        lua_getfield(L, 2, names[i]);
+        if (!lua_isnil(L, -1)) {
+            sides[i] = static_cast<float>(lua_tonumber(L, -1));
+        }
+        lua_pop(L, 1);
+    }
+    self->setMargin(ui::Margin(sides[0], sides[1], sides[2], sides[3]));
+    return 0;
+}
+
+int LayoutParameter_getMargin(lua_State *L)
+{
+    LayoutParameter *self = checkSelfOnly<LayoutParameter>(L, "LayoutParameter", "getMargin", 2);
+    const ui::Margin &margin = self->getMargin();
+    const float sides[4] = {margin.left, margin.top, margin.right, margin.bottom};
+    const char *const names[4] = {"left", "top", "right", "bottom"};
+    lua_createtable(L, 0, 4);
+    for (int i = 0; i < 4; ++i) {
+        lua_pushstring(L, names[i]);
+        lua_pushnumber(L, sides[i]);
+        lua_rawset(L, -3);
+    }
+    return 1;
+}
+
+int CCArmatureAnimation_setMovementEventCallFunc(lua_State *L)
+{
+    CCArmatureAnimation *self =
+        checkListenerCall<CCArmatureAnimation>(L, "CCArmatureAnimation", "setMovementEventCallFunc");
+    LuaArmatureWrapper *bridge = storeBridge<LuaArmatureWrapper>(L, self, "moveEvent");
+    self->setMovementEventCallFunc(
+        bridge, static_cast<SEL_MovementEventCallFunc>(&LuaArmatureWrapper::movementEventCallback));
+    return 0;
+}
+
+int CCArmatureAnimation_setFrameEventCallFunc(lua_State *L)
+{
+    CCArmatureAnimation *self =
+        checkListenerCall<CCArmatureAnimation>(L, "CCArmatureAnimation", "setFrameEventCallFunc");
+    LuaArmatureWrapper *bridge = storeBridge<LuaArmatureWrapper>(L, self, "frameEvent");
+    self->setFrameEventCallFunc(bridge,
+                                static_cast<extension::SEL_FrameEventCallFunc>(&LuaArmatureWrapper::frameEventCallback));
+    return 0;
+}
+
+// The loader keeps the bridge (retained with the request) until it called back once.
+void addArmatureFileInfoAsync(lua_State *L, CCArmatureDataManager *self, int functionAt, const char *imagePath,
+                              const char *plistPath, const char *filePath)
+{
+    LuaArmatureWrapper *bridge = new LuaArmatureWrapper();
+    bridge->autorelease();
+    bridge->setHandler(L, toluafix_ref_function(L, functionAt, 0));
+    const SEL_SCHEDULE callback = static_cast<SEL_SCHEDULE>(&LuaArmatureWrapper::addArmatureFileInfoAsyncCallback);
+    if (imagePath) {
+        self->addArmatureFileInfoAsync(imagePath, plistPath, filePath, bridge, callback);
+    } else {
+        self->addArmatureFileInfoAsync(filePath, bridge, callback);
+    }
+}
+
+CCArmatureDataManager *asyncSelf(lua_State *L)
+{
+    CCArmatureDataManager *self = static_cast<CCArmatureDataManager *>(tolua_tousertype(L, 1, nullptr));
+    if (!self) {
+        tolua_error(L, "invalid 'self' in function 'addArmatureFileInfoAsyncCallFunc'", nullptr);
+    }
+    return self;
+}
+
+// (self, file path, function)
+int CCArmatureDataManager_addArmatureFileInfoAsync00(lua_State *L)
+{
+    tolua_Error err;
+    if (!tolua_isusertype(L, 1, "CCArmatureDataManager", 0, &err) || !tolua_isstring(L, 2, 0, &err) ||
+        !toluafix_isfunction(L, 3, "LUA_FUNCTION", 0, &err) || !tolua_isnoobj(L, 4, &err)) {
+        tolua_error(L, "#ferror in function 'addArmatureFileInfoAsyncCallFunc'.", &err);
+        return 0;
+    }
+    CCArmatureDataManager *self = asyncSelf(L);
+    addArmatureFileInfoAsync(L, self, 3, nullptr, nullptr, tolua_tostring(L, 2, ""));
+    return 0;
+}
+
+// (self, image path, property-list path, file path, function); anything else goes to the form above.
+int CCArmatureDataManager_addArmatureFileInfoAsync01(lua_State *L)
+{
+    tolua_Error err;
+    if (!tolua_isusertype(L, 1, "CCArmatureDataManager", 0, &err) || !tolua_isstring(L, 2, 0, &err) ||
+        !tolua_isstring(L, 3, 0, &err) || !tolua_isstring(L, 4, 0, &err) ||
+        !toluafix_isfunction(L, 5, "LUA_FUNCTION", 0, &err) || !tolua_isnoobj(L, 6, &err)) {
+        return CCArmatureDataManager_addArmatureFileInfoAsync00(L);
+    }
+    CCArmatureDataManager *self = asyncSelf(L);
+    addArmatureFileInfoAsync(L, self, 5, tolua_tostring(L, 2, ""), tolua_tostring(L, 3, ""),
+                             tolua_tostring(L, 4, ""));
+    return 0;
+}
+
+int ActionTimeline_setFrameEventCallFunc(lua_State *L)
+{
+    ActionTimeline *self = checkListenerCall<ActionTimeline>(L, "ActionTimeline", "setFrameEventCallFunc");
+    LuaActionTimelineWrapper *bridge = storeBridge<LuaActionTimelineWrapper>(L, self, "frameEvent");
+    self->setFrameEventCallFunc(bridge, static_cast<studio::timeline::SEL_FrameEventCallFunc>(
+                                            &LuaActionTimelineWrapper::frameEventCallback));
+    return 0;
+}
+
+int ActionTimeline_clearFrameEventCallFunc(lua_State *L)
+{
+    ActionTimeline *self = checkSelfOnly<ActionTimeline>(L, "ActionTimeline", "clearFrameEventCallFunc", 2);
+    // Cleared first, so that the action never holds the bridge the dictionary is about to release.
+    self->clearFrameEventCallFunc();
+    if (CCDictionary *dictionary = self->getScriptObjectDict()) {
+        dictionary->removeObjectForKey("frameEvent");
+    }
+    return 0;
+}
+
+struct ManualFunction
+{
+    const char *className;
+    const char *name;
+    lua_CFunction function;
+};
+
+const ManualFunction kStudioFunctions[] = {
+    {"Widget", "addTouchEventListener", Widget_addTouchEventListener},
+    {"CheckBox", "addEventListenerCheckBox", CheckBox_addEventListenerCheckBox},
+    {"Slider", "addEventListenerSlider", Slider_addEventListenerSlider},
+    {"TextField", "addEventListenerTextField", TextField_addEventListenerTextField},
+    {"PageView", "addEventListenerPageView", PageView_addEventListenerPageView},
+    {"ScrollView", "addEventListenerScrollView", ScrollView_addEventListenerScrollView},
+    {"ListView", "addEventListenerListView", ListView_addEventListenerListView},
+    {"LayoutParameter", "setMargin", LayoutParameter_setMargin},
+    {"LayoutParameter", "getMargin", LayoutParameter_getMargin},
+    {"CCArmatureAnimation", "setMovementEventCallFunc", CCArmatureAnimation_setMovementEventCallFunc},
+    {"CCArmatureAnimation", "setFrameEventCallFunc", CCArmatureAnimation_setFrameEventCallFunc},
+    // Two functions under one name: the second, set last, hands what it does not take to the first.
+    {"CCArmatureDataManager", "addArmatureFileInfoAsync", CCArmatureDataManager_addArmatureFileInfoAsync00},
+    {"CCArmatureDataManager", "addArmatureFileInfoAsync", CCArmatureDataManager_addArmatureFileInfoAsync01},
+    {"ActionTimeline", "setFrameEventCallFunc", ActionTimeline_setFrameEventCallFunc},
+    {"ActionTimeline", "clearFrameEventCallFunc", ActionTimeline_clearFrameEventCallFunc},
+};
+
+} // namespace
+
+int register_all_tern2d_studio_manual(lua_State *L)
+{
+    for (const ManualFunction &entry : kStudioFunctions) {
+        lua_pushstring(L, entry.className);
+        lua_rawget(L, LUA_REGISTRYINDEX);
+        if (lua_istable(L, -1)) {
+            tolua_function(L, entry.name, entry.function);
+        }
+        lua_pop(L, 1);
+    }
+    return 0;
+}
