@@ -128,11 +128,11 @@ template <class Owner> Owner *checkListenerCall(lua_State *L, const char *type, 
 }
 
 // A new bridge holding the function at argument 2, stored in the owner's script-object dictionary under
-// `key`: a bridge stored there before is released, so it must be replaced in the engine right after.
+// `key`: a bridge stored there before dies at once (nothing else holds it, so its function is released with
+// it), and must be replaced in the engine right after.
 template <class Bridge, class Owner> Bridge *storeBridge(lua_State *L, Owner *owner, const char *key)
 {
     Bridge *bridge = new Bridge();
-    bridge->autorelease();
     bridge->setHandler(L, toluafix_ref_function(L, 2, 0));
     CCDictionary *dictionary = owner->getScriptObjectDict();
     if (!dictionary) {
@@ -140,6 +140,7 @@ template <class Bridge, class Owner> Bridge *storeBridge(lua_State *L, Owner *ow
         owner->setScriptObjectDict(dictionary);
     }
     dictionary->setObject(bridge, key);
+    bridge->release();
     return bridge;
 }
 
