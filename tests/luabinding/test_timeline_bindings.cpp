@@ -110,6 +110,27 @@ TEST_F(TimelineBindingTest, TimelinesHandBackTrackedObjectsAndClonesAreNew)
                                         "invalid 'self' in function 'getTag'"}));
 }
 
+// The timeline's back pointer is not a reference: an action that does not hold the timeline would leave it
+// pointing at a dead action once that action goes.
+TEST_F(TimelineBindingTest, ATimelinePointsOnlyAtAnActionHoldingIt)
+{
+    EXPECT_EQ(lines(R"(
+        t = Timeline:create()
+        t:retain()
+        local holder = ActionTimeline:create()
+        holder:addTimeline(t)
+        t:setActionTimeline(ActionTimeline:create())
+        record(rawequal(t:getActionTimeline(), holder))
+        t:setActionTimeline(nil)
+        record(t:getActionTimeline())
+        t:setActionTimeline(holder)
+        record(rawequal(t:getActionTimeline(), holder))
+    )"),
+              (std::vector<std::string>{"true", "nil", "true"}));
+    nextFrame();
+    EXPECT_EQ(lines("record(t:getActionTimeline()) t:gotoFrame(0) t:release()"), std::vector<std::string>{"nil"});
+}
+
 TEST_F(TimelineBindingTest, SharedLoadersEndOnlyThroughDestroyInstance)
 {
     EXPECT_EQ(lines(R"(
