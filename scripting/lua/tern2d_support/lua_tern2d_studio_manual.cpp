@@ -5,6 +5,7 @@
 #include "tern2d_support/CCLuaStack.h"
 #include "tern2d_support/LuaStackGuard.h"
 #include "tern2d_support/LuaStudioWidgets.h"
+#include "tern2d_support/lua_tern2d_manual.h"
 #include "tolua++.h"
 #include "tolua/tolua_fix.h"
 
@@ -144,60 +145,35 @@ template <class Bridge, class Owner> Bridge *storeBridge(lua_State *L, Owner *ow
     return bridge;
 }
 
-// One widget listener binding: the class's Lua name, the dictionary key and the registration.
-template <class Widget, class Event, void (Widget::*Add)(CCObject *, void (CCObject::*)(CCObject *, Event))>
-int addWidgetListener(lua_State *L, const char *type, const char *function, const char *key)
+// A widget listener binding's class, function name and dictionary key.
+struct ListenerNames
 {
-    Widget *self = checkListenerCall<Widget>(L, type, function);
-    LuaStudioEventListener *bridge = storeBridge<LuaStudioEventListener>(L, self, key);
+    const char *type;
+    const char *function;
+    const char *key;
+};
+
+constexpr ListenerNames kTouchNames{"Widget", "addTouchEventListener", "widgetTouchEvent"};
+constexpr ListenerNames kCheckBoxNames{"CheckBox", "addEventListenerCheckBox", "checkBoxEventListener"};
+constexpr ListenerNames kSliderNames{"Slider", "addEventListenerSlider", "sliderEventListener"};
+constexpr ListenerNames kTextFieldNames{"TextField", "addEventListenerTextField", "textfieldEventListener"};
+constexpr ListenerNames kPageViewNames{"PageView", "addEventListenerPageView", "pageViewEventListener"};
+constexpr ListenerNames kScrollViewNames{"ScrollView", "addEventListenerScrollView", "scrollViewEventListener"};
+constexpr ListenerNames kListViewNames{"ListView", "addEventListenerListView", "listViewEventListener"};
+
+// One widget listener binding: the widget's registration of a target and selector for its `Event`.
+template <class Widget, class Event, void (Widget::*Add)(CCObject *, void (CCObject::*)(CCObject *, Event)),
+          const ListenerNames &Names>
+int addWidgetListener(lua_State *L)
+{
+    Widget *self = checkListenerCall<Widget>(L, Names.type, Names.function);
+    LuaStudioEventListener *bridge = storeBridge<LuaStudioEventListener>(L, self, Names.key);
     (self->*Add)(bridge, static_cast<void (CCObject::*)(CCObject *, Event)>(
                              &LuaStudioEventListener::widgetEvent<Event>));
     return 0;
 }
 
 using namespace tern2d::lua_studio;
-
-int Widget_addTouchEventListener(lua_State *L)
-{
-    return addWidgetListener<Widget, ui::TouchEventType, &Widget::addTouchEventListener>(
-        L, "Widget", "addTouchEventListener", "widgetTouchEvent");
-}
-
-int CheckBox_addEventListenerCheckBox(lua_State *L)
-{
-    return addWidgetListener<CheckBox, ui::CheckBoxEventType, &CheckBox::addEventListenerCheckBox>(
-        L, "CheckBox", "addEventListenerCheckBox", "checkBoxEventListener");
-}
-
-int Slider_addEventListenerSlider(lua_State *L)
-{
-    return addWidgetListener<Slider, ui::SliderEventType, &Slider::addEventListenerSlider>(
-        L, "Slider", "addEventListenerSlider", "sliderEventListener");
-}
-
-int TextField_addEventListenerTextField(lua_State *L)
-{
-    return addWidgetListener<TextField, ui::TextFiledEventType, &TextField::addEventListenerTextField>(
-        L, "TextField", "addEventListenerTextField", "textfieldEventListener");
-}
-
-int PageView_addEventListenerPageView(lua_State *L)
-{
-    return addWidgetListener<PageView, ui::PageViewEventType, &PageView::addEventListenerPageView>(
-        L, "PageView", "addEventListenerPageView", "pageViewEventListener");
-}
-
-int ScrollView_addEventListenerScrollView(lua_State *L)
-{
-    return addWidgetListener<ScrollView, ui::ScrollviewEventType, &ScrollView::addEventListenerScrollView>(
-        L, "ScrollView", "addEventListenerScrollView", "scrollViewEventListener");
-}
-
-int ListView_addEventListenerListView(lua_State *L)
-{
-    return addWidgetListener<ListView, ui::ListViewEventType, &ListView::addEventListenerListView>(
-        L, "ListView", "addEventListenerListView", "listViewEventListener");
-}
 
 // Checks (self of `type`, nothing more) and answers self, raising the function's errors.
 template <class Owner> Owner *checkSelfOnly(lua_State *L, const char *type, const char *function, int nothingAt)
@@ -344,21 +320,22 @@ int ActionTimeline_clearFrameEventCallFunc(lua_State *L)
     return 0;
 }
 
-struct ManualFunction
-{
-    const char *className;
-    const char *name;
-    lua_CFunction function;
-};
-
-const ManualFunction kStudioFunctions[] = {
-    {"Widget", "addTouchEventListener", Widget_addTouchEventListener},
-    {"CheckBox", "addEventListenerCheckBox", CheckBox_addEventListenerCheckBox},
-    {"Slider", "addEventListenerSlider", Slider_addEventListenerSlider},
-    {"TextField", "addEventListenerTextField", TextField_addEventListenerTextField},
-    {"PageView", "addEventListenerPageView", PageView_addEventListenerPageView},
-    {"ScrollView", "addEventListenerScrollView", ScrollView_addEventListenerScrollView},
-    {"ListView", "addEventListenerListView", ListView_addEventListenerListView},
+const tern2d_lua::ManualFunction kStudioFunctions[] = {
+    {"Widget", "addTouchEventListener",
+     addWidgetListener<Widget, ui::TouchEventType, &Widget::addTouchEventListener, kTouchNames>},
+    {"CheckBox", "addEventListenerCheckBox",
+     addWidgetListener<CheckBox, ui::CheckBoxEventType, &CheckBox::addEventListenerCheckBox, kCheckBoxNames>},
+    {"Slider", "addEventListenerSlider",
+     addWidgetListener<Slider, ui::SliderEventType, &Slider::addEventListenerSlider, kSliderNames>},
+    {"TextField", "addEventListenerTextField",
+     addWidgetListener<TextField, ui::TextFiledEventType, &TextField::addEventListenerTextField, kTextFieldNames>},
+    {"PageView", "addEventListenerPageView",
+     addWidgetListener<PageView, ui::PageViewEventType, &PageView::addEventListenerPageView, kPageViewNames>},
+    {"ScrollView", "addEventListenerScrollView",
+     addWidgetListener<ScrollView, ui::ScrollviewEventType, &ScrollView::addEventListenerScrollView,
+                       kScrollViewNames>},
+    {"ListView", "addEventListenerListView",
+     addWidgetListener<ListView, ui::ListViewEventType, &ListView::addEventListenerListView, kListViewNames>},
     {"LayoutParameter", "setMargin", LayoutParameter_setMargin},
     {"LayoutParameter", "getMargin", LayoutParameter_getMargin},
     {"CCArmatureAnimation", "setMovementEventCallFunc", CCArmatureAnimation_setMovementEventCallFunc},
@@ -374,13 +351,6 @@ const ManualFunction kStudioFunctions[] = {
 
 int register_all_tern2d_studio_manual(lua_State *L)
 {
-    for (const ManualFunction &entry : kStudioFunctions) {
-        lua_pushstring(L, entry.className);
-        lua_rawget(L, LUA_REGISTRYINDEX);
-        if (lua_istable(L, -1)) {
-            tolua_function(L, entry.name, entry.function);
-        }
-        lua_pop(L, 1);
-    }
+    tern2d_lua::registerManualFunctions(L, kStudioFunctions);
     return 0;
 }
