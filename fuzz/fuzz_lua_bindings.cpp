@@ -37,9 +37,11 @@
 #include "Studio/GUI/UIWidgets/ScrollWidget/ListView.h"
 #include "Studio/GUI/UIWidgets/ScrollWidget/PageView.h"
 #include "Studio/Components/CCComAttribute.h"
+#include "Studio/ActionTimeline/ActionTimeline.h"
 #include "Studio/ActionTimeline/ActionTimelineCache.h"
 #include "Studio/ActionTimeline/Frame.h"
 #include "Studio/ActionTimeline/NodeReader.h"
+#include "Studio/ActionTimeline/Timeline.h"
 #include "Studio/ActionTimeline/TimelineActionData.h"
 #include "cocoa/CCDictionary.h"
 #include "cocoa/CCString.h"
@@ -892,10 +894,10 @@ void pushPool(Harness &h)
     studio::timeline::ActionTimeline *playing = studio::timeline::ActionTimeline::create();
     playing->setDuration(10);
     playing->addTimeline(track);
-    CCNode *animated = CCNode::create();
-    animated->setUserObject(studio::timeline::TimelineActionData::create(7));
-    h.scene->addChild(animated);
-    animated->runAction(playing);
+    CCNode *tree = CCNode::create();
+    tree->setUserObject(studio::timeline::TimelineActionData::create(7));
+    h.scene->addChild(tree);
+    tree->runAction(playing);
     playing->gotoFrameAndPlay(0);
     addObject(h, pool, playing, "ActionTimeline");
     addObject(h, pool, track, "Timeline");

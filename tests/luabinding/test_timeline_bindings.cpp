@@ -95,10 +95,14 @@ TEST_F(TimelineBindingTest, TimelinesHandBackTrackedObjectsAndClonesAreNew)
         record(rawequal(t:getActionTimeline(), action), rawequal(action:clone(), action),
                tolua.type(action:clone()), action:reverse())
         action:startWithTarget(CCLayer:create())
+        record(select("#", ActionTimeline:create():clearFrameEventCallFunc()),
+               err(action.clearFrameEventCallFunc, action, 1))
         keep = t
     )"),
-              (std::vector<std::string>{"const CCArray 0 true", "true CCSprite 0", "Timeline false nil",
-                                        "true false ActionTimeline nil"}));
+              (std::vector<std::string>{
+                  "const CCArray 0 true", "true CCSprite 0", "Timeline false nil", "true false ActionTimeline nil",
+                  "0 error in function 'clearFrameEventCallFunc'.\n     argument #2 is 'number'; '[no object]' "
+                  "expected.\n"}));
     // The timeline and its frame array die with the frame's pool: both userdata are detached, not left
     // pointing at freed objects.
     EXPECT_EQ(lines("frames = keep:getFrames() node = keep:getNode()"), std::vector<std::string>{});
