@@ -147,7 +147,9 @@ TEST_F(StudioBridgeTest, EachWidgetListenerGetsItsOwnEventNumbers)
         scroll = ScrollView:create()
         scroll:setSize(CCSizeMake(40, 40))
         scroll:setInnerContainerSize(CCSizeMake(40, 120))
-        scroll:addEventListenerScrollView(function(s, e) if e == 1 then record("scroll", rawequal(s, scroll), e) end end)
+        scroll:addEventListenerScrollView(function(s, e)
+            if e == 1 then record("scroll", rawequal(s, scroll), e) end
+        end)
         group:addWidget(scroll)
         scroll:scrollToBottom(0.1, false)
     )"),

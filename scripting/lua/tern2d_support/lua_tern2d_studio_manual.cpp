@@ -110,22 +110,42 @@ void LuaActionTimelineWrapper::frameEventCallback(Frame *frame)
 
 namespace {
 
-// Checks (self of `type`, function, nothing more) and answers self, raising the function's errors.
-template <class Owner> Owner *checkListenerCall(lua_State *L, const char *type, const char *function)
+// What a hand-written function takes after self.
+enum class Argument
 {
-    tolua_Error err;
-    if (!tolua_isusertype(L, 1, type, 0, &err) || !toluafix_isfunction(L, 2, "LUA_FUNCTION", 0, &err) ||
-        !tolua_isnoobj(L, 3, &err)) {
-        const std::string message = std::string("#ferror in function '") + function + "'.";
-        tolua_error(L, message.c_str(), &err);
-        return nullptr;
-    }
+    None,
+    Function,
+    Table,
+};
+
+// Self, raising the function's self error when it is null.
+template <class Owner> Owner *selfOf(lua_State *L, const char *function)
+{
     Owner *self = static_cast<Owner *>(tolua_tousertype(L, 1, nullptr));
     if (!self) {
         const std::string message = std::string("invalid 'self' in function '") + function + "'";
         tolua_error(L, message.c_str(), nullptr);
     }
     return self;
+}
+
+// Checks (self of `type`, the `second` argument unless none, nothing more) and answers self, raising the
+// function's errors.
+template <class Owner> Owner *checkCall(lua_State *L, const char *type, const char *function, Argument second)
+{
+    tolua_Error err;
+    bool valid = tolua_isusertype(L, 1, type, 0, &err);
+    if (valid && second == Argument::Function) {
+        valid = toluafix_isfunction(L, 2, "LUA_FUNCTION", 0, &err);
+    } else if (valid && second == Argument::Table) {
+        valid = tolua_istable(L, 2, 0, &err);
+    }
+    if (!valid || !tolua_isnoobj(L, second == Argument::None ? 2 : 3, &err)) {
+        const std::string message = std::string("#ferror in function '") + function + "'.";
+        tolua_error(L, message.c_str(), &err);
+        return nullptr;
+    }
+    return selfOf<Owner>(L, function);
 }
 
 // A new bridge holding the function at argument 2, stored in the owner's script-object dictionary under
@@ -166,7 +186,7 @@ template <class Widget, class Event, void (Widget::*Add)(CCObject *, void (CCObj
           const ListenerNames &Names>
 int addWidgetListener(lua_State *L)
 {
-    Widget *self = checkListenerCall<Widget>(L, Names.type, Names.function);
+    Widget *self = checkCall<Widget>(L, Names.type, Names.function, Argument::Function);
     LuaStudioEventListener *bridge = storeBridge<LuaStudioEventListener>(L, self, Names.key);
     (self->*Add)(bridge, static_cast<void (CCObject::*)(CCObject *, Event)>(
                              &LuaStudioEventListener::widgetEvent<Event>));
@@ -175,30 +195,9 @@ int addWidgetListener(lua_State *L)
 
 using namespace tern2d::lua_studio;
 
-// Checks (self of `type`, nothing more) and answers self, raising the function's errors.
-template <class Owner> Owner *checkSelfOnly(lua_State *L, const char *type, const char *function, int nothingAt)
-{
-    tolua_Error err;
-    bool valid = tolua_isusertype(L, 1, type, 0, &err);
-    if (valid && nothingAt == 3) {
-        valid = tolua_istable(L, 2, 0, &err);
-    }
-    if (!valid || !tolua_isnoobj(L, nothingAt, &err)) {
-        const std::string message = std::string("#ferror in function '") + function + "'.";
-        tolua_error(L, message.c_str(), &err);
-        return nullptr;
-    }
-    Owner *self = static_cast<Owner *>(tolua_tousertype(L, 1, nullptr));
-    if (!self) {
-        const std::string message = std::string("invalid 'self' in function '") + function + "'";
-        tolua_error(L, message.c_str(), nullptr);
-    }
-    return self;
-}
-
 int LayoutParameter_setMargin(lua_State *L)
 {
-    LayoutParameter *self = checkSelfOnly<LayoutParameter>(L, "LayoutParameter", "setMargin", 3);
+    LayoutParameter *self = checkCall<LayoutParameter>(L, "LayoutParameter", "setMargin", Argument::Table);
     float sides[4] = {0, 0, 0, 0};
     const char *const names[4] = {"left", "top", "right", "bottom"};
     for (int i = 0; i < 4; ++i) {
@@ -214,7 +213,7 @@ int LayoutParameter_setMargin(lua_State *L)
 
 int LayoutParameter_getMargin(lua_State *L)
 {
-    LayoutParameter *self = checkSelfOnly<LayoutParameter>(L, "LayoutParameter", "getMargin", 2);
+    LayoutParameter *self = checkCall<LayoutParameter>(L, "LayoutParameter", "getMargin", Argument::None);
     const ui::Margin &margin = self->getMargin();
     const float sides[4] = {margin.left, margin.top, margin.right, margin.bottom};
     const char *const names[4] = {"left", "top", "right", "bottom"};
@@ -229,8 +228,8 @@ int LayoutParameter_getMargin(lua_State *L)
 
 int CCArmatureAnimation_setMovementEventCallFunc(lua_State *L)
 {
-    CCArmatureAnimation *self =
-        checkListenerCall<CCArmatureAnimation>(L, "CCArmatureAnimation", "setMovementEventCallFunc");
+    CCArmatureAnimation *self = checkCall<CCArmatureAnimation>(L, "CCArmatureAnimation", "setMovementEventCallFunc",
+                                                               Argument::Function);
     LuaArmatureWrapper *bridge = storeBridge<LuaArmatureWrapper>(L, self, "moveEvent");
     self->setMovementEventCallFunc(
         bridge, static_cast<SEL_MovementEventCallFunc>(&LuaArmatureWrapper::movementEventCallback));
@@ -239,11 +238,11 @@ int CCArmatureAnimation_setMovementEventCallFunc(lua_State *L)
 
 int CCArmatureAnimation_setFrameEventCallFunc(lua_State *L)
 {
-    CCArmatureAnimation *self =
-        checkListenerCall<CCArmatureAnimation>(L, "CCArmatureAnimation", "setFrameEventCallFunc");
+    CCArmatureAnimation *self = checkCall<CCArmatureAnimation>(L, "CCArmatureAnimation", "setFrameEventCallFunc",
+                                                               Argument::Function);
     LuaArmatureWrapper *bridge = storeBridge<LuaArmatureWrapper>(L, self, "frameEvent");
-    self->setFrameEventCallFunc(bridge,
-                                static_cast<extension::SEL_FrameEventCallFunc>(&LuaArmatureWrapper::frameEventCallback));
+    self->setFrameEventCallFunc(
+        bridge, static_cast<extension::SEL_FrameEventCallFunc>(&LuaArmatureWrapper::frameEventCallback));
     return 0;
 }
 
@@ -262,15 +261,6 @@ void addArmatureFileInfoAsync(lua_State *L, CCArmatureDataManager *self, int fun
     }
 }
 
-CCArmatureDataManager *asyncSelf(lua_State *L)
-{
-    CCArmatureDataManager *self = static_cast<CCArmatureDataManager *>(tolua_tousertype(L, 1, nullptr));
-    if (!self) {
-        tolua_error(L, "invalid 'self' in function 'addArmatureFileInfoAsyncCallFunc'", nullptr);
-    }
-    return self;
-}
-
 // (self, file path, function)
 int CCArmatureDataManager_addArmatureFileInfoAsync00(lua_State *L)
 {
@@ -280,7 +270,7 @@ int CCArmatureDataManager_addArmatureFileInfoAsync00(lua_State *L)
         tolua_error(L, "#ferror in function 'addArmatureFileInfoAsyncCallFunc'.", &err);
         return 0;
     }
-    CCArmatureDataManager *self = asyncSelf(L);
+    CCArmatureDataManager *self = selfOf<CCArmatureDataManager>(L, "addArmatureFileInfoAsyncCallFunc");
     addArmatureFileInfoAsync(L, self, 3, nullptr, nullptr, tolua_tostring(L, 2, ""));
     return 0;
 }
@@ -294,7 +284,7 @@ int CCArmatureDataManager_addArmatureFileInfoAsync01(lua_State *L)
         !toluafix_isfunction(L, 5, "LUA_FUNCTION", 0, &err) || !tolua_isnoobj(L, 6, &err)) {
         return CCArmatureDataManager_addArmatureFileInfoAsync00(L);
     }
-    CCArmatureDataManager *self = asyncSelf(L);
+    CCArmatureDataManager *self = selfOf<CCArmatureDataManager>(L, "addArmatureFileInfoAsyncCallFunc");
     addArmatureFileInfoAsync(L, self, 5, tolua_tostring(L, 2, ""), tolua_tostring(L, 3, ""),
                              tolua_tostring(L, 4, ""));
     return 0;
@@ -302,7 +292,8 @@ int CCArmatureDataManager_addArmatureFileInfoAsync01(lua_State *L)
 
 int ActionTimeline_setFrameEventCallFunc(lua_State *L)
 {
-    ActionTimeline *self = checkListenerCall<ActionTimeline>(L, "ActionTimeline", "setFrameEventCallFunc");
+    ActionTimeline *self =
+        checkCall<ActionTimeline>(L, "ActionTimeline", "setFrameEventCallFunc", Argument::Function);
     LuaActionTimelineWrapper *bridge = storeBridge<LuaActionTimelineWrapper>(L, self, "frameEvent");
     self->setFrameEventCallFunc(bridge, static_cast<studio::timeline::SEL_FrameEventCallFunc>(
                                             &LuaActionTimelineWrapper::frameEventCallback));
@@ -311,7 +302,7 @@ int ActionTimeline_setFrameEventCallFunc(lua_State *L)
 
 int ActionTimeline_clearFrameEventCallFunc(lua_State *L)
 {
-    ActionTimeline *self = checkSelfOnly<ActionTimeline>(L, "ActionTimeline", "clearFrameEventCallFunc", 2);
+    ActionTimeline *self = checkCall<ActionTimeline>(L, "ActionTimeline", "clearFrameEventCallFunc", Argument::None);
     // Cleared first, so that the action never holds the bridge the dictionary is about to release.
     self->clearFrameEventCallFunc();
     if (CCDictionary *dictionary = self->getScriptObjectDict()) {
