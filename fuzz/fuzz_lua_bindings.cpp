@@ -37,6 +37,12 @@
 #include "Studio/GUI/UIWidgets/ScrollWidget/ListView.h"
 #include "Studio/GUI/UIWidgets/ScrollWidget/PageView.h"
 #include "Studio/Components/CCComAttribute.h"
+#include "Studio/ActionTimeline/ActionTimeline.h"
+#include "Studio/ActionTimeline/ActionTimelineCache.h"
+#include "Studio/ActionTimeline/Frame.h"
+#include "Studio/ActionTimeline/NodeReader.h"
+#include "Studio/ActionTimeline/Timeline.h"
+#include "Studio/ActionTimeline/TimelineActionData.h"
 #include "cocoa/CCDictionary.h"
 #include "cocoa/CCString.h"
 #include "actions/CCActionCatmullRom.h"
@@ -928,6 +934,28 @@ void pushPool(Harness &h)
     addObject(h, pool, holder, "CCNode");
     addObject(h, pool, held, "CCComponent");
     addObject(h, pool, CCComponent::create(), "CCComponent");
+
+
+    // A timeline action playing over a node in the scene, its timeline with an event key frame, and the
+    // shared timeline cache and node reader.
+    studio::timeline::EventFrame *event = studio::timeline::EventFrame::create();
+    event->setEvent("e");
+    studio::timeline::Timeline *track = studio::timeline::Timeline::create();
+    track->setActionTag(7);
+    track->addFrame(event);
+    studio::timeline::ActionTimeline *playing = studio::timeline::ActionTimeline::create();
+    playing->setDuration(10);
+    playing->addTimeline(track);
+    CCNode *tree = CCNode::create();
+    tree->setUserObject(studio::timeline::TimelineActionData::create(7));
+    h.scene->addChild(tree);
+    tree->runAction(playing);
+    playing->gotoFrameAndPlay(0);
+    addObject(h, pool, playing, "ActionTimeline");
+    addObject(h, pool, track, "Timeline");
+    addObject(h, pool, event, "Frame");
+    addObject(h, pool, studio::timeline::ActionTimelineCache::getInstance(), "ActionTimelineCache");
+    addObject(h, pool, studio::timeline::NodeReader::getInstance(), "NodeReader");
 }
 
 } // namespace

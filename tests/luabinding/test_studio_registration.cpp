@@ -60,6 +60,7 @@ TEST(StudioRegistration, CallsMatchTheListingInOrder)
                              [&](const std::string &call) { return call.rfind(prefix, 0) == 0; });
     };
     EXPECT_EQ(count("cclass "), 45);
+    EXPECT_EQ(count("function "), 894);
     EXPECT_EQ(count("constant "), 95);
     EXPECT_EQ(count("variable "), 4);
 }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "cocoa/CCArray.h"
 #include "cocoa/CCBool.h"
@@ -18,6 +19,7 @@
 #include "tern2d_support/Tern2dLuaLoader.h"
 #include "tern2d_support/lua_tern2d_extensions_manual.h"
 #include "tern2d_support/lua_tern2d_manual.h"
+#include "tern2d_support/lua_tern2d_studio_manual.h"
 #include "tern2d_support/platform/linux/CCLuaObjcBridge.h"
 #include "tolua/tolua_fast.h"
 #include "tolua/tolua_fix.h"
@@ -83,6 +85,8 @@ const OpenStep kOpenSteps[] = {
      }},
     {"widget and animation bindings", [](lua_State *L) { tolua_Studio_open(L); }},
     {"native class bridge", [](lua_State *L) { CCLuaObjcBridge::luaopen_luaoc(L); }},
+    // Adds functions to the widget and animation classes registered above.
+    {"hand-written widget and animation bindings", [](lua_State *L) { register_all_tern2d_studio_manual(L); }},
     // Last: it covers the classes registered above.
     {"fast method lookup", tolua_fast_index_open},
 };
@@ -117,17 +121,53 @@ int insertMessageHandler(lua_State *L, int functionIndex)
 
 } // namespace
 
+namespace {
+
+// The stacks whose state is open, for native objects that outlive a state (CCLuaStack::openStack).
+std::vector<CCLuaStack *> &openStacks()
+{
+    static std::vector<CCLuaStack *> stacks;
+    return stacks;
+}
+
+unsigned long s_lastSerial = 0;
+
+} // namespace
+
 CCLuaStack::CCLuaStack()
     : m_state(nullptr)
     , m_callDepth(0)
     , m_closing(false)
+    , m_serial(0)
 {
+}
+
+CCLuaStack *CCLuaStack::openStack(unsigned long serial)
+{
+    for (CCLuaStack *stack : openStacks()) {
+        if (stack->m_serial == serial) {
+            return stack;
+        }
+    }
+    return nullptr;
+}
+
+CCLuaStack *CCLuaStack::stackOfState(lua_State *L)
+{
+    for (CCLuaStack *stack : openStacks()) {
+        if (stack->m_state == L) {
+            return stack;
+        }
+    }
+    return nullptr;
 }
 
 CCLuaStack::~CCLuaStack()
 {
     // The game keeps its one state for the whole run; closing it here lets tests open states in turn.
     // Objects still alive keep their Lua id, which a later state records again on their next push.
+    std::vector<CCLuaStack *> &open = openStacks();
+    open.erase(std::remove(open.begin(), open.end(), this), open.end());
     if (m_state) {
         m_closing = true;
         lua_close(m_state);
@@ -151,6 +191,8 @@ bool CCLuaStack::init()
         CCLog("CCLuaStack::init: the Lua state could not be created");
         return false;
     }
+    m_serial = ++s_lastSerial;
+    openStacks().push_back(this);
     for (const OpenStep &step : kOpenSteps) {
         step.open(m_state);
     }

@@ -85,12 +85,22 @@ public:
     // Above 0 while a protected call made here is running.
     int getCallDepth() const { return m_callDepth; }
 
+    // A number no other stack of this process had, given when the state opens; 0 before.
+    unsigned long getSerial() const { return m_serial; }
+    // The stack with that serial while its state is open (not once it began closing), else null. Native
+    // objects holding handler ids keep the serial instead of the stack, so that after the state closed they
+    // never call into it, nor into a later state whose handler ids mean other functions.
+    static CCLuaStack *openStack(unsigned long serial);
+    // The open stack of the state L, or null.
+    static CCLuaStack *stackOfState(lua_State *L);
+
 protected:
     CCLuaStack();
 
     lua_State *m_state;
     int m_callDepth;
     bool m_closing;
+    unsigned long m_serial;
 };
 
 } // namespace tern2d

@@ -1,5 +1,6 @@
 #include "tern2d_support/LuaStudioOutside.h"
 
+#include "platform/CCCommon.h"
 #include "tolua/tolua_owned.h"
 
 namespace tern2d {
@@ -27,6 +28,16 @@ void sceneReaderPurge(extension::SceneReader *self, lua_State *L)
 {
     toluafix_remove_plain_object(L, extension::SceneReader::existingSharedReader());
     self->purge();
+}
+
+void timelineSetActionTimeline(studio::timeline::Timeline *self, studio::timeline::ActionTimeline *action)
+{
+    CCArray *held = action ? action->getTimelines() : nullptr;
+    if (action && !(held && held->containsObject(self))) {
+        CCLog("Timeline::setActionTimeline: the action does not hold this timeline; ignored");
+        return;
+    }
+    self->setActionTimeline(action);
 }
 
 } // namespace lua_studio

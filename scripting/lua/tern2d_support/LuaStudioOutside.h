@@ -1,10 +1,13 @@
 // Script functions of the widget and animation package that are not the native operation as it stands: a text
 // element refuses a nil text or font name, and the scene reader, reached by plain push, detaches its
-// userdata when a script ends it and refuses to end the shared reader behind its shared pointer.
+// userdata when a script ends it and refuses to end the shared reader behind its shared pointer; a timeline
+// is pointed only at an action that holds it.
 #pragma once
 
 #include "tern2d_support/LuaStudioWidgets.h"
 
+#include "Studio/ActionTimeline/ActionTimeline.h"
+#include "Studio/ActionTimeline/Timeline.h"
 #include "Studio/Reader/SceneReader.h"
 
 namespace tern2d {
@@ -18,6 +21,11 @@ RichElementText *richElementTextCreate(int tag, const ccColor3B &color, GLubyte 
 // The native purge, which ends the shared reader whichever reader it is called on, after detaching the
 // shared reader's userdata.
 void sceneReaderPurge(extension::SceneReader *self, lua_State *L);
+
+// A timeline's pointer to its action is cleared only by an action that holds the timeline: given any other
+// action, it would be left pointing at a dead one, so only null or an action holding the timeline is taken
+// (anything else is logged and ignored).
+void timelineSetActionTimeline(studio::timeline::Timeline *self, studio::timeline::ActionTimeline *action);
 
 } // namespace lua_studio
 

@@ -91,14 +91,7 @@ int CCTwirl_setPosition(lua_State *L)
     return effectSetPosition<CCTwirl>(L, "CCTwirl");
 }
 
-struct ManualFunction
-{
-    const char *className;
-    const char *name;
-    lua_CFunction function;
-};
-
-const ManualFunction kManualFunctions[] = {
+const tern2d_lua::ManualFunction kManualFunctions[] = {
     {"CCNode", "setAnchorPoint", CCNode_setAnchorPoint},
     {"CCNode", "setContentSize", CCNode_setContentSize},
     {"CCLens3D", "setPosition", CCLens3D_setPosition},
@@ -108,15 +101,20 @@ const ManualFunction kManualFunctions[] = {
 
 } // namespace
 
-int register_all_tern2d_manual(lua_State *L)
+void tern2d_lua::registerManualFunctions(lua_State *L, const ManualFunction *functions, size_t count)
 {
-    for (const ManualFunction &entry : kManualFunctions) {
-        lua_pushstring(L, entry.className);
+    for (size_t i = 0; i < count; ++i) {
+        lua_pushstring(L, functions[i].className);
         lua_rawget(L, LUA_REGISTRYINDEX);
         if (lua_istable(L, -1)) {
-            tolua_function(L, entry.name, entry.function);
+            tolua_function(L, functions[i].name, functions[i].function);
         }
         lua_pop(L, 1);
     }
+}
+
+int register_all_tern2d_manual(lua_State *L)
+{
+    tern2d_lua::registerManualFunctions(L, kManualFunctions);
     return 0;
 }

@@ -42,6 +42,10 @@ if flags and flags.n == 'Studio' then
                          'CCComAttribute', 'CCComRender', 'ActionManager', 'GUIReader', 'ActionObject'}) do
     _push_functions[name] = 'toluafix_pushccobject'
   end
+  -- Timelines, their frames, actions and loaders.
+  for _, name in ipairs({'ActionTimeline', 'ActionTimelineCache', 'NodeReader', 'Timeline', 'Frame'}) do
+    _push_functions[name] = 'toluafix_pushccobject'
+  end
 end
 
 -- A LUA_FUNCTION parameter is a Lua function stored under a new script handler id.
