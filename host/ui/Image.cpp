@@ -189,7 +189,8 @@ void Image::drawStretched(cairo_t *cr, double x, double y, double w, double h) c
     // One axis: source pixel edges and destination point edges of the three slices.
     const auto slices = [scale](int pixels, int cap, double length, double src[4], double dst[4]) {
         const double size = pixels / scale;
-        const double before = std::min<double>(cap, size);
+        // At least one point is left to stretch, whatever the caps ask.
+        const double before = std::min<double>(cap, std::max(0.0, size - 1));
         const double after = std::max(0.0, size - before - 1);
         double b = before;
         double a = after;

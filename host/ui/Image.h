@@ -40,7 +40,8 @@ public:
 
     // The same picture with fixed caps (in points): `leftCapWidth` at the left and `topCapHeight` at the
     // top keep their size, the one point after each is stretched, and what follows keeps its size too.
-    // When drawn smaller than its caps, the caps shrink in proportion. Negative caps count as 0.
+    // When drawn smaller than its caps, the caps shrink in proportion. Negative caps count as 0, and
+    // caps that leave no point to stretch are cut so that one is left.
     std::shared_ptr<Image> stretchableImage(int leftCapWidth, int topCapHeight) const;
     bool isStretchable() const { return m_stretchable; }
     int leftCapWidth() const { return m_leftCap; }
