@@ -8,12 +8,7 @@
 #include "Business/Account/ViewControllers/TZMGWelcomeView.h"
 #include "Business/Payment/Subviews/TZMGNoOrderListView.h"
 
-#include "support/HeadlessGL.h"
-
-#include "gl/GLSurface.h"
-#include "ui/Compositor.h"
-
-#include <GLES2/gl2.h>
+#include "OverlayFrame.h"
 
 using host::ui::Rect;
 using host::ui::Window;
@@ -36,36 +31,23 @@ protected:
         writeNoticePictures();
         writePicture("register_error_404.png", 71, 54, {230, 120, 60});
         writePicture("payment_orderlist_no.png", 60, 50, {120, 160, 200});
-        surface = testsupport::makeCurrentHeadlessSurface(320, 480);
-        ASSERT_NE(surface, nullptr) << "no headless EGL surface";
-        host::ui::Compositor::shared().reset(false);
-        surface->setKeepsLastFrame(true);
-        surface->setComposesOverlay(true);
+        overlayFrame = std::make_unique<OverlayFrame>(320, 480);
+        ASSERT_TRUE(overlayFrame->isReady()) << "no headless EGL surface";
     }
     void TearDown() override
     {
         clearWindow();
-        host::ui::Compositor::shared().reset(true);
-        surface.reset();
+        overlayFrame.reset();
         NoticeViewTest::TearDown();
     }
 
-    // A GL frame of dark grey with the overlay over it, as presented.
-    host::RgbaImage present()
-    {
-        glClearColor(0.2f, 0.2f, 0.2f, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-        surface->swapBuffers();
-        return surface->lastFrame();
-    }
-
+    host::RgbaImage present() { return overlayFrame->present(); }
     static std::array<int, 4> pixel(const host::RgbaImage &image, int x, int y)
     {
-        const uint8_t *p = &image.pixels[(static_cast<size_t>(y) * image.width + x) * 4];
-        return {p[0], p[1], p[2], p[3]};
+        return OverlayFrame::pixel(image, x, y);
     }
 
-    std::unique_ptr<host::GLSurface> surface;
+    std::unique_ptr<OverlayFrame> overlayFrame;
 };
 
 TEST_F(NoticeGoldenTest, ErrorView)

@@ -1,4 +1,5 @@
 #include "Business/Account/ViewControllers/ErrorView.h"
+#include "Business/Account/ViewControllers/TZMGBanner.h"
 
 #include "Common/TZMGResources.h"
 #include "CustomUI/TZButton.h"
@@ -104,12 +105,8 @@ void ErrorView::drawRect(const Rect &rect)
         button->setTitleColor(Color::white(), host::ui::Button::State::Highlighted);
         button->setTag(kButtonTag);
         button->setAutoresizingMask(kFlexibleLeftMargin | kFlexibleRightMargin);
-        const std::weak_ptr<View> weakSelf = weak_from_this();
-        button->setAction([weakSelf] {
-            if (auto self = std::static_pointer_cast<ErrorView>(weakSelf.lock())) {
-                self->refreshButtonClicked();
-            }
-        });
+        vesk::callOnTap(*button, std::static_pointer_cast<ErrorView>(shared_from_this()),
+                        &ErrorView::refreshButtonClicked);
         addSubview(button);
     }
     button->setFrame(Rect{102, bottom(*hint) + 5, std::max(0.0f, W - 212), 32});

@@ -4,6 +4,7 @@
 
 #include "device/DeviceProfile.h"
 #include "dispatch/NotificationCenter.h"
+#include "ui/Screen.h"
 
 #include <cmath>
 
@@ -35,6 +36,13 @@ bool isPortraitOrientation(int orientation)
 {
     return orientation == static_cast<int>(host::InterfaceOrientation::Portrait) ||
            orientation == static_cast<int>(host::InterfaceOrientation::PortraitUpsideDown);
+}
+
+bool turnWithStatusBar(host::ui::View &view)
+{
+    const int orientation = host::ui::Screen::statusBarOrientation();
+    view.setTransform(transformForStatusBarOrientation(orientation));
+    return isPortraitOrientation(orientation);
 }
 
 float screenPointWidth()

@@ -1,8 +1,11 @@
 // What the overlay and the welcome banner share: the turn that follows the status bar, the picture
 // stretched from its middle, the one-line top banner with its two layouts, and the observation of the
-// status-bar orientation. Main thread.
+// status-bar orientation; and the notice views' buttons that call their view back. Main thread.
 #pragma once
 
+#include "CustomUI/TZMGViewFactories.h"
+
+#include "ui/Button.h"
 #include "ui/ImageView.h"
 #include "ui/View.h"
 
@@ -17,6 +20,9 @@ namespace vesk {
 host::ui::Transform transformForStatusBarOrientation(int orientation);
 // Portrait or portrait upside down; every other orientation counts as landscape.
 bool isPortraitOrientation(int orientation);
+// Sets the view's turn for the status bar's orientation now; true when that orientation is a portrait
+// one (the caller then lays out for portrait, otherwise for landscape).
+bool turnWithStatusBar(host::ui::View &view);
 // The main screen's width in points.
 float screenPointWidth();
 
@@ -33,6 +39,15 @@ std::shared_ptr<host::ui::ImageView> makeTopBanner(const host::ui::View &owner, 
 // on a pad) centred at (screen width / 2, 170).
 void placeTopBanner(host::ui::View &banner, const host::ui::View &owner, bool portrait);
 
+// A tap on `button` calls `action` on `view` while the view lives (the button does not keep it).
+template <class V>
+void callOnTap(host::ui::Button &button, const std::shared_ptr<V> &view, void (V::*action)())
+{
+    TZMGButtonFactory::addTargetAction(button, view, [action](const Object &target, const Object &) {
+        (static_cast<V *>(target.get())->*action)();
+    });
+}
+
 // One view's observation of UIApplicationDidChangeStatusBarOrientationNotification: at most one
 // registration, ended by stop() or when the observer goes.
 class OrientationObserver
@@ -45,6 +60,18 @@ public:
 
     // Keeps the first handler while observing.
     void observe(std::function<void()> handler);
+    // Calls `handler` with the view for each change while the view lives; a view that has gone hears
+    // nothing.
+    template <class V>
+    void observe(const std::shared_ptr<V> &view, void (V::*handler)())
+    {
+        const std::weak_ptr<V> weak = view;
+        observe([weak, handler] {
+            if (const std::shared_ptr<V> alive = weak.lock()) {
+                ((*alive).*handler)();
+            }
+        });
+    }
     void stop();
     bool isObserving() const { return m_id != 0; }
 

@@ -5,7 +5,6 @@
 #include "CustomUI/TZMGViewFactories.h"
 
 #include "dispatch/NotificationCenter.h"
-#include "ui/Screen.h"
 
 #include <algorithm>
 
@@ -70,13 +69,8 @@ void TZMGTheGameHugView::setDotStep(int step)
 
 void TZMGTheGameHugView::observeOrientation()
 {
-    // Weak: an overlay that is gone hears nothing.
-    const std::weak_ptr<View> weakSelf = weak_from_this();
-    m_orientation.observe([weakSelf] {
-        if (auto self = std::static_pointer_cast<TZMGTheGameHugView>(weakSelf.lock())) {
-            self->didChangeStatusBarFrame();
-        }
-    });
+    m_orientation.observe(std::static_pointer_cast<TZMGTheGameHugView>(shared_from_this()),
+                          &TZMGTheGameHugView::didChangeStatusBarFrame);
 }
 
 void TZMGTheGameHugView::closeAfterFourSeconds()
@@ -108,12 +102,8 @@ void TZMGTheGameHugView::showNoReachbilityView()
     button->setBackgroundImage(vesk::imageNamedFromTZMGBundle("goods_noclickbtn.png"), host::ui::Button::State::Normal);
     button->setBackgroundImage(vesk::imageNamedFromTZMGBundle("goods_clickbtn.png"),
                                host::ui::Button::State::Highlighted);
-    const std::weak_ptr<View> weakSelf = weak_from_this();
-    button->setAction([weakSelf] {
-        if (auto self = std::static_pointer_cast<TZMGTheGameHugView>(weakSelf.lock())) {
-            self->refreshRech();
-        }
-    });
+    vesk::callOnTap(*button, std::static_pointer_cast<TZMGTheGameHugView>(shared_from_this()),
+                    &TZMGTheGameHugView::refreshRech);
     m_noReachView->addSubview(button);
     didChangeStatusBarFrame();
 }
@@ -194,11 +184,8 @@ void TZMGTheGameHugView::setCenterImgName(const std::string &imageName, const st
     m_changeBtn->setTitle("切换账号");
     m_changeBtn->setImage(vesk::imageNamedFromTZMGBundle("thegame_turn.png"));
     m_changeBtn->setTitleFont(13);
-    m_changeBtn->setAction([weakSelf] {
-        if (auto self = std::static_pointer_cast<TZMGTheGameHugView>(weakSelf.lock())) {
-            self->changecode();
-        }
-    });
+    vesk::callOnTap(*m_changeBtn, std::static_pointer_cast<TZMGTheGameHugView>(shared_from_this()),
+                    &TZMGTheGameHugView::changecode);
     m_backImageView1->addSubview(m_changeBtn);
     didChangeStatusBarFrame();
 }
@@ -241,9 +228,7 @@ void TZMGTheGameHugView::timer()
 
 void TZMGTheGameHugView::didChangeStatusBarFrame()
 {
-    const int orientation = host::ui::Screen::statusBarOrientation();
-    setTransform(vesk::transformForStatusBarOrientation(orientation));
-    if (vesk::isPortraitOrientation(orientation)) {
+    if (vesk::turnWithStatusBar(*this)) {
         setSubViewVFrame();
     } else {
         setSubViewHFrame();

@@ -1,6 +1,5 @@
 #include "Business/Account/ViewControllers/TZMGWelcomeView.h"
 
-#include "ui/Screen.h"
 
 std::shared_ptr<TZMGWelcomeView> TZMGWelcomeView::initWithFrame(const host::ui::Rect &frame)
 {
@@ -21,13 +20,8 @@ bool TZMGWelcomeView::isKindOfClass(const std::string &className) const
 
 void TZMGWelcomeView::setImgName(const std::string &imageName, const std::string &first, const std::string &second)
 {
-    // Weak: a banner that is gone hears nothing.
-    const std::weak_ptr<View> weakSelf = weak_from_this();
-    m_orientation.observe([weakSelf] {
-        if (auto self = std::static_pointer_cast<TZMGWelcomeView>(weakSelf.lock())) {
-            self->didChangeStatusBarFrame();
-        }
-    });
+    const std::shared_ptr<TZMGWelcomeView> self = std::static_pointer_cast<TZMGWelcomeView>(shared_from_this());
+    m_orientation.observe(self, &TZMGWelcomeView::didChangeStatusBarFrame);
     setBackgroundColor(host::ui::Color::clear());
     if (m_backImageView) {
         // A second banner takes the place of the first.
@@ -36,7 +30,6 @@ void TZMGWelcomeView::setImgName(const std::string &imageName, const std::string
     m_backImageView = vesk::makeTopBanner(*this, imageName, first, second);
     addSubview(m_backImageView);
     // The pending close keeps the banner alive until it runs.
-    const std::shared_ptr<TZMGWelcomeView> self = std::static_pointer_cast<TZMGWelcomeView>(shared_from_this());
     host::Timer::schedule(4.0, false, [self](host::Timer &) { self->qqq(); });
     didChangeStatusBarFrame();
 }
@@ -53,9 +46,7 @@ void TZMGWelcomeView::qqq()
 
 void TZMGWelcomeView::didChangeStatusBarFrame()
 {
-    const int orientation = host::ui::Screen::statusBarOrientation();
-    setTransform(vesk::transformForStatusBarOrientation(orientation));
-    if (vesk::isPortraitOrientation(orientation)) {
+    if (vesk::turnWithStatusBar(*this)) {
         setSubViewVFrame();
     } else {
         setSubViewHFrame();
