@@ -15,6 +15,8 @@ const char *const UIApplicationDidReceiveMemoryWarningNotification =
 
 const char *const UITextFieldTextDidChangeNotification = "UITextFieldTextDidChangeNotification";
 const char *const UITextViewTextDidChangeNotification = "UITextViewTextDidChangeNotification";
+const char *const UIApplicationDidChangeStatusBarOrientationNotification =
+    "UIApplicationDidChangeStatusBarOrientationNotification";
 
 NotificationCenter &NotificationCenter::defaultCenter()
 {
