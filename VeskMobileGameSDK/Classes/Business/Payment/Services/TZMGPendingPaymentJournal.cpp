@@ -47,8 +47,12 @@ std::optional<TZMGPendingPaymentJournal::Entry> entryOfLine(const std::string &l
     builder["stackLimit"] = 16;
     std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value json;
-    if (!reader->parse(line.data(), line.data() + line.size(), &json, nullptr) || !json.isObject())
-        return std::nullopt;
+    try {
+        if (!reader->parse(line.data(), line.data() + line.size(), &json, nullptr) || !json.isObject())
+            return std::nullopt;
+    } catch (const Json::Exception &) {
+        return std::nullopt; // nested past the stack limit
+    }
     if (!isTextMember(json, "key") || !isTextMember(json, "kind") || !json.isMember("params"))
         return std::nullopt;
     const Json::Value &params = json["params"];

@@ -1,0 +1,116 @@
+// A fixture for order verification: GatewayServiceTest's stand-in and temporary home, a manual clock
+// for the retry and the messages (requests still travel in real time), an empty 320 x 568 window, a
+// logged-in host user and a payment delegate that records what it hears.
+#pragma once
+
+#include "GatewayServiceTest.h"
+
+#include "Business/Payment/Services/TZMGPendingPaymentJournal.h"
+#include "Business/Payment/Services/TZMGPurchaseVerifyService.h"
+
+#include "dispatch/Clock.h"
+#include "dispatch/Timer.h"
+#include "ui/ProgressIndicator.h"
+#include "ui/Window.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+class RecordingPaymentDelegate : public TZMGPaymentDelegate
+{
+public:
+    // ("success" or "failure", order information) in the order heard.
+    std::vector<std::pair<std::string, Json::Value>> calls;
+
+    void paymentSuccessedOrderInfo(const Json::Value &orderInfo) override { calls.emplace_back("success", orderInfo); }
+    void paymentFailedOrderInfo(const Json::Value &orderInfo) override { calls.emplace_back("failure", orderInfo); }
+
+    std::vector<std::string> kinds() const
+    {
+        std::vector<std::string> out;
+        for (const auto &call : calls)
+            out.push_back(call.first);
+        return out;
+    }
+};
+
+class PaymentVerifyTest : public GatewayServiceTest
+{
+protected:
+    static constexpr const char *kVerifyPath = "/gateway/vesk/order/verify.json";
+    static constexpr const char *kUser = "88001";
+
+    void SetUp() override
+    {
+        GatewayServiceTest::SetUp();
+        host::Clock::setCurrent(&clock);
+        clearWindow();
+        host::ui::Window::main().setFrame(host::ui::Rect{0, 0, 320, 568});
+        dataSource->user = kUser;
+        delegate = std::make_shared<RecordingPaymentDelegate>();
+        TZMGGameInfo::sharedInstance()->setPaymentDelegate(delegate);
+    }
+
+    void TearDown() override
+    {
+        TZMGGameInfo::sharedInstance()->setPaymentDelegate({});
+        GatewayServiceTest::TearDown();
+        // Retries still scheduled hold their verifiers; dropping them ends their claims.
+        host::Timer::invalidateAll();
+        host::MainQueue::shared().clear();
+        clearWindow();
+        host::Clock::setCurrent(nullptr);
+    }
+
+    static void clearWindow()
+    {
+        while (!host::ui::Window::main().subviews().empty())
+            host::ui::Window::main().subviews().back()->removeFromSuperview();
+    }
+
+    // Moves the clock by `seconds` in small steps, firing the timers due at each and running the tasks
+    // posted meanwhile.
+    void step(double seconds)
+    {
+        const double kStep = 0.01;
+        for (double done = 0; done + 1e-9 < seconds; done += kStep) {
+            clock.advance(std::min(kStep, seconds - done));
+            host::Timer::fireDueTimers();
+            host::MainQueue::shared().drain();
+        }
+    }
+
+    // The texts of the messages and overlays showing on the window, back to front.
+    static std::vector<std::string> shownMessages()
+    {
+        std::vector<std::string> out;
+        for (const auto &indicator : host::ui::ProgressIndicator::allIndicators(host::ui::Window::main()))
+            if (indicator->isVisible())
+                out.push_back(indicator->text());
+        return out;
+    }
+
+    std::size_t verifyRequests() const
+    {
+        std::size_t count = 0;
+        for (const auto &request : gateway.requests())
+            count += request.path == kVerifyPath;
+        return count;
+    }
+
+    std::vector<testsupport::GatewayRequest> verifyRequestLog() const
+    {
+        std::vector<testsupport::GatewayRequest> out;
+        for (const auto &request : gateway.requests())
+            if (request.path == kVerifyPath)
+                out.push_back(request);
+        return out;
+    }
+
+    static TZMGPendingPaymentJournal &journal() { return TZMGPendingPaymentJournal::shared(); }
+
+    host::ManualClock clock;
+    std::shared_ptr<RecordingPaymentDelegate> delegate;
+};
