@@ -58,8 +58,9 @@ std::optional<TZMGPendingPaymentJournal::Entry> entryOfLine(const std::string &l
     const Json::Value &params = json["params"];
     if (!params.isObject() || !isTextMember(params, "receipt") || params["receipt"].asString().empty())
         return std::nullopt;
+    // Escapes may spell what UTF-8 cannot hold (a lone surrogate): such a text would not write back.
     for (const std::string &name : params.getMemberNames())
-        if (!params[name].isString())
+        if (!params[name].isString() || !StringUtils::isUtf8(name) || !StringUtils::isUtf8(params[name].asString()))
             return std::nullopt;
     if (json.isMember("goods_name") && !json["goods_name"].isString())
         return std::nullopt;
@@ -70,6 +71,9 @@ std::optional<TZMGPendingPaymentJournal::Entry> entryOfLine(const std::string &l
         return std::nullopt;
     entry.params = params;
     entry.goodsName = json.get("goods_name", "").asString();
+    for (const std::string *text : {&entry.key, &entry.kind, &entry.goodsName})
+        if (!StringUtils::isUtf8(*text))
+            return std::nullopt;
     return entry;
 }
 
