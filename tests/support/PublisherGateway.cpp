@@ -354,6 +354,15 @@ void PublisherGateway::enqueue(const std::string& method, const std::string& pat
     routes_[{method, normalPath(path)}].replies.push_back(std::move(reply));
 }
 
+void PublisherGateway::setHandler(const std::string& method, const std::string& path, Handler handler,
+                                  SignCheck check)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    Route& route = routes_[{method, normalPath(path)}];
+    route.check = check;
+    route.handler = std::move(handler);
+}
+
 std::size_t PublisherGateway::pendingReplies(const std::string& method, const std::string& path) const
 {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -473,7 +482,14 @@ void PublisherGateway::handle(const httplib::Request& req, httplib::Response& re
         return;
     }
 
+    Handler handler;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        handler = routes_[{req.method, req.path}].handler;
+    }
     std::optional<GatewayReply> reply;
+    if (handler)
+        reply = handler(entry);
     {
         std::lock_guard<std::mutex> lock(mutex_);
         auto& replies = routes_[{req.method, req.path}].replies;

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -121,6 +122,14 @@ public:
     void enqueue(const std::string& method, const std::string& path, GatewayReply reply);
     std::size_t pendingReplies(const std::string& method, const std::string& path) const;
 
+    // A route answered by code (an order book, say): `handler` sees every request that passes the
+    // route's sign check, on a server thread, and makes its answer. A scripted reply queued for the
+    // route still goes out in its place, after the handler has seen the request (a reply lost after
+    // the gateway acted on it). An empty handler makes the route scripted again.
+    using Handler = std::function<GatewayReply(const GatewayRequest&)>;
+    void setHandler(const std::string& method, const std::string& path, Handler handler,
+                    SignCheck check = SignCheck::Refuse);
+
     // Where the "/pages/confirm-redirect" pages send the browser; default baseUrl() +
     // "/pay/tenpay/callback_url.jsp". The "-query" variant adds "?" and `query`.
     void setConfirmRedirect(const std::string& address, const std::string& query);
@@ -134,6 +143,7 @@ private:
     struct Route {
         SignCheck check = SignCheck::Refuse;
         std::deque<GatewayReply> replies;
+        Handler handler;
     };
     using RouteKey = std::pair<std::string, std::string>;
 

@@ -88,7 +88,7 @@ TEST_F(RegisterServiceTest, EachRequestSendsExactlyItsMembers)
     ASSERT_TRUE(last->result);
     EXPECT_FALSE(last->error);
     EXPECT_EQ(last->result->cn(), Json::Value("vk001"));
-    EXPECT_EQ(last->result->status(), Json::Value(1));
+    EXPECT_EQ(last->result->status(), 1);
     EXPECT_EQ(last->result->token(), Json::Value("tk-reg"));
     EXPECT_FALSE(last->result->hasErrorCode());
 }

@@ -2,6 +2,7 @@
 // uid and token of the new account, besides the error fields. Values as the answer carries them.
 #pragma once
 
+#include "Common/TZMGScalarText.h"
 #include "Core/TZMGBaseModel.h"
 
 class TZMGIphoneVerifyModel : public TZMGBaseModel
@@ -11,7 +12,7 @@ public:
     const char *className() const override { return "TZMGIphoneVerifyModel"; }
 
     const Json::Value &message() const { return value("message"); }
-    const Json::Value &status() const { return value("status"); }
+    int32_t status() const { return vesk::int32Value(value("status")); }
     // The account name.
     const Json::Value &cn() const { return value("cn"); }
     const Json::Value &uid() const { return value("uid"); }

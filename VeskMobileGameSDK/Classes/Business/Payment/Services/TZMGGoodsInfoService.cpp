@@ -1,0 +1,33 @@
+#include "Business/Payment/Services/TZMGGoodsInfoService.h"
+
+#include "Business/Payment/Models/TZMGGoodsInfoModel.h"
+
+#include <utility>
+
+std::shared_ptr<TZMGGoodsInfoService> TZMGGoodsInfoService::clientInstance()
+{
+    return std::make_shared<TZMGGoodsInfoService>();
+}
+
+void TZMGGoodsInfoService::requestGoodsInfoWithBlock(TZMGListBlock block)
+{
+    requestList(*this, kGoodsListPath, TZMGModelClassOf<TZMGGoodsInfoModel>, true, std::move(block));
+}
+
+void TZMGGoodsInfoService::requestList(TZMGBaseService &service, const char *path, TZMGModelClass modelClass,
+                                       bool passError, TZMGListBlock block)
+{
+    auto success = [block](const TZMGServiceOperation &, const TZMGModelResult &result) {
+        if (block)
+            block(result, std::nullopt);
+    };
+    auto failure = [block, passError](const TZMGServiceOperation &operation,
+                                      const std::shared_ptr<TZMGBaseModel> &model) {
+        if (!block)
+            return;
+        TZMGModelResult result;
+        result.model = model;
+        block(result, passError ? operation.error() : std::nullopt);
+    };
+    service.getPath(path, Json::Value(), modelClass, std::nullopt, std::move(success), std::move(failure));
+}

@@ -1,0 +1,328 @@
+#include "support/GatewayOrderBook.h"
+
+#include "support/PublisherGateway.h"
+
+#include <json/json.h>
+#include <nettle/base64.h>
+
+#include <algorithm>
+#include <ctime>
+#include <memory>
+
+namespace testsupport {
+namespace {
+
+const char* const kCreatePath = "/gateway/vesk/order/serverCreate.json";
+const char* const kVerifyPath = "/gateway/vesk/order/verify.json";
+const char* const kQueryPath = "/gateway/vesk/order/query.json";
+
+std::string compact(const Json::Value& value)
+{
+    Json::StreamWriterBuilder writer;
+    writer["indentation"] = "";
+    writer["emitUTF8"] = true;
+    return Json::writeString(writer, value);
+}
+
+// Strict: one JSON object, nothing after it.
+std::optional<Json::Value> parseObject(const std::string& text)
+{
+    Json::CharReaderBuilder builder;
+    Json::CharReaderBuilder::strictMode(&builder.settings_);
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    Json::Value root;
+    std::string errors;
+    if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors) || !root.isObject())
+        return std::nullopt;
+    return root;
+}
+
+GatewayReply refusal(int code, const std::string& message, const std::string& why)
+{
+    Json::Value body(Json::objectValue);
+    body["error_code"] = code;
+    body["client_message"] = message;
+    body["sys_message"] = why;
+    return GatewayReply::json(400, compact(body));
+}
+
+// A member that must be a text; "" when absent or of another type.
+std::string textMember(const Json::Value& object, const char* name)
+{
+    const Json::Value& value = object[name];
+    return value.isString() ? value.asString() : std::string();
+}
+
+std::optional<std::string> base64Decode(const std::string& text)
+{
+    std::string out(BASE64_DECODE_LENGTH(text.size()), '\0');
+    base64_decode_ctx ctx;
+    base64_decode_init(&ctx);
+    size_t length = out.size();
+    if (!base64_decode_update(&ctx, &length, reinterpret_cast<uint8_t*>(&out[0]), text.size(), text.data()) ||
+        !base64_decode_final(&ctx))
+        return std::nullopt;
+    out.resize(length);
+    return out;
+}
+
+std::string yuanText(int64_t fen)
+{
+    std::string cents = std::to_string(fen % 100);
+    return std::to_string(fen / 100) + "." + (cents.size() < 2 ? "0" : "") + cents;
+}
+
+std::string now()
+{
+    std::time_t t = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&t, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    return text;
+}
+
+const char* statusMessage(int status)
+{
+    switch (status) {
+    case BookOrder::Unpaid: return "等待支付";
+    case BookOrder::Credited: return "充值成功";
+    case BookOrder::Processing: return "处理中";
+    case BookOrder::Paid: return "付款成功";
+    case BookOrder::Expired: return "已失效";
+    case BookOrder::PaymentFailed: return "付款失败";
+    }
+    return "";
+}
+
+// A positive decimal count, as "page_no" and "page_size" must be.
+std::optional<int> positiveNumber(const std::string& text)
+{
+    if (text.empty() || text.size() > 6 || !std::all_of(text.begin(), text.end(), ::isdigit))
+        return std::nullopt;
+    int value = std::stoi(text);
+    return value > 0 ? std::optional<int>(value) : std::nullopt;
+}
+
+} // namespace
+
+GatewayOrderBook::GatewayOrderBook(PublisherGateway& gateway)
+{
+    gateway.setHandler("POST", kCreatePath, [this](const GatewayRequest& request) { return create(request); });
+    gateway.setHandler("POST", kVerifyPath, [this](const GatewayRequest& request) { return verify(request); });
+    gateway.setHandler("GET", kQueryPath, [this](const GatewayRequest& request) { return query(request); });
+}
+
+std::optional<int64_t> GatewayOrderBook::parseYuan(const std::string& text)
+{
+    const std::size_t point = text.find('.');
+    const std::string whole = text.substr(0, point);
+    const std::string cents = point == std::string::npos ? "" : text.substr(point + 1);
+    auto digits = [](const std::string& part) { return std::all_of(part.begin(), part.end(), ::isdigit); };
+    if (whole.empty() || whole.size() > 12 || !digits(whole) || !digits(cents) || cents.size() > 2 ||
+        (point != std::string::npos && cents.empty()))
+        return std::nullopt;
+    int64_t fen = std::stoll(whole) * 100;
+    if (!cents.empty())
+        fen += std::stoll(cents) * (cents.size() == 1 ? 10 : 1);
+    return fen;
+}
+
+void GatewayOrderBook::addGoods(const std::string& goodsId, const std::string& name)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    goodsNames_[goodsId] = name;
+}
+
+bool GatewayOrderBook::markPaid(const std::string& orderId)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (BookOrder& order : orders_)
+        if (order.orderId == orderId && order.status == BookOrder::Unpaid) {
+            order.status = BookOrder::Paid;
+            return true;
+        }
+    return false;
+}
+
+bool GatewayOrderBook::setStatus(const std::string& orderId, int status)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (BookOrder& order : orders_)
+        if (order.orderId == orderId) {
+            order.status = status;
+            return true;
+        }
+    return false;
+}
+
+bool GatewayOrderBook::setCreateDate(const std::string& orderId, const std::string& date)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (BookOrder& order : orders_)
+        if (order.orderId == orderId) {
+            order.createDate = date;
+            return true;
+        }
+    return false;
+}
+
+std::optional<BookOrder> GatewayOrderBook::order(const std::string& orderId) const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const BookOrder& order : orders_)
+        if (order.orderId == orderId)
+            return order;
+    return std::nullopt;
+}
+
+std::vector<BookOrder> GatewayOrderBook::orders() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return orders_;
+}
+
+GatewayReply GatewayOrderBook::create(const GatewayRequest& request)
+{
+    const std::optional<Json::Value> body = parseObject(request.body);
+    if (!body)
+        return refusal(kMissingParameter, "参数错误", "body is not a JSON object");
+    BookOrder order;
+    order.orderId = textMember(*body, "order_id");
+    order.userId = textMember(*body, "user_id");
+    order.accountId = textMember(*body, "account_id");
+    order.goodsId = textMember(*body, "goods_id");
+    order.goodsRegisterId = textMember(*body, "goods_register_id");
+    order.goodsNumber = textMember(*body, "goods_number");
+    order.groupId = textMember(*body, "group_id");
+    order.roleId = textMember(*body, "role_id");
+    order.pushInfo = textMember(*body, "push_info");
+    order.gameChannel = textMember(*body, "game_channel");
+    if (order.userId.empty() || order.goodsId.empty())
+        return refusal(kMissingParameter, "参数错误", "user_id and goods_id are required");
+    const std::optional<int64_t> fen = parseYuan(textMember(*body, "goods_price"));
+    if (!fen)
+        return refusal(kBadPrice, "商品价格错误", "goods_price is not an amount of yuan");
+    order.priceFen = *fen;
+    order.createDate = now();
+
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (order.orderId.empty()) {
+        order.orderId = std::to_string(next_++);
+        order.orderId = "VK" + std::string(10 - std::min<std::size_t>(10, order.orderId.size()), '0') + order.orderId;
+    } else if (std::any_of(orders_.begin(), orders_.end(),
+                           [&](const BookOrder& known) { return known.orderId == order.orderId; })) {
+        return refusal(kDuplicateOrder, "订单号重复", "order_id already used");
+    }
+    auto name = goodsNames_.find(order.goodsId);
+    if (name != goodsNames_.end())
+        order.goodsName = name->second;
+    orders_.push_back(order);
+
+    Json::Value answer(Json::objectValue);
+    answer["status"] = BookOrder::Unpaid;
+    answer["message"] = "下单成功";
+    answer["order_id"] = order.orderId;
+    return GatewayReply::json(200, compact(answer));
+}
+
+GatewayReply GatewayOrderBook::verify(const GatewayRequest& request)
+{
+    const std::optional<Json::Value> body = parseObject(request.body);
+    if (!body)
+        return refusal(kMissingParameter, "参数错误", "body is not a JSON object");
+    std::optional<std::string> receiptText = base64Decode(textMember(*body, "receipt"));
+    std::optional<Json::Value> receipt = receiptText ? parseObject(*receiptText) : std::nullopt;
+    if (!receipt)
+        return refusal(kUnreadableReceipt, "订单校验失败", "receipt is not Base64 of a JSON object");
+    const std::string orderId = textMember(*receipt, "orderId");
+    const std::optional<int64_t> fen = parseYuan(textMember(*receipt, "goodsPrice"));
+
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = std::find_if(orders_.begin(), orders_.end(), [&](const BookOrder& o) { return o.orderId == orderId; });
+    if (orderId.empty() || it == orders_.end())
+        return refusal(kUnknownOrder, "订单不存在", "no such order");
+    BookOrder& order = *it;
+    if (textMember(*body, "user_id") != order.userId ||
+        textMember(*body, "goods_register_id") != order.goodsRegisterId ||
+        textMember(*receipt, "goodsRegisterId") != order.goodsRegisterId || !fen || *fen != order.priceFen)
+        return refusal(kOrderMismatch, "订单信息不符", "user, goods or price differ from the order");
+
+    Json::Value answer(Json::objectValue);
+    switch (order.status) {
+    case BookOrder::Paid:
+        order.status = BookOrder::Credited;
+        ++order.credits;
+        answer["message"] = "验证成功";
+        break;
+    case BookOrder::Credited:
+        answer["message"] = "已验证";
+        break;
+    case BookOrder::Unpaid:
+    case BookOrder::Processing:
+        answer["client_message"] = kNotPaidMessage;
+        answer["message"] = "not paid yet";
+        break;
+    default:
+        return refusal(kOrderClosed, "订单已关闭", std::string("order is ") + statusMessage(order.status));
+    }
+    answer["status"] = order.status;
+    return GatewayReply::json(200, compact(answer));
+}
+
+GatewayReply GatewayOrderBook::query(const GatewayRequest& request) const
+{
+    const std::string userId = request.queryField("user_id");
+    const std::optional<int> page = positiveNumber(request.queryField("page_no"));
+    const std::optional<int> pageSize = positiveNumber(request.queryField("page_size"));
+    if (userId.empty() || !page || !pageSize)
+        return refusal(kMissingParameter, "参数错误", "user_id, page_no and page_size are required");
+    std::vector<int> states;
+    const std::string status = request.queryField("status");
+    for (std::size_t start = 0; start < status.size();) {
+        std::size_t comma = status.find(',', start);
+        if (comma == std::string::npos)
+            comma = status.size();
+        const std::optional<int> code = positiveNumber(status.substr(start, comma - start));
+        if (!code)
+            return refusal(kMissingParameter, "参数错误", "status is not a list of codes");
+        states.push_back(*code);
+        start = comma + 1;
+    }
+
+    std::vector<std::pair<std::size_t, BookOrder>> mine; // creation index, order
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (std::size_t i = 0; i < orders_.size(); ++i) {
+            const BookOrder& order = orders_[i];
+            if (order.userId == userId &&
+                (states.empty() || std::find(states.begin(), states.end(), order.status) != states.end()))
+                mine.emplace_back(i, order);
+        }
+    }
+    std::sort(mine.begin(), mine.end(), [](const auto& a, const auto& b) {
+        return a.second.createDate != b.second.createDate ? a.second.createDate > b.second.createDate
+                                                          : a.first > b.first;
+    });
+
+    // The price goes out as a JSON number written from fen, as the gateway's own serialiser would.
+    std::string out = "[";
+    const std::size_t first = static_cast<std::size_t>(*page - 1) * static_cast<std::size_t>(*pageSize);
+    for (std::size_t i = first; i < mine.size() && i < first + static_cast<std::size_t>(*pageSize); ++i) {
+        const BookOrder& order = mine[i].second;
+        Json::Value record(Json::objectValue);
+        record["create_date"] = order.createDate;
+        record["goods_name"] = order.goodsName;
+        record["goods_number"] = order.goodsNumber;
+        record["goods_registerId"] = order.goodsRegisterId;
+        record["order_id"] = order.orderId;
+        record["order_status"] = order.status;
+        record["order_status_msg"] = statusMessage(order.status);
+        std::string text = compact(record);
+        text.insert(1, "\"goods_price\":" + yuanText(order.priceFen) + ",");
+        out += (i == first ? "" : ",") + text;
+    }
+    return GatewayReply::json(200, out + "]");
+}
+
+} // namespace testsupport

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+class PublisherGateway;
+struct GatewayReply;
+struct GatewayRequest;
+
+// One order the book holds. Amounts are whole fen.
+struct BookOrder {
+    // Order states as the top-up records show them.
+    enum Status { Unpaid = 1, Credited = 2, Processing = 3, Paid = 4, Expired = 5, PaymentFailed = 6 };
+
+    std::string orderId;
+    std::string userId;
+    std::string accountId;
+    std::string goodsId;
+    std::string goodsRegisterId;
+    std::string goodsNumber;
+    std::string goodsName; // from addGoods, "" when the goods are unknown
+    int64_t priceFen = 0;
+    std::string createDate; // "yyyy-MM-dd HH:mm:ss", local time
+    int status = Unpaid;
+    int credits = 0; // times verification credited the order: 0 or 1
+    std::string groupId, roleId, pushInfo, gameChannel;
+};
+
+// The gateway's order book: serves "serverCreate.json", "verify.json" and "query.json" on a gateway
+// (signed routes), so orders made by one request are paid, verified and listed by the next.
+//  - serverCreate: needs "user_id", "goods_id" and a "goods_price" of whole yuan with up to two
+//    decimals; takes a client "order_id" when one is sent (a repeated one is refused), else numbers
+//    the order itself. The order starts unpaid. Answer {"status":1,"message","order_id"}.
+//  - verify: reads the non-App-Store receipt (Base64 of {"orderId","goodsPrice","goodsRegisterId"}).
+//    A paid order is credited once and becomes state 2; a repeat for a credited order is answered as
+//    verified without crediting again; an unpaid one is answered 200 with a `client_message` (not yet);
+//    an unknown order, another user, other goods or another price, an expired or failed payment, or an
+//    unreadable receipt are refused (400 with an `error_code`).
+//  - query: "user_id", "page_no" and "page_size" required, "status" an optional list of codes; the
+//    user's orders newest first, one page of them, "goods_price" a JSON number of yuan.
+// Refusals carry `error_code`, `client_message` and `sys_message`. Any thread.
+class GatewayOrderBook {
+public:
+    static constexpr int kMissingParameter = 30001;
+    static constexpr int kDuplicateOrder = 30002;
+    static constexpr int kBadPrice = 30003;
+    static constexpr int kUnreadableReceipt = 40001;
+    static constexpr int kUnknownOrder = 40002;
+    static constexpr int kOrderMismatch = 40003;
+    static constexpr int kOrderClosed = 40004;
+    static constexpr const char* kNotPaidMessage = "订单尚未支付，请稍后";
+
+    // Installs the three routes on `gateway`, which must outlive the book's use.
+    explicit GatewayOrderBook(PublisherGateway& gateway);
+    GatewayOrderBook(const GatewayOrderBook&) = delete;
+    GatewayOrderBook& operator=(const GatewayOrderBook&) = delete;
+
+    // The name query answers carry for the goods.
+    void addGoods(const std::string& goodsId, const std::string& name);
+
+    // What the payment company's notice does: an unpaid order becomes paid. False for an unknown order
+    // or one that is not unpaid.
+    bool markPaid(const std::string& orderId);
+    // Test hooks for listings: any state, any creation date. False for an unknown order.
+    bool setStatus(const std::string& orderId, int status);
+    bool setCreateDate(const std::string& orderId, const std::string& date);
+
+    std::optional<BookOrder> order(const std::string& orderId) const;
+    std::vector<BookOrder> orders() const; // in creation order
+
+    // "6" -> 600, "12.5" -> 1250, "0.01" -> 1; nothing for any other text.
+    static std::optional<int64_t> parseYuan(const std::string& text);
+
+private:
+    GatewayReply create(const GatewayRequest& request);
+    GatewayReply verify(const GatewayRequest& request);
+    GatewayReply query(const GatewayRequest& request) const;
+
+    mutable std::mutex mutex_;
+    std::vector<BookOrder> orders_;
+    std::map<std::string, std::string> goodsNames_;
+    uint64_t next_ = 1;
+};
+
+} // namespace testsupport

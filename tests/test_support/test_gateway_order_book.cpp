@@ -1,0 +1,210 @@
+// The gateway's order book over real HTTP: orders start unpaid, the payment hook pays one, verification
+// credits a paid order exactly once, refuses what does not match, and the query lists a user's orders a
+// page at a time; a scripted reply dropped after serverCreate still leaves the order made.
+#include "GatewayTest.h"
+
+#include "support/GatewayOrderBook.h"
+
+#include <json/json.h>
+#include <nettle/base64.h>
+
+namespace testsupport {
+namespace {
+
+const char* const kCreate = "/gateway/vesk/order/serverCreate.json";
+const char* const kVerify = "/gateway/vesk/order/verify.json";
+
+std::string compact(const Json::Value& value)
+{
+    Json::StreamWriterBuilder writer;
+    writer["indentation"] = "";
+    return Json::writeString(writer, value);
+}
+
+Json::Value parse(const std::string& text)
+{
+    Json::Value value;
+    std::istringstream in(text);
+    EXPECT_TRUE(Json::parseFromStream(Json::CharReaderBuilder(), in, &value, nullptr)) << text;
+    return value;
+}
+
+std::string base64(const std::string& bytes)
+{
+    std::string out(BASE64_ENCODE_RAW_LENGTH(bytes.size()), '\0');
+    base64_encode_raw(reinterpret_cast<char*>(&out[0]), bytes.size(), reinterpret_cast<const uint8_t*>(bytes.data()));
+    return out;
+}
+
+class OrderBookTest : public GatewayTest {
+protected:
+    // Creates an order for user "u1" and answers its number.
+    std::string create(const std::string& price = "6.80", const std::string& goods = "g1")
+    {
+        Json::Value body(Json::objectValue);
+        body["user_id"] = "u1";
+        body["account_id"] = "u1";
+        body["goods_id"] = goods;
+        body["goods_register_id"] = "reg." + goods;
+        body["goods_price"] = price;
+        auto res = post(kCreate, compact(body));
+        EXPECT_TRUE(res);
+        if (!res)
+            return "";
+        EXPECT_EQ(res->status, 200) << res->body;
+        return parse(res->body)["order_id"].asString();
+    }
+
+    // Verifies with a receipt as the SDK builds it; answers (status, answer).
+    std::pair<int, Json::Value> verify(const std::string& orderId, const std::string& price = "6.80",
+                                       const std::string& user = "u1", const std::string& reg = "reg.g1")
+    {
+        Json::Value receipt(Json::objectValue);
+        receipt["orderId"] = orderId;
+        receipt["goodsPrice"] = price;
+        receipt["goodsRegisterId"] = reg;
+        Json::Value body(Json::objectValue);
+        body["account_id"] = user;
+        body["user_id"] = user;
+        body["goods_register_id"] = reg;
+        body["receipt"] = base64(compact(receipt));
+        auto res = post(kVerify, compact(body));
+        EXPECT_TRUE(res);
+        return res ? std::make_pair(res->status, parse(res->body)) : std::make_pair(0, Json::Value());
+    }
+
+    Json::Value query(const std::string& fields)
+    {
+        auto res = client().Get(("/gateway/vesk/order/query.json?" + fields).c_str(), getHeaders(fields));
+        EXPECT_TRUE(res);
+        return res ? parse(res->body) : Json::Value();
+    }
+
+    GatewayOrderBook book{gateway};
+};
+
+TEST_F(OrderBookTest, PaidOrdersAreCreditedOnce)
+{
+    const std::string id = create();
+    ASSERT_FALSE(id.empty());
+    EXPECT_EQ(book.order(id)->status, BookOrder::Unpaid);
+    EXPECT_EQ(book.order(id)->priceFen, 680);
+
+    // Unpaid: a "not yet" answer that credits nothing.
+    auto early = verify(id);
+    EXPECT_EQ(early.first, 200);
+    EXPECT_EQ(early.second["client_message"].asString(), GatewayOrderBook::kNotPaidMessage);
+    EXPECT_EQ(book.order(id)->credits, 0);
+
+    ASSERT_TRUE(book.markPaid(id));
+    EXPECT_FALSE(book.markPaid(id)); // only an unpaid order
+    auto first = verify(id);
+    EXPECT_EQ(first.first, 200);
+    EXPECT_FALSE(first.second.isMember("client_message"));
+    EXPECT_FALSE(first.second.isMember("error_code"));
+    EXPECT_EQ(first.second["status"].asInt(), BookOrder::Credited);
+    // A repeat is verified again, never credited again.
+    auto repeat = verify(id, "6.8");
+    EXPECT_EQ(repeat.first, 200);
+    EXPECT_FALSE(repeat.second.isMember("client_message"));
+    EXPECT_EQ(book.order(id)->credits, 1);
+    EXPECT_EQ(book.order(id)->status, BookOrder::Credited);
+}
+
+TEST_F(OrderBookTest, RefusalsCarryErrorCodes)
+{
+    const std::string id = create();
+    ASSERT_TRUE(book.markPaid(id));
+    struct Case {
+        const char* name;
+        std::pair<int, Json::Value> answer;
+        int code;
+    } cases[] = {
+        {"unknown order", verify("VK9999999999"), GatewayOrderBook::kUnknownOrder},
+        {"other price", verify(id, "6.00"), GatewayOrderBook::kOrderMismatch},
+        {"float-read price", verify(id, "6.79"), GatewayOrderBook::kOrderMismatch},
+        {"other user", verify(id, "6.80", "u2"), GatewayOrderBook::kOrderMismatch},
+        {"other goods", verify(id, "6.80", "u1", "reg.g2"), GatewayOrderBook::kOrderMismatch},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.answer.first, 400);
+        EXPECT_EQ(c.answer.second["error_code"].asInt(), c.code);
+        EXPECT_FALSE(c.answer.second["client_message"].asString().empty());
+    }
+    auto res = post(kVerify, "{\"user_id\":\"u1\",\"receipt\":\"%%%\"}");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(parse(res->body)["error_code"].asInt(), GatewayOrderBook::kUnreadableReceipt);
+    EXPECT_EQ(book.order(id)->credits, 0);
+
+    ASSERT_TRUE(book.setStatus(id, BookOrder::PaymentFailed));
+    EXPECT_EQ(verify(id).second["error_code"].asInt(), GatewayOrderBook::kOrderClosed);
+
+    // Creation refuses a missing user, a price that is no amount, and a repeated client order number.
+    for (const char* body : {"{\"goods_id\":\"g1\",\"goods_price\":\"6\"}",
+                             "{\"user_id\":\"u1\",\"goods_id\":\"g1\",\"goods_price\":\"6.805\"}",
+                             "{\"user_id\":\"u1\",\"goods_id\":\"g1\",\"goods_price\":\"6\",\"order_id\":\"VK0000000001\"}"}) {
+        auto refused = post(kCreate, body);
+        ASSERT_TRUE(refused);
+        EXPECT_EQ(refused->status, 400) << body;
+        EXPECT_TRUE(parse(refused->body).isMember("error_code")) << body;
+    }
+    EXPECT_EQ(book.orders().size(), 1u);
+}
+
+TEST_F(OrderBookTest, QueryPagesNewestFirstAndFilters)
+{
+    book.addGoods("g1", "元宝");
+    const std::string a = create("6");
+    const std::string b = create("1000000.01");
+    const std::string c = create("0.5");
+    ASSERT_TRUE(book.setCreateDate(a, "2026-01-01 10:00:00"));
+    ASSERT_TRUE(book.setCreateDate(b, "2026-01-03 10:00:00"));
+    ASSERT_TRUE(book.setCreateDate(c, "2026-01-02 10:00:00"));
+    ASSERT_TRUE(book.markPaid(c));
+
+    Json::Value page1 = query("page_no=1&page_size=2&status=&user_id=u1");
+    ASSERT_EQ(page1.size(), 2u);
+    EXPECT_EQ(page1[0]["order_id"].asString(), b);
+    EXPECT_EQ(page1[1]["order_id"].asString(), c);
+    EXPECT_EQ(page1[1]["order_status"].asInt(), BookOrder::Paid);
+    EXPECT_EQ(page1[1]["order_status_msg"].asString(), "付款成功");
+    EXPECT_EQ(page1[0]["goods_name"].asString(), "元宝");
+    EXPECT_TRUE(page1[0]["goods_price"].isDouble());
+    Json::Value page2 = query("page_no=2&page_size=2&user_id=u1");
+    ASSERT_EQ(page2.size(), 1u);
+    EXPECT_EQ(page2[0]["order_id"].asString(), a);
+    EXPECT_EQ(query("page_no=3&page_size=2&user_id=u1"), Json::Value(Json::arrayValue));
+    EXPECT_EQ(query("page_no=1&page_size=10&user_id=u2"), Json::Value(Json::arrayValue));
+
+    Json::Value unpaid = query("page_no=1&page_size=10&status=1,4,5,6&user_id=u1");
+    EXPECT_EQ(unpaid.size(), 3u);
+    Json::Value paidOnly = query("page_no=1&page_size=10&status=4&user_id=u1");
+    ASSERT_EQ(paidOnly.size(), 1u);
+    EXPECT_EQ(paidOnly[0]["order_id"].asString(), c);
+
+    EXPECT_EQ(query("page_no=1&page_size=10")["error_code"].asInt(), GatewayOrderBook::kMissingParameter);
+    EXPECT_EQ(query("page_no=0&page_size=10&user_id=u1")["error_code"].asInt(), GatewayOrderBook::kMissingParameter);
+}
+
+TEST_F(OrderBookTest, ScriptedReplyReplacesTheAnswerAfterTheOrderIsMade)
+{
+    gateway.enqueue("POST", kCreate, GatewayReply::drop());
+    Json::Value body(Json::objectValue);
+    body["user_id"] = "u1";
+    body["goods_id"] = "g1";
+    body["goods_price"] = "6";
+    auto res = post(kCreate, compact(body));
+    EXPECT_FALSE(res); // the connection closed without an answer
+    ASSERT_EQ(book.orders().size(), 1u);
+    EXPECT_EQ(book.orders()[0].status, BookOrder::Unpaid);
+    EXPECT_EQ(lastRequest().status, 0);
+
+    EXPECT_EQ(GatewayOrderBook::parseYuan("12.5"), 1250);
+    EXPECT_EQ(GatewayOrderBook::parseYuan("0.01"), 1);
+    for (const char* bad : {"", ".5", "6.", "-1", "6.001", "1e3", "abc"})
+        EXPECT_FALSE(GatewayOrderBook::parseYuan(bad)) << bad;
+}
+
+} // namespace
+} // namespace testsupport
