@@ -5,8 +5,11 @@
 
 #include "GatewayServiceTest.h"
 
+#include "Business/Payment/Services/TZMGOrderCreateService.h"
 #include "Business/Payment/Services/TZMGPendingPaymentJournal.h"
 #include "Business/Payment/Services/TZMGPurchaseVerifyService.h"
+
+#include "support/GatewayOrderBook.h"
 
 #include "dispatch/Clock.h"
 #include "dispatch/Timer.h"
@@ -14,6 +17,7 @@
 #include "ui/Window.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -111,6 +115,42 @@ protected:
 
     static TZMGPendingPaymentJournal &journal() { return TZMGPendingPaymentJournal::shared(); }
 
+    // The stand-in's order book, installed on first use.
+    testsupport::GatewayOrderBook &book()
+    {
+        if (!m_book)
+            m_book = std::make_unique<testsupport::GatewayOrderBook>(gateway);
+        return *m_book;
+    }
+
+    // A server order of the host user made through the SDK's own request, then paid as the payment
+    // company's notice would; its id ("" when it could not be made).
+    std::string paidOrder(const std::string &goodsRegisterId, const std::string &price)
+    {
+        book();
+        TZMGCreateOrderParamsModel params;
+        params.setText("user_id", std::string(kUser));
+        params.setText("account_id", std::string(kUser));
+        params.setText("goods_id", "id-" + goodsRegisterId);
+        params.setText("goods_register_id", goodsRegisterId);
+        params.setText("goods_price", price);
+        std::string orderId;
+        bool done = false;
+        TZMGOrderCreateService::clientInstance()->createOrderWithParams(
+            params, [&](const std::shared_ptr<TZMGCreateOrderModel> &result, const std::optional<TZMGOrderError> &error) {
+                done = true;
+                if (!error)
+                    orderId = result->order_id().asString();
+            });
+        EXPECT_TRUE(drainUntil([&] { return done; }));
+        EXPECT_FALSE(orderId.empty());
+        EXPECT_TRUE(book().markPaid(orderId));
+        return orderId;
+    }
+
     host::ManualClock clock;
     std::shared_ptr<RecordingPaymentDelegate> delegate;
+
+private:
+    std::unique_ptr<testsupport::GatewayOrderBook> m_book;
 };

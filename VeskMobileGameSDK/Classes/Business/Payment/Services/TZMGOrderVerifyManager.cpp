@@ -67,20 +67,29 @@ std::string TZMGOrderVerifyManager::jsonStringFromDictionary(const Json::Value &
     return TZMGRequestText::compactJson(dictionary);
 }
 
-std::string TZMGOrderVerifyManager::receiptWith(const vesk::Text &orderId, const std::string &priceText,
+std::string TZMGOrderVerifyManager::receiptWith(const vesk::Text &orderId, const TZMGAmount &price,
                                                 const vesk::Text &goodsRegisterId)
 {
     TZMGNotIAPOrderVerifyModel content;
     if (orderId)
         content.setValue("orderId", *orderId);
-    content.setValue("goodsPrice", priceText);
+    content.setValue("goodsPrice", price.twoDecimalText());
     if (goodsRegisterId)
         content.setValue("goodsRegisterId", *goodsRegisterId);
     return vesk::base64Text(jsonStringFromDictionary(content.toDictionary()));
 }
 
-void TZMGOrderVerifyManager::start(const vesk::Text &goodsRegisterId, const vesk::Text &orderId,
-                                   const std::string &priceText, Block block)
+void TZMGOrderVerifyManager::verifyOrderWithGoodsRegisterID(const vesk::Text &goodsRegisterId,
+                                                            const vesk::Text &orderId, const TZMGAmount &productPrice,
+                                                            const vesk::Text &goodName)
+{
+    this->goodName = goodName;
+    verifyOrderWithGoodsRegisterID(goodsRegisterId, orderId, productPrice, Block());
+}
+
+void TZMGOrderVerifyManager::verifyOrderWithGoodsRegisterID(const vesk::Text &goodsRegisterId,
+                                                            const vesk::Text &orderId, const TZMGAmount &productPrice,
+                                                            Block block)
 {
     veryfyblock = std::move(block);
     auto params = std::make_shared<TZMGVerifyParamsModel>();
@@ -91,7 +100,7 @@ void TZMGOrderVerifyManager::start(const vesk::Text &goodsRegisterId, const vesk
     }
     if (goodsRegisterId)
         params->setValue("goods_register_id", *goodsRegisterId);
-    const std::string receipt = receiptWith(orderId, priceText, goodsRegisterId);
+    const std::string receipt = receiptWith(orderId, productPrice, goodsRegisterId);
     params->setValue("receipt", receipt);
 
     // A receipt without an order number is still one payment: it is known by its digest.

@@ -11,6 +11,7 @@
 #include "Business/Payment/Models/TZMGVerifyParamsModel.h"
 #include "Business/Payment/Services/TZMGPendingPaymentJournal.h"
 #include "Business/Payment/Services/TZMGPurchaseVerifyService.h"
+#include "Common/TZMGAmount.h"
 #include "Common/VeskText.h"
 
 #include <json/json.h>
@@ -35,6 +36,14 @@ public:
     TZMGOrderVerifyManager(const TZMGOrderVerifyManager &) = delete;
     TZMGOrderVerifyManager &operator=(const TZMGOrderVerifyManager &) = delete;
 
+    // Sets `goodName`, then starts the verification without a completion. Every caller uses this form.
+    void verifyOrderWithGoodsRegisterID(const vesk::Text &goodsRegisterId, const vesk::Text &orderId,
+                                        const TZMGAmount &productPrice, const vesk::Text &goodName);
+    // Starts the verification of a paid order: journals it, shows "订单处理中..." for 3 seconds and
+    // sends the request. A start for an order whose verification is running is dropped (logged) and its
+    // block never called.
+    void verifyOrderWithGoodsRegisterID(const vesk::Text &goodsRegisterId, const vesk::Text &orderId,
+                                        const TZMGAmount &productPrice, Block block);
     // Sends one verification request with `params` and handles its answer; also the delayed retry.
     void verifyOrderWith(const std::shared_ptr<TZMGVerifyParamsModel> &params);
 
@@ -42,7 +51,7 @@ public:
     // anything JSON cannot write (a scalar, a text that is not UTF-8, a number that is not finite).
     static std::string jsonStringFromDictionary(const Json::Value &dictionary);
     // The receipt of an order paid outside the App Store: Base64 of the compact JSON of its set fields.
-    static std::string receiptWith(const vesk::Text &orderId, const std::string &priceText,
+    static std::string receiptWith(const vesk::Text &orderId, const TZMGAmount &price,
                                    const vesk::Text &goodsRegisterId);
 
     // Sends every kept verification of the journal once (or those of one goods id, the player's
@@ -58,9 +67,6 @@ public:
     Block veryfyblock;
 
 private:
-    // The start forms' common part: the price comes as its two-decimal text.
-    void start(const vesk::Text &goodsRegisterId, const vesk::Text &orderId, const std::string &priceText,
-               Block block);
     // A kept journal entry, sent once: only a definite answer is reported and ends the entry.
     void resendEntry(const TZMGPendingPaymentJournal::Entry &entry);
     void handleAnswer(const std::shared_ptr<TZMGVerifyParamsModel> &params, const TZMGVerifyResultModel &result,
