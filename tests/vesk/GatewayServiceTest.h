@@ -15,6 +15,8 @@
 #include "support/PublisherGateway.h"
 
 #include <chrono>
+#include <memory>
+#include <utility>
 #include <thread>
 
 class GatewayServiceTest : public VeskTestHome
@@ -64,6 +66,21 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         return true;
+    }
+
+    // Starts a request whose block takes (result, error), waits for the block, which must run exactly
+    // once, and answers what it got.
+    template <class Result, class Error, class Start> std::pair<Result, Error> await(Start start)
+    {
+        auto calls = std::make_shared<int>(0);
+        auto got = std::make_shared<std::pair<Result, Error>>();
+        start([calls, got](const Result &result, const Error &error) {
+            ++*calls;
+            *got = {result, error};
+        });
+        EXPECT_TRUE(drainUntil([&] { return *calls > 0; }));
+        EXPECT_EQ(*calls, 1);
+        return *got;
     }
 
     testsupport::GatewayRequest lastRequest() const

@@ -16,29 +16,17 @@ using testsupport::SignVerdict;
 const char *const kLogin = "gateway/vesk/user/login.json";
 const char *const kRegister = "gateway/vesk/user/register.json";
 
-template <class Model> struct Answer
-{
-    int calls = 0;
-    std::shared_ptr<Model> result;
-    std::optional<TZMGTransportError> error;
-};
-
 class AccountServiceTest : public GatewayServiceTest
 {
 protected:
-    Answer<TZMGLoginResultModel> login(const std::string &password, const std::string &user = "vk001")
+    using LoginAnswer = std::pair<std::shared_ptr<TZMGLoginResultModel>, std::optional<TZMGTransportError>>;
+
+    LoginAnswer login(const std::string &password, const std::string &user = "vk001")
     {
-        auto answer = std::make_shared<Answer<TZMGLoginResultModel>>();
-        TZMGAccountService::clientInstance()->requestLoginInfoWithDeviceID(
-            "DEV-1", password, "", user,
-            [answer](const std::shared_ptr<TZMGLoginResultModel> &result, const std::optional<TZMGTransportError> &error) {
-                ++answer->calls;
-                answer->result = result;
-                answer->error = error;
+        return await<std::shared_ptr<TZMGLoginResultModel>, std::optional<TZMGTransportError>>(
+            [&](TZMGAccountService::Block<TZMGLoginResultModel> block) {
+                TZMGAccountService::clientInstance()->requestLoginInfoWithDeviceID("DEV-1", password, "", user, block);
             });
-        EXPECT_TRUE(drainUntil([&] { return answer->calls > 0; }));
-        EXPECT_EQ(answer->calls, 1);
-        return *answer;
     }
 };
 
@@ -52,10 +40,10 @@ TEST_F(AccountServiceTest, SignInSendsFourMembersAndTheEncryptedPassword)
 
     gateway.enqueue("POST", kLogin, GatewayReply::json(200, R"({"uid":"10086","token":"tk-1","extra":1})"));
     auto ok = login(password);
-    EXPECT_FALSE(ok.error);
-    EXPECT_FALSE(ok.result->hasErrorCode());
-    EXPECT_EQ(ok.result->uid(), Json::Value("10086"));
-    EXPECT_EQ(ok.result->token(), Json::Value("tk-1"));
+    EXPECT_FALSE(ok.second);
+    EXPECT_FALSE(ok.first->hasErrorCode());
+    EXPECT_EQ(ok.first->uid(), Json::Value("10086"));
+    EXPECT_EQ(ok.first->token(), Json::Value("tk-1"));
 
     const auto request = lastRequest();
     EXPECT_EQ(request.path, "/gateway/vesk/user/login.json");
@@ -69,9 +57,9 @@ TEST_F(AccountServiceTest, SignInSendsFourMembersAndTheEncryptedPassword)
     // A success without uid or token: empty fields, still a success.
     gateway.enqueue("POST", kLogin, GatewayReply::json(200, "{}"));
     auto bare = login(password);
-    EXPECT_FALSE(bare.error);
-    EXPECT_TRUE(bare.result->uid().isNull());
-    EXPECT_FALSE(bare.result->hasErrorCode());
+    EXPECT_FALSE(bare.second);
+    EXPECT_TRUE(bare.first->uid().isNull());
+    EXPECT_FALSE(bare.first->hasErrorCode());
 }
 
 TEST_F(AccountServiceTest, RefusalsAndNetworkFailures)
@@ -79,41 +67,37 @@ TEST_F(AccountServiceTest, RefusalsAndNetworkFailures)
     const std::string password = TZMGDesUtil::DESEncrypt("abcd1234");
     gateway.enqueue("POST", kLogin, GatewayReply::json(400, R"({"error_code":1001,"client_message":"密码错误","sys_message":"bad pw","request":"login"})"));
     auto refused = login(password);
-    EXPECT_EQ(refused.result->error_code(), Json::Value(1001));
-    EXPECT_EQ(refused.result->client_message(), Json::Value("密码错误"));
-    EXPECT_EQ(refused.result->sys_message(), Json::Value("bad pw"));
-    EXPECT_EQ(refused.result->request(), Json::Value("login"));
-    ASSERT_TRUE(refused.error);
-    EXPECT_EQ(refused.error->status, 400);
+    EXPECT_EQ(refused.first->error_code(), Json::Value(1001));
+    EXPECT_EQ(refused.first->client_message(), Json::Value("密码错误"));
+    EXPECT_EQ(refused.first->sys_message(), Json::Value("bad pw"));
+    EXPECT_EQ(refused.first->request(), Json::Value("login"));
+    ASSERT_TRUE(refused.second);
+    EXPECT_EQ(refused.second->status, 400);
 
     gateway.enqueue("POST", kLogin, GatewayReply::json(500, R"({"error_code":1})"));
     auto serverError = login(password);
-    EXPECT_TRUE(serverError.result->isNetworkError());
-    EXPECT_TRUE(serverError.error);
+    EXPECT_TRUE(serverError.first->isNetworkError());
+    EXPECT_TRUE(serverError.second);
 
     TZMGDebugGloble::sharedInstance()->baseUrl = testsupport::closedPortUrl();
     auto refusedPort = login(password);
-    EXPECT_TRUE(refusedPort.result->isNetworkError());
-    EXPECT_EQ(refusedPort.result->client_message(), Json::Value("网络错误，请稍后重试。"));
-    ASSERT_TRUE(refusedPort.error);
-    EXPECT_NE(refusedPort.error->kind, host::HttpError::None);
+    EXPECT_TRUE(refusedPort.first->isNetworkError());
+    EXPECT_EQ(refusedPort.first->client_message(), Json::Value("网络错误，请稍后重试。"));
+    ASSERT_TRUE(refusedPort.second);
+    EXPECT_NE(refusedPort.second->kind, host::HttpError::None);
 }
 
 TEST_F(AccountServiceTest, QuickRegistrationSendsTheDeviceOnly)
 {
     gateway.enqueue("POST", kRegister, GatewayReply::json(200, R"({"userid":"u9","username":"vk9","password":"pw-9"})"));
-    auto answer = std::make_shared<Answer<TZMGLoginInfoModel>>();
-    TZMGAccountService::clientInstance()->requestQuickInfoWithDeviceID(
-        "DEV-1", [answer](const std::shared_ptr<TZMGLoginInfoModel> &result, const std::optional<TZMGTransportError> &error) {
-            ++answer->calls;
-            answer->result = result;
-            answer->error = error;
+    auto answer = await<std::shared_ptr<TZMGLoginInfoModel>, std::optional<TZMGTransportError>>(
+        [](TZMGAccountService::Block<TZMGLoginInfoModel> block) {
+            TZMGAccountService::clientInstance()->requestQuickInfoWithDeviceID("DEV-1", block);
         });
-    ASSERT_TRUE(drainUntil([&] { return answer->calls > 0; }));
-    EXPECT_FALSE(answer->error);
-    EXPECT_EQ(answer->result->userid(), Json::Value("u9"));
-    EXPECT_EQ(answer->result->username(), Json::Value("vk9"));
-    EXPECT_EQ(answer->result->password(), Json::Value("pw-9"));
+    EXPECT_FALSE(answer.second);
+    EXPECT_EQ(answer.first->userid(), Json::Value("u9"));
+    EXPECT_EQ(answer.first->username(), Json::Value("vk9"));
+    EXPECT_EQ(answer.first->password(), Json::Value("pw-9"));
     EXPECT_EQ(lastRequest().path, "/gateway/vesk/user/register.json");
     EXPECT_EQ(lastRequest().body, "{\"device_id\":\"DEV-1\"}");
     EXPECT_EQ(lastRequest().verdict, SignVerdict::Valid);
@@ -134,8 +118,8 @@ TEST_F(AccountServiceTest, LogsKeepPasswordsAndTokensOut)
     testing::internal::CaptureStderr();
     auto ok = login(password);
     auto refused = login(password);
-    (void)ok.result->description();
-    std::fprintf(stderr, "%s\n", refused.result->description().c_str());
+    (void)ok.first->description();
+    std::fprintf(stderr, "%s\n", refused.first->description().c_str());
     const std::string output = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
     std::vector<std::string> secrets = {kSecret, "secret-pw-81", password, "uid-55102", "tk-secret-9931"};
     for (const auto &request : gateway.requests())

@@ -26,14 +26,12 @@ const char *const kQuery = "gateway/vesk/order/query.json";
 
 struct ListAnswer
 {
-    int calls = 0;
     TZMGModelResult result;
     std::optional<TZMGTransportError> error;
 };
 
 struct OrderAnswer
 {
-    int calls = 0;
     std::shared_ptr<TZMGCreateOrderModel> result;
     std::optional<TZMGOrderError> error;
 };
@@ -41,18 +39,10 @@ struct OrderAnswer
 class StoreRequestsTest : public GatewayServiceTest
 {
 protected:
-    // Starts one list request and waits for its block.
     template <typename Start> ListAnswer list(Start start)
     {
-        auto answer = std::make_shared<ListAnswer>();
-        start([answer](const TZMGModelResult &result, const std::optional<TZMGTransportError> &error) {
-            ++answer->calls;
-            answer->result = result;
-            answer->error = error;
-        });
-        EXPECT_TRUE(drainUntil([&] { return answer->calls > 0; }));
-        EXPECT_EQ(answer->calls, 1);
-        return *answer;
+        auto got = await<TZMGModelResult, std::optional<TZMGTransportError>>(start);
+        return {got.first, got.second};
     }
 
     ListAnswer goods() { return list([](TZMGListBlock b) { TZMGGoodsInfoService::clientInstance()->requestGoodsInfoWithBlock(b); }); }
@@ -66,16 +56,11 @@ protected:
 
     OrderAnswer order(const std::shared_ptr<TZMGCreateOrderParamsModel> &params)
     {
-        auto answer = std::make_shared<OrderAnswer>();
-        TZMGOrderCreateService::clientInstance()->createOrderWithParams(
-            *params, [answer](const std::shared_ptr<TZMGCreateOrderModel> &result, const std::optional<TZMGOrderError> &error) {
-                ++answer->calls;
-                answer->result = result;
-                answer->error = error;
+        auto got = await<std::shared_ptr<TZMGCreateOrderModel>, std::optional<TZMGOrderError>>(
+            [&](TZMGOrderCreateService::Block block) {
+                TZMGOrderCreateService::clientInstance()->createOrderWithParams(*params, block);
             });
-        EXPECT_TRUE(drainUntil([&] { return answer->calls > 0; }));
-        EXPECT_EQ(answer->calls, 1);
-        return *answer;
+        return {got.first, got.second};
     }
 
     // The record a channel adapter sends: the eight members of an ordinary purchase.

@@ -55,12 +55,8 @@ int64_t roundScaled(const std::string &digits, long scale)
 
 TZMGAmount TZMGAmount::fromText(const std::string &text)
 {
-    std::size_t at = 0;
-    while (at < text.size() && (text[at] == ' ' || text[at] == '\t' || text[at] == '\n' || text[at] == '\r'))
-        ++at;
     bool negative = false;
-    if (at < text.size() && (text[at] == '+' || text[at] == '-'))
-        negative = text[at++] == '-';
+    std::size_t at = vesk::numberStart(text, negative);
 
     std::string digits; // significant digits, leading zeros dropped
     long scale = 0;     // the value is digits x 10^scale

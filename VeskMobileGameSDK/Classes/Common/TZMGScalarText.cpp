@@ -21,12 +21,8 @@ int32_t saturate(double value)
 
 int32_t leadingInteger(const std::string &text)
 {
-    std::size_t at = 0;
-    while (at < text.size() && (text[at] == ' ' || text[at] == '\t' || text[at] == '\n' || text[at] == '\r'))
-        ++at;
     bool negative = false;
-    if (at < text.size() && (text[at] == '+' || text[at] == '-'))
-        negative = text[at++] == '-';
+    std::size_t at = numberStart(text, negative);
     int64_t magnitude = 0;
     for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
         magnitude = magnitude * 10 + (text[at] - '0');
@@ -37,6 +33,17 @@ int32_t leadingInteger(const std::string &text)
 }
 
 } // namespace
+
+std::size_t numberStart(const std::string &text, bool &negative)
+{
+    std::size_t at = 0;
+    while (at < text.size() && (text[at] == ' ' || text[at] == '\t' || text[at] == '\n' || text[at] == '\r'))
+        ++at;
+    negative = false;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-'))
+        negative = text[at++] == '-';
+    return at;
+}
 
 std::string shortestNumberText(double value)
 {

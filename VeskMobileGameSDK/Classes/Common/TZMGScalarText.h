@@ -23,4 +23,8 @@ Text scalarText(const Json::Value &value);
 // beyond the 32-bit range saturate.
 int32_t int32Value(const Json::Value &value);
 
+// Where a number read as the platform reads one starts: past leading blanks and an optional sign,
+// which sets `negative`.
+std::size_t numberStart(const std::string &text, bool &negative);
+
 } // namespace vesk
