@@ -4,6 +4,7 @@
 #pragma once
 
 #include "GatewayServiceTest.h"
+#include "WindowClock.h"
 
 #include "Business/Payment/Services/TZMGOrderCreateService.h"
 #include "Business/Payment/Services/TZMGPendingPaymentJournal.h"
@@ -68,23 +69,10 @@ protected:
         host::Clock::setCurrent(nullptr);
     }
 
-    static void clearWindow()
-    {
-        while (!host::ui::Window::main().subviews().empty())
-            host::ui::Window::main().subviews().back()->removeFromSuperview();
-    }
+    static void clearWindow() { vesktest::clearMainWindow(); }
 
-    // Moves the clock by `seconds` in small steps, firing the timers due at each and running the tasks
-    // posted meanwhile.
-    void step(double seconds)
-    {
-        const double kStep = 0.01;
-        for (double done = 0; done + 1e-9 < seconds; done += kStep) {
-            clock.advance(std::min(kStep, seconds - done));
-            host::Timer::fireDueTimers();
-            host::MainQueue::shared().drain();
-        }
-    }
+    // Moves the clock by `seconds` in small steps, firing the timers due at each.
+    void step(double seconds) { vesktest::stepClock(clock, seconds); }
 
     // The texts of the messages and overlays showing on the window, back to front.
     static std::vector<std::string> shownMessages()
@@ -134,15 +122,11 @@ protected:
         params.setText("goods_id", "id-" + goodsRegisterId);
         params.setText("goods_register_id", goodsRegisterId);
         params.setText("goods_price", price);
-        std::string orderId;
-        bool done = false;
-        TZMGOrderCreateService::clientInstance()->createOrderWithParams(
-            params, [&](const std::shared_ptr<TZMGCreateOrderModel> &result, const std::optional<TZMGOrderError> &error) {
-                done = true;
-                if (!error)
-                    orderId = result->order_id().asString();
+        const auto [result, error] = await<std::shared_ptr<TZMGCreateOrderModel>, std::optional<TZMGOrderError>>(
+            [&](TZMGOrderCreateService::Block block) {
+                TZMGOrderCreateService::clientInstance()->createOrderWithParams(params, block);
             });
-        EXPECT_TRUE(drainUntil([&] { return done; }));
+        const std::string orderId = error ? std::string() : result->order_id().asString();
         EXPECT_FALSE(orderId.empty());
         EXPECT_TRUE(book().markPaid(orderId));
         return orderId;

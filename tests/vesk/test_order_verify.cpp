@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <fstream>
 #include <sstream>
 #include <thread>
 
@@ -301,6 +302,19 @@ TEST_F(OrderVerifyTest, TwoStartsForOneOrderSendOneRequest)
     start("VK40");
     ASSERT_TRUE(drainUntil([&] { return delegate->calls.size() == 2; }));
     EXPECT_EQ(verifyRequests(), 2u);
+}
+
+TEST_F(OrderVerifyTest, AJournalThatCannotBeWrittenIsReportedAndTheOrderStillVerified)
+{
+    std::ofstream(host::AppPaths::homeDir() + "Library") << "a file where the folder belongs";
+    gateway.enqueue("POST", kVerifyPath, GatewayReply::json(200, "{}"));
+    testing::internal::CaptureStderr();
+    start("VK50");
+    ASSERT_TRUE(drainUntil([&] { return !delegate->calls.empty(); }));
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("pending-payment journal not written"), std::string::npos) << log;
+    EXPECT_EQ(delegate->kinds(), std::vector<std::string>{"success"});
+    EXPECT_EQ(verifyRequests(), 1u);
 }
 
 TEST_F(OrderVerifyTest, AReplyLostAfterTheCreditIsCreditedOnce)

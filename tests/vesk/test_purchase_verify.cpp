@@ -10,29 +10,17 @@ namespace {
 
 using testsupport::GatewayReply;
 
-struct Answer
-{
-    int calls = 0;
-    std::shared_ptr<TZMGVerifyResultModel> result;
-    std::optional<TZMGTransportError> error;
-};
-
 class PurchaseVerifyServiceTest : public PaymentVerifyTest
 {
 protected:
+    using Answer = std::pair<std::shared_ptr<TZMGVerifyResultModel>, std::optional<TZMGTransportError>>;
+
     Answer send(const std::shared_ptr<TZMGVerifyParamsModel> &params)
     {
-        auto answer = std::make_shared<Answer>();
-        TZMGPurchaseVerifyService::clientInstance()->verifyOrderWithParams(
-            params, [answer](const std::shared_ptr<TZMGVerifyResultModel> &result,
-                             const std::optional<TZMGTransportError> &error) {
-                ++answer->calls;
-                answer->result = result;
-                answer->error = error;
+        return await<Answer::first_type, Answer::second_type>(
+            [&](TZMGPurchaseVerifyService::Block block) {
+                TZMGPurchaseVerifyService::clientInstance()->verifyOrderWithParams(params, block);
             });
-        EXPECT_TRUE(drainUntil([&] { return answer->calls > 0; }));
-        EXPECT_EQ(answer->calls, 1);
-        return *answer;
     }
 
     static std::shared_ptr<TZMGVerifyParamsModel> orderParams()
@@ -107,21 +95,21 @@ TEST_F(PurchaseVerifyServiceTest, EveryAnswerGetsItsVerdict)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         gateway.enqueue("POST", kVerifyPath, c.reply);
-        const Answer answer = send(orderParams());
-        ASSERT_TRUE(answer.result);
-        EXPECT_EQ(answer.error.has_value(), c.error);
-        EXPECT_EQ(answer.result->isNetworkError(), c.networkError);
-        EXPECT_EQ(TZMGPurchaseVerifyService::verdictOf(*answer.result, answer.error), c.verdict);
+        const auto [result, error] = send(orderParams());
+        ASSERT_TRUE(result);
+        EXPECT_EQ(error.has_value(), c.error);
+        EXPECT_EQ(result->isNetworkError(), c.networkError);
+        EXPECT_EQ(TZMGPurchaseVerifyService::verdictOf(*result, error), c.verdict);
     }
     // What the answer's own fields carry.
     gateway.enqueue("POST", kVerifyPath, GatewayReply::json(200, R"({"status":2,"message":"ok"})"));
     const Answer ok = send(orderParams());
-    EXPECT_EQ(ok.result->status(), 2);
-    EXPECT_EQ(ok.result->message().asString(), "ok");
+    EXPECT_EQ(ok.first->status(), 2);
+    EXPECT_EQ(ok.first->message().asString(), "ok");
     gateway.enqueue("POST", kVerifyPath, GatewayReply::json(400, R"({"error_code":30001,"client_message":"订单不存在"})"));
     const Answer refused = send(orderParams());
-    EXPECT_EQ(refused.result->client_message().asString(), "订单不存在");
-    EXPECT_EQ(refused.error->status, 400);
+    EXPECT_EQ(refused.first->client_message().asString(), "订单不存在");
+    EXPECT_EQ(refused.second->status, 400);
 }
 
 TEST_F(PurchaseVerifyServiceTest, WithoutABlockTheRequestStillGoesOut)

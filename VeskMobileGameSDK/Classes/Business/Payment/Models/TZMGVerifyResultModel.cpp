@@ -1,5 +1,7 @@
 #include "Business/Payment/Models/TZMGVerifyResultModel.h"
 
+#include "Common/TZMGScalarText.h"
+
 TZMGVerifyResultModel::TZMGVerifyResultModel()
 {
     declare("message");
@@ -8,6 +10,5 @@ TZMGVerifyResultModel::TZMGVerifyResultModel()
 
 int32_t TZMGVerifyResultModel::status() const
 {
-    const Json::Value &status = value("status");
-    return status.isInt() ? status.asInt() : 0;
+    return vesk::int32Value(value("status"));
 }

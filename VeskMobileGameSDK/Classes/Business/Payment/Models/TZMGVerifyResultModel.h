@@ -13,6 +13,6 @@ public:
     const char *className() const override { return "TZMGVerifyResultModel"; }
 
     const Json::Value &message() const { return value("message"); }
-    // The answer's "status" as a 32-bit integer; 0 when absent or not a whole number in range.
+    // The answer's "status" read as a 32-bit integer (vesk::int32Value).
     int32_t status() const;
 };

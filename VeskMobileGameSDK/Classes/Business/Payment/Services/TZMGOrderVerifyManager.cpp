@@ -152,7 +152,7 @@ void TZMGOrderVerifyManager::handleAnswer(const std::shared_ptr<TZMGVerifyParams
         if (!m_resend)
             ToastUtils::hideAllLoadingAnimationForView(appWindow());
         ToastUtils::showToastViewWithMessage(successMessage(goodName), appWindow(), kMessageSeconds);
-        succeed(orderInfo);
+        report(true, orderInfo);
         return;
     }
     if (m_resend) {
@@ -160,7 +160,7 @@ void TZMGOrderVerifyManager::handleAnswer(const std::shared_ptr<TZMGVerifyParams
         // anything else, so only a definite answer is reported; anything else waits for the next try.
         if (verdict == TZMGVerifyVerdict::Refused) {
             TZMGPendingPaymentJournal::shared().remove(m_key);
-            fail(orderInfo);
+            report(false, orderInfo);
         } else {
             std::fprintf(stderr, "%s(%d): pending payment %s kept for the next try\n", __func__, __LINE__,
                          m_key.c_str());
@@ -179,25 +179,20 @@ void TZMGOrderVerifyManager::handleAnswer(const std::shared_ptr<TZMGVerifyParams
     if (verdict == TZMGVerifyVerdict::Refused)
         TZMGPendingPaymentJournal::shared().remove(m_key);
     ToastUtils::hideAllLoadingAnimationForView(appWindow());
-    fail(orderInfo);
+    report(false, orderInfo);
 }
 
-void TZMGOrderVerifyManager::succeed(const Json::Value &orderInfo)
+void TZMGOrderVerifyManager::report(bool verified, const Json::Value &orderInfo)
 {
     finish();
     if (veryfyblock)
         veryfyblock();
-    if (auto delegate = TZMGGameInfo::sharedInstance()->paymentDelegate())
-        delegate->paymentSuccessedOrderInfo(orderInfo);
-}
-
-void TZMGOrderVerifyManager::fail(const Json::Value &orderInfo)
-{
-    finish();
-    if (veryfyblock)
-        veryfyblock();
-    if (auto delegate = TZMGGameInfo::sharedInstance()->paymentDelegate())
-        delegate->paymentFailedOrderInfo(orderInfo);
+    if (auto delegate = TZMGGameInfo::sharedInstance()->paymentDelegate()) {
+        if (verified)
+            delegate->paymentSuccessedOrderInfo(orderInfo);
+        else
+            delegate->paymentFailedOrderInfo(orderInfo);
+    }
 }
 
 void TZMGOrderVerifyManager::finish()

@@ -71,8 +71,8 @@ private:
     void resendEntry(const TZMGPendingPaymentJournal::Entry &entry);
     void handleAnswer(const std::shared_ptr<TZMGVerifyParamsModel> &params, const TZMGVerifyResultModel &result,
                       const std::optional<TZMGTransportError> &error);
-    void succeed(const Json::Value &orderInfo);
-    void fail(const Json::Value &orderInfo);
+    // Ends the verification: the claim goes, then `veryfyblock`, then the payment delegate.
+    void report(bool verified, const Json::Value &orderInfo);
     void finish();
 
     std::string m_key;     // the journal key this verifier has claimed; empty when none
