@@ -82,6 +82,19 @@ TEST_F(PaymentJournalTest, EntriesLiveInAnOwnerOnlyFileUnderLibrary)
     // What a restarted process reads is what was written.
     EXPECT_EQ(TZMGPendingPaymentJournal::parse(readFile(path)).entries.size(), 2u);
 
+    // What would not read back is refused, and nothing else changes.
+    Entry number = entry("A300", "g", "cmVjZWlwdC1k");
+    number.params["group_id"] = 7;
+    Entry noReceipt = entry("A400", "g", "");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(journal.add(number));
+    EXPECT_FALSE(journal.add(noReceipt));
+    EXPECT_FALSE(journal.add(entry("", "g", "cmVjZWlwdC1k")));
+    const std::string refusals = testing::internal::GetCapturedStderr();
+    EXPECT_NE(refusals.find("pending payment A300 refused"), std::string::npos) << refusals;
+    EXPECT_EQ(refusals.find("cmVjZWlwdC1k"), std::string::npos) << "a receipt reached the log";
+    EXPECT_EQ(journal.entries().size(), 2u);
+
     EXPECT_TRUE(journal.remove("A100"));
     EXPECT_TRUE(journal.remove("nothing-there"));
     EXPECT_EQ(keysOf(journal.entries()), (std::vector<std::string>{"A200"}));

@@ -106,8 +106,13 @@ void TZMGOrderVerifyManager::verifyOrderWithGoodsRegisterID(const vesk::Text &go
     // A receipt without an order number is still one payment: it is known by its digest.
     const std::string key =
         vesk::isNilOrEmpty(orderId) ? TZMGPendingPaymentJournal::keyForReceipt(receipt) : *orderId;
+    if (weak_from_this().expired()) {
+        std::fprintf(stderr, "%s(%d): refused: a verifier is made with std::make_shared\n", __func__, __LINE__);
+        veryfyblock = nullptr;
+        return;
+    }
     TZMGPendingPaymentJournal &journal = TZMGPendingPaymentJournal::shared();
-    if (weak_from_this().expired() || !journal.claim(key)) {
+    if (!journal.claim(key)) {
         std::fprintf(stderr, "%s(%d): verification of order %s already running; this start is dropped\n", __func__,
                      __LINE__, key.c_str());
         veryfyblock = nullptr;

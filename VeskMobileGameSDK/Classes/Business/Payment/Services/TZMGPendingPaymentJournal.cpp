@@ -210,6 +210,12 @@ bool TZMGPendingPaymentJournal::store(const std::vector<Entry> &entries, const c
 
 bool TZMGPendingPaymentJournal::add(const Entry &entry)
 {
+    // An entry that would not read back would be set aside as damage at the next read: refuse it now.
+    if (parse(serialize({entry})).entries.size() != 1) {
+        std::fprintf(stderr, "vesk: pending payment %s refused: not a whole entry (texts only, a receipt)\n",
+                     entry.key.c_str());
+        return false;
+    }
     std::vector<Entry> entries = load();
     bool replaced = false;
     for (Entry &kept : entries) {

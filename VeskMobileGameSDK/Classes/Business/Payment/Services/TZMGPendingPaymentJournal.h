@@ -62,8 +62,9 @@ public:
     static std::string path();
     static std::string keyForReceipt(const std::string &receipt);
 
-    // Adds the entry, replacing one with the same key. False (and logged) when it could not be written;
-    // the file is then as it was.
+    // Adds the entry, replacing one with the same key. False (and logged) when it could not be written,
+    // the file then as it was, or when it is not a whole entry (a key, a kind, params of texts only
+    // holding a non-empty receipt).
     bool add(const Entry &entry);
     // Removes the entry of that key; true when no such entry is left on disk afterwards.
     bool remove(const std::string &key);
