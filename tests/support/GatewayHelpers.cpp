@@ -100,16 +100,24 @@ std::optional<std::string> desDecryptHex(const std::string& hex)
     return plain;
 }
 
-std::optional<std::string> innerOfRecord(const std::string& data)
+std::optional<Json::Value> parseJsonObject(const std::string& text)
 {
     Json::CharReaderBuilder builder;
     Json::CharReaderBuilder::strictMode(&builder.settings_);
     std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value root;
     std::string errors;
-    if (!reader->parse(data.data(), data.data() + data.size(), &root, &errors) || !root.isObject())
+    if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors) || !root.isObject())
         return std::nullopt;
-    const Json::Value& info = root["validateInfo"];
+    return root;
+}
+
+std::optional<std::string> innerOfRecord(const std::string& data)
+{
+    const std::optional<Json::Value> root = parseJsonObject(data);
+    if (!root)
+        return std::nullopt;
+    const Json::Value& info = (*root)["validateInfo"];
     if (!info.isString())
         return std::nullopt;
     return desDecryptHex(info.asString());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <json/value.h>
+
 #include <optional>
 #include <string>
 
@@ -22,6 +24,9 @@ std::optional<std::string> desDecryptHex(const std::string& hex);
 
 // The inner text of a login verification record's "data": {"validateInfo":"<hex>"} decrypted.
 std::optional<std::string> innerOfRecord(const std::string& data);
+
+// Strict JSON: one object and nothing after it, else nullopt.
+std::optional<Json::Value> parseJsonObject(const std::string& text);
 
 // "http://127.0.0.1:<port>" of a port that was bound and released, so connecting is refused.
 std::string closedPortUrl();

@@ -1,5 +1,6 @@
 #include "support/GatewayOrderBook.h"
 
+#include "support/GatewayHelpers.h"
 #include "support/PublisherGateway.h"
 
 #include <json/json.h>
@@ -22,19 +23,6 @@ std::string compact(const Json::Value& value)
     writer["indentation"] = "";
     writer["emitUTF8"] = true;
     return Json::writeString(writer, value);
-}
-
-// Strict: one JSON object, nothing after it.
-std::optional<Json::Value> parseObject(const std::string& text)
-{
-    Json::CharReaderBuilder builder;
-    Json::CharReaderBuilder::strictMode(&builder.settings_);
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    Json::Value root;
-    std::string errors;
-    if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors) || !root.isObject())
-        return std::nullopt;
-    return root;
 }
 
 GatewayReply refusal(int code, const std::string& message, const std::string& why)
@@ -95,10 +83,15 @@ const char* statusMessage(int status)
     return "";
 }
 
+bool allDigits(const std::string& text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 // A positive decimal count, as "page_no" and "page_size" must be.
 std::optional<int> positiveNumber(const std::string& text)
 {
-    if (text.empty() || text.size() > 6 || !std::all_of(text.begin(), text.end(), ::isdigit))
+    if (text.empty() || text.size() > 6 || !allDigits(text))
         return std::nullopt;
     int value = std::stoi(text);
     return value > 0 ? std::optional<int>(value) : std::nullopt;
@@ -118,8 +111,7 @@ std::optional<int64_t> GatewayOrderBook::parseYuan(const std::string& text)
     const std::size_t point = text.find('.');
     const std::string whole = text.substr(0, point);
     const std::string cents = point == std::string::npos ? "" : text.substr(point + 1);
-    auto digits = [](const std::string& part) { return std::all_of(part.begin(), part.end(), ::isdigit); };
-    if (whole.empty() || whole.size() > 12 || !digits(whole) || !digits(cents) || cents.size() > 2 ||
+    if (whole.empty() || whole.size() > 12 || !allDigits(whole) || !allDigits(cents) || cents.size() > 2 ||
         (point != std::string::npos && cents.empty()))
         return std::nullopt;
     int64_t fen = std::stoll(whole) * 100;
@@ -184,7 +176,7 @@ std::vector<BookOrder> GatewayOrderBook::orders() const
 
 GatewayReply GatewayOrderBook::create(const GatewayRequest& request)
 {
-    const std::optional<Json::Value> body = parseObject(request.body);
+    const std::optional<Json::Value> body = parseJsonObject(request.body);
     if (!body)
         return refusal(kMissingParameter, "参数错误", "body is not a JSON object");
     BookOrder order;
@@ -228,11 +220,11 @@ GatewayReply GatewayOrderBook::create(const GatewayRequest& request)
 
 GatewayReply GatewayOrderBook::verify(const GatewayRequest& request)
 {
-    const std::optional<Json::Value> body = parseObject(request.body);
+    const std::optional<Json::Value> body = parseJsonObject(request.body);
     if (!body)
         return refusal(kMissingParameter, "参数错误", "body is not a JSON object");
     std::optional<std::string> receiptText = base64Decode(textMember(*body, "receipt"));
-    std::optional<Json::Value> receipt = receiptText ? parseObject(*receiptText) : std::nullopt;
+    std::optional<Json::Value> receipt = receiptText ? parseJsonObject(*receiptText) : std::nullopt;
     if (!receipt)
         return refusal(kUnreadableReceipt, "订单校验失败", "receipt is not Base64 of a JSON object");
     const std::string orderId = textMember(*receipt, "orderId");
