@@ -21,14 +21,6 @@ namespace {
 
 using testsupport::GatewayReply;
 
-std::string readFile(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
 std::size_t countOf(const std::string &text, const std::string &needle)
 {
     std::size_t count = 0;

@@ -26,14 +26,6 @@ Entry entry(const std::string &key, const std::string &goods, const std::string 
     return Entry{key, kind, params, "60金币"};
 }
 
-std::string readFile(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
 void writeFile(const std::string &path, const std::string &bytes)
 {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
