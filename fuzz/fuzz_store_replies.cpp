@@ -11,22 +11,12 @@
 #include "Business/Payment/Models/TZMGGoodsInfoModel.h"
 #include "Business/Payment/Models/TZMGOnlineConfigModel.h"
 #include "Business/Payment/Models/TZMGOrderInfoModel.h"
+#include "Business/Payment/Models/TZMGVerifyResultModel.h"
 #include "Common/TZMGAmount.h"
 #include "Common/TZMGScalarText.h"
 #include "Core/TZMGBaseService.h"
 
 namespace {
-
-// The verification answer's fields, as its reader will map them.
-class VerifyAnswer : public TZMGBaseModel
-{
-public:
-    VerifyAnswer()
-    {
-        declare("message");
-        declare("status");
-    }
-};
 
 void checkAmount(const TZMGAmount &amount)
 {
@@ -58,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     static const TZMGModelClass kClasses[] = {
         TZMGModelClassOf<TZMGGoodsInfoModel>, TZMGModelClassOf<TZMGOnlineConfigModel>,
-        TZMGModelClassOf<TZMGCreateOrderModel>, TZMGModelClassOf<VerifyAnswer>, TZMGModelClassOf<TZMGOrderInfoModel>};
+        TZMGModelClassOf<TZMGCreateOrderModel>, TZMGModelClassOf<TZMGVerifyResultModel>, TZMGModelClassOf<TZMGOrderInfoModel>};
     const TZMGModelClass modelClass = kClasses[(data[0] >> 1) % 5];
     const int status = (data[0] & 1) ? 400 : 200;
     const std::string body(reinterpret_cast<const char *>(data + 1), size - 1);

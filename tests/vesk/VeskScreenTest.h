@@ -4,6 +4,7 @@
 #pragma once
 
 #include "VeskTestHome.h"
+#include "WindowClock.h"
 
 #include "Common/TZMGResources.h"
 
@@ -52,21 +53,10 @@ protected:
         VeskTestHome::TearDown();
     }
 
-    static void clearWindow()
-    {
-        while (!host::ui::Window::main().subviews().empty())
-            host::ui::Window::main().subviews().back()->removeFromSuperview();
-    }
+    static void clearWindow() { vesktest::clearMainWindow(); }
 
     // Moves the clock by `seconds` in small steps, firing the timers due at each.
-    void step(double seconds)
-    {
-        const double kStep = 0.01;
-        for (double done = 0; done + 1e-9 < seconds; done += kStep) {
-            clock.advance(std::min(kStep, seconds - done));
-            host::Timer::fireDueTimers();
-        }
-    }
+    void step(double seconds) { vesktest::stepClock(clock, seconds); }
 
     static size_t indicatorCount(host::ui::View &view)
     {

@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 
 // A data source whose answers are fields; an optional operation left unset answers nil, as one the host
@@ -76,6 +78,15 @@ protected:
 
     // What a restart sees: the defaults read again from the file.
     static void reloadDefaults() { host::UserDefaultsStore::standard().reload(); }
+
+    // A file's bytes; "" when it cannot be read.
+    static std::string readFile(const std::string &path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        return bytes.str();
+    }
 
     std::string defaultsFile() const
     {

@@ -1,0 +1,140 @@
+// A fixture for order verification: GatewayServiceTest's stand-in and temporary home, a manual clock
+// for the retry and the messages (requests still travel in real time), an empty 320 x 568 window, a
+// logged-in host user and a payment delegate that records what it hears.
+#pragma once
+
+#include "GatewayServiceTest.h"
+#include "WindowClock.h"
+
+#include "Business/Payment/Services/TZMGOrderCreateService.h"
+#include "Business/Payment/Services/TZMGPendingPaymentJournal.h"
+#include "Business/Payment/Services/TZMGPurchaseVerifyService.h"
+
+#include "support/GatewayOrderBook.h"
+
+#include "dispatch/Clock.h"
+#include "dispatch/Timer.h"
+#include "ui/ProgressIndicator.h"
+#include "ui/Window.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+class RecordingPaymentDelegate : public TZMGPaymentDelegate
+{
+public:
+    // ("success" or "failure", order information) in the order heard.
+    std::vector<std::pair<std::string, Json::Value>> calls;
+
+    void paymentSuccessedOrderInfo(const Json::Value &orderInfo) override { calls.emplace_back("success", orderInfo); }
+    void paymentFailedOrderInfo(const Json::Value &orderInfo) override { calls.emplace_back("failure", orderInfo); }
+
+    std::vector<std::string> kinds() const
+    {
+        std::vector<std::string> out;
+        for (const auto &call : calls)
+            out.push_back(call.first);
+        return out;
+    }
+};
+
+class PaymentVerifyTest : public GatewayServiceTest
+{
+protected:
+    static constexpr const char *kVerifyPath = "/gateway/vesk/order/verify.json";
+    static constexpr const char *kUser = "88001";
+
+    void SetUp() override
+    {
+        GatewayServiceTest::SetUp();
+        host::Clock::setCurrent(&clock);
+        clearWindow();
+        host::ui::Window::main().setFrame(host::ui::Rect{0, 0, 320, 568});
+        dataSource->user = kUser;
+        delegate = std::make_shared<RecordingPaymentDelegate>();
+        TZMGGameInfo::sharedInstance()->setPaymentDelegate(delegate);
+    }
+
+    void TearDown() override
+    {
+        TZMGGameInfo::sharedInstance()->setPaymentDelegate({});
+        GatewayServiceTest::TearDown();
+        // Retries still scheduled hold their verifiers; dropping them ends their claims.
+        host::Timer::invalidateAll();
+        host::MainQueue::shared().clear();
+        clearWindow();
+        host::Clock::setCurrent(nullptr);
+    }
+
+    static void clearWindow() { vesktest::clearMainWindow(); }
+
+    // Moves the clock by `seconds` in small steps, firing the timers due at each.
+    void step(double seconds) { vesktest::stepClock(clock, seconds); }
+
+    // The texts of the messages and overlays showing on the window, back to front.
+    static std::vector<std::string> shownMessages()
+    {
+        std::vector<std::string> out;
+        for (const auto &indicator : host::ui::ProgressIndicator::allIndicators(host::ui::Window::main()))
+            if (indicator->isVisible())
+                out.push_back(indicator->text());
+        return out;
+    }
+
+    std::size_t verifyRequests() const
+    {
+        std::size_t count = 0;
+        for (const auto &request : gateway.requests())
+            count += request.path == kVerifyPath;
+        return count;
+    }
+
+    std::vector<testsupport::GatewayRequest> verifyRequestLog() const
+    {
+        std::vector<testsupport::GatewayRequest> out;
+        for (const auto &request : gateway.requests())
+            if (request.path == kVerifyPath)
+                out.push_back(request);
+        return out;
+    }
+
+    static TZMGPendingPaymentJournal &journal() { return TZMGPendingPaymentJournal::shared(); }
+
+    // The stand-in's order book, installed on first use.
+    testsupport::GatewayOrderBook &book()
+    {
+        if (!m_book)
+            m_book = std::make_unique<testsupport::GatewayOrderBook>(gateway);
+        return *m_book;
+    }
+
+    // A server order of the host user made through the SDK's own request, then paid as the payment
+    // company's notice would; its id ("" when it could not be made).
+    std::string paidOrder(const std::string &goodsRegisterId, const std::string &price)
+    {
+        book();
+        TZMGCreateOrderParamsModel params;
+        params.setText("user_id", std::string(kUser));
+        params.setText("account_id", std::string(kUser));
+        params.setText("goods_id", "id-" + goodsRegisterId);
+        params.setText("goods_register_id", goodsRegisterId);
+        params.setText("goods_price", price);
+        const auto [result, error] = await<std::shared_ptr<TZMGCreateOrderModel>, std::optional<TZMGOrderError>>(
+            [&](TZMGOrderCreateService::Block block) {
+                TZMGOrderCreateService::clientInstance()->createOrderWithParams(params, block);
+            });
+        const std::string orderId = error ? std::string() : result->order_id().asString();
+        EXPECT_FALSE(orderId.empty());
+        EXPECT_TRUE(book().markPaid(orderId));
+        return orderId;
+    }
+
+    host::ManualClock clock;
+    std::shared_ptr<RecordingPaymentDelegate> delegate;
+
+private:
+    std::unique_ptr<testsupport::GatewayOrderBook> m_book;
+};
