@@ -935,7 +935,6 @@ void pushPool(Harness &h)
     addObject(h, pool, held, "CCComponent");
     addObject(h, pool, CCComponent::create(), "CCComponent");
 
-
     // A timeline action playing over a node in the scene, its timeline with an event key frame, and the
     // shared timeline cache and node reader.
     studio::timeline::EventFrame *event = studio::timeline::EventFrame::create();
