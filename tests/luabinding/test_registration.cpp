@@ -57,6 +57,27 @@ TEST(Tern2dRegistration, CallsMatchTheListingInOrder)
     EXPECT_EQ(count("module"), 1);
     EXPECT_EQ(count("beginmodule"), 255);
     EXPECT_EQ(count("endmodule"), 255);
+    // The whole registration, the hand-written entries not among it.
+    EXPECT_EQ(log.calls.size(), 3549u);
+    EXPECT_EQ(count("open"), 1);
+    EXPECT_EQ(count("usertype "), 264);
+    EXPECT_EQ(count("function "), 1959);
+    EXPECT_EQ(count("function .call"), 47);
+    EXPECT_EQ(count("variable "), 81);
+    EXPECT_EQ(count("array "), 1);
+    // Global functions are those registered directly in the global module (nesting depth 1).
+    int depth = 0;
+    int global = 0;
+    for (const std::string &call : log.calls) {
+        if (call.rfind("beginmodule", 0) == 0) {
+            ++depth;
+        } else if (call == "endmodule") {
+            --depth;
+        } else if (call.rfind("function ", 0) == 0 && depth == 1) {
+            ++global;
+        }
+    }
+    EXPECT_EQ(global, 86);
 }
 
 TEST(Tern2dRegistration, UsertypesAreTheListedOnesOnceEach)

@@ -125,6 +125,9 @@ public:
     // Gives back the handler ids of every kind.
     void unregisterAllScriptHandler();
 
+    // Sizes the container for the cells laid out (scripts call it after changing the cell sizes).
+    void _updateContentSize();
+
 protected:
     // Start of cell idx along the scroll axis, as a point.
     CCPoint __offsetFromIndex(unsigned int idx);
@@ -139,7 +142,6 @@ protected:
     void _setIndexForCell(unsigned int index, CCTableViewCell *cell);
     void _addCellIfNecessary(CCTableViewCell *cell);
     void _updateCellPositions();
-    void _updateContentSize();
 
     CCTableViewCell *m_pTouchedCell; // not retained
     CCTableViewVerticalFillOrder m_eVordering;
