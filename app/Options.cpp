@@ -35,16 +35,29 @@ std::string envOr(const char* name, const std::string& fallback)
     return value && *value ? std::string(value) : fallback;
 }
 
+// HOST:PORT with a host of its own and a port of 1 to 65535.
+bool parseServer(const std::string& text, std::string& host, int& port)
+{
+    const size_t colon = text.rfind(':');
+    if (colon == std::string::npos || colon == 0)
+        return false;
+    host = text.substr(0, colon);
+    for (char c : host)
+        if (c <= ' ' || c == ':' || c == '/')
+            return false;
+    return parseInt(text.c_str() + colon + 1, port) && port >= 1 && port <= 65535;
+}
+
 std::string defaultBundle()
 {
-    // A res/ folder beside the executable wins; otherwise the sample bundle of the source tree.
+    // A sample/ folder beside the executable wins; otherwise the sample bundle of the source tree.
     char self[4096] = {};
     ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     if (n > 0) {
         std::string dir(self, static_cast<size_t>(n));
         dir = dir.substr(0, dir.find_last_of('/'));
-        if (access((dir + "/res").c_str(), R_OK) == 0)
-            return dir + "/res";
+        if (access((dir + "/sample").c_str(), R_OK) == 0)
+            return dir + "/sample";
     }
     return VANTOR_SOURCE_BUNDLE;
 }
@@ -62,6 +75,7 @@ bool parseOptions(int argc, const char* const* argv, Options& out, std::string& 
     Options o;
     o.bundleDir = envOr("VANTOR_BUNDLE", "");
     o.homeDir = envOr("VANTOR_HOME", "");
+    std::string server = envOr("VANTOR_SERVER", "");
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto value = [&](const char* name) -> const char* {
@@ -85,6 +99,11 @@ bool parseOptions(int argc, const char* const* argv, Options& out, std::string& 
             if (!v)
                 return false;
             o.homeDir = v;
+        } else if (arg == "--server") {
+            const char* v = value("--server");
+            if (!v)
+                return false;
+            server = v;
         } else if (arg == "--frames") {
             const char* v = value("--frames");
             if (!v)
@@ -141,6 +160,10 @@ bool parseOptions(int argc, const char* const* argv, Options& out, std::string& 
             return false;
         }
     }
+    if (!server.empty() && !parseServer(server, o.serverHost, o.serverPort)) {
+        error = "--server takes HOST:PORT (a port of 1 to 65535), not \"" + server + "\"";
+        return false;
+    }
     if (o.bundleDir.empty())
         o.bundleDir = defaultBundle();
     if (o.homeDir.empty())
@@ -152,10 +175,12 @@ bool parseOptions(int argc, const char* const* argv, Options& out, std::string& 
 const char* usageText()
 {
     return "usage: vantor [options]\n"
-           "  --bundle DIR       resource bundle (default: res/ beside the executable, or the sample bundle;\n"
+           "  --bundle DIR       resource bundle (default: sample/ beside the executable, or the source tree's;\n"
            "                     environment VANTOR_BUNDLE)\n"
            "  --home DIR         writable home with Documents/ and Library/ (default: $XDG_DATA_HOME/vantor;\n"
            "                     environment VANTOR_HOME)\n"
+           "  --server HOST:PORT the game server (environment VANTOR_SERVER; default: none, the game runs\n"
+           "                     offline)\n"
            "  --headless         render offscreen even when a display is available\n"
            "  --frames N         stop after N frames (default: run until the window closes)\n"
            "  --screenshot FILE  write the last frame as PNG\n"

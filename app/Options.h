@@ -6,6 +6,8 @@
 struct Options {
     std::string bundleDir;   // resources and Info.plist
     std::string homeDir;     // writable: Documents/, Library/Caches/, Library/Preferences/
+    std::string serverHost;  // the game server; empty: none given
+    int serverPort = 0;
     bool headless = false;
     int frames = -1;         // stop after this many frames; -1 runs until the window closes
     std::string screenshot;  // PNG of the last frame
@@ -17,7 +19,8 @@ struct Options {
     bool help = false;
 };
 
-// Parses argv; environment variables VANTOR_BUNDLE and VANTOR_HOME stand in for missing options.
+// Parses argv; environment variables VANTOR_BUNDLE, VANTOR_HOME and VANTOR_SERVER stand in for missing
+// options.
 // Returns false with a message in `error` for unknown options or bad values.
 bool parseOptions(int argc, const char* const* argv, Options& out, std::string& error);
 

@@ -1,40 +1,76 @@
 #include "Runner.h"
 
 #include "AppDelegate.h"
+#include "GameManager.h"
 #include "LifeCycle.h"
+#include "LuaVM.h"
+#include "NeutralPlatformCallBack.h"
 #include "CCDirector.h"
 #include "device/DeviceProfile.h"
+#include "dispatch/Clock.h"
 #include "dispatch/MainQueue.h"
 #include "dispatch/RunLoop.h"
 #include "fs/AppPaths.h"
 #include "gl/GLSurface.h"
 #include "image/PngFile.h"
 #include "platform/linux/CCEGLView.h"
+#include "platform/linux/CCInfoPlist.h"
+#include "script_support/CCScriptSupport.h"
 #include "ui/Compositor.h"
 #include "ui/Screen.h"
 #include "ui/UrlOpener.h"
 #include "ui/Window.h"
 
 #include <cstdio>
+#include <memory>
+
+unsigned VantorFrame::drawn() const
+{
+    return tern2d::CCDirector::sharedDirector()->getTotalFrames();
+}
+
+const host::RgbaImage& VantorFrame::image() const
+{
+    return m_surface.lastFrame();
+}
+
+void VantorFrame::tap(float x, float y)
+{
+    m_surface.mouseButton(0, true, x, y);
+    m_surface.mouseButton(0, false, x, y);
+}
 
 namespace {
 
-// Purges the director (scenes, caches, the view) while its GL context is still there.
-void shutDownEngine(host::GLSurface& surface)
+// Ends the engine while its GL context and the Lua engine still exist: the director purges its scenes
+// and caches, the game manager drops its link and its programs.
+void stopEngine(host::GLSurface& surface)
 {
     surface.makeCurrent();
     tern2d::CCDirector* director = tern2d::CCDirector::sharedDirector();
     director->end();
     director->mainLoop();
+    GameManager& game = GameManager::GetSingleton();
+    game.disConnect();
+    game.releaseShaderPrograms();
+}
+
+// After the application object: closes the Lua state, then lets go of the view.
+void closeScriptsAndView(host::GLSurface& surface)
+{
+    surface.makeCurrent();
+    tern2d::CCScriptEngineManager::sharedManager()->removeScriptEngine();
+    Singleton<ScriptVM>::GetSingleton().setLuaState(nullptr);
     tern2d::CCEGLView::setSharedSurface(nullptr);
 }
 
 } // namespace
 
-int runVantor(const Options& options)
+int runVantor(const Options& options, const FrameHook& hook)
 {
     // Everything the engine reads or writes is found from these, so they come before anything starts.
     host::AppPaths::set(options.bundleDir, options.homeDir);
+    tern2d::CCInfoPlist::reload();
     host::MainQueue::shared().bindToCurrentThread();
 
     // The device every layer reads: the surface's size is the screen's current mode.
@@ -59,7 +95,7 @@ int runVantor(const Options& options)
     }
     if (!options.headless && surface->isHeadless())
         std::fprintf(stderr, "vantor: no display, rendering offscreen\n");
-    surface->setKeepsLastFrame(!options.screenshot.empty());
+    surface->setKeepsLastFrame(!options.screenshot.empty() || hook);
     // Native screens are drawn over every frame, and so are in the screenshot.
     surface->setComposesOverlay(true);
     host::ui::UrlOpener::setLaunchesDesktopOpener(!surface->isHeadless());
@@ -70,34 +106,58 @@ int runVantor(const Options& options)
     // The surface comes first: the application's start-up takes its GL view from it.
     tern2d::CCEGLView::setSharedSurface(surface.get());
 
+    // Counted runs step a clock of their own: one display refresh per pass, no waiting.
+    const bool stepped = surface->isHeadless() && (options.frames > 0 || hook);
+    std::unique_ptr<host::ManualClock> clock;
+    if (stepped) {
+        clock = std::make_unique<host::ManualClock>();
+        host::Clock::setCurrent(clock.get());
+    }
+
+    if (options.serverPort > 0)
+        GameManager::GetSingleton().setServerData(options.serverHost.c_str(), options.serverPort);
+
     bool started = false;
     {
-        AppDelegate app;
-        app.run();
-        started = app.isMainLoopRunning();
-        if (started)
-            postLaunchNotifications();
-        host::RunLoop& loop = host::RunLoop::main();
-        // The frame driver fires from the run loop; a director that ends itself stops the driver.
-        while (started && app.isMainLoopRunning()) {
-            if (options.frames > 0 &&
-                tern2d::CCDirector::sharedDirector()->getTotalFrames() >= static_cast<unsigned>(options.frames))
-                break;
-            if (!surface->pollEvents())
-                break;
-            loop.waitForNextRefresh();
-            const unsigned framesBefore = tern2d::CCDirector::sharedDirector()->getTotalFrames();
-            loop.refresh();
-            // A refresh in which the engine drew nothing (paused, or not yet running) still shows a
-            // changed native screen.
-            if (tern2d::CCDirector::sharedDirector()->getTotalFrames() == framesBefore)
-                host::ui::Compositor::shared().presentAlone(*surface);
+        NeutralPlatformCallBack platformTable;
+        {
+            AppDelegate app;
+            app.run();
+            started = app.isMainLoopRunning();
+            if (started)
+                postLaunchNotifications();
+            host::RunLoop& loop = host::RunLoop::main();
+            tern2d::CCDirector* director = tern2d::CCDirector::sharedDirector();
+            VantorFrame frame(*surface);
+            // The frame driver fires from the run loop; a director that ends itself stops the driver.
+            while (started && app.isMainLoopRunning()) {
+                if (options.frames > 0 && director->getTotalFrames() >= static_cast<unsigned>(options.frames))
+                    break;
+                if (!surface->pollEvents())
+                    break;
+                if (clock)
+                    clock->advance(1.0 / host::RunLoop::kRefreshRate);
+                else
+                    loop.waitForNextRefresh();
+                const unsigned framesBefore = director->getTotalFrames();
+                loop.refresh();
+                if (director->getTotalFrames() == framesBefore) {
+                    // A refresh in which the engine drew nothing (paused, or in the background) still
+                    // shows a changed native screen.
+                    host::ui::Compositor::shared().presentAlone(*surface);
+                } else if (hook && !hook(frame)) {
+                    break;
+                }
+            }
+            if (started)
+                postQuitNotifications();
+            stopEngine(*surface);
         }
-        if (started)
-            postQuitNotifications();
-        shutDownEngine(*surface);
+        closeScriptsAndView(*surface);
         host::ui::Compositor::shared().reset(surface->makeCurrent());
     }
+    if (clock)
+        host::Clock::setCurrent(nullptr);
     if (!started) {
         std::fprintf(stderr, "vantor: the application did not start\n");
         return 1;

@@ -2,6 +2,37 @@
 
 #include "Options.h"
 
-// Opens the surface, runs the director on it frame by frame and writes the screenshot. Returns the
-// process exit code.
-int runVantor(const Options& options);
+#include <functional>
+
+namespace host {
+class GLSurface;
+struct RgbaImage;
+} // namespace host
+
+// What a frame hook sees after each frame the game drew.
+class VantorFrame
+{
+public:
+    explicit VantorFrame(host::GLSurface& surface) : m_surface(surface) {}
+
+    // Frames the director has drawn since the launch (1 at the first call).
+    unsigned drawn() const;
+    // The frame just presented (with the native screens over it), RGBA, top row first.
+    const host::RgbaImage& image() const;
+    // A finger pressed and lifted at x, y (window coordinates, origin top-left: the surface's pixels on
+    // a headless run); the game has seen the whole touch when the call returns.
+    void tap(float x, float y);
+    host::GLSurface& surface() { return m_surface; }
+
+private:
+    host::GLSurface& m_surface;
+};
+
+// Called after every frame the game drew; false ends the run as closing the window would.
+using FrameHook = std::function<bool(VantorFrame&)>;
+
+// Runs the game: opens the surface, launches the app, drives frames until the frame count, the window or
+// the hook ends the run, then shuts down and writes the screenshot. A headless run with a frame count or
+// a hook steps the clock one display refresh per pass instead of waiting, so each frame advances the game
+// by exactly its animation interval and runs repeat. Returns the process exit code.
+int runVantor(const Options& options, const FrameHook& hook = {});

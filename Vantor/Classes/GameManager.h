@@ -19,6 +19,7 @@
 #include "include/ccTypes.h"
 
 class CTcpGameServer;
+struct lua_State;
 class TableFile;
 
 namespace tern2d {
@@ -80,8 +81,14 @@ public:
     uint32_t getPrevMsgTime() const { return m_prevMsgTime; }
     std::string getLocalIP();
 
-    // Stores this instance in the Lua global GameManager, typed "GameManager", through the script VM;
-    // start-up calls it once the game's classes are registered in the VM's state (GameManagerScript.cpp).
+    // ---- Launch (GameManagerScript.cpp) ----
+    // Gives the script VM the engine's Lua state and registers the game's three binding sets in it, in
+    // order: the game's classes, the script extension, the remove-self action. Always true.
+    bool setLuaState(lua_State *L);
+    // Right after setLuaState: publishes the global GameManager, builds the grey and half programs in the
+    // current GL context and empties the pending sends. Always true.
+    bool initlize();
+    // Stores this instance in the Lua global GameManager, typed "GameManager", through the script VM.
     void publishToLua();
 
     void update(float dt) override;

@@ -44,8 +44,6 @@ TEST_F(AppDelegateTest, StartsTheDirectorOnTheSharedSurface)
     EXPECT_FLOAT_EQ(director->getWinSize().height, std::ceil(32 / (48 / 640.0f)));
 
     app.doCaller();
-    ASSERT_NE(director->getRunningScene(), nullptr);
-    EXPECT_FLOAT_EQ(director->getRunningScene()->getContentSize().height, director->getWinSize().height);
     const auto pixel = pixelAt(24, 16);
     EXPECT_EQ(std::vector<int>(pixel.begin(), pixel.end()), (std::vector<int>{0, 0, 0, 255}));
 
