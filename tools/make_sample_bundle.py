@@ -397,6 +397,12 @@ def scale_matrix(sx, sy):
     return [int(round(sx * ONE)), 0, 0, int(round(sy * ONE))]
 
 
+def centred(name, width, height):
+    """An image record whose object position is the image's centre (the player places an image by its
+    top-left corner otherwise)."""
+    return {'name': name, 'width': width, 'height': height, 'tx': -width * TW // 2, 'ty': -height * TW // 2}
+
+
 def hero_animation():
     """Sprite-sheet mode: a hopping creature of three sheet frames. Sheet frames draw at twice their
     size, so the parts are made at half the size they show at."""
@@ -413,8 +419,7 @@ def hero_animation():
     sheet, rects = pack(sorted(parts.items()), 64, 64)
 
     size = 240
-    images = [{'name': n, 'width': parts[n].w, 'height': parts[n].h}
-              for n in ('hero_shadow.png', 'hero_body.png', 'hero_eye.png')]
+    images = [centred(n, parts[n].w, parts[n].h) for n in ('hero_shadow.png', 'hero_body.png', 'hero_eye.png')]
     ground = 200  # y of the feet, pixels from the top
     frames = []
 
@@ -461,9 +466,8 @@ def orb_animation():
     spark.shape(star(8, 8, 7.5, 2.5, 4), WHITE)
 
     size = 200
-    names = ['res/anim/orb_glow.png', 'res/anim/orb_core.png', 'res/anim/orb_spark.png']
-    images = [{'name': names[0], 'width': 96, 'height': 96}, {'name': names[1], 'width': 48, 'height': 48},
-              {'name': names[2], 'width': 16, 'height': 16}]
+    names = ['orb_glow.png', 'orb_core.png', 'orb_spark.png']  # beside orb.sam
+    images = [centred(names[0], 96, 96), centred(names[1], 48, 48), centred(names[2], 16, 16)]
     c = size / 2
     frames = []
     for i in range(24):  # spin: the sparks go round once, turning as they go

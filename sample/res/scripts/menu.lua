@@ -123,7 +123,7 @@ local function addJournal(layer)
     layer:addChild(util.panel(320, 112, 592, 184))
     local lines = {}
     for i = 1, 6 do
-        lines[i] = util.label("", 19, 44, 184 - i * 26, util.DIM, 0)
+        lines[i] = util.label("", 19, 44, 203 - i * 26, util.DIM, 0)
         layer:addChild(lines[i])
     end
     util.journal.listener = function(texts)
@@ -174,7 +174,7 @@ end
 function menu.create(openPets)
     util.loadSheets()
     local scene = CCScene:create()
-    scene:addChild(BackgroudLayer:create("res/images/bg_tile.png", util.WIDTH, util.HEIGHT))
+    scene:addChild(util.background())
 
     local layer = CCLayer:create()
     scene:addChild(layer)

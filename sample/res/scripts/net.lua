@@ -8,6 +8,7 @@
 --   "bye"       -> the server hangs up              so the sample can show the reconnect
 --   "score 42"  -> Saved(text)                      sent while offline, resent after the reconnect
 local util = require "res/scripts/util"
+local platform = require "res/scripts/platform"
 
 local net = {state = "offline", serial = nil, attempts = 0, listener = nil}
 
@@ -37,7 +38,11 @@ function net.connect()
             GameManager:sendMsg("hello")
         end
         net.state = "online"
-    elseif net.state == "lost" and net.attempts < MAX_ATTEMPTS then
+        return changed()
+    end
+    -- A failed connect leaves a dead link behind, which complains every frame: drop it.
+    GameManager:disConnect()
+    if net.state == "lost" and net.attempts < MAX_ATTEMPTS then
         util.later(RECONNECT_DELAY, net.connect)
     else
         net.state = "offline"
@@ -47,28 +52,31 @@ function net.connect()
 end
 
 -- Server: the first answer.
-function Welcome(text, serial, players)
+Welcome = util.guard(function(text, serial, players)
     net.serial = serial
     util.note(string.format("server: %s (#%s, %d online)", text, serial, players))
     changed()
+    -- Greeted: log in to area 1 (the answer comes back as RequestLogin).
+    platform.chooseArea(1)
     -- Ask the server to hang up, to show what a lost link looks like.
     util.later(GOODBYE_DELAY, function()
         GameManager:sendMsg("bye")
     end)
-end
+end)
 
 -- Server: a resent text arrived.
-function Saved(text)
+Saved = util.guard(function(text)
     util.note("server saved: " .. text)
-end
+end)
 
 -- The link was lost without the scripts asking: note it, keep a text for later, try again.
-function DisConnectServer()
+DisConnectServer = util.guard(function()
     net.state = "lost"
+    GameManager:disConnect() -- the dead link would complain every frame until replaced
     util.note("link lost; reconnecting")
     GameManager:sendMsg("score 42") -- queued until the link is back
     changed()
     util.later(RECONNECT_DELAY, net.connect)
-end
+end)
 
 return net

@@ -24,7 +24,7 @@ end
 local caption = nil
 
 -- Called by the carousel when another pet comes to rest in the middle.
-function UpdateSelectPet()
+UpdateSelectPet = util.guard(function()
     if not caption or not pets.carousel then
         return
     end
@@ -32,26 +32,28 @@ function UpdateSelectPet()
     if pet then
         caption:setString(string.format("%s  ·  %s  ·  power %d  ·  \"%s\"", pet.name, pet.element, pet.power, pet.motto))
     end
-end
+end)
 
 local function addCarousel(layer)
     local view = PetScrollView:create()
-    view:setViewSize(CCSizeMake(600, 520))
-    view:setPosition(ccp(20, 380))
+    view:setViewSize(CCSizeMake(600, 560))
+    view:setPosition(ccp(20, 330))
     view:setDirection(kCCScrollViewDirectionHorizontal)
-    view:setContentSize(CCSizeMake(ITEM_WIDTH * (#platform.pets + 1), 520))
+    view:setContentSize(CCSizeMake(ITEM_WIDTH * (#platform.pets + 1), 560))
     view:setSoundPath("res/sound/btn/1.wav")
     for i, pet in ipairs(platform.pets) do
-        view:addChild(petCard(pet, i))
+        local card = petCard(pet, i)
+        view:addChild(card)
+        card:setAnchorPoint(ccp(0.5, 0.5)) -- the view puts its children's anchors at their corner
     end
     view:setScrollViewChildren()
     view:setDelegateParent(layer) -- the layer keeps the carousel's layout delegate alive
     layer:addChild(view)
     pets.carousel = view
 
-    caption = util.label("", 22, 320, 402, util.GOLD)
+    caption = util.label("", 22, 320, 530, util.GOLD)
     layer:addChild(caption)
-    view:scrollToIdx(0)
+    view:scrollToIdx(1)
     UpdateSelectPet()
 end
 
@@ -60,7 +62,7 @@ end
 local function addGallery(layer)
     local gallery = GalleryLayer:create()
     gallery:setContentSize(CCSizeMake(util.WIDTH, 140))
-    gallery:setPosition(ccp(0, 238))
+    gallery:setPosition(ccp(0, 262))
     gallery:setWidth(230)
     for i = 1, 3 do
         gallery:addChild(CCSprite:create("res/images/gallery_" .. i .. ".png"))
@@ -148,7 +150,7 @@ end
 function pets.create(openMenu)
     util.loadSheets()
     local scene = CCScene:create()
-    scene:addChild(BackgroudLayer:create("res/images/bg_tile.png", util.WIDTH, util.HEIGHT))
+    scene:addChild(util.background())
     local layer = CCLayer:create()
     scene:addChild(layer)
 

@@ -39,11 +39,12 @@ end
 -- ---- Area login and products ------------------------------------------------------------------------
 
 -- Queued by the platform after selectArea, run on the next frame.
-function RequestLogin(roleId, roleName, loginSign)
+RequestLogin = util.guard(function(roleId, roleName, loginSign)
     platform.role = {id = roleId, name = roleName}
     util.note(string.format("area 1: role %s (%s)", roleName, roleId))
     platform.readProducts()
-end
+    platform.checkName(roleName)
+end)
 
 function platform.readProducts()
     platform.products = {}
@@ -57,13 +58,12 @@ function platform.readProducts()
 end
 
 function platform.chooseArea(area)
-    GameManager:selectArea(area)
-    platform.readProducts()
+    GameManager:selectArea(area) -- reads the area's price list at once
 end
 
-function RoleNameCheckResult(name, result)
+RoleNameCheckResult = util.guard(function(name, result)
     util.note(string.format("role name '%s': %s", name, result == 1 and "free" or "taken"))
-end
+end)
 
 function platform.checkName(name)
     GameManager:checkRoleName(name)

@@ -2,6 +2,13 @@
 -- API and published the game manager as the global GameManager; this script builds the first screen.
 -- Everything after that happens on the engine's frames: the splash leaves, the server link starts and
 -- its answers arrive as calls of global functions (see net.lua).
+-- Every script error the engine catches, and those of the guarded functions (util.guard), is logged
+-- with its traceback.
+function __G__TRACKBACK__(message)
+    CCLuaLog("[LUA ERROR] " .. tostring(message) .. "\n" .. debug.traceback("", 2))
+    return message
+end
+
 local util = require "res/scripts/util"
 local menu = require "res/scripts/menu"
 local pets = require "res/scripts/pets"

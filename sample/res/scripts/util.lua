@@ -11,6 +11,23 @@ util.GOLD = ccc3(255, 206, 84)
 util.TEAL = ccc3(64, 196, 190)
 util.CORAL = ccc3(255, 112, 96)
 
+-- The tiled background. It draws into a viewport of the size it is given in pixels, so it is given the
+-- window's size: the tiles then cover the design screen at any window size.
+function util.background()
+    local frame = CCEGLView:sharedOpenGLView():getFrameSize()
+    return BackgroudLayer:create("res/images/bg_tile.png", frame.width, frame.height)
+end
+
+-- Functions that native code calls by the text of a call (server messages, queued platform answers)
+-- fail silently; wrapped, their errors reach the log like any other script error.
+function util.guard(fn)
+    return function(...)
+        local args, count = {...}, select("#", ...)
+        local ok = xpcall(function() return fn(unpack(args, 1, count)) end, __G__TRACKBACK__)
+        return ok
+    end
+end
+
 -- The sheet every screen draws from; the frame cache keeps it once loaded.
 function util.loadSheets()
     CCSpriteFrameCache:sharedSpriteFrameCache():addSpriteFramesWithFile("res/images/ui.plist")

@@ -1,0 +1,103 @@
+// The sample bundle as a newcomer sees it: the whole game in this process against the loopback
+// game-server stand-in, with the developer layer's entry table faked (an area answer and a price list).
+// The stand-in greets, hangs up on request and saves the text the sample resent after reconnecting; a
+// tap opens the second screen. Frames are compared with goldens, reduced to a quarter of their size.
+#include "SampleGoldens.h"
+
+#include "GameServerStandIn.h"
+#include "Options.h"
+#include "Runner.h"
+#include "SampleReplies.h"
+#include "support/ImageCompare.h"
+#include "support/PlatformCallBackFake.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+namespace {
+
+// Frames the test waits after an event before it compares: the status blink (0.6 s) is over by then.
+constexpr unsigned kSettle = 20;
+
+TEST(SampleFlow, GreetingReconnectAndTheSecondScreen)
+{
+    gameserver::GameServerStandIn server;
+    installSampleReplies(server);
+    ASSERT_TRUE(server.Start("127.0.0.1", 0));
+
+    testsupport::PlatformCallBackFake platform;
+    platform.setText("onAreaSelected", R"({"roleId":"1001","roleName":"Ann","loginSign":"sign-1"})");
+    platform.setText("getProductConfigs",
+                     R"([{"productName":"60 gems","priceName":"6 yuan","productId":"gems.60"},)"
+                     R"({"productName":"Starter pack","priceName":"12 yuan","productId":"pack.1"}])");
+    platform.setInt("checkRoleName", 1);
+
+    Options options;
+    options.bundleDir = VANTOR_SAMPLE_DIR;
+    options.homeDir = samplegoldens::freshDirectory("sample-flow-home");
+    options.headless = true;
+    options.serverHost = "127.0.0.1";
+    options.serverPort = server.Port();
+
+    // Frame numbers of the stand-in's texts as they arrived, and the frames compared.
+    std::vector<unsigned> arrivals;
+    std::vector<std::pair<std::string, host::RgbaImage>> shots;
+    unsigned tapped = 0;
+    const auto hook = [&](VantorFrame &frame) {
+        const unsigned n = frame.drawn();
+        // A text this frame flushed reaches the stand-in at once over loopback; its answer (or the
+        // hang-up) is given time to arrive before the next frame reads the socket, so every run sees it
+        // in the same frame.
+        if (arrivals.size() < 3 && server.WaitForReceived(arrivals.size() + 1, std::chrono::milliseconds(20))) {
+            arrivals.push_back(n);
+            std::this_thread::sleep_for(std::chrono::milliseconds(80));
+        }
+        if (n == 10)
+            shots.emplace_back("sample_start", frame.image());
+        if (arrivals.size() >= 1 && n == arrivals[0] + kSettle)
+            shots.emplace_back("sample_welcome", frame.image());
+        if (arrivals.size() >= 3 && n == arrivals[2] + kSettle) {
+            shots.emplace_back("sample_reconnected", frame.image());
+            frame.tap(320, 960 - 470); // "Pets & gallery"
+            tapped = n;
+        }
+        if (tapped && n == tapped + kSettle) {
+            shots.emplace_back("sample_pets", frame.image());
+            return false;
+        }
+        return n < 400;
+    };
+
+    testing::internal::CaptureStdout();
+    const int status = runVantor(options, hook);
+    const std::string log = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(status, 0);
+
+    EXPECT_THAT(server.Received(), ElementsAre("hello", "bye", kSampleResentText));
+    EXPECT_THAT(log, Not(HasSubstr("[LUA ERROR]"))) << log;
+    std::vector<std::string> account;
+    for (const std::string &call : platform.log()) {
+        if (call.rfind("onAreaSelected", 0) == 0 || call.rfind("getProductConfigs", 0) == 0 ||
+            call.rfind("IsWifiConnect", 0) == 0)
+            account.push_back(call);
+    }
+    EXPECT_THAT(account, ElementsAre("IsWifiConnect()", "onAreaSelected(1)", "getProductConfigs()"))
+        << "the wi-fi command, then after the greeting the area login and its price list";
+
+    ASSERT_EQ(shots.size(), 4u) << "arrivals: " << arrivals.size() << ", tapped at " << tapped;
+    for (const auto &[name, image] : shots) {
+        // The whole frame too, for a person to look at.
+        host::writePng(testsupport::outputDir() + "/" + name + ".full.png", image);
+        EXPECT_TRUE(testsupport::matchesGolden(samplegoldens::reduced(image), "app/" + name + ".png", 6)) << name;
+    }
+}
+
+} // namespace
