@@ -122,7 +122,8 @@ TEST(Vantor, OpensAWindowUnderAVirtualDisplay)
     std::remove(shot.c_str());
     // The game inherits DISPLAY, and the sanitizer options of the suite.
     const std::string command =
-        std::string(VANTOR_EXECUTABLE) + " --frames 3 --size 64x48 --screenshot " + shot + " 2> " + log;
+        std::string(VANTOR_EXECUTABLE) + " --frames 3 --size 64x48 --bundle " +
+        samplegoldens::freshDirectory("vantor-empty-bundle") + " --screenshot " + shot + " 2> " + log;
     const int status = std::system(command.c_str());
     std::ifstream in(log);
     const std::string messages{std::istreambuf_iterator<char>(in), {}};
