@@ -1,10 +1,8 @@
 #include "Runner.h"
 
-#include "AppDelegate.h"
 #include "GameManager.h"
-#include "LifeCycle.h"
-#include "LuaVM.h"
-#include "NeutralPlatformCallBack.h"
+#include "GameSession.h"
+#include "InterimDeveloperLayer.h"
 #include "CCDirector.h"
 #include "device/DeviceProfile.h"
 #include "dispatch/Clock.h"
@@ -15,8 +13,6 @@
 #include "image/PngFile.h"
 #include "platform/linux/CCEGLView.h"
 #include "platform/linux/CCInfoPlist.h"
-#include "script_support/CCScriptSupport.h"
-#include "ui/Compositor.h"
 #include "ui/Screen.h"
 #include "ui/UrlOpener.h"
 #include "ui/Window.h"
@@ -39,32 +35,6 @@ void VantorFrame::tap(float x, float y)
     m_surface.mouseButton(0, true, x, y);
     m_surface.mouseButton(0, false, x, y);
 }
-
-namespace {
-
-// Ends the engine while its GL context and the Lua engine still exist: the director purges its scenes
-// and caches, the game manager drops its link and its programs.
-void stopEngine(host::GLSurface& surface)
-{
-    surface.makeCurrent();
-    tern2d::CCDirector* director = tern2d::CCDirector::sharedDirector();
-    director->end();
-    director->mainLoop();
-    GameManager& game = GameManager::GetSingleton();
-    game.disConnect();
-    game.releaseShaderPrograms();
-}
-
-// After the application object: closes the Lua state, then lets go of the view.
-void closeScriptsAndView(host::GLSurface& surface)
-{
-    surface.makeCurrent();
-    tern2d::CCScriptEngineManager::sharedManager()->removeScriptEngine();
-    Singleton<ScriptVM>::GetSingleton().setLuaState(nullptr);
-    tern2d::CCEGLView::setSharedSurface(nullptr);
-}
-
-} // namespace
 
 int runVantor(const Options& options, const FrameHook& hook)
 {
@@ -103,8 +73,6 @@ int runVantor(const Options& options, const FrameHook& hook)
     // The native window spans the surface; alerts are centred on it.
     const float scale = host::ui::Screen::mainScale();
     host::ui::Window::main().setFrame(host::ui::Rect{0, 0, surface->width() / scale, surface->height() / scale});
-    // The surface comes first: the application's start-up takes its GL view from it.
-    tern2d::CCEGLView::setSharedSurface(surface.get());
 
     // Counted runs step a clock of their own: one display refresh per pass, no waiting.
     const bool stepped = surface->isHeadless() && (options.frames > 0 || hook);
@@ -119,42 +87,24 @@ int runVantor(const Options& options, const FrameHook& hook)
 
     bool started = false;
     {
-        NeutralPlatformCallBack platformTable;
-        {
-            AppDelegate app;
-            app.run();
-            started = app.isMainLoopRunning();
-            if (started)
-                postLaunchNotifications();
-            host::RunLoop& loop = host::RunLoop::main();
-            tern2d::CCDirector* director = tern2d::CCDirector::sharedDirector();
-            VantorFrame frame(*surface);
-            // The frame driver fires from the run loop; a director that ends itself stops the driver.
-            while (started && app.isMainLoopRunning()) {
-                if (options.frames > 0 && director->getTotalFrames() >= static_cast<unsigned>(options.frames))
-                    break;
-                if (!surface->pollEvents())
-                    break;
-                if (clock)
-                    clock->advance(1.0 / host::RunLoop::kRefreshRate);
-                else
-                    loop.waitForNextRefresh();
-                const unsigned framesBefore = director->getTotalFrames();
-                loop.refresh();
-                if (director->getTotalFrames() == framesBefore) {
-                    // A refresh in which the engine drew nothing (paused, or in the background) still
-                    // shows a changed native screen.
-                    host::ui::Compositor::shared().presentAlone(*surface);
-                } else if (hook && !hook(frame)) {
-                    break;
-                }
-            }
-            if (started)
-                postQuitNotifications();
-            stopEngine(*surface);
+        InterimDeveloperLayer layer;
+        GameSession session(*surface, layer);
+        session.launch();
+        tern2d::CCDirector* director = tern2d::CCDirector::sharedDirector();
+        VantorFrame frame(*surface);
+        while (session.isRunning()) {
+            if (options.frames > 0 && director->getTotalFrames() >= static_cast<unsigned>(options.frames))
+                break;
+            if (!surface->pollEvents())
+                break;
+            if (clock)
+                clock->advance(1.0 / host::RunLoop::kRefreshRate);
+            else
+                host::RunLoop::main().waitForNextRefresh();
+            if (session.refresh() && hook && !hook(frame))
+                break;
         }
-        closeScriptsAndView(*surface);
-        host::ui::Compositor::shared().reset(surface->makeCurrent());
+        started = session.hasStarted();
     }
     if (clock)
         host::Clock::setCurrent(nullptr);

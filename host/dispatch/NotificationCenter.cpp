@@ -9,6 +9,9 @@ const char *const UIApplicationDidBecomeActiveNotification = "UIApplicationDidBe
 const char *const UIApplicationWillResignActiveNotification = "UIApplicationWillResignActiveNotification";
 const char *const UIApplicationDidEnterBackgroundNotification = "UIApplicationDidEnterBackgroundNotification";
 const char *const UIApplicationWillTerminateNotification = "UIApplicationWillTerminateNotification";
+const char *const UIApplicationWillEnterForegroundNotification = "UIApplicationWillEnterForegroundNotification";
+const char *const UIApplicationDidReceiveMemoryWarningNotification =
+    "UIApplicationDidReceiveMemoryWarningNotification";
 
 const char *const UITextFieldTextDidChangeNotification = "UITextFieldTextDidChangeNotification";
 const char *const UITextViewTextDidChangeNotification = "UITextViewTextDidChangeNotification";

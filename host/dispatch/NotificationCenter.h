@@ -1,5 +1,5 @@
 // The platform's notification centre for native observers: named notifications posted by the app's
-// life cycle (launch, active, resign, background, terminate) and delivered synchronously, in
+// life cycle (launch, active, resign, background, foreground, terminate, memory warning) and delivered synchronously, in
 // registration order, on the posting thread (the main thread for the life cycle).
 #pragma once
 
@@ -17,6 +17,8 @@ extern const char *const UIApplicationDidBecomeActiveNotification;
 extern const char *const UIApplicationWillResignActiveNotification;
 extern const char *const UIApplicationDidEnterBackgroundNotification;
 extern const char *const UIApplicationWillTerminateNotification;
+extern const char *const UIApplicationWillEnterForegroundNotification;
+extern const char *const UIApplicationDidReceiveMemoryWarningNotification;
 // Posted by the view tree's text fields and text views after each typed change, with the view as object.
 extern const char *const UITextFieldTextDidChangeNotification;
 extern const char *const UITextViewTextDidChangeNotification;

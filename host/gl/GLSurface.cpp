@@ -86,6 +86,14 @@ void GLSurface::reportPointer(PointerEvent::Phase phase, double x, double y)
     handler(event);
 }
 
+void GLSurface::reportActivity(Activity activity)
+{
+    if (activityHandler_) {
+        const ActivityHandler handler = activityHandler_;
+        handler(activity);
+    }
+}
+
 void GLSurface::reportResize(int width, int height)
 {
     if (resizeHandler_) {

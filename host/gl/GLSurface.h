@@ -33,6 +33,10 @@ class GLSurface {
 public:
     using PointerHandler = std::function<void(const PointerEvent&)>;
     using ResizeHandler = std::function<void(int width, int height)>;
+    // What the window system says of the window as a whole: it gained or lost the input focus, it was
+    // iconified or restored. A pbuffer reports nothing.
+    enum class Activity { FocusGained, FocusLost, Iconified, Restored };
+    using ActivityHandler = std::function<void(Activity)>;
 
     virtual ~GLSurface() = default;
 
@@ -66,6 +70,9 @@ public:
     // surface's thread, from pollEvents or from the input entry points below.
     void setPointerHandler(PointerHandler handler) { pointerHandler_ = std::move(handler); }
     void setResizeHandler(ResizeHandler handler) { resizeHandler_ = std::move(handler); }
+    void setActivityHandler(ActivityHandler handler) { activityHandler_ = std::move(handler); }
+    // The window system's report of a change of the window's activity (also the tests' entry).
+    void reportActivity(Activity activity);
 
     // Input entry points: the window system's mouse reports in window coordinates (points, origin
     // top-left). Only the left button (0) makes touches; a press while pressed and moves or releases
@@ -86,6 +93,7 @@ private:
 
     PointerHandler pointerHandler_;
     ResizeHandler resizeHandler_;
+    ActivityHandler activityHandler_;
     bool keepLastFrame_ = false;
     bool composesOverlay_ = false;
     RgbaImage lastFrame_;

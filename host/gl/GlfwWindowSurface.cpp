@@ -86,6 +86,10 @@ void GlfwWindowSurface::installCallbacks()
     glfwSetWindowFocusCallback(window_, [](GLFWwindow* w, int focused) {
         if (!focused)
             surfaceOf(w)->focusLost();
+        surfaceOf(w)->reportActivity(focused ? Activity::FocusGained : Activity::FocusLost);
+    });
+    glfwSetWindowIconifyCallback(window_, [](GLFWwindow* w, int iconified) {
+        surfaceOf(w)->reportActivity(iconified ? Activity::Iconified : Activity::Restored);
     });
     // Typing reaches the native layer's first responder, as the on-screen keyboard's would: characters
     // as UTF-8, Backspace as a deletion, Enter as a line break.

@@ -27,9 +27,11 @@ TEST(VantorOptions, ParsesEveryOption)
     Options o;
     std::string error;
     ASSERT_TRUE(parse({"--bundle", "/b", "--home", "/h", "--headless", "--frames", "3", "--screenshot",
-                       "out.png", "--size", "320x480", "--scale", "1.5", "--idiom", "pad", "--system-version", "6.1"},
+                       "out.png", "--size", "320x480", "--scale", "1.5", "--idiom", "pad", "--system-version", "6.1", "--server", "10.0.0.2:7001"},
                       o, error))
         << error;
+    EXPECT_EQ(o.serverHost, "10.0.0.2");
+    EXPECT_EQ(o.serverPort, 7001);
     EXPECT_FLOAT_EQ(o.scale, 1.5f);
     EXPECT_TRUE(o.pad);
     EXPECT_EQ(o.systemVersion, "6.1");
@@ -49,6 +51,26 @@ TEST(VantorOptions, ParsesEveryOption)
     EXPECT_FLOAT_EQ(defaults.scale, 2.0f);
     EXPECT_FALSE(defaults.pad);
     EXPECT_EQ(defaults.systemVersion, "7.0");
+    EXPECT_EQ(defaults.serverPort, 0) << "no server unless one is named";
+    EXPECT_NE(defaults.bundleDir.find("sample"), std::string::npos) << defaults.bundleDir;
+}
+
+TEST(VantorOptions, TheServerMayComeFromTheEnvironment)
+{
+    setenv("VANTOR_SERVER", "game.local:9000", 1);
+    Options o;
+    std::string error;
+    ASSERT_TRUE(parse({}, o, error)) << error;
+    EXPECT_EQ(o.serverHost, "game.local");
+    EXPECT_EQ(o.serverPort, 9000);
+    // The command line wins.
+    ASSERT_TRUE(parse({"--server", "127.0.0.1:1"}, o, error)) << error;
+    EXPECT_EQ(o.serverHost, "127.0.0.1");
+    EXPECT_EQ(o.serverPort, 1);
+    setenv("VANTOR_SERVER", "no-port", 1);
+    EXPECT_FALSE(parse({}, o, error));
+    EXPECT_NE(error.find("--server takes HOST:PORT"), std::string::npos) << error;
+    unsetenv("VANTOR_SERVER");
 }
 
 TEST(VantorOptions, RefusesBadInputWithAMessage)
@@ -68,6 +90,14 @@ TEST(VantorOptions, RefusesBadInputWithAMessage)
         {{"--scale", "nan"}, "--scale takes a number above 0"},
         {{"--idiom", "watch"}, "--idiom takes phone or pad"},
         {{"--system-version", ""}, "--system-version needs a version"},
+        {{"--server"}, "--server needs a value"},
+        {{"--server", "localhost"}, "--server takes HOST:PORT"},
+        {{"--server", "localhost:"}, "--server takes HOST:PORT"},
+        {{"--server", ":7001"}, "--server takes HOST:PORT"},
+        {{"--server", "localhost:0"}, "--server takes HOST:PORT"},
+        {{"--server", "localhost:65536"}, "--server takes HOST:PORT"},
+        {{"--server", "localhost:70x"}, "--server takes HOST:PORT"},
+        {{"--server", "a b:7001"}, "--server takes HOST:PORT"},
     };
     for (const Case& c : cases) {
         Options o;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -31,6 +32,25 @@ TEST(VantorStart, TakesTheAppDirectoriesFromTheOptions)
     EXPECT_EQ(host::AppPaths::homeDir(), options.homeDir + "/");
     EXPECT_TRUE(std::ifstream(options.screenshot).good()) << "the last frame was kept";
     host::AppPaths::set("", "");
+}
+
+TEST(VantorStart, ABadServerGivesTheUsageAndNoLaunch)
+{
+    const std::string out = testsupport::outputDir();
+    const std::string home = out + "/bad-server-home";
+    const std::string command = std::string(VANTOR_EXECUTABLE) + " --headless --frames 1 --home " + home +
+                                " --server 127.0.0.1:port > " + out + "/bad-server.out 2> " + out + "/bad-server.err";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    std::ifstream err(out + "/bad-server.err");
+    const std::string messages{std::istreambuf_iterator<char>(err), {}};
+    EXPECT_NE(messages.find("--server takes HOST:PORT"), std::string::npos) << messages;
+    EXPECT_NE(messages.find("usage: vantor"), std::string::npos) << messages;
+    std::ifstream log(out + "/bad-server.out");
+    const std::string logged{std::istreambuf_iterator<char>(log), {}};
+    EXPECT_EQ(logged, "") << "nothing of the game ran";
+    EXPECT_FALSE(std::filesystem::exists(home)) << "no launch, no home";
 }
 
 TEST(VantorStart, WithoutAGLContextItExitsWithAMessage)

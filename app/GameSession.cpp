@@ -1,0 +1,76 @@
+#include "GameSession.h"
+
+#include "CCDirector.h"
+#include "GameManager.h"
+#include "LuaVM.h"
+#include "dispatch/RunLoop.h"
+#include "gl/GLSurface.h"
+#include "platform/linux/CCEGLView.h"
+#include "script_support/CCScriptSupport.h"
+#include "ui/Compositor.h"
+#include "ui/ViewController.h"
+#include "ui/Window.h"
+
+GameSession::GameSession(host::GLSurface &surface, DeveloperLayer &layer)
+    : m_surface(surface)
+{
+    // The launch takes its GL view from the surface.
+    tern2d::CCEGLView::setSharedSurface(&surface);
+    m_app = std::make_unique<AppDelegate>();
+    m_controller = std::make_unique<AppController>(layer);
+}
+
+GameSession::~GameSession()
+{
+    m_controller->quit();
+    m_surface.setActivityHandler(nullptr);
+
+    m_surface.makeCurrent();
+    tern2d::CCDirector *director = tern2d::CCDirector::sharedDirector();
+    director->end();
+    director->mainLoop();
+    GameManager &game = GameManager::GetSingleton();
+    game.disConnect();
+    game.releaseShaderPrograms();
+    if (m_controller->rootView() && m_controller->rootView()->isViewLoaded()) {
+        m_controller->rootView()->view()->removeFromSuperview();
+    }
+    host::ui::Window::main().setRootViewController(nullptr);
+    m_controller.reset();
+    // While the GL context and the Lua engine still exist.
+    m_app.reset();
+
+    tern2d::CCScriptEngineManager::sharedManager()->removeScriptEngine();
+    Singleton<ScriptVM>::GetSingleton().setLuaState(nullptr);
+    tern2d::CCEGLView::setSharedSurface(nullptr);
+    host::ui::Compositor::shared().reset(m_surface.makeCurrent());
+}
+
+void GameSession::launch()
+{
+    m_controller->didFinishLaunchingWithOptions();
+    m_controller->applicationDidBecomeActive();
+    m_surface.setActivityHandler(
+        [this](host::GLSurface::Activity activity) { m_controller->windowActivity(activity); });
+}
+
+bool GameSession::refresh()
+{
+    tern2d::CCDirector *director = tern2d::CCDirector::sharedDirector();
+    const unsigned before = director->getTotalFrames();
+    host::RunLoop::main().refresh();
+    if (director->getTotalFrames() != before) {
+        return true;
+    }
+    host::ui::Compositor::shared().presentAlone(m_surface);
+    return false;
+}
+
+bool GameSession::isRunning()
+{
+    if (m_app->isMainLoopRunning()) {
+        m_started = true;
+        return true;
+    }
+    return !m_started && m_controller->isStartPending();
+}

@@ -1,0 +1,174 @@
+// The launch as the entry script sees it: the game's bindings and the published game manager, the search
+// paths, descrambling by the marker file, the server from the command line, and the game manager ticking
+// even after a failing entry script.
+#include "CCDirector.h"
+#include "GameManager.h"
+#include "GameServerStandIn.h"
+#include "LaunchTestSupport.h"
+#include "Runner.h"
+#include "fs/AppPaths.h"
+#include "platform/CCFileUtils.h"
+#include "sprite_nodes/CCSprite.h"
+#include "support/PlatformCallBackFake.h"
+#include "tern2d_support/CCLuaEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+using namespace launchtest;
+using tern2d::CCFileUtils;
+
+namespace {
+
+// Whether the class's instances look their methods up through the fast Lua lookup rather than the
+// binding runtime's C handler.
+bool hasFastLookup(const char *type)
+{
+    lua_State *L = tern2d::CCLuaEngine::defaultEngine()->getLuaStack()->getLuaState();
+    const int top = lua_gettop(L);
+    luaL_getmetatable(L, type);
+    bool fast = false;
+    if (lua_istable(L, -1)) {
+        lua_pushliteral(L, "__index");
+        lua_rawget(L, -2);
+        fast = lua_isfunction(L, -1) && !lua_iscfunction(L, -1);
+    }
+    lua_settop(L, top);
+    return fast;
+}
+
+// The file search paths as the first frame finds them.
+std::vector<std::string> searchPathsAtFirstFrame(const Options &options)
+{
+    std::vector<std::string> paths;
+    EXPECT_EQ(runVantor(options,
+                        [&](VantorFrame &) {
+                            paths = CCFileUtils::sharedFileUtils()->getSearchPaths();
+                            return false;
+                        }),
+              0);
+    return paths;
+}
+
+std::string scrambled(std::string bytes)
+{
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(bytes[i] ^ CCFileUtils::sKey[i & 15]);
+    return bytes;
+}
+
+std::string readFile(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+} // namespace
+
+TEST(Launch, EntryScriptFindsTheGameManagerItsProgramsAndTheGameBindings)
+{
+    GameManager &game = GameManager::GetSingleton();
+    std::vector<std::string> seen;
+    bool grey = false;
+    bool gameClassesFast = false;
+    ASSERT_EQ(runVantor(headlessRun(fixtureBundle("launch")),
+                        [&](VantorFrame &) {
+                            for (const char *name : {"seenType", "seenLuaType", "seenExtension", "seenRemoveSelf"})
+                                seen.push_back(luaGlobal(name));
+                            auto *sprite = static_cast<tern2d::CCSprite *>(luaGlobalObject("graySprite", "CCSprite"));
+                            grey = sprite != nullptr && game.getGrayProgram() != nullptr &&
+                                   sprite->getShaderProgram() == game.getGrayProgram();
+                            gameClassesFast = hasFastLookup("KeyAnimNode") && hasFastLookup("CCRemoveSelf") &&
+                                              hasFastLookup("CCSprite");
+                            return false;
+                        }),
+              0);
+    EXPECT_EQ(seen, (std::vector<std::string>{"userdata", "GameManager", "table", "table"}));
+    EXPECT_TRUE(grey) << "setGray in the entry script used the grey program";
+    EXPECT_TRUE(gameClassesFast) << "the fast method lookup covers the classes registered at launch";
+    EXPECT_EQ(game.getGrayProgram(), nullptr) << "the programs go with the GL context";
+}
+
+TEST(Launch, DocumentsComeFirstAndAgainAfterTheBundle)
+{
+    const Options options = headlessRun(fixtureBundle("launch"));
+    // The bundle is the file reader's default root, the empty entry.
+    const std::string documents = options.homeDir + "/Documents/";
+    EXPECT_EQ(searchPathsAtFirstFrame(options), (std::vector<std::string>{documents, "", documents}));
+}
+
+TEST(Launch, AnEmptyWritableDirectoryLeavesTheSearchPathsInOrder)
+{
+    testsupport::PlatformCallBackFake platform;
+    platform.setText("getResPath", "");
+    // The empty entry appended early is the bundle root itself; nothing is put in front.
+    EXPECT_EQ(searchPathsAtFirstFrame(headlessRun(fixtureBundle("launch"))), (std::vector<std::string>{"", ""}));
+    EXPECT_EQ(platform.count("getResPath"), 2u);
+    EXPECT_EQ(platform.count("InstallCrashHandler"), 1u);
+}
+
+TEST(Launch, AScrambledTableLoadsOnlyWhenTheMarkerFileIsThere)
+{
+    for (const bool marked : {true, false}) {
+        const std::string bundle = copyOfFixtureBundle("tables", marked ? "tables-marked" : "tables-unmarked");
+        ASSERT_TRUE(writeFile(bundle + "/res/data/items.csv", scrambled("id,name\n1,sword\n2,shield\n")));
+        if (marked) {
+            // Scripts are read through the same switch, so a marked bundle carries its entry script scrambled.
+            ASSERT_TRUE(writeFile(bundle + "/res/nd", ""));
+            ASSERT_TRUE(writeFile(bundle + "/res/scripts/start.lua", scrambled(readFile(bundle + "/res/scripts/start.lua"))));
+        }
+        std::string cell;
+        bool descrambling = false;
+        ASSERT_EQ(runVantor(headlessRun(bundle),
+                            [&](VantorFrame &) {
+                                cell = luaGlobal("tableCell");
+                                descrambling = tern2d::CCDirector::sharedDirector()->isNeedEncrypt();
+                                return false;
+                            }),
+                  0);
+        EXPECT_EQ(descrambling, marked);
+        if (marked)
+            EXPECT_EQ(cell, "sword");
+        else
+            EXPECT_NE(cell, "sword");
+    }
+    tern2d::CCDirector::sharedDirector()->setNeedEncrypt(false);
+}
+
+TEST(Launch, AFailingEntryScriptStillGetsTheUpdateScheduled)
+{
+    GameManager &game = GameManager::GetSingleton();
+    std::string before;
+    std::string after;
+    ASSERT_EQ(runVantor(headlessRun(fixtureBundle("raising")),
+                        [&](VantorFrame &frame) {
+                            if (frame.drawn() == 1) {
+                                before = luaGlobal("loginSeen");
+                                // Queued calls run in the game manager's next update.
+                                game.requestLogin("r7", "name", "sign");
+                                return true;
+                            }
+                            after = luaGlobal("loginSeen");
+                            return false;
+                        }),
+              0);
+    EXPECT_EQ(before, "<none>");
+    EXPECT_EQ(after, "r7");
+}
+
+TEST(Launch, TheServerOfTheCommandLineIsSetBeforeTheEntryScript)
+{
+    gameserver::GameServerStandIn server;
+    ASSERT_TRUE(server.Start());
+    Options options = headlessRun(fixtureBundle("server"), 2);
+    options.serverHost = "127.0.0.1";
+    options.serverPort = server.Port();
+    ASSERT_EQ(runVantor(options), 0);
+    ASSERT_TRUE(server.WaitForReceived(1));
+    EXPECT_EQ(server.Received(), std::vector<std::string>{"hello"});
+    EXPECT_EQ(GameManager::GetSingleton().isConnected(), false) << "the link closes with the game";
+}
