@@ -24,8 +24,14 @@ using ::testing::Not;
 
 namespace {
 
-// Frames the test waits after an event before it compares: the status blink (0.6 s) is over by then.
-constexpr unsigned kSettle = 20;
+// The frames compared. The server's answers arrive around frames 35 (greeting), 80 (hang-up) and 115
+// (saved); how many frames the stand-in takes to answer is not fixed, so the frames compared come well
+// after each answer, when nothing on screen depends on its exact frame any more (the status blink is
+// over). The animations run on the engine's clock alone.
+constexpr unsigned kStartFrame = 10;
+constexpr unsigned kWelcomeFrame = 65;
+constexpr unsigned kReconnectedFrame = 155;
+constexpr unsigned kPetsFrame = 175;
 
 TEST(SampleFlow, GreetingReconnectAndTheSecondScreen)
 {
@@ -50,7 +56,6 @@ TEST(SampleFlow, GreetingReconnectAndTheSecondScreen)
     // Frame numbers of the stand-in's texts as they arrived, and the frames compared.
     std::vector<unsigned> arrivals;
     std::vector<std::pair<std::string, host::RgbaImage>> shots;
-    unsigned tapped = 0;
     const auto hook = [&](VantorFrame &frame) {
         const unsigned n = frame.drawn();
         // A text this frame flushed reaches the stand-in at once over loopback; its answer (or the
@@ -60,16 +65,15 @@ TEST(SampleFlow, GreetingReconnectAndTheSecondScreen)
             arrivals.push_back(n);
             std::this_thread::sleep_for(std::chrono::milliseconds(80));
         }
-        if (n == 10)
+        if (n == kStartFrame)
             shots.emplace_back("sample_start", frame.image());
-        if (arrivals.size() >= 1 && n == arrivals[0] + kSettle)
+        if (n == kWelcomeFrame)
             shots.emplace_back("sample_welcome", frame.image());
-        if (arrivals.size() >= 3 && n == arrivals[2] + kSettle) {
+        if (n == kReconnectedFrame) {
             shots.emplace_back("sample_reconnected", frame.image());
             frame.tap(320, 960 - 470); // "Pets & gallery"
-            tapped = n;
         }
-        if (tapped && n == tapped + kSettle) {
+        if (n == kPetsFrame) {
             shots.emplace_back("sample_pets", frame.image());
             return false;
         }
@@ -92,7 +96,10 @@ TEST(SampleFlow, GreetingReconnectAndTheSecondScreen)
     EXPECT_THAT(account, ElementsAre("IsWifiConnect()", "onAreaSelected(1)", "getProductConfigs()"))
         << "the wi-fi command, then after the greeting the area login and its price list";
 
-    ASSERT_EQ(shots.size(), 4u) << "arrivals: " << arrivals.size() << ", tapped at " << tapped;
+    ASSERT_EQ(shots.size(), 4u);
+    ASSERT_EQ(arrivals.size(), 3u);
+    EXPECT_LT(arrivals[0] + 20, kWelcomeFrame) << "the greeting came late";
+    EXPECT_LT(arrivals[2] + 20, kReconnectedFrame) << "the reconnect came late";
     for (const auto &[name, image] : shots) {
         // The whole frame too, for a person to look at.
         host::writePng(testsupport::outputDir() + "/" + name + ".full.png", image);
