@@ -172,12 +172,7 @@ end
 -- Builds the menu scene; the first time also starts the platform checks and the server link once the
 -- splash is gone. openPets opens the second screen.
 function menu.create(openPets)
-    util.loadSheets()
-    local scene = CCScene:create()
-    scene:addChild(util.background())
-
-    local layer = CCLayer:create()
-    scene:addChild(layer)
+    local scene, layer = util.screen()
 
     -- The editor file: its title and its scrolling menu of sound buttons.
     local proxy = CCBProxy:create()

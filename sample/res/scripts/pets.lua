@@ -148,11 +148,7 @@ end
 -- ---- The screen ------------------------------------------------------------------------------------
 
 function pets.create(openMenu)
-    util.loadSheets()
-    local scene = CCScene:create()
-    scene:addChild(util.background())
-    local layer = CCLayer:create()
-    scene:addChild(layer)
+    local scene, layer = util.screen()
 
     layer:addChild(util.label("Pets", 44, 320, 912, util.TEXT))
     local back = CCMenuItemLabel:create(util.label("< Menu", 28, 0, 0, util.TEAL))

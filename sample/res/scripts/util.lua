@@ -18,6 +18,16 @@ function util.background()
     return BackgroudLayer:create("res/images/bg_tile.png", frame.width, frame.height)
 end
 
+-- A new screen: a scene with the tiled background and one layer over it for the screen's nodes.
+function util.screen()
+    util.loadSheets()
+    local scene = CCScene:create()
+    scene:addChild(util.background())
+    local layer = CCLayer:create()
+    scene:addChild(layer)
+    return scene, layer
+end
+
 -- Functions that native code calls by the text of a call (server messages, queued platform answers)
 -- fail silently; wrapped, their errors reach the log like any other script error.
 function util.guard(fn)
