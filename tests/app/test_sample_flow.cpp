@@ -87,6 +87,7 @@ TEST(SampleFlow, GreetingReconnectAndTheSecondScreen)
 
     EXPECT_THAT(server.Received(), ElementsAre("hello", "bye", kSampleResentText));
     EXPECT_THAT(log, Not(HasSubstr("[LUA ERROR]"))) << log;
+    EXPECT_THAT(log, HasSubstr("Trigger anim time event: 1, jump, 7")) << "the hero's jump reached its time event";
     std::vector<std::string> account;
     for (const std::string &call : platform.log()) {
         if (call.rfind("onAreaSelected", 0) == 0 || call.rfind("getProductConfigs", 0) == 0 ||

@@ -40,10 +40,14 @@ end
 
 -- Queued by the platform after selectArea, run on the next frame.
 RequestLogin = util.guard(function(roleId, roleName, loginSign)
-    platform.role = {id = roleId, name = roleName}
-    util.note(string.format("area 1: role %s (%s)", roleName, roleId))
+    -- A platform layer that knows no account answers with empty texts.
+    local known = roleName ~= ""
+    util.note(known and string.format("area 1: role %s (%s)", roleName, roleId) or "area 1: the platform knows no role")
     platform.readProducts()
-    platform.checkName(roleName)
+    if known then
+        platform.role = {id = roleId, name = roleName}
+        platform.checkName(roleName)
+    end
 end)
 
 function platform.readProducts()
