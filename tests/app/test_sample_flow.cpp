@@ -32,6 +32,7 @@ constexpr unsigned kStartFrame = 10;
 constexpr unsigned kWelcomeFrame = 65;
 constexpr unsigned kReconnectedFrame = 155;
 constexpr unsigned kPetsFrame = 175;
+constexpr unsigned kBackFrame = 190;
 
 TEST(SampleFlow, GreetingReconnectAndTheSecondScreen)
 {
@@ -56,6 +57,7 @@ TEST(SampleFlow, GreetingReconnectAndTheSecondScreen)
     // Frame numbers of the stand-in's texts as they arrived, and the frames compared.
     std::vector<unsigned> arrivals;
     std::vector<std::pair<std::string, host::RgbaImage>> shots;
+    host::RgbaImage back;
     const auto hook = [&](VantorFrame &frame) {
         const unsigned n = frame.drawn();
         // A text this frame flushed reaches the stand-in at once over loopback; its answer (or the
@@ -75,6 +77,10 @@ TEST(SampleFlow, GreetingReconnectAndTheSecondScreen)
         }
         if (n == kPetsFrame) {
             shots.emplace_back("sample_pets", frame.image());
+            frame.tap(84, 960 - 912); // "< Menu"
+        }
+        if (n == kBackFrame) {
+            back = frame.image();
             return false;
         }
         return n < 400;
@@ -98,6 +104,11 @@ TEST(SampleFlow, GreetingReconnectAndTheSecondScreen)
         << "the wi-fi command, then after the greeting the area login and its price list";
 
     ASSERT_EQ(shots.size(), 4u);
+    // Back on the menu, built again: its first button is there (blue at its centre).
+    ASSERT_FALSE(back.empty());
+    host::writePng(testsupport::outputDir() + "/sample_back.full.png", back);
+    const uint8_t *button = &back.pixels[(size_t(490) * back.width + 320) * 4];
+    EXPECT_TRUE(button[2] > 150 && button[0] < 120) << int(button[0]) << "," << int(button[1]) << "," << int(button[2]);
     ASSERT_EQ(arrivals.size(), 3u);
     EXPECT_LT(arrivals[0] + 20, kWelcomeFrame) << "the greeting came late";
     EXPECT_LT(arrivals[2] + 20, kReconnectedFrame) << "the reconnect came late";
