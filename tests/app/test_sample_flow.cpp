@@ -1,7 +1,8 @@
 // The sample bundle as a newcomer sees it: the whole game in this process against the loopback
 // game-server stand-in, with the developer layer's entry table faked (an area answer and a price list).
 // The stand-in greets, hangs up on request and saves the text the sample resent after reconnecting; a
-// tap opens the second screen. Frames are compared with goldens, reduced to a quarter of their size.
+// tap opens the second screen, another comes back. Frames are compared with goldens, reduced to a quarter
+// of their size.
 #include "SampleGoldens.h"
 
 #include "GameServerStandIn.h"
@@ -15,7 +16,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <filesystem>
 #include <thread>
 
 using ::testing::ElementsAre;
@@ -61,8 +61,7 @@ TEST(SampleFlow, GreetingReconnectAndTheSecondScreen)
     const auto hook = [&](VantorFrame &frame) {
         const unsigned n = frame.drawn();
         // A text this frame flushed reaches the stand-in at once over loopback; its answer (or the
-        // hang-up) is given time to arrive before the next frame reads the socket, so every run sees it
-        // in the same frame.
+        // hang-up) is given time to arrive before the next frame reads the socket.
         if (arrivals.size() < 3 && server.WaitForReceived(arrivals.size() + 1, std::chrono::milliseconds(20))) {
             arrivals.push_back(n);
             std::this_thread::sleep_for(std::chrono::milliseconds(80));

@@ -53,8 +53,9 @@ end
 
 -- Server: the first answer.
 Welcome = util.guard(function(text, serial, players)
-    net.serial = serial
-    util.note(string.format("server: %s (#%s, %d online)", text, serial, players))
+    -- What the server sends is not trusted to be complete.
+    net.serial = tostring(serial or "?")
+    util.note(string.format("server: %s (#%s, %d online)", tostring(text or ""), net.serial, tonumber(players) or 0))
     changed()
     -- Greeted: log in to area 1 (the answer comes back as RequestLogin).
     platform.chooseArea(1)
@@ -66,7 +67,7 @@ end)
 
 -- Server: a resent text arrived.
 Saved = util.guard(function(text)
-    util.note("server saved: " .. text)
+    util.note("server saved: " .. tostring(text))
 end)
 
 -- The link was lost without the scripts asking: note it, keep a text for later, try again.

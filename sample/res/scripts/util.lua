@@ -69,11 +69,6 @@ function util.panel(x, y, width, height)
     return panel
 end
 
--- Runs fn after `seconds` on the engine clock, through an action of `node` (which stops with the node).
-function util.after(node, seconds, fn)
-    node:runAction(CCSequence:createWithTwoActions(CCDelayTime:create(seconds), CCCallFunc:create(fn)))
-end
-
 -- Runs fn once after `seconds` on the scheduler, whatever screen is showing.
 function util.later(seconds, fn)
     local scheduler = CCDirector:sharedDirector():getScheduler()
