@@ -10,6 +10,8 @@
 #include "Runner.h"
 #include "SampleReplies.h"
 #include "support/ImageCompare.h"
+#include "sdk/AnalyticsServiceSdk.h"
+#include "sdk/MessagingSdk.h"
 #include "support/PlatformCallBackFake.h"
 
 #include <gmock/gmock.h>
@@ -85,12 +87,20 @@ TEST(SampleFlow, GreetingReconnectAndTheSecondScreen)
         return n < 400;
     };
 
+    host::MessagingSdk::shared().resetRegistration();
+    host::AnalyticsServiceSdk::shared().reset();
     testing::internal::CaptureStdout();
     const int status = runVantor(options, hook);
     const std::string log = testing::internal::GetCapturedStdout();
     ASSERT_EQ(status, 0);
 
     EXPECT_THAT(server.Received(), ElementsAre("hello", "bye", kSampleResentText));
+    // The sample's Info.plist configured both outside services.
+    EXPECT_EQ(host::MessagingSdk::shared().registeredAppId(), "wxsample0000000001");
+    const auto analytics = host::AnalyticsServiceSdk::shared().started();
+    ASSERT_TRUE(analytics.has_value());
+    EXPECT_EQ(analytics->appKey, "sample-analytics-key");
+    EXPECT_EQ(analytics->channel, std::optional<std::string>("sample"));
     EXPECT_THAT(log, Not(HasSubstr("[LUA ERROR]"))) << log;
     EXPECT_THAT(log, HasSubstr("Trigger anim time event: 1, jump, 7")) << "the hero's jump reached its time event";
     std::vector<std::string> account;
