@@ -11,11 +11,13 @@ util.GOLD = ccc3(255, 206, 84)
 util.TEAL = ccc3(64, 196, 190)
 util.CORAL = ccc3(255, 112, 96)
 
--- The tiled background. It draws into a viewport of the size it is given in pixels, so it is given the
--- window's size: the tiles then cover the design screen at any window size.
+-- The tiled background. It sets a viewport of its size in pixels and lays its tiles over that size in
+-- points, so it is given the larger of the window and the design screen on each axis: the tiles then
+-- cover a window of any size (larger than the design screen in a smaller window).
 function util.background()
     local frame = CCEGLView:sharedOpenGLView():getFrameSize()
-    return BackgroudLayer:create("res/images/bg_tile.png", frame.width, frame.height)
+    return BackgroudLayer:create("res/images/bg_tile.png", math.max(frame.width, util.WIDTH),
+                                 math.max(frame.height, util.HEIGHT))
 end
 
 -- A new screen: a scene with the tiled background and one layer over it for the screen's nodes.
