@@ -124,9 +124,9 @@ function platform.start()
     platform.firstChar = GameManager:utf8_to_utf16("Vantor")
     platform.music = GameManager:getBoolForKey("sample.music", true)
 
-    print(string.format("[sample] pets %d (power %d), servers %d, first server %s, bridge %s, flags %d, menu %s",
-                        #platform.pets, platform.totalPower or 0, platform.servers, tostring(platform.firstServer),
-                        tostring(platform.bridgeReady), platform.flags, tostring(platform.hasMenu)))
+    util.note(string.format("pets table: %d pets, power %d  ·  servers listed: %d  ·  class bridge: %s",
+                            #platform.pets, platform.totalPower or 0, platform.servers,
+                            platform.bridgeReady and "ok" or "missing"))
 
     command(11, "{}") -- is the device on wi-fi? The answer arrives as event 4.
 end

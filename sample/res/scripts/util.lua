@@ -110,7 +110,6 @@ end
 util.journal = {lines = {}, listener = nil}
 
 function util.note(text)
-    print("[sample] " .. text)
     local lines = util.journal.lines
     lines[#lines + 1] = text
     if #lines > 6 then
