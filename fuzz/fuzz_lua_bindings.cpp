@@ -90,6 +90,8 @@
 #include "GUI/CCControlExtension/CCControlStepper.h"
 #include "GUI/CCControlExtension/CCControlSwitch.h"
 #include "GUI/CCControlExtension/CCScale9Sprite.h"
+#include "GUI/CCEditBox/CCEditBox.h"
+#include "support/component/CCComponent.h"
 #include "cocoa/CCInteger.h"
 #include "cocoa/CCSet.h"
 #include "image/PngFile.h"
@@ -114,7 +116,8 @@ namespace {
 // functions the engine registered), one for the function within it (sorted by name), one for the argument
 // count (0 to 5) and one per argument, choosing from `pool` (0 stands for nil). The class tables follow the
 // fixed values of the pool in the same order. An input may start with a class name and a newline: class
-// byte 0 is then that class, so that a seed keeps reaching its class when other classes are bound. Pool
+// byte 0 is then that class, so that a seed keeps reaching its class when other classes are bound; with the
+// name of a global function, class byte 0 is the global functions and function byte 0 that function. Pool
 // entry 1 is the named class's table (the first class's without a name), then come the fixed values.
 const char kDriver[] = R"lua(
 local plain = {}
@@ -181,6 +184,8 @@ for _, name in ipairs(names) do
     globals[#globals + 1] = value
   end
 end
+local globalIndex = {}
+for i, f in ipairs(globals) do globalIndex[f] = i end
 local classTables = {}
 for i, class in ipairs(classes) do classTables[i] = class.table end
 if #globals > 0 then classes[#classes + 1] = { functions = globals } end
@@ -193,14 +198,20 @@ return function(bytes, pool)
   local at, size, calls, offset = 1, #bytes, 0, 0
   local name, after = bytes:match("^([%a_][%w_]*)\n()")
   local named = name and positions[rawget(_G, name)]
+  -- A global function's name: class byte 0 is the global functions, function byte 0 that function.
+  local globalAt = name and not named and #globals > 0 and globalIndex[rawget(_G, name)]
+  local globalOffset = 0
   if named then
     offset, at = named - 1, after
+  elseif globalAt then
+    offset, globalOffset, at = #classes - 1, globalAt - 1, after
   end
   table.insert(pool, 1, classTables[named or 1])
   for _, class in ipairs(classTables) do pool[#pool + 1] = class end
   while at + 2 <= size and calls < 64 do
     local class = classes[(byte(bytes, at) + offset) % #classes + 1]
-    local f = class.functions[byte(bytes, at + 1) % #class.functions + 1]
+    local shift = class.functions == globals and globalOffset or 0
+    local f = class.functions[(byte(bytes, at + 1) + shift) % #class.functions + 1]
     local count = byte(bytes, at + 2) % 6
     at = at + 3
     local args = {}
@@ -877,6 +888,46 @@ void pushPool(Harness &h)
     addObject(h, pool, rich, "RichText");
     addObject(h, pool, run, "RichElementText");
     addObject(h, pool, extension::CCComAttribute::create(), "CCComAttribute");
+    // Edit boxes, scroll and table views and components: a box in the scene with a script handler and one
+    // never initialised, a scroll view in the scene with a child and a scroll handler, a table view in the
+    // scene whose Lua data source lays out three cells (one of them), a free cell, views never initialised,
+    // a component held by a node in the scene and a free one.
+    luaL_loadstring(L, R"lua(
+        local scene = ...
+        local box = CCEditBox:create(CCSize(40, 16), CCScale9Sprite:create())
+        box:setPosition(CCPoint(32, 32))
+        scene:addChild(box)
+        box:registerScriptEditBoxHandler(function(event, sender) return sender and sender:getText() end)
+        local view = CCScrollView:create(CCSize(40, 40))
+        view:addChild(CCNode:create(), 1, 2)
+        scene:addChild(view)
+        view:registerScriptHandler(function() return 0 end, CCScrollView.kScrollViewScroll)
+        local tv = CCTableView:create(CCSize(40, 60))
+        tv:registerScriptHandler(function() return 3 end, CCTableView.kNumberOfCellsInTableView)
+        tv:registerScriptHandler(function() return 20, 40 end, CCTableView.kTableCellSizeForIndex)
+        tv:registerScriptHandler(function(t) return t:dequeueCell() or CCTableViewCell:new() end,
+                                 CCTableView.kTableCellSizeAtIndex)
+        tv:registerScriptHandler(function(t, cell) return cell:getIdx() end, CCTableView.kTableCellTouched)
+        tv:reloadData()
+        scene:addChild(tv)
+        return box, CCEditBox:new_local(), view, tv, tv:cellAtIndex(0), CCTableViewCell:new(),
+               CCScrollView:new_local(), CCTableView:new_local()
+    )lua");
+    h.engine->getLuaStack()->pushCCObject(h.scene, "CCScene");
+    lua_call(L, 1, 8);
+    for (int i = -8; i < 0; ++i) {
+        lua_pushvalue(L, i);
+        add(L, pool);
+    }
+    lua_pop(L, 8);
+    CCNode *holder = CCNode::create();
+    CCComponent *held = CCComponent::create();
+    held->setName("c");
+    holder->addComponent(held);
+    h.scene->addChild(holder);
+    addObject(h, pool, holder, "CCNode");
+    addObject(h, pool, held, "CCComponent");
+    addObject(h, pool, CCComponent::create(), "CCComponent");
 }
 
 } // namespace

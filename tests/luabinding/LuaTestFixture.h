@@ -30,6 +30,14 @@ protected:
     void writeScript(const std::string &relativePath, const std::string &text, bool scrambled = false);
     // The global function `name` stored under a new script handler id.
     int refGlobalFunction(const char *name);
+    // The engine object the Lua global `name` holds, null when it holds none of class T.
+    template <class T> T *globalObject(const char *name)
+    {
+        lua_getglobal(L, name);
+        T *object = dynamic_cast<T *>(static_cast<tern2d::CCObject *>(tolua_tousertype(L, -1, nullptr)));
+        lua_pop(L, 1);
+        return object;
+    }
     // Lines recorded by `record(...)` (the arguments through tostring, joined by single spaces).
     std::vector<std::string> &records();
     // The coverage run (CallCoverage.h) of the classes named over the scripts in

@@ -80,14 +80,6 @@ protected:
     // The surface's whole colour buffer, top row first.
     host::RgbaImage capture() const { return testsupport::captureSurface(*surface); }
 
-    template <class T> T *globalObject(const char *name)
-    {
-        lua_getglobal(L, name);
-        T *object = dynamic_cast<T *>(static_cast<CCObject *>(tolua_tousertype(L, -1, nullptr)));
-        lua_pop(L, 1);
-        return object;
-    }
-
     std::unique_ptr<host::GLSurface> surface;
     CCManualTimeSource clock;
     CCDirector *director = nullptr;

@@ -1,6 +1,7 @@
 // Atlas nodes, cameras and the three label kinds driven from Lua: unsigned sizes and counts, copies and views,
 // the create variants and the variant each argument count runs, labels made by new, and what they draw.
 #include "StreakLabelFixture.h"
+#include "CoverageGroups.h"
 
 #include "kazmath/GL/matrix.h"
 
@@ -366,9 +367,7 @@ namespace {
 
 TEST_F(StreakLabelTest, CoverageCallsEveryStreakAnimationAtlasCameraAndLabelName)
 {
-    const std::vector<std::string> classes = {"CCMotionStreak", "CCAnimationFrame", "CCAnimation",
-                                              "CCAnimationCache", "CCAtlasNode",      "CCCamera",
-                                              "CCLabelAtlas",   "CCLabelBMFont",    "CCLabelTTF"};
+    const std::vector<std::string> &classes = luatest::coverageClasses("streaks_labels");
     const std::vector<std::string> problems = coverageRun(classes, "streaks_labels");
     EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
 }

@@ -1,8 +1,11 @@
 // The coverage run that binding issues use for their classes.
 #include "CallCoverage.h"
+#include "CoverageGroups.h"
+#include "RegistrationLog.h"
 #include "LuaTestFixture.h"
 
 #include <algorithm>
+#include <set>
 
 using luatest::LuaTest;
 
@@ -45,6 +48,53 @@ TEST_F(CallCoverageTest, RunReportsFailedScriptsAndUncalledNames)
     EXPECT_NE(problems[0].find("broken on purpose"), std::string::npos);
     for (const char *name : {"not called: CCLayerRGBA.create", "not called: CCLayerRGBA.isOpacityModifyRGB"}) {
         EXPECT_EQ(std::count(problems.begin() + 1, problems.end(), name), 1) << name;
+    }
+}
+
+// The engine's coverage runs together reach every class with function entries and every global function of
+// the registration, each in one group.
+TEST(EngineCoverage, GroupsTogetherAreTheWholeRegistration)
+{
+    std::set<std::string> registered;
+    std::set<std::string> withoutEntries;
+    std::string current;
+    bool hasEntries = false;
+    const auto closeClass = [&] {
+        if (!current.empty() && !hasEntries) {
+            withoutEntries.insert(current);
+        }
+        current.clear();
+    };
+    for (const std::string &line :
+         luatest::readListing(std::string(VANTOR_FIXTURES_DIR) + "/luabinding/tern2d_registration.txt")) {
+        if (line.rfind("class ", 0) == 0) {
+            closeClass();
+            current = line.substr(6, line.find(' ', 6) - 6);
+            hasEntries = false;
+            registered.insert(current);
+        } else if (line.rfind("  ", 0) == 0) {
+            hasEntries = hasEntries || line.rfind("  function ", 0) == 0 || line.rfind("  variable ", 0) == 0 ||
+                         line.rfind("  array ", 0) == 0;
+        } else {
+            closeClass();
+            if (line.rfind("function ", 0) == 0) {
+                registered.insert(line.substr(9, line.find(' ', 9) - 9));
+            }
+        }
+    }
+    closeClass();
+    ASSERT_EQ(registered.size(), 254u + 86u);
+    EXPECT_EQ(withoutEntries, std::set<std::string>{"CCEvent"});
+
+    std::set<std::string> covered;
+    for (const auto &[directory, names] : luatest::engineCoverageGroups()) {
+        for (const std::string &name : names) {
+            EXPECT_TRUE(covered.insert(name).second) << name << " in a second group, " << directory;
+            EXPECT_EQ(registered.count(name), 1u) << name << " of " << directory << " is not registered";
+        }
+    }
+    for (const std::string &name : registered) {
+        EXPECT_TRUE(covered.count(name) || withoutEntries.count(name)) << name << " has no coverage run";
     }
 }
 

@@ -3,6 +3,7 @@
 // functions collected, native target-action pairs beside them, views and copies of colours, float and double
 // values, and the nine-slice image of tests/fixtures/controls/ stretched against a golden.
 #include "DirectorLuaTest.h"
+#include "CoverageGroups.h"
 
 #include <filesystem>
 #include <fstream>
@@ -397,10 +398,7 @@ TEST_F(ControlLuaTest, CoverageOfTheBoundNames)
     finger->setTouchInfo(1, 32, 32);
     stack->pushCCObject(finger, "CCTouch");
     lua_setglobal(L, "finger");
-    const std::vector<std::string> problems = coverageRun(
-        {"CCScale9Sprite", "CCControl", "CCControlButton", "CCControlSlider", "CCControlColourPicker", "CCControlSwitch",
-         "CCControlPotentiometer", "CCControlStepper"},
-        "controls");
+    const std::vector<std::string> problems = coverageRun(luatest::coverageClasses("controls"), "controls");
     EXPECT_EQ(problems, std::vector<std::string>{});
     ASSERT_EQ(run("log = nil; finger = nil; collectgarbage('collect')"), "");
     finger->release();

@@ -1,6 +1,7 @@
 // The director, the application, the GL view and the touch dispatcher driven from Lua while the director
 // steps frames on the headless surface.
 #include "DirectorLuaTest.h"
+#include "CoverageGroups.h"
 
 #include <cstdlib>
 #include <optional>
@@ -250,8 +251,7 @@ TEST_F(ApplicationTest, LanguageFromTheEnvironmentAndPhonePlatform)
 
 TEST_F(DirectorViewTest, CoverageCallsEveryName)
 {
-    const std::vector<std::string> problems = coverageRun(
-        {"CCDirector", "CCApplication", "CCEGLViewProtocol", "CCEGLView", "CCTouchDispatcher"}, "director_view");
+    const std::vector<std::string> problems = coverageRun(luatest::coverageClasses("director_view"), "director_view");
     EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
 }
 

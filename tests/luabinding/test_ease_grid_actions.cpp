@@ -2,6 +2,7 @@
 // frames: periods and rates, where eased moves end, vertex and tile access inside and outside a started grid,
 // and the refused shuffles.
 #include "SceneActionFixture.h"
+#include "CoverageGroups.h"
 
 #include <cstdlib>
 
@@ -358,19 +359,7 @@ namespace {
 
 TEST_F(SceneActionTest, CoverageCallsEveryInstantEaseAndGridName)
 {
-    const std::vector<std::string> classes = {
-        "CCActionInstant", "CCShow", "CCHide", "CCToggleVisibility", "CCFlipX", "CCFlipY", "CCPlace", "CCCallFunc",
-        "CCCallFuncN", "CCActionCamera", "CCOrbitCamera", "CCPointArray", "CCCardinalSplineTo",
-        "CCCardinalSplineBy", "CCCatmullRomTo", "CCCatmullRomBy", "CCActionEase", "CCEaseRateAction", "CCEaseIn",
-        "CCEaseOut", "CCEaseInOut", "CCEaseExponentialIn", "CCEaseExponentialOut", "CCEaseExponentialInOut",
-        "CCEaseSineIn", "CCEaseSineOut", "CCEaseSineInOut", "CCEaseElastic", "CCEaseElasticIn", "CCEaseElasticOut",
-        "CCEaseElasticInOut", "CCEaseBounce", "CCEaseBounceIn", "CCEaseBounceOut", "CCEaseBounceInOut",
-        "CCEaseBackIn", "CCEaseBackOut", "CCEaseBackInOut", "CCGridAction", "CCAccelDeccelAmplitude",
-        "CCGrid3DAction", "CCTiledGrid3DAction", "CCAccelAmplitude", "CCDeccelAmplitude", "CCStopGrid",
-        "CCReuseGrid", "CCWaves3D", "CCFlipX3D", "CCFlipY3D", "CCLens3D", "CCRipple3D", "CCShaky3D", "CCLiquid",
-        "CCWaves", "CCTwirl", "CCPageTurn3D", "CCProgressTo", "CCProgressFromTo", "CCShakyTiles3D",
-        "CCShatteredTiles3D", "CCShuffleTiles", "CCFadeOutTRTiles", "CCFadeOutBLTiles", "CCFadeOutUpTiles",
-        "CCFadeOutDownTiles", "CCTurnOffTiles", "CCWavesTiles3D", "CCJumpTiles3D", "CCSplitRows", "CCSplitCols"};
+    const std::vector<std::string> &classes = luatest::coverageClasses("instant_ease_grid");
     ASSERT_EQ(classes.size(), 70u);
     frame(0.1);
     const std::vector<std::string> problems = coverageRun(classes, "instant_ease_grid");

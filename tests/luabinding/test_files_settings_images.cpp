@@ -1,6 +1,7 @@
 // Notifications, file lookup, settings, images and the colour interface driven from Lua, on real
 // directories under a scratch home.
 #include "DirectorLuaTest.h"
+#include "CoverageGroups.h"
 
 #include <png.h>
 
@@ -311,8 +312,7 @@ TEST_F(FilesImagesTest, ColourInterfaceOfANode)
 
 TEST_F(FilesImagesTest, CoverageCallsEveryName)
 {
-    const std::vector<std::string> problems = coverageRun(
-        {"CCRGBAProtocol", "CCFileUtils", "CCUserDefault", "CCNotificationCenter", "CCImage"}, "files_images");
+    const std::vector<std::string> problems = coverageRun(luatest::coverageClasses("files_images"), "files_images");
     EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
 }
 

@@ -2,6 +2,7 @@
 // steps frames, touches sent through the GL view, a layer gradient drawn into the headless surface, and the
 // ownership rules of objects scripts make with new, new_local and delete.
 #include "DirectorLuaTest.h"
+#include "CoverageGroups.h"
 
 #include "CCDirector.h"
 #include "base_nodes/CCNode.h"
@@ -379,9 +380,7 @@ TEST_F(NodeLayerTest, OwnershipOfScriptMadeObjects)
 
 TEST_F(NodeLayerTest, CoverageCallsEveryName)
 {
-    const std::vector<std::string> problems = coverageRun(
-        {"CCNode", "CCNodeRGBA", "CCLayer", "CCLayerRGBA", "CCLayerColor", "CCLayerGradient", "CCLayerMultiplex"},
-        "nodes_layers");
+    const std::vector<std::string> problems = coverageRun(luatest::coverageClasses("nodes_layers"), "nodes_layers");
     EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
 }
 

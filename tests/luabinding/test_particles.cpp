@@ -2,6 +2,7 @@
 // read from a property list drawn after seeded, stepped frames, the emitter's views and copies, the quad
 // system's factories and counts, and the batch node's variants and refusals.
 #include "StreakLabelFixture.h"
+#include "CoverageGroups.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -221,12 +222,7 @@ namespace {
 
 TEST_F(ParticleLuaTest, CoverageCallsEveryMenuParallaxAndParticleName)
 {
-    const std::vector<std::string> classes = {
-        "CCMenu", "CCMenuItem", "CCMenuItemLabel", "CCMenuItemAtlasFont", "CCMenuItemFont", "CCMenuItemSprite",
-        "CCMenuItemImage", "CCMenuItemToggle", "CCParallaxNode", "CCParticleSystem", "CCParticleSystemQuad",
-        "CCParticleFire", "CCParticleFireworks", "CCParticleSun", "CCParticleGalaxy", "CCParticleFlower",
-        "CCParticleMeteor", "CCParticleSpiral", "CCParticleExplosion", "CCParticleSmoke", "CCParticleSnow",
-        "CCParticleRain", "CCParticleBatchNode"};
+    const std::vector<std::string> &classes = luatest::coverageClasses("menus_particles");
     const std::vector<std::string> problems = coverageRun(classes, "menus_particles");
     EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
 }

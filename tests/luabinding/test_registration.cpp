@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <set>
 
 #include "actions/CCActionCatmullRom.h"
@@ -217,6 +218,55 @@ TEST_F(RegisteredApiTest, GlobalTableHoldsTheClassesAndConstants)
               "");
     // The engine's 254 classes and 442 constants, and the widget and animation package's 45 and 95.
     EXPECT_EQ(records(), std::vector<std::string>{"299 537 true 0"});
+}
+
+// Each class table holds exactly the functions its listing names, beside the runtime's own keys (metamethods,
+// the collector), plus the hand-written entries the script runtime adds; everything else a script finds
+// on a class comes from its base chain.
+TEST_F(RegisteredApiTest, ClassTablesHoldExactlyTheirListedFunctions)
+{
+    std::map<std::string, std::set<std::string>> listed;
+    std::string current;
+    for (const std::string &line : luatest::readListing(kFixtures + "tern2d_registration.txt")) {
+        if (line.rfind("class ", 0) == 0) {
+            current = line.substr(6, line.find(' ', 6) - 6);
+            listed[current];
+        } else if (line.rfind("  function ", 0) == 0 && !current.empty()) {
+            listed[current].insert(line.substr(11, line.find(' ', 11) - 11));
+        } else if (line.rfind("  ", 0) != 0) {
+            current.clear();
+        }
+    }
+    ASSERT_EQ(listed.size(), 254u);
+    const std::map<std::string, std::set<std::string>> handWritten = {
+        {"CCLens3D", {"setPosition"}},
+        {"CCRipple3D", {"setPosition"}},
+        {"CCTwirl", {"setPosition"}},
+        {"CCScrollView", {"setDelegate", "registerScriptHandler"}},
+        {"CCTableView", {"setDelegate", "setDataSource", "create", "registerScriptHandler"}},
+        {"CCTableViewCell", {"new"}},
+    };
+    for (const auto &[name, functions] : listed) {
+        std::set<std::string> expected = functions;
+        if (handWritten.count(name)) {
+            expected.insert(handWritten.at(name).begin(), handWritten.at(name).end());
+        }
+        std::set<std::string> found;
+        lua_getglobal(L, name.c_str());
+        ASSERT_TRUE(lua_istable(L, -1)) << name;
+        lua_pushnil(L);
+        while (lua_next(L, -2)) {
+            if (lua_type(L, -2) == LUA_TSTRING && lua_isfunction(L, -1)) {
+                const std::string key = lua_tostring(L, -2);
+                if (key.rfind("__", 0) != 0 && key != ".collector") {
+                    found.insert(key);
+                }
+            }
+            lua_pop(L, 1);
+        }
+        lua_pop(L, 1);
+        EXPECT_EQ(found, expected) << name;
+    }
 }
 
 TEST_F(RegisteredApiTest, ConstantsHaveTheirValues)

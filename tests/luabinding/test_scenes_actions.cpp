@@ -2,6 +2,7 @@
 // frames on the headless surface: the convention errors, which variant each overloaded create takes, what the
 // actions do to a node over time, script schedules and the action manager's pause and resume.
 #include "SceneActionFixture.h"
+#include "CoverageGroups.h"
 
 using namespace tern2d;
 using luatest::SceneActionTest;
@@ -331,24 +332,7 @@ TEST_F(SceneActionTest, ActionManagerPausesAndResumesExactlyTheRunningTargets)
 
 TEST_F(SceneActionTest, CoverageCallsEveryName)
 {
-    std::vector<std::string> classes = {"CCScene", "CCTimer", "CCScheduler", "CCActionManager", "ccBezierConfig"};
-    for (const char *name :
-         {"CCTransitionScene", "CCTransitionSceneOriented", "CCTransitionRotoZoom", "CCTransitionJumpZoom",
-          "CCTransitionMoveInL", "CCTransitionMoveInR", "CCTransitionMoveInT", "CCTransitionMoveInB",
-          "CCTransitionSlideInL", "CCTransitionSlideInR", "CCTransitionSlideInB", "CCTransitionSlideInT",
-          "CCTransitionShrinkGrow", "CCTransitionFlipX", "CCTransitionFlipY", "CCTransitionFlipAngular",
-          "CCTransitionZoomFlipX", "CCTransitionZoomFlipY", "CCTransitionZoomFlipAngular", "CCTransitionFade",
-          "CCTransitionCrossFade", "CCTransitionTurnOffTiles", "CCTransitionSplitCols", "CCTransitionSplitRows",
-          "CCTransitionFadeTR", "CCTransitionFadeBL", "CCTransitionFadeUp", "CCTransitionFadeDown",
-          "CCTransitionProgressRadialCCW", "CCTransitionProgressRadialCW", "CCTransitionPageTurn",
-          "CCTransitionProgress", "CCTransitionProgressHorizontal", "CCTransitionProgressVertical",
-          "CCTransitionProgressInOut", "CCTransitionProgressOutIn", "CCAction", "CCFiniteTimeAction",
-          "CCActionInterval", "CCSpeed", "CCFollow", "CCSequence", "CCRepeat", "CCRepeatForever", "CCSpawn",
-          "CCRotateTo", "CCRotateBy", "CCMoveTo", "CCMoveBy", "CCSkewTo", "CCSkewBy", "CCJumpBy", "CCJumpTo",
-          "CCBezierBy", "CCBezierTo", "CCScaleTo", "CCScaleBy", "CCBlink", "CCFadeIn", "CCFadeOut", "CCFadeTo",
-          "CCTintTo", "CCTintBy", "CCDelayTime", "CCReverseTime", "CCAnimate", "CCTargetedAction"}) {
-        classes.push_back(name);
-    }
+    const std::vector<std::string> &classes = luatest::coverageClasses("scenes_actions");
     // Animations have no script constructor yet.
     CCAnimation *animation = CCAnimation::create();
     animation->setDelayPerUnit(0.1f);

@@ -3,11 +3,13 @@
 // collected, the table view's index operations refuse what has no entry, and a component's serialize and
 // owner keep to what a script can safely ask.
 #include "SceneLuaTest.h"
+#include "CoverageGroups.h"
 
 #include "GUI/CCEditBox/CCEditBox.h"
 #include "GUI/CCScrollView/CCTableView.h"
 #include "platform/linux/CCEGLView.h"
 #include "support/component/CCComponent.h"
+#include "touch_dispatcher/CCTouch.h"
 #include "ui/Keyboard.h"
 #include "ui/Screen.h"
 #include "ui/Window.h"
@@ -44,12 +46,14 @@ protected:
         }
         SceneLuaTest::TearDown();
     }
-    template <class T> T *fromGlobal(const char *name)
+    // A touch inside the surface, the Lua global `finger`; the caller releases it.
+    CCTouch *pushFinger()
     {
-        lua_getglobal(L, name);
-        T *object = static_cast<T *>(tolua_tousertype(L, -1, nullptr));
-        lua_pop(L, 1);
-        return object;
+        CCTouch *finger = new CCTouch();
+        finger->setTouchInfo(1, 32, 32);
+        stack->pushCCObject(finger, "CCTouch");
+        lua_setglobal(L, "finger");
+        return finger;
     }
 
     int keyboardToken = 0;
@@ -79,8 +83,7 @@ TEST_F(ScrollTableEditTest, EditBoxHandlerHearsTypingAndIsReplacedOwnedAndRefuse
         box:touchDownAction(nil, CCControlEventTouchUpInside)
     )"),
               (std::vector<std::string>{
-                  "error in function 'registerScriptEditBoxHandler'.\n     argument #2 is 'nil'; '[not function]' "
-                  "expected.\n",
+                  "error in function 'registerScriptEditBoxHandler'.\n     argument #2 is 'nil'; 'value' expected.\n",
                   "error in function 'registerScriptEditBoxHandler'.", "true", "true", "began CCEditBox true "}));
     EXPECT_TRUE(Keyboard::shared().isVisible());
     EXPECT_EQ(keyboardNotes, (std::vector<Note::Name>{Note::WillShow, Note::DidShow}));
@@ -222,13 +225,43 @@ TEST_F(ScrollTableEditTest, TableViewAsksItsLuaDataSourceAndRefusesIndexesWithou
               (std::vector<std::string>{"0 0 0 0 0 0 0 0 0 true", "false", "0", "4294967295"}));
 }
 
+// `new` only constructs: a view never initialised has no container, shows nothing, claims no touch and
+// lays out no cell, whatever a script asks of it.
+TEST_F(ScrollTableEditTest, ViewsNeverInitialisedStayEmptyAndClaimNoTouch)
+{
+    CCTouch *finger = pushFinger();
+    EXPECT_EQ(lines(R"(
+        local v = CCScrollView:new_local()
+        v:setContentOffset(ccp(1, 1)); v:setContentOffset(ccp(0, 5), true); v:setContentOffsetInDuration(ccp(2, 2), 1)
+        v:setZoomScale(2); v:setZoomScale(2, true); v:setZoomScaleInDuration(3, 1)
+        v:pause(nil); v:resume(nil); v:updateInset(); v:setViewSize(CCSize(10, 10))
+        record(v:getContentOffset().x, v:getZoomScale(), v:minContainerOffset().x, v:getContainer(),
+               v:ccTouchBegan(finger, nil), v:isDragging())
+        v:ccTouchMoved(finger, nil); v:ccTouchEnded(finger, nil); v:ccTouchCancelled(finger, nil)
+        scene:addChild(v)
+        local t = CCTableView:new_local()
+        t:registerScriptHandler(function() return 3 end, CCTableView.kNumberOfCellsInTableView)
+        t:registerScriptHandler(function() return CCTableViewCell:new() end, CCTableView.kTableCellSizeAtIndex)
+        t:setDataSource()
+        t:reloadData(); t:setVerticalFillOrder(kCCTableViewFillTopDown); t:updateCellAtIndex(0)
+        t:insertCellAtIndex(0); t:removeCellAtIndex(0); t:scrollViewDidScroll(t); t:_updateContentSize()
+        record(t:cellAtIndex(0), t:dequeueCell(), t:ccTouchBegan(finger, nil), t:getChildrenCount())
+        t:ccTouchEnded(finger, nil)
+        scene:addChild(t)
+    )"),
+              (std::vector<std::string>{"0 1 0 nil false false", "nil nil false 0"}));
+    frame();
+    ASSERT_EQ(run("finger = nil; collectgarbage('collect')"), "");
+    finger->release();
+}
+
 TEST_F(ScrollTableEditTest, ComponentNamesItsOwnerAndSerializesOnlyAsPlainComponent)
 {
     ASSERT_EQ(run("node = CCNode:create(); scene:addChild(node); comp = CCComponent:create(); comp:setName('c')"), "");
     EXPECT_EQ(lines("record(comp:getName(), comp:getOwner(), comp:isEnabled(), comp:serialize(nil), comp:init())"),
               std::vector<std::string>{"c nil true true true"});
-    CCNode *node = fromGlobal<CCNode>("node");
-    CCComponent *comp = fromGlobal<CCComponent>("comp");
+    CCNode *node = globalObject<CCNode>("node");
+    CCComponent *comp = globalObject<CCComponent>("comp");
     ASSERT_TRUE(node->addComponent(comp));
     EXPECT_EQ(lines(R"(
         record(rawequal(comp:getOwner(), node), rawequal(node:getComponent("c"), comp))
@@ -249,6 +282,20 @@ TEST_F(ScrollTableEditTest, ComponentNamesItsOwnerAndSerializesOnlyAsPlainCompon
     node->removeComponent("c");
     EXPECT_EQ(lines("record(comp:getOwner()); comp:setOwner(nil); record(comp:getOwner())"),
               (std::vector<std::string>{"nil", "nil"}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ScrollTableEditTest, CoverageCallsEveryName)
+{
+    CCTouch *finger = pushFinger();
+    const std::vector<std::string> problems = coverageRun(luatest::coverageClasses("scroll_table_edit"), "scroll_table_edit");
+    EXPECT_EQ(problems, std::vector<std::string>{});
+    EXPECT_FALSE(Keyboard::shared().isVisible());
+    ASSERT_EQ(run("finger = nil; collectgarbage('collect')"), "");
+    finger->release();
 }
 
 } // namespace

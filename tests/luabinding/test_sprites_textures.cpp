@@ -2,6 +2,7 @@
 // headless surface: a 16 x 16 image of four coloured quadrants and the sprite sheets of
 // tests/fixtures/sheets/.
 #include "DirectorLuaTest.h"
+#include "CoverageGroups.h"
 
 #include <GLES2/gl2.h>
 
@@ -298,9 +299,7 @@ TEST_F(SpriteTextureTest, RenderTextureSavesWhatWasDrawn)
 TEST_F(SpriteTextureTest, CoverageCallsEveryName)
 {
     const std::vector<std::string> problems =
-        coverageRun({"ccTexParams", "CCTexture2D", "CCTextureAtlas", "CCTextureCache", "CCRenderTexture", "CCSprite",
-                     "CCSpriteBatchNode", "CCSpriteFrame", "CCSpriteFrameCache"},
-                    "sprites_textures");
+        coverageRun(luatest::coverageClasses("sprites_textures"), "sprites_textures");
     EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
 }
 

@@ -2,6 +2,7 @@
 // Lua on the headless surface: the tile-map fixtures of tests/fixtures/tmx/, a 16 x 16 image of four
 // coloured quadrants, and a short tone on OpenAL's silent output.
 #include "DirectorLuaTest.h"
+#include "CoverageGroups.h"
 
 #include <AL/al.h>
 #include <GLES2/gl2.h>
@@ -502,10 +503,7 @@ TEST_F(TileMapTouchAudioTest, CoverageOfTheBoundNames)
     touches->addObject(finger);
     stack->pushCCObject(touches, "CCSet");
     lua_setglobal(L, "touches");
-    const std::vector<std::string> problems = coverageRun(
-        {"CCProgressTimer", "CCTextFieldTTF", "CCTileMapAtlas", "CCTMXLayer", "CCTMXObjectGroup", "CCTMXTiledMap",
-         "CCTMXLayerInfo", "CCTMXTilesetInfo", "CCTMXMapInfo", "CCTouch", "CCSet", "SimpleAudioEngine", "CCInteger"},
-        "tilemaps_touch_audio");
+    const std::vector<std::string> problems = coverageRun(luatest::coverageClasses("tilemaps_touch_audio"), "tilemaps_touch_audio");
     EXPECT_EQ(problems, std::vector<std::string>{});
     touches->release();
     finger->release();

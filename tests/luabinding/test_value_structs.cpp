@@ -2,6 +2,7 @@
 // members, views that write through and keep their parent alive, the exact errors, the constructors, and
 // the life of script-owned values.
 #include "LuaTestFixture.h"
+#include "CoverageGroups.h"
 
 #include <cstddef>
 #include <cstdio>
@@ -282,12 +283,7 @@ TEST_F(ValueStructTest, ObjectCountsCopiesAndAutoreleases)
 
 TEST_F(ValueStructTest, CoverageCallsEveryName)
 {
-    const std::vector<std::string> classes = {
-        "ccColor3B",          "ccColor4B",          "ccColor4F",          "ccVertex2F",      "ccVertex3F",
-        "ccTex2F",            "ccPointSprite",      "ccQuad2",            "ccQuad3",         "ccV2F_C4B_T2F",
-        "ccV2F_C4F_T2F",      "ccV3F_C4B_T2F",      "ccV2F_C4B_T2F_Quad", "ccV3F_C4B_T2F_Quad",
-        "ccV2F_C4F_T2F_Quad", "ccBlendFunc",        "ccT2F_Quad",         "ccAnimationFrameData",
-        "CCObject",           "CCPoint",            "CCSize",             "CCRect",          "CCAffineTransform"};
+    const std::vector<std::string> &classes = luatest::coverageClasses("value_structs");
     EXPECT_EQ(coverageRun(classes, "value_structs"), std::vector<std::string>{});
 }
 

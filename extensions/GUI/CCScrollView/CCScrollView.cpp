@@ -59,7 +59,7 @@ CCScrollView::CCScrollView()
       m_bBounceable(false),
       m_bClippingToBounds(false),
       m_fTouchLength(0.0f),
-      m_pTouches(nullptr),
+      m_pTouches(new CCArray()),
       m_fMinScale(1.0f),
       m_fMaxScale(1.0f),
       m_bScissorRestored(false)
@@ -125,10 +125,7 @@ bool CCScrollView::initWithViewSize(CCSize size, CCNode *container)
     m_pContainer = container;
     setViewSize(size);
     setTouchEnabled(true);
-    if (m_pTouches) {
-        m_pTouches->release();
-    }
-    m_pTouches = new CCArray();
+    m_pTouches->removeAllObjects();
     m_pDelegate = nullptr;
     m_bBounceable = true;
     m_bClippingToBounds = true;
@@ -143,8 +140,12 @@ bool CCScrollView::initWithViewSize(CCSize size, CCNode *container)
 
 // --- Offset and zoom ----------------------------------------------------------------------------------------
 
+// A view made without init (a script's `new`) has no container: it shows nothing and moves nothing.
 void CCScrollView::setContentOffset(CCPoint offset, bool animated)
 {
+    if (!m_pContainer) {
+        return;
+    }
     if (animated) {
         setContentOffsetInDuration(offset, kBoundsScrollDuration);
         return;
@@ -163,11 +164,14 @@ void CCScrollView::setContentOffset(CCPoint offset, bool animated)
 
 CCPoint CCScrollView::getContentOffset()
 {
-    return m_pContainer->getPosition();
+    return m_pContainer ? m_pContainer->getPosition() : CCPoint(0.0f, 0.0f);
 }
 
 void CCScrollView::setContentOffsetInDuration(CCPoint offset, float duration)
 {
+    if (!m_pContainer) {
+        return;
+    }
     CCFiniteTimeAction *scroll = CCMoveTo::create(duration, offset);
     CCFiniteTimeAction *expire = CCCallFuncN::create(this, callfuncN_selector(CCScrollView::stoppedAnimatedScroll));
     m_pContainer->runAction(CCSequence::createWithTwoActions(scroll, expire));
@@ -180,7 +184,7 @@ void CCScrollView::setZoomScale(float scale)
         CCLog("CCScrollView::setZoomScale: the scale is not a finite number; ignored");
         return;
     }
-    if (m_pContainer->getScale() == scale) {
+    if (!m_pContainer || m_pContainer->getScale() == scale) {
         return;
     }
     CCPoint center;
@@ -210,7 +214,7 @@ void CCScrollView::setZoomScale(float scale, bool animated)
 
 float CCScrollView::getZoomScale()
 {
-    return m_pContainer->getScale();
+    return m_pContainer ? m_pContainer->getScale() : 1.0f;
 }
 
 void CCScrollView::setZoomScaleInDuration(float scale, float duration)
@@ -219,7 +223,7 @@ void CCScrollView::setZoomScaleInDuration(float scale, float duration)
         setZoomScale(scale);
         return;
     }
-    if (m_pContainer->getScale() != scale) {
+    if (m_pContainer && m_pContainer->getScale() != scale) {
         runAction(CCActionTween::create(duration, "zoomScale", m_pContainer->getScale(), scale));
     }
 }
@@ -233,6 +237,9 @@ void CCScrollView::updateTweenAction(float value, const char *key)
 
 CCPoint CCScrollView::minContainerOffset()
 {
+    if (!m_pContainer) {
+        return CCPoint(0.0f, 0.0f);
+    }
     const CCSize &size = m_pContainer->getContentSize();
     return CCPoint(m_tViewSize.width - size.width * m_pContainer->getScaleX(),
                    m_tViewSize.height - size.height * m_pContainer->getScaleY());
@@ -268,6 +275,9 @@ bool CCScrollView::isNodeVisible(CCNode *node)
 
 void CCScrollView::pause(CCObject *)
 {
+    if (!m_pContainer) {
+        return;
+    }
     m_pContainer->pauseSchedulerAndActions();
     if (CCArray *children = m_pContainer->getChildren()) {
         for (CCObject *child : *children) {
@@ -278,6 +288,9 @@ void CCScrollView::pause(CCObject *)
 
 void CCScrollView::resume(CCObject *)
 {
+    if (!m_pContainer) {
+        return;
+    }
     if (CCArray *children = m_pContainer->getChildren()) {
         for (CCObject *child : *children) {
             static_cast<CCNode *>(child)->resumeSchedulerAndActions();
@@ -314,6 +327,9 @@ void CCScrollView::setContainer(CCNode *container)
 
 void CCScrollView::relocateContainer(bool animated)
 {
+    if (!m_pContainer) {
+        return;
+    }
     const CCPoint oldPoint = m_pContainer->getPosition();
     const CCPoint minOffset = minContainerOffset();
     const CCPoint maxOffset = maxContainerOffset();
@@ -406,7 +422,7 @@ void CCScrollView::setTouchEnabled(bool enabled)
 
 bool CCScrollView::ccTouchBegan(CCTouch *touch, CCEvent *)
 {
-    if (!isVisible() || !touch) {
+    if (!isVisible() || !touch || !m_pContainer) {
         return false;
     }
     const CCRect frame = getViewRect();

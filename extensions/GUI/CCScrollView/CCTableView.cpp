@@ -13,8 +13,8 @@ namespace extension {
 CCTableView::CCTableView()
     : m_pTouchedCell(nullptr),
       m_eVordering(kCCTableViewFillBottomUp),
-      m_pCellsUsed(nullptr),
-      m_pCellsFreed(nullptr),
+      m_pCellsUsed(new CCArrayForObjectSorting()),
+      m_pCellsFreed(new CCArrayForObjectSorting()),
       m_pDataSource(nullptr),
       m_pTableViewDelegate(nullptr),
       m_eOldDirection(kCCScrollViewDirectionNone)
@@ -86,7 +86,8 @@ void CCTableView::setVerticalFillOrder(CCTableViewVerticalFillOrder order)
 
 unsigned int CCTableView::cellCount(bool logRefusal)
 {
-    const unsigned int n = m_pDataSource ? m_pDataSource->numberOfCellsInTableView(this) : 0;
+    // A table made without init (a script's `new`) has no container to hold cells.
+    const unsigned int n = m_pDataSource && getContainer() ? m_pDataSource->numberOfCellsInTableView(this) : 0;
     // A count past INT_MAX is a negative number from a script (-1 being the all-ones "no index"): no
     // index could be laid out for it, and one more position than cells would wrap to zero.
     if (n <= static_cast<unsigned int>(INT_MAX)) {
