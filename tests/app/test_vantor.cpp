@@ -1,5 +1,6 @@
 #include "Options.h"
 #include "Runner.h"
+#include "SampleGoldens.h"
 #include "image/PngFile.h"
 #include "support/ImageCompare.h"
 #include "support/VirtualDisplay.h"
@@ -114,7 +115,8 @@ TEST(Vantor, HeadlessRunShowsTheDirectorsClearColour)
     const std::string shot = testsupport::outputDir() + "/vantor-headless.png";
     std::remove(shot.c_str());
     const std::string command =
-        std::string(VANTOR_EXECUTABLE) + " --headless --frames 3 --size 48x32 --screenshot " + shot;
+        std::string(VANTOR_EXECUTABLE) + " --headless --frames 3 --size 48x32 --bundle " +
+        samplegoldens::freshDirectory("vantor-empty-bundle") + " --screenshot " + shot;
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
 
     host::RgbaImage image;
@@ -150,7 +152,8 @@ TEST(Vantor, OpensAWindowUnderAVirtualDisplay)
     std::remove(shot.c_str());
     // The game inherits DISPLAY, and the sanitizer options of the suite.
     const std::string command =
-        std::string(VANTOR_EXECUTABLE) + " --frames 3 --size 64x48 --screenshot " + shot + " 2> " + log;
+        std::string(VANTOR_EXECUTABLE) + " --frames 3 --size 64x48 --bundle " +
+        samplegoldens::freshDirectory("vantor-empty-bundle") + " --screenshot " + shot + " 2> " + log;
     const int status = std::system(command.c_str());
     std::ifstream in(log);
     const std::string messages{std::istreambuf_iterator<char>(in), {}};

@@ -245,6 +245,7 @@ void GameServerStandIn::readClient()
         return;
     }
     std::vector<std::string> replies;
+    bool hangUp = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_inbound.append(buffer, static_cast<size_t>(got));
@@ -261,12 +262,16 @@ void GameServerStandIn::readClient()
             if (reply != m_replies.end()) {
                 replies.push_back(reply->second);
             }
+            hangUp = hangUp || m_hangUps.count(text) != 0;
             m_received.push_back(std::move(text));
         }
         m_changed.notify_all();
     }
     for (const std::string &frame : replies) {
         SendRaw(frame);
+    }
+    if (hangUp) {
+        dropClient();
     }
 }
 
@@ -332,6 +337,12 @@ void GameServerStandIn::AddReply(const std::string &text, const std::vector<Toke
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_replies[text] = BuildFrame(BuildPayload(reply));
+}
+
+void GameServerStandIn::AddHangUp(const std::string &text)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_hangUps.insert(text);
 }
 
 void GameServerStandIn::SetReading(bool reading)

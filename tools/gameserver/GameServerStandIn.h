@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -76,6 +77,8 @@ public:
 
     // When a received text equals text, the reply call is sent back.
     void AddReply(const std::string &text, const std::vector<Token> &reply);
+    // When a received text equals text, the connection is closed (after the reply to it, if any).
+    void AddHangUp(const std::string &text);
     // While off, nothing is read from the client: its sends back up.
     void SetReading(bool reading);
     // Closes the current client's connection (its reads then see the end of the stream).
@@ -103,6 +106,7 @@ private:
     std::string m_wire;
     std::vector<std::string> m_received;
     std::map<std::string, std::string> m_replies; // text -> reply frame
+    std::set<std::string> m_hangUps;
     std::mutex m_sendMutex;
 };
 

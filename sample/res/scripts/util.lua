@@ -1,0 +1,123 @@
+-- Helpers the sample's screens share: the screen's measures, colours, labels, sprite-sheet frames,
+-- delayed calls on the engine clock and the journal lines shown at the bottom of the menu.
+local util = {}
+
+util.WIDTH, util.HEIGHT = 640, 960
+util.FONT = "Helvetica"
+
+util.TEXT = ccc3(236, 240, 248)
+util.DIM = ccc3(150, 162, 190)
+util.GOLD = ccc3(255, 206, 84)
+util.TEAL = ccc3(64, 196, 190)
+util.CORAL = ccc3(255, 112, 96)
+
+-- The tiled background. It sets a viewport of its size in pixels and lays its tiles over that size in
+-- points, so it is given the larger of the window and the design screen on each axis: the tiles then
+-- cover a window of any size (larger than the design screen in a smaller window).
+function util.background()
+    local frame = CCEGLView:sharedOpenGLView():getFrameSize()
+    return BackgroudLayer:create("res/images/bg_tile.png", math.max(frame.width, util.WIDTH),
+                                 math.max(frame.height, util.HEIGHT))
+end
+
+-- A new screen: a scene with the tiled background and one layer over it for the screen's nodes.
+function util.screen()
+    util.loadSheets()
+    local scene = CCScene:create()
+    scene:addChild(util.background())
+    local layer = CCLayer:create()
+    scene:addChild(layer)
+    return scene, layer
+end
+
+-- Functions that native code calls by the text of a call (server messages, queued platform answers)
+-- fail silently; wrapped, their errors reach the log like any other script error.
+function util.guard(fn)
+    return function(...)
+        local args, count = {...}, select("#", ...)
+        local ok = xpcall(function() return fn(unpack(args, 1, count)) end, __G__TRACKBACK__)
+        return ok
+    end
+end
+
+-- The sheet every screen draws from; the frame cache keeps it once loaded.
+function util.loadSheets()
+    CCSpriteFrameCache:sharedSpriteFrameCache():addSpriteFramesWithFile("res/images/ui.plist")
+end
+
+function util.label(text, size, x, y, colour, anchorX)
+    local label = CCLabelTTF:create(text, util.FONT, size)
+    label:setPosition(ccp(x, y))
+    label:setColor(colour or util.TEXT)
+    if anchorX then
+        label:setAnchorPoint(ccp(anchorX, 0.5))
+    end
+    return label
+end
+
+function util.frame(name, x, y)
+    local sprite = CCSprite:createWithSpriteFrameName(name)
+    if x then
+        sprite:setPosition(ccp(x, y))
+    end
+    return sprite
+end
+
+-- A rounded panel stretched from the card frame.
+function util.panel(x, y, width, height)
+    local panel = CCScale9Sprite:createWithSpriteFrameName("card.png", CCRectMake(30, 30, 140, 200))
+    panel:setPreferredSize(CCSizeMake(width, height))
+    panel:setPosition(ccp(x, y))
+    return panel
+end
+
+-- Runs fn once after `seconds` on the scheduler, whatever screen is showing.
+function util.later(seconds, fn)
+    local scheduler = CCDirector:sharedDirector():getScheduler()
+    local id
+    id = scheduler:scheduleScriptFunc(function()
+        scheduler:unscheduleScriptEntry(id)
+        fn()
+    end, seconds, false)
+end
+
+-- Runs fn every frame for the rest of the run.
+function util.everyFrame(fn)
+    CCDirector:sharedDirector():getScheduler():scheduleScriptFunc(fn, 0, false)
+end
+
+-- A sequence of any number of actions.
+function util.sequence(...)
+    local actions = {...}
+    local result = actions[#actions]
+    for i = #actions - 1, 1, -1 do
+        result = CCSequence:createWithTwoActions(actions[i], result)
+    end
+    return result
+end
+
+-- Replaces the running scene, or runs the first one.
+function util.show(scene)
+    local director = CCDirector:sharedDirector()
+    if director:getRunningScene() then
+        director:replaceScene(scene)
+    else
+        director:runWithScene(scene)
+    end
+end
+
+-- The journal: what happened, newest last. Screens that show it register a listener.
+util.journal = {lines = {}, listener = nil}
+
+function util.note(text)
+    local lines = util.journal.lines
+    lines[#lines + 1] = text
+    if #lines > 6 then
+        table.remove(lines, 1)
+    end
+    if util.journal.listener then
+        util.journal.listener(lines)
+    end
+end
+
+return util

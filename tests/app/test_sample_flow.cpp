@@ -1,0 +1,131 @@
+// The sample bundle as a newcomer sees it: the whole game in this process against the loopback
+// game-server stand-in, with the developer layer's entry table faked (an area answer and a price list).
+// The stand-in greets, hangs up on request and saves the text the sample resent after reconnecting; a
+// tap opens the second screen, another comes back. Frames are compared with goldens, reduced to a quarter
+// of their size.
+#include "SampleGoldens.h"
+
+#include "GameServerStandIn.h"
+#include "Options.h"
+#include "Runner.h"
+#include "SampleReplies.h"
+#include "support/ImageCompare.h"
+#include "sdk/AnalyticsServiceSdk.h"
+#include "sdk/MessagingSdk.h"
+#include "support/PlatformCallBackFake.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+namespace {
+
+// The frames compared. The server's answers arrive around frames 35 (greeting), 80 (hang-up) and 115
+// (saved); how many frames the stand-in takes to answer is not fixed, so the frames compared come well
+// after each answer, when nothing on screen depends on its exact frame any more (the status blink is
+// over). The animations run on the engine's clock alone.
+constexpr unsigned kStartFrame = 10;
+constexpr unsigned kWelcomeFrame = 65;
+constexpr unsigned kReconnectedFrame = 155;
+constexpr unsigned kPetsFrame = 175;
+constexpr unsigned kBackFrame = 190;
+
+TEST(SampleFlow, GreetingReconnectAndTheSecondScreen)
+{
+    gameserver::GameServerStandIn server;
+    installSampleReplies(server);
+    ASSERT_TRUE(server.Start("127.0.0.1", 0));
+
+    testsupport::PlatformCallBackFake platform;
+    platform.setText("onAreaSelected", R"({"roleId":"1001","roleName":"Ann","loginSign":"sign-1"})");
+    platform.setText("getProductConfigs",
+                     R"([{"productName":"60 gems","priceName":"6 yuan","productId":"gems.60"},)"
+                     R"({"productName":"Starter pack","priceName":"12 yuan","productId":"pack.1"}])");
+    platform.setInt("checkRoleName", 1);
+
+    Options options;
+    options.bundleDir = VANTOR_SAMPLE_DIR;
+    options.homeDir = samplegoldens::freshDirectory("sample-flow-home");
+    options.headless = true;
+    options.serverHost = "127.0.0.1";
+    options.serverPort = server.Port();
+
+    // Frame numbers of the stand-in's texts as they arrived, and the frames compared.
+    std::vector<unsigned> arrivals;
+    std::vector<std::pair<std::string, host::RgbaImage>> shots;
+    host::RgbaImage back;
+    const auto hook = [&](VantorFrame &frame) {
+        const unsigned n = frame.drawn();
+        // A text this frame flushed reaches the stand-in at once over loopback; its answer (or the
+        // hang-up) is given time to arrive before the next frame reads the socket.
+        if (arrivals.size() < 3 && server.WaitForReceived(arrivals.size() + 1, std::chrono::milliseconds(20))) {
+            arrivals.push_back(n);
+            std::this_thread::sleep_for(std::chrono::milliseconds(80));
+        }
+        if (n == kStartFrame)
+            shots.emplace_back("sample_start", frame.image());
+        if (n == kWelcomeFrame)
+            shots.emplace_back("sample_welcome", frame.image());
+        if (n == kReconnectedFrame) {
+            shots.emplace_back("sample_reconnected", frame.image());
+            frame.tap(320, 960 - 470); // "Pets & gallery"
+        }
+        if (n == kPetsFrame) {
+            shots.emplace_back("sample_pets", frame.image());
+            frame.tap(84, 960 - 912); // "< Menu"
+        }
+        if (n == kBackFrame) {
+            back = frame.image();
+            return false;
+        }
+        return n < 400;
+    };
+
+    host::MessagingSdk::shared().resetRegistration();
+    host::AnalyticsServiceSdk::shared().reset();
+    testing::internal::CaptureStdout();
+    const int status = runVantor(options, hook);
+    const std::string log = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(status, 0);
+
+    EXPECT_THAT(server.Received(), ElementsAre("hello", "bye", kSampleResentText));
+    // The sample's Info.plist configured both outside services.
+    EXPECT_EQ(host::MessagingSdk::shared().registeredAppId(), "wxsample0000000001");
+    const auto analytics = host::AnalyticsServiceSdk::shared().started();
+    ASSERT_TRUE(analytics.has_value());
+    EXPECT_EQ(analytics->appKey, "sample-analytics-key");
+    EXPECT_EQ(analytics->channel, std::optional<std::string>("sample"));
+    EXPECT_THAT(log, Not(HasSubstr("[LUA ERROR]"))) << log;
+    EXPECT_THAT(log, HasSubstr("Trigger anim time event: 1, jump, 7")) << "the hero's jump reached its time event";
+    std::vector<std::string> account;
+    for (const std::string &call : platform.log()) {
+        if (call.rfind("onAreaSelected", 0) == 0 || call.rfind("getProductConfigs", 0) == 0 ||
+            call.rfind("IsWifiConnect", 0) == 0)
+            account.push_back(call);
+    }
+    EXPECT_THAT(account, ElementsAre("IsWifiConnect()", "onAreaSelected(1)", "getProductConfigs()"))
+        << "the wi-fi command, then after the greeting the area login and its price list";
+
+    ASSERT_EQ(shots.size(), 4u);
+    // Back on the menu, built again: its first button is there (blue at its centre).
+    ASSERT_FALSE(back.empty());
+    host::writePng(testsupport::outputDir() + "/sample_back.full.png", back);
+    const uint8_t *button = &back.pixels[(size_t(490) * back.width + 320) * 4];
+    EXPECT_TRUE(button[2] > 150 && button[0] < 120) << int(button[0]) << "," << int(button[1]) << "," << int(button[2]);
+    ASSERT_EQ(arrivals.size(), 3u);
+    EXPECT_LT(arrivals[0] + 20, kWelcomeFrame) << "the greeting came late";
+    EXPECT_LT(arrivals[2] + 20, kReconnectedFrame) << "the reconnect came late";
+    for (const auto &[name, image] : shots) {
+        // The whole frame too, for a person to look at.
+        host::writePng(testsupport::outputDir() + "/" + name + ".full.png", image);
+        EXPECT_TRUE(testsupport::matchesGolden(samplegoldens::reduced(image), "app/" + name + ".png", 6)) << name;
+    }
+}
+
+} // namespace

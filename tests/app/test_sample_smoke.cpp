@@ -1,0 +1,55 @@
+// The sample bundle through the real program, as `make run` starts it but with no game server: the menu
+// comes up marked offline and the run ends cleanly.
+#include "SampleGoldens.h"
+
+#include "image/PngFile.h"
+#include "support/ImageCompare.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+TEST(SampleSmoke, AnOfflineRunShowsTheMenuMarkedOfflineAndExitsZero)
+{
+    const std::string out = testsupport::outputDir();
+    const std::string shot = out + "/sample-offline.png";
+    const std::string log = out + "/sample-offline.log";
+    std::remove(shot.c_str());
+    // A sanitized game reports what fontconfig keeps in offset-linked tables as leaks, as the tests'
+    // own processes would without their built-in suppression.
+    const std::string suppressions = out + "/sample-smoke.supp";
+    std::ofstream(suppressions) << "leak:libfontconfig.so\n";
+
+    // The default bundle (the sample), no server from the environment either.
+    const std::string command = "env -u VANTOR_BUNDLE -u VANTOR_SERVER -u VANTOR_HOME LSAN_OPTIONS=suppressions=" +
+                                suppressions + " ASAN_OPTIONS=intercept_tls_get_addr=0 " + VANTOR_EXECUTABLE +
+                                " --headless --frames 90 --home " + samplegoldens::freshDirectory("sample-smoke-home") +
+                                " --screenshot " + shot + " > " + log + " 2>&1";
+    const int status = std::system(command.c_str());
+    std::ifstream in(log);
+    const std::string output{std::istreambuf_iterator<char>(in), {}};
+    ASSERT_EQ(status, 0) << output;
+    EXPECT_EQ(output.find("[LUA ERROR]"), std::string::npos) << output;
+
+    host::RgbaImage image;
+    std::string error;
+    ASSERT_TRUE(host::readPng(shot, image, &error)) << error;
+    ASSERT_EQ(image.width, 640);
+    ASSERT_EQ(image.height, 960);
+    // The status line under the title says "offline" in coral (dimmed: the tutorial mask is up).
+    int coral = 0;
+    for (int y = 100; y < 126; ++y)
+        for (int x = 110; x < 190; ++x) {
+            const uint8_t *p = &image.pixels[(size_t(y) * image.width + x) * 4];
+            coral += p[0] > 70 && p[0] > 2 * p[1] && p[0] > 2 * p[2];
+        }
+    EXPECT_GT(coral, 20) << "the menu is not marked offline";
+    EXPECT_TRUE(testsupport::matchesGolden(samplegoldens::reduced(image), "app/sample_offline.png", 6));
+}
+
+} // namespace
