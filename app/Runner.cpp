@@ -119,7 +119,12 @@ int runVantor(const Options& options, const FrameHook& hook)
             std::fprintf(stderr, "vantor: no frame was drawn, no screenshot written\n");
             return 1;
         }
-        if (!host::writePng(options.screenshot, surface->lastFrame(), &error)) {
+        // The window shows the frame opaque whatever alpha the scene left in the framebuffer; so does
+        // the picture of it.
+        host::RgbaImage shot = surface->lastFrame();
+        for (size_t i = 3; i < shot.pixels.size(); i += 4)
+            shot.pixels[i] = 255;
+        if (!host::writePng(options.screenshot, shot, &error)) {
             std::fprintf(stderr, "vantor: screenshot not written: %s\n", error.c_str());
             return 1;
         }

@@ -49,6 +49,12 @@ TEST(SampleSmoke, AnOfflineRunShowsTheMenuMarkedOfflineAndExitsZero)
             coral += p[0] > 70 && p[0] > 2 * p[1] && p[0] > 2 * p[2];
         }
     EXPECT_GT(coral, 20) << "the menu is not marked offline";
+    // The half-transparent tutorial mask leaves alpha below 255 in the framebuffer; the picture is what
+    // the window shows, opaque.
+    size_t translucent = 0;
+    for (size_t i = 3; i < image.pixels.size(); i += 4)
+        translucent += image.pixels[i] != 255;
+    EXPECT_EQ(translucent, 0u);
     EXPECT_TRUE(testsupport::matchesGolden(samplegoldens::reduced(image), "app/sample_offline.png", 6));
 }
 
