@@ -12,6 +12,8 @@ const char *const UIApplicationWillTerminateNotification = "UIApplicationWillTer
 
 const char *const UITextFieldTextDidChangeNotification = "UITextFieldTextDidChangeNotification";
 const char *const UITextViewTextDidChangeNotification = "UITextViewTextDidChangeNotification";
+const char *const UIApplicationDidChangeStatusBarOrientationNotification =
+    "UIApplicationDidChangeStatusBarOrientationNotification";
 
 NotificationCenter &NotificationCenter::defaultCenter()
 {

@@ -20,6 +20,8 @@ extern const char *const UIApplicationWillTerminateNotification;
 // Posted by the view tree's text fields and text views after each typed change, with the view as object.
 extern const char *const UITextFieldTextDidChangeNotification;
 extern const char *const UITextViewTextDidChangeNotification;
+// Posted without an object on the main thread when the status bar's interface orientation changes.
+extern const char *const UIApplicationDidChangeStatusBarOrientationNotification;
 
 // One delivery: the name and the object it was posted with (null: none). The object is compared by
 // address only and never dereferenced by the centre.

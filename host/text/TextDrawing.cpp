@@ -105,7 +105,7 @@ void drawText(cairo_t *cr, const std::string &utf8, double x, double y, double w
         return;
     pango_layout_set_width(layout, static_cast<int>(width * PANGO_SCALE));
     pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
-    pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
+    pango_layout_set_ellipsize(layout, style.ellipsizeMiddle ? PANGO_ELLIPSIZE_MIDDLE : PANGO_ELLIPSIZE_END);
     if (style.lines > 0) {
         // A negative height counts lines.
         pango_layout_set_height(layout, -style.lines);

@@ -25,6 +25,7 @@ struct TextStyle
     Alignment alignment = Alignment::Left;
     int lines = 1; // 0: as many as fit
     bool top = false; // from the top of the box instead of centred in it
+    bool ellipsizeMiddle = false; // a cut text loses its middle instead of its end
 };
 
 // `utf8` with every byte that starts no valid sequence (and every overlong or surrogate form) replaced

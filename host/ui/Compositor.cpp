@@ -198,6 +198,7 @@ RgbaImage Compositor::renderTree(View &root, int width, int height, float scale)
         return RgbaImage();
     }
     root.layoutIfNeeded();
+    root.displayIfNeeded();
     cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     drawTree(root, surface, scale);
     RgbaImage image = toRgba(surface);
@@ -234,6 +235,7 @@ bool Compositor::redrawIfNeeded(int width, int height)
 {
     // Layout first: it may change what is drawn.
     Window::main().layoutIfNeeded();
+    Window::main().displayIfNeeded();
     const float scale = Screen::mainScale();
     const bool animating = View::animationsRunning();
     if (!m_surface || width != m_width || height != m_height) {

@@ -1,6 +1,9 @@
 #include "ui/Image.h"
 
 #include "image/PngFile.h"
+#include "ui/Screen.h"
+
+#include <algorithm>
 
 #include <cairo.h>
 
@@ -157,9 +160,90 @@ Image::~Image()
     }
 }
 
+float Image::pointWidth() const
+{
+    return m_width / Screen::mainScale();
+}
+
+float Image::pointHeight() const
+{
+    return m_height / Screen::mainScale();
+}
+
+std::shared_ptr<Image> Image::stretchableImage(int leftCapWidth, int topCapHeight) const
+{
+    std::shared_ptr<Image> image(new Image());
+    image->m_surface = m_surface ? cairo_surface_reference(m_surface) : nullptr;
+    image->m_width = m_width;
+    image->m_height = m_height;
+    image->m_padEdges = m_padEdges;
+    image->m_stretchable = true;
+    image->m_leftCap = std::max(0, leftCapWidth);
+    image->m_topCap = std::max(0, topCapHeight);
+    return image;
+}
+
+void Image::drawStretched(cairo_t *cr, double x, double y, double w, double h) const
+{
+    const double scale = Screen::mainScale();
+    // One axis: source pixel edges and destination point edges of the three slices.
+    const auto slices = [scale](int pixels, int cap, double length, double src[4], double dst[4]) {
+        const double size = pixels / scale;
+        // At least one point is left to stretch, whatever the caps ask.
+        const double before = std::min<double>(cap, std::max(0.0, size - 1));
+        const double after = std::max(0.0, size - before - 1);
+        double b = before;
+        double a = after;
+        if (b + a > length) {
+            const double f = (b + a) > 0 ? length / (b + a) : 0;
+            b *= f;
+            a *= f;
+        }
+        src[0] = 0;
+        src[1] = std::min<double>(pixels, before * scale);
+        src[2] = std::max(src[1], pixels - after * scale);
+        src[3] = pixels;
+        dst[0] = 0;
+        dst[1] = b;
+        dst[2] = length - a;
+        dst[3] = length;
+    };
+    double sx[4], dx[4], sy[4], dy[4];
+    slices(m_width, m_leftCap, w, sx, dx);
+    slices(m_height, m_topCap, h, sy, dy);
+    for (int row = 0; row < 3; ++row) {
+        for (int col = 0; col < 3; ++col) {
+            const double sw = sx[col + 1] - sx[col];
+            const double sh = sy[row + 1] - sy[row];
+            const double dw = dx[col + 1] - dx[col];
+            const double dh = dy[row + 1] - dy[row];
+            if (!(sw > 0) || !(sh > 0) || !(dw > 0) || !(dh > 0)) {
+                continue;
+            }
+            cairo_surface_t *part = cairo_surface_create_for_rectangle(m_surface, sx[col], sy[row], sw, sh);
+            cairo_save(cr);
+            cairo_rectangle(cr, x + dx[col], y + dy[row], dw, dh);
+            cairo_clip(cr);
+            cairo_translate(cr, x + dx[col], y + dy[row]);
+            cairo_scale(cr, dw / sw, dh / sh);
+            cairo_set_source_surface(cr, part, 0, 0);
+            cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+            // Each slice reaches its own edges, so no seam shows between slices.
+            cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+            cairo_paint(cr);
+            cairo_restore(cr);
+            cairo_surface_destroy(part);
+        }
+    }
+}
+
 void Image::draw(cairo_t *cr, double x, double y, double w, double h, bool padEdges) const
 {
     if (!m_surface || !(w > 0) || !(h > 0)) {
+        return;
+    }
+    if (m_stretchable) {
+        drawStretched(cr, x, y, w, h);
         return;
     }
     cairo_save(cr);

@@ -34,6 +34,18 @@ public:
 
     int width() const { return m_width; }
     int height() const { return m_height; }
+    // The size in points: pixels over the screen scale.
+    float pointWidth() const;
+    float pointHeight() const;
+
+    // The same picture with fixed caps (in points): `leftCapWidth` at the left and `topCapHeight` at the
+    // top keep their size, the one point after each is stretched, and what follows keeps its size too.
+    // When drawn smaller than its caps, the caps shrink in proportion. Negative caps count as 0, and
+    // caps that leave no point to stretch are cut so that one is left.
+    std::shared_ptr<Image> stretchableImage(int leftCapWidth, int topCapHeight) const;
+    bool isStretchable() const { return m_stretchable; }
+    int leftCapWidth() const { return m_leftCap; }
+    int topCapHeight() const { return m_topCap; }
     // Paints the picture scaled to fill (x, y, w, h). Its edges blend into what is around unless
     // `padEdges` (or the picture is one colour): then the edge pixels reach to the rectangle's border, as
     // a picture stretched over a bar or into another picture must.
@@ -45,6 +57,11 @@ private:
     int m_width = 0;
     int m_height = 0;
     bool m_padEdges = false;
+    bool m_stretchable = false;
+    int m_leftCap = 0;
+    int m_topCap = 0;
+
+    void drawStretched(cairo_t *cr, double x, double y, double w, double h) const;
 };
 
 } // namespace ui

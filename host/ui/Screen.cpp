@@ -1,6 +1,7 @@
 #include "ui/Screen.h"
 
 #include "device/DeviceProfile.h"
+#include "dispatch/NotificationCenter.h"
 
 #include <atomic>
 #include <cmath>
@@ -37,7 +38,9 @@ int Screen::statusBarOrientation()
 
 void Screen::setStatusBarOrientation(int orientation)
 {
-    s_orientation.store(orientation);
+    if (s_orientation.exchange(orientation) != orientation) {
+        NotificationCenter::defaultCenter().postNotification(UIApplicationDidChangeStatusBarOrientationNotification);
+    }
 }
 
 } // namespace ui

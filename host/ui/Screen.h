@@ -14,7 +14,8 @@ public:
 
     // The interface orientation the status bar follows: 1 portrait, 2 portrait upside down, 3 landscape
     // right, 4 landscape left. The desktop window never rotates, so it stays 1 unless a test sets another
-    // to exercise the rotated layouts of its callers.
+    // to exercise the rotated layouts of its callers. A change posts
+    // UIApplicationDidChangeStatusBarOrientationNotification (main thread).
     static int statusBarOrientation();
     static void setStatusBarOrientation(int orientation);
 };

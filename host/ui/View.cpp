@@ -4,6 +4,7 @@
 #include "ui/Window.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace host {
 namespace ui {
@@ -120,12 +121,50 @@ Window *View::window() const
     return dynamic_cast<Window *>(const_cast<View *>(root));
 }
 
+Point View::convertFromSuperview(const Point &point) const
+{
+    Point p{point.x - m_frame.x, point.y - m_frame.y};
+    const Transform &t = m_transform;
+    if (t.isIdentity()) {
+        return p;
+    }
+    // Inverse of: superview point = origin + centre + M (local - centre) + (tx, ty).
+    const float cx = m_frame.width / 2;
+    const float cy = m_frame.height / 2;
+    const float det = t.a * t.d - t.b * t.c;
+    if (det == 0) {
+        // A transform that flattens the view: no point of the superview lies on it.
+        return Point{std::nanf(""), std::nanf("")};
+    }
+    const float vx = p.x - cx - t.tx;
+    const float vy = p.y - cy - t.ty;
+    return Point{cx + (t.d * vx - t.c * vy) / det, cy + (-t.b * vx + t.a * vy) / det};
+}
+
+Point View::convertToSuperview(const Point &point) const
+{
+    const Transform &t = m_transform;
+    Point p = point;
+    if (!t.isIdentity()) {
+        const float cx = m_frame.width / 2;
+        const float cy = m_frame.height / 2;
+        const float vx = p.x - cx;
+        const float vy = p.y - cy;
+        p = Point{cx + t.a * vx + t.c * vy + t.tx, cy + t.b * vx + t.d * vy + t.ty};
+    }
+    return Point{p.x + m_frame.x, p.y + m_frame.y};
+}
+
 Point View::convertFromWindow(const Point &point) const
 {
-    Point p = point;
+    // From the root's child down to this view; the root's own frame does not move its content.
+    std::vector<const View *> chain;
     for (const View *v = this; v->m_superview; v = v->m_superview) {
-        p.x -= v->m_frame.x;
-        p.y -= v->m_frame.y;
+        chain.push_back(v);
+    }
+    Point p = point;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        p = (*it)->convertFromSuperview(p);
     }
     return p;
 }
@@ -134,8 +173,7 @@ Point View::convertToWindow(const Point &point) const
 {
     Point p = point;
     for (const View *v = this; v->m_superview; v = v->m_superview) {
-        p.x += v->m_frame.x;
-        p.y += v->m_frame.y;
+        p = v->convertToSuperview(p);
     }
     return p;
 }
@@ -209,8 +247,7 @@ std::shared_ptr<View> View::hitTest(const Point &point)
         return nullptr;
     }
     for (auto it = m_subviews.rbegin(); it != m_subviews.rend(); ++it) {
-        const Rect &f = (*it)->m_frame;
-        if (std::shared_ptr<View> hit = (*it)->hitTest(Point{point.x - f.x, point.y - f.y})) {
+        if (std::shared_ptr<View> hit = (*it)->hitTest((*it)->convertFromSuperview(point))) {
             return hit;
         }
     }
@@ -332,6 +369,93 @@ std::shared_ptr<View> View::findViewWithTag(int tag)
     return findFirst([tag](const View &v) { return v.m_tag == tag; });
 }
 
+std::shared_ptr<View> View::viewWithTag(int tag)
+{
+    if (m_tag == tag) {
+        return shared_from_this();
+    }
+    for (const std::shared_ptr<View> &child : m_subviews) {
+        if (std::shared_ptr<View> found = child->viewWithTag(tag)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+void View::drawRect(const Rect &) {}
+
+void View::displayIfNeeded()
+{
+    // Kept: a builder may drop the last other reference to this view.
+    const std::shared_ptr<View> keep = weak_from_this().lock();
+    if (m_hidden) {
+        return;
+    }
+    if (m_needsDisplayPass && m_frame.width > 0 && m_frame.height > 0) {
+        drawRect(Rect{0, 0, m_frame.width, m_frame.height});
+        // Cleared after the builder: what it changes on this view belongs to this pass.
+        m_needsDisplayPass = false;
+    }
+    const std::vector<std::shared_ptr<View>> children = m_subviews;
+    for (const std::shared_ptr<View> &child : children) {
+        child->displayIfNeeded();
+    }
+}
+
+void View::resizeSubviews(float oldWidth, float oldHeight)
+{
+    const std::vector<std::shared_ptr<View>> children = m_subviews;
+    for (const std::shared_ptr<View> &child : children) {
+        child->autoresize(oldWidth, oldHeight);
+    }
+}
+
+namespace {
+
+// One axis of autoresizing: the superview grew by `delta`; the flexible parts share it in proportion
+// to their lengths (negative lengths weigh nothing), evenly when those are all zero.
+void shareDelta(float delta, float before, float size, float after, bool flexBefore, bool flexSize, bool flexAfter,
+                float &newBefore, float &newSize)
+{
+    newBefore = before;
+    newSize = size;
+    const int count = int(flexBefore) + int(flexSize) + int(flexAfter);
+    if (count == 0 || delta == 0) {
+        return;
+    }
+    const float wb = flexBefore ? std::max(0.0f, before) : 0;
+    const float ws = flexSize ? std::max(0.0f, size) : 0;
+    const float wa = flexAfter ? std::max(0.0f, after) : 0;
+    const float sum = wb + ws + wa;
+    const auto part = [&](bool flexible, float weight) {
+        if (!flexible) {
+            return 0.0f;
+        }
+        return sum > 0 ? delta * weight / sum : delta / count;
+    };
+    newBefore = before + part(flexBefore, wb);
+    newSize = std::max(0.0f, size + part(flexSize, ws));
+}
+
+} // namespace
+
+void View::autoresize(float oldWidth, float oldHeight)
+{
+    if (!m_superview || m_autoresizingMask == 0) {
+        return;
+    }
+    const Rect &parent = m_superview->m_frame;
+    const int m = m_autoresizingMask;
+    Rect f = m_frame;
+    shareDelta(parent.width - oldWidth, f.x, f.width, oldWidth - f.x - f.width, m & kFlexibleLeftMargin,
+               m & kFlexibleWidth, m & kFlexibleRightMargin, f.x, f.width);
+    shareDelta(parent.height - oldHeight, f.y, f.height, oldHeight - f.y - f.height, m & kFlexibleTopMargin,
+               m & kFlexibleHeight, m & kFlexibleBottomMargin, f.y, f.height);
+    if (f.x != m_frame.x || f.y != m_frame.y || f.width != m_frame.width || f.height != m_frame.height) {
+        setFrame(f);
+    }
+}
+
 std::shared_ptr<Label> Label::create(const std::string &text, const Rect &frame)
 {
     return std::shared_ptr<Label>(new Label(text, frame));
@@ -372,6 +496,12 @@ void Label::setAlignment(Alignment alignment)
 void Label::setNumberOfLines(int lines)
 {
     m_lines = lines < 0 ? 0 : lines;
+    setNeedsDisplay();
+}
+
+void Label::setLineBreakMode(LineBreakMode mode)
+{
+    m_lineBreakMode = mode;
     setNeedsDisplay();
 }
 

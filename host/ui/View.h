@@ -87,15 +87,29 @@ public:
     void setCornerRadius(float radius);
     bool clipsToBounds() const { return m_clipsToBounds; }
     void setClipsToBounds(bool clips);
-    // How the view follows its superview's size, as the platform's bits (63 all); kept for callers.
+    // How the view follows its superview's size, as the platform's bits (63 all): when the superview's
+    // size changes by a delta, each axis shares that delta among its flexible parts (margin before,
+    // size, margin after) in proportion to their current lengths (evenly when they are all zero); an
+    // axis with no flexible part keeps its place and size.
+    static constexpr int kFlexibleLeftMargin = 1;
+    static constexpr int kFlexibleWidth = 2;
+    static constexpr int kFlexibleRightMargin = 4;
+    static constexpr int kFlexibleTopMargin = 8;
+    static constexpr int kFlexibleHeight = 16;
+    static constexpr int kFlexibleBottomMargin = 32;
     int autoresizingMask() const { return m_autoresizingMask; }
     void setAutoresizingMask(int mask) { m_autoresizingMask = mask; }
 
     // Marks the tree changed, so that the next frame draws it again. Every setter that changes what a
-    // view shows calls it; a subclass calls it when its own content changes.
+    // view shows calls it; a subclass calls it when its own content changes. It also marks the view for
+    // the next display pass.
     void setNeedsDisplay();
     // How often this view was asked to draw again (its own setNeedsDisplay calls).
     uint64_t displayRequestCount() const { return m_displayRequests; }
+    // The display pass: every visible, non-empty view of this subtree that was marked since its last
+    // pass runs drawRect with its bounds, parents before children (so a builder's new subviews get their
+    // pass too). The compositor runs it over the window before each drawing, after the layout pass.
+    void displayIfNeeded();
 
     // Layout passes. A layout pass over a view runs its will-layout handler (its controller's hook),
     // then its layoutSubviews, then the same for each subview. setNeedsLayout marks the view for the
@@ -155,6 +169,10 @@ public:
     // Between window points (the root's coordinates) and this view's own (origin at its top-left).
     Point convertFromWindow(const Point &point) const;
     Point convertToWindow(const Point &point) const;
+    // Between the superview's coordinates and this view's own, through the frame's origin and the
+    // transform (about the centre).
+    Point convertFromSuperview(const Point &point) const;
+    Point convertToSuperview(const Point &point) const;
     // `point` in this view's coordinates. A subclass may answer otherwise (a backdrop that lets every
     // touch through answers false); hit-testing asks it.
     virtual bool pointInside(const Point &point) const;
@@ -196,6 +214,9 @@ public:
     // `tag`; subviews are searched front to back, depth first. Null when there is none.
     std::shared_ptr<View> findViewByText(const std::string &text);
     std::shared_ptr<View> findViewWithTag(int tag);
+    // The view with `tag` in this subtree, this view first, hidden ones included (how a screen finds
+    // its own parts again); null when there is none.
+    std::shared_ptr<View> viewWithTag(int tag);
 
 protected:
     explicit View(const Rect &frame);
@@ -203,6 +224,10 @@ protected:
     // The view's own content, drawn over its background in its own coordinates (origin top-left,
     // `width` x `height` points). Nothing for a plain view.
     virtual void draw(cairo_t *cr, float width, float height);
+
+    // The builder of a display pass: a view that makes or places its parts when drawn overrides it.
+    // `rect` is the area to draw, the view's bounds. Nothing for a plain view.
+    virtual void drawRect(const Rect &rect);
 
     // The view joined a window or left one (window() tells which); called for every view of a subtree
     // that moves, parents before children.
@@ -214,6 +239,8 @@ private:
     template <class Match>
     std::shared_ptr<View> findFirst(const Match &match);
     void notifyMovedToWindow();
+    void resizeSubviews(float oldWidth, float oldHeight);
+    void autoresize(float dw, float dh);
 
     Rect m_frame;
     Color m_backgroundColor = Color::clear();
@@ -240,6 +267,7 @@ private:
     int m_tag = 0;
     int m_autoresizingMask = 0;
     uint64_t m_displayRequests = 0;
+    bool m_needsDisplayPass = true;
     bool m_needsLayout = true;
     std::function<void()> m_willLayout;
     bool m_hidden = false;
@@ -275,6 +303,14 @@ public:
     int numberOfLines() const { return m_lines; }
     void setNumberOfLines(int lines);
     bool isBold() const { return m_bold; }
+    // How a text too long for the label is cut: at its end (the default) or in its middle.
+    enum class LineBreakMode
+    {
+        TruncatingTail,
+        TruncatingMiddle,
+    };
+    LineBreakMode lineBreakMode() const { return m_lineBreakMode; }
+    void setLineBreakMode(LineBreakMode mode);
     // Called with the new text whenever the text changes (an observer of the text).
     void setTextChangeHandler(std::function<void(const std::string &)> handler) { m_onText = std::move(handler); }
     // The size the text takes in the label's font, wrapped within `maxWidth` over at most
@@ -295,6 +331,7 @@ private:
     Color m_textColor = Color::black();
     Alignment m_alignment = Alignment::Left;
     int m_lines = 1;
+    LineBreakMode m_lineBreakMode = LineBreakMode::TruncatingTail;
     std::function<void(const std::string &)> m_onText;
 };
 

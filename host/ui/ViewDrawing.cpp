@@ -76,6 +76,7 @@ void View::setNeedsDisplay()
 {
     ++m_displayRequests;
     ++s_revision;
+    m_needsDisplayPass = true;
 }
 
 uint64_t View::treeRevision()
@@ -94,8 +95,13 @@ void View::setFrame(const Rect &frame)
         m_animation.start = s_context.start;
         m_animation.end = s_context.end;
     }
+    const float oldWidth = m_frame.width;
+    const float oldHeight = m_frame.height;
     m_frame = frame;
     setNeedsDisplay();
+    if (frame.width != oldWidth || frame.height != oldHeight) {
+        resizeSubviews(oldWidth, oldHeight);
+    }
 }
 
 void View::setHidden(bool hidden)
@@ -332,6 +338,7 @@ void Label::draw(cairo_t *cr, float width, float height)
                       : m_alignment == Alignment::Center ? text::Alignment::Center
                                                          : text::Alignment::Right;
     style.lines = m_lines;
+    style.ellipsizeMiddle = m_lineBreakMode == LineBreakMode::TruncatingMiddle;
     text::drawText(cr, m_text, 0, 0, width, height, style);
 }
 

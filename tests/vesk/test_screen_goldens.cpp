@@ -9,13 +9,9 @@
 #include "CustomUI/TZButton.h"
 #include "CustomUI/TZMGViewFactories.h"
 
-#include "support/HeadlessGL.h"
+#include "OverlayFrame.h"
 
-#include "gl/GLSurface.h"
-#include "ui/Compositor.h"
 #include "ui/NavigationController.h"
-
-#include <GLES2/gl2.h>
 
 using host::ui::Rect;
 
@@ -29,18 +25,14 @@ protected:
     void SetUp() override
     {
         VeskScreenTest::SetUp();
-        surface = testsupport::makeCurrentHeadlessSurface(640, 1136);
-        ASSERT_NE(surface, nullptr) << "no headless EGL surface";
-        host::ui::Compositor::shared().reset(false);
-        surface->setKeepsLastFrame(true);
-        surface->setComposesOverlay(true);
+        overlayFrame = std::make_unique<OverlayFrame>(640, 1136);
+        ASSERT_TRUE(overlayFrame->isReady()) << "no headless EGL surface";
     }
     void TearDown() override
     {
         host::ui::Window::main().setRootViewController(nullptr);
         clearWindow();
-        host::ui::Compositor::shared().reset(true);
-        surface.reset();
+        overlayFrame.reset();
         VeskScreenTest::TearDown();
     }
 
@@ -57,19 +49,10 @@ protected:
         return screen;
     }
 
-    // A GL frame of dark grey with the overlay over it, as presented.
-    host::RgbaImage present()
-    {
-        glClearColor(0.2f, 0.2f, 0.2f, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-        surface->swapBuffers();
-        return surface->lastFrame();
-    }
-
+    host::RgbaImage present() { return overlayFrame->present(); }
     static std::array<int, 4> pixel(const host::RgbaImage &image, int x, int y)
     {
-        const uint8_t *p = &image.pixels[(static_cast<size_t>(y) * image.width + x) * 4];
-        return {p[0], p[1], p[2], p[3]};
+        return OverlayFrame::pixel(image, x, y);
     }
     // Exact probes at the right-hand side: brand purple from the top down to the bar's bottom (points),
     // white content right under it.
@@ -81,7 +64,7 @@ protected:
         EXPECT_EQ(pixel(frame, 600, barPoints * 2 + 2), (std::array<int, 4>{255, 255, 255, 255}));
     }
 
-    std::unique_ptr<host::GLSurface> surface;
+    std::unique_ptr<OverlayFrame> overlayFrame;
 };
 
 TEST_F(ScreenGoldenTest, VersionSevenScreenWithButtonAndToast)
