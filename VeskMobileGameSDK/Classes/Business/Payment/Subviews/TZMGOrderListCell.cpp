@@ -7,7 +7,11 @@
 #include "CustomUI/TZMGLook.h"
 #include "CustomUI/TZMGViewFactories.h"
 
+#include "text/TextDrawing.h"
 #include "ui/ImageView.h"
+
+#include <algorithm>
+#include <cmath>
 
 using host::ui::ImageView;
 using host::ui::Label;
@@ -60,6 +64,19 @@ float bottomOf(const View &view)
 std::shared_ptr<host::ui::Image> statusImage(const std::string &name)
 {
     return name.empty() ? nullptr : vesk::imageNamedFromTZMGBundle(name);
+}
+
+// What counts as one line of the order number: 15 points, or a line of its font where that is taller
+// (the fallback CJK font's 12-point line is 16), so that one line always keeps the wider spacing.
+float oneLineHeight(const Label &label)
+{
+    host::text::TextStyle style;
+    style.family = label.fontFamily();
+    style.size = label.fontSize();
+    style.bold = label.isBold();
+    double height = 0;
+    host::text::measureText("0", style, nullptr, &height);
+    return std::max(kOneLineHeight, static_cast<float>(std::ceil(height)));
 }
 
 bool channelIs3006()
@@ -166,7 +183,7 @@ void TZMGOrderListCell::drawRect(const Rect &rect)
     // Every pass: the number takes the size of its text (two lines at most) at (78, 8).
     const host::ui::Point fitted = number->sizeThatFits(width - 153);
     number->setFrame(Rect{78, 8, fitted.x, fitted.y});
-    const float spacing = fitted.y <= kOneLineHeight ? kSpacingOneLine : kSpacingTwoLines;
+    const float spacing = fitted.y <= oneLineHeight(*number) ? kSpacingOneLine : kSpacingTwoLines;
 
     if (!find(kGoodsCaptionTag))
         card->addSubview(caption("商品名称:", bottomOf(*number) + spacing, kGoodsCaptionTag));
