@@ -246,6 +246,27 @@ TEST(ViewGeometryTest, AStretchablePictureKeepsItsCaps)
     EXPECT_EQ(pixelAt(drawOver(plain->stretchableImage(50, -3), 100, 40), 199, 79), red);
 }
 
+TEST(ViewGeometryTest, ALabelCutInItsMiddleKeepsItsEnd)
+{
+    // A text far too long for 120 points, whose end is a wide dark block: cut at its end the block is
+    // gone, cut in its middle it is drawn at the label's right.
+    const auto inkAtRight = [](host::ui::Label::LineBreakMode mode) {
+        auto label = host::ui::Label::create("iiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiii\u2588\u2588\u2588",
+                                             Rect{0, 0, 120, 30});
+        label->setLineBreakMode(mode);
+        const host::RgbaImage image = host::ui::Compositor::renderTree(*label, 120, 30, 1.0f);
+        int ink = 0;
+        for (int y = 0; y < 30; ++y) {
+            for (int x = 90; x < 120; ++x) {
+                ink += pixelAt(image, x, y)[3] > 200 ? 1 : 0;
+            }
+        }
+        return ink;
+    };
+    EXPECT_GT(inkAtRight(host::ui::Label::LineBreakMode::TruncatingMiddle),
+              2 * inkAtRight(host::ui::Label::LineBreakMode::TruncatingTail));
+}
+
 TEST(ViewGeometryTest, ChangingTheStatusBarOrientationIsPostedOnce)
 {
     int posts = 0;

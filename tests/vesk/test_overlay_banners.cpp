@@ -180,6 +180,19 @@ TEST_F(OverlayTest, CentreBannerDotsStepEveryThreeTenthsOnOneSharedCounter)
     EXPECT_NE(dotShown(*overlay, 0), dotShown(*second, 0)) << "the first dot shows in one banner only";
 }
 
+TEST_F(OverlayTest, ASecondCentreBannerReplacesTheFirstAndItsDots)
+{
+    auto overlay = showCentreBanner();
+    const auto first = overlay->backImageView1();
+    const auto firstTimer = overlay->TIME();
+    overlay->setCenterImgName("welcome_bac.png", "def456", "正在进入游戏");
+    EXPECT_EQ(first->superview(), nullptr);
+    EXPECT_FALSE(firstTimer->isValid());
+    EXPECT_EQ(overlay->subviews().size(), 1u);
+    step(0.3);
+    EXPECT_EQ(TZMGTheGameHugView::dotStep(), 1) << "one timer steps the dots";
+}
+
 TEST_F(OverlayTest, SwitchAccountClosesThenPostsOnceAndTheLaterCloseIsHarmless)
 {
     int posts = 0;
