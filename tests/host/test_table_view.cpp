@@ -3,6 +3,7 @@
 #include "support/ScopedAppHome.h"
 
 #include "defaults/UserDefaultsStore.h"
+#include "dispatch/Clock.h"
 #include "dispatch/WallClock.h"
 #include "ui/Compositor.h"
 #include "ui/Image.h"
@@ -54,6 +55,8 @@ class TableViewTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // Settling animations run on this clock, never on real time.
+        host::Clock::setCurrent(&clock);
         testsupport::ScopedTimeZone::set("Asia/Shanghai");
         Window::main().setFrame(Rect{0, 0, 320, 480});
         rows = std::make_shared<Rows>();
@@ -69,6 +72,7 @@ protected:
         while (!Window::main().subviews().empty())
             Window::main().subviews().back()->removeFromSuperview();
         host::WallClock::reset();
+        host::Clock::setCurrent(nullptr);
     }
 
     void reload(std::vector<int> counts)
@@ -85,6 +89,7 @@ protected:
         return tags;
     }
 
+    host::ManualClock clock;
     testsupport::ScopedTimeZone zone;
     testsupport::ScopedAppHome home;
     std::shared_ptr<Rows> rows;
