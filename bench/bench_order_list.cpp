@@ -213,31 +213,30 @@ struct Stage
     }
 };
 
-void BM_DirectCairoAndPango(benchmark::State &state)
+// Runs `frame` once per iteration, timing each by itself; the mean frame time in nanoseconds.
+template <class Frame> double timeFrames(benchmark::State &state, Frame frame)
 {
-    Stage &stage = Stage::get();
-    unsigned long frame = 0;
+    unsigned long count = 0;
     double total = 0;
     for (auto _ : state) {
-        const double ns = stage.directFrame(frame++);
+        const double ns = frame(count++);
         total += ns;
         state.SetIterationTime(ns / 1e9);
     }
-    stage.baselineNs = total / static_cast<double>(frame);
+    return count ? total / static_cast<double>(count) : 0;
+}
+
+void BM_DirectCairoAndPango(benchmark::State &state)
+{
+    Stage &stage = Stage::get();
+    stage.baselineNs = timeFrames(state, [&stage](unsigned long f) { return stage.directFrame(f); });
 }
 BENCHMARK(BM_DirectCairoAndPango)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 void BM_RecordTableScroll(benchmark::State &state)
 {
     Stage &stage = Stage::get();
-    unsigned long frame = 0;
-    double total = 0;
-    for (auto _ : state) {
-        const double ns = stage.treeFrame(frame++);
-        total += ns;
-        state.SetIterationTime(ns / 1e9);
-    }
-    const double mean = total / static_cast<double>(frame);
+    const double mean = timeFrames(state, [&stage](unsigned long f) { return stage.treeFrame(f); });
     state.counters["reused_cells"] = static_cast<double>(stage.screen->tableView()->reusableCellCount());
     if (stage.baselineNs > 0)
         state.counters["ratio"] = mean / stage.baselineNs;

@@ -4,6 +4,7 @@
 // and Shanghai time. Requests run for real; the test drains the main queue while they do.
 #pragma once
 
+#include "MainQueueDrain.h"
 #include "NoticeViewTest.h"
 
 #include "Business/Payment/ViewControllers/TZMGOrderListViewController.h"
@@ -57,6 +58,17 @@ protected:
         host::ui::UrlOpener::clearRecord();
         Tzlib::resetForTesting();
         NoticeViewTest::TearDown();
+    }
+
+    // A 320 x 568 phone of scale 1, the goldens' screen, with the pictures written again for it.
+    void useScaleOne()
+    {
+        host::DeviceProfile profile = host::DeviceProfile::current();
+        profile.pixelWidth = 320;
+        profile.pixelHeight = 568;
+        profile.scale = 1.0f;
+        ASSERT_TRUE(host::DeviceProfile::set(profile));
+        writeOrderPictures();
     }
 
     // Every picture the screen and its cells show, at the screen's scale now.
@@ -117,14 +129,7 @@ protected:
 
     template <typename Pred> bool drainUntil(Pred done, std::chrono::milliseconds limit = std::chrono::seconds(20))
     {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            host::MainQueue::shared().drain();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
+        return drainMainQueueUntil(done, limit);
     }
 
     // Layout and display passes over the window, as a frame makes them.

@@ -183,12 +183,7 @@ TEST_F(OrderListCellTest, TheStatusTableFollowsTheChannel)
 
 TEST_F(OrderListCellTest, GoldenOfStatesOneToSix)
 {
-    host::DeviceProfile profile = host::DeviceProfile::current();
-    profile.pixelWidth = 320;
-    profile.pixelHeight = 568;
-    profile.scale = 1.0f;
-    ASSERT_TRUE(host::DeviceProfile::set(profile));
-    writeOrderPictures();
+    useScaleOne();
     dataSource->channel = std::string("4001");
 
     auto column = View::create(Rect{0, 0, 320, 600});

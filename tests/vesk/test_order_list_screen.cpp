@@ -163,6 +163,8 @@ TEST_F(OrderListScreenTest, APageOfTwoDaysShowsTwoSectionsNewestFirst)
     EXPECT_TRUE(first->contentView()->findViewByText("A1"));
     EXPECT_TRUE(first->contentView()->findViewByText("￥6"));
     EXPECT_FALSE(screen->orderline()->isHidden());
+    EXPECT_EQ(screen->orderline()->frame().x, 48);
+    EXPECT_EQ(screen->orderline()->frame().width, 1);
     EXPECT_EQ(screen->title(), "充值记录");
     EXPECT_EQ(indicatorCount(Window::main()), 0u) << "the loading indicator went with the answer";
     EXPECT_EQ(pageEvents("PB05"), 1u);
@@ -170,12 +172,7 @@ TEST_F(OrderListScreenTest, APageOfTwoDaysShowsTwoSectionsNewestFirst)
 
 TEST_F(OrderListScreenTest, GoldenOfAPageOfTwoDays)
 {
-    host::DeviceProfile profile = host::DeviceProfile::current();
-    profile.pixelWidth = 320;
-    profile.pixelHeight = 568;
-    profile.scale = 1.0f;
-    ASSERT_TRUE(host::DeviceProfile::set(profile));
-    writeOrderPictures();
+    useScaleOne();
     addOrder("2023-11-15 21:00:00", BookOrder::Credited, "元宝", 600, "VK1000000001");
     addOrder("2023-11-15 13:15:00", BookOrder::Unpaid, "月卡", 3000, "VK1000000002");
     addOrder("2023-11-14 20:00:00", BookOrder::PaymentFailed, "", 1250, "VK1000000003");
@@ -481,6 +478,11 @@ TEST_F(OrderListScreenTest, TheBarSitsBelowTheStatusBarOnlyWhereItMust)
         EXPECT_EQ(nav->navigationBar().frame().width, screen->view()->frame().width);
         expectFrame(*screen->tableView(), Rect{0, 0, 320, 568 - 44});
     }
+    // Landscape: the table is as wide as the screen's view and as tall as the screen's short side less 44.
+    host::ui::Screen::setStatusBarOrientation(3);
+    screen->view()->setNeedsLayout();
+    settle();
+    expectFrame(*screen->tableView(), Rect{0, 0, screen->view()->frame().width, 320 - 44});
 }
 
 } // namespace

@@ -113,16 +113,22 @@ void TZMGOrderListViewController::initTableView()
     view()->addSubview(m_tableView);
 }
 
+void TZMGOrderListViewController::attachPullView(RefreshView &view,
+                                                 void (TZMGOrderListViewController::*began)(RefreshView &))
+{
+    view.attachTo(m_tableView);
+    std::weak_ptr<ViewController> weak = weak_from_this();
+    view.setBeginRefreshingCallback([weak, began](RefreshView &pulled) {
+        if (auto self = std::static_pointer_cast<TZMGOrderListViewController>(weak.lock()))
+            (self.get()->*began)(pulled);
+    });
+}
+
 void TZMGOrderListViewController::addHeader()
 {
     std::fprintf(stderr, "%s(%d): %s start\n", __func__, __LINE__, "addHeader");
     m_header = host::ui::RefreshHeaderView::create();
-    m_header->attachTo(m_tableView);
-    std::weak_ptr<ViewController> weak = weak_from_this();
-    m_header->setBeginRefreshingCallback([weak](RefreshView &view) {
-        if (auto self = std::static_pointer_cast<TZMGOrderListViewController>(weak.lock()))
-            self->headerBeganRefreshing(view);
-    });
+    attachPullView(*m_header, &TZMGOrderListViewController::headerBeganRefreshing);
     std::fprintf(stderr, "%s(%d): %s end\n", __func__, __LINE__, "addHeader");
 }
 
@@ -130,12 +136,7 @@ void TZMGOrderListViewController::addFooter()
 {
     std::fprintf(stderr, "%s(%d): %s start\n", __func__, __LINE__, "addFooter");
     m_footer = host::ui::RefreshFooterView::create();
-    m_footer->attachTo(m_tableView);
-    std::weak_ptr<ViewController> weak = weak_from_this();
-    m_footer->setBeginRefreshingCallback([weak](RefreshView &view) {
-        if (auto self = std::static_pointer_cast<TZMGOrderListViewController>(weak.lock()))
-            self->footerBeganRefreshing(view);
-    });
+    attachPullView(*m_footer, &TZMGOrderListViewController::footerBeganRefreshing);
     std::fprintf(stderr, "%s(%d): %s end\n", __func__, __LINE__, "addFooter");
 }
 

@@ -94,6 +94,9 @@ protected:
     void viewDidLoad() override;
 
 private:
+    // Attaches a pull view to the table with `began` as its begin-refreshing callback.
+    void attachPullView(host::ui::RefreshView &view,
+                        void (TZMGOrderListViewController::*began)(host::ui::RefreshView &));
     void headerBeganRefreshing(host::ui::RefreshView &view);
     void footerBeganRefreshing(host::ui::RefreshView &view);
     // True when the pull on `view` must be ignored: the other pull view's request still runs.
