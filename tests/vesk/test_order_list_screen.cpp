@@ -449,6 +449,14 @@ TEST_F(OrderListScreenTest, BackPopsToTheStoreOrEndsTheModalScreen)
     step(0.5);
     EXPECT_EQ(nav->presentedViewController(), nullptr);
     EXPECT_FALSE(modal->view()->superview());
+
+    // "removeparent": the container's view leaves its superview at once.
+    auto embedded = TZMGOrderListViewController::create();
+    embedded->backStyle = std::string("removeparent");
+    auto container = NavigationController::create(embedded);
+    store->view()->addSubview(container->view());
+    embedded->toBack();
+    EXPECT_FALSE(container->view()->superview());
 }
 
 TEST_F(OrderListScreenTest, TheBarSitsBelowTheStatusBarOnlyWhereItMust)
