@@ -278,8 +278,7 @@ void TZMGOrderListViewController::showFailure(const TZMGBaseModel &error)
         std::fprintf(stderr, "%s(%d): error view show start\n", __func__, __LINE__);
         // One error view at a time, found again by reference: cells use the same tag for their line.
         if (!m_errorView) {
-            m_errorView = ErrorView::initWithFrame(view()->frame());
-            m_errorView->setFrame(Rect{0, 0, view()->frame().width, view()->frame().height});
+            m_errorView = ErrorView::initWithFrame(Rect{0, 0, view()->frame().width, view()->frame().height});
             m_errorView->setTag(kErrorViewTag);
             m_errorView->setDelegate(std::static_pointer_cast<ErrorViewRefreshDelegate>(
                 std::static_pointer_cast<TZMGOrderListViewController>(shared_from_this())));
