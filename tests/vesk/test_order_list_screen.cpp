@@ -11,6 +11,7 @@
 #include "ui/ProgressIndicator.h"
 
 #include <fstream>
+#include <set>
 #include <sstream>
 
 using host::ui::NavigationController;
@@ -215,6 +216,28 @@ TEST_F(OrderListScreenTest, APageContinuingTheLastDayJoinsItsGroup)
     EXPECT_EQ(lastPageAsked(), "1");
     EXPECT_EQ(screen->paging(), 1);
     EXPECT_EQ(days().size(), 2u);
+}
+
+TEST_F(OrderListScreenTest, ReusedCellsShowTheirNewRecordOnFreshParts)
+{
+    addDay("2023-11-15", "A", 10);
+    openFromStore();
+    const auto &table = screen->tableView();
+    std::set<View *> cellsSeen;
+    for (float y = 0; y <= table->maximumOffsetY(); y += 150) {
+        table->setContentOffset(Point{0, y});
+        settle();
+        for (const auto &entry : table->visibleCells()) {
+            cellsSeen.insert(entry.second.get());
+            const auto &content = entry.second->contentView();
+            const std::string id = screen->groupedArray()[0]->groupArray[static_cast<size_t>(entry.first.row)]
+                                       ->order_id()
+                                       .asString();
+            EXPECT_TRUE(content->findViewByText(id)) << "row " << entry.first.row;
+            EXPECT_EQ(content->subviews().size(), 5u) << "one set of parts";
+        }
+    }
+    EXPECT_LT(cellsSeen.size(), 10u) << "rows that left were reused";
 }
 
 TEST_F(OrderListScreenTest, AnEmptyNextPageSaysSoAndTheNextPullUpAsksThePageAfter)
