@@ -300,6 +300,36 @@ void NavigationController::setNavigationBarHidden(bool hidden)
     }
 }
 
+void NavigationController::viewWillAppear(bool animated)
+{
+    if (ViewController *top = topViewController()) {
+        // A screen appears only after it has loaded.
+        top->view();
+        top->viewWillAppear(animated);
+    }
+}
+
+void NavigationController::viewDidAppear(bool animated)
+{
+    if (ViewController *top = topViewController()) {
+        top->viewDidAppear(animated);
+    }
+}
+
+void NavigationController::viewWillDisappear(bool animated)
+{
+    if (ViewController *top = topViewController()) {
+        top->viewWillDisappear(animated);
+    }
+}
+
+void NavigationController::viewDidDisappear(bool animated)
+{
+    if (ViewController *top = topViewController()) {
+        top->viewDidDisappear(animated);
+    }
+}
+
 unsigned NavigationController::supportedInterfaceOrientations()
 {
     ViewController *top = topViewController();

@@ -91,6 +91,12 @@ public:
     // The bar's height: 64 points (it reaches under the status bar) from system version 7 on, 44 before.
     static float barHeight();
 
+    // Appearing and disappearing as a whole (presented, dismissed) is passed on to the top screen.
+    void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    void viewDidDisappear(bool animated) override;
+
     // Rotation follows the top screen.
     unsigned supportedInterfaceOrientations() override;
     bool shouldAutorotate() override;

@@ -131,9 +131,11 @@ bool ViewController::presentViewController(const std::shared_ptr<ViewController>
         window.addSubview(controller->m_backdrop);
     }
     std::shared_ptr<View> view = controller->view();
+    controller->viewWillAppear(animated);
     window.addSubview(view);
     if (!animated) {
         view->setFrame(target);
+        controller->viewDidAppear(animated);
         if (completion) {
             completion();
         }
@@ -142,7 +144,8 @@ bool ViewController::presentViewController(const std::shared_ptr<ViewController>
     // Slides up from below the window.
     view->setFrame(Rect{target.x, window.frame().height, target.width, target.height});
     View::animate(kTransitionDuration, [&] { view->setFrame(target); },
-                  [completion](bool) {
+                  [controller, animated, completion](bool) {
+                      controller->viewDidAppear(animated);
                       if (completion) {
                           completion();
                       }
@@ -175,8 +178,11 @@ bool ViewController::dismissViewController(bool animated, std::function<void()> 
         }
         return false;
     }
+    std::shared_ptr<ViewController> leaving = m_presented;
+    leaving->viewWillDisappear(animated);
     if (!animated) {
         removePresented();
+        leaving->viewDidDisappear(animated);
         if (completion) {
             completion();
         }
@@ -189,8 +195,9 @@ bool ViewController::dismissViewController(bool animated, std::function<void()> 
     const Rect from = view->frame();
     const float bottom = Window::main().frame().height;
     View::animate(kTransitionDuration, [&] { view->setFrame(Rect{from.x, bottom, from.width, from.height}); },
-                  [self, completion](bool) {
+                  [self, leaving, animated, completion](bool) {
                       self->removePresented();
+                      leaving->viewDidDisappear(animated);
                       if (completion) {
                           completion();
                       }

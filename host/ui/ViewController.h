@@ -69,7 +69,8 @@ public:
     void setView(const std::shared_ptr<View> &view);
     void setDidLoadHandler(std::function<void(ViewController &)> handler) { m_didLoad = std::move(handler); }
 
-    // Lifecycle: a navigation controller tells the screens it shows and hides.
+    // Lifecycle: a navigation controller tells the screens it shows and hides; presenting and dismissing
+    // tell the presented screen (a navigation controller passes it on to its top screen).
     virtual void viewWillAppear(bool animated) { (void)animated; }
     virtual void viewDidAppear(bool animated) { (void)animated; }
     virtual void viewWillDisappear(bool animated) { (void)animated; }

@@ -3,6 +3,7 @@
 // drained by the test while requests run.
 #pragma once
 
+#include "MainQueueDrain.h"
 #include "VeskTestHome.h"
 
 #include "Core/TZMGBaseService.h"
@@ -58,14 +59,7 @@ protected:
     // Drains the main queue until `done` holds, waiting for real (transfer threads are at work).
     template <typename Pred> bool drainUntil(Pred done, std::chrono::milliseconds limit = std::chrono::seconds(20))
     {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            host::MainQueue::shared().drain();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
+        return drainMainQueueUntil(done, limit);
     }
 
     // Starts a request whose block takes (result, error), waits for the block, which must run exactly
