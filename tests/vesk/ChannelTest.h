@@ -126,18 +126,6 @@ protected:
         return lines;
     }
 
-    static std::vector<std::string> fields(const std::string &text)
-    {
-        std::vector<std::string> out(1);
-        for (char c : text) {
-            if (c == '\x01')
-                out.emplace_back();
-            else
-                out.back() += c;
-        }
-        return out;
-    }
-
     std::size_t createRequests() const
     {
         std::size_t count = 0;

@@ -49,6 +49,16 @@ protected:
             return stand.get();
         });
     }
+
+    // The SDK start and the five requests, in the order a session makes them.
+    static void runSession(bool autoLogin)
+    {
+        F::instanceChannel();
+        F::startLogin(autoLogin);
+        F::startLogout();
+        F::startPaymentWithGoodsInfoModel(goods("6"), nullptr);
+        F::enterUserCenter();
+    }
 };
 
 TEST_F(ChannelDispatchTest, EachChannelWritesItsEventsAndReachesOnlyItsTableAdapter)
@@ -82,11 +92,7 @@ TEST_F(ChannelDispatchTest, EachChannelWritesItsEventsAndReachesOnlyItsTableAdap
         std::vector<std::pair<std::string, TZMGBaseChannelSingleton *>> reached;
         interceptInto(stand, reached);
 
-        F::instanceChannel();
-        F::startLogin(true);
-        F::startLogout();
-        F::startPaymentWithGoodsInfoModel(goods("6"), nullptr);
-        F::enterUserCenter();
+        runSession(true);
 
         EXPECT_EQ(stand->calls, c.calls);
         for (const auto &hit : reached) {
@@ -130,11 +136,7 @@ TEST_F(ChannelDispatchTest, AppStoreAndOwnChannelsAreRoutedWithoutStartOrUserCen
         auto stand = std::shared_ptr<RecordingAdapter>(new RecordingAdapter());
         std::vector<std::pair<std::string, TZMGBaseChannelSingleton *>> reached;
         interceptInto(stand, reached);
-        F::instanceChannel();
-        F::startLogin(false);
-        F::startLogout();
-        F::startPaymentWithGoodsInfoModel(goods("6"), nullptr);
-        F::enterUserCenter();
+        runSession(false);
         EXPECT_EQ(stand->calls, (std::vector<std::string>{"startLogin NO", "startLogout", "payment"}));
         EXPECT_EQ(account->logouts, 1);
     }
