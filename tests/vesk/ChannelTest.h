@@ -126,13 +126,7 @@ protected:
         return lines;
     }
 
-    std::size_t createRequests() const
-    {
-        std::size_t count = 0;
-        for (const auto &request : gateway.requests())
-            count += request.path == kCreatePath;
-        return count;
-    }
+    std::size_t createRequests() const { return requestsTo(kCreatePath); }
 
     static std::vector<host::PPSdkCall> ppCalls() { return host::PPSdkCallLog::calls(); }
     static std::vector<std::string> ppSelectors()

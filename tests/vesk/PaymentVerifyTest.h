@@ -105,13 +105,16 @@ protected:
         return out;
     }
 
-    std::size_t verifyRequests() const
+    // How many requests of that path the gateway has received.
+    std::size_t requestsTo(const std::string &path) const
     {
         std::size_t count = 0;
         for (const auto &request : gateway.requests())
-            count += request.path == kVerifyPath;
+            count += request.path == path;
         return count;
     }
+
+    std::size_t verifyRequests() const { return requestsTo(kVerifyPath); }
 
     std::vector<testsupport::GatewayRequest> verifyRequestLog() const
     {

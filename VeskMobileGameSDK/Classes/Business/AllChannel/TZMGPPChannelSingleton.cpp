@@ -74,6 +74,11 @@ void TZMGPPChannelSingleton::ppCenterPressDown()
     PPAppPlatformKit::sharedInstance().showCenter();
 }
 
+std::string TZMGPPChannelSingleton::jsonStringFromDictionary(const Json::Value &dictionary)
+{
+    return TZMGOrderVerifyManager::jsonStringFromDictionary(dictionary);
+}
+
 void TZMGPPChannelSingleton::ppVerifyingUpdatePassCallBack()
 {
     std::fprintf(stderr, "%s(%d): 验证游戏版本完毕回调\n", __func__, __LINE__);

@@ -25,6 +25,8 @@ public:
     void requestPaymentByGoodsInfoModel(const std::shared_ptr<TZMGGoodsInfoModel> &goods) override;
     void enterUserCenter() override { ppCenterPressDown(); }
     void ppCenterPressDown();
+    // Compact UTF-8 JSON of a dictionary; "{}" when it cannot be written.
+    static std::string jsonStringFromDictionary(const Json::Value &dictionary);
 
     // The PP SDK's callbacks.
     void ppVerifyingUpdatePassCallBack() override;
