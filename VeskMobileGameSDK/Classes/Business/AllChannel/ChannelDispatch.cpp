@@ -45,7 +45,8 @@ template <class Adapter> TZMGBaseChannelSingleton *adapterOf()
 }
 
 // Compared in this order. "2001" and "4001" (the App Store and the publisher's own channel) are
-// routed here; their adapters join the table when they are built.
+// routed here; their adapters join the table when they are built, "4001" with a preparePayment that
+// sets its back style ("dismiss" without a HUD delegate, else "").
 const std::array<ChannelRow, 7> kChannels = {{
     {"3006", kThirdPartyInit, adapterOf<TZMG91ChannelSingleton>, true, true, true, true, true, true, nullptr},
     {"2001", kPublisherInit, nullptr, false, true, true, true, true, false, nullptr},
