@@ -17,11 +17,32 @@
 #include "ui/ProgressIndicator.h"
 #include "ui/Window.h"
 
+#include <nettle/base64.h>
+
 #include <algorithm>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
+
+// Standard Base64 decoded by nettle, then parsed as JSON; null when either fails.
+inline Json::Value decodeReceipt(const std::string &text)
+{
+    base64_decode_ctx context;
+    base64_decode_init(&context);
+    std::string bytes(BASE64_DECODE_LENGTH(text.size()), '\0');
+    size_t length = bytes.size();
+    if (!base64_decode_update(&context, &length, reinterpret_cast<uint8_t *>(&bytes[0]), text.size(), text.data()) ||
+        !base64_decode_final(&context))
+        return Json::Value();
+    bytes.resize(length);
+    Json::Value json;
+    std::istringstream in(bytes);
+    Json::CharReaderBuilder builder;
+    std::string errors;
+    return Json::parseFromStream(builder, in, &json, &errors) ? json : Json::Value();
+}
 
 class RecordingPaymentDelegate : public TZMGPaymentDelegate
 {
@@ -84,13 +105,16 @@ protected:
         return out;
     }
 
-    std::size_t verifyRequests() const
+    // How many requests of that path the gateway has received.
+    std::size_t requestsTo(const std::string &path) const
     {
         std::size_t count = 0;
         for (const auto &request : gateway.requests())
-            count += request.path == kVerifyPath;
+            count += request.path == path;
         return count;
     }
+
+    std::size_t verifyRequests() const { return requestsTo(kVerifyPath); }
 
     std::vector<testsupport::GatewayRequest> verifyRequestLog() const
     {

@@ -18,6 +18,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 // A data source whose answers are fields; an optional operation left unset answers nil, as one the host
 // does not implement.
@@ -86,6 +87,19 @@ protected:
         std::ostringstream bytes;
         bytes << in.rdbuf();
         return bytes.str();
+    }
+
+    // An analytics event text's fields, split at the separator of code 1.
+    static std::vector<std::string> fields(const std::string &text)
+    {
+        std::vector<std::string> out(1);
+        for (char c : text) {
+            if (c == '\x01')
+                out.emplace_back();
+            else
+                out.back() += c;
+        }
+        return out;
     }
 
     std::string defaultsFile() const

@@ -28,19 +28,6 @@ protected:
     {
         return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
     }
-
-    // Splits at the separator of code 1.
-    static std::vector<std::string> fields(const std::string &text)
-    {
-        std::vector<std::string> out(1);
-        for (char c : text) {
-            if (c == '\x01')
-                out.emplace_back();
-            else
-                out.back() += c;
-        }
-        return out;
-    }
 };
 
 TEST_F(DeviceEventsTest, SeparatorIsCodeOne)

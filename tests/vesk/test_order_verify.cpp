@@ -6,8 +6,6 @@
 
 #include "Business/Payment/Services/TZMGOrderVerifyManager.h"
 
-#include <nettle/base64.h>
-
 #include <chrono>
 #include <cmath>
 #include <fstream>
@@ -18,23 +16,6 @@ namespace {
 
 using testsupport::GatewayReply;
 
-// Standard Base64 decoded by nettle, then parsed as JSON; null when either fails.
-Json::Value decodeReceipt(const std::string &text)
-{
-    base64_decode_ctx context;
-    base64_decode_init(&context);
-    std::string bytes(BASE64_DECODE_LENGTH(text.size()), '\0');
-    size_t length = bytes.size();
-    if (!base64_decode_update(&context, &length, reinterpret_cast<uint8_t *>(&bytes[0]), text.size(), text.data()) ||
-        !base64_decode_final(&context))
-        return Json::Value();
-    bytes.resize(length);
-    Json::Value json;
-    std::istringstream in(bytes);
-    Json::CharReaderBuilder builder;
-    std::string errors;
-    return Json::parseFromStream(builder, in, &json, &errors) ? json : Json::Value();
-}
 
 std::vector<std::string> memberNames(const Json::Value &object)
 {

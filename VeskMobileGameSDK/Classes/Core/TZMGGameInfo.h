@@ -43,6 +43,8 @@ public:
     vesk::Text userID() const;
     vesk::Text orderPushInfo() const;
     vesk::Text appIDForQQ() const;
+    // Kept in memory only and read by nothing: userID always answers the data source's value.
+    void setUserID(const vesk::Text &value) { m_userIDSet = value; }
 
     // The device's system name.
     std::string system() const;
@@ -108,6 +110,7 @@ private:
     vesk::Text m_token;
     int m_loginType = 0;
     vesk::Text m_userAccount;
+    vesk::Text m_userIDSet;
     std::weak_ptr<TZMGGameInfoDataSource> m_datasource;
     std::weak_ptr<TZMGUserAccountDelegate> m_delegate;
     std::weak_ptr<TZMGPaymentDelegate> m_paymentDelegate;

@@ -1,14 +1,42 @@
-// The channel dispatcher's static helpers that the whole SDK uses: the separator and timestamp of the
-// analytics event texts, and the device id of the login record. No state; any thread.
+// The channel dispatcher: routes the SDK start, login, logout, payment and user centre to the adapter
+// of the host's channel and writes the SDK's flow events around them; fills the orientation list of
+// SDK screens. Also the static helpers the whole SDK uses: the separator and timestamp of the analytics
+// event texts, and the device id of the login record. No state of its own: the channel is read from
+// the host's data source on every call. The dispatcher runs on the main thread; the helpers on any.
 #pragma once
 
 #include "Common/VeskText.h"
 
+#include <functional>
+#include <memory>
 #include <string>
+
+class TZMGBaseChannelSingleton;
+class TZMGGoodsInfoModel;
+class TZMGHUDProtocol;
 
 class TZMGGlobleChannelFunction
 {
 public:
+    // SDK start: the header event, the orientation list, the init event, then the adapter's start.
+    static void instanceChannel();
+    // Fills TZMGGameInfo's interfaceArr from Info.plist's "UISupportedInterfaceOrientations".
+    static void instanceDeviceOrientation();
+    static void startLogin(bool autoLogin);
+    static void startLogout();
+    // `hud` none: the adapter shows its own loading indicator and toasts on the window.
+    static void startPaymentWithGoodsInfoModel(const std::shared_ptr<TZMGGoodsInfoModel> &goods,
+                                               const std::shared_ptr<TZMGHUDProtocol> &hud);
+    static void enterUserCenter();
+
+    // The adapter of a channel id; none for an id no adapter serves.
+    static TZMGBaseChannelSingleton *adapterForChannel(const vesk::Text &channelId);
+    // Tests see every adapter the dispatcher reaches, and may answer another in its place (an empty
+    // function restores the table's).
+    using AdapterInterceptor =
+        std::function<TZMGBaseChannelSingleton *(const std::string &channelId, TZMGBaseChannelSingleton *adapter)>;
+    static void setAdapterInterceptorForTesting(AdapterInterceptor interceptor);
+
     // The one-character text of code 1 that separates the fields of an event text.
     static std::string tabStr();
     // Now on the wall clock in the process's time zone, "yyyyMMddHHmmss".
