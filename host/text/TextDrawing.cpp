@@ -104,7 +104,7 @@ void drawText(cairo_t *cr, const std::string &utf8, double x, double y, double w
     if (!layout)
         return;
     pango_layout_set_width(layout, static_cast<int>(width * PANGO_SCALE));
-    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+    pango_layout_set_wrap(layout, style.wrapChars ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR);
     pango_layout_set_ellipsize(layout, style.ellipsizeMiddle ? PANGO_ELLIPSIZE_MIDDLE : PANGO_ELLIPSIZE_END);
     if (style.lines > 0) {
         // A negative height counts lines.
@@ -212,7 +212,7 @@ void measureWrapped(const std::string &utf8, const TextStyle &style, double maxW
     if (PangoLayout *layout = makeLayout(nullptr, utf8, style)) {
         if (maxWidth > 0) {
             pango_layout_set_width(layout, static_cast<int>(maxWidth * PANGO_SCALE));
-            pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+            pango_layout_set_wrap(layout, style.wrapChars ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR);
         }
         if (style.lines > 0) {
             pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);

@@ -26,6 +26,7 @@ struct TextStyle
     int lines = 1; // 0: as many as fit
     bool top = false; // from the top of the box instead of centred in it
     bool ellipsizeMiddle = false; // a cut text loses its middle instead of its end
+    bool wrapChars = false; // lines break at any character, not at word ends first
 };
 
 // `utf8` with every byte that starts no valid sequence (and every overlong or surrogate form) replaced

@@ -183,15 +183,24 @@ std::shared_ptr<Image> Image::stretchableImage(int leftCapWidth, int topCapHeigh
     return image;
 }
 
+std::shared_ptr<Image> Image::resizableImage(int topCap, int leftCap, int bottomCap, int rightCap) const
+{
+    std::shared_ptr<Image> image = stretchableImage(leftCap, topCap);
+    image->m_rightCap = std::max(0, rightCap);
+    image->m_bottomCap = std::max(0, bottomCap);
+    return image;
+}
+
 void Image::drawStretched(cairo_t *cr, double x, double y, double w, double h) const
 {
     const double scale = Screen::mainScale();
     // One axis: source pixel edges and destination point edges of the three slices.
-    const auto slices = [scale](int pixels, int cap, double length, double src[4], double dst[4]) {
+    const auto slices = [scale](int pixels, int cap, int capAfter, double length, double src[4], double dst[4]) {
         const double size = pixels / scale;
         // At least one point is left to stretch, whatever the caps ask.
         const double before = std::min<double>(cap, std::max(0.0, size - 1));
-        const double after = std::max(0.0, size - before - 1);
+        const double rest = std::max(0.0, size - before - 1);
+        const double after = capAfter < 0 ? rest : std::min<double>(capAfter, rest);
         double b = before;
         double a = after;
         if (b + a > length) {
@@ -209,8 +218,8 @@ void Image::drawStretched(cairo_t *cr, double x, double y, double w, double h) c
         dst[3] = length;
     };
     double sx[4], dx[4], sy[4], dy[4];
-    slices(m_width, m_leftCap, w, sx, dx);
-    slices(m_height, m_topCap, h, sy, dy);
+    slices(m_width, m_leftCap, m_rightCap, w, sx, dx);
+    slices(m_height, m_topCap, m_bottomCap, h, sy, dy);
     for (int row = 0; row < 3; ++row) {
         for (int col = 0; col < 3; ++col) {
             const double sw = sx[col + 1] - sx[col];

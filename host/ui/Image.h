@@ -43,6 +43,9 @@ public:
     // When drawn smaller than its caps, the caps shrink in proportion. Negative caps count as 0, and
     // caps that leave no point to stretch are cut so that one is left.
     std::shared_ptr<Image> stretchableImage(int leftCapWidth, int topCapHeight) const;
+    // The same with all four caps given (in points): only the middle between them stretches. Caps that
+    // leave no point to stretch are cut so that one is left.
+    std::shared_ptr<Image> resizableImage(int topCap, int leftCap, int bottomCap, int rightCap) const;
     bool isStretchable() const { return m_stretchable; }
     int leftCapWidth() const { return m_leftCap; }
     int topCapHeight() const { return m_topCap; }
@@ -60,6 +63,9 @@ private:
     bool m_stretchable = false;
     int m_leftCap = 0;
     int m_topCap = 0;
+    // -1: whatever follows the stretched point.
+    int m_rightCap = -1;
+    int m_bottomCap = -1;
 
     void drawStretched(cairo_t *cr, double x, double y, double w, double h) const;
 };

@@ -303,11 +303,13 @@ public:
     int numberOfLines() const { return m_lines; }
     void setNumberOfLines(int lines);
     bool isBold() const { return m_bold; }
-    // How a text too long for the label is cut: at its end (the default) or in its middle.
+    // How a text too long for the label is cut: at its end (the default) or in its middle; or wrapped
+    // at any character (not at word ends first) and cut at its end.
     enum class LineBreakMode
     {
         TruncatingTail,
         TruncatingMiddle,
+        CharWrapping,
     };
     LineBreakMode lineBreakMode() const { return m_lineBreakMode; }
     void setLineBreakMode(LineBreakMode mode);

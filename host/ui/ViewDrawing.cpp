@@ -339,6 +339,7 @@ void Label::draw(cairo_t *cr, float width, float height)
                                                          : text::Alignment::Right;
     style.lines = m_lines;
     style.ellipsizeMiddle = m_lineBreakMode == LineBreakMode::TruncatingMiddle;
+    style.wrapChars = m_lineBreakMode == LineBreakMode::CharWrapping;
     text::drawText(cr, m_text, 0, 0, width, height, style);
 }
 
@@ -352,6 +353,7 @@ Point Label::sizeThatFits(float maxWidth) const
     style.size = m_fontSize;
     style.bold = m_bold;
     style.lines = m_lines;
+    style.wrapChars = m_lineBreakMode == LineBreakMode::CharWrapping;
     double w = 0;
     double h = 0;
     text::measureWrapped(m_text, style, maxWidth, &w, &h);

@@ -159,6 +159,15 @@ bool GatewayOrderBook::setCreateDate(const std::string& orderId, const std::stri
     return false;
 }
 
+std::string GatewayOrderBook::addOrder(BookOrder order)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (order.orderId.empty())
+        order.orderId = "VK" + std::to_string(1000000000 + next_++);
+    orders_.push_back(order);
+    return order.orderId;
+}
+
 std::optional<BookOrder> GatewayOrderBook::order(const std::string& orderId) const
 {
     std::lock_guard<std::mutex> lock(mutex_);

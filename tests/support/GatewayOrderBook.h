@@ -70,6 +70,9 @@ public:
     // Test hooks for listings: any state, any creation date. False for an unknown order.
     bool setStatus(const std::string& orderId, int status);
     bool setCreateDate(const std::string& orderId, const std::string& date);
+    // An order as listings should find it, made without a create request (its own order id, or the
+    // next number when empty). Answers the order id.
+    std::string addOrder(BookOrder order);
 
     std::optional<BookOrder> order(const std::string& orderId) const;
     std::vector<BookOrder> orders() const; // in creation order

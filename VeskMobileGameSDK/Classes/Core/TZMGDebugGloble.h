@@ -27,4 +27,7 @@ public:
     bool isDebug = false;
     // The bank-card payment mode.
     vesk::Text ylDebug;
+    // The customer-service hotline the top-up records' phone button calls (configuration of this build).
+    std::string serviceHotline = kDefaultServiceHotline;
+    static constexpr const char *kDefaultServiceHotline = "4000000000";
 };

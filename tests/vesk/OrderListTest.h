@@ -1,0 +1,151 @@
+// A fixture for the top-up records: NoticeViewTest's screen set-up on a 320 x 568 window, the pictures of
+// the record screen and its cells written as solid colours (each state its own), the gateway stand-in
+// on loopback with its order book serving query.json to the signed-in user "u1", the SDK pointed at it,
+// and Shanghai time. Requests run for real; the test drains the main queue while they do.
+#pragma once
+
+#include "NoticeViewTest.h"
+
+#include "Business/Payment/ViewControllers/TZMGOrderListViewController.h"
+#include "Core/TZMGBaseService.h"
+#include "Core/TZMGDebugGloble.h"
+
+#include "Tzlib/Tzlib.h"
+#include "support/GatewayOrderBook.h"
+#include "support/PublisherGateway.h"
+#include "ui/NavigationController.h"
+#include "ui/UrlOpener.h"
+
+#include <chrono>
+#include <thread>
+
+class OrderListTest : public NoticeViewTest
+{
+protected:
+    static constexpr const char *kKey = "100231";
+    static constexpr const char *kSecret = "s3cr3t-b7f1e2";
+    static constexpr const char *kQueryPath = "gateway/vesk/order/query.json";
+
+    void SetUp() override
+    {
+        NoticeViewTest::SetUp();
+        host::ui::Window::main().setFrame(host::ui::Rect{0, 0, 320, 568});
+        setZone("Asia/Shanghai");
+        Tzlib::resetForTesting();
+        ASSERT_TRUE(gateway.start());
+        gateway.addApp(kKey, kSecret);
+        book = std::make_unique<testsupport::GatewayOrderBook>(gateway);
+        dataSource->key = kKey;
+        dataSource->secret = kSecret;
+        dataSource->channel = "2001";
+        dataSource->user = "u1";
+        m_savedGloble = *TZMGDebugGloble::sharedInstance();
+        TZMGDebugGloble::sharedInstance()->TZMGSetDebugMode(true);
+        TZMGDebugGloble::sharedInstance()->baseUrl = gateway.baseUrl();
+        writeOrderPictures();
+    }
+
+    void TearDown() override
+    {
+        host::ui::Window::main().setRootViewController(nullptr);
+        clearWindow();
+        gateway.stop();
+        drainUntil([] { return host::HttpClient::shared().runningThreads() == 0; });
+        host::MainQueue::shared().clear();
+        *TZMGDebugGloble::sharedInstance() = m_savedGloble;
+        host::ui::UrlOpener::setCanOpenAnswer(nullptr);
+        host::ui::UrlOpener::clearRecord();
+        Tzlib::resetForTesting();
+        NoticeViewTest::TearDown();
+    }
+
+    // Every picture the screen and its cells show, at the screen's scale now.
+    void writeOrderPictures()
+    {
+        writeNoticePictures();
+        writePicture("register_error_404.png", 71, 54, {230, 120, 60});
+        writePicture("payment_orderlist_no.png", 60, 50, {120, 160, 200});
+        writePicture("payment_orderlist_headerview.png", 130, 18, {150, 150, 150});
+        writePicture("payment_orderlist_phone.png", 22, 22, {255, 255, 255});
+        // The card: a grey frame 1 point wide round white, its left 20 points a pale yellow.
+        writeBundleImage("payment_orderlist_cellbackground.png", 30, 10, [](int x, int y, int w, int h) {
+            if (x == 0 || y == 0 || x == w - 1 || y == h - 1)
+                return std::array<uint8_t, 3>{200, 200, 200};
+            return x < 20 ? std::array<uint8_t, 3>{255, 248, 225} : std::array<uint8_t, 3>{255, 255, 255};
+        });
+        for (const auto &state : kStateColours) {
+            writePicture(std::string("payment_ordercircle_") + state.name + ".png", 11, 11, state.icon);
+            writePicture(std::string("payment_orderlist_") + state.name + ".png", 70, 13, state.badge);
+        }
+        // The pull views' arrow lies at the top of the application bundle.
+        const int scale = static_cast<int>(host::ui::Screen::mainScale());
+        host::RgbaImage arrow;
+        arrow.width = 15 * scale;
+        arrow.height = 40 * scale;
+        arrow.pixels.assign(static_cast<size_t>(arrow.width) * arrow.height * 4, 0);
+        for (size_t i = 0; i < arrow.pixels.size(); i += 4)
+            arrow.pixels[i + 3] = (i / 4) % arrow.width > arrow.width / 3 && (i / 4) % arrow.width < 2 * arrow.width / 3 ? 255 : 0;
+        ASSERT_TRUE(host::writePng(host::AppPaths::bundleDir() + "/arrow.png", arrow, nullptr));
+    }
+
+    struct StateColour
+    {
+        const char *name;
+        std::array<uint8_t, 3> icon;
+        std::array<uint8_t, 3> badge;
+    };
+    static constexpr StateColour kStateColours[] = {
+        {"handing", {250, 160, 0}, {200, 120, 0}},   {"waiting", {0, 140, 230}, {0, 100, 180}},
+        {"success", {40, 180, 70}, {20, 140, 50}},   {"error", {230, 60, 60}, {190, 40, 40}},
+        {"failure", {120, 20, 20}, {90, 10, 10}},
+    };
+
+    // An order of "u1" in the book.
+    std::string addOrder(const std::string &date, int status = testsupport::BookOrder::Credited,
+                         const std::string &name = "元宝", int64_t fen = 600, const std::string &id = std::string())
+    {
+        testsupport::BookOrder order;
+        order.orderId = id;
+        order.userId = "u1";
+        order.goodsId = "g1";
+        order.goodsName = name;
+        order.priceFen = fen;
+        order.createDate = date;
+        order.status = status;
+        return book->addOrder(order);
+    }
+
+    template <typename Pred> bool drainUntil(Pred done, std::chrono::milliseconds limit = std::chrono::seconds(20))
+    {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            host::MainQueue::shared().drain();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
+    }
+
+    // Layout and display passes over the window, as a frame makes them.
+    static void settle()
+    {
+        host::ui::Window::main().layoutIfNeeded();
+        host::ui::Window::main().displayIfNeeded();
+    }
+
+    std::vector<testsupport::GatewayRequest> queries() const
+    {
+        std::vector<testsupport::GatewayRequest> out;
+        for (const auto &request : gateway.requests())
+            if (request.path == std::string("/") + kQueryPath)
+                out.push_back(request);
+        return out;
+    }
+
+    testsupport::PublisherGateway gateway;
+    std::unique_ptr<testsupport::GatewayOrderBook> book;
+
+private:
+    TZMGDebugGloble m_savedGloble;
+};
