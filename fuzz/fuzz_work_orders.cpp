@@ -15,6 +15,7 @@
 #include "Business/CallCenter/Subviews/TZMGCallCenterListCell.h"
 #include "Business/CallCenter/Subviews/TZMGCallcenterOtherListCell.h"
 #include "Core/TZMGBaseService.h"
+#include "GatewayAnswerFuzz.h"
 
 #include "fs/AppPaths.h"
 #include "image/PngFile.h"
@@ -129,34 +130,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const float height = 20 + (data[0] >> 3) * 8; // 20 to 268 points
     const std::string body(reinterpret_cast<const char *>(data + 1), size - 1);
 
-    TZMGServiceOperation operation;
-    operation.method = "GET";
-    operation.path = "gateway/fuzz";
-    operation.response.status = status;
-    operation.response.body = body;
-
-    int calls = 0;
-    auto success = [&](const TZMGServiceOperation &, const TZMGModelResult &result) {
-        ++calls;
-        if (!result.isArray) {
-            checkRecord(result.model, height);
-            return;
-        }
-        // A long page draws its first rows only: the rules are the same for each.
-        for (size_t i = 0; i < result.models.size() && i < 8; ++i)
-            checkRecord(result.models[i], height);
-    };
-    auto failure = [&](const TZMGServiceOperation &, const std::shared_ptr<TZMGBaseModel> &model) {
-        ++calls;
-        checkRecord(model, height);
-    };
-    if (status == 200) {
-        TZMGBaseService::setupOnSuccessBlockFroModelClass(modelClass, std::nullopt, success, failure)(operation, body);
-    } else {
-        const std::optional<TZMGTransportError> error = operation.error();
-        require(error.has_value());
-        TZMGBaseService::setupOnFailureBlockFroModelClass(modelClass, std::nullopt, success, failure)(operation, *error);
-    }
-    require(calls == 1);
+    // A long page draws its first rows only: the rules are the same for each.
+    size_t records = 0;
+    fuzzsupport::answerThroughBlocks(modelClass, status, body, [&](const std::shared_ptr<TZMGBaseModel> &model) {
+        if (records++ < 8)
+            checkRecord(model, height);
+    });
     return 0;
 }

@@ -28,43 +28,29 @@ std::shared_ptr<TZMGCallCenterListCell> TZMGCallCenterListCell::initWithStyle(co
     return std::shared_ptr<TZMGCallCenterListCell>(new TZMGCallCenterListCell(reuseIdentifier));
 }
 
-TZMGCallCenterListCell::TZMGCallCenterListCell(const std::string &reuseIdentifier) : TableViewCell(reuseIdentifier)
+TZMGCallCenterListCell::TZMGCallCenterListCell(const std::string &reuseIdentifier) : TZMGWorkOrderCell(reuseIdentifier)
 {
-    setBackgroundColor(parts::panelGrey());
-    contentView()->setBackgroundColor(parts::panelGrey());
 }
 
 bool TZMGCallCenterListCell::isKindOfClass(const std::string &className) const
 {
-    return className == "TZMGCallCenterListCell" || TableViewCell::isKindOfClass(className);
-}
-
-void TZMGCallCenterListCell::setModelData(const std::shared_ptr<TZMGWorkOrderModel> &record)
-{
-    m_record = record;
-    setNeedsDisplay();
+    return className == "TZMGCallCenterListCell" || TZMGWorkOrderCell::isKindOfClass(className);
 }
 
 std::string TZMGCallCenterListCell::getStatusImgNameWithType(int kind) const
 {
-    static const char *const states[] = {"failure", "waiting", "success", "handing", "error", "overdue"};
-    const int32_t status = m_record ? m_record->order_status() : 0;
-    return parts::stateImageName(kind, status >= 1 && status <= 5 ? states[status] : "failure");
+    return stateImageName(kind, m_record ? m_record->order_status() : 0,
+                          {"waiting", "success", "handing", "error", "overdue"});
 }
 
 std::string TZMGCallCenterListCell::getStatusMessage() const
 {
-    switch (m_record ? m_record->order_status() : 0) {
-    case 0: return "未处理";
-    case 1: return "处理中";
-    case 2: return "已处理";
-    default: return "充值失败";
-    }
+    return stateText(m_record ? m_record->order_status() : 0, {"未处理", "处理中", "已处理"});
 }
 
 void TZMGCallCenterListCell::drawRect(const Rect &rect)
 {
-    TableViewCell::drawRect(rect);
+    TZMGWorkOrderCell::drawRect(rect);
     // Nothing to lay out before the first record.
     if (!m_record)
         return;
@@ -72,7 +58,7 @@ void TZMGCallCenterListCell::drawRect(const Rect &rect)
     const float width = frame().width;
     const auto absent = [&content](int tag) { return !content->viewWithTag(tag); };
 
-    parts::placeLine(*content, m_line, 90);
+    placeLine(90);
 
     std::shared_ptr<View> panel = content->viewWithTag(kPanelTag);
     if (!panel) {

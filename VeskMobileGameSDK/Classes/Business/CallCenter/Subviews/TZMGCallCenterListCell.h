@@ -5,14 +5,13 @@
 // the panel, dot, ribbon and line are placed again at every draw. Main thread.
 #pragma once
 
-#include "Business/CallCenter/Models/TZMGWorkOrderModel.h"
+#include "Business/CallCenter/Subviews/TZMGWorkOrderCell.h"
 
-#include "ui/TableView.h"
 
 #include <memory>
 #include <string>
 
-class TZMGCallCenterListCell : public host::ui::TableViewCell
+class TZMGCallCenterListCell : public TZMGWorkOrderCell
 {
 public:
     static constexpr int kPanelTag = 10000;
@@ -33,8 +32,6 @@ public:
     static std::shared_ptr<TZMGCallCenterListCell> initWithStyle(const std::string &reuseIdentifier);
     bool isKindOfClass(const std::string &className) const override;
 
-    // Keeps the record and asks for a draw.
-    void setModelData(const std::shared_ptr<TZMGWorkOrderModel> &record);
     const std::shared_ptr<TZMGWorkOrderModel> &modelData() const { return m_record; }
 
     // The file name of the state's picture: kind 0 the dot, kind 1 the ribbon, "" for another kind. A
@@ -46,8 +43,4 @@ public:
 protected:
     explicit TZMGCallCenterListCell(const std::string &reuseIdentifier);
     void drawRect(const host::ui::Rect &rect) override;
-
-private:
-    std::shared_ptr<TZMGWorkOrderModel> m_record;
-    std::weak_ptr<host::ui::View> m_line;
 };

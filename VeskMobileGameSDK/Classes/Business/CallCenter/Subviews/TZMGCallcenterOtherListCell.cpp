@@ -67,39 +67,25 @@ std::shared_ptr<TZMGCallcenterOtherListCell> TZMGCallcenterOtherListCell::initWi
 }
 
 TZMGCallcenterOtherListCell::TZMGCallcenterOtherListCell(const std::string &reuseIdentifier)
-    : TableViewCell(reuseIdentifier), m_ply(std::make_shared<TZMGWorkOrderReplysModel>()),
+    : TZMGWorkOrderCell(reuseIdentifier), m_ply(std::make_shared<TZMGWorkOrderReplysModel>()),
       m_accountDefaults(host::UserDefaultsStore::standard())
 {
-    setBackgroundColor(parts::panelGrey());
-    contentView()->setBackgroundColor(parts::panelGrey());
 }
 
 bool TZMGCallcenterOtherListCell::isKindOfClass(const std::string &className) const
 {
-    return className == "TZMGCallcenterOtherListCell" || TableViewCell::isKindOfClass(className);
-}
-
-void TZMGCallcenterOtherListCell::setModelData(const std::shared_ptr<TZMGWorkOrderModel> &record)
-{
-    m_record = record;
-    setNeedsDisplay();
+    return className == "TZMGCallcenterOtherListCell" || TZMGWorkOrderCell::isKindOfClass(className);
 }
 
 std::string TZMGCallcenterOtherListCell::getStatusImgNameWithType(int kind) const
 {
-    static const char *const states[] = {"failure", "waiting", "error", "failure", "overdue", "success"};
-    const int32_t type = m_record ? m_record->order_type() : 0;
-    return parts::stateImageName(kind, type >= 1 && type <= 5 ? states[type] : "failure");
+    return stateImageName(kind, m_record ? m_record->order_type() : 0,
+                          {"waiting", "error", "failure", "overdue", "success"});
 }
 
 std::string TZMGCallcenterOtherListCell::getStatusMessage() const
 {
-    switch (m_record ? m_record->order_status() : 0) {
-    case 0: return "未答复";
-    case 1: return "处理中";
-    case 2: return "已答复";
-    default: return "充值失败";
-    }
+    return stateText(m_record ? m_record->order_status() : 0, {"未答复", "处理中", "已答复"});
 }
 
 void TZMGCallcenterOtherListCell::detailsClick(const std::shared_ptr<Button> &sender)
@@ -122,7 +108,7 @@ float TZMGCallcenterOtherListCell::cellHeight(const vesk::Text &text, float font
 
 void TZMGCallcenterOtherListCell::drawRect(const Rect &rect)
 {
-    TableViewCell::drawRect(rect);
+    TZMGWorkOrderCell::drawRect(rect);
     // A cell that was never given a record has nothing to lay out yet; the pass after setModelData makes
     // its parts from the record.
     if (!m_record)
@@ -131,7 +117,7 @@ void TZMGCallcenterOtherListCell::drawRect(const Rect &rect)
     const float width = frame().width;
     const Rect panelFrame{54, 20, width - 64, content->frame().height - 20};
 
-    parts::placeLine(*content, m_line, frame().height);
+    placeLine(frame().height);
 
     std::shared_ptr<View> panel = content->viewWithTag(kPanelTag);
     if (!panel) {

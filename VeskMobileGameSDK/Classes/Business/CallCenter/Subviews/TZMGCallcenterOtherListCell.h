@@ -6,13 +6,12 @@
 // Main thread.
 #pragma once
 
-#include "Business/CallCenter/Models/TZMGWorkOrderModel.h"
+#include "Business/CallCenter/Subviews/TZMGWorkOrderCell.h"
 
 #include "Common/VeskText.h"
 
 #include "defaults/UserDefaultsStore.h"
 #include "ui/Button.h"
-#include "ui/TableView.h"
 
 #include <memory>
 #include <optional>
@@ -27,7 +26,7 @@ public:
                          const std::optional<host::ui::IndexPath> &indexPath) = 0;
 };
 
-class TZMGCallcenterOtherListCell : public host::ui::TableViewCell
+class TZMGCallcenterOtherListCell : public TZMGWorkOrderCell
 {
 public:
     static constexpr int kPanelTag = 10000;
@@ -50,8 +49,7 @@ public:
     static std::shared_ptr<TZMGCallcenterOtherListCell> initWithStyle(const std::string &reuseIdentifier);
     bool isKindOfClass(const std::string &className) const override;
 
-    // Keeps the record and asks for a draw; setModelDataOther keeps it only (the list screen asks itself).
-    void setModelData(const std::shared_ptr<TZMGWorkOrderModel> &record);
+    // Keeps the record without asking for a draw (the list screen asks itself); setModelData asks.
     void setModelDataOther(const std::shared_ptr<TZMGWorkOrderModel> &record) { m_record = record; }
     const std::shared_ptr<TZMGWorkOrderModel> &modelDataOther() const { return m_record; }
 
@@ -98,8 +96,6 @@ private:
     void placeAnswer(host::ui::View &panel, float questionHeight);
     void prepareDetailsButton(float questionHeight);
 
-    std::shared_ptr<TZMGWorkOrderModel> m_record;
     std::shared_ptr<TZMGWorkOrderReplysModel> m_ply;
-    std::weak_ptr<host::ui::View> m_line;
     host::UserDefaultsStore &m_accountDefaults;
 };

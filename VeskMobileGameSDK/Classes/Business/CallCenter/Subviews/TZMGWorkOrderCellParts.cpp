@@ -50,15 +50,6 @@ std::shared_ptr<Label> caption(const std::string &text, const Rect &frame, int t
     return made;
 }
 
-std::string stateImageName(int kind, const char *state)
-{
-    if (kind == 0)
-        return std::string("payment_ordercircle_") + state + ".png";
-    if (kind == 1)
-        return std::string("payment_orderlist_") + state + ".png";
-    return std::string();
-}
-
 std::shared_ptr<host::ui::Image> bundleImage(const std::string &name)
 {
     return name.empty() ? nullptr : imageNamedFromTZMGBundle(name);
@@ -74,18 +65,6 @@ std::string timeOfDay(const Json::Value &date)
     if (!date.isString())
         return std::string();
     return StringUtils::getNewDateWithString(date.asString(), 1).value_or(std::string());
-}
-
-void placeLine(View &content, std::weak_ptr<View> &line, float height)
-{
-    std::shared_ptr<View> kept = line.lock();
-    if (!kept || kept->superview() != &content) {
-        kept = Label::create(std::string());
-        kept->setBackgroundColor(lineGrey());
-        content.addSubview(kept);
-        line = kept;
-    }
-    kept->setFrame(Rect{48, 0, 1, height});
 }
 
 void placeDot(View &content, int tag, const std::string &image)

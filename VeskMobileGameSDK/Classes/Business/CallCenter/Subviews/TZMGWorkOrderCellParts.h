@@ -1,5 +1,5 @@
-// What the two work-order cells share: their colours, their labels, the picture names of a state, the
-// time of day of a creation date, and the vertical line each keeps beside its panel. Main thread.
+// The parts the two work-order cells make alike: their colours, their labels, the time of day of a
+// creation date, the dot, the time and the ribbon. Main thread.
 #pragma once
 
 #include "Common/VeskText.h"
@@ -29,9 +29,6 @@ std::shared_ptr<host::ui::Label> label(const std::string &text, const host::ui::
 // A grey 12-point caption with its tag.
 std::shared_ptr<host::ui::Label> caption(const std::string &text, const host::ui::Rect &frame, int tag);
 
-// "payment_ordercircle_<state>.png" for kind 0 (the dot), "payment_orderlist_<state>.png" for kind 1
-// (the ribbon), "" for any other kind.
-std::string stateImageName(int kind, const char *state);
 // The picture of that name from the SDK's bundle; null (no picture, the background shows) for "" or a
 // missing file.
 std::shared_ptr<host::ui::Image> bundleImage(const std::string &name);
@@ -40,10 +37,6 @@ std::shared_ptr<host::ui::Image> bundleImage(const std::string &name);
 std::string textOf(const Json::Value &value);
 // "HH:mm" of a "yyyy-MM-dd HH:mm:ss" date; "" for anything else.
 std::string timeOfDay(const Json::Value &date);
-
-// The vertical line beside the panel: one per cell, made when the content view holds none (after the
-// list emptied it) and placed at (48, 0, 1, height) on every draw. Drawing again adds no line.
-void placeLine(host::ui::View &content, std::weak_ptr<host::ui::View> &line, float height);
 
 // The dot at (43, 37, 11, 11) in front of the content view's other parts (above the line), made with
 // `image` when absent; the ribbon at (x, 7, 70, 13) holding its white 9-point text, made when absent.
