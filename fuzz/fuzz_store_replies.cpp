@@ -15,6 +15,7 @@
 #include "Common/TZMGAmount.h"
 #include "Common/TZMGScalarText.h"
 #include "Core/TZMGBaseService.h"
+#include "GatewayAnswerFuzz.h"
 
 namespace {
 
@@ -55,35 +56,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     checkAmount(TZMGAmount::fromText(body));
 
-    TZMGServiceOperation operation;
-    operation.method = "GET";
-    operation.path = "gateway/fuzz";
-    operation.response.status = status;
-    operation.response.body = body;
-
-    int calls = 0;
-    auto success = [&](const TZMGServiceOperation &, const TZMGModelResult &result) {
-        ++calls;
-        if (result.isArray) {
-            for (const auto &model : result.models)
-                checkRecord(model);
-        } else {
-            checkRecord(result.model);
-        }
-    };
-    auto failure = [&](const TZMGServiceOperation &, const std::shared_ptr<TZMGBaseModel> &model) {
-        ++calls;
-        checkRecord(model);
-    };
-    if (status == 200) {
-        TZMGBaseService::setupOnSuccessBlockFroModelClass(modelClass, std::nullopt, success, failure)(operation, body);
-    } else {
-        const std::optional<TZMGTransportError> error = operation.error();
-        if (!error)
-            std::abort();
-        TZMGBaseService::setupOnFailureBlockFroModelClass(modelClass, std::nullopt, success, failure)(operation, *error);
-    }
-    if (calls != 1)
-        std::abort();
+    fuzzsupport::answerThroughBlocks(modelClass, status, body, checkRecord);
     return 0;
 }

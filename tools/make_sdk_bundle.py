@@ -37,6 +37,26 @@ LEFT_OUT = "register_error_404.png"
 # The back arrow shows on the purple bar of the golden screens: a bright yellow.
 BACK_COLOUR = (255, 204, 0)
 USER_IMAGES = {"goods_backround_img.png": ((0, 160, 120), (20, 20))}
+# The work-order cells' pictures, each with a colour of its own: name -> ((width, height), colour). The
+# panel is a white square in a 2-pixel grey frame, so that its stretching shows. The dot of the "overdue"
+# state is left out, for a cell whose picture is missing.
+CELL_PANEL = "payment_orderlist_cellbackground.png"
+CELL_IMAGES = {
+    CELL_PANEL: ((40, 40), ((150, 150, 150), (255, 255, 255))),
+    "callcenter_list_down.png": ((70, 26), (173, 138, 185)),
+    "callcenter_list_up.png": ((70, 26), (120, 90, 140)),
+    "payment_ordercircle_error.png": ((22, 22), (230, 60, 60)),
+    "payment_ordercircle_failure.png": ((22, 22), (120, 20, 20)),
+    "payment_ordercircle_handing.png": ((22, 22), (250, 160, 0)),
+    "payment_ordercircle_success.png": ((22, 22), (40, 180, 70)),
+    "payment_ordercircle_waiting.png": ((22, 22), (0, 140, 230)),
+    "payment_orderlist_error.png": ((140, 26), (190, 40, 40)),
+    "payment_orderlist_failure.png": ((140, 26), (90, 10, 10)),
+    "payment_orderlist_handing.png": ((140, 26), (200, 120, 0)),
+    "payment_orderlist_overdue.png": ((140, 26), (100, 100, 110)),
+    "payment_orderlist_success.png": ((140, 26), (20, 140, 50)),
+    "payment_orderlist_waiting.png": ((140, 26), (0, 100, 180)),
+}
 
 
 def colour_for(index):
@@ -45,13 +65,19 @@ def colour_for(index):
 
 
 def png_bytes(width, height, rgb):
+    return png_rows(width, height, lambda x, y: rgb)
+
+
+def png_rows(width, height, colour_at):
+    """A PNG whose pixel (x, y) has the opaque colour colour_at(x, y)."""
     def chunk(kind, data):
         body = kind + data
         return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
 
-    row = b"\x00" + bytes(rgb + (255,)) * width
+    rows = b"".join(b"\x00" + b"".join(bytes(colour_at(x, y) + (255,)) for x in range(width))
+                    for y in range(height))
     header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(row * height, 9))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(rows, 9))
             + chunk(b"IEND", b""))
 
 
@@ -75,6 +101,13 @@ def main():
     write(os.path.join(bundle, "zh-Hans.lproj", "Localizable.strings"), '"back" = "返回";\n'.encode("utf-8"))
     for name, (rgb, (width, height)) in USER_IMAGES.items():
         write(os.path.join(root, "TZMGUSERResources.bundle", name), png_bytes(width, height, rgb))
+    for name, ((width, height), colour) in CELL_IMAGES.items():
+        if name == CELL_PANEL:
+            edge, inside = colour
+            frame = lambda x, y: edge if min(x, y, width - 1 - x, height - 1 - y) < 2 else inside
+            write(os.path.join(bundle, name), png_rows(width, height, frame))
+        else:
+            write(os.path.join(bundle, name), png_bytes(width, height, colour))
 
 
 if __name__ == "__main__":

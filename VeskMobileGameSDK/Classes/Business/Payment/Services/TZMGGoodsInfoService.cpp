@@ -2,6 +2,7 @@
 
 #include "Business/Payment/Models/TZMGGoodsInfoModel.h"
 
+#include <string>
 #include <utility>
 
 std::shared_ptr<TZMGGoodsInfoService> TZMGGoodsInfoService::clientInstance()
@@ -17,6 +18,13 @@ void TZMGGoodsInfoService::requestGoodsInfoWithBlock(TZMGListBlock block)
 void TZMGGoodsInfoService::requestList(TZMGBaseService &service, const char *path, TZMGModelClass modelClass,
                                        bool passError, TZMGListBlock block)
 {
+    requestModels(service, "GET", path, Json::Value(), modelClass, passError, std::move(block));
+}
+
+void TZMGGoodsInfoService::requestModels(TZMGBaseService &service, const char *method, const char *path,
+                                         const Json::Value &parameters, TZMGModelClass modelClass, bool passError,
+                                         TZMGListBlock block)
+{
     auto success = [block](const TZMGServiceOperation &, const TZMGModelResult &result) {
         if (block)
             block(result, std::nullopt);
@@ -29,5 +37,8 @@ void TZMGGoodsInfoService::requestList(TZMGBaseService &service, const char *pat
         result.model = model;
         block(result, passError ? operation.error() : std::nullopt);
     };
-    service.getPath(path, Json::Value(), modelClass, std::nullopt, std::move(success), std::move(failure));
+    if (std::string(method) == "GET")
+        service.getPath(path, parameters, modelClass, std::nullopt, std::move(success), std::move(failure));
+    else
+        service.postPath(path, parameters, modelClass, std::nullopt, std::move(success), std::move(failure));
 }

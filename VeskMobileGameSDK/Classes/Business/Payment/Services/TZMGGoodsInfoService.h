@@ -28,4 +28,8 @@ public:
     // failure hands on the transport error or none. Shared by the list services.
     static void requestList(TZMGBaseService &service, const char *path, TZMGModelClass modelClass, bool passError,
                             TZMGListBlock block);
+    // The same for a GET ("GET") or JSON POST (any other method) with parameters.
+    static void requestModels(TZMGBaseService &service, const char *method, const char *path,
+                              const Json::Value &parameters, TZMGModelClass modelClass, bool passError,
+                              TZMGListBlock block);
 };
