@@ -275,14 +275,15 @@ namespace {
 
 // Starts loading what the pass reads of a later target, so that its misses overlap with the work on the
 // targets before it instead of following it one by one. Called while the element is linked (alive); a
-// prefetch never faults, even if what it names is freed before the pass gets there.
-inline void prefetchLines(const void *address, size_t bytes)
+// prefetch never faults, even if what it names is freed before the pass gets there. Always inlined: a
+// function made only of prefetches counts as pure, and a call to it whose result is unused gets dropped.
+__attribute__((always_inline)) inline void prefetchLines(const void *address, size_t bytes)
 {
     for (size_t offset = 0; offset < bytes; offset += 64)
         __builtin_prefetch(static_cast<const char *>(address) + offset);
 }
 
-inline void prefetchTargetOf(const _hashElement *element)
+__attribute__((always_inline)) inline void prefetchTargetOf(const _hashElement *element)
 {
     // The node's fields that actions change sit in its first two lines; an action's fields in its first two.
     prefetchLines(element->target, 128);
