@@ -492,17 +492,12 @@ void CCSprite::updateTransform()
         } else {
             m_bShouldBeHidden = false;
             // A plain sprite keeps the node's own transform: no virtual call. A subclass may compute another.
-            const bool plain = typeid(*this) == typeid(CCSprite);
-            if (!parentSprite) {
-                if (plain)
-                    m_transformToBatch = refreshedTransform();
-                else
-                    m_transformToBatch = nodeToParentTransform();
-            } else {
-                m_transformToBatch = CCAffineTransformConcat(plain ? refreshedTransform() : nodeToParentTransform(),
-                                                             parentSprite->m_transformToBatch);
-            }
-            placeVertices(m_transformToBatch);
+            // The vertices come from a local copy, not from the members just written.
+            CCAffineTransform t = typeid(*this) == typeid(CCSprite) ? refreshedTransform() : nodeToParentTransform();
+            if (parentSprite)
+                t = CCAffineTransformConcat(t, parentSprite->m_transformToBatch);
+            m_transformToBatch = t;
+            placeVertices(t);
         }
 
         if (m_pobTextureAtlas)
