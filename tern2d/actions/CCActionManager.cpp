@@ -271,9 +271,44 @@ void CCActionManager::resumeTargets(CCSet *targetsToResume)
         resumeTarget(*it);
 }
 
+namespace {
+
+// Starts loading what the pass reads of a later target, so that its misses overlap with the work on the
+// targets before it instead of following it one by one. Called while the element is linked (alive); a
+// prefetch never faults, even if what it names is freed before the pass gets there. Always inlined: a
+// function made only of prefetches counts as pure, and a call to it whose result is unused gets dropped.
+__attribute__((always_inline)) inline void prefetchLines(const void *address, size_t bytes)
+{
+    for (size_t offset = 0; offset < bytes; offset += 64)
+        __builtin_prefetch(static_cast<const char *>(address) + offset);
+}
+
+__attribute__((always_inline)) inline void prefetchTargetOf(const _hashElement *element)
+{
+    // The node's fields that actions change sit in its first two lines; an action's fields in its first two.
+    prefetchLines(element->target, 128);
+    const unsigned int count = element->actions.count < kInlineActions ? element->actions.count : kInlineActions;
+    for (unsigned int i = 0; i < count; ++i)
+        prefetchLines(element->actions.items[i], 128);
+}
+
+} // namespace
+
 void CCActionManager::update(float dt)
 {
+    // Two targets ahead the element itself is fetched, one ahead what it leads to.
+    if (m_pTargets) {
+        prefetchLines(m_pTargets, sizeof(_hashElement));
+        if (m_pTargets->hh.next)
+            prefetchLines(m_pTargets->hh.next, sizeof(_hashElement));
+        prefetchTargetOf(m_pTargets);
+    }
     for (_hashElement *element = m_pTargets; element;) {
+        if (auto *following = static_cast<_hashElement *>(element->hh.next)) {
+            prefetchTargetOf(following);
+            if (following->hh.next)
+                prefetchLines(following->hh.next, sizeof(_hashElement));
+        }
         m_pCurrentTarget = element;
         m_bCurrentTargetSalvaged = false;
 

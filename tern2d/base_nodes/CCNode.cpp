@@ -1062,10 +1062,11 @@ void CCNode::updateTransform()
 
 CCAffineTransform CCNode::nodeToParentTransform()
 {
-    if (!m_bTransformDirty) {
-        return m_sTransform;
-    }
+    return refreshedTransform();
+}
 
+void CCNode::refreshTransform()
+{
     float x = m_obPosition.x;
     float y = m_obPosition.y;
     const float ax = m_obAnchorPointInPoints.x;
@@ -1110,7 +1111,6 @@ CCAffineTransform CCNode::nodeToParentTransform()
     }
 
     m_bTransformDirty = false;
-    return m_sTransform;
 }
 
 CCAffineTransform CCNode::parentToNodeTransform()

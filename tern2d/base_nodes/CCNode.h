@@ -253,6 +253,44 @@ public:
     CCPoint convertTouchToNodeSpaceAR(CCTouch *touch);
 
 protected:
+    // m_sTransform brought up to date, as nodeToParentTransform computes it, without a virtual call or a
+    // copy: for callers that know the node's class keeps that computation. An upright node (no rotation,
+    // skew or additional transform) is settled inline with the same arithmetic the general path uses.
+    const CCAffineTransform &refreshedTransform()
+    {
+        if (m_bTransformDirty) {
+            if (m_fRotationX == 0.0f && m_fRotationY == 0.0f && m_fSkewX == 0.0f && m_fSkewY == 0.0f &&
+                !m_bAdditionalTransformDirty)
+                refreshUprightTransform();
+            else
+                refreshTransform();
+        }
+        return m_sTransform;
+    }
+    // The general computation of m_sTransform; clears m_bTransformDirty.
+    void refreshTransform();
+    // The general computation with no rotation, skew or additional transform, operation for operation (a
+    // cosine of 1 and a sine of 0 included), so that both give the same bits.
+    void refreshUprightTransform()
+    {
+        const float ax = m_obAnchorPointInPoints.x;
+        const float ay = m_obAnchorPointInPoints.y;
+        float x = m_obPosition.x;
+        float y = m_obPosition.y;
+        if (m_bIgnoreAnchorPointForPosition) {
+            x += ax;
+            y += ay;
+        }
+        const float cosine = 1.0f, sine = 0.0f;
+        if (ax != 0.0f || ay != 0.0f) {
+            x += -cosine * ax * m_fScaleX + sine * ay * m_fScaleY;
+            y += -sine * ax * m_fScaleX - cosine * ay * m_fScaleY;
+        }
+        m_sTransform = CCAffineTransformMake(cosine * m_fScaleX, sine * m_fScaleX, -sine * m_fScaleY,
+                                             cosine * m_fScaleY, x, y);
+        m_bTransformDirty = false;
+    }
+
     // The flags first, beside the transform's inputs: a per-frame setter then writes one cache line.
     bool m_bRunning;
     bool m_bTransformDirty;

@@ -15,9 +15,10 @@ struct CCAffineTransform
 extern const CCAffineTransform CCAffineTransformIdentity;
 
 CCAffineTransform __CCAffineTransformMake(float a, float b, float c, float d, float tx, float ty);
+// Inline: node transforms are built with this once per moved node per frame.
 inline CCAffineTransform CCAffineTransformMake(float a, float b, float c, float d, float tx, float ty)
 {
-    return __CCAffineTransformMake(a, b, c, d, tx, ty);
+    return CCAffineTransform{a, b, c, d, tx, ty};
 }
 CCAffineTransform CCAffineTransformMakeIdentity();
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <typeinfo>
 
 #include "CCDirector.h"
 #include "cocoa/CCArray.h"
@@ -301,6 +302,19 @@ void CCSprite::updateStandAloneVertices()
     m_sQuad.tr.vertices = vertex3(x2, y2, 0);
 }
 
+inline void CCSprite::placeVertices(const CCAffineTransform &t)
+{
+    const float x1 = m_obOffsetPosition.x;
+    const float y1 = m_obOffsetPosition.y;
+    const float x2 = x1 + m_obRect.size.width;
+    const float y2 = y1 + m_obRect.size.height;
+    const float z = m_fVertexZ;
+    m_sQuad.bl.vertices = vertex3(t.a * x1 + t.c * y1 + t.tx, t.b * x1 + t.d * y1 + t.ty, z);
+    m_sQuad.br.vertices = vertex3(t.a * x2 + t.c * y1 + t.tx, t.b * x2 + t.d * y1 + t.ty, z);
+    m_sQuad.tl.vertices = vertex3(t.a * x1 + t.c * y2 + t.tx, t.b * x1 + t.d * y2 + t.ty, z);
+    m_sQuad.tr.vertices = vertex3(t.a * x2 + t.c * y2 + t.tx, t.b * x2 + t.d * y2 + t.ty, z);
+}
+
 void CCSprite::setTextureCoords(const CCRect &rect)
 {
     const CCRect r = rectInPixels(rect);
@@ -465,9 +479,10 @@ void CCSprite::setReorderChildDirtyRecursively()
 
 void CCSprite::updateTransform()
 {
-    if (isDirty()) {
+    // The fields, not the virtual accessors: this runs for every sprite of a batch in every frame.
+    if (m_bDirty) {
         // The parent is either the batch node (or none) or a sprite inside the same batch. The common case
-        // is settled by a comparison: this runs for every dirty sprite of a batch in every frame.
+        // is settled by a comparison.
         CCSprite *parentSprite = nullptr;
         if (m_pParent && m_pParent != m_pobBatchNode)
             parentSprite = dynamic_cast<CCSprite *>(m_pParent);
@@ -476,28 +491,20 @@ void CCSprite::updateTransform()
             m_bShouldBeHidden = true;
         } else {
             m_bShouldBeHidden = false;
-            if (!parentSprite)
-                m_transformToBatch = nodeToParentTransform();
-            else
-                m_transformToBatch = CCAffineTransformConcat(nodeToParentTransform(), parentSprite->m_transformToBatch);
-
-            const CCAffineTransform &t = m_transformToBatch;
-            const float x1 = m_obOffsetPosition.x;
-            const float y1 = m_obOffsetPosition.y;
-            const float x2 = x1 + m_obRect.size.width;
-            const float y2 = y1 + m_obRect.size.height;
-            const float z = m_fVertexZ;
-            m_sQuad.bl.vertices = vertex3(t.a * x1 + t.c * y1 + t.tx, t.b * x1 + t.d * y1 + t.ty, z);
-            m_sQuad.br.vertices = vertex3(t.a * x2 + t.c * y1 + t.tx, t.b * x2 + t.d * y1 + t.ty, z);
-            m_sQuad.tl.vertices = vertex3(t.a * x1 + t.c * y2 + t.tx, t.b * x1 + t.d * y2 + t.ty, z);
-            m_sQuad.tr.vertices = vertex3(t.a * x2 + t.c * y2 + t.tx, t.b * x2 + t.d * y2 + t.ty, z);
+            // A plain sprite keeps the node's own transform: no virtual call. A subclass may compute another.
+            // The vertices come from a local copy, not from the members just written.
+            CCAffineTransform t = typeid(*this) == typeid(CCSprite) ? refreshedTransform() : nodeToParentTransform();
+            if (parentSprite)
+                t = CCAffineTransformConcat(t, parentSprite->m_transformToBatch);
+            m_transformToBatch = t;
+            placeVertices(t);
         }
 
         if (m_pobTextureAtlas)
             m_pobTextureAtlas->updateQuad(&m_sQuad, m_uAtlasIndex);
 
         m_bRecursiveDirty = false;
-        setDirty(false);
+        m_bDirty = false;
     }
     // Most batched sprites have no children: no call for them.
     if (m_pChildren && m_pChildren->count() > 0)

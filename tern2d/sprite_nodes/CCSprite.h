@@ -157,6 +157,8 @@ protected:
     void markDirtyAfterGeometryChange();
     // Stand-alone vertex positions from the offset and rectangle, z 0.
     void updateStandAloneVertices();
+    // The quad's vertex positions from the offset and rectangle under `t`, at the node's vertex z.
+    void placeVertices(const CCAffineTransform &t);
 
     // What a batched sprite's quad update reads and writes comes first and together, the quad last.
     CCTextureAtlas *m_pobTextureAtlas; // the batch node's atlas while batched; not retained

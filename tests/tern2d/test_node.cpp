@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -551,6 +552,53 @@ TEST_F(NodeTest, AnchorPointPlacesTheNodeUnlessIgnored)
     t = node->nodeToParentTransform();
     EXPECT_FLOAT_EQ(t.tx, 10.0f);
     EXPECT_FLOAT_EQ(t.ty, 20.0f);
+}
+
+// An upright node's transform is settled by a shortcut; it must give the general computation's bits, signed
+// zeros included (a flipped node at the origin has them).
+TEST_F(NodeTest, UprightTransformsMatchTheGeneralComputationBitForBit)
+{
+    struct Probe : CCNode
+    {
+        CCAffineTransform general()
+        {
+            m_bTransformDirty = true;
+            refreshTransform();
+            return m_sTransform;
+        }
+    };
+    struct Case {
+        const char *what;
+        CCPoint position, anchor;
+        CCSize size;
+        float scaleX, scaleY;
+        bool ignoreAnchor;
+    };
+    const Case cases[] = {
+        {"plain", CCPoint(10, 20), CCPoint(0, 0), CCSize(0, 0), 1, 1, false},
+        {"centred anchor", CCPoint(10.5f, -3), CCPoint(0.5f, 0.5f), CCSize(16, 9), 1, 1, false},
+        {"scaled", CCPoint(7, 7), CCPoint(0.25f, 1), CCSize(30, 12), 2.5f, 0.3f, false},
+        {"flipped at the origin", CCPoint(-0.0f, 0), CCPoint(0, 0.5f), CCSize(8, 8), -1, -1, false},
+        {"zero scale", CCPoint(1, 2), CCPoint(0.5f, 0.5f), CCSize(4, 4), 0, 0, false},
+        {"anchor ignored", CCPoint(3, 4), CCPoint(0.5f, 0.5f), CCSize(10, 6), -2, 1, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Probe *node = new Probe();
+        node->init();
+        node->setContentSize(c.size);
+        node->setAnchorPoint(c.anchor);
+        node->setPosition(c.position);
+        node->setScaleX(c.scaleX);
+        node->setScaleY(c.scaleY);
+        node->ignoreAnchorPointForPosition(c.ignoreAnchor);
+        const CCAffineTransform upright = node->nodeToParentTransform();
+        const CCAffineTransform general = node->general();
+        EXPECT_EQ(std::memcmp(&upright, &general, sizeof upright), 0)
+            << upright.a << " " << upright.b << " " << upright.c << " " << upright.d << " " << upright.tx << " "
+            << upright.ty;
+        node->release();
+    }
 }
 
 TEST_F(NodeTest, TransformsMapNodePointsIntoTheParent)

@@ -506,6 +506,40 @@ TEST_F(SpriteBatchNodeTest, ChangesAfterAVisitReachTheAtlas)
     }
 }
 
+// A sprite class with a transform of its own keeps it inside a batch; plain sprites beside it keep theirs.
+TEST_F(SpriteBatchNodeTest, ASpriteClassWithItsOwnTransformKeepsItInTheBatch)
+{
+    struct RaisedSprite : CCSprite
+    {
+        CCAffineTransform nodeToParentTransform() override
+        {
+            CCAffineTransform t = CCSprite::nodeToParentTransform();
+            t.ty += 100;
+            return t;
+        }
+    };
+    CCSpriteBatchNode *batch = CCSpriteBatchNode::createWithTexture(texture.get());
+    RaisedSprite *raised = new RaisedSprite();
+    raised->initWithTexture(texture.get(), CCRect(0, 0, 2, 2));
+    raised->autorelease();
+    CCSprite *plain = sprite('P');
+    for (CCSprite *s : {static_cast<CCSprite *>(raised), plain}) {
+        s->setPosition(CCPoint(10, 10));
+        batch->addChild(s);
+    }
+    batch->visit();
+    const ccV3F_C4B_T2F_Quad *quads = batch->getTextureAtlas()->getQuads();
+    EXPECT_FLOAT_EQ(quads[raised->getAtlasIndex()].bl.vertices.y, 109);
+    EXPECT_FLOAT_EQ(quads[plain->getAtlasIndex()].bl.vertices.y, 9);
+
+    // And after a move, through the per-frame path.
+    raised->setPosition(CCPoint(20, 20));
+    plain->setPosition(CCPoint(20, 20));
+    batch->visit();
+    EXPECT_FLOAT_EQ(quads[raised->getAtlasIndex()].tr.vertices.y, 121);
+    EXPECT_FLOAT_EQ(quads[plain->getAtlasIndex()].tr.vertices.y, 21);
+}
+
 // The same sprites of one sheet, drawn by a batch node and drawn stand-alone, give the same picture.
 TEST_F(SpriteBatchNodeTest, ABatchDrawsWhatStandAloneSpritesDraw)
 {
