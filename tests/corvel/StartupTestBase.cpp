@@ -14,6 +14,7 @@
 #include "ui/Screen.h"
 #include "ui/Window.h"
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -91,9 +92,18 @@ void StartupTestBase::SetUp()
 
 void StartupTestBase::TearDown()
 {
-    while (clock.waiterCount() > 0)
-        clock.advance(1.0);
+    // Background work may still be about to wait for the clock (a tip's second): the clock moves on
+    // until the workers are idle.
+    std::atomic<bool> idle{false};
+    std::thread ticker([&] {
+        while (!idle) {
+            clock.advance(1.0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
     host::GlobalQueue::shared().waitUntilIdle();
+    idle = true;
+    ticker.join();
     host::MainQueue::shared().drain();
     if (host::ui::ViewController *root = host::ui::Window::main().rootViewController()) {
         if (root->presentedViewController())
