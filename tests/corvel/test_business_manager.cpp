@@ -4,6 +4,7 @@
 // payments.
 #include "StartupTestBase.h"
 
+#include "CCDirector.h"
 #include "UI/CVViewController.h"
 #include "UI/Login_Frame.h"
 #include "User/CVUserSession.h"
@@ -16,6 +17,7 @@
 #include "operation/PayInfo.h"
 #include "operation/Platform_Manager.h"
 #include "platform/CorvelPlatform.h"
+#include "touch_dispatcher/CCTouchDispatcher.h"
 #include "ui/ProgressIndicator.h"
 #include "ui/WebView.h"
 #include "ui/Window.h"
@@ -237,10 +239,13 @@ TEST_F(BusinessTest, TheLoginReplyFillsAndKeepsTheSession)
     EXPECT_FALSE(rootTakesTouches());
     EXPECT_TRUE(logMentions("DownLoadManager::checkUpdate"));
 
-    // A login while running does not check for updates again; a reply without areas empties them.
-    clearWindow();
+    // A login while running does not check for updates again but lets the engine take touches again; a
+    // reply without areas empties them.
+    tern2d::CCTouchDispatcher *touches = tern2d::CCDirector::sharedDirector()->getTouchDispatcher();
+    touches->setDispatchEvents(false);
     const size_t checks = logLines().size();
     business()->DealLoginInfo(parse("{\"userId\":\"u43\"}"));
+    EXPECT_TRUE(touches->isDispatchEvents());
     EXPECT_EQ(session->userId(), "u43");
     EXPECT_EQ(business()->gameAreas(), "");
     for (size_t i = checks; i < logLines().size(); ++i)

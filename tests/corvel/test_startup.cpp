@@ -437,3 +437,73 @@ TEST_F(StartupTest, AResourceFolderThatCannotBeMadeShowsTheCloseAlert)
     EXPECT_EQ(frontAlert()->message(), "res创建失败");
     EXPECT_EQ(frontAlert()->tag(), Platform_Manager::kCloseAlertTag);
 }
+
+TEST_F(StartupTest, UpdateAlertAnswersEndTheProcessOrGoOnByTag)
+{
+    configureStartup();
+    installStartScreen();
+    const struct
+    {
+        int tag;
+        int index;
+        bool exits;
+        const char *logged; // the update operation asked for
+    } cases[] = {
+        {Platform_Manager::kAppForceUpdateTipViewTag, 0, true, nullptr},
+        {Platform_Manager::kAppForceUpdateTipViewTag, 1, true, "DownLoadManager::updateAPP"},
+        {Platform_Manager::kAppNonForceUpdateTipViewTag, 1, true, "DownLoadManager::updateAPP"},
+        {Platform_Manager::kAppNonForceUpdateTipViewTag, 0, false, "DownLoadManager::checkGameUpdate"},
+    };
+    for (const auto &each : cases) {
+        SCOPED_TRACE(std::to_string(each.tag) + "/" + std::to_string(each.index));
+        exits.clear();
+        const size_t before = logLines().size();
+        std::shared_ptr<host::ui::AlertView> alert =
+            host::ui::AlertView::create(std::nullopt, std::string("发现新版本，是否更新？"), std::string("稍后更新"),
+                                        {"立即更新"});
+        alert->setTag(each.tag);
+        manager()->alertViewClickedButtonAtIndex(*alert, each.index);
+        EXPECT_EQ(exits, each.exits ? std::vector<int>{0} : std::vector<int>{});
+        bool asked = false;
+        for (size_t i = before; i < logLines().size(); ++i)
+            asked = asked || (each.logged && logLines()[i].find(each.logged) != std::string::npos);
+        EXPECT_EQ(asked, each.logged != nullptr);
+    }
+    // An answer that neither ends nor re-asks runs the initialisation when it has not run yet: "稍后更新"
+    // on the optional update did, and so does the plain tip's button.
+    EXPECT_TRUE(manager()->isInit());
+    manager()->reset();
+    manager()->setRootwindow(&Window::main());
+    manager()->alertTip("提示");
+    ASSERT_NE(frontAlert(), nullptr);
+    EXPECT_EQ(frontAlert()->tag(), 0);
+    frontAlert()->dismissWithClickedButtonIndex(0);
+    EXPECT_TRUE(manager()->isInit());
+    EXPECT_TRUE(exits.empty());
+}
+
+TEST_F(StartupTest, TheUnpackOnlyPollEndsWhenTheWorkerIsDone)
+{
+    configureStartup("<key>Text_Set</key><array><string>准备资源</string><string>请稍候</string></array>");
+    std::shared_ptr<Login_Frame> screen = installStartScreen();
+    manager()->ThreadStart();
+    EXPECT_FALSE(screen->updateView()->isHidden());
+    EXPECT_EQ(screen->updateText1()->text(), "准备资源");
+    EXPECT_TRUE(manager()->isInThread());
+    clock.advance(0.5);
+    pump();
+    EXPECT_FALSE(screen->updateView()->isHidden());
+    manager()->SetIsInThread(false);
+    clock.advance(0.1);
+    pump();
+    EXPECT_TRUE(screen->updateView()->isHidden());
+
+    // The download variant shows its panel and asks the download manager every 0.1 s and for a tip at
+    // once.
+    manager()->NetThreadStart();
+    EXPECT_FALSE(screen->updateView()->isHidden());
+    EXPECT_TRUE(logMentions("DownLoadManager::Getromdomstr"));
+    clock.advance(0.1);
+    pump();
+    EXPECT_TRUE(logMentions("DownLoadManager::UpdteFinish"));
+}
