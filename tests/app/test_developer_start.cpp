@@ -98,9 +98,7 @@ protected:
         _CorvelDelegate = nullptr;
         host::NetworkState::clearOverride();
         host::Clock::setCurrent(nullptr);
-        host::DeviceProfile::reset();
-        host::AppPaths::set("", "");
-        tern2d::CCInfoPlist::reload();
+        launchtest::resetLaunch();
         HeadlessGLTest::TearDown();
     }
 
@@ -112,16 +110,7 @@ protected:
                                           "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
                                           "<key>Platform_Type</key><string>StartDelegate</string>"
                                           "</dict></plist>\n"));
-        const Options options = launchtest::headlessRun(bundle);
-        host::AppPaths::set(options.bundleDir, options.homeDir);
-        tern2d::CCInfoPlist::reload();
-        host::DeviceProfile profile = host::DeviceProfile::phone();
-        profile.pixelWidth = surface().width();
-        profile.pixelHeight = surface().height();
-        profile.systemVersion = systemVersion;
-        ASSERT_TRUE(host::DeviceProfile::set(profile));
-        host::ui::Window::main().setFrame(
-            host::ui::Rect{0, 0, surface().width() / profile.scale, surface().height() / profile.scale});
+        launchtest::prepareLaunch(bundle, surface().width(), surface().height(), systemVersion);
         layer = std::make_unique<StartupLayer>();
         session = std::make_unique<GameSession>(surface(), *layer);
         session->launch();

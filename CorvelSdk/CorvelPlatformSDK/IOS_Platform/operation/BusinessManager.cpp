@@ -168,7 +168,7 @@ void BusinessManager::refreshDocRes()
     std::error_code error;
     // A link named "res" is removed itself; nothing it points at is touched, and links inside the
     // folder are removed without being followed.
-    if (fs::exists(fs::symlink_status(res, error)) || fs::is_symlink(fs::symlink_status(res, error))) {
+    if (fs::exists(fs::symlink_status(res, error))) {
         fs::remove_all(res, error);
         if (error)
             initError(kResCreateError);
