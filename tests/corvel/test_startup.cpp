@@ -256,6 +256,10 @@ TEST_F(StartupTest, ProgressFromAWorkerWaitsForTheMainThread)
     manager()->UpdateZipNum(60);
     EXPECT_EQ(screen->updateLabel()->text(), "60％");
 
+    std::thread screenWorker([&] { screen->SetNumber(88); });
+    ASSERT_TRUE(runUntil([&] { return screen->updateLabel()->text() == "88％"; }));
+    screenWorker.join();
+
     manager()->StartZipUpdate();
     pump();
     EXPECT_EQ(screen->updateLabel()->text(), "0％");
