@@ -1,6 +1,10 @@
 #include "LaunchTestSupport.h"
 
+#include "device/DeviceProfile.h"
+#include "fs/AppPaths.h"
+#include "platform/linux/CCInfoPlist.h"
 #include "support/ImageCompare.h"
+#include "ui/Window.h"
 #include "tern2d_support/CCLuaEngine.h"
 
 #include <filesystem>
@@ -32,6 +36,27 @@ Options headlessRun(const std::string &bundleDir, int frames)
     options.width = 32;
     options.height = 48;
     return options;
+}
+
+Options prepareLaunch(const std::string &bundleDir, int width, int height, const std::string &systemVersion)
+{
+    const Options options = headlessRun(bundleDir);
+    host::AppPaths::set(options.bundleDir, options.homeDir);
+    tern2d::CCInfoPlist::reload();
+    host::DeviceProfile profile = host::DeviceProfile::phone();
+    profile.pixelWidth = width;
+    profile.pixelHeight = height;
+    profile.systemVersion = systemVersion;
+    EXPECT_TRUE(host::DeviceProfile::set(profile));
+    host::ui::Window::main().setFrame(host::ui::Rect{0, 0, width / profile.scale, height / profile.scale});
+    return options;
+}
+
+void resetLaunch()
+{
+    host::DeviceProfile::reset();
+    host::AppPaths::set("", "");
+    tern2d::CCInfoPlist::reload();
 }
 
 std::string fixtureBundle(const std::string &name)

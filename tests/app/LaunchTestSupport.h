@@ -18,6 +18,13 @@ std::string fixtureBundle(const std::string &name);
 std::string copyOfFixtureBundle(const std::string &name, const std::string &copyName);
 bool writeFile(const std::string &path, const std::string &bytes);
 
+// What the runner sets before a launch, for a test that launches on its own surface: the app's paths
+// (the bundle at `bundleDir`, a fresh home), Info.plist read again, a phone of width x height pixels
+// running `systemVersion`, and the window spanning it. Answers the run's options.
+Options prepareLaunch(const std::string &bundleDir, int width, int height, const std::string &systemVersion);
+// Puts the device profile, the app's paths and Info.plist back.
+void resetLaunch();
+
 // The global `name` of the running engine's Lua state through tostring; "<none>" when nil.
 std::string luaGlobal(const char *name);
 // The global `name` as a native object of the given type, or null.

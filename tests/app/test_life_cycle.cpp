@@ -85,25 +85,15 @@ protected:
         for (int id : observers)
             host::NotificationCenter::defaultCenter().removeObserver(id);
         host::Clock::setCurrent(nullptr);
-        host::DeviceProfile::reset();
-        host::AppPaths::set("", "");
-        tern2d::CCInfoPlist::reload();
+        launchtest::resetLaunch();
         HeadlessGLTest::TearDown();
     }
 
     // Launches the fixture bundle as the runner would, on a device of the given system version.
     void launch(const std::string &bundle, const std::string &systemVersion = "7.0")
     {
-        const Options options = launchtest::headlessRun(launchtest::fixtureBundle(bundle));
-        host::AppPaths::set(options.bundleDir, options.homeDir);
-        tern2d::CCInfoPlist::reload();
-        host::DeviceProfile profile = host::DeviceProfile::phone();
-        profile.pixelWidth = surface().width();
-        profile.pixelHeight = surface().height();
-        profile.systemVersion = systemVersion;
-        ASSERT_TRUE(host::DeviceProfile::set(profile));
-        const float scale = profile.scale;
-        host::ui::Window::main().setFrame(host::ui::Rect{0, 0, surface().width() / scale, surface().height() / scale});
+        launchtest::prepareLaunch(launchtest::fixtureBundle(bundle), surface().width(), surface().height(),
+                                  systemVersion);
         launchedAt = clock.nowSeconds();
         layer = std::make_unique<RecordingLayer>();
         session = std::make_unique<GameSession>(surface(), *layer);
