@@ -53,6 +53,7 @@ protected:
         owner = std::make_shared<RecordingWebOwner>();
         webView->setDelegate(owner);
         root->view()->addSubview(webView);
+        host::ui::Window::main().layoutIfNeeded();
     }
 
     void TearDown() override
