@@ -2,6 +2,8 @@
 
 #include "CustomUI/TZBarButtonItem.h"
 
+#include "ui/NavigationController.h"
+
 namespace vesk {
 
 void addWebErrorView(host::ui::ViewController &screen, const std::weak_ptr<ErrorViewRefreshDelegate> &delegate)
@@ -24,6 +26,15 @@ void removeWebErrorView(host::ui::ViewController &screen)
             return;
         }
     }
+}
+
+bool dismissScreen(host::ui::ViewController &screen)
+{
+    if (screen.presentedViewController() || screen.presentingViewController())
+        return screen.dismissViewController(true, [] {});
+    if (host::ui::NavigationController *navigation = screen.navigationController())
+        return navigation->dismissViewController(true, [] {});
+    return false;
 }
 
 std::shared_ptr<host::ui::BarButtonItem> webScreenBarItem(const std::string &title,

@@ -85,5 +85,5 @@ void gotoWebViewController::leftTapped()
 
 void gotoWebViewController::rightTapped()
 {
-    dismissViewController(true, [] {});
+    vesk::dismissScreen(*this);
 }
