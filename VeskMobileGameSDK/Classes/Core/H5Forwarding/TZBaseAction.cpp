@@ -1,7 +1,8 @@
 #include "Core/H5Forwarding/TZBaseAction.h"
 
+#include "Common/StringUtils.h"
+
 #include "ui/ClassRegistry.h"
-#include <cstdint>
 #include "ui/View.h"
 #include "ui/ViewController.h"
 
@@ -18,45 +19,6 @@ int hexValue(char c)
     if (c >= 'A' && c <= 'F')
         return c - 'A' + 10;
     return -1;
-}
-
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool isValidUtf8(const std::string &text)
-{
-    size_t i = 0;
-    while (i < text.size()) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        size_t length = 0;
-        uint32_t code = 0;
-        if (c < 0x80) {
-            ++i;
-            continue;
-        } else if (c >= 0xC2 && c <= 0xDF) {
-            length = 2;
-            code = c & 0x1F;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            length = 3;
-            code = c & 0x0F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            length = 4;
-            code = c & 0x07;
-        } else {
-            return false;
-        }
-        if (i + length > text.size())
-            return false;
-        for (size_t k = 1; k < length; ++k) {
-            const unsigned char next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80)
-                return false;
-            code = (code << 6) | (next & 0x3F);
-        }
-        if ((length == 3 && (code < 0x800 || (code >= 0xD800 && code <= 0xDFFF))) ||
-            (length == 4 && (code < 0x10000 || code > 0x10FFFF)))
-            return false;
-        i += length;
-    }
-    return true;
 }
 
 } // namespace
@@ -102,7 +64,7 @@ vesk::Text TZBaseAction::URLEncodedString_ch(const vesk::Text &text)
             decoded += in[i];
         }
     }
-    if (!isValidUtf8(decoded))
+    if (!StringUtils::isUtf8(decoded))
         return std::nullopt;
     return decoded;
 }
