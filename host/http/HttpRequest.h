@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -66,6 +67,9 @@ struct HttpRequest
 std::string percentEscape(const std::string &text, const char *keep);
 // The form encoding of one text: letters, digits and "-._" stay, every other byte becomes %XX.
 std::string formEscape(const std::string &text);
+// The way back from a form-encoded text: "+" becomes a space, each %XX its byte. Nothing for a "%" that
+// starts no escape. The bytes are not checked further (callers that need UTF-8 check it).
+std::optional<std::string> formUnescape(const std::string &text);
 
 enum class HttpError
 {

@@ -307,9 +307,15 @@ TEST_F(PhoneRegistrationTest, RegistrationLogsInAndHandsTheRecordOverThreeSecond
     gateway.enqueue("POST", TZMGAccountService::kLoginPath,
                     GatewayReply::json(200, "{\"uid\":\"u-77\",\"token\":\"tk-77\"}"));
     fill(kNumber, kCode, kPassword);
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
     tapRegister();
-    ASSERT_TRUE(drainUntil([&] { return closeModal > 0; }));
+    const bool closed = drainUntil([&] { return closeModal > 0; });
+    const std::string log = testing::internal::GetCapturedStderr() + testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(closed);
     EXPECT_TRUE(closedBeforeRecord);
+    for (const std::string &secret : {std::string(kPassword), TZMGDesUtil::DESEncrypt(kPassword), std::string("tk-77")})
+        EXPECT_EQ(log.find(secret), std::string::npos) << secret << " in the log:\n" << log;
 
     const Json::Value registration = bodyOf(TZMGRegisterService::kCellphoneRegisterPath);
     EXPECT_EQ(registration["account"].asString(), kNumber);

@@ -9,6 +9,7 @@
 #include "Core/H5Forwarding/TZNavigatorMap.h"
 #include "Core/H5Forwarding/TZNavigatorURL.h"
 
+#include "ui/Button.h"
 #include "ui/ProgressIndicator.h"
 
 namespace {
@@ -234,6 +235,22 @@ TEST_F(UrlActionTest, BackGoesToTheRootOrOneLevel)
         step(1.0);
         EXPECT_EQ(navigation->topViewController(), toTop ? root.get() : middle.get()) << toTop;
     }
+}
+
+TEST_F(UrlActionTest, LoginItemClosesThePresentedStack)
+{
+    auto first = host::ui::ViewController::create();
+    auto presented = host::ui::NavigationController::create(first);
+    root->presentViewController(presented, false);
+    auto screen = gotoWebViewController::create();
+    presented->pushViewController(screen, false);
+    screen->view();
+    auto login = std::dynamic_pointer_cast<host::ui::Button>(screen->navigationItem().rightBarButtonItem()->customView());
+    ASSERT_TRUE(login);
+    EXPECT_EQ(login->title(), "登录");
+    login->tap();
+    step(1.0);
+    EXPECT_FALSE(root->presentedViewController());
 }
 
 TEST_F(UrlActionTest, VersionTextIsComparedAsText)

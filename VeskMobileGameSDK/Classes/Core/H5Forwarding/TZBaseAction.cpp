@@ -2,6 +2,7 @@
 
 #include "Common/StringUtils.h"
 
+#include "http/HttpRequest.h"
 #include "ui/ClassRegistry.h"
 #include "ui/View.h"
 #include "ui/ViewController.h"
@@ -9,17 +10,6 @@
 namespace {
 
 using Registry = host::ui::ClassRegistry<TZBaseAction>;
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 } // namespace
 
@@ -45,26 +35,8 @@ vesk::Text TZBaseAction::URLEncodedString_ch(const vesk::Text &text)
 {
     if (!text)
         return std::nullopt;
-    std::string decoded;
-    decoded.reserve(text->size());
-    const std::string &in = *text;
-    for (size_t i = 0; i < in.size(); ++i) {
-        if (in[i] == '+') {
-            decoded += ' ';
-        } else if (in[i] == '%') {
-            if (i + 2 >= in.size())
-                return std::nullopt;
-            const int high = hexValue(in[i + 1]);
-            const int low = hexValue(in[i + 2]);
-            if (high < 0 || low < 0)
-                return std::nullopt;
-            decoded += static_cast<char>(high * 16 + low);
-            i += 2;
-        } else {
-            decoded += in[i];
-        }
-    }
-    if (!StringUtils::isUtf8(decoded))
+    std::optional<std::string> decoded = host::formUnescape(*text);
+    if (!decoded || !StringUtils::isUtf8(*decoded))
         return std::nullopt;
     return decoded;
 }
