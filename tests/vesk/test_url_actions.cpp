@@ -16,6 +16,7 @@ namespace {
 
 using host::ui::ProgressIndicator;
 using host::ui::UrlOpener;
+using testsupport::GatewayReply;
 
 TEST(NavigatorMap, MatchesSchemeHostAndPathAsWritten)
 {
@@ -162,6 +163,18 @@ TEST_F(UrlActionTest, RegisterSuccessHidesEveryIndicatorOfTheWebView)
     ToastUtils::showLoadingAnimationForView(webView.get());
     ASSERT_EQ(ProgressIndicator::allIndicators(*webView).size(), 2u);
     EXPECT_FALSE(webView->loadRequest("ios://registerSuccess?x"));
+    step(1.0);
+    EXPECT_EQ(ProgressIndicator::allIndicators(*webView).size(), 0u);
+}
+
+TEST_F(UrlActionTest, RedirectsAreOfferedToTheTableToo)
+{
+    gateway.addRoute("GET", "/done", testsupport::SignCheck::None);
+    gateway.enqueue("GET", "/done", GatewayReply::redirect("ios://registerSuccess?from=redirect"));
+    ToastUtils::showLoadingAnimationForView(webView.get());
+    EXPECT_TRUE(webView->loadRequest(gateway.baseUrl() + "/done"));
+    ASSERT_TRUE(drainUntil([&] { return owner->failed == 1; }));
+    EXPECT_EQ(owner->asked, (std::vector<std::string>{gateway.baseUrl() + "/done", "ios://registerSuccess?from=redirect"}));
     step(1.0);
     EXPECT_EQ(ProgressIndicator::allIndicators(*webView).size(), 0u);
 }
