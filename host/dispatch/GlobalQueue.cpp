@@ -58,6 +58,12 @@ void GlobalQueue::waitUntilIdle()
     m_idle.wait(lock, [this] { return m_tasks.empty() && m_running == 0; });
 }
 
+bool GlobalQueue::isIdle() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_tasks.empty() && m_running == 0;
+}
+
 bool GlobalQueue::isWorkerThread() const
 {
     const std::thread::id self = std::this_thread::get_id();

@@ -28,6 +28,8 @@ public:
     bool post(Task task);
     // Blocks until every task queued so far has finished (tests). Not from a worker.
     void waitUntilIdle();
+    // No task queued or running now (tests that step a clock until background waits are over).
+    bool isIdle() const;
     bool isWorkerThread() const;
 
 private:

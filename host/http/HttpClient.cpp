@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <random>
@@ -76,6 +77,29 @@ struct Hop
     curl_off_t lastUp = -1;
 };
 
+// "scheme:..." with a scheme other than http(s), and nothing a URL cannot hold.
+bool isAbsoluteOtherScheme(const std::string &location)
+{
+    const size_t colon = location.find(':');
+    if (colon == std::string::npos || colon == 0 || !std::isalpha(static_cast<unsigned char>(location[0]))) {
+        return false;
+    }
+    std::string scheme;
+    for (size_t i = 0; i < colon; ++i) {
+        const unsigned char c = static_cast<unsigned char>(location[i]);
+        if (!std::isalnum(c) && c != '+' && c != '-' && c != '.') {
+            return false;
+        }
+        scheme += static_cast<char>(std::tolower(c));
+    }
+    for (unsigned char c : location) {
+        if (c <= 0x20 || c >= 0x7f) {
+            return false;
+        }
+    }
+    return scheme != "http" && scheme != "https";
+}
+
 // Decides, once a reply's headers are in, whether it is a redirect to follow or the final reply.
 bool endOfHeaders(Hop &hop)
 {
@@ -84,6 +108,15 @@ bool endOfHeaders(Hop &hop)
     if (isRedirectStatus(hop.status) && location) {
         std::string resolved, why;
         if (!resolveRedirect(hop.url, *location, resolved, why)) {
+            // A redirect out of the web (an app's own scheme) is still shown to the hook, which may act
+            // on it; the client never follows it.
+            if (hop.request->redirectHook && isAbsoluteOtherScheme(*location)) {
+                try {
+                    hop.request->redirectHook(*location, hop.status);
+                } catch (...) {
+                    std::fprintf(stderr, "host: http: redirect hook threw\n");
+                }
+            }
             hop.error = HttpError::Refused;
             hop.errorMessage = why;
             return false;

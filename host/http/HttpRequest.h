@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -46,8 +47,9 @@ struct HttpRequest
     // Seconds without any progress (connecting, sending or receiving) before the request fails.
     double timeout = kDefaultTimeout;
     // Offered each redirect before it is followed, with the address it leads to (already resolved);
-    // false stops there and the redirect's own reply is the answer. Called on the thread running the
-    // transfer.
+    // false stops there and the redirect's own reply is the answer. A redirect to another scheme
+    // ("ios://...") is offered as written and never followed, whatever the answer. Called on the thread
+    // running the transfer.
     std::function<bool(const std::string &toUrl, int status)> redirectHook;
 
     // Replaces any header of the same name.
@@ -66,6 +68,9 @@ struct HttpRequest
 std::string percentEscape(const std::string &text, const char *keep);
 // The form encoding of one text: letters, digits and "-._" stay, every other byte becomes %XX.
 std::string formEscape(const std::string &text);
+// The way back from a form-encoded text: "+" becomes a space, each %XX its byte. Nothing for a "%" that
+// starts no escape. The bytes are not checked further (callers that need UTF-8 check it).
+std::optional<std::string> formUnescape(const std::string &text);
 
 enum class HttpError
 {

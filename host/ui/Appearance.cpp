@@ -11,7 +11,29 @@ SegmentedControlAppearance &segmented()
     return *appearance;
 }
 
+NavigationBarAppearance &bars()
+{
+    static NavigationBarAppearance *const appearance = new NavigationBarAppearance();
+    return *appearance;
+}
+
+BarButtonItemAppearance &barItems()
+{
+    static BarButtonItemAppearance *const appearance = new BarButtonItemAppearance();
+    return *appearance;
+}
+
 } // namespace
+
+NavigationBarAppearance &Appearance::navigationBar()
+{
+    return bars();
+}
+
+BarButtonItemAppearance &Appearance::barButtonItem()
+{
+    return barItems();
+}
 
 SegmentedControlAppearance &Appearance::segmentedControl()
 {
@@ -21,6 +43,8 @@ SegmentedControlAppearance &Appearance::segmentedControl()
 void Appearance::reset()
 {
     segmented() = SegmentedControlAppearance();
+    bars() = NavigationBarAppearance();
+    barItems() = BarButtonItemAppearance();
 }
 
 } // namespace ui

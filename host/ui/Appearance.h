@@ -1,5 +1,5 @@
 // The application-wide appearance registry: looks set once that every control of a kind created
-// afterwards takes. Only the segmented control has one. Main thread only; tests reset it.
+// afterwards takes: segmented controls, navigation bars and bar button items. Main thread only; tests reset it.
 #pragma once
 
 #include "ui/Color.h"
@@ -41,10 +41,23 @@ struct SegmentedControlAppearance
     std::map<int, TextAttributes> titleAttributes;
 };
 
+// Bars and bar button items made after a look is set take it.
+struct NavigationBarAppearance
+{
+    std::optional<Color> barTintColor;
+};
+
+struct BarButtonItemAppearance
+{
+    std::map<int, TextAttributes> titleAttributes;
+};
+
 class Appearance
 {
 public:
     static SegmentedControlAppearance &segmentedControl();
+    static NavigationBarAppearance &navigationBar();
+    static BarButtonItemAppearance &barButtonItem();
     // Back to no looks at all.
     static void reset();
 };

@@ -18,6 +18,9 @@ NavigationBar::NavigationBar(NavigationController &owner)
     : View(Rect())
     , m_owner(&owner)
 {
+    if (Appearance::navigationBar().barTintColor) {
+        m_tint = *Appearance::navigationBar().barTintColor;
+    }
 }
 
 bool NavigationBar::isKindOfClass(const std::string &className) const

@@ -38,6 +38,22 @@ bool isWeb(const std::string &url)
            url.compare(scheme.size(), 3, "://") == 0;
 }
 
+// A mail address hands over to the mail program; nothing else outside the web does.
+bool isMail(const std::string &url)
+{
+    return lowerScheme(url) == "mailto" && url.size() > 7;
+}
+
+bool isOpenable(const std::string &url)
+{
+    for (char c : url) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+            return false;
+        }
+    }
+    return isWeb(url) || isMail(url);
+}
+
 } // namespace
 
 bool UrlOpener::canOpenURL(const std::string &url)
@@ -45,7 +61,7 @@ bool UrlOpener::canOpenURL(const std::string &url)
     if (s_canOpen) {
         return s_canOpen(url);
     }
-    return isWeb(url);
+    return isOpenable(url);
 }
 
 void UrlOpener::setCanOpenAnswer(std::function<bool(const std::string &)> answer)
@@ -79,7 +95,7 @@ bool UrlOpener::openURL(const std::string &url)
     if (!canOpenURL(url)) {
         return false;
     }
-    if (!s_launches || !isWeb(url)) {
+    if (!s_launches || !isOpenable(url)) {
         return true;
     }
     // The URL is one argument of its own; starting with a scheme it cannot pass for an option.

@@ -41,6 +41,7 @@ struct Touch
 class TextInput;
 class Window;
 class TapGestureRecognizer;
+class ViewController;
 
 // A recorded view transition: what kind ("fade", "push", "moveIn", "reveal", "curlUp", ...), from which
 // side ("fromLeft", "fromRight", "fromTop", "fromBottom" or empty) and for how long.
@@ -218,6 +219,12 @@ public:
     // its own parts again); null when there is none.
     std::shared_ptr<View> viewWithTag(int tag);
 
+    // The responder walk: the controller whose view this is, else the nearest one up the superviews;
+    // null when no controller owns a view on the way (or it has gone).
+    std::shared_ptr<ViewController> owningViewController() const;
+    // Set by a controller on the view it owns.
+    void setOwnerController(const std::weak_ptr<ViewController> &controller) { m_ownerController = controller; }
+
 protected:
     explicit View(const Rect &frame);
 
@@ -274,6 +281,7 @@ private:
     bool m_userInteractionEnabled = true;
     View *m_superview = nullptr;
     std::vector<std::shared_ptr<View>> m_subviews;
+    std::weak_ptr<ViewController> m_ownerController;
 };
 
 // A view that shows one text. It takes no touches.

@@ -81,6 +81,7 @@ void ViewController::setView(const std::shared_ptr<View> &view)
 void ViewController::didLoad()
 {
     std::weak_ptr<ViewController> weak = weak_from_this();
+    m_view->setOwnerController(weak);
     m_view->setWillLayoutHandler([weak] {
         if (std::shared_ptr<ViewController> self = weak.lock()) {
             self->viewWillLayoutSubviews();
@@ -214,6 +215,16 @@ namespace ui {
 bool ViewController::isRootOfWindow() const
 {
     return Window::main().rootViewController() == this;
+}
+
+std::shared_ptr<ViewController> View::owningViewController() const
+{
+    for (const View *view = this; view; view = view->superview()) {
+        if (std::shared_ptr<ViewController> controller = view->m_ownerController.lock()) {
+            return controller;
+        }
+    }
+    return nullptr;
 }
 
 } // namespace ui
