@@ -4,6 +4,7 @@ size the start screen picks from (a vertical gradient, rows alike, so the files 
 spinner (a ring with a gap) and the login button (a rounded bar).
 
 Usage: tools/make_login_pictures.py [output directory]   (default: sample/res/images/login)
+The sample bundle's generator (make_sample_bundle.py) calls it too.
 """
 
 import math
@@ -84,14 +85,18 @@ def button(width, height):
         yield bytes(row)
 
 
-def main():
-    out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "sample", "res", "images", "login")
+def write_all(out):
     os.makedirs(out, exist_ok=True)
     for base, (top, bottom) in BACKGROUNDS.items():
         for suffix, (width, height) in SIZES.items():
             png(os.path.join(out, base + suffix + ".png"), width, height, gradient(width, height, top, bottom))
     png(os.path.join(out, "Login_Loading.png"), 48, 48, spinner(48))
     png(os.path.join(out, "Login_Btn.png"), 320, 88, button(320, 88))
+
+
+def main():
+    write_all(sys.argv[1] if len(sys.argv) > 1 else
+              os.path.join(os.path.dirname(__file__), "..", "sample", "res", "images", "login"))
 
 
 if __name__ == "__main__":

@@ -30,6 +30,7 @@ import zlib
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import make_fps_glyphs  # noqa: E402  the digit designs
 import make_keyanim  # noqa: E402  the one writer of the animation format
+import make_login_pictures  # noqa: E402  the start screen's pictures
 
 # ---------------------------------------------------------------------------------------------------
 # Palette
@@ -681,6 +682,7 @@ def main(argv):
         write(root, 'res/anim/' + name, c.png())
 
     write(root, 'res/ccb/menu.ccbi', menu_document())
+    make_login_pictures.write_all(os.path.join(root, 'res', 'images', 'login'))
     return 0
 
 
