@@ -2,6 +2,7 @@
 
 #include "common/utils/Utf8.h"
 #include "http/HttpClient.h"
+#include "http/HttpRequest.h"
 
 void CVHttpMethod::syncPOST(const std::string &url, const CVParameters &parameters)
 {
@@ -51,35 +52,9 @@ std::string CVHttpMethod::encodeToPercentEscapeString(const std::string &text)
 
 CVText CVHttpMethod::decodeFromPercentEscapeString(const std::string &text)
 {
-    auto hex = [](char c) -> int {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
-    };
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '+') {
-            out += ' ';
-        } else if (c == '%') {
-            if (i + 2 >= text.size())
-                return std::nullopt;
-            const int high = hex(text[i + 1]);
-            const int low = hex(text[i + 2]);
-            if (high < 0 || low < 0)
-                return std::nullopt;
-            out += static_cast<char>(high * 16 + low);
-            i += 2;
-        } else {
-            out += c;
-        }
-    }
-    if (!CVIsValidUtf8(out))
+    // Decoded bytes must still be text: a stray escape could otherwise smuggle in half a character.
+    CVText out = host::formUnescape(text);
+    if (out && !CVIsValidUtf8(*out))
         return std::nullopt;
     return out;
 }
