@@ -1,7 +1,6 @@
 #include "zip/ZipArchive.h"
 
 #include <minizip/unzip.h>
-#include <zlib.h>
 
 #include <cctype>
 #include <cerrno>
@@ -11,6 +10,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <set>
 #include <vector>
 
 namespace host {
@@ -26,8 +26,11 @@ void refuse(const std::string &name, const char *why)
 
 // Makes every folder of `relative` (a checked entry name) below `directory`; false when one is missing
 // and cannot be made, or is not a folder.
-bool makeFolders(const std::string &directory, const std::string &relative)
+bool makeFolders(const std::string &directory, const std::string &relative, std::set<std::string> &made)
 {
+    const size_t lastSlash = relative.rfind('/');
+    if (lastSlash == std::string::npos || made.count(relative.substr(0, lastSlash)))
+        return true;
     std::string path = directory;
     size_t start = 0;
     for (size_t slash = relative.find('/'); slash != std::string::npos; slash = relative.find('/', start)) {
@@ -46,6 +49,7 @@ bool makeFolders(const std::string &directory, const std::string &relative)
         if (mkdir(path.c_str(), 0755) != 0 && errno != EEXIST)
             return false;
     }
+    made.insert(relative.substr(0, lastSlash));
     return true;
 }
 
@@ -66,9 +70,10 @@ bool writeAll(int fd, const char *data, size_t size)
 
 // Unpacks the current entry to a temporary file beside its target and renames it into place when its
 // size and CRC are the declared ones.
-bool extractCurrent(unzFile zip, const std::string &directory, const std::string &name, const unz_file_info64 &info)
+bool extractCurrent(unzFile zip, const std::string &directory, const std::string &name, const unz_file_info64 &info,
+                    std::vector<char> &buffer, std::set<std::string> &folders)
 {
-    if (!makeFolders(directory, name)) {
+    if (!makeFolders(directory, name, folders)) {
         refuse(name, "its folder cannot be made");
         return false;
     }
@@ -82,8 +87,10 @@ bool extractCurrent(unzFile zip, const std::string &directory, const std::string
         refuse(name, "it cannot be read (unknown method or encrypted)");
         return false;
     }
-    std::string temp = target + ".unzip-XXXXXX";
-    const int fd = mkstemp(&temp[0]);
+    // A fixed name beside the target: one left by an interrupted unpack is simply overwritten, and a
+    // link planted there is not followed.
+    const std::string temp = target + ".unzip-tmp";
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) {
         unzCloseCurrentFile(zip);
         refuse(name, std::strerror(errno));
@@ -91,8 +98,6 @@ bool extractCurrent(unzFile zip, const std::string &directory, const std::string
     }
     const uint64_t declared = info.uncompressed_size;
     uint64_t total = 0;
-    uLong crc = crc32(0L, Z_NULL, 0);
-    std::vector<char> buffer(64 * 1024);
     const char *why = nullptr;
     for (;;) {
         const int n = unzReadCurrentFile(zip, buffer.data(), static_cast<unsigned>(buffer.size()));
@@ -108,20 +113,18 @@ bool extractCurrent(unzFile zip, const std::string &directory, const std::string
             why = "it holds more than its declared size";
             break;
         }
-        crc = crc32(crc, reinterpret_cast<const Bytef *>(buffer.data()), static_cast<uInt>(n));
         if (!writeAll(fd, buffer.data(), static_cast<size_t>(n))) {
             why = "it cannot be written";
             break;
         }
     }
+    // The reader compares the CRC once the whole declared size has been read.
     const int closed = unzCloseCurrentFile(zip);
     if (!why && total != declared)
         why = "its size is not the declared one";
-    if (!why && (crc != info.crc || closed != UNZ_OK))
+    if (!why && closed != UNZ_OK)
         why = "its CRC is wrong";
     if (::close(fd) != 0 && !why)
-        why = "it cannot be written";
-    if (!why && chmod(temp.c_str(), 0644) != 0)
         why = "it cannot be written";
     if (!why && std::rename(temp.c_str(), target.c_str()) != 0)
         why = "it cannot be put in place";
@@ -197,6 +200,9 @@ bool ZipArchive::extractAll(const std::string &directory, const std::function<vo
     bool haveLast = false;
     unz64_file_pos lastPos{};
     unz_file_info64 lastInfo{};
+    std::vector<char> buffer(256 * 1024);
+    // Folders already made (or found) in this unpack.
+    std::set<std::string> folders;
     int done = 0;
     auto report = [&] {
         ++done;
@@ -227,7 +233,7 @@ bool ZipArchive::extractAll(const std::string &directory, const std::function<vo
                 refuse(name, "symbolic links are not unpacked");
                 allPlaced = false;
             } else if (name.back() == '/') {
-                if (!makeFolders(directory, name)) {
+                if (!makeFolders(directory, name, folders)) {
                     refuse(name, "the folder cannot be made");
                     allPlaced = false;
                 }
@@ -239,7 +245,7 @@ bool ZipArchive::extractAll(const std::string &directory, const std::function<vo
                 // Counted when it is placed.
                 status = unzGoToNextFile(zip);
                 continue;
-            } else if (!extractCurrent(zip, directory, name, info)) {
+            } else if (!extractCurrent(zip, directory, name, info, buffer, folders)) {
                 allPlaced = false;
             }
         }
@@ -251,7 +257,7 @@ bool ZipArchive::extractAll(const std::string &directory, const std::function<vo
             std::fprintf(stderr, "host: zip entry \"%s\" held back: the archive was not placed whole\n",
                          placeLast.c_str());
         } else if (unzGoToFilePos64(zip, &lastPos) != UNZ_OK ||
-                   !extractCurrent(zip, directory, placeLast, lastInfo)) {
+                   !extractCurrent(zip, directory, placeLast, lastInfo, buffer, folders)) {
             allPlaced = false;
         }
         report();
