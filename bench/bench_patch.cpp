@@ -5,11 +5,11 @@
 #include "support/LoopbackHttpServer.h"
 #include "support/ZipMaker.h"
 
+#include "PlainCurl.h"
 #include "http/HttpDownload.h"
 #include "zip/ZipArchive.h"
 
 #include <benchmark/benchmark.h>
-#include <curl/curl.h>
 #include <minizip/unzip.h>
 
 #include <cstdio>
@@ -61,11 +61,6 @@ Fixture &fixture()
     return f;
 }
 
-size_t writeToFile(char *data, size_t size, size_t count, void *file)
-{
-    return std::fwrite(data, size, count, static_cast<FILE *>(file)) * size;
-}
-
 bool plainExtract(const std::string &zipPath, const std::string &out)
 {
     unzFile zip = unzOpen64(zipPath.c_str());
@@ -97,15 +92,7 @@ void BM_PlainCurlAndMinizip(benchmark::State &state)
     const std::string path = f.dir + "/plain.zip";
     const std::string out = f.dir + "/plain";
     for (auto _ : state) {
-        FILE *file = std::fopen(path.c_str(), "wb");
-        CURL *curl = curl_easy_init();
-        curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeToFile);
-        curl_easy_setopt(curl, CURLOPT_WRITEDATA, file);
-        const CURLcode rc = curl_easy_perform(curl);
-        curl_easy_cleanup(curl);
-        std::fclose(file);
-        if (rc != CURLE_OK || !plainExtract(path, out)) {
+        if (!bench::plainCurlToFile(url, path) || !plainExtract(path, out)) {
             state.SkipWithError("plain transfer failed");
             break;
         }
