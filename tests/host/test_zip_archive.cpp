@@ -122,6 +122,7 @@ TEST_F(ZipArchiveTest, NamesThatLeaveTheDirectoryAreRefusedAndLogged)
     std::vector<ZipMakerEntry> entries;
     for (const std::string &name : hostile)
         entries.push_back({name, "evil"});
+    entries.push_back({"res/link", "/etc/passwd", false, false, true});
     entries.push_back({"res/good.txt", "good"});
     ASSERT_TRUE(makeZip((root / "p.zip").string(), entries));
     host::ZipArchive zip;
@@ -131,6 +132,7 @@ TEST_F(ZipArchiveTest, NamesThatLeaveTheDirectoryAreRefusedAndLogged)
     const std::string log = testing::internal::GetCapturedStderr();
     for (const std::string &name : hostile)
         EXPECT_NE(log.find("\"" + name + "\" refused: its name leaves the directory"), std::string::npos) << name;
+    EXPECT_NE(log.find("\"res/link\" refused: symbolic links are not unpacked"), std::string::npos) << log;
     EXPECT_EQ(filesUnder(root), (std::vector<std::string>{"docs/res/good.txt", "p.zip"}));
     EXPECT_FALSE(fs::exists("/abs/evil"));
 }

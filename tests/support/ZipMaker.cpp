@@ -13,6 +13,8 @@ bool makeZip(const std::string &path, const std::vector<ZipMakerEntry> &entries)
     bool ok = true;
     for (const ZipMakerEntry &entry : entries) {
         zip_fileinfo info{};
+        if (entry.symlink)
+            info.external_fa = static_cast<uLong>(0120777) << 16;
         uLong crc = crc32(0L, reinterpret_cast<const Bytef *>(entry.data.data()), static_cast<uInt>(entry.data.size()));
         if (entry.badCrc)
             crc ^= 0x5a5a5a5aUL;

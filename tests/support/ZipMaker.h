@@ -14,6 +14,8 @@ struct ZipMakerEntry
     bool badCrc = false;
     // Deflated when true, stored otherwise.
     bool deflate = false;
+    // Marked as a symbolic link (its data the link's target), as Unix archivers record one.
+    bool symlink = false;
 };
 
 // Writes the archive at `path`; false when minizip refuses.
