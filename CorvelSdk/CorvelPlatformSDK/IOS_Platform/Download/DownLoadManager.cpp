@@ -252,8 +252,17 @@ void DownLoadManager::UnZipGamePath()
     }
     for (size_t i = 0; i < count; ++i) {
         if (archives[i]) {
+            // Only a change goes to the screen: each showing waits for the main thread, and an archive
+            // may hold thousands of entries.
+            int shown = -1;
             const bool whole = archives[i]->extractAll(
-                documents, [manager](int percent) { manager->UpdateZipNum(percent); }, kVersionEntry);
+                documents,
+                [manager, &shown](int percent) {
+                    if (percent != shown)
+                        manager->UpdateZipNum(percent);
+                    shown = percent;
+                },
+                kVersionEntry);
             if (!whole)
                 CVLog("patch \"%s\" was not unpacked whole; its version is kept", m_runPatches[i].updateFileName.c_str());
             archives[i]->close();
