@@ -179,6 +179,32 @@ TEST_F(ZipArchiveTest, BrokenArchivesFailCleanly)
     testing::internal::GetCapturedStderr();
     EXPECT_FALSE(fs::exists(docs / "res/a"));
     EXPECT_EQ(readFile(docs / "res/b"), "b");
+
+    // A megabyte of zeros declaring 100 bytes, and 1,000 bytes declaring 4 GiB: neither is placed, and
+    // no more than the declared size is ever read.
+    for (const uint32_t declared : {100u, 0xfffffff0u}) {
+        SCOPED_TRACE(declared);
+        ASSERT_TRUE(makeZip((root / "bomb.zip").string(),
+                            {{"res/zeros", std::string(declared == 100u ? 1u << 20 : 1000u, '\0'), false, true}}));
+        std::string bomb = readFile(root / "bomb.zip");
+        const size_t local = bomb.find("PK\x03\x04");
+        const size_t central = bomb.rfind("PK\x01\x02");
+        ASSERT_NE(central, std::string::npos);
+        for (int i = 0; i < 4; ++i) {
+            bomb[local + 22 + i] = static_cast<char>(declared >> (8 * i));
+            bomb[central + 24 + i] = static_cast<char>(declared >> (8 * i));
+        }
+        writeFile(root / "bomb.zip", bomb);
+        ASSERT_TRUE(zip.open((root / "bomb.zip").string()));
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(zip.extractAll(docs.string()));
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_NE(log.find(declared == 100u ? "its CRC is wrong" : "its size is not the declared one"),
+                  std::string::npos)
+            << log;
+        EXPECT_FALSE(fs::exists(docs / "res/zeros"));
+    }
+    EXPECT_EQ(filesUnder(docs), (std::vector<std::string>{"res/b"}));
 }
 
 } // namespace
