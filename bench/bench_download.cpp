@@ -3,10 +3,10 @@
 // process. The aim is at most 1.1 times the plain transfer's time.
 #include "support/LoopbackHttpServer.h"
 
+#include "PlainCurl.h"
 #include "http/HttpDownload.h"
 
 #include <benchmark/benchmark.h>
-#include <curl/curl.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -39,26 +39,13 @@ Fixture &fixture()
     return f;
 }
 
-size_t writeToFile(char *data, size_t size, size_t count, void *file)
-{
-    return std::fwrite(data, size, count, static_cast<FILE *>(file)) * size;
-}
-
 void BM_PlainCurlToFile(benchmark::State &state)
 {
     Fixture &f = fixture();
     const std::string url = f.server.url("/big.bin");
     const std::string path = f.dir + "/plain.bin";
     for (auto _ : state) {
-        FILE *file = std::fopen(path.c_str(), "wb");
-        CURL *curl = curl_easy_init();
-        curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeToFile);
-        curl_easy_setopt(curl, CURLOPT_WRITEDATA, file);
-        const CURLcode rc = curl_easy_perform(curl);
-        curl_easy_cleanup(curl);
-        std::fclose(file);
-        if (rc != CURLE_OK) {
+        if (!bench::plainCurlToFile(url, path)) {
             state.SkipWithError("plain transfer failed");
             break;
         }

@@ -193,13 +193,15 @@ TEST_F(BusinessTest, AutoLoginWaitsTwoSecondsThenDealsWithTheReply)
     ASSERT_TRUE(runUntil([&] { return successes == 1; }));
     EXPECT_EQ(server.requestsTo(CVWebApi::HTTP_AUTOLOGIN_URL).size(), 1u);
     EXPECT_EQ(failures, 0);
-    EXPECT_EQ(takeCalls(), std::vector<std::string>{"statistics event 11"});
+    // The reply has no update manifest: the update check starts the game at once.
+    EXPECT_EQ(takeCalls(),
+              (std::vector<std::string>{"statistics event 11", "statistics event 12", "statistics event 14"}));
     EXPECT_EQ(indicator(), nullptr);
     EXPECT_EQ(CVUserSession::sharedInstance()->userId(), "u42");
     EXPECT_EQ(business()->state(), BusinessManager::kStateRunning);
     // The first login of the run goes on to the update check with the start screen closed to touches.
     EXPECT_FALSE(rootTakesTouches());
-    EXPECT_TRUE(logMentions("DownLoadManager::checkUpdate"));
+    EXPECT_TRUE(logMentions("StartGame"));
     EXPECT_FALSE(logMentions("tok-8")) << "tokens stay out of the log";
 }
 
@@ -237,7 +239,7 @@ TEST_F(BusinessTest, TheLoginReplyFillsAndKeepsTheSession)
     EXPECT_EQ(CVCommonUtils::getUserDefaultsForKey(CVUserSession::kAccessTokenKey), "tok-9");
     EXPECT_EQ(business()->state(), BusinessManager::kStateRunning);
     EXPECT_FALSE(rootTakesTouches());
-    EXPECT_TRUE(logMentions("DownLoadManager::checkUpdate"));
+    EXPECT_TRUE(logMentions("StartGame"));
 
     // A login while running does not check for updates again but lets the engine take touches again; a
     // reply without areas empties them.

@@ -5,12 +5,14 @@
 
 #include "support/ImageCompare.h"
 
+#include "Download/DownLoadManager.h"
 #include "UI/CVWebViewController.h"
 #include "UI/Login_Frame.h"
 #include "User/CVUserSession.h"
 #include "common/utils/CVCommonData.h"
 #include "device/DeviceProfile.h"
 #include "dispatch/GlobalQueue.h"
+#include "dispatch/Timer.h"
 #include "net/NetworkState.h"
 #include "operation/BusinessManager.h"
 #include "operation/Corvel_Singleton.h"
@@ -454,9 +456,10 @@ TEST_F(StartupTest, UpdateAlertAnswersEndTheProcessOrGoOnByTag)
         const char *logged; // the update operation asked for
     } cases[] = {
         {Platform_Manager::kAppForceUpdateTipViewTag, 0, true, nullptr},
-        {Platform_Manager::kAppForceUpdateTipViewTag, 1, true, "DownLoadManager::updateAPP"},
-        {Platform_Manager::kAppNonForceUpdateTipViewTag, 1, true, "DownLoadManager::updateAPP"},
-        {Platform_Manager::kAppNonForceUpdateTipViewTag, 0, false, "DownLoadManager::checkGameUpdate"},
+        // No manifest was read: the update has no address, and there are no patches, so the game starts.
+        {Platform_Manager::kAppForceUpdateTipViewTag, 1, true, "the application update has no address"},
+        {Platform_Manager::kAppNonForceUpdateTipViewTag, 1, true, "the application update has no address"},
+        {Platform_Manager::kAppNonForceUpdateTipViewTag, 0, false, "StartGame"},
     };
     for (const auto &each : cases) {
         SCOPED_TRACE(std::to_string(each.tag) + "/" + std::to_string(each.index));
@@ -502,12 +505,16 @@ TEST_F(StartupTest, TheUnpackOnlyPollEndsWhenTheWorkerIsDone)
     pump();
     EXPECT_TRUE(screen->updateView()->isHidden());
 
-    // The download variant shows its panel and asks the download manager every 0.1 s and for a tip at
-    // once.
+    // The download variant shows its panel and a tip at once, and polls every 0.1 s until the update
+    // is finished (here it never started).
+    Json::Value reply(Json::objectValue);
+    reply["gameVersionInfos"] = "{\"updateTips\":{\"contents\":[\"提示\"]}}";
+    Corvel_Singleton<DownLoadManager>::GetInstancePtr()->FillUpdateInfo(reply);
     manager()->NetThreadStart();
     EXPECT_FALSE(screen->updateView()->isHidden());
-    EXPECT_TRUE(logMentions("DownLoadManager::Getromdomstr"));
+    EXPECT_EQ(screen->updateText2()->text(), "提示");
     clock.advance(0.1);
     pump();
-    EXPECT_TRUE(logMentions("DownLoadManager::UpdteFinish"));
+    EXPECT_EQ(host::Timer::scheduledCount(), 2u);
+    Corvel_Singleton<DownLoadManager>::GetInstancePtr()->reset();
 }

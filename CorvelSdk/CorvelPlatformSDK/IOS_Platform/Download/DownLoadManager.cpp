@@ -1,55 +1,317 @@
 #include "Download/DownLoadManager.h"
 
+#include "Download/Corvel_Thread.h"
+#include "Download/DownLoadNode.h"
+#include "common/utils/CVCommonUtils.h"
 #include "common/utils/CVLog.h"
+#include "common/utils/Path_Help.h"
+#include "operation/Platform_Manager.h"
+#include "operation/StatisticsDelegate.h"
+
+#include "ui/UrlOpener.h"
+#include "zip/ZipArchive.h"
+
+#include <json/reader.h>
+
+#include <chrono>
+#include <memory>
+#include <random>
+#include <thread>
 
 namespace {
 
-void notBuilt(const char *operation)
+// The archive's version file: placed last, and only when the rest of its archive was.
+const char *const kVersionEntry = "res/version";
+// How long the worker waits between looks at the current download.
+constexpr std::chrono::milliseconds kWorkerPollInterval(5);
+
+void event(const char *id)
 {
-    CVLog("warning: DownLoadManager::%s (the resource update) is not built yet; nothing happens", operation);
+    StatisticsDelegate::GetNowDelegate()->onEventActionID(id);
+}
+
+bool readBool(const Json::Value &object, const char *key)
+{
+    const Json::Value &value = object[key];
+    if (value.isBool())
+        return value.asBool();
+    return value.isNumeric() && value.asDouble() != 0;
+}
+
+std::string readString(const Json::Value &object, const char *key)
+{
+    const Json::Value &value = object[key];
+    return value.isString() ? value.asString() : std::string();
+}
+
+HUpdateInfo readUpdateInfo(const Json::Value &object)
+{
+    return HUpdateInfo{readString(object, "updatePackageUrl"), readString(object, "updateFileName")};
+}
+
+// The manifest is a JSON text in the reply; an object in its place is taken as it is.
+bool parseManifest(const Json::Value &reply, Json::Value &manifest)
+{
+    if (!reply.isObject() || !reply.isMember("gameVersionInfos"))
+        return false;
+    const Json::Value &member = reply["gameVersionInfos"];
+    if (member.isObject()) {
+        manifest = member;
+        return true;
+    }
+    if (!member.isString())
+        return false;
+    const std::string text = member.asString();
+    Json::CharReaderBuilder builder;
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    std::string errors;
+    if (!reader->parse(text.data(), text.data() + text.size(), &manifest, &errors) || !manifest.isObject())
+        return false;
+    return true;
 }
 
 } // namespace
 
-void DownLoadManager::FillUpdateInfo(const Json::Value &)
+void DownLoadManager::FillUpdateInfo(const Json::Value &reply)
 {
-    notBuilt("FillUpdateInfo");
+    m_appNeedUpdate = m_appUpdateRequired = m_resourceNeedUpdate = m_resourceUpdateRequired = false;
+    m_appVerCode = 0;
+    m_appVerDesc.clear();
+    m_appVerName.clear();
+    m_appUpdate.reset();
+    m_patches.clear();
+    m_tips.clear();
+
+    Json::Value manifest;
+    if (!parseManifest(reply, manifest)) {
+        if (reply.isObject() && reply.isMember("gameVersionInfos"))
+            CVLog("the update manifest cannot be read; no update");
+        return;
+    }
+    m_appNeedUpdate = readBool(manifest, "appNeedUpdate");
+    m_appUpdateRequired = readBool(manifest, "appUpdateRequired");
+    m_resourceNeedUpdate = readBool(manifest, "resourceNeedUpdate");
+    m_resourceUpdateRequired = readBool(manifest, "resourceUpdateRequired");
+    if (manifest["appVerCode"].isInt())
+        m_appVerCode = manifest["appVerCode"].asInt();
+    m_appVerDesc = readString(manifest, "appVerDesc");
+    m_appVerName = readString(manifest, "appVerName");
+    if (m_appNeedUpdate && manifest["appUpdateConfig"].isObject())
+        m_appUpdate = std::make_unique<HUpdateInfo>(readUpdateInfo(manifest["appUpdateConfig"]));
+    const Json::Value &patches = manifest["resourceUpdateConfigs"];
+    if (patches.isArray()) {
+        for (const Json::Value &patch : patches) {
+            if (patch.isObject())
+                m_patches.push_back(readUpdateInfo(patch));
+        }
+    }
+    const Json::Value &tips = manifest["updateTips"];
+    if (tips.isObject() && tips["contents"].isArray()) {
+        for (const Json::Value &tip : tips["contents"]) {
+            if (tip.isString())
+                m_tips.push_back(tip.asString());
+        }
+    }
 }
 
-void DownLoadManager::checkUpdate(Completion)
+void DownLoadManager::checkUpdate(Completion completion)
 {
-    notBuilt("checkUpdate");
+    if (!m_appNeedUpdate) {
+        checkGameUpdate(completion);
+        return;
+    }
+    m_completion = completion;
+    if (m_appUpdateRequired) {
+        Platform_Manager::sharePlatformManager()->alertAppUpdate(
+            "发现新版本。本次更新为强制更新,建议您使用Wifi升级版本,否则软件将无法正常运行！",
+            Platform_Manager::kAppForceUpdateTipViewTag);
+    } else {
+        Platform_Manager::sharePlatformManager()->alertAppUpdate("发现新版本，是否更新？",
+                                                                 Platform_Manager::kAppNonForceUpdateTipViewTag);
+    }
 }
 
-void DownLoadManager::checkGameUpdate(Completion)
+void DownLoadManager::checkGameUpdate(Completion completion)
 {
-    notBuilt("checkGameUpdate");
+    event("12");
+    if (m_patches.empty()) {
+        if (completion)
+            completion();
+        event("14");
+        return;
+    }
+    event("14");
+    if (m_running) {
+        CVLog("warning: the resource update is already running");
+        return;
+    }
+    m_downloadsDone = false;
+    m_finished = false;
+    m_currentPatch = 0;
+    m_completion = completion;
+    m_runPatches = m_patches;
+    m_downloaded.assign(m_runPatches.size(), false);
+    event("15");
+    m_running = true;
+    std::thread(&Corvel::_thread_t<DownLoadManager, &DownLoadManager::StartDownLoad>::routine, this).detach();
+    Platform_Manager::sharePlatformManager()->NetThreadStart();
 }
 
 void DownLoadManager::updateAPP()
 {
-    notBuilt("updateAPP");
+    if (!m_appUpdate || m_appUpdate->updatePackageUrl.empty()) {
+        CVLog("warning: the application update has no address");
+        return;
+    }
+    host::ui::UrlOpener::openURL(m_appUpdate->updatePackageUrl);
+}
+
+bool DownLoadManager::isSafeFileName(const std::string &name)
+{
+    return host::ZipArchive::isSafeEntryName(name) && name.back() != '/';
+}
+
+int DownLoadManager::overallPercent(int current, int count, int percent)
+{
+    if (count <= 0)
+        return 100;
+    const float n = static_cast<float>(count);
+    const int overall = static_cast<int>(100.0f / n * static_cast<float>(current) + static_cast<float>(percent) / n);
+    return overall < 0 ? 0 : (overall > 100 ? 100 : overall);
+}
+
+void DownLoadManager::StartDownLoad()
+{
+    const int count = static_cast<int>(m_runPatches.size());
+    if (count > 0) {
+        Platform_Manager *manager = Platform_Manager::sharePlatformManager();
+        UpdateOnePatch();
+        int shown = -1;
+        for (;;) {
+            if (!DownLoadNode::getState()) {
+                m_downloaded[static_cast<size_t>(m_currentPatch.load())] = DownLoadNode::lastSucceeded();
+                ++m_currentPatch;
+                UpdateOnePatch();
+                if (m_downloadsDone)
+                    break;
+            }
+            // Only a change goes to the screen: each showing waits for the main thread.
+            const int percent = overallPercent(m_currentPatch, count, DownLoadNode::GetNowPercent());
+            if (percent != shown) {
+                manager->SetProgressNum(percent);
+                shown = percent;
+            }
+            std::this_thread::sleep_for(kWorkerPollInterval);
+        }
+        manager->StartZipUpdate();
+    }
+    UnZipGamePath();
+    m_running = false;
+}
+
+void DownLoadManager::UpdateOnePatch()
+{
+    const size_t index = static_cast<size_t>(m_currentPatch.load());
+    if (index >= m_runPatches.size()) {
+        m_downloadsDone = true;
+        return;
+    }
+    const HUpdateInfo &patch = m_runPatches[index];
+    // Patches come over plain HTTP: a name that could leave the documents directory is not used.
+    if (!isSafeFileName(patch.updateFileName) || patch.updatePackageUrl.empty()) {
+        CVLog("warning: patch \"%s\" skipped: its file name or address cannot be used", patch.updateFileName.c_str());
+        DownLoadNode::markNotStarted();
+        return;
+    }
+    DownLoadNode::Download(patch.updatePackageUrl, Path_Help::GetDocPath(patch.updateFileName));
+}
+
+void DownLoadManager::UnZipGamePath()
+{
+    Platform_Manager *manager = Platform_Manager::sharePlatformManager();
+    const size_t count = m_runPatches.size();
+    manager->setNowNum(0);
+    manager->setZipNum(static_cast<int>(count));
+    std::string documents = Path_Help::GetDocmentPath();
+    while (documents.size() > 1 && documents.back() == '/')
+        documents.pop_back();
+
+    std::vector<std::unique_ptr<host::ZipArchive>> archives(count);
+    for (size_t i = 0; i < count; ++i) {
+        // Only what this run downloaded whole: a failed download leaves at its target either nothing or
+        // a file from an earlier run.
+        if (!m_downloaded[i]) {
+            CVLog("patch \"%s\" was not downloaded; not unpacked", m_runPatches[i].updateFileName.c_str());
+            continue;
+        }
+        auto archive = std::make_unique<host::ZipArchive>();
+        if (archive->open(Path_Help::GetDocPath(m_runPatches[i].updateFileName)))
+            archives[i] = std::move(archive);
+        else
+            CVLog("patch \"%s\" is not an archive; not unpacked", m_runPatches[i].updateFileName.c_str());
+    }
+    for (size_t i = 0; i < count; ++i) {
+        if (archives[i]) {
+            // Only a change goes to the screen: each showing waits for the main thread, and an archive
+            // may hold thousands of entries.
+            int shown = -1;
+            const bool whole = archives[i]->extractAll(
+                documents,
+                [manager, &shown](int percent) {
+                    if (percent != shown)
+                        manager->UpdateZipNum(percent);
+                    shown = percent;
+                },
+                kVersionEntry);
+            if (!whole)
+                CVLog("patch \"%s\" was not unpacked whole; its version is kept", m_runPatches[i].updateFileName.c_str());
+            archives[i]->close();
+        }
+        manager->setNowNum(manager->NowNum() + 1);
+    }
+    CVCommonUtils::readDocVersion();
+    event("16");
+    m_finished = true;
 }
 
 void DownLoadManager::StartUnZip()
 {
-    notBuilt("StartUnZip");
+    std::thread worker(&Corvel::_thread_t<DownLoadManager, &DownLoadManager::UnZipGamePath>::routine, this);
+    worker.join();
+    Completion completion = m_completion;
+    m_completion = nullptr;
+    if (completion)
+        completion();
 }
 
 bool DownLoadManager::UpdteFinish()
 {
-    notBuilt("UpdteFinish");
-    return false;
+    if (!m_finished)
+        return false;
+    Completion completion = m_completion;
+    m_completion = nullptr;
+    if (completion)
+        completion();
+    return true;
 }
 
 std::string DownLoadManager::Getromdomstr()
 {
-    notBuilt("Getromdomstr");
-    return std::string();
+    if (m_tips.empty())
+        return std::string();
+    static std::mt19937 random{std::random_device{}()};
+    return m_tips[static_cast<uint32_t>(random()) % m_tips.size()];
 }
 
-bool DownLoadManager::downloadsDone() const
+void DownLoadManager::reset()
 {
-    notBuilt("downloadsDone");
-    return false;
+    if (m_running)
+        return;
+    FillUpdateInfo(Json::Value());
+    m_currentPatch = 0;
+    m_completion = nullptr;
+    m_downloadsDone = false;
+    m_finished = false;
+    m_runPatches.clear();
+    m_downloaded.clear();
 }

@@ -1,12 +1,21 @@
 // The resource update: the login reply's update manifest, the application update alert, the patch
-// download and unpacking. This is the seam the start-up and the business manager call; the update
-// itself is still to come, so every operation logs a warning naming itself and does nothing (answers
-// false). Reached through Corvel_Singleton.
+// downloads on a worker thread and their unpacking into the documents directory, where the engine's
+// search paths find the files before the bundle's. Reached through Corvel_Singleton; main thread,
+// except the worker's own operations.
 #pragma once
 
 #include <json/value.h>
 
+#include <atomic>
+#include <memory>
 #include <string>
+#include <vector>
+
+struct HUpdateInfo
+{
+    std::string updatePackageUrl;
+    std::string updateFileName;
+};
 
 class DownLoadManager
 {
@@ -14,7 +23,8 @@ public:
     // Run once when everything is done (the game start).
     using Completion = void (*)();
 
-    // Takes the update manifest of a login reply.
+    // Takes the update manifest ("gameVersionInfos") of a login reply; one that is absent or cannot be
+    // read counts as no manifest.
     void FillUpdateInfo(const Json::Value &reply);
     // The application update alert, or the patch download.
     void checkUpdate(Completion completion);
@@ -22,12 +32,54 @@ public:
     void checkGameUpdate(Completion completion);
     // Opens the application update's address.
     void updateAPP();
-    // Unpacks on a worker of its own, then runs the completion.
+    // Worker bodies: download every patch, then unpack; start the current patch's download (or mark the
+    // downloads done); unpack the patches downloaded in this run.
+    void StartDownLoad();
+    void UpdateOnePatch();
+    void UnZipGamePath();
+    // Unpacks on a worker of its own, waits for it, then runs the completion.
     void StartUnZip();
     // Whether everything is done; runs the completion once before answering true.
     bool UpdteFinish();
     // A random download tip, or the empty text.
     std::string Getromdomstr();
     // Whether every patch has been downloaded.
-    bool downloadsDone() const;
+    bool downloadsDone() const { return m_downloadsDone.load(); }
+    bool finished() const { return m_finished.load(); }
+    // Whether an update worker is still running.
+    bool isRunning() const { return m_running.load(); }
+
+    bool appNeedUpdate() const { return m_appNeedUpdate; }
+    bool appUpdateRequired() const { return m_appUpdateRequired; }
+    const HUpdateInfo *appUpdate() const { return m_appUpdate.get(); }
+    const std::vector<HUpdateInfo> &patches() const { return m_patches; }
+    const std::vector<std::string> &tips() const { return m_tips; }
+
+    // The overall download percentage with `current` of `count` patches done and the current one at
+    // `percent`.
+    static int overallPercent(int current, int count, int percent);
+    // Whether a patch's file name stays inside the documents directory.
+    static bool isSafeFileName(const std::string &name);
+
+    // Forgets the manifest and the run (a test's clean slate); nothing while a worker runs.
+    void reset();
+
+private:
+    bool m_appNeedUpdate = false, m_appUpdateRequired = false, m_resourceNeedUpdate = false,
+         m_resourceUpdateRequired = false;
+    int m_appVerCode = 0;
+    std::string m_appVerDesc, m_appVerName;
+    std::unique_ptr<HUpdateInfo> m_appUpdate;
+    std::vector<HUpdateInfo> m_patches;
+    std::atomic<int> m_currentPatch{0};
+    Completion m_completion = nullptr;
+    std::atomic<bool> m_downloadsDone{false};
+    std::atomic<bool> m_finished{false};
+    std::vector<std::string> m_tips;
+
+    // What the worker works on: the patches when it started, and which of them it downloaded whole.
+    // Only the worker touches them while it runs.
+    std::vector<HUpdateInfo> m_runPatches;
+    std::vector<bool> m_downloaded;
+    std::atomic<bool> m_running{false};
 };

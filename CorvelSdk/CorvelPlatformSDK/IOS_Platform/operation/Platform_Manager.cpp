@@ -153,6 +153,11 @@ void Platform_Manager::alertTip(const std::string &message)
     showAlert(message, "确定", std::string(), 0);
 }
 
+void Platform_Manager::alertAppUpdate(const std::string &message, int tag)
+{
+    showAlert(message, "稍后更新", "立即更新", tag);
+}
+
 void Platform_Manager::ExitAppliaction()
 {
     host::ProcessExit::exit(0);

@@ -53,6 +53,8 @@ public:
     void alertApplicationCloseTip(const std::string &message);
     // The message with one button "确定".
     void alertTip(const std::string &message);
+    // The application update alert: "稍后更新" and "立即更新", answered by the tag (4 required, 5 optional).
+    void alertAppUpdate(const std::string &message, int tag);
     // Ends the process with status 0.
     void ExitAppliaction();
 

@@ -1,0 +1,169 @@
+// A 32 MiB patch of 2,000 files from the loopback server: the update's resumable download and its
+// checked unpacking (names checked, temporary file and rename per entry, CRC and size compared)
+// against a plain libcurl transfer to a file and a plain minizip extraction in the same process. The
+// aim is at most 1.2 times the plain path's time.
+#include "support/LoopbackHttpServer.h"
+#include "support/ZipMaker.h"
+
+#include "PlainCurl.h"
+#include "http/HttpDownload.h"
+#include "zip/ZipArchive.h"
+
+#include <benchmark/benchmark.h>
+#include <minizip/unzip.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kFiles = 2000;
+constexpr size_t kFileSize = 32u * 1024u * 1024u / kFiles;
+
+struct Fixture
+{
+    Fixture()
+    {
+        dir = (fs::temp_directory_path() / "vantor_bench_patch").string();
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        std::vector<testsupport::ZipMakerEntry> entries;
+        uint32_t seed = 12345;
+        for (int i = 0; i < kFiles; ++i) {
+            std::string data(kFileSize, '\0');
+            for (char &c : data) {
+                seed = seed * 1664525u + 1013904223u;
+                c = static_cast<char>(seed >> 24);
+            }
+            // Stored: the transfer is the full 32 MiB, as resource patches of compressed images are.
+            entries.push_back({"res/d" + std::to_string(i % 20) + "/f" + std::to_string(i) + ".bin", data});
+        }
+        const std::string zip = dir + "/source.zip";
+        testsupport::makeZip(zip, entries);
+        std::ifstream in(zip, std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        server.serveFile("/patch.zip", testsupport::ServedFile(bytes.str()));
+    }
+    testsupport::LoopbackHttpServer server;
+    std::string dir;
+};
+
+Fixture &fixture()
+{
+    static Fixture f;
+    return f;
+}
+
+bool plainExtract(const std::string &zipPath, const std::string &out)
+{
+    unzFile zip = unzOpen64(zipPath.c_str());
+    if (!zip)
+        return false;
+    std::vector<char> buffer(64 * 1024);
+    for (int rc = unzGoToFirstFile(zip); rc == UNZ_OK; rc = unzGoToNextFile(zip)) {
+        char name[512];
+        unz_file_info64 info;
+        unzGetCurrentFileInfo64(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0);
+        const fs::path target = fs::path(out) / name;
+        fs::create_directories(target.parent_path());
+        unzOpenCurrentFile(zip);
+        FILE *file = std::fopen(target.c_str(), "wb");
+        int n;
+        while ((n = unzReadCurrentFile(zip, buffer.data(), static_cast<unsigned>(buffer.size()))) > 0)
+            std::fwrite(buffer.data(), 1, static_cast<size_t>(n), file);
+        std::fclose(file);
+        unzCloseCurrentFile(zip);
+    }
+    unzClose(zip);
+    return true;
+}
+
+void BM_PlainCurlAndMinizip(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    const std::string url = f.server.url("/patch.zip");
+    const std::string path = f.dir + "/plain.zip";
+    const std::string out = f.dir + "/plain";
+    for (auto _ : state) {
+        if (!bench::plainCurlToFile(url, path) || !plainExtract(path, out)) {
+            state.SkipWithError("plain transfer failed");
+            break;
+        }
+        state.PauseTiming();
+        fs::remove_all(out);
+        std::remove(path.c_str());
+        state.ResumeTiming();
+    }
+}
+
+void BM_PatchDownloadAndUnpack(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    host::DownloadRequest request;
+    request.url = f.server.url("/patch.zip");
+    request.target = f.dir + "/patch.zip";
+    const std::string out = f.dir + "/patched";
+    host::DownloadCallbacks callbacks;
+    for (auto _ : state) {
+        fs::create_directories(out);
+        host::ZipArchive zip;
+        if (!host::HttpDownload::run(request, callbacks).ok() || !zip.open(request.target) ||
+            !zip.extractAll(out, [](int) {}, "res/version")) {
+            state.SkipWithError("download or unpack failed");
+            break;
+        }
+        state.PauseTiming();
+        zip.close();
+        fs::remove_all(out);
+        std::remove(request.target.c_str());
+        state.ResumeTiming();
+    }
+}
+
+// The unpacking alone, from the archive already on disk: where the two paths differ beyond the transfer.
+void BM_PlainMinizipOnly(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    const std::string out = f.dir + "/plain-only";
+    for (auto _ : state) {
+        if (!plainExtract(f.dir + "/source.zip", out)) {
+            state.SkipWithError("plain extraction failed");
+            break;
+        }
+        state.PauseTiming();
+        fs::remove_all(out);
+        state.ResumeTiming();
+    }
+}
+
+void BM_CheckedUnpackOnly(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    const std::string out = f.dir + "/checked-only";
+    for (auto _ : state) {
+        fs::create_directories(out);
+        host::ZipArchive zip;
+        if (!zip.open(f.dir + "/source.zip") || !zip.extractAll(out, [](int) {}, "res/version")) {
+            state.SkipWithError("unpack failed");
+            break;
+        }
+        state.PauseTiming();
+        zip.close();
+        fs::remove_all(out);
+        state.ResumeTiming();
+    }
+}
+
+BENCHMARK(BM_PlainMinizipOnly)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_CheckedUnpackOnly)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_PlainCurlAndMinizip)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK(BM_PatchDownloadAndUnpack)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+
+} // namespace

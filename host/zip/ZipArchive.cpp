@@ -1,0 +1,268 @@
+#include "zip/ZipArchive.h"
+
+#include <minizip/unzip.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <set>
+#include <vector>
+
+namespace host {
+
+namespace {
+
+constexpr size_t kMaxNameLength = 4096;
+
+void refuse(const std::string &name, const char *why)
+{
+    std::fprintf(stderr, "host: zip entry \"%s\" refused: %s\n", name.c_str(), why);
+}
+
+// Makes every folder of `relative` (a checked entry name) below `directory`; false when one is missing
+// and cannot be made, or is not a folder.
+bool makeFolders(const std::string &directory, const std::string &relative, std::set<std::string> &made)
+{
+    const size_t lastSlash = relative.rfind('/');
+    if (lastSlash == std::string::npos || made.count(relative.substr(0, lastSlash)))
+        return true;
+    std::string path = directory;
+    size_t start = 0;
+    for (size_t slash = relative.find('/'); slash != std::string::npos; slash = relative.find('/', start)) {
+        const std::string part = relative.substr(start, slash - start);
+        start = slash + 1;
+        if (part.empty() || part == ".")
+            continue;
+        path += "/" + part;
+        struct stat st;
+        // lstat: a link planted where a folder should be is not followed out of the directory.
+        if (lstat(path.c_str(), &st) == 0) {
+            if (!S_ISDIR(st.st_mode))
+                return false;
+            continue;
+        }
+        if (mkdir(path.c_str(), 0755) != 0 && errno != EEXIST)
+            return false;
+    }
+    made.insert(relative.substr(0, lastSlash));
+    return true;
+}
+
+bool writeAll(int fd, const char *data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Unpacks the current entry to a temporary file beside its target and renames it into place when its
+// size and CRC are the declared ones.
+bool extractCurrent(unzFile zip, const std::string &directory, const std::string &name, const unz_file_info64 &info,
+                    std::vector<char> &buffer, std::set<std::string> &folders)
+{
+    if (!makeFolders(directory, name, folders)) {
+        refuse(name, "its folder cannot be made");
+        return false;
+    }
+    const std::string target = directory + "/" + name;
+    struct stat st;
+    if (lstat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        refuse(name, "a folder stands at its place");
+        return false;
+    }
+    if (unzOpenCurrentFile(zip) != UNZ_OK) {
+        refuse(name, "it cannot be read (unknown method or encrypted)");
+        return false;
+    }
+    // A fixed name beside the target: one left by an interrupted unpack is simply overwritten, and a
+    // link planted there is not followed.
+    const std::string temp = target + ".unzip-tmp";
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        unzCloseCurrentFile(zip);
+        refuse(name, std::strerror(errno));
+        return false;
+    }
+    const uint64_t declared = info.uncompressed_size;
+    uint64_t total = 0;
+    const char *why = nullptr;
+    for (;;) {
+        const int n = unzReadCurrentFile(zip, buffer.data(), static_cast<unsigned>(buffer.size()));
+        if (n < 0) {
+            why = "its data is damaged";
+            break;
+        }
+        if (n == 0)
+            break;
+        total += static_cast<uint64_t>(n);
+        // Never more than the archive declares: a bomb stops here.
+        if (total > declared) {
+            why = "it holds more than its declared size";
+            break;
+        }
+        if (!writeAll(fd, buffer.data(), static_cast<size_t>(n))) {
+            why = "it cannot be written";
+            break;
+        }
+    }
+    // The reader compares the CRC once the whole declared size has been read.
+    const int closed = unzCloseCurrentFile(zip);
+    if (!why && total != declared)
+        why = "its size is not the declared one";
+    if (!why && closed != UNZ_OK)
+        why = "its CRC is wrong";
+    if (::close(fd) != 0 && !why)
+        why = "it cannot be written";
+    if (!why && std::rename(temp.c_str(), target.c_str()) != 0)
+        why = "it cannot be put in place";
+    if (why) {
+        unlink(temp.c_str());
+        refuse(name, why);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+ZipArchive::~ZipArchive()
+{
+    close();
+}
+
+bool ZipArchive::open(const std::string &path)
+{
+    close();
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    unzFile zip = unzOpen64(path.c_str());
+    if (!zip)
+        return false;
+    unz_global_info64 global;
+    if (unzGetGlobalInfo64(zip, &global) != UNZ_OK || global.number_entry > 0x7fffffff) {
+        unzClose(zip);
+        return false;
+    }
+    m_zip = zip;
+    m_entries = static_cast<int>(global.number_entry);
+    return true;
+}
+
+void ZipArchive::close()
+{
+    if (m_zip)
+        unzClose(static_cast<unzFile>(m_zip));
+    m_zip = nullptr;
+    m_entries = 0;
+}
+
+bool ZipArchive::isSafeEntryName(const std::string &name)
+{
+    if (name.empty() || name.find('\0') != std::string::npos || name.find('\\') != std::string::npos)
+        return false;
+    if (name[0] == '/')
+        return false;
+    if (name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0])))
+        return false;
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t slash = name.find('/', start);
+        if (slash == std::string::npos)
+            slash = name.size();
+        if (name.compare(start, slash - start, "..") == 0 && slash - start == 2)
+            return false;
+        start = slash + 1;
+    }
+    return true;
+}
+
+bool ZipArchive::extractAll(const std::string &directory, const std::function<void(int)> &progress,
+                            const std::string &placeLast)
+{
+    unzFile zip = static_cast<unzFile>(m_zip);
+    if (!zip)
+        return false;
+    bool allPlaced = true;
+    bool haveLast = false;
+    unz64_file_pos lastPos{};
+    unz_file_info64 lastInfo{};
+    std::vector<char> buffer(256 * 1024);
+    // Folders already made (or found) in this unpack.
+    std::set<std::string> folders;
+    int done = 0;
+    auto report = [&] {
+        ++done;
+        if (progress && m_entries > 0)
+            progress(static_cast<int>(static_cast<int64_t>(done) * 100 / m_entries));
+    };
+    int status = unzGoToFirstFile(zip);
+    for (int index = 0; index < m_entries; ++index) {
+        if (status != UNZ_OK) {
+            std::fprintf(stderr, "host: zip archive is damaged after %d of %d entries\n", index, m_entries);
+            allPlaced = false;
+            break;
+        }
+        unz_file_info64 info;
+        char raw[kMaxNameLength + 1];
+        std::string name;
+        if (unzGetCurrentFileInfo64(zip, &info, raw, sizeof raw, nullptr, 0, nullptr, 0) != UNZ_OK ||
+            info.size_filename > kMaxNameLength) {
+            refuse("?", "its header cannot be read");
+            allPlaced = false;
+        } else {
+            name.assign(raw, info.size_filename);
+            const unsigned mode = static_cast<unsigned>(info.external_fa >> 16);
+            if (!isSafeEntryName(name)) {
+                refuse(name, "its name leaves the directory");
+                allPlaced = false;
+            } else if ((mode & S_IFMT) == S_IFLNK) {
+                refuse(name, "symbolic links are not unpacked");
+                allPlaced = false;
+            } else if (name.back() == '/') {
+                if (!makeFolders(directory, name, folders)) {
+                    refuse(name, "the folder cannot be made");
+                    allPlaced = false;
+                }
+            } else if (!placeLast.empty() && name == placeLast) {
+                haveLast = unzGetFilePos64(zip, &lastPos) == UNZ_OK;
+                lastInfo = info;
+                if (!haveLast)
+                    allPlaced = false;
+                // Counted when it is placed.
+                status = unzGoToNextFile(zip);
+                continue;
+            } else if (!extractCurrent(zip, directory, name, info, buffer, folders)) {
+                allPlaced = false;
+            }
+        }
+        report();
+        status = unzGoToNextFile(zip);
+    }
+    if (haveLast) {
+        if (!allPlaced) {
+            std::fprintf(stderr, "host: zip entry \"%s\" held back: the archive was not placed whole\n",
+                         placeLast.c_str());
+        } else if (unzGoToFilePos64(zip, &lastPos) != UNZ_OK ||
+                   !extractCurrent(zip, directory, placeLast, lastInfo, buffer, folders)) {
+            allPlaced = false;
+        }
+        report();
+    }
+    return allPlaced;
+}
+
+} // namespace host

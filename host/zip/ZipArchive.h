@@ -1,0 +1,45 @@
+// The reading side of the zip archive wrapper: opens an archive by path and unpacks all of it into a
+// directory. Archives come over plain HTTP, so every entry is treated as hostile: a name that could
+// leave the directory is refused, an entry is written to a temporary file and renamed into place only
+// when its size and CRC match what the archive declares, and no more than the declared size is read.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace host {
+
+class ZipArchive
+{
+public:
+    ZipArchive() = default;
+    ~ZipArchive();
+    ZipArchive(const ZipArchive &) = delete;
+    ZipArchive &operator=(const ZipArchive &) = delete;
+
+    // False when the file is missing or not an archive. Closes a previous one first.
+    bool open(const std::string &path);
+    bool isOpen() const { return m_zip != nullptr; }
+    // Entries of the open archive (0 when none is open).
+    int entryCount() const { return m_entries; }
+
+    // Unpacks every entry into `directory` (which must exist), overwriting files and creating folders.
+    // `progress` gets the integer percentage of entries done after each entry. An entry named
+    // `placeLast` is held back and placed after all the others, and only when every other entry was
+    // placed, so a marker such as a version file never claims a partial unpack. Answers whether every
+    // entry was placed; each refusal is logged on standard error.
+    bool extractAll(const std::string &directory, const std::function<void(int)> &progress = nullptr,
+                    const std::string &placeLast = std::string());
+
+    void close();
+
+    // Whether an entry name stays inside the directory it is unpacked into: relative, no "..", no
+    // backslash, no drive letter, no NUL.
+    static bool isSafeEntryName(const std::string &name);
+
+private:
+    void *m_zip = nullptr;
+    int m_entries = 0;
+};
+
+} // namespace host

@@ -1,0 +1,335 @@
+// The resource update: the manifest's decisions, patch downloads from the loopback developer server,
+// resuming, unpacking into the documents directory, and the start screen's progress and tips.
+#include "StartupTestBase.h"
+
+#include "support/ZipMaker.h"
+
+#include "Download/DownLoadManager.h"
+#include "Download/DownLoadNode.h"
+#include "UI/Login_Frame.h"
+#include "common/utils/CVCommonData.h"
+#include "common/utils/CVCommonUtils.h"
+#include "common/utils/Path_Help.h"
+#include "operation/Corvel_Singleton.h"
+#include "operation/Platform_Manager.h"
+
+#include "dispatch/Timer.h"
+#include "http/HttpDownload.h"
+#include "ui/AlertView.h"
+#include "ui/View.h"
+#include "ui/UrlOpener.h"
+
+#include <gtest/gtest.h>
+#include <json/json.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace fs = std::filesystem;
+using testsupport::makeZip;
+using testsupport::ServedFile;
+using testsupport::ZipMakerEntry;
+
+namespace {
+
+DownLoadManager *downloads()
+{
+    return Corvel_Singleton<DownLoadManager>::GetInstancePtr();
+}
+
+int completions = 0;
+bool completedOnMain = false;
+std::thread::id mainThread;
+
+void completed()
+{
+    ++completions;
+    completedOnMain = std::this_thread::get_id() == mainThread;
+    recordStartupCall("completion");
+}
+
+std::string readFile(const fs::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+// A login reply whose manifest is `manifest` (a JSON text).
+Json::Value replyWith(const std::string &manifest)
+{
+    Json::Value reply(Json::objectValue);
+    reply["gameVersionInfos"] = manifest;
+    return reply;
+}
+
+class DownloadTest : public StartupTestBase
+{
+protected:
+    void SetUp() override
+    {
+        StartupTestBase::SetUp();
+        configureStartup();
+        screen = installStartScreen();
+        writeDocument("res/version", "13");
+        CVCommonUtils::readDocVersion();
+        downloads()->reset();
+        host::ui::UrlOpener::clearRecord();
+        completions = 0;
+        completedOnMain = false;
+        mainThread = std::this_thread::get_id();
+        takeCalls();
+    }
+
+    void TearDown() override
+    {
+        // A worker still running would outlive the test's home.
+        ASSERT_TRUE(runUntil([] { return !downloads()->isRunning(); }));
+        downloads()->reset();
+        StartupTestBase::TearDown();
+    }
+
+    std::string docs(const std::string &relative) const { return Path_Help::GetDocPath(relative); }
+
+    // Makes an archive and serves it at "/<name>".
+    std::string servePatch(const std::string &name, const std::vector<ZipMakerEntry> &entries,
+                           ServedFile file = ServedFile())
+    {
+        const std::string path = root + "/" + name;
+        EXPECT_TRUE(makeZip(path, entries));
+        file.content = readFile(path);
+        server.http().serveFile("/" + name, file);
+        return file.content;
+    }
+
+    // The manifest of these patches (address path and file name alike) and tips.
+    std::string patchManifest(const std::vector<std::string> &names, const std::string &tips = "[]")
+    {
+        std::string configs;
+        for (const std::string &name : names) {
+            configs += std::string(configs.empty() ? "" : ",") + "{\"updatePackageUrl\":\"" + server.baseUrl() + "/" +
+                       name + "\",\"updateFileName\":\"" + name + "\"}";
+        }
+        return "{\"appNeedUpdate\":false,\"resourceUpdateConfigs\":[" + configs + "],\"updateTips\":{\"contents\":" +
+               tips + "}}";
+    }
+
+    // Runs the update as the first login does and steps the clock until the completion has run.
+    void runUpdate(const std::string &manifest)
+    {
+        downloads()->FillUpdateInfo(replyWith(manifest));
+        downloads()->checkUpdate(&completed);
+        ASSERT_TRUE(runUntil([&] {
+            clock.advance(Platform_Manager::kPollSeconds);
+            return completions > 0;
+        }));
+    }
+
+    std::shared_ptr<Login_Frame> screen;
+};
+
+TEST_F(DownloadTest, TheApplicationUpdateAlertsOfferOrRequireTheNewVersion)
+{
+    const struct
+    {
+        bool required;
+        int index;
+        const char *message;
+        int tag;
+        bool exits;
+        bool opens;
+    } cases[] = {
+        {true, 0, "发现新版本。本次更新为强制更新,建议您使用Wifi升级版本,否则软件将无法正常运行！", 4, true, false},
+        {true, 1, "发现新版本。本次更新为强制更新,建议您使用Wifi升级版本,否则软件将无法正常运行！", 4, true, true},
+        {false, 1, "发现新版本，是否更新？", 5, true, true},
+        {false, 0, "发现新版本，是否更新？", 5, false, false},
+    };
+    for (const auto &each : cases) {
+        SCOPED_TRACE(std::to_string(each.tag) + "/" + std::to_string(each.index));
+        exits.clear();
+        completions = 0;
+        host::ui::UrlOpener::clearRecord();
+        downloads()->FillUpdateInfo(replyWith(
+            std::string("{\"appNeedUpdate\":true,\"appUpdateRequired\":") + (each.required ? "true" : "false") +
+            ",\"appUpdateConfig\":{\"updateFileName\":\"v2.ipa\",\"updatePackageUrl\":\"http://127.0.0.1:9/v2\"}," +
+            "\"resourceUpdateConfigs\":[]}"));
+        downloads()->checkUpdate(&completed);
+        std::shared_ptr<host::ui::AlertView> alert = frontAlert();
+        ASSERT_NE(alert, nullptr);
+        EXPECT_EQ(alert->message(), each.message);
+        EXPECT_EQ(alert->tag(), each.tag);
+        EXPECT_EQ(completions, 0);
+        takeCalls();
+        alert->dismissWithClickedButtonIndex(each.index);
+        EXPECT_EQ(exits, each.exits ? std::vector<int>{0} : std::vector<int>{});
+        EXPECT_EQ(host::ui::UrlOpener::openedURLs(),
+                  each.opens ? std::vector<std::string>{"http://127.0.0.1:9/v2"} : std::vector<std::string>{});
+        // "稍后更新" on the optional update goes on to the patches (none here): the platform manager's
+        // answer starts the game through the business manager.
+        EXPECT_EQ(completions, 0);
+        if (!each.exits) {
+            EXPECT_EQ(takeCalls(), (std::vector<std::string>{"statistics event 12", "statistics event 14"}));
+            EXPECT_TRUE(logMentions("StartGame"));
+        }
+    }
+}
+
+TEST_F(DownloadTest, NoPatchesOrNoUsableManifestStartsTheGameAtOnce)
+{
+    const char *const manifests[] = {
+        nullptr, // no member at all
+        "{\"resourceUpdateConfigs\":[]}",
+        "{\"resourceUpdateConfigs\":",        // cut short
+        "[1,2]",                              // not an object
+        "{\"resourceUpdateConfigs\":\"x\"}", // not a list
+        "{\"appNeedUpdate\":\"yes\",\"resourceUpdateConfigs\":[7,null]}",
+    };
+    for (const char *manifest : manifests) {
+        SCOPED_TRACE(manifest ? manifest : "(none)");
+        completions = 0;
+        downloads()->FillUpdateInfo(manifest ? replyWith(manifest) : Json::Value(Json::objectValue));
+        downloads()->checkUpdate(&completed);
+        EXPECT_EQ(completions, 1);
+        EXPECT_EQ(frontAlert(), nullptr);
+        EXPECT_EQ(takeCalls(), (std::vector<std::string>{"statistics event 12", "completion", "statistics event 14"}));
+    }
+}
+
+TEST_F(DownloadTest, TwoPatchesAreDownloadedUnpackedAndStartTheGameOnce)
+{
+    writeDocument("res/scripts/a.lua", "old a");
+    servePatch("p1.zip", {{"res/scripts/a.lua", "new a", false, true}, {"res/images/b.png", "b1"}});
+    servePatch("p2.zip", {{"res/version", "14"}, {"res/images/b.png", "b2", false, true}, {"res/c.txt", "c"}});
+    runUpdate(patchManifest({"p1.zip", "p2.zip"}, "[\"提示一\"]"));
+    EXPECT_EQ(completions, 1);
+    EXPECT_TRUE(completedOnMain);
+    const std::vector<std::string> calls = takeCalls();
+    EXPECT_EQ(calls, (std::vector<std::string>{"statistics event 12", "statistics event 14", "statistics event 15",
+                                               "statistics event 16", "completion"}));
+    EXPECT_EQ(readFile(docs("res/scripts/a.lua")), "new a");
+    EXPECT_EQ(readFile(docs("res/images/b.png")), "b2");
+    EXPECT_EQ(readFile(docs("res/c.txt")), "c");
+    EXPECT_EQ(readFile(docs("res/version")), "14");
+    EXPECT_EQ(CVCommonData::sharedInstance()->gameVersion(), "14");
+    EXPECT_EQ(screen->updateText2()->text(), "提示一");
+    // Both polls have stopped: nothing runs the completion again.
+    EXPECT_EQ(host::Timer::scheduledCount(), 0u);
+    clock.advance(30);
+    pump();
+    EXPECT_EQ(completions, 1);
+    EXPECT_TRUE(logMentions("Successfully downloaded file to "));
+}
+
+TEST_F(DownloadTest, ProgressCombinesPatchesAndArchivesAndClampsPercentages)
+{
+    EXPECT_EQ(DownLoadManager::overallPercent(1, 2, 50), 75);
+    EXPECT_EQ(DownLoadManager::overallPercent(0, 3, 100), 33);
+    EXPECT_EQ(DownLoadManager::overallPercent(2, 2, 0), 100);
+    const struct
+    {
+        long long bytes, expected;
+        int percent;
+    } cases[] = {{50, 100, 50}, {100, 100, 100}, {10, 0, 0}, {10, -1, 0}, {-5, 100, 0}, {300, 100, 100}};
+    for (const auto &each : cases)
+        EXPECT_EQ(DownLoadNode::percentOf(each.bytes, each.expected), each.percent) << each.bytes << "/" << each.expected;
+
+    Platform_Manager *manager = Platform_Manager::sharePlatformManager();
+    manager->SetProgressNum(DownLoadManager::overallPercent(1, 2, 50));
+    EXPECT_EQ(screen->updateLabel()->text(), "75％");
+    manager->setZipNum(2);
+    manager->setNowNum(1);
+    manager->UpdateZipNum(50);
+    EXPECT_EQ(screen->updateLabel()->text(), "75％");
+
+    // An empty tip list shows no tip.
+    downloads()->FillUpdateInfo(replyWith("{\"updateTips\":{\"contents\":[]}}"));
+    EXPECT_EQ(downloads()->Getromdomstr(), "");
+    screen->SetDownTips(downloads()->Getromdomstr());
+    EXPECT_EQ(screen->updateText2()->text(), "");
+}
+
+TEST_F(DownloadTest, ACutDownloadIsSkippedAndResumedOnTheNextRun)
+{
+    std::vector<ZipMakerEntry> first;
+    for (int i = 0; i < 20; ++i)
+        first.push_back({"res/f" + std::to_string(i), std::string(4000, static_cast<char>('a' + i))});
+    ServedFile cut;
+    cut.etag = "\"v1\"";
+    cut.faults.dropAfter = 30000;
+    const std::string source = servePatch("p1.zip", first, cut);
+    servePatch("p2.zip", {{"res/two", "2"}});
+    runUpdate(patchManifest({"p1.zip", "p2.zip"}));
+    EXPECT_FALSE(fs::exists(docs("res/f0")));
+    EXPECT_FALSE(fs::exists(docs("p1.zip")));
+    EXPECT_EQ(readFile(docs("res/two")), "2");
+    EXPECT_TRUE(logMentions("Error: "));
+    const uintmax_t kept = fs::file_size(host::HttpDownload::partPath(docs("p1.zip")));
+    EXPECT_GT(kept, 0u);
+
+    // The next run asks for the rest and ends with the source's bytes.
+    ServedFile whole;
+    whole.etag = "\"v1\"";
+    whole.content = source;
+    server.http().serveFile("/p1.zip", whole);
+    server.http().clearRequests();
+    completions = 0;
+    ASSERT_TRUE(runUntil([] { return !downloads()->isRunning(); }));
+    runUpdate(patchManifest({"p1.zip", "p2.zip"}));
+    const std::vector<testsupport::RecordedRequest> asked = server.http().requestsTo("/p1.zip");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].header("Range"), "bytes=" + std::to_string(kept) + "-");
+    EXPECT_EQ(readFile(docs("p1.zip")), source);
+    EXPECT_EQ(readFile(docs("res/f19")), std::string(4000, 't'));
+}
+
+TEST_F(DownloadTest, AFailedPatchIsNotUnpackedAndKeepsTheVersion)
+{
+    // A whole archive from an earlier run lies where the failed patch would go: it is not unpacked.
+    ASSERT_TRUE(makeZip(docs("p2.zip"), {{"res/version", "99"}, {"res/stale", "stale"}}));
+    servePatch("p1.zip", {{"res/one", "1"}});
+    servePatch("p3.zip", {{"res/three", "3"}});
+    // No route for p2.zip: 404.
+    runUpdate(patchManifest({"p1.zip", "p2.zip", "p3.zip"}));
+    EXPECT_EQ(readFile(docs("res/one")), "1");
+    EXPECT_EQ(readFile(docs("res/three")), "3");
+    EXPECT_FALSE(fs::exists(docs("res/stale")));
+    EXPECT_EQ(readFile(docs("res/version")), "13");
+    EXPECT_EQ(CVCommonData::sharedInstance()->gameVersion(), "13");
+}
+
+TEST_F(DownloadTest, PatchFileNamesThatLeaveTheDocumentsAreSkipped)
+{
+    servePatch("good.zip", {{"res/good", "g"}});
+    const std::string url = server.baseUrl() + "/good.zip";
+    std::string configs;
+    for (const char *name : {"../escape.zip", "/tmp/abs.zip", "a\\b.zip", "sub/../../x.zip", ""})
+        configs += "{\"updatePackageUrl\":\"" + url + "\",\"updateFileName\":" + Json::Value(name).toStyledString() + "},";
+    configs += "{\"updatePackageUrl\":\"" + url + "\",\"updateFileName\":\"good.zip\"}";
+    runUpdate("{\"resourceUpdateConfigs\":[" + configs + "]}");
+    EXPECT_EQ(server.http().requestsTo("/good.zip").size(), 1u);
+    EXPECT_EQ(readFile(docs("res/good")), "g");
+    EXPECT_FALSE(fs::exists(fs::path(homeDir) / "escape.zip"));
+    EXPECT_FALSE(fs::exists("/tmp/abs.zip"));
+    EXPECT_TRUE(logMentions("patch \"../escape.zip\" skipped"));
+}
+
+TEST_F(DownloadTest, AHostileArchivePlacesOnlyItsGoodFile)
+{
+    servePatch("p1.zip", {{"../../evil", "e"}, {"/abs/evil", "e"}, {"a\\..\\..\\b", "e"}, {"C:x", "e"},
+                          {"res/good", "good"}, {"res/version", "20"}});
+    testing::internal::CaptureStderr();
+    runUpdate(patchManifest({"p1.zip"}));
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(readFile(docs("res/good")), "good");
+    for (const char *name : {"../../evil", "/abs/evil", "a\\..\\..\\b", "C:x"})
+        EXPECT_NE(log.find(std::string("\"") + name + "\" refused"), std::string::npos) << name;
+    // The archive was not whole, so its version is held back.
+    EXPECT_EQ(readFile(docs("res/version")), "13");
+    for (const auto &entry : fs::recursive_directory_iterator(root))
+        EXPECT_EQ(entry.path().filename().string().find("evil"), std::string::npos) << entry.path();
+}
+
+} // namespace

@@ -1,0 +1,210 @@
+// The zip archive wrapper's unpacking: whole entries only, hostile names refused, the held-back marker.
+#include "support/ZipMaker.h"
+
+#include "zip/ZipArchive.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+using testsupport::makeZip;
+using testsupport::ZipMakerEntry;
+
+namespace {
+
+std::string readFile(const fs::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+void writeFile(const fs::path &path, const std::string &content)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << content;
+}
+
+class ZipArchiveTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/vantor-zip-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root = pattern;
+        docs = root / "docs";
+        fs::create_directories(docs);
+    }
+    void TearDown() override { fs::remove_all(root); }
+
+    // Every file below `dir`, relative, sorted.
+    static std::vector<std::string> filesUnder(const fs::path &dir)
+    {
+        std::vector<std::string> files;
+        for (const auto &entry : fs::recursive_directory_iterator(dir))
+            if (!entry.is_directory())
+                files.push_back(fs::relative(entry.path(), dir).string());
+        std::sort(files.begin(), files.end());
+        return files;
+    }
+
+    fs::path root, docs;
+};
+
+TEST_F(ZipArchiveTest, UnpacksEveryEntryWithFoldersAndReportsPercentages)
+{
+    const std::string big(200000, 'x');
+    ASSERT_TRUE(makeZip((root / "p.zip").string(), {{"res/", ""},
+                                                    {"res/a.txt", "alpha", false, true},
+                                                    {"res/images/b.png", big, false, true},
+                                                    {"c.txt", "old-replaced"}}));
+    writeFile(docs / "c.txt", "stale");
+    host::ZipArchive zip;
+    ASSERT_TRUE(zip.open((root / "p.zip").string()));
+    EXPECT_EQ(zip.entryCount(), 4);
+    std::vector<int> percents;
+    EXPECT_TRUE(zip.extractAll(docs.string(), [&](int p) { percents.push_back(p); }));
+    EXPECT_EQ(percents, (std::vector<int>{25, 50, 75, 100}));
+    EXPECT_EQ(readFile(docs / "res/a.txt"), "alpha");
+    EXPECT_EQ(readFile(docs / "res/images/b.png"), big);
+    EXPECT_EQ(readFile(docs / "c.txt"), "old-replaced");
+    EXPECT_EQ(filesUnder(docs), (std::vector<std::string>{"c.txt", "res/a.txt", "res/images/b.png"}));
+    zip.close();
+    EXPECT_FALSE(zip.isOpen());
+    EXPECT_EQ(zip.entryCount(), 0);
+}
+
+TEST_F(ZipArchiveTest, ABadCrcKeepsThatFileAndHoldsBackTheVersion)
+{
+    for (const char *name : {"1", "2", "3", "4", "5"})
+        writeFile(docs / "res" / name, std::string("old ") + name);
+    writeFile(docs / "res/version", "1.0");
+    // The version comes first in the archive, yet is placed last (here: not at all).
+    ASSERT_TRUE(makeZip((root / "p.zip").string(), {{"res/version", "2.0"},
+                                                    {"res/1", "new 1"},
+                                                    {"res/2", "new 2"},
+                                                    {"res/3", "new 3 but damaged", true},
+                                                    {"res/4", "new 4"},
+                                                    {"res/5", "new 5"}}));
+    host::ZipArchive zip;
+    ASSERT_TRUE(zip.open((root / "p.zip").string()));
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(zip.extractAll(docs.string(), nullptr, "res/version"));
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("\"res/3\" refused: its CRC is wrong"), std::string::npos) << log;
+    EXPECT_NE(log.find("\"res/version\" held back"), std::string::npos) << log;
+    for (const char *name : {"1", "2", "4", "5"})
+        EXPECT_EQ(readFile(docs / "res" / name), std::string("new ") + name);
+    EXPECT_EQ(readFile(docs / "res/3"), "old 3");
+    EXPECT_EQ(readFile(docs / "res/version"), "1.0");
+    // No temporary file is left beside them.
+    EXPECT_EQ(filesUnder(docs), (std::vector<std::string>{"res/1", "res/2", "res/3", "res/4", "res/5", "res/version"}));
+
+    // A whole archive places the version too, after the rest.
+    ASSERT_TRUE(makeZip((root / "q.zip").string(), {{"res/version", "3.0"}, {"res/3", "fixed"}}));
+    ASSERT_TRUE(zip.open((root / "q.zip").string()));
+    std::vector<int> percents;
+    EXPECT_TRUE(zip.extractAll(docs.string(), [&](int p) { percents.push_back(p); }, "res/version"));
+    EXPECT_EQ(percents, (std::vector<int>{50, 100}));
+    EXPECT_EQ(readFile(docs / "res/3"), "fixed");
+    EXPECT_EQ(readFile(docs / "res/version"), "3.0");
+}
+
+TEST_F(ZipArchiveTest, NamesThatLeaveTheDirectoryAreRefusedAndLogged)
+{
+    const std::vector<std::string> hostile = {"../../evil", "/abs/evil", "a\\..\\..\\b", "C:x", "res/../../evil2"};
+    std::vector<ZipMakerEntry> entries;
+    for (const std::string &name : hostile)
+        entries.push_back({name, "evil"});
+    entries.push_back({"res/link", "/etc/passwd", false, false, true});
+    entries.push_back({"res/good.txt", "good"});
+    ASSERT_TRUE(makeZip((root / "p.zip").string(), entries));
+    host::ZipArchive zip;
+    ASSERT_TRUE(zip.open((root / "p.zip").string()));
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(zip.extractAll(docs.string()));
+    const std::string log = testing::internal::GetCapturedStderr();
+    for (const std::string &name : hostile)
+        EXPECT_NE(log.find("\"" + name + "\" refused: its name leaves the directory"), std::string::npos) << name;
+    EXPECT_NE(log.find("\"res/link\" refused: symbolic links are not unpacked"), std::string::npos) << log;
+    EXPECT_EQ(filesUnder(root), (std::vector<std::string>{"docs/res/good.txt", "p.zip"}));
+    EXPECT_FALSE(fs::exists("/abs/evil"));
+}
+
+TEST_F(ZipArchiveTest, EntryNamesAreCheckedComponentByComponent)
+{
+    const struct
+    {
+        const char *name;
+        bool safe;
+    } cases[] = {
+        {"res/a.png", true}, {"a..b/c", true}, {"res/..x", true}, {"./a", true},
+        {"", false},         {"..", false},    {"a/..", false},   {"a/../b", false},
+        {"/a", false},       {"a\\b", false},  {"c:/x", false},   {"Z:", false},
+    };
+    for (const auto &each : cases)
+        EXPECT_EQ(host::ZipArchive::isSafeEntryName(each.name), each.safe) << each.name;
+    EXPECT_FALSE(host::ZipArchive::isSafeEntryName(std::string("a\0b", 3)));
+}
+
+TEST_F(ZipArchiveTest, BrokenArchivesFailCleanly)
+{
+    host::ZipArchive zip;
+    EXPECT_FALSE(zip.open((root / "missing.zip").string()));
+    EXPECT_FALSE(zip.open(docs.string())) << "a folder is not an archive";
+    writeFile(root / "text.zip", "not an archive at all");
+    EXPECT_FALSE(zip.open((root / "text.zip").string()));
+    EXPECT_FALSE(zip.extractAll(docs.string()));
+
+    // Cut in the middle of its data: the central directory is gone, so it does not open.
+    ASSERT_TRUE(makeZip((root / "p.zip").string(), {{"res/a", std::string(5000, 'a')}, {"res/b", "b"}}));
+    const std::string whole = readFile(root / "p.zip");
+    writeFile(root / "cut.zip", whole.substr(0, whole.size() / 2));
+    EXPECT_FALSE(zip.open((root / "cut.zip").string()));
+
+    // Its first entry's data overwritten: that entry is refused, the other placed.
+    std::string damaged = whole;
+    for (size_t i = 100; i < 200; ++i)
+        damaged[i] = 'z';
+    writeFile(root / "damaged.zip", damaged);
+    ASSERT_TRUE(zip.open((root / "damaged.zip").string()));
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(zip.extractAll(docs.string()));
+    testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(fs::exists(docs / "res/a"));
+    EXPECT_EQ(readFile(docs / "res/b"), "b");
+
+    // A megabyte of zeros declaring 100 bytes, and 1,000 bytes declaring 4 GiB: neither is placed, and
+    // no more than the declared size is ever read.
+    for (const uint32_t declared : {100u, 0xfffffff0u}) {
+        SCOPED_TRACE(declared);
+        ASSERT_TRUE(makeZip((root / "bomb.zip").string(),
+                            {{"res/zeros", std::string(declared == 100u ? 1u << 20 : 1000u, '\0'), false, true}}));
+        std::string bomb = readFile(root / "bomb.zip");
+        const size_t local = bomb.find("PK\x03\x04");
+        const size_t central = bomb.rfind("PK\x01\x02");
+        ASSERT_NE(central, std::string::npos);
+        for (int i = 0; i < 4; ++i) {
+            bomb[local + 22 + i] = static_cast<char>(declared >> (8 * i));
+            bomb[central + 24 + i] = static_cast<char>(declared >> (8 * i));
+        }
+        writeFile(root / "bomb.zip", bomb);
+        ASSERT_TRUE(zip.open((root / "bomb.zip").string()));
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(zip.extractAll(docs.string()));
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_NE(log.find(declared == 100u ? "its CRC is wrong" : "its size is not the declared one"),
+                  std::string::npos)
+            << log;
+        EXPECT_FALSE(fs::exists(docs / "res/zeros"));
+    }
+    EXPECT_EQ(filesUnder(docs), (std::vector<std::string>{"res/b"}));
+}
+
+} // namespace

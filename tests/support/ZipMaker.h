@@ -1,0 +1,24 @@
+// Archives for tests, entry by entry, with any name (hostile ones included) and, when asked, a wrong
+// CRC recorded for an entry.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+struct ZipMakerEntry
+{
+    std::string name;
+    std::string data;
+    bool badCrc = false;
+    // Deflated when true, stored otherwise.
+    bool deflate = false;
+    // Marked as a symbolic link (its data the link's target), as Unix archivers record one.
+    bool symlink = false;
+};
+
+// Writes the archive at `path`; false when minizip refuses.
+bool makeZip(const std::string &path, const std::vector<ZipMakerEntry> &entries);
+
+} // namespace testsupport
