@@ -1,5 +1,6 @@
 #include "operation/CorvelDelegate.h"
 
+#include "UI/CVLoginViewController.h"
 #include "UI/CVViewController.h"
 #include "UI/Login_Frame.h"
 #include "User/CVUserSession.h"
@@ -153,7 +154,17 @@ void CorvelDelegate::login()
 
 void CorvelDelegate::presentLoginScreen()
 {
-    CVLog("warning: CorvelDelegate::presentLoginScreen (the own-account login screen) is not built yet");
+    host::ui::ViewController *root = Platform_Manager::sharePlatformManager()->rootViewController();
+    if (!root) {
+        CVLog("no root screen to present the login screen over");
+        return;
+    }
+    std::shared_ptr<CVLoginViewController> screen = CVLoginViewController::init();
+    // Full-screen layout is what every screen here has; the form sheet centres it on a tablet.
+    screen->setModalPresentationStyle(host::ui::ViewController::PresentationStyle::FormSheet);
+    // A screen already up (a double trigger) refuses the second one, so screens never stack.
+    if (!root->presentViewController(screen, true))
+        CVLog("the login screen is not presented: the root screen already presents one");
 }
 
 void CorvelDelegate::buy(const PayInfo *payInfo)
