@@ -107,6 +107,7 @@ protected:
     std::shared_ptr<CVLoginViewController> openLogin()
     {
         base()->login();
+        settleAnimations();
         login = presented();
         EXPECT_NE(login, nullptr);
         login->view();
@@ -126,6 +127,13 @@ protected:
         host::GlobalQueue::shared().waitUntilIdle();
         idle = true;
         ticker.join();
+        pump();
+        settleAnimations();
+    }
+    // Lets a presentation or dismissal slide to its end.
+    void settleAnimations()
+    {
+        clock.advance(1.0);
         pump();
     }
     std::string tip() const
@@ -297,6 +305,7 @@ TEST_F(OwnLoginTest, RegistrationPostsToCreateAndAnExistingNameShowsTheServersMe
 TEST_F(OwnLoginTest, FlippingFacesKeepsTheAccountAndEmptiesThePasswords)
 {
     CVUserSession::sharedInstance()->setAuthValue(std::string("last@x"));
+    CVUserSession::sharedInstance()->persistSession();
     openLogin();
     EXPECT_EQ(login->loginAuthValueTF()->text(), "last@x");
     login->loginpPasswordTF()->setText("pw");
@@ -341,9 +350,10 @@ TEST_F(OwnLoginTest, ReturnMovesToThePasswordAndSubmitsAndATapOutsideHidesTheKey
     login->regPasswordTF()->insertText("\n");
     EXPECT_EQ(tip(), "请输入账号");
 
+    // Once the tip has gone, a tap on the face (outside the fields) takes the keyboard away.
+    finish();
     ASSERT_TRUE(login->regAuthValueTF()->becomeFirstResponder());
-    const auto &frame = login->view()->frame();
-    EXPECT_TRUE(Window::main().tapAt(host::ui::Point{frame.x + 5, frame.y + 5}));
+    EXPECT_TRUE(Window::main().tap(*login->registerView()));
     EXPECT_EQ(Window::main().firstResponder(), nullptr);
     EXPECT_FALSE(host::ui::Keyboard::shared().isVisible());
     finish();
@@ -388,17 +398,22 @@ TEST_F(OwnLoginTest, TheViewMovesAboveTheKeyboardOnlyWhenNeeded)
 TEST_F(OwnLoginTest, TheTabletLayoutRoundsItsFieldGroups)
 {
     ASSERT_TRUE(host::DeviceProfile::set(host::DeviceProfile::pad()));
+    const host::DeviceProfile pad = host::DeviceProfile::current();
+    const host::ui::Rect phoneWindow = Window::main().frame();
+    Window::main().setFrame(host::ui::Rect{0, 0, pad.pointWidth(), pad.pointHeight()});
+    startScreen = installStartScreen();
     openLogin();
     EXPECT_EQ(login->nibName(), CVLoginViewController::kPadLayout);
     for (const auto *group : {login->loginFieldsView().get(), login->regFieldsView().get()}) {
         EXPECT_FLOAT_EQ(group->borderWidth(), 0.5f);
         EXPECT_FLOAT_EQ(group->cornerRadius(), 8);
     }
-    const host::DeviceProfile pad = host::DeviceProfile::current();
     EXPECT_TRUE(testsupport::matchesGolden(
         host::ui::Compositor::renderTree(Window::main(), static_cast<int>(pad.pointWidth() / 2),
                                          static_cast<int>(pad.pointHeight() / 2), 0.5f),
         "corvel/own_login_pad.png", 24));
+    startScreen->dismissViewController(false);
+    Window::main().setFrame(phoneWindow);
 }
 
 TEST_F(OwnLoginTest, LogoutFromThePlatformClearsTheSessionTellsTheGameAndLogsInAgain)
