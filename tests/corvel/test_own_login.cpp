@@ -1,0 +1,542 @@
+// The base platform delegate and the own-account login screen against the loopback developer server:
+// the cached-token login, the login screen's faces, requests, tips, alerts, return keys and keyboard
+// avoidance (goldens), logout, purchases through the payment delegate, the helpers, and a build that
+// names no platform class.
+#include "StartupTestBase.h"
+
+#include "support/ImageCompare.h"
+
+#include "UI/CVLoginViewController.h"
+#include "UI/Login_Frame.h"
+#include "User/CVUserSession.h"
+#include "common/utils/CVCommonData.h"
+#include "common/utils/CVCommonUtils.h"
+#include "device/DeviceProfile.h"
+#include "dispatch/GlobalQueue.h"
+#include "operation/BusinessManager.h"
+#include "operation/CorvelDelegate.h"
+#include "operation/Corvel_Singleton.h"
+#include "operation/PayInfo.h"
+#include "platform/CorvelPlatform.h"
+#include "ui/AlertView.h"
+#include "ui/Compositor.h"
+#include "ui/Keyboard.h"
+#include "ui/ProgressIndicator.h"
+#include "ui/Screen.h"
+#include "ui/Window.h"
+#include "webApi/CVWebApi.h"
+
+#include <json/reader.h>
+
+#include <atomic>
+#include <sstream>
+#include <thread>
+
+using host::ui::Window;
+using testsupport::DeveloperServer;
+
+namespace {
+
+const char *const kLoginReply = "{\"returnStatus\":0,\"userId\":\"u42\",\"accessToken\":\"tok-9\",\"sdkUserId\":\"s1\","
+                                "\"authValue\":\"player@x\",\"authValueType\":24}";
+const char *const kTakenReply = "{\"returnStatus\":1,\"errorCode\":7,\"errorMessage\":\"账号已存在\"}";
+
+BusinessManager *business()
+{
+    return Corvel_Singleton<BusinessManager>::GetInstancePtr();
+}
+
+CorvelDelegate *base()
+{
+    return CorvelDelegate::ShareSelf();
+}
+
+std::vector<int> takeEvents()
+{
+    std::vector<int> events;
+    while (PlatformEventInfo *event = CorvelPlatform::GetCurrentEvent())
+        events.push_back(event->eventType);
+    return events;
+}
+
+// A payment delegate that records what it is given; the platform delegate owns each one it makes.
+struct RecordingPay : CorvelPayDelegate
+{
+    static int made;
+    static std::vector<std::string> bought;
+    void buy(const PayInfo *payInfo) override { bought.push_back(payInfo ? payInfo->orderNO : "null"); }
+    bool openURL(const std::string &url, const std::string &, const std::string &) override
+    {
+        bought.push_back("url " + url);
+        return true;
+    }
+};
+int RecordingPay::made = 0;
+std::vector<std::string> RecordingPay::bought;
+
+class OwnLoginTest : public StartupTestBase
+{
+protected:
+    void SetUp() override
+    {
+        StartupTestBase::SetUp();
+        CorvelPayDelegate::registerClass("RecordingPay", [] {
+            ++RecordingPay::made;
+            return new RecordingPay();
+        });
+        configure("<key>Platform_Type</key><string>CorvelDelegate</string>\n");
+        writeBundleFile("res/version", "13\n");
+        startScreen = installStartScreen();
+        takeEvents();
+    }
+    void TearDown() override
+    {
+        login.reset();
+        startScreen.reset();
+        StartupTestBase::TearDown();
+    }
+
+    // The login screen the start screen presents, or null.
+    std::shared_ptr<CVLoginViewController> presented() const
+    {
+        host::ui::ViewController *shown = startScreen->presentedViewController();
+        auto *screen = dynamic_cast<CVLoginViewController *>(shown);
+        return screen ? std::static_pointer_cast<CVLoginViewController>(screen->shared_from_this()) : nullptr;
+    }
+    // Logs in with no cached token and answers the screen presented.
+    std::shared_ptr<CVLoginViewController> openLogin()
+    {
+        base()->login();
+        settleAnimations();
+        login = presented();
+        EXPECT_NE(login, nullptr);
+        login->view();
+        return login;
+    }
+    // Lets the text tips' second pass (the clock ticks until the background work is done: a tip's
+    // wait may start after any one step), then hands the results to the main thread.
+    void finish()
+    {
+        std::atomic<bool> idle{false};
+        std::thread ticker([&] {
+            while (!idle) {
+                clock.advance(CVViewController::kTipSeconds);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+        host::GlobalQueue::shared().waitUntilIdle();
+        idle = true;
+        ticker.join();
+        pump();
+        settleAnimations();
+    }
+    // Lets a presentation or dismissal slide to its end.
+    void settleAnimations()
+    {
+        clock.advance(1.0);
+        pump();
+    }
+    std::string tip() const
+    {
+        auto indicator = login->progressTip();
+        return indicator && indicator->isVisible() ? indicator->text() : std::string();
+    }
+    void cacheToken(const std::string &token, const CVText &type)
+    {
+        ASSERT_TRUE(CVCommonUtils::setUserDefaultsValues(
+            {{CVUserSession::kAccessTokenKey, token}, {CVUserSession::kAuthValueTypeKey, type}}));
+    }
+    bool logFree(const std::vector<std::string> &secrets) const
+    {
+        for (const std::string &secret : secrets) {
+            if (logMentions(secret))
+                return false;
+        }
+        return true;
+    }
+
+    std::shared_ptr<Login_Frame> startScreen;
+    std::shared_ptr<CVLoginViewController> login;
+};
+
+} // namespace
+
+TEST_F(OwnLoginTest, ACachedTokenLogsInByItselfAndARefusedOneOpensTheScreen)
+{
+    server.setReply(CVWebApi::HTTP_LOGIN_ACCESSTOKEN, kLoginReply);
+    cacheToken("tok-7", std::string("24"));
+    business()->setState(BusinessManager::kStateInit);
+    base()->initConnection();
+    auto indicator = host::ui::ProgressIndicator::topIndicator(*startScreen->view());
+    ASSERT_NE(indicator, nullptr);
+    EXPECT_EQ(indicator->text(), "获取用户信息");
+    finish();
+    const auto requests = server.requestsTo(CVWebApi::HTTP_LOGIN_ACCESSTOKEN);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].method, "POST");
+    EXPECT_EQ(DeveloperServer::formField(requests[0], "accessToken"), "tok-7");
+    EXPECT_EQ(DeveloperServer::formField(requests[0], "authValueType"), "24");
+    EXPECT_EQ(CVUserSession::sharedInstance()->userId(), "u42");
+    EXPECT_EQ(business()->state(), BusinessManager::kStateRunning);
+    EXPECT_EQ(presented(), nullptr);
+
+    // The server refuses the token: the login screen, and the stale token stays cached.
+    business()->setState(BusinessManager::kStateInit);
+    server.setReply(CVWebApi::HTTP_LOGIN_ACCESSTOKEN, "{\"returnStatus\":1,\"errorCode\":401,\"errorMessage\":\"expired\"}");
+    cacheToken("tok-7", std::string("24"));
+    base()->login();
+    finish();
+    EXPECT_NE(presented(), nullptr);
+    EXPECT_EQ(CVCommonUtils::getUserDefaultsForKey(CVUserSession::kAccessTokenKey), "tok-7");
+    EXPECT_TRUE(logFree({"tok-7", "tok-9"}));
+}
+
+TEST_F(OwnLoginTest, NoUsableTokenOpensTheScreenAtOnceAndOnlyOnce)
+{
+    for (const CVText &type : {CVText(std::string("0")), CVText()}) {
+        cacheToken("tok-7", type);
+        base()->login();
+        std::shared_ptr<CVLoginViewController> screen = presented();
+        ASSERT_NE(screen, nullptr);
+        EXPECT_EQ(screen->modalPresentationStyle(), host::ui::ViewController::PresentationStyle::FormSheet);
+        EXPECT_EQ(screen->nibName(), CVLoginViewController::kPhoneLayout);
+
+        // A second trigger while it is up is refused: screens never stack.
+        base()->login();
+        EXPECT_EQ(presented(), screen);
+        EXPECT_EQ(screen->presentedViewController(), nullptr);
+        startScreen->dismissViewController(false);
+    }
+    finish();
+    EXPECT_TRUE(server.requestsTo(CVWebApi::HTTP_LOGIN_ACCESSTOKEN).empty());
+}
+
+TEST_F(OwnLoginTest, TheLoginFaceTipsForMissingInputThenLogsIn)
+{
+    server.setReply(CVWebApi::HTTP_LOGIN_URL, kLoginReply);
+    openLogin();
+    EXPECT_EQ(login->loginAuthValueTF()->text(), "");
+    EXPECT_TRUE(login->loginpPasswordTF()->isSecureTextEntry());
+
+    login->loginBtn()->tap();
+    EXPECT_EQ(tip(), "请输入账号");
+    login->loginAuthValueTF()->setText("player@x");
+    login->loginBtn()->tap();
+    EXPECT_EQ(tip(), "请输入密码");
+    finish();
+    EXPECT_TRUE(server.requestsTo(CVWebApi::HTTP_LOGIN_URL).empty());
+
+    business()->setState(BusinessManager::kStateInit);
+    login->loginpPasswordTF()->setText("s3cret-pw");
+    login->loginBtn()->tap();
+    EXPECT_EQ(tip(), "登录中");
+    finish();
+    const auto requests = server.requestsTo(CVWebApi::HTTP_LOGIN_URL);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].method, "POST");
+    EXPECT_EQ(DeveloperServer::formField(requests[0], "authValue"), "player@x");
+    EXPECT_EQ(DeveloperServer::formField(requests[0], "passwd"), "s3cret-pw");
+    EXPECT_EQ(presented(), nullptr);
+    EXPECT_EQ(CVUserSession::sharedInstance()->accessToken(), "tok-9");
+    EXPECT_EQ(business()->state(), BusinessManager::kStateRunning);
+    EXPECT_TRUE(logFree({"s3cret-pw", "tok-9"}));
+}
+
+TEST_F(OwnLoginTest, ServerAndTransportErrorsShowAnAlertAndKeepTheForm)
+{
+    server.setReply(CVWebApi::HTTP_LOGIN_URL, "{\"returnStatus\":1,\"errorCode\":3,\"errorMessage\":\"密码错误\"}");
+    openLogin();
+    login->loginAuthValueTF()->setText("player@x");
+    login->loginpPasswordTF()->setText("wrong-pw");
+    login->loginBtn()->tap();
+    finish();
+    std::shared_ptr<host::ui::AlertView> alert = frontAlert();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->title(), std::nullopt);
+    EXPECT_EQ(alert->message(), "密码错误");
+    ASSERT_EQ(alert->numberOfButtons(), 1);
+    EXPECT_EQ(alert->buttonTitleAtIndex(0), "确定");
+    EXPECT_EQ(presented(), login);
+    EXPECT_EQ(login->loginAuthValueTF()->text(), "player@x");
+    EXPECT_EQ(login->loginpPasswordTF()->text(), "wrong-pw");
+    EXPECT_EQ(tip(), "");
+    EXPECT_TRUE(testsupport::matchesGolden(host::ui::Compositor::renderTree(Window::main(), 320, 480, 1.0f),
+                                           "corvel/own_login_error_alert.png", 24));
+    alert->removeFromSuperview();
+
+    // Nothing listens on the port any more.
+    server.http().stop();
+    login->loginBtn()->tap();
+    finish();
+    alert = frontAlert();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->message(), "connect error");
+    EXPECT_TRUE(logFree({"wrong-pw"}));
+}
+
+TEST_F(OwnLoginTest, RegistrationPostsToCreateAndAnExistingNameShowsTheServersMessage)
+{
+    server.setReply(CVWebApi::HTTP_CREATE_URL, kTakenReply);
+    openLogin();
+    login->goRegister();
+    login->regAuthValueTF()->setText("taken@x");
+    login->regPasswordTF()->setText("new-pw");
+    login->regBtn()->tap();
+    EXPECT_EQ(tip(), "注册中");
+    finish();
+    ASSERT_EQ(server.requestsTo(CVWebApi::HTTP_CREATE_URL).size(), 1u);
+    EXPECT_EQ(DeveloperServer::formField(server.requestsTo(CVWebApi::HTTP_CREATE_URL)[0], "authValue"), "taken@x");
+    ASSERT_NE(frontAlert(), nullptr);
+    EXPECT_EQ(frontAlert()->message(), "账号已存在");
+    EXPECT_TRUE(login->loginView()->isHidden());
+    EXPECT_FALSE(login->registerView()->isHidden());
+    EXPECT_EQ(login->regAuthValueTF()->text(), "taken@x");
+    EXPECT_EQ(login->regPasswordTF()->text(), "new-pw");
+    frontAlert()->removeFromSuperview();
+
+    server.setReply(CVWebApi::HTTP_CREATE_URL, kLoginReply);
+    login->regBtn()->tap();
+    finish();
+    EXPECT_EQ(presented(), nullptr);
+    EXPECT_EQ(CVUserSession::sharedInstance()->userId(), "u42");
+    EXPECT_TRUE(logFree({"new-pw", "tok-9"}));
+}
+
+TEST_F(OwnLoginTest, FlippingFacesKeepsTheAccountAndEmptiesThePasswords)
+{
+    CVUserSession::sharedInstance()->setAuthValue(std::string("last@x"));
+    CVUserSession::sharedInstance()->persistSession();
+    openLogin();
+    EXPECT_EQ(login->loginAuthValueTF()->text(), "last@x");
+    login->loginpPasswordTF()->setText("pw");
+    login->regAuthValueTF()->setText("stale");
+    login->goRegister();
+    ASSERT_EQ(login->view()->transitions().size(), 1u);
+    EXPECT_EQ(login->view()->transitions()[0].kind, "flip");
+    EXPECT_EQ(login->view()->transitions()[0].direction, "fromRight");
+    EXPECT_DOUBLE_EQ(login->view()->transitions()[0].duration, 0.5);
+    EXPECT_EQ(login->loginAuthValueTF()->text(), "last@x");
+    EXPECT_EQ(login->loginpPasswordTF()->text(), "");
+    EXPECT_EQ(login->regAuthValueTF()->text(), "stale");
+    EXPECT_TRUE(testsupport::matchesGolden(host::ui::Compositor::renderTree(Window::main(), 320, 480, 1.0f),
+                                           "corvel/own_login_register_phone.png", 24));
+
+    login->regPasswordTF()->setText("pw2");
+    login->goLogin();
+    EXPECT_EQ(login->view()->transitions().back().direction, "fromLeft");
+    EXPECT_FALSE(login->loginView()->isHidden());
+    EXPECT_EQ(login->regAuthValueTF()->text(), "");
+    EXPECT_EQ(login->regPasswordTF()->text(), "");
+    EXPECT_EQ(login->loginAuthValueTF()->text(), "last@x");
+    EXPECT_TRUE(testsupport::matchesGolden(host::ui::Compositor::renderTree(Window::main(), 320, 480, 1.0f),
+                                           "corvel/own_login_phone.png", 24));
+}
+
+TEST_F(OwnLoginTest, ReturnMovesToThePasswordAndSubmitsAndATapOutsideHidesTheKeyboard)
+{
+    openLogin();
+    ASSERT_TRUE(login->loginAuthValueTF()->becomeFirstResponder());
+    EXPECT_TRUE(host::ui::Keyboard::shared().isVisible());
+    login->loginAuthValueTF()->insertText("player@x\n");
+    EXPECT_EQ(Window::main().firstResponder(), login->loginpPasswordTF().get());
+    login->loginpPasswordTF()->insertText("\n");
+    EXPECT_EQ(Window::main().firstResponder(), nullptr);
+    EXPECT_EQ(tip(), "请输入密码");
+
+    login->goRegister();
+    ASSERT_TRUE(login->regAuthValueTF()->becomeFirstResponder());
+    login->regAuthValueTF()->insertText("\n");
+    EXPECT_EQ(Window::main().firstResponder(), login->regPasswordTF().get());
+    login->regPasswordTF()->insertText("\n");
+    EXPECT_EQ(tip(), "请输入账号");
+
+    // Once the tip has gone, a tap on the face (outside the fields) takes the keyboard away.
+    finish();
+    ASSERT_TRUE(login->regAuthValueTF()->becomeFirstResponder());
+    EXPECT_TRUE(Window::main().tap(*login->registerView()));
+    EXPECT_EQ(Window::main().firstResponder(), nullptr);
+    EXPECT_FALSE(host::ui::Keyboard::shared().isVisible());
+    finish();
+    EXPECT_TRUE(server.requestsTo(CVWebApi::HTTP_LOGIN_URL).empty());
+    EXPECT_TRUE(server.requestsTo(CVWebApi::HTTP_CREATE_URL).empty());
+}
+
+TEST_F(OwnLoginTest, TheViewMovesAboveTheKeyboardOnlyWhenNeeded)
+{
+    host::DeviceProfile profile = host::DeviceProfile::phone();
+    profile.pixelWidth = 640;
+    profile.pixelHeight = 1136;
+    ASSERT_TRUE(host::DeviceProfile::set(profile));
+    openLogin();
+    const auto buttonAt = [&](float y) {
+        auto frame = login->loginBtn()->frame();
+        login->loginBtn()->setFrame(host::ui::Rect{frame.x, y, frame.width, 44});
+    };
+    buttonAt(300);
+    ASSERT_TRUE(login->loginAuthValueTF()->becomeFirstResponder());
+    EXPECT_EQ(login->viewOffset(), -12);
+    EXPECT_FLOAT_EQ(login->view()->frame().y, -12);
+    EXPECT_TRUE(logged("keyboard height: 216"));
+    login->dismissKeyboard();
+    EXPECT_FLOAT_EQ(login->view()->frame().y, 0);
+
+    buttonAt(250);
+    ASSERT_TRUE(login->loginAuthValueTF()->becomeFirstResponder());
+    EXPECT_EQ(login->viewOffset(), 38);
+    EXPECT_FLOAT_EQ(login->view()->frame().y, 0);
+    login->dismissKeyboard();
+
+    // Landscape measures the editing field instead of the button: the password row lies at 150 + 44
+    // in the screen's view, 44 high: 352 - (194 + 44 + 20) = 94.
+    host::ui::Screen::setStatusBarOrientation(3);
+    buttonAt(400);
+    ASSERT_TRUE(login->loginpPasswordTF()->becomeFirstResponder());
+    EXPECT_EQ(login->viewOffset(), 94);
+    login->dismissKeyboard();
+}
+
+TEST_F(OwnLoginTest, TheTabletLayoutRoundsItsFieldGroups)
+{
+    ASSERT_TRUE(host::DeviceProfile::set(host::DeviceProfile::pad()));
+    const host::DeviceProfile pad = host::DeviceProfile::current();
+    const host::ui::Rect phoneWindow = Window::main().frame();
+    Window::main().setFrame(host::ui::Rect{0, 0, pad.pointWidth(), pad.pointHeight()});
+    startScreen = installStartScreen();
+    openLogin();
+    EXPECT_EQ(login->nibName(), CVLoginViewController::kPadLayout);
+    for (const auto *group : {login->loginFieldsView().get(), login->regFieldsView().get()}) {
+        EXPECT_FLOAT_EQ(group->borderWidth(), 0.5f);
+        EXPECT_FLOAT_EQ(group->cornerRadius(), 8);
+    }
+    EXPECT_TRUE(testsupport::matchesGolden(
+        host::ui::Compositor::renderTree(Window::main(), static_cast<int>(pad.pointWidth() / 2),
+                                         static_cast<int>(pad.pointHeight() / 2), 0.5f),
+        "corvel/own_login_pad.png", 24));
+    startScreen->dismissViewController(false);
+    Window::main().setFrame(phoneWindow);
+}
+
+TEST_F(OwnLoginTest, LogoutFromThePlatformClearsTheSessionTellsTheGameAndLogsInAgain)
+{
+    CVUserSession *session = CVUserSession::sharedInstance();
+    session->setAccessToken(std::string("tok-9"));
+    session->setAuthValueType(std::string("24"));
+    session->setUserId(std::string("u42"));
+    session->persistSession();
+
+    // While initialising the game hears nothing and the state stays.
+    business()->setState(BusinessManager::kStateInit);
+    base()->GameLoginout();
+    EXPECT_TRUE(takeEvents().empty());
+    EXPECT_EQ(business()->state(), BusinessManager::kStateInit);
+
+    business()->setState(BusinessManager::kStateRunning);
+    base()->PlatFormLoginout();
+    EXPECT_EQ(takeEvents(), (std::vector<int>{102, 103}));
+    EXPECT_EQ(business()->state(), BusinessManager::kStateLoggedOut);
+    EXPECT_EQ(session->userId(), std::nullopt);
+    EXPECT_EQ(CVCommonUtils::getUserDefaultsForKey(CVUserSession::kAccessTokenKey), "");
+    EXPECT_NE(presented(), nullptr);
+    finish();
+    EXPECT_TRUE(server.requestsTo(CVWebApi::HTTP_LOGIN_ACCESSTOKEN).empty());
+}
+
+TEST_F(OwnLoginTest, PurchasesGoToThePaymentDelegateInfoPlistNames)
+{
+    PayInfo pay;
+    pay.orderNO = "O-7";
+    pay.productId = "gold60";
+    pay.amountFen = 600;
+
+    // No such class: nothing is made and nothing bought.
+    configure("<key>Platform_Type</key><string>CorvelDelegate</string>\n"
+              "<key>Platform_Pay_Type</key><string>NoSuchPay</string>\n");
+    base()->buy(&pay);
+    EXPECT_EQ(base()->payDelegate(), nullptr);
+    EXPECT_TRUE(logMentions("no payment delegate"));
+    EXPECT_TRUE(base()->openURL("x://pay", "src", ""));
+
+    configure("<key>Platform_Type</key><string>CorvelDelegate</string>\n"
+              "<key>Platform_Pay_Type</key><string>RecordingPay</string>\n");
+    base()->buy(&pay);
+    base()->buy(nullptr);
+    EXPECT_TRUE(base()->openURL("x://pay", "src", ""));
+    EXPECT_EQ(RecordingPay::made, 1);
+    EXPECT_EQ(RecordingPay::bought, (std::vector<std::string>{"O-7", "null", "url x://pay"}));
+
+    base()->chargeForPayInfo(pay, std::string("receipt-secret"));
+    EXPECT_EQ(takeEvents(), std::vector<int>{6});
+    EXPECT_FALSE(logMentions("receipt-secret"));
+}
+
+TEST_F(OwnLoginTest, HelpersAnswerFromTheSiteTheSessionAndTheConfiguration)
+{
+    const std::pair<const char *, int> sites[] = {
+        {"mobile_ios_91", 17},        {"mobile_ios_pp", 26},   {"mobile_ios_tongbu", 27},
+        {"mobile_ios_kuaiyong", 28},  {"mobile_ios_dorv", 24}, {"mobile_ios_appstore", 24},
+        {"test", 24},                 {"cn01", 0},             {"", 0},
+    };
+    for (const auto &[site, type] : sites)
+        EXPECT_EQ(CorvelDelegate::authValueTypeForSite(site), type) << site;
+    EXPECT_EQ(base()->getAuthValueTypeByCurrentSite(), 0); // the configured site "cn01"
+
+    // SDK version 2.1 (above 1): the token record.
+    CVCommonData::sharedInstance()->setUniqueKey("dev-1");
+    Json::Value record;
+    std::istringstream in(base()->dealToken("tk", "u42", "app-3"));
+    ASSERT_TRUE(Json::parseFromStream(Json::CharReaderBuilder(), in, &record, nullptr));
+    EXPECT_EQ(record.getMemberNames(), (std::vector<std::string>{"appid", "deviceid", "oid", "token", "userip"}));
+    EXPECT_EQ(record["userip"].asString(), CorvelDelegate::kTokenRecordAddress);
+    EXPECT_EQ(record["deviceid"].asString(), "dev-1");
+    EXPECT_EQ(record["appid"].asString(), "app-3");
+    EXPECT_EQ(record["token"].asString(), "tk");
+    EXPECT_EQ(record["oid"].asString(), "u42");
+
+    writeInfoPlist("<key>SDK Version</key><string>1.0</string>\n<key>Button Login</key><true/>\n");
+    CVCommonData::sharedInstance()->initData();
+    EXPECT_EQ(base()->dealToken("tk", "u42", "app-3"), "tk");
+    EXPECT_FALSE(base()->autoLoginAfterInit());
+    EXPECT_FALSE(base()->isDebug());
+    EXPECT_EQ(base()->getModeValue(), "release");
+    configure("<key>Platform_Type</key><string>CorvelDelegate</string>\n");
+    EXPECT_TRUE(base()->autoLoginAfterInit());
+    EXPECT_EQ(base()->getCurrentHost(), "127.0.0.1");
+
+    CVUserSession *session = CVUserSession::sharedInstance();
+    session->setRoleId(std::string("r9"));
+    session->setAreaId(5);
+    session->setSdkUserId(std::string("s1"));
+    session->setAuthValue(std::string("player@x"));
+    EXPECT_EQ(base()->getRoleId(), "r9");
+    EXPECT_EQ(base()->getAreaId(), "5");
+    EXPECT_EQ(base()->getSDKUserId(), "s1");
+    EXPECT_EQ(base()->getCurrentAuthValue(), "player@x");
+    EXPECT_EQ(base()->getSDKVersion(), "");
+    business()->setState(BusinessManager::kStateInit);
+    EXPECT_TRUE(base()->isInInit());
+    EXPECT_FALSE(base()->IsInRunning());
+}
+
+TEST_F(OwnLoginTest, NoPlatformClassMeansNoLoginAndTheStartScreenStays)
+{
+    for (const std::string &entry : {std::string(), std::string("<key>Platform_Type</key><string>Nope</string>\n")}) {
+        configure(entry);
+        CorvelDelegate *none = CorvelDelegate::GetNowDelegate();
+        ASSERT_NE(none, nullptr);
+        EXPECT_NE(none, base());
+        cacheToken("tok-7", std::string("24"));
+        none->initConnection();
+        none->login();
+        none->PlatFormLoginout();
+        none->buy(nullptr);
+        finish();
+        EXPECT_EQ(presented(), nullptr);
+        EXPECT_EQ(Window::main().rootViewController(), startScreen.get());
+    }
+    EXPECT_TRUE(server.requestsTo(CVWebApi::HTTP_LOGIN_ACCESSTOKEN).empty());
+    EXPECT_EQ(CVCommonUtils::getUserDefaultsForKey(CVUserSession::kAccessTokenKey), "tok-7");
+    int notes = 0;
+    for (const std::string &line : logLines())
+        notes += line.find("no platform delegate") != std::string::npos;
+    EXPECT_LE(notes, 1);
+}
