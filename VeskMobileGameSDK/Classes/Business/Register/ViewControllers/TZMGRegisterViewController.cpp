@@ -235,6 +235,7 @@ void TZMGRegisterViewController::initView()
 void TZMGRegisterViewController::viewWillAppear(bool animated)
 {
     TZMGBaseViewController::viewWillAppear(animated);
+    view(); // the first appearance may come before the view is built
     if (emailTextField)
         emailTextField->setText(TZMGUserDefaultConfig::getTextForKey("inputValue").value_or(std::string()));
     Tzlib::onEvent(TZMGGlobleChannelFunction::curDate() + TZMGGlobleChannelFunction::tabStr() + "PA02");
