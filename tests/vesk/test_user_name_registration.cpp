@@ -158,10 +158,11 @@ protected:
     void open(GatewayReply proposal = GatewayReply::json(200, std::string("{\"cn\":\"") + kProposed + "\"}"))
     {
         gateway.enqueue("POST", TZMGRegisterService::kProposedAccountPath, proposal);
+        const size_t before = requestsTo(TZMGRegisterService::kProposedAccountPath);
         screen = TZMGRegisterViewController::create();
         navigation->pushViewController(screen, false);
         Window::main().layoutIfNeeded();
-        ASSERT_TRUE(drainUntil([&] { return requestsTo(TZMGRegisterService::kProposedAccountPath) == 1 &&
+        ASSERT_TRUE(drainUntil([&] { return requestsTo(TZMGRegisterService::kProposedAccountPath) == before + 1 &&
                                             host::HttpClient::shared().runningThreads() == 0; }));
         host::MainQueue::shared().drain();
         step(1.0);
@@ -497,6 +498,59 @@ TEST_F(UserNameRegistrationTest, FailuresToastOrOfferARetry)
     ASSERT_TRUE(drainUntil([&] { return toastShows("恭喜您，注册成功"); }));
     EXPECT_EQ(requestsTo(TZMGRegisterService::kAccountRegisterPath), 5u);
     EXPECT_EQ(enterGame, 0);
+}
+
+TEST_F(UserNameRegistrationTest, TabSwitchAndPhoneViewFollowTheDevice)
+{
+    const struct
+    {
+        const char *name;
+        host::DeviceProfile profile;
+        host::ui::Rect window;
+        bool stretches, border;
+        host::ui::Rect landscapePhone; // width 0: the view's bounds
+    } cases[] = {
+        {"phone 7.0", host::DeviceProfile::phone(), {0, 0, 480, 320}, true, false, {0, 0, 480, 440}},
+        {"phone 6.1", [] { auto p = host::DeviceProfile::phone(); p.systemVersion = "6.1"; return p; }(),
+         {0, 0, 480, 320}, true, true, {0, 0, 480, 440}},
+        {"phone 10.0", [] { auto p = host::DeviceProfile::phone(); p.systemVersion = "10.0"; return p; }(),
+         {0, 0, 480, 320}, true, false, {0, 0, 480, 440}},
+        {"640 x 1136", [] { auto p = host::DeviceProfile::phone(); p.pixelHeight = 1136; return p; }(),
+         {0, 0, 568, 320}, true, false, {0, 0, 568, 440}},
+        {"pad", host::DeviceProfile::pad(), {0, 0, 1024, 768}, false, false, {0, 0, 0, 0}},
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(host::DeviceProfile::set(c.profile)) << c.name;
+        Window::main().setFrame(c.window);
+        host::ui::Screen::setStatusBarOrientation(3);
+        open();
+        const auto &tabs = *screen->segmentedControl;
+        // Made at its width; from then on a phone's control follows the view's width, a pad's keeps it.
+        const float width = tabs.frame().width, viewWidth = screen->view()->frame().width;
+        EXPECT_EQ(width - viewWidth, c.stretches ? 301 - host::ui::Window::main().frame().width : 520 - viewWidth)
+            << c.name;
+        EXPECT_EQ((tabs.autoresizingMask() & host::ui::View::kFlexibleWidth) != 0, c.stretches) << c.name;
+        EXPECT_EQ(tabs.borderWidth() == 1 && tabs.cornerRadius() == 4 && tabs.clipsToBounds(), c.border) << c.name;
+        EXPECT_EQ(tabs.titleForSegment(0), "用户名");
+        EXPECT_EQ(tabs.titleForSegment(1), "手机");
+        screen->view()->setNeedsLayout();
+        Window::main().layoutIfNeeded();
+        const host::ui::Rect bounds{0, 0, screen->view()->frame().width, screen->view()->frame().height};
+        const host::ui::Rect expected = c.landscapePhone.width == 0 ? bounds : c.landscapePhone;
+        EXPECT_EQ(screen->phoneRegisterView->frame().width, expected.width) << c.name;
+        EXPECT_EQ(screen->phoneRegisterView->frame().height, expected.height) << c.name;
+        EXPECT_EQ(screen->emailRegisterView->frame().width, bounds.width) << c.name;
+        EXPECT_EQ(screen->scrollView->contentSize().y, bounds.height + 100) << c.name;
+
+        host::ui::Screen::setStatusBarOrientation(1);
+        screen->view()->setNeedsLayout();
+        Window::main().layoutIfNeeded();
+        EXPECT_EQ(screen->phoneRegisterView->frame().width, screen->view()->frame().width) << c.name;
+        EXPECT_EQ(screen->scrollView->contentSize().y, screen->view()->frame().height + 50) << c.name;
+        navigation->popToRootViewController(false);
+        screen.reset();
+        host::DeviceProfile::reset();
+    }
 }
 
 } // namespace

@@ -110,7 +110,7 @@ void TZMGRegisterViewController::viewDidLoad()
         if (auto screen = self())
             screen->segmentAction();
     });
-    if (host::DeviceProfile::current().systemVersion.compare("7.0") < 0) {
+    if (host::DeviceProfile::current().systemVersionNumber() < 7.0) {
         segmentedControl->setBorder(1, vesk::rgb255(135, 72, 155));
         segmentedControl->setCornerRadius(4);
         segmentedControl->setClipsToBounds(true);
