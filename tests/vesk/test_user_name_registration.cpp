@@ -2,6 +2,7 @@
 // limit and name check through the view tree, the password rules and validation table, success with the
 // remembered name and the delayed verification record, the failures and the retry; the tab switch, the
 // phone view's host calls, the agreement page and "enterGame".
+#include "SdkBundles.h"
 #include "WebScreenTest.h"
 
 #include "Business/Account/ViewControllers/TZMGProtoclViewController.h"
@@ -134,11 +135,7 @@ protected:
     void SetUp() override
     {
         WebScreenTest::SetUp();
-        namespace fs = std::filesystem;
-        for (const char *bundle : {"TZMGResources.bundle", "TZMGUSERResources.bundle"})
-            fs::copy(testsupport::fixturePath(std::string("vesk/") + bundle),
-                     fs::path(host::AppPaths::bundleDir()) / bundle, fs::copy_options::recursive);
-        vesk::TZMGResourcesBundle::forgetLookups();
+        vesktest::copySdkBundles();
         accountDelegate = std::make_shared<RecordingAccountDelegate>();
         TZMGGameInfo::sharedInstance()->setDelegate(accountDelegate);
         enterObserver = host::NotificationCenter::defaultCenter().addObserver("enterGame", [this] { ++enterGame; });

@@ -2,6 +2,7 @@
 // 640 x 1136 phone in landscape and a pad, each drawn by the view tree into the overlay of a headless
 // GL frame at scale 1 and compared with a golden (text by Pango on this machine's fonts, so each channel
 // may differ by up to kTolerance); the solid parts are probed exactly.
+#include "SdkBundles.h"
 #include "WebScreenTest.h"
 
 #include "Business/Register/TZMGRegisterService.h"
@@ -28,11 +29,7 @@ protected:
     void SetUp() override
     {
         WebScreenTest::SetUp();
-        namespace fs = std::filesystem;
-        for (const char *bundle : {"TZMGResources.bundle", "TZMGUSERResources.bundle"})
-            fs::copy(testsupport::fixturePath(std::string("vesk/") + bundle),
-                     fs::path(host::AppPaths::bundleDir()) / bundle, fs::copy_options::recursive);
-        vesk::TZMGResourcesBundle::forgetLookups();
+        vesktest::copySdkBundles();
     }
 
     void TearDown() override

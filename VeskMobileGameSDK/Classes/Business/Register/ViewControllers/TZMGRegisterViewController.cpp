@@ -2,6 +2,7 @@
 
 #include "Business/Account/ViewControllers/TZMGProtoclViewController.h"
 #include "Business/AllChannel/TZMGGlobleChannelFunction.h"
+#include "Business/Register/RegisterFormParts.h"
 #include "Business/Register/RegistrationInput.h"
 #include "Business/Register/TZMGRegisterService.h"
 #include "Common/RememberedAccounts.h"
@@ -191,43 +192,16 @@ void TZMGRegisterViewController::initView()
     passwordTextField->setSecureTextEntry(true);
     box->addSubview(passwordTextField);
 
-    const auto hint = [&](const std::string &text, const Rect &frame) {
-        std::shared_ptr<Label> label = Label::create(text, frame);
-        label->setBackgroundColor(vesk::lightGrey());
-        label->setTextColor(vesk::rgb255(35, 24, 21));
-        label->setFont(std::string(), 11);
-        emailRegisterView->addSubview(label);
-    };
-    hint("系统已经自动分配账号 为了方便记忆 可以自行设置", Rect{8, 8, 300, 16});
-    hint("注册表示您同意", Rect{8, 141, 88, 16});
-
-    std::shared_ptr<TZButton> link = TZButton::initWithFrame(Rect{84, 141, 104, 16});
-    link->setBackgroundColor(vesk::rgb255(240, 240, 241));
-    link->setTitle("《诺凡用户协议》");
-    link->setTitleFont(12);
-    link->setTitleColor(vesk::rgb255(77, 103, 173), Button::State::Normal);
-    link->setTitleColor(purple(), Button::State::Highlighted);
-    link->addAction([weak] {
+    vesk::addRegisterHint(*emailRegisterView, "系统已经自动分配账号 为了方便记忆 可以自行设置", Rect{8, 8, 300, 16});
+    vesk::addRegisterHint(*emailRegisterView, "注册表示您同意", Rect{8, 141, 88, 16});
+    emailRegisterView->addSubview(vesk::makeAgreementLink(Rect{84, 141, 104, 16}, [weak] {
         if (auto screen = std::static_pointer_cast<TZMGRegisterViewController>(weak.lock()))
             screen->gotoTZProtocol();
-    });
-    emailRegisterView->addSubview(link);
-
-    std::shared_ptr<TZButton> enter = TZButton::initWithFrame(Rect{8, 173, W - 17, 40});
-    enter->TzbuttonStyle();
-    enter->setBackgroundColor(purple());
-    enter->setBorder(1, purple());
-    enter->setBackgroundImage(enter->buttonImageFromColor(Color::white()), Button::State::Highlighted);
-    enter->setTitleColor(purple(), Button::State::Highlighted);
-    enter->setTitleColor(Color::white(), Button::State::Normal);
-    enter->setTitle("进入游戏");
-    enter->setTitleFont(15);
-    enter->setAutoresizingMask(View::kFlexibleWidth);
-    enter->addAction([weak] {
+    }));
+    emailRegisterView->addSubview(vesk::makeEnterGameButton(Rect{8, 173, W - 17, 40}, [weak] {
         if (auto screen = std::static_pointer_cast<TZMGRegisterViewController>(weak.lock()))
             screen->registInfoRequest1();
-    });
-    emailRegisterView->addSubview(enter);
+    }));
 }
 
 // ---- Appearance and layout ----
