@@ -2,6 +2,7 @@
 // SMS code request and its countdown on the stepped clock, registration followed by login and the
 // delayed hand-over of the verification record, the error table, the retries, the scroll-size calls and
 // the analytics page actions.
+#include "SdkBundles.h"
 #include "WebScreenTest.h"
 
 #include "Business/Account/Services/TZMGAccountService.h"
@@ -65,11 +66,7 @@ protected:
     void SetUp() override
     {
         WebScreenTest::SetUp();
-        namespace fs = std::filesystem;
-        for (const char *bundle : {"TZMGResources.bundle", "TZMGUSERResources.bundle"})
-            fs::copy(testsupport::fixturePath(std::string("vesk/") + bundle),
-                     fs::path(host::AppPaths::bundleDir()) / bundle, fs::copy_options::recursive);
-        vesk::TZMGResourcesBundle::forgetLookups();
+        vesktest::copySdkBundles();
         view = TZMGIphoneRegisterView::init();
         view->setFrame(host::ui::Rect{0, 0, 320, 400});
         registerHost = std::make_shared<RecordingRegisterHost>();

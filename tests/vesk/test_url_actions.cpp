@@ -143,8 +143,7 @@ TEST_F(UrlActionTest, OtherPushingActionsAndPagesWithoutTitles)
 
 TEST_F(UrlActionTest, ActionsWithoutEffectAndUnmatchedAddresses)
 {
-    for (const char *url : {"ios://showHud?msgHud=x", "ios://registerError?errorCode=3", "ios://iphoneRegister?a=b",
-                            "ios://startRegister", "ios://gotoTelRegist?url=x", "ios://gotoMailRegist?url=x"}) {
+    for (const char *url : {"ios://showHud?msgHud=x", "ios://registerError?errorCode=3", "ios://iphoneRegister?a=b"}) {
         EXPECT_FALSE(webView->loadRequest(url)) << url;
     }
     EXPECT_EQ(navigation->viewControllers().size(), 1u);

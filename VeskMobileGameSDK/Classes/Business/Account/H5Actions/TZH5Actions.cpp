@@ -1,5 +1,7 @@
 #include "Business/Account/H5Actions/TZH5Actions.h"
 
+#include "Business/Account/H5Actions/TZRegisterActions.h"
+
 #include "Business/Account/ViewControllers/gotoWebViewController.h"
 #include "Common/ToastUtils.h"
 #include "Core/H5Forwarding/TZNavigatorURL.h"
@@ -20,7 +22,7 @@ template <class Action> void registerAction(const char *name)
 
 void TZBaseAction::registerActionClasses()
 {
-    // TZshowHud has no class; the registration page's three actions are registered by their screens.
+    // TZshowHud has no class.
     registerAction<TZiphoneRegister>("TZiphoneRegister");
     registerAction<TZgotoOpenURL>("TZgotoOpenURL");
     registerAction<TZregisterError>("TZregisterError");
@@ -28,6 +30,7 @@ void TZBaseAction::registerActionClasses()
     registerAction<TZloginMyEmail>("TZloginMyEmail");
     registerAction<TZgotoVeskProtocol>("TZgotoVeskProtocol");
     registerAction<TZregisterSuccess>("TZregisterSuccess");
+    registerRegistrationPageActions();
 }
 
 void TZPushWebScreenAction::invokeActionWithQuery(const Query &query)

@@ -12,6 +12,8 @@ struct WebScreenAddresses
     static std::string &registrationPage();
     // The page of the bare error screen: a public portal's home page.
     static std::string &errorPage();
+    // The publisher's member site, ending in "/"; the user agreement is its "inc/useragreement.html".
+    static std::string &memberSite();
     // Back to the build's values.
     static void reset();
 };

@@ -3,6 +3,7 @@
 #include "Business/Account/Services/TZMGAccountService.h"
 #include "Business/AllChannel/TZMGGlobleChannelFunction.h"
 #include "Business/Register/TZMGRegisterService.h"
+#include "Business/Register/RegisterFormParts.h"
 #include "Common/RememberedAccounts.h"
 #include "Common/TZMGDesUtil.h"
 #include "Common/TZMGResources.h"
@@ -33,7 +34,6 @@ Color pageGrey() { return vesk::rgb255(240, 240, 240); }
 Color frameGrey() { return vesk::rgb255(215, 211, 211); }
 Color purple() { return vesk::rgb255(136, 69, 157); }
 Color midGrey() { return vesk::rgb255(118, 118, 118); }
-Color textDark() { return vesk::rgb255(35, 24, 21); }
 
 // UTF-16 units of the UTF-8 text; a byte that starts no valid sequence is one unit of its own.
 std::u16string utf16Units(const std::string &text)
@@ -209,13 +209,7 @@ void TZMGIphoneRegisterView::drawRect(const Rect &rect)
         addSubview(box);
         return box;
     };
-    auto hint = [&](const std::string &text, const Rect &frame) {
-        std::shared_ptr<Label> label = Label::create(text, frame);
-        label->setBackgroundColor(pageGrey());
-        label->setTextColor(textDark());
-        label->setFont(std::string(), 11);
-        addSubview(label);
-    };
+    auto hint = [&](const std::string &text, const Rect &frame) { vesk::addRegisterHint(*this, text, frame); };
 
     std::shared_ptr<ImageView> numberBox = inputBox(8, 48);
     iphoneTextField = makeField(*numberBox, 1, "手机号");
@@ -255,33 +249,14 @@ void TZMGIphoneRegisterView::drawRect(const Rect &rect)
     codeBox->addSubview(line);
 
     hint("注册表示您同意", Rect{8, 284, 78, 16});
-    std::shared_ptr<TZButton> link = TZButton::initWithFrame(Rect{84, 284, 100, 16});
-    link->setBackgroundColor(vesk::rgb255(240, 240, 241));
-    link->setTitle("《诺凡用户协议》");
-    link->setTitleFont(12);
-    link->setTitleColor(vesk::rgb255(77, 103, 173), Button::State::Normal);
-    link->setTitleColor(purple(), Button::State::Highlighted);
-    link->addAction([weak] {
+    addSubview(vesk::makeAgreementLink(Rect{84, 284, 100, 16}, [weak] {
         if (auto view = std::static_pointer_cast<TZMGIphoneRegisterView>(weak.lock()))
             view->gotoProtocol();
-    });
-    addSubview(link);
-
-    std::shared_ptr<TZButton> enter = TZButton::initWithFrame(Rect{8, 320, W - 17, 40});
-    enter->TzbuttonStyle();
-    enter->setBackgroundColor(purple());
-    enter->setBorder(1, purple());
-    enter->setBackgroundImage(enter->buttonImageFromColor(Color::white()), Button::State::Highlighted);
-    enter->setTitleColor(purple(), Button::State::Highlighted);
-    enter->setTitleColor(Color::white(), Button::State::Normal);
-    enter->setTitle("进入游戏");
-    enter->setTitleFont(15);
-    enter->setAutoresizingMask(View::kFlexibleWidth);
-    enter->addAction([weak] {
+    }));
+    addSubview(vesk::makeEnterGameButton(Rect{8, 320, W - 17, 40}, [weak] {
         if (auto view = std::static_pointer_cast<TZMGIphoneRegisterView>(weak.lock()))
             view->registInfoRequest();
-    });
-    addSubview(enter);
+    }));
 
     addGestureRecognizer(TapGestureRecognizer::create([weak](TapGestureRecognizer &) {
         if (auto view = std::static_pointer_cast<TZMGIphoneRegisterView>(weak.lock()))
