@@ -529,8 +529,7 @@ void TZMGGoodsListViewController::chargeRecordClicked()
 
 void TZMGGoodsListViewController::back()
 {
-    if (TZMGBaseChannelSingleton *adapter =
-            TZMGGlobleChannelFunction::adapterForChannel(TZMGGameInfo::sharedInstance()->channelID()))
+    if (TZMGBaseChannelSingleton *adapter = TZMGGlobleChannelFunction::currentPaymentAdapter())
         adapter->setHudDelegate({});
     if (m_block)
         m_block(false);
