@@ -157,12 +157,16 @@ void TZMGGoodsListViewController::viewDidLoad()
 
     const float closeY = !pad && statusBarShown() ? 20 : 0;
     const Rect closeFrame = pad ? Rect{width - 108, 0, 108, 72} : Rect{width - 60, closeY, 60, 40};
-    m_backBtn = closeButton("goods_closev_img.png", closeFrame);
-    m_backBtnH = closeButton("goods_closeh_img.png", closeFrame);
+    m_backBtn = pictureButton("goods_closev_img.png", "goodslist_backx.png", closeFrame,
+                              &TZMGGoodsListViewController::back);
+    m_backBtnH = pictureButton("goods_closeh_img.png", "goodslist_backx.png", closeFrame,
+                               &TZMGGoodsListViewController::back);
     const Rect chartFrame = pad ? Rect{right(*m_headImageView) - 142, bottom(*m_headImageView) - 59, 162, 54}
                                 : Rect{227, 84, 90, 30};
-    m_chartBtn = chartButton("goods_chartv_img.png", chartFrame);
-    m_chartBtnH = chartButton("goods_charth_img.png", chartFrame);
+    m_chartBtn = pictureButton("goods_chartv_img.png", "goodslist_chartrecord.png", chartFrame,
+                               &TZMGGoodsListViewController::chargeRecordClicked);
+    m_chartBtnH = pictureButton("goods_charth_img.png", "goodslist_chartrecord.png", chartFrame,
+                                &TZMGGoodsListViewController::chargeRecordClicked);
 
     m_imageBackRoundView = host::ui::ImageView::create(Rect{20, bottom(*m_headImageViewH), width, 209});
     m_imageBackRoundView->setImage(vesk::imageNamedFromTZMGBundle("goodlist_goodsbacimgh.png"));
@@ -184,29 +188,16 @@ void TZMGGoodsListViewController::viewDidLoad()
     });
 }
 
-std::shared_ptr<host::ui::Button> TZMGGoodsListViewController::closeButton(const char *replaceableName,
-                                                                           const Rect &frame)
+std::shared_ptr<host::ui::Button> TZMGGoodsListViewController::pictureButton(const char *replaceableName,
+                                                                             const char *fallback, const Rect &frame,
+                                                                             void (TZMGGoodsListViewController::*action)())
 {
     auto button = host::ui::Button::create(std::string(), frame);
-    button->setBackgroundImage(replaceable(replaceableName, "goodslist_backx.png"));
+    button->setBackgroundImage(replaceable(replaceableName, fallback));
     std::weak_ptr<host::ui::ViewController> weak = weak_from_this();
-    button->setAction([weak] {
+    button->setAction([weak, action] {
         if (auto self = std::static_pointer_cast<TZMGGoodsListViewController>(weak.lock()))
-            self->back();
-    });
-    view()->addSubview(button);
-    return button;
-}
-
-std::shared_ptr<host::ui::Button> TZMGGoodsListViewController::chartButton(const char *replaceableName,
-                                                                           const Rect &frame)
-{
-    auto button = host::ui::Button::create(std::string(), frame);
-    button->setBackgroundImage(replaceable(replaceableName, "goodslist_chartrecord.png"));
-    std::weak_ptr<host::ui::ViewController> weak = weak_from_this();
-    button->setAction([weak] {
-        if (auto self = std::static_pointer_cast<TZMGGoodsListViewController>(weak.lock()))
-            self->chargeRecordClicked();
+            (self.get()->*action)();
     });
     view()->addSubview(button);
     return button;

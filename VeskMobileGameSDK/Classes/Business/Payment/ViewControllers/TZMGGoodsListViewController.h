@@ -121,8 +121,10 @@ private:
     void tapGoods(long index);
     bool networkReachable();
     void setFourButtonsEnabled(bool enabled);
-    std::shared_ptr<host::ui::Button> closeButton(const char *replaceable, const host::ui::Rect &frame);
-    std::shared_ptr<host::ui::Button> chartButton(const char *replaceable, const host::ui::Rect &frame);
+    // A button showing the game's picture, else the SDK's, that sends `action` to the store.
+    std::shared_ptr<host::ui::Button> pictureButton(const char *replaceable, const char *fallback,
+                                                    const host::ui::Rect &frame,
+                                                    void (TZMGGoodsListViewController::*action)());
 
     std::shared_ptr<host::ui::Button> m_backBtn, m_backBtnH, m_chartBtn, m_chartBtnH;
     std::shared_ptr<host::ui::ImageView> m_headImageView, m_headImageViewH;
