@@ -113,6 +113,15 @@ TZMGBaseChannelSingleton *TZMGGlobleChannelFunction::adapterForChannel(const ves
     return row && row->adapter ? row->adapter() : nullptr;
 }
 
+TZMGBaseChannelSingleton *TZMGGlobleChannelFunction::currentPaymentAdapter()
+{
+    const ChannelRow *row = currentRow();
+    if (!row || !row->payment)
+        return nullptr;
+    TZMGBaseChannelSingleton *adapter = row->adapter ? row->adapter() : nullptr;
+    return s_interceptor ? s_interceptor(row->channelId, adapter) : adapter;
+}
+
 void TZMGGlobleChannelFunction::setAdapterInterceptorForTesting(AdapterInterceptor interceptor)
 {
     s_interceptor = std::move(interceptor);

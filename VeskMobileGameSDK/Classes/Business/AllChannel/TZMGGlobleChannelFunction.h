@@ -31,6 +31,9 @@ public:
 
     // The adapter of a channel id; none for an id no adapter serves.
     static TZMGBaseChannelSingleton *adapterForChannel(const vesk::Text &channelId);
+    // The adapter the payment of the current channel goes to (a test's stand-in included); none when
+    // the channel has no adapter.
+    static TZMGBaseChannelSingleton *currentPaymentAdapter();
     // Tests see every adapter the dispatcher reaches, and may answer another in its place (an empty
     // function restores the table's).
     using AdapterInterceptor =

@@ -1,0 +1,142 @@
+// The store: opened over the game by the SDK's payment entry, it lists the gateway's goods (a grid of
+// three a row in portrait, a strip in landscape), checks the network when a goods item is tapped and
+// hands the item to the channel dispatcher with itself as the adapter's HUD delegate, opens the top-up
+// records and closes back to the game. "REFRESHORDERLIST" asks the list again (from any thread: the
+// request runs on the main thread); "payCloseGoodsPage" closes the store. Main thread.
+#pragma once
+
+#include "Business/Account/ViewControllers/ErrorView.h"
+#include "Business/Account/ViewControllers/TZMGTheGameHugView.h"
+#include "Business/AllChannel/TZMGHUDProtocol.h"
+#include "Business/Payment/Models/TZMGGoodsInfoModel.h"
+#include "Business/Payment/Services/TZMGGoodsInfoService.h"
+#include "Business/Payment/Subviews/TZMGGoodsListCell.h"
+#include "Core/TZMGBaseViewController.h"
+
+#include "ui/Button.h"
+#include "ui/ImageView.h"
+#include "ui/ScrollView.h"
+#include "ui/TableView.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TZMGGoodsListViewController : public TZMGBaseViewController,
+                                    public host::ui::TableViewDataSource,
+                                    public host::ui::TableViewDelegate,
+                                    public ErrorViewRefreshDelegate,
+                                    public btnClickDelegate,
+                                    public refreshNetDelegate,
+                                    public TZMGHUDProtocol
+{
+public:
+    static constexpr const char *kCellIdentifier = "goodsInfoListCell";
+    static constexpr const char *kRefreshNotification = "REFRESHORDERLIST";
+    static constexpr const char *kCloseNotification = "payCloseGoodsPage";
+    static constexpr const char *kNoNetworkMessage = "网络出问题了，请稍后试试吧";
+    static constexpr int kDimmingTag = 1001;
+    static constexpr int kErrorViewTag = 10010;
+    static constexpr int kEmptyViewTag = 10011;
+    static constexpr int kStripTagBase = 2000;
+    static constexpr double kMessageSeconds = 2.0;
+    static constexpr double kCloseTransitionSeconds = 0.6;
+    static constexpr double kRemovalDelaySeconds = 1.0;
+
+    static std::shared_ptr<TZMGGoodsListViewController> create();
+    ~TZMGGoodsListViewController() override;
+
+    // What the payment entry does to show a store: the store as the root of a navigation controller
+    // whose bar is hidden, that controller's view put into `hostView` and the controller kept as the
+    // host's child until the close path lets it go.
+    static std::shared_ptr<host::ui::NavigationController>
+    showOverGame(const std::shared_ptr<TZMGGoodsListViewController> &store, host::ui::View &hostView);
+    // Navigation controllers shown that way and not yet let go.
+    static size_t hostedCount();
+
+    // The close callback, called with false when the store closes.
+    void setAblock(std::function<void(bool)> block);
+
+    void viewWillAppear(bool animated) override;
+    void viewDidDisappear(bool) override {}
+    void viewWillLayoutSubviews() override;
+    void viewDidLayoutSubviews();
+    void didReceiveMemoryWarning();
+
+    void testNet();
+    void requestGoodsList();
+    void refresh() override;
+    void refreshCurrentView() override;
+
+    int numberOfRowsInSection(host::ui::TableView &tableView, int section) override;
+    std::shared_ptr<host::ui::TableViewCell> cellForRowAtIndexPath(host::ui::TableView &tableView,
+                                                                   const host::ui::IndexPath &indexPath) override;
+
+    void btnClick(int32_t tag) override;
+    void HbtnClick(host::ui::View &button);
+    void alertViewClickedButtonAtIndex(host::ui::AlertView &alert, int buttonIndex) override;
+    void chargeRecordClicked();
+    void back();
+    void closeCurPage() { back(); }
+    void animations();
+    void callCenter();
+    void enableLRItem();
+    void initTableView();
+    void initScroview();
+
+    // HUD operations for the channel adapters.
+    void showLoadingAnimation() override;
+    void hideAllLoadingAnimation() override;
+    void showToastViewWithMessage(const std::string &message, double interval) override;
+    void showNetworkErrorAlertViewWithDelegate(const std::function<void()> &retry) override;
+    void addBlackViewToUp() override;
+    void cleanBlackView() override;
+
+    // State, for tests and the screen's owner.
+    const std::shared_ptr<host::ui::Button> &backBtn() const { return m_backBtn; }
+    const std::shared_ptr<host::ui::Button> &backBtnH() const { return m_backBtnH; }
+    const std::shared_ptr<host::ui::Button> &chartBtn() const { return m_chartBtn; }
+    const std::shared_ptr<host::ui::Button> &chartBtnH() const { return m_chartBtnH; }
+    const std::shared_ptr<host::ui::ImageView> &headImageView() const { return m_headImageView; }
+    const std::shared_ptr<host::ui::ImageView> &headImageViewH() const { return m_headImageViewH; }
+    const std::shared_ptr<host::ui::ScrollView> &adScroview() const { return m_adScroview; }
+    const std::shared_ptr<host::ui::ImageView> &imageBackRoundView() const { return m_imageBackRoundView; }
+    const std::shared_ptr<host::ui::TableView> &tableView() const { return m_tableView; }
+    // Null before the first answer and after a failed one.
+    const std::shared_ptr<std::vector<std::shared_ptr<TZMGGoodsInfoModel>>> &goodsList() const { return m_goodsList; }
+    const std::shared_ptr<TZMGGoodsInfoModel> &curModel() const { return m_curModel; }
+    const std::shared_ptr<host::ui::View> &blackView() const { return m_blackView; }
+    const std::shared_ptr<TZMGTheGameHugView> &hug() const { return m_hug; }
+    bool observesNotifications() const { return m_refreshObserver != 0 || m_closeObserver != 0; }
+
+protected:
+    TZMGGoodsListViewController() = default;
+    void viewDidLoad() override;
+
+private:
+    void goodsAnswered(const TZMGModelResult &result);
+    void stopObserving();
+    // The goods at a tapped index: the network check, the event unless it is the last item, the
+    // dispatcher and the "nomalpay" mark.
+    void tapGoods(long index);
+    bool networkReachable();
+    void setFourButtonsEnabled(bool enabled);
+    // A button showing the game's picture, else the SDK's, that sends `action` to the store.
+    std::shared_ptr<host::ui::Button> pictureButton(const char *replaceable, const char *fallback,
+                                                    const host::ui::Rect &frame,
+                                                    void (TZMGGoodsListViewController::*action)());
+
+    std::shared_ptr<host::ui::Button> m_backBtn, m_backBtnH, m_chartBtn, m_chartBtnH;
+    std::shared_ptr<host::ui::ImageView> m_headImageView, m_headImageViewH;
+    std::shared_ptr<host::ui::ScrollView> m_adScroview;
+    std::shared_ptr<host::ui::ImageView> m_imageBackRoundView;
+    std::shared_ptr<host::ui::TableView> m_tableView;
+    std::shared_ptr<std::vector<std::shared_ptr<TZMGGoodsInfoModel>>> m_goodsList;
+    std::shared_ptr<TZMGGoodsInfoService> m_networkStatusObserver;
+    std::shared_ptr<host::ui::View> m_blackView;
+    std::shared_ptr<TZMGGoodsInfoModel> m_curModel;
+    std::shared_ptr<TZMGTheGameHugView> m_hug;
+    std::function<void(bool)> m_block;
+    int m_refreshObserver = 0;
+    int m_closeObserver = 0;
+};
