@@ -1,4 +1,5 @@
 #include "Studio/ActionTimeline/ActionTimelineCache.h"
+#include "Studio/ActionTimeline/SharedLoaderRegistry.h"
 
 #include "Studio/ActionTimeline/ActionTimeline.h"
 #include "Studio/ActionTimeline/Frame.h"
@@ -14,8 +15,6 @@ namespace studio {
 namespace timeline {
 
 namespace {
-
-ActionTimelineCache *sharedCache = nullptr;
 
 DictionaryHelper *json()
 {
@@ -34,31 +33,19 @@ CCPoint pointOf(const rapidjson::Value &value)
 
 ActionTimelineCache *ActionTimelineCache::getInstance()
 {
-    if (!sharedCache) {
-        sharedCache = new ActionTimelineCache();
-        sharedCache->init();
-    }
-    return sharedCache;
+    return SharedLoaderRegistry<ActionTimelineCache>::get();
 }
 
 void ActionTimelineCache::destroyInstance()
 {
-    // The loaders retain the cache that owns them: dropping them first breaks that cycle, so the release
-    // below ends the cache unless someone else still holds it (then it lives on, empty of loaders).
-    ActionTimelineCache *cache = sharedCache;
-    sharedCache = nullptr;
-    if (!cache)
-        return;
-    CC_SAFE_RELEASE_NULL(cache->m_funcs);
-    cache->release();
+    SharedLoaderRegistry<ActionTimelineCache>::destroy();
 }
 
 ActionTimelineCache::ActionTimelineCache() : m_funcs(nullptr), m_animationActions(nullptr) {}
 
 ActionTimelineCache::~ActionTimelineCache()
 {
-    if (sharedCache == this)
-        sharedCache = nullptr;
+    SharedLoaderRegistry<ActionTimelineCache>::forget(this);
     CC_SAFE_RELEASE(m_funcs);
     CC_SAFE_RELEASE(m_animationActions);
 }

@@ -78,6 +78,8 @@ public:
     Frame *loadZOrderFrame(const rapidjson::Value &json);
 
 protected:
+    template <class> friend class SharedLoaderRegistry;
+
     tern2d::CCDictionary *m_funcs;            // frame type name -> FrameCreateCallFunc; owned
     tern2d::CCDictionary *m_animationActions; // file name -> ActionTimeline; owned
 };

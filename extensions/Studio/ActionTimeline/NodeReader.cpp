@@ -1,4 +1,5 @@
 #include "Studio/ActionTimeline/NodeReader.h"
+#include "Studio/ActionTimeline/SharedLoaderRegistry.h"
 
 #include <algorithm>
 
@@ -26,8 +27,6 @@ namespace timeline {
 
 namespace {
 
-NodeReader *sharedReader = nullptr;
-
 DictionaryHelper *json()
 {
     return DictionaryHelper::shareHelper();
@@ -54,30 +53,19 @@ private:
 
 NodeReader *NodeReader::getInstance()
 {
-    if (!sharedReader) {
-        sharedReader = new NodeReader();
-        sharedReader->init();
-    }
-    return sharedReader;
+    return SharedLoaderRegistry<NodeReader>::get();
 }
 
 void NodeReader::destroyInstance()
 {
-    // The creators retain the reader that owns them: dropping them first breaks that cycle.
-    NodeReader *reader = sharedReader;
-    sharedReader = nullptr;
-    if (!reader)
-        return;
-    CC_SAFE_RELEASE_NULL(reader->m_funcs);
-    reader->release();
+    SharedLoaderRegistry<NodeReader>::destroy();
 }
 
 NodeReader::NodeReader() : m_funcs(nullptr), m_guiReader(nullptr), m_recordJsonPath(true), m_depth(0) {}
 
 NodeReader::~NodeReader()
 {
-    if (sharedReader == this)
-        sharedReader = nullptr;
+    SharedLoaderRegistry<NodeReader>::forget(this);
     CC_SAFE_RELEASE(m_funcs);
     CC_SAFE_RELEASE(m_guiReader);
 }

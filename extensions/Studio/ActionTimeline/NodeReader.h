@@ -88,6 +88,8 @@ protected:
     // The common properties, in the file format's order.
     void initNode(tern2d::CCNode *node, const rapidjson::Value &options);
 
+    template <class> friend class SharedLoaderRegistry;
+
     tern2d::CCDictionary *m_funcs;                          // class name -> NodeCreateCallFunc; owned
     tern2d::extension::WidgetPropertiesReader0300 *m_guiReader; // owned
     bool m_recordJsonPath;
