@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <stdexcept>
 
 #include "base_nodes/CCNode.h"
@@ -262,6 +263,49 @@ TEST_F(BindingRuntimeTest, InstallingAgainCoversLaterClassesAndKeepsTheirPeers)
                   "       late:getChildrenCount(), tolua.type(late))"),
               "");
     EXPECT_EQ(records(), (std::vector<std::string>{"C", "Lua peer kept 0 LateNode"}));
+}
+
+// The usertype check reads a userdata's metatable from the userdata itself: it follows a metatable that
+// changed or went away after the pair was accepted, and refuses userdata without one and light userdata.
+TEST_F(BindingRuntimeTest, UsertypeCheckFollowsTheUserdatasOwnMetatable)
+{
+    ASSERT_TRUE(tolua_fast_reads_metatables());
+    stack->pushCCObject(CCNode::create(), "CCNode");
+    const int node = lua_gettop(L);
+    tolua_Error err;
+    const auto accepts = [&](int index, const char *type) { return tolua_isusertype_cached(L, index, type, 0, &err); };
+    ASSERT_TRUE(accepts(node, "CCNode"));
+    ASSERT_TRUE(accepts(node, "CCObject"));
+    EXPECT_FALSE(accepts(node, "CCScene"));
+
+    lua_getmetatable(L, node);
+    const int original = lua_gettop(L);
+    struct Case
+    {
+        const char *what;
+        std::function<void()> setMetatable;
+        bool isNode;
+    } cases[] = {
+        {"a plain table", [&] { lua_newtable(L); }, false},
+        {"an unrelated class", [&] { luaL_getmetatable(L, "CCPoint"); }, false},
+        {"none", [&] { lua_pushnil(L); }, false},
+        {"its own again", [&] { lua_pushvalue(L, original); }, true},
+    };
+    for (const Case &c : cases) {
+        c.setMetatable();
+        lua_setmetatable(L, node);
+        for (int asked = 0; asked < 2; ++asked) {
+            EXPECT_EQ(accepts(node, "CCNode"), c.isNode) << c.what;
+        }
+        EXPECT_EQ(lua_gettop(L), original) << c.what;
+    }
+
+    lua_newuserdata(L, sizeof(void *));
+    EXPECT_FALSE(accepts(-1, "CCNode"));
+    lua_pushlightuserdata(L, &err);
+    EXPECT_FALSE(accepts(-1, "CCNode"));
+    EXPECT_EQ(lua_gettop(L), original + 2);
+    lua_settop(L, 0);
 }
 
 // The overload chains and an enumeration argument of the generated bindings after their post-processing.

@@ -1,6 +1,9 @@
 #include "tolua/tolua_fast.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <initializer_list>
 
 #include "tolua/tolua_classtable.h"
 
@@ -210,23 +213,9 @@ void pushPeeredSet(lua_State *L)
     lua_setfield(L, LUA_REGISTRYINDEX, kPeeredKey);
 }
 
-// Accepted (metatable, type literal) pairs of the current generation; direct-mapped, main thread only.
-struct CacheEntry
+tolua_FastCacheEntry &slotFor(const void *metatable, const char *type)
 {
-    const void *metatable;
-    const char *type;
-    unsigned int generation;
-};
-
-const unsigned int kCacheSize = 512;
-CacheEntry s_cache[kCacheSize];
-// Starts at 1 so that the zeroed entries never match.
-unsigned int s_generation = 1;
-
-CacheEntry &slotFor(const void *metatable, const char *type)
-{
-    const uintptr_t hash = (reinterpret_cast<uintptr_t>(metatable) >> 4) ^ (reinterpret_cast<uintptr_t>(type) >> 1);
-    return s_cache[(hash ^ (hash >> 9)) % kCacheSize];
+    return tolua_fast_cache[tolua_fast_cache_slot(metatable, type)];
 }
 
 // The runtime's tolua_isusertype, leaving the stack as it was: refusing a read-only value of a type without a
@@ -240,11 +229,106 @@ int checkedByRuntime(lua_State *L, int lo, const char *type, int def, tolua_Erro
     return accepted;
 }
 
+// Where a full userdata keeps its metatable, relative to its block, and the width of that reference (4 or 8
+// bytes): found once by probing the Lua runtime (tolua_fast_index_open), width 0 while unknown.
+std::ptrdiff_t s_metatableOffset = 0;
+unsigned int s_metatableWidth = 0;
+
+const void *metatableAt(const void *block)
+{
+    const unsigned char *at = static_cast<const unsigned char *>(block) + s_metatableOffset;
+    if (s_metatableWidth == 8) {
+        uint64_t ref;
+        std::memcpy(&ref, at, sizeof ref);
+        return reinterpret_cast<const void *>(static_cast<uintptr_t>(ref));
+    }
+    uint32_t ref;
+    std::memcpy(&ref, at, sizeof ref);
+    return reinterpret_cast<const void *>(static_cast<uintptr_t>(ref));
+}
+
+// The places before a userdata block (at `index`) that hold `metatable` (null: none), as bits of a mask: bit
+// i for the reference of the given width at -4 * (i + 1). Looks no further back than the runtime's header.
+const int kProbeSlots = 12;
+
+uint64_t slotsHolding(lua_State *L, int index, const void *metatable, unsigned int width)
+{
+    const unsigned char *block = static_cast<const unsigned char *>(lua_touserdata(L, index));
+    uint64_t mask = 0;
+    for (int i = 0; i < kProbeSlots; ++i) {
+        const std::ptrdiff_t offset = -4 * static_cast<std::ptrdiff_t>(i + 1);
+        if (width == 8 && i % 2 == 0) {
+            continue; // 8-byte references sit at multiples of 8
+        }
+        s_metatableOffset = offset;
+        s_metatableWidth = width;
+        if (metatableAt(block) == metatable) {
+            mask |= uint64_t(1) << i;
+        }
+    }
+    s_metatableOffset = 0;
+    s_metatableWidth = 0;
+    return mask;
+}
+
+// Finds where the runtime keeps a userdata's metatable: one place, the same for userdata of different sizes
+// with different metatables, that holds each one's metatable, reads null without one, and follows a change
+// of metatable. Anything else leaves the check on the API.
+void probeMetatableLayout(lua_State *L)
+{
+    static bool probed = false;
+    if (probed) {
+        return;
+    }
+    probed = true;
+    const int top = lua_gettop(L);
+    for (unsigned int width : {8u, 4u}) {
+        uint64_t candidates = ~uint64_t(0);
+        for (size_t size : {size_t(1), sizeof(void *), size_t(40)}) {
+            lua_newuserdata(L, size);
+            const int userdata = lua_gettop(L);
+            candidates &= slotsHolding(L, userdata, nullptr, width);
+            lua_newtable(L);
+            const void *first = lua_topointer(L, -1);
+            lua_setmetatable(L, userdata);
+            candidates &= slotsHolding(L, userdata, first, width);
+            lua_newtable(L);
+            const void *second = lua_topointer(L, -1);
+            lua_setmetatable(L, userdata);
+            candidates &= slotsHolding(L, userdata, second, width);
+        }
+        lua_settop(L, top);
+        // Exactly one place passes.
+        if (candidates != 0 && (candidates & (candidates - 1)) == 0) {
+            int slot = 0;
+            while (!(candidates & (uint64_t(1) << slot))) {
+                ++slot;
+            }
+            s_metatableOffset = -4 * static_cast<std::ptrdiff_t>(slot + 1);
+            s_metatableWidth = width;
+            if (width == sizeof(void *)) {
+                tolua_fast_metatable_offset = s_metatableOffset;
+            }
+            return;
+        }
+    }
+}
+
 } // namespace
+
+tolua_FastCacheEntry tolua_fast_cache[kToluaFastCacheSize];
+// Starts at 1 so that the zeroed entries never match.
+unsigned int tolua_fast_generation = 1;
+std::ptrdiff_t tolua_fast_metatable_offset = 0;
 
 void tolua_fast_new_generation()
 {
-    ++s_generation;
+    ++tolua_fast_generation;
+}
+
+bool tolua_fast_reads_metatables()
+{
+    return s_metatableWidth != 0;
 }
 
 void tolua_fast_index_open(lua_State *L)
@@ -252,6 +336,7 @@ void tolua_fast_index_open(lua_State *L)
     // Classes registered since their package's open (hand-written ones) get the class-table handlers first,
     // which this lookup hands its other cases to.
     tolua_classtable_open(L);
+    probeMetatableLayout(L);
     const int top = lua_gettop(L);
     luaL_getmetatable(L, "CCObject");
     if (!lua_istable(L, -1)) {
@@ -356,7 +441,7 @@ namespace {
 {
     const int accepted = checkedByRuntime(L, lo, type, def, err);
     if (accepted && metatable) {
-        slotFor(metatable, type) = CacheEntry{metatable, type, s_generation};
+        slotFor(metatable, type) = tolua_FastCacheEntry{metatable, type, tolua_fast_generation};
     }
     return accepted;
 }
@@ -365,13 +450,23 @@ namespace {
 
 int tolua_isusertype_cached_value(lua_State *L, int lo, int luaType, const char *type, int def, tolua_Error *err)
 {
-    if (luaType != LUA_TUSERDATA || !lua_getmetatable(L, lo)) {
+    if (luaType != LUA_TUSERDATA) {
         return checkedAndRemembered(L, lo, nullptr, type, def, err);
     }
-    const void *metatable = lua_topointer(L, -1);
-    lua_pop(L, 1);
-    const CacheEntry &entry = slotFor(metatable, type);
-    if (entry.metatable == metatable && entry.type == type && entry.generation == s_generation) {
+    const void *metatable;
+    if (s_metatableWidth != 0) {
+        metatable = metatableAt(lua_touserdata(L, lo));
+        if (!metatable) {
+            return checkedAndRemembered(L, lo, nullptr, type, def, err);
+        }
+    } else {
+        if (!lua_getmetatable(L, lo)) {
+            return checkedAndRemembered(L, lo, nullptr, type, def, err);
+        }
+        metatable = lua_topointer(L, -1);
+        lua_pop(L, 1);
+    }
+    if (tolua_fast_remembered(metatable, type)) {
         return 1;
     }
     return checkedAndRemembered(L, lo, metatable, type, def, err);

@@ -3,7 +3,10 @@
 // answers and hands every case it does not cover to the runtime.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "tolua++.h"
 
@@ -25,6 +28,36 @@ void tolua_fast_index_open(lua_State *L);
 // The part of tolua_isusertype_cached below that looks at the value itself; `luaType` is lua_type(L, lo).
 int tolua_isusertype_cached_value(lua_State *L, int lo, int luaType, const char *type, int def, tolua_Error *err);
 
+// Accepted (metatable, type literal) pairs of the current generation; direct-mapped, main thread only. The
+// hit path is inline in every binding; tolua_fast.cpp fills the entries.
+struct tolua_FastCacheEntry
+{
+    const void *metatable;
+    const char *type;
+    unsigned int generation;
+};
+const unsigned int kToluaFastCacheSize = 512;
+extern tolua_FastCacheEntry tolua_fast_cache[kToluaFastCacheSize];
+extern unsigned int tolua_fast_generation;
+// Where a full userdata keeps its metatable as a pointer, relative to its block, when the Lua runtime was
+// found to keep it so; 0 otherwise (the check then asks the API).
+extern std::ptrdiff_t tolua_fast_metatable_offset;
+
+// Whether the usertype check reads metatables from the userdata themselves.
+bool tolua_fast_reads_metatables();
+
+TOLUA_FAST_INLINE unsigned int tolua_fast_cache_slot(const void *metatable, const char *type)
+{
+    const uintptr_t hash = (reinterpret_cast<uintptr_t>(metatable) >> 4) ^ (reinterpret_cast<uintptr_t>(type) >> 1);
+    return static_cast<unsigned int>((hash ^ (hash >> 9)) % kToluaFastCacheSize);
+}
+
+TOLUA_FAST_INLINE bool tolua_fast_remembered(const void *metatable, const char *type)
+{
+    const tolua_FastCacheEntry &entry = tolua_fast_cache[tolua_fast_cache_slot(metatable, type)];
+    return entry.metatable == metatable && entry.type == type && entry.generation == tolua_fast_generation;
+}
+
 // tolua_isusertype_cached for a value whose lua_type the caller has read already.
 TOLUA_FAST_INLINE int tolua_isusertype_cached_typed(lua_State *L, int lo, int luaType, const char *type, int def,
                                          tolua_Error *err)
@@ -38,6 +71,17 @@ TOLUA_FAST_INLINE int tolua_isusertype_cached_typed(lua_State *L, int lo, int lu
         err->array = 0;
         err->type = type;
         return 0;
+    case LUA_TUSERDATA:
+        // A remembered pair answers without pushing the metatable: it is read from the userdata's header.
+        if (tolua_fast_metatable_offset != 0) {
+            const void *metatable;
+            std::memcpy(&metatable, static_cast<const char *>(lua_touserdata(L, lo)) + tolua_fast_metatable_offset,
+                        sizeof metatable);
+            if (metatable && tolua_fast_remembered(metatable, type)) {
+                return 1;
+            }
+        }
+        return tolua_isusertype_cached_value(L, lo, luaType, type, def, err);
     default:
         return tolua_isusertype_cached_value(L, lo, luaType, type, def, err);
     }
