@@ -220,12 +220,7 @@ protected:
     void SetUp() override
     {
         PayResultTest::SetUp();
-        host::DeviceProfile profile = host::DeviceProfile::current();
-        profile.pixelWidth = 320;
-        profile.pixelHeight = 568;
-        profile.scale = 1.0f;
-        ASSERT_TRUE(host::DeviceProfile::set(profile));
-        writeScreenPictures();
+        useScaleOne();
     }
 
     host::RgbaImage render(OverlayFrame &frame, const std::shared_ptr<host::ui::ViewController> &screen)
