@@ -113,9 +113,10 @@ protected:
     std::vector<std::string> toasts() const
     {
         std::vector<std::string> out;
-        for (const auto &indicator : host::ui::ProgressIndicator::allIndicators(host::ui::Window::main()))
-            if (indicator->isVisible())
-                out.push_back(indicator->text());
+        for (host::ui::View *view : {static_cast<host::ui::View *>(&host::ui::Window::main()), screen->view().get()})
+            for (const auto &indicator : host::ui::ProgressIndicator::allIndicators(*view))
+                if (indicator->isVisible())
+                    out.push_back(indicator->text());
         return out;
     }
     bool toastShown(const std::string &text) const

@@ -312,6 +312,8 @@ TEST_F(CallCenterScreenTest, ThePaymentTypeAsksForTheOrderThatWentWrong)
     screen->didSelectRowAtIndex(7);
     EXPECT_EQ(screen->responseDetailTextView()->text(), "typed before");
 
+    // The toast of the second empty page goes first; it would take the tap.
+    step(1.2);
     auto row = picker()->tableView()->findViewWithTag(100001);
     ASSERT_TRUE(row);
     ASSERT_TRUE(Window::main().tap(*row));
@@ -352,6 +354,7 @@ TEST_F(CallCenterScreenTest, ClosingTheOrderPickerClearsThePaymentType)
     screen->backgroundViewTapped();
     confirmType(0);
     waitForOrders(2);
+    step(0.5);
     ASSERT_TRUE(Window::main().tap(*picker()->tableView()->findViewWithTag(100001)));
     EXPECT_EQ(screen->responseDetailTextView()->text(), "我在2014-05-01 10:00:00 支付的0.5元 订单出现异常啦！");
     screen->questionTypeButtonClicked();

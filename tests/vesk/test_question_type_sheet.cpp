@@ -123,6 +123,8 @@ TEST_F(QuestionTypeSheetTest, ADimTapAndConfirmHideAlike)
         EXPECT_EQ(panel->superview(), host.get()) << "the panel stays for its transition";
         step(0.1);
         EXPECT_EQ(panel->superview(), nullptr);
+        panel.reset();
+        picker.reset();
         EXPECT_FALSE(sheet->questionsPickerView()) << "the picker went with its panel";
     }
 }

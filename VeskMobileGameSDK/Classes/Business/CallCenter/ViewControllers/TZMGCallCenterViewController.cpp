@@ -268,6 +268,7 @@ void TZMGCallCenterViewController::orderListReceived(const TZMGModelResult &resu
         m_abnormalOrderArray.clear();
         m_refreshTag = false;
     }
+    const size_t kept = m_abnormalOrderArray.size();
     if (result.isArray) {
         if (!result.models.empty()) {
             for (const auto &model : result.models) {
@@ -282,6 +283,9 @@ void TZMGCallCenterViewController::orderListReceived(const TZMGModelResult &resu
     if (host::NetworkState::isReachable()) {
         reloadAbnormalViewIfOpen();
     } else {
+        // "刷新" asks for this page again: its orders must not be in the list twice. The picker was not
+        // redrawn, so the player never saw them.
+        m_abnormalOrderArray.resize(kept);
         showErrorView(true);
     }
 }
