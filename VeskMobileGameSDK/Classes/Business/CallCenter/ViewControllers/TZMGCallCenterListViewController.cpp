@@ -498,6 +498,9 @@ void TZMGCallCenterListViewController::clicBtn(const std::shared_ptr<host::ui::B
     if (!indexPath || !m_tableView)
         return;
     const IndexPath row = *indexPath;
+    // A cell that outlived its row (the list was reloaded under it) has nothing to open.
+    if (row.row < 0 || row.row >= numberOfRowsInSection(*m_tableView, row.section))
+        return;
     const bool opening = !(button && button->isSelected());
     host::UserDefaultsStore::standard().setString(kTitleKey, opening ? "收起" : "详细");
     m_tableView->reloadRowsAtIndexPaths({row});
