@@ -4,10 +4,11 @@
 // hotline, IM, query and back, and the page's analytics events.
 #include "CallCenterTest.h"
 
+#include "Business/CallCenter/ViewControllers/TZMGCallCenterListViewController.h"
+
 #include "ui/AlertView.h"
 #include "ui/UrlOpener.h"
 
-#include <regex>
 
 using host::ui::Rect;
 using host::ui::View;
@@ -256,7 +257,9 @@ TEST_F(CallCenterScreenTest, TheWorkOrderCarriesTheConfirmedTypeAndTheFixedField
     EXPECT_EQ(body["user_channel_id"], Json::Value("2001"));
     EXPECT_EQ(body["order_channel"], Json::Value("2001"));
     EXPECT_EQ(body["user_account"], Json::Value("u1"));
-    EXPECT_TRUE(std::regex_match(body["user_udid"].asString(), std::regex("[0-9A-Fa-f]{32}"))) << body["user_udid"];
+    const std::string udid = body["user_udid"].asString();
+    EXPECT_EQ(udid.size(), 32u);
+    EXPECT_EQ(udid.find_first_not_of("0123456789ABCDEFabcdef"), std::string::npos) << udid;
     for (const char *absent : {"user_order_id", "user_pay_date", "user_pay_money", "order_priority", "user_level",
                                "remarks", "order_customer_uid"})
         EXPECT_FALSE(body.isMember(absent)) << absent;
@@ -416,8 +419,19 @@ TEST_F(CallCenterScreenTest, ReplyOutcomes)
     EXPECT_EQ(nav->viewControllers().size(), 1u);
     step(0.2);
     EXPECT_TRUE(barItemsEnabled());
-    const auto logged = events();
+    ASSERT_EQ(nav->viewControllers().size(), 2u) << "the query screen opened 2.0 s later";
+    EXPECT_TRUE(std::dynamic_pointer_cast<TZMGCallCenterListViewController>(nav->viewControllers().back()));
+    auto logged = events();
     EXPECT_EQ(std::count(logged.begin(), logged.end(), "PA04_MFK"), 1);
+
+    // Back on the form: it is empty again, and the page is logged again.
+    step(0.5);
+    nav->popViewController(false);
+    EXPECT_EQ(screen->questionTypeSelectButton()->title(), "请选择反馈问题");
+    EXPECT_EQ(screen->phoneNoTextField()->text(), "");
+    EXPECT_EQ(screen->responseDetailTextView()->text(), "");
+    logged = events();
+    EXPECT_EQ(std::count(logged.begin(), logged.end(), "PA04"), 2);
 }
 
 TEST_F(CallCenterScreenTest, HotlineInstantMessagingAndBack)

@@ -3,6 +3,7 @@
 #include "Business/AllChannel/SdkEventText.h"
 #include "Business/CallCenter/Services/TZMGWorkOrderCreateService.h"
 #include "Business/CallCenter/Services/TZMGWorkOrderTypeListService.h"
+#include "Business/CallCenter/ViewControllers/TZMGCallCenterListViewController.h"
 #include "Business/Payment/Services/TZMGOrderInfoService.h"
 #include "Common/StringUtils.h"
 #include "Common/TZMGResources.h"
@@ -537,12 +538,8 @@ void TZMGCallCenterViewController::toQuery()
     m_phoneNoTextField->resignFirstResponder();
     m_scrollView->setScrollEnabled(true);
     setBarItemsEnabled(true);
-    pushQueryScreen();
-}
-
-void TZMGCallCenterViewController::pushQueryScreen()
-{
-    std::fprintf(stderr, "vesk: warning: the feedback query screen is not built yet\n");
+    if (host::ui::NavigationController *navigation = navigationController())
+        navigation->pushViewController(TZMGCallCenterListViewController::create(), true);
 }
 
 void TZMGCallCenterViewController::back()

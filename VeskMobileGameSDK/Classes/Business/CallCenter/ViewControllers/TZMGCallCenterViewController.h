@@ -153,7 +153,6 @@ private:
     void showErrorView(bool fromOrderList);
     void orderListReceived(const TZMGModelResult &result);
     void reloadAbnormalViewIfOpen();
-    void pushQueryScreen();
     void workOrderSent(const TZMGModelResult &result);
     std::unique_ptr<TZMGWorkOrderCreateParamsModel> workOrderParams() const;
     void logAction(const std::string &action) const;
