@@ -337,6 +337,22 @@ TEST_F(CallCenterScreenTest, ThePaymentTypeAsksForTheOrderThatWentWrong)
     EXPECT_EQ(body["order_content"], Json::Value("我在2014-05-0110:00:00支付的6元订单出现异常啦！"));
 }
 
+TEST_F(CallCenterScreenTest, AFirstTypeNotNamedAsThePaymentQuestionIsClearedByTheChoice)
+{
+    addOrder("2014-05-01 10:00:00", BookOrder::PaymentFailed, "元宝", 600, "VK1");
+    open(GatewayReply::json(200, R"([{"order_type_name":"支付问题"},{"order_type_name":"账号问题"}])"));
+    confirmType(0);
+    EXPECT_EQ(screen->questionTypeSelectButton()->title(), "支付问题");
+    waitForOrders(1);
+    ASSERT_TRUE(picker()->tableView()->findViewWithTag(100000));
+    std::static_pointer_cast<host::ui::Button>(picker()->tableView()->findViewWithTag(100000))->tap();
+    EXPECT_EQ(screen->questionTypeSelectButton()->title(), "请选择反馈问题");
+    screen->phoneNoTextField()->setText("13800138000");
+    screen->uploadResponseInfo();
+    EXPECT_TRUE(toastShown("请选择反馈问题类型"));
+    EXPECT_TRUE(requestsTo(kCreatePath).empty());
+}
+
 TEST_F(CallCenterScreenTest, ClosingTheOrderPickerClearsThePaymentType)
 {
     addOrder("2014-05-01 10:00:00", BookOrder::PaymentFailed, "元宝", 50, "VK1");
