@@ -60,12 +60,7 @@ protected:
     // A phone of `width` x `height` points at scale 1, the goldens' screen.
     void useScaleOne(int width, int height)
     {
-        host::DeviceProfile profile = host::DeviceProfile::current();
-        profile.pixelWidth = width;
-        profile.pixelHeight = height;
-        profile.scale = 1.0f;
-        ASSERT_TRUE(host::DeviceProfile::set(profile));
-        writeOrderPictures();
+        OrderListTest::useScaleOne(width, height);
         writeCallCenterPictures();
     }
 

@@ -63,12 +63,13 @@ protected:
         NoticeViewTest::TearDown();
     }
 
-    // A 320 x 568 phone of scale 1, the goldens' screen, with the pictures written again for it.
-    void useScaleOne()
+    // A phone of scale 1 (320 x 568 unless given), the goldens' screen, with the pictures written again
+    // for it.
+    void useScaleOne(int width = 320, int height = 568)
     {
         host::DeviceProfile profile = host::DeviceProfile::current();
-        profile.pixelWidth = 320;
-        profile.pixelHeight = 568;
+        profile.pixelWidth = width;
+        profile.pixelHeight = height;
         profile.scale = 1.0f;
         ASSERT_TRUE(host::DeviceProfile::set(profile));
         writeOrderPictures();

@@ -158,7 +158,7 @@ private:
     void logAction(const std::string &action) const;
     // The scroll view at (0, 0, W, H), at once.
     void restoreScrollView();
-    host::ui::Rect fullFrame() const;
+    host::ui::Rect fullFrame();
     bool phoneShouldChange(host::ui::TextField &field, const std::string &replacement);
     bool descriptionShouldChange(host::ui::TextView &textView);
     template <class Method> std::function<void()> bound(Method method);

@@ -68,9 +68,9 @@ bool isPortrait()
 
 } // namespace
 
-Rect TZMGCallCenterViewController::fullFrame() const
+Rect TZMGCallCenterViewController::fullFrame()
 {
-    const Rect &bounds = const_cast<TZMGCallCenterViewController *>(this)->view()->frame();
+    const Rect &bounds = view()->frame();
     return Rect{0, 0, bounds.width, bounds.height};
 }
 
