@@ -208,6 +208,18 @@ void Button::sizeToFit()
     setFrame(Rect{frame().x, frame().y, size.x, size.y});
 }
 
+void Button::setContentHorizontalAlignment(ContentAlignment alignment)
+{
+    m_contentAlignment = alignment;
+    setNeedsDisplay();
+}
+
+void Button::setContentEdgeInsets(const EdgeInsets &insets)
+{
+    m_contentInsets = insets;
+    setNeedsDisplay();
+}
+
 void Button::draw(cairo_t *cr, float width, float height)
 {
     const State state = currentState();
@@ -224,7 +236,8 @@ void Button::draw(cairo_t *cr, float width, float height)
     text::TextStyle style = titleStyle(m_titleSize, m_titleBold);
     const bool insets = m_titleInsets.left != 0 || m_titleInsets.right != 0 || m_titleInsets.top != 0 ||
                         m_titleInsets.bottom != 0 || m_imageInsets.left != 0 || m_imageInsets.right != 0 ||
-                        m_imageInsets.top != 0 || m_imageInsets.bottom != 0;
+                        m_imageInsets.top != 0 || m_imageInsets.bottom != 0 || m_contentInsets.left != 0 ||
+                        m_contentInsets.right != 0 || m_contentAlignment != ContentAlignment::Center;
     const float scale = Screen::mainScale();
     const double iw = image ? image->width() / scale : 0;
     const double ih = image ? image->height() / scale : 0;
@@ -233,7 +246,12 @@ void Button::draw(cairo_t *cr, float width, float height)
     if (insets && !m_title.empty()) {
         text::measureText(m_title, style, &tw, nullptr);
     }
-    const double groupX = (width - iw - tw) / 2;
+    double groupX = (width - iw - tw) / 2 + (m_contentInsets.left - m_contentInsets.right) / 2;
+    if (m_contentAlignment == ContentAlignment::Left) {
+        groupX = m_contentInsets.left;
+    } else if (m_contentAlignment == ContentAlignment::Right) {
+        groupX = width - m_contentInsets.right - iw - tw;
+    }
     if (image) {
         double x = insets ? groupX : (width - iw) / 2;
         double y = (height - ih) / 2;

@@ -75,6 +75,17 @@ public:
     void setTitleEdgeInsets(const EdgeInsets &insets);
     const EdgeInsets &imageEdgeInsets() const { return m_imageInsets; }
     void setImageEdgeInsets(const EdgeInsets &insets);
+    // Where the image and title stand across the button, inside the content insets (centred by default).
+    enum class ContentAlignment
+    {
+        Center,
+        Left,
+        Right,
+    };
+    ContentAlignment contentHorizontalAlignment() const { return m_contentAlignment; }
+    void setContentHorizontalAlignment(ContentAlignment alignment);
+    const EdgeInsets &contentEdgeInsets() const { return m_contentInsets; }
+    void setContentEdgeInsets(const EdgeInsets &insets);
     // While pressed: a soft white glow under the finger; images drawn darker.
     bool showsTouchWhenHighlighted() const { return m_glow; }
     void setShowsTouchWhenHighlighted(bool glow);
@@ -116,6 +127,8 @@ private:
     std::shared_ptr<Image> m_backgrounds[3];
     EdgeInsets m_titleInsets;
     EdgeInsets m_imageInsets;
+    EdgeInsets m_contentInsets;
+    ContentAlignment m_contentAlignment = ContentAlignment::Center;
     bool m_glow = false;
     bool m_darkenImages = true;
 };

@@ -137,7 +137,7 @@ void ScrollView::touchesMoved(const std::vector<Touch> &touches)
             continue;
         }
         const Point p = convertFromWindow(touch.location);
-        if (!m_moved && std::fabs(p.y - m_touchStart.y) < kTapSlop) {
+        if (!m_moved && (!m_scrollEnabled || std::fabs(p.y - m_touchStart.y) < kTapSlop)) {
             continue;
         }
         if (!m_moved) {
@@ -190,6 +190,9 @@ void ScrollView::endDrag()
 
 void ScrollView::dragBy(float dy)
 {
+    if (!m_scrollEnabled) {
+        return;
+    }
     m_dragging = true;
     // Moved in steps, as a finger reports, so observers see the drag go by.
     const int steps = std::max(1, static_cast<int>(std::ceil(std::fabs(dy) / 10.0f)));

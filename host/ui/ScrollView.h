@@ -52,6 +52,9 @@ public:
     float maximumOffsetY() const;
 
     bool isDragging() const { return m_dragging; }
+    // While off, the finger does not move the content (offsets set by code still do).
+    bool isScrollEnabled() const { return m_scrollEnabled; }
+    void setScrollEnabled(bool enabled) { m_scrollEnabled = enabled; }
 
     void addObserver(const std::shared_ptr<ScrollViewObserver> &observer);
     void removeObserver(const ScrollViewObserver *observer);
@@ -84,6 +87,7 @@ private:
     Point m_contentOffset;
     EdgeInsets m_contentInset;
     bool m_dragging = false;
+    bool m_scrollEnabled = true;
     bool m_moved = false;
     int m_touchId = -1;
     float m_lastY = 0;

@@ -65,15 +65,50 @@ void TableView::reloadData()
     recount();
 }
 
+void TableView::reloadRowsAtIndexPaths(const std::vector<IndexPath> &indexPaths)
+{
+    for (const IndexPath &indexPath : indexPaths) {
+        auto it = m_cells.find(indexPath);
+        if (it != m_cells.end()) {
+            enqueue(it->second);
+            m_cells.erase(it);
+        }
+    }
+    measureRows();
+    setNeedsLayout();
+}
+
 void TableView::recount()
 {
     m_rows.clear();
-    m_sectionTops.clear();
     if (std::shared_ptr<TableViewDataSource> source = m_dataSource.lock()) {
         const int sections = std::max(0, source->numberOfSectionsInTableView(*this));
         for (int s = 0; s < sections; ++s) {
             m_rows.push_back(std::max(0, source->numberOfRowsInSection(*this, s)));
         }
+    }
+    measureRows();
+}
+
+void TableView::measureRows()
+{
+    m_sectionTops.clear();
+    m_rowTops.assign(m_rows.size(), std::vector<float>());
+    std::shared_ptr<TableViewDelegate> delegate = m_delegate.lock();
+    for (size_t s = 0; s < m_rows.size(); ++s) {
+        std::vector<float> &tops = m_rowTops[s];
+        tops.reserve(static_cast<size_t>(m_rows[s]) + 1);
+        float top = 0;
+        for (int r = 0; r < m_rows[s]; ++r) {
+            tops.push_back(top);
+            float height = delegate ? delegate->heightForRowAtIndexPath(*this, IndexPath{static_cast<int>(s), r}) : -1;
+            // A height that is no number or negative falls back to the table's own.
+            if (!(height >= 0) || !std::isfinite(height)) {
+                height = m_rowHeight;
+            }
+            top += height;
+        }
+        tops.push_back(top);
     }
     float y = 0;
     for (size_t s = 0; s < m_rows.size(); ++s) {
@@ -85,7 +120,18 @@ void TableView::recount()
 
 float TableView::sectionHeight(int section) const
 {
-    return m_headerHeight + m_rowHeight * static_cast<float>(m_rows[static_cast<size_t>(section)]);
+    return m_headerHeight + m_rowTops[static_cast<size_t>(section)].back();
+}
+
+float TableView::rowOffset(const IndexPath &indexPath) const
+{
+    return m_rowTops[static_cast<size_t>(indexPath.section)][static_cast<size_t>(indexPath.row)];
+}
+
+float TableView::rowHeightAt(const IndexPath &indexPath) const
+{
+    const std::vector<float> &tops = m_rowTops[static_cast<size_t>(indexPath.section)];
+    return tops[static_cast<size_t>(indexPath.row) + 1] - tops[static_cast<size_t>(indexPath.row)];
 }
 
 int TableView::numberOfRowsInSection(int section) const
@@ -106,9 +152,8 @@ Rect TableView::rectForRowAtIndexPath(const IndexPath &indexPath) const
     if (indexPath.row < 0 || indexPath.row >= numberOfRowsInSection(indexPath.section)) {
         return Rect();
     }
-    const float y = m_sectionTops[static_cast<size_t>(indexPath.section)] + m_headerHeight +
-                    m_rowHeight * static_cast<float>(indexPath.row);
-    return Rect{0, y, frame().width, m_rowHeight};
+    const float y = m_sectionTops[static_cast<size_t>(indexPath.section)] + m_headerHeight + rowOffset(indexPath);
+    return Rect{0, y, frame().width, rowHeightAt(indexPath)};
 }
 
 void TableView::enqueue(const std::shared_ptr<TableViewCell> &cell)
@@ -173,16 +218,21 @@ void TableView::tileRows(float top, float bottom)
 {
     // The rows in view, found section by section from the geometry (no walk over every row).
     std::vector<IndexPath> wanted;
-    if (m_rowHeight > 0) {
-        for (int s = 0; s < numberOfSections(); ++s) {
-            const float rowsTop = m_sectionTops[static_cast<size_t>(s)] + m_headerHeight;
-            const int rows = m_rows[static_cast<size_t>(s)];
-            if (rowsTop >= bottom || rowsTop + m_rowHeight * static_cast<float>(rows) <= top) {
-                continue;
-            }
-            const int first = std::max(0, static_cast<int>(std::floor((top - rowsTop) / m_rowHeight)));
-            const int last = std::min(rows - 1, static_cast<int>(std::ceil((bottom - rowsTop) / m_rowHeight)) - 1);
-            for (int r = first; r <= last; ++r) {
+    for (int s = 0; s < numberOfSections(); ++s) {
+        const float rowsTop = m_sectionTops[static_cast<size_t>(s)] + m_headerHeight;
+        const std::vector<float> &tops = m_rowTops[static_cast<size_t>(s)];
+        const int rows = m_rows[static_cast<size_t>(s)];
+        if (rowsTop >= bottom || rowsTop + tops.back() <= top) {
+            continue;
+        }
+        // The first row whose bottom lies below the top, up to the last whose top lies above the bottom;
+        // rows of no height show nothing.
+        const auto firstEnd = std::upper_bound(tops.begin() + 1, tops.end(), top - rowsTop);
+        const int first = static_cast<int>(firstEnd - tops.begin()) - 1;
+        const auto lastEnd = std::lower_bound(tops.begin(), tops.end() - 1, bottom - rowsTop);
+        const int last = std::min(rows, static_cast<int>(lastEnd - tops.begin())) - 1;
+        for (int r = first; r <= last; ++r) {
+            if (tops[static_cast<size_t>(r) + 1] > tops[static_cast<size_t>(r)]) {
                 wanted.push_back(IndexPath{s, r});
             }
         }

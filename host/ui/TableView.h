@@ -77,6 +77,13 @@ public:
         (void)tableView;
         (void)indexPath;
     }
+    // The row's own height; a negative answer (the default) takes the table's rowHeight().
+    virtual float heightForRowAtIndexPath(TableView &tableView, const IndexPath &indexPath)
+    {
+        (void)tableView;
+        (void)indexPath;
+        return -1;
+    }
 };
 
 class TableView : public ScrollView
@@ -99,6 +106,9 @@ public:
     // Asks the data source for its counts again now, lets every row and header go (cells to the reuse
     // queue), sets the content size and shows the rows and headers in view at the next layout pass.
     void reloadData();
+    // Lets those rows' cells go (to the reuse queue), asks the rows' heights again and asks the data
+    // source for the rows anew at the next layout pass. Rows that do not exist are ignored.
+    void reloadRowsAtIndexPaths(const std::vector<IndexPath> &indexPaths);
     // A cell of that identifier waiting for reuse, taken out of the queue; null when none waits.
     std::shared_ptr<TableViewCell> dequeueReusableCellWithIdentifier(const std::string &identifier);
     size_t reusableCellCount() const;
@@ -122,10 +132,14 @@ protected:
 
 private:
     void recount();
+    void measureRows();
     void enqueue(const std::shared_ptr<TableViewCell> &cell);
     void tileRows(float top, float bottom);
     void tileHeaders(float top, float bottom);
     float sectionHeight(int section) const;
+    // The row's top below its section's header, and its height.
+    float rowOffset(const IndexPath &indexPath) const;
+    float rowHeightAt(const IndexPath &indexPath) const;
 
     std::weak_ptr<TableViewDataSource> m_dataSource;
     std::weak_ptr<TableViewDelegate> m_delegate;
@@ -133,6 +147,8 @@ private:
     float m_headerHeight = 0.0f;
     std::vector<int> m_rows;
     std::vector<float> m_sectionTops;
+    // Per section, each row's top below the header and, last, the rows' total height.
+    std::vector<std::vector<float>> m_rowTops;
     std::map<IndexPath, std::shared_ptr<TableViewCell>> m_cells;
     std::map<int, std::shared_ptr<View>> m_headers;
     std::map<std::string, std::vector<std::shared_ptr<TableViewCell>>> m_reuse;

@@ -49,9 +49,20 @@ void TextView::changed()
     NotificationCenter::defaultCenter().postNotification(UITextViewTextDidChangeNotification, this);
 }
 
+bool TextView::shouldChange(const std::string &replacement)
+{
+    if (!m_shouldChange) {
+        return true;
+    }
+    // The handler may change the text itself, or drop the last other reference to this view.
+    const std::shared_ptr<View> keep = shared_from_this();
+    const ShouldChangeHandler handler = m_shouldChange;
+    return handler(*this, replacement);
+}
+
 void TextView::insertText(const std::string &text)
 {
-    if (text.empty()) {
+    if (text.empty() || !shouldChange(text)) {
         return;
     }
     m_text += text;
@@ -60,7 +71,7 @@ void TextView::insertText(const std::string &text)
 
 void TextView::deleteBackward()
 {
-    if (m_text.empty()) {
+    if (m_text.empty() || !shouldChange(std::string())) {
         return;
     }
     size_t at = m_text.size() - 1;

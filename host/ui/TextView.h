@@ -5,6 +5,8 @@
 #include "ui/TextInput.h"
 #include "ui/View.h"
 
+#include <functional>
+
 namespace host {
 namespace ui {
 
@@ -24,6 +26,11 @@ public:
     const Color &textColor() const { return m_textColor; }
     void setTextColor(const Color &color);
 
+    // Asked before each typed change with the text it would add ("" for a deletion); false drops the
+    // change (no notification). Unset, every change is taken.
+    using ShouldChangeHandler = std::function<bool(TextView &, const std::string &replacement)>;
+    void setShouldChangeHandler(ShouldChangeHandler handler) { m_shouldChange = std::move(handler); }
+
     bool canBecomeFirstResponder() override { return true; }
     TextInput *textInput() override { return this; }
     bool hasText() const override { return !m_text.empty(); }
@@ -41,11 +48,13 @@ protected:
 
 private:
     void changed();
+    bool shouldChange(const std::string &replacement);
 
     std::string m_text;
     std::string m_family;
     float m_fontSize = 12.0f;
     Color m_textColor = Color::black();
+    ShouldChangeHandler m_shouldChange;
 };
 
 } // namespace ui

@@ -44,12 +44,15 @@ class TapGestureRecognizer;
 class ViewController;
 
 // A recorded view transition: what kind ("fade", "push", "moveIn", "reveal", "curlUp", ...), from which
-// side ("fromLeft", "fromRight", "fromTop", "fromBottom" or empty) and for how long.
+// side ("fromLeft", "fromRight", "fromTop", "fromBottom" or empty) and for how long; the timing curve
+// ("easeInEaseOut", empty for linear) and the key it was added under, when the caller gives them.
 struct Transition
 {
     std::string kind;
     std::string direction;
     double duration = 0;
+    std::string timing = std::string();
+    std::string key = std::string();
 };
 
 // Main thread only. A superview retains its subviews; a view knows its superview without retaining it.
@@ -241,6 +244,8 @@ protected:
     virtual void didMoveToWindow() {}
     // Lays out the subviews in a layout pass (nothing for a plain view).
     virtual void layoutSubviews() {}
+    // The frame a view takes when asked for `frame`: a view of a fixed size (a picker) keeps its own.
+    virtual Rect constrainFrame(const Rect &frame) const { return frame; }
 
 private:
     template <class Match>

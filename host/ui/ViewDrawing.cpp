@@ -84,8 +84,9 @@ uint64_t View::treeRevision()
     return s_revision.load();
 }
 
-void View::setFrame(const Rect &frame)
+void View::setFrame(const Rect &requested)
 {
+    const Rect frame = constrainFrame(requested);
     if (s_context.active) {
         m_animation.fromFrame = presentationFrame();
         m_animation.frame = true;

@@ -9,6 +9,7 @@
 #include "ui/Button.h"
 #include "ui/Keyboard.h"
 #include "ui/NavigationController.h"
+#include "ui/ScrollView.h"
 #include "ui/SegmentedControl.h"
 #include "ui/TextField.h"
 #include "ui/TextView.h"
@@ -256,6 +257,48 @@ TEST_F(NavigationTest, TextViewsPostTheirChangesAndEndEditingForcesTheKeyboardDo
     EXPECT_FALSE(Keyboard::shared().isVisible());
     centre.removeObserver(one);
     centre.removeObserver(any);
+}
+
+TEST_F(NavigationTest, TextViewsAskBeforeEachTypedChangeAndScrollViewsCanIgnoreTheFinger)
+{
+    auto textView = TextView::create(Rect{0, 0, 200, 100});
+    Window::main().addSubview(textView);
+    std::vector<std::string> asked;
+    int posted = 0;
+    auto &centre = host::NotificationCenter::defaultCenter();
+    const int observer = centre.addObserver(host::UITextViewTextDidChangeNotification, textView.get(),
+                                            [&](const host::Notification &) { ++posted; });
+    textView->setShouldChangeHandler([&](TextView &view, const std::string &replacement) {
+        asked.push_back(replacement);
+        if (replacement == "!") {
+            view.setText("cut"); // the handler may rewrite the text while refusing
+            return false;
+        }
+        return replacement != "x";
+    });
+    ASSERT_TRUE(textView->becomeFirstResponder());
+    for (const char *typed : {"a", "x", "b"})
+        Keyboard::shared().insertText(typed);
+    Keyboard::shared().deleteBackward();
+    EXPECT_EQ(textView->text(), "a");
+    Keyboard::shared().insertText("!");
+    EXPECT_EQ(textView->text(), "cut");
+    EXPECT_EQ(asked, (std::vector<std::string>{"a", "x", "b", "", "!"}));
+    EXPECT_EQ(posted, 3) << "refused changes post nothing";
+    centre.removeObserver(observer);
+
+    auto scroll = ScrollView::create(Rect{0, 0, 320, 200});
+    scroll->setContentSize(Point{320, 600});
+    Window::main().addSubview(scroll);
+    scroll->setScrollEnabled(false);
+    scroll->dragBy(-100);
+    Window::main().sendTouch(TouchPhase::Began, 1, Point{100, 150});
+    Window::main().sendTouch(TouchPhase::Moved, 1, Point{100, 60});
+    Window::main().sendTouch(TouchPhase::Ended, 1, Point{100, 50});
+    EXPECT_EQ(scroll->contentOffset().y, 0);
+    scroll->setScrollEnabled(true);
+    scroll->dragBy(-100);
+    EXPECT_GT(scroll->contentOffset().y, 0);
 }
 
 } // namespace

@@ -48,6 +48,13 @@ public:
         return Label::create("section " + std::to_string(section));
     }
     void didSelectRowAtIndexPath(TableView &, const IndexPath &path) override { selected.push_back(path); }
+    // Rows of their own heights where a test sets them; the table's height elsewhere.
+    std::map<IndexPath, float> heights;
+    float heightForRowAtIndexPath(TableView &, const IndexPath &path) override
+    {
+        auto it = heights.find(path);
+        return it == heights.end() ? -1 : it->second;
+    }
 };
 
 class TableViewTest : public ::testing::Test
@@ -139,6 +146,33 @@ TEST_F(TableViewTest, ScrolledRowsGoToTheReuseQueueAndComeBackFromIt)
     EXPECT_TRUE(table->visibleCells().empty());
     EXPECT_EQ(table->reusableCellCount(), static_cast<size_t>(rows->made));
     EXPECT_TRUE(table->contentView()->subviews().empty());
+}
+
+TEST_F(TableViewTest, RowsOfTheirOwnHeightsAndReloadedRows)
+{
+    rows->heights = {{{0, 0}, 40}, {{0, 1}, 0}, {{0, 2}, 250}, {{1, 0}, -5}};
+    reload({3, 2});
+    // 30 + 40 + 0 + 250, then 30 + 100 (a negative answer takes the table's) + 100.
+    EXPECT_FLOAT_EQ(table->contentSize().y, 320 + 230);
+    EXPECT_EQ(table->rectForRowAtIndexPath({0, 2}).y, 70);
+    EXPECT_EQ(table->rectForRowAtIndexPath({0, 2}).height, 250);
+    EXPECT_EQ(table->rectForRowAtIndexPath({1, 1}).y, 320 + 30 + 100);
+    // 300 points: row 0 and the top of row 2; the row of no height shows nothing.
+    EXPECT_EQ(visibleTags(), (std::vector<int>{0, 2}));
+    table->setContentOffset(Point{0, 100});
+    table->layoutIfNeeded();
+    EXPECT_EQ(visibleTags(), (std::vector<int>{2, 1000}));
+
+    // A reloaded row is asked for again, at its new height, and the rows after it move.
+    rows->heights[{0, 2}] = 120;
+    table->reloadRowsAtIndexPaths({{0, 2}, {7, 7}});
+    EXPECT_FALSE(table->cellForRowAtIndexPath({0, 2}));
+    EXPECT_EQ(table->reusableCellCount(), 1u);
+    table->layoutIfNeeded();
+    ASSERT_TRUE(table->cellForRowAtIndexPath({0, 2}));
+    EXPECT_EQ(table->cellForRowAtIndexPath({0, 2})->frame().height, 120);
+    EXPECT_EQ(table->rectForHeaderInSection(1).y, 190);
+    EXPECT_EQ(table->cellForRowAtIndexPath({1, 0})->frame().y, 220);
 }
 
 TEST_F(TableViewTest, APinnedHeaderIsPushedUpByTheNextSection)

@@ -15,9 +15,12 @@
 #include "support/GatewayOrderBook.h"
 #include "support/PublisherGateway.h"
 #include "ui/NavigationController.h"
+#include "ui/ProgressIndicator.h"
 #include "ui/UrlOpener.h"
 
 #include <chrono>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 class OrderListTest : public NoticeViewTest
@@ -60,12 +63,13 @@ protected:
         NoticeViewTest::TearDown();
     }
 
-    // A 320 x 568 phone of scale 1, the goldens' screen, with the pictures written again for it.
-    void useScaleOne()
+    // A phone of scale 1 (320 x 568 unless given), the goldens' screen, with the pictures written again
+    // for it.
+    void useScaleOne(int width = 320, int height = 568)
     {
         host::DeviceProfile profile = host::DeviceProfile::current();
-        profile.pixelWidth = 320;
-        profile.pixelHeight = 568;
+        profile.pixelWidth = width;
+        profile.pixelHeight = height;
         profile.scale = 1.0f;
         ASSERT_TRUE(host::DeviceProfile::set(profile));
         writeOrderPictures();
@@ -146,6 +150,29 @@ protected:
             if (request.path == std::string("/") + kQueryPath)
                 out.push_back(request);
         return out;
+    }
+
+    // The texts of the toasts and loading indicators over `view` (the window by default) now.
+    static std::vector<std::string> toasts(host::ui::View &view = host::ui::Window::main())
+    {
+        std::vector<std::string> out;
+        for (const auto &indicator : host::ui::ProgressIndicator::allIndicators(view))
+            out.push_back(indicator->text());
+        return out;
+    }
+
+    // The lines of the analytics event log that end in 0x01 and `code` after the 14-digit time.
+    size_t pageEvents(const std::string &code) const
+    {
+        std::ifstream file(host::AppPaths::documentsDir() + "/NEWRVX/Log/event.log");
+        std::stringstream text;
+        text << file.rdbuf();
+        const std::string wanted = std::string("\x01") + code;
+        size_t count = 0;
+        for (std::string line; std::getline(text, line);)
+            if (line.size() == 14 + wanted.size() && line.compare(14, std::string::npos, wanted) == 0)
+                ++count;
+        return count;
     }
 
     testsupport::PublisherGateway gateway;

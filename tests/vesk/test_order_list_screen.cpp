@@ -86,32 +86,10 @@ protected:
         return out;
     }
 
-    std::vector<std::string> toasts()
-    {
-        std::vector<std::string> out;
-        for (const auto &indicator : host::ui::ProgressIndicator::allIndicators(Window::main()))
-            out.push_back(indicator->text());
-        return out;
-    }
-
     std::string lastPageAsked() const
     {
         const auto asked = queries();
         return asked.empty() ? std::string() : asked.back().queryField("page_no");
-    }
-
-    // The page events in the analytics event log.
-    size_t pageEvents(const std::string &code) const
-    {
-        std::ifstream file(host::AppPaths::documentsDir() + "/NEWRVX/Log/event.log");
-        std::stringstream text;
-        text << file.rdbuf();
-        const std::string wanted = std::string("\x01") + code;
-        size_t count = 0;
-        for (std::string line; std::getline(text, line);)
-            if (line.size() == 14 + wanted.size() && line.compare(14, std::string::npos, wanted) == 0)
-                ++count;
-        return count;
     }
 
     // Ids "A01".. on one day, from 23:00 down one minute per order.

@@ -7,10 +7,21 @@ std::shared_ptr<TZMGEmailRegisterVIew> TZMGEmailRegisterVIew::initWithFrame(cons
     return std::shared_ptr<TZMGEmailRegisterVIew>(new TZMGEmailRegisterVIew(frame));
 }
 
-void TZMGEmailRegisterVIew::touchesEnded(const std::vector<host::ui::Touch> &)
+void TZMGEmailRegisterVIew::touchesBegan(const std::vector<host::ui::Touch> &touches)
+{
+    if (!gestureRecognizers().empty()) {
+        host::ui::View::touchesBegan(touches);
+    }
+}
+
+void TZMGEmailRegisterVIew::touchesEnded(const std::vector<host::ui::Touch> &touches)
 {
     std::fprintf(stderr, "%s(%d): end\n", __func__, __LINE__);
+    const std::shared_ptr<host::ui::View> keep = shared_from_this();
     if (std::shared_ptr<host::ui::View> owner = m_delegate.lock()) {
         owner->endEditing(true);
+    }
+    if (!gestureRecognizers().empty()) {
+        host::ui::View::touchesEnded(touches);
     }
 }

@@ -13,9 +13,9 @@ public:
     void setDelegate(const std::shared_ptr<host::ui::View> &delegate) { m_delegate = delegate; }
 
     // Logs the end, then makes every field inside the delegate view give up the keyboard. The touch goes
-    // no further.
+    // no further than the view's own tap recognisers.
     void touchesEnded(const std::vector<host::ui::Touch> &touches) override;
-    void touchesBegan(const std::vector<host::ui::Touch> &) override {}
+    void touchesBegan(const std::vector<host::ui::Touch> &touches) override;
 
 protected:
     explicit TZMGEmailRegisterVIew(const host::ui::Rect &frame) : host::ui::View(frame) {}

@@ -4,8 +4,6 @@
 #include "CustomUI/TZMGLook.h"
 #include "CustomUI/TZMGViewFactories.h"
 
-#include "text/TextDrawing.h"
-
 #include <algorithm>
 
 using host::ui::Button;
@@ -24,33 +22,9 @@ const float kTextHeightBound = 2000000;
 const char *const kTextFont = "Arial";
 const float kTextSize = 12;
 
-// The size of `text` wrapped by words within `width` (at least a point) and no taller than `bound`;
-// nothing for no text.
-Point measured(const std::string &text, const std::string &family, float size, float width, float bound)
-{
-    if (text.empty())
-        return Point{};
-    host::text::TextStyle style;
-    style.family = family;
-    style.size = size;
-    style.lines = 0;
-    double w = 0;
-    double h = 0;
-    host::text::measureWrapped(text, style, std::max(1.0f, width), &w, &h);
-    return Point{static_cast<float>(w), std::min(static_cast<float>(h), bound)};
-}
-
 std::string replyText(const std::shared_ptr<TZMGWorkOrderReplysModel> &reply)
 {
     return reply ? parts::textOf(reply->reply_content()) : std::string();
-}
-
-// The answer as shown: every space, then every line feed, taken out.
-std::string runTogether(std::string text)
-{
-    text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
-    text.erase(std::remove(text.begin(), text.end(), '\n'), text.end());
-    return text;
 }
 
 void removeTagged(View &root, int tag)
@@ -103,7 +77,7 @@ float TZMGCallcenterOtherListCell::cellHeight(const vesk::Text &text, float font
 {
     if (!text)
         return 0;
-    return measured(*text, std::string(), fontSize, 250, 300000).y;
+    return parts::measured(*text, std::string(), fontSize, 250, 300000).y;
 }
 
 void TZMGCallcenterOtherListCell::drawRect(const Rect &rect)
@@ -159,7 +133,7 @@ void TZMGCallcenterOtherListCell::drawRect(const Rect &rect)
     if (auto label = std::dynamic_pointer_cast<Label>(questionView)) {
         label->setNumberOfLines(0);
         label->setFont(kTextFont, kTextSize);
-        const Point size = measured(question, kTextFont, kTextSize, panelFrame.width - 88, kTextHeightBound);
+        const Point size = parts::measured(question, kTextFont, kTextSize, panelFrame.width - 88, kTextHeightBound);
         label->setFrame(Rect{78, 11, size.x, size.y});
         label->sizeToFit();
         questionHeight = label->frame().height;
@@ -220,11 +194,11 @@ void TZMGCallcenterOtherListCell::placeAnswer(View &panel, float questionHeight)
 
     removeTagged(content, kAnswerTag);
     const std::string answer = replyText(m_record->reply(1));
-    auto label = parts::label(runTogether(answer), Rect{}, parts::textGrey(), 12);
+    auto label = parts::label(parts::runTogether(answer), Rect{}, parts::textGrey(), 12);
     label->setTag(kAnswerTag);
     panel.addSubview(label);
     // Measured as the server wrote it, spaces and line feeds included.
-    const Point size = measured(answer, kTextFont, kTextSize, panelWidth - 88, kTextHeightBound);
+    const Point size = parts::measured(answer, kTextFont, kTextSize, panelWidth - 88, kTextHeightBound);
     label->setFrame(Rect{78, questionHeight + 31, size.x, size.y});
     label->setNumberOfLines(0);
     label->sizeToFit();

@@ -5,6 +5,10 @@
 #include "Common/TZMGScalarText.h"
 #include "CustomUI/TZMGLook.h"
 
+#include "text/TextDrawing.h"
+
+#include <algorithm>
+
 using host::ui::ImageView;
 using host::ui::Label;
 using host::ui::Rect;
@@ -12,6 +16,27 @@ using host::ui::View;
 
 namespace vesk {
 namespace workorder {
+
+host::ui::Point measured(const std::string &text, const std::string &family, float size, float width, float bound)
+{
+    if (text.empty())
+        return host::ui::Point{};
+    host::text::TextStyle style;
+    style.family = family;
+    style.size = size;
+    style.lines = 0;
+    double w = 0;
+    double h = 0;
+    host::text::measureWrapped(text, style, std::max(1.0f, width), &w, &h);
+    return host::ui::Point{static_cast<float>(w), std::min(static_cast<float>(h), bound)};
+}
+
+std::string runTogether(std::string text)
+{
+    text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
+    text.erase(std::remove(text.begin(), text.end(), '\n'), text.end());
+    return text;
+}
 
 host::ui::Color panelGrey()
 {

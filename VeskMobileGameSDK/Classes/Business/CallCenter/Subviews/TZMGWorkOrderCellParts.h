@@ -33,6 +33,12 @@ std::shared_ptr<host::ui::Label> caption(const std::string &text, const host::ui
 // missing file.
 std::shared_ptr<host::ui::Image> bundleImage(const std::string &name);
 
+// The size of `text` wrapped by words within `width` (at least a point) and no taller than `bound`, in
+// `family` ("" the system font) of `size`; nothing for no text.
+host::ui::Point measured(const std::string &text, const std::string &family, float size, float width, float bound);
+// An answer as shown: every space, then every line feed, taken out.
+std::string runTogether(std::string text);
+
 // A record's text field as shown: its text ("" when absent; a number as its decimal text).
 std::string textOf(const Json::Value &value);
 // "HH:mm" of a "yyyy-MM-dd HH:mm:ss" date; "" for anything else.

@@ -1,0 +1,245 @@
+// The feedback screen's presentation: the element tree with its frames and resizing, the question-type
+// sheet's tags, fades, transitions and removal, the form lifted for the phone field (not on a tablet)
+// and restored, the content size of the layout pass with and without the keyboard in both orientations,
+// and three goldens at 320 x 480 (scale 1; text may differ by kTolerance).
+#include "CallCenterTest.h"
+
+#include "Business/CallCenter/Subviews/TZMGQuestionTypeSheet.h"
+#include "OverlayFrame.h"
+
+#include "dispatch/NotificationCenter.h"
+
+using host::ui::Point;
+using host::ui::Rect;
+using host::ui::View;
+using host::ui::Window;
+
+namespace {
+
+const int kTolerance = 24;
+
+void expectColour(const host::ui::Color &actual, const host::ui::Color &expected)
+{
+    EXPECT_NEAR(actual.r, expected.r, 1e-3);
+    EXPECT_NEAR(actual.g, expected.g, 1e-3);
+    EXPECT_NEAR(actual.b, expected.b, 1e-3);
+    EXPECT_NEAR(actual.a, expected.a, 1e-3);
+}
+
+class CallCenterLayoutTest : public CallCenterTest
+{
+protected:
+    float width() const { return screen->view()->frame().width; }
+    float height() const { return screen->view()->frame().height; }
+
+    // A layout pass over the screen's view, then the delayed content size.
+    void layOut()
+    {
+        screen->view()->setNeedsLayout();
+        Window::main().layoutIfNeeded();
+        step(0.6);
+    }
+
+    // The window and the status bar turned to landscape (or back).
+    void rotate(bool landscape)
+    {
+        host::ui::Screen::setStatusBarOrientation(landscape ? 3 : 1);
+        Window::main().setFrame(landscape ? Rect{0, 0, 480, 320} : Rect{0, 0, 320, 480});
+        if (root && root->presentedViewController())
+            nav->view()->setFrame(Rect{0, 0, Window::main().frame().width, Window::main().frame().height});
+        settle();
+    }
+};
+
+TEST_F(CallCenterLayoutTest, TheFormsElementTree)
+{
+    open();
+    const float w = width();
+    const float h = height();
+    expectColour(screen->view()->backgroundColor(), vesk::rgb255(238, 238, 238));
+    expectFrame(*screen->scrollView(), Rect{0, 0, w, h});
+    EXPECT_EQ(screen->scrollView()->autoresizingMask(), View::kFlexibleWidth | View::kFlexibleHeight);
+    auto typeBox = screen->questionTypeSelectButton()->superview();
+    expectFrame(*typeBox, Rect{8, 5, w - 16, 48});
+    expectFrame(*screen->questionTypeSelectButton(), Rect{0, 0, w - 16, 48});
+    EXPECT_EQ(screen->questionTypeSelectButton()->contentHorizontalAlignment(),
+              host::ui::Button::ContentAlignment::Left);
+    EXPECT_EQ(screen->questionTypeSelectButton()->contentEdgeInsets().left, 15);
+    EXPECT_EQ(screen->questionsPickerView()->superview(), typeBox) << "the picker waits, invisible, in the type box";
+    EXPECT_EQ(screen->questionsPickerView()->alpha(), 0.0f);
+    expectFrame(*screen->responseQuestionDescriptionBackgroundView(), Rect{8, 61, w - 16, 129});
+    expectFrame(*screen->responseDetailTextView(), Rect{10, 10, w - 46, 109});
+    EXPECT_EQ(screen->responseDetailTextView()->placeholder(), "请详细描述您遇到的问题，方便客服MM答复^_^（500字以内）");
+    expectFrame(*screen->phoneNoTextField()->superview(), Rect{8, 198, w - 16, 48});
+    expectFrame(*screen->phoneNoTextField(), Rect{22, 15, w - 26, 15});
+    EXPECT_EQ(screen->phoneNoTextField()->placeholder(), "想听客服MM的声音？留下您的手机号吧");
+    expectFrame(*screen->responseButton(), Rect{8, 254, w - 16, 48});
+    expectFrame(*screen->onlineIMButton(), Rect{8, 310, (w - 24) / 2, 56});
+    expectFrame(*screen->conmunicationNoButton(), Rect{16 + (w - 24) / 2, 310, (w - 24) / 2, 56});
+    expectFrame(*screen->theEmailLabel(), Rect{0, 362, w, 44});
+    EXPECT_EQ(screen->theEmailLabel()->text(), std::string("客服邮箱:") + TZMGCallCenterViewController::kServiceEmail);
+    EXPECT_FALSE(screen->view()->findViewByText("进入论坛")) << "built, never placed";
+    EXPECT_EQ(screen->navigationItem().rightBarButtonItem()->customView()->text(), "查询");
+}
+
+TEST_F(CallCenterLayoutTest, TheSheetComesAndGoesWithItsTagsAndTransitions)
+{
+    open();
+    const float w = width();
+    const float h = height();
+    screen->questionTypeButtonClicked();
+    auto dim = screen->view()->viewWithTag(100001);
+    auto sheet = screen->view()->viewWithTag(100003);
+    auto picker = screen->view()->viewWithTag(100002);
+    ASSERT_TRUE(dim && sheet && picker);
+    EXPECT_EQ(picker, screen->questionsPickerView());
+    expectFrame(*dim, Rect{0, 0, w, h});
+    expectFrame(*sheet, Rect{0, h - 216 - 44, w, 260});
+    expectFrame(*picker, Rect{0, 44, w, 216});
+    EXPECT_EQ(picker->alpha(), 1.0f);
+    step(0.3);
+    EXPECT_EQ(dim->presentationAlpha(), 0.5f);
+    ASSERT_FALSE(sheet->transitions().empty());
+    EXPECT_EQ(sheet->transitions().back().key, "DDLocateView");
+    EXPECT_EQ(sheet->transitions().back().direction, "fromTop");
+    auto bar = sheet->subviews().front();
+    expectColour(bar->backgroundColor(), vesk::rgb255(102, 102, 102));
+
+    screen->backgroundViewTapped();
+    EXPECT_EQ(dim->superview(), nullptr) << "the dim goes at once";
+    EXPECT_EQ(sheet->transitions().back().key, "TSLocateView");
+    EXPECT_EQ(sheet->transitions().back().direction, "fromBottom");
+    EXPECT_EQ(sheet->alpha(), 0.0f);
+    step(0.15);
+    EXPECT_GT(picker->presentationAlpha(), 0.0f) << "the picker fades";
+    EXPECT_EQ(sheet->superview(), screen->view().get());
+    step(0.2);
+    EXPECT_EQ(sheet->superview(), nullptr) << "removed 0.3 s after the close";
+    EXPECT_EQ(picker->presentationAlpha(), 0.0f);
+
+    // The picker moves onto the next sheet.
+    screen->questionTypeButtonClicked();
+    EXPECT_EQ(screen->questionsPickerView()->superview(), screen->view()->viewWithTag(100003).get());
+    EXPECT_EQ(screen->questionTypeSelectButton()->title(), "请选择反馈问题") << "closing changed nothing";
+}
+
+TEST_F(CallCenterLayoutTest, ThePhoneFieldLiftsTheFormExceptOnATablet)
+{
+    open();
+    const float w = width();
+    const float h = height();
+    screen->phoneNoTextField()->becomeFirstResponder();
+    step(0.6);
+    expectFrame(*screen->scrollView(), Rect{0, -150, w, h});
+
+    // "CHANGESCROVIEWEFREAM" brings it back over 0.4 s.
+    host::NotificationCenter::defaultCenter().postNotification("CHANGESCROVIEWEFREAM");
+    step(0.2);
+    EXPECT_LT(screen->scrollView()->presentationFrame().y, -10);
+    step(0.25);
+    expectFrame(*screen->scrollView(), Rect{0, 0, w, h});
+
+    // A tap on the empty form ends editing and brings it back as well.
+    screen->phoneNoTextField()->resignFirstResponder();
+    screen->phoneNoTextField()->becomeFirstResponder();
+    step(0.6);
+    // Left of the boxes: the form's background.
+    ASSERT_TRUE(Window::main().tapAt(Point{4, screen->view()->convertToWindow(Point{0, 0}).y + 100}));
+    step(0.6);
+    EXPECT_FALSE(screen->phoneNoTextField()->isFirstResponder());
+    expectFrame(*screen->scrollView(), Rect{0, 0, w, h});
+
+    host::DeviceProfile tablet = host::DeviceProfile::current();
+    tablet.idiom = host::DeviceIdiom::Pad;
+    ASSERT_TRUE(host::DeviceProfile::set(tablet));
+    screen->phoneNoTextField()->becomeFirstResponder();
+    step(0.6);
+    expectFrame(*screen->scrollView(), Rect{0, 0, w, h});
+}
+
+TEST_F(CallCenterLayoutTest, TheContentSizeFollowsTheKeyboardAndTheOrientation)
+{
+    open();
+    layOut();
+    const float w = width();
+    const float h = height();
+    EXPECT_EQ(screen->scrollView()->contentSize().y, h + 44);
+    EXPECT_EQ(screen->scrollView()->contentSize().x, w);
+
+    screen->responseDetailTextView()->becomeFirstResponder();
+    EXPECT_TRUE(screen->isKeyboardShowing());
+    Window::main().layoutIfNeeded();
+    EXPECT_EQ(screen->scrollView()->contentSize().y, h + 44) << "set 0.5 s later";
+    step(0.6);
+    EXPECT_EQ(screen->scrollView()->contentSize().y, h + 200 + 44);
+
+    // Two passes within 0.5 s: the last one wins.
+    screen->responseDetailTextView()->resignFirstResponder();
+    Window::main().layoutIfNeeded();
+    step(0.2);
+    screen->responseDetailTextView()->becomeFirstResponder();
+    Window::main().layoutIfNeeded();
+    step(0.6);
+    EXPECT_EQ(screen->scrollView()->contentSize().y, h + 200 + 44);
+
+    screen->responseDetailTextView()->resignFirstResponder();
+    rotate(true);
+    layOut();
+    EXPECT_EQ(screen->scrollView()->contentSize().y, 500);
+    EXPECT_EQ(screen->scrollView()->contentSize().x, width());
+    screen->responseDetailTextView()->becomeFirstResponder();
+    layOut();
+    EXPECT_EQ(screen->scrollView()->contentSize().y, 700);
+}
+
+TEST_F(CallCenterLayoutTest, TheLayoutPassPlacesTheOpenOrderPicker)
+{
+    addOrder("2014-05-01 10:00:00", testsupport::BookOrder::PaymentFailed, "元宝", 600, "VK1");
+    open();
+    confirmType(0);
+    ASSERT_TRUE(drainUntil([&] { return runningLoaders(Window::main()) == 0 && requestsTo(kQueryPath).size() == 1; }));
+    layOut();
+    auto picker = screen->abnormalView();
+    ASSERT_TRUE(picker);
+    const float w = width();
+    const float h = height();
+    expectFrame(*picker->CblackFrame(), Rect{8, 8, w - 16, 5 * h / 8});
+    expectFrame(*picker->contentContainerView(), Rect{7, 32, w - 16 - 14, 5 * h / 8 - 46});
+    expectFrame(*picker->CcloseButton(), Rect{8 + w - 16 - 35, picker->CchoseOrderLabel()->frame().y - 10, 33, 33});
+}
+
+class CallCenterGoldenTest : public CallCenterLayoutTest
+{
+protected:
+    void shoot(bool landscape, bool sheet, const std::string &golden)
+    {
+        useScaleOne(landscape ? 480 : 320, landscape ? 320 : 480);
+        auto overlay = std::make_unique<OverlayFrame>(landscape ? 480 : 320, landscape ? 320 : 480);
+        ASSERT_TRUE(overlay->isReady()) << "no headless EGL surface";
+        if (landscape)
+            rotate(true);
+        open();
+        if (sheet)
+            screen->questionTypeButtonClicked();
+        layOut();
+        step(1);
+        EXPECT_TRUE(testsupport::matchesGolden(overlay->present(), golden, kTolerance));
+    }
+};
+
+TEST_F(CallCenterGoldenTest, Portrait)
+{
+    shoot(false, false, "vesk/callcenter/form_portrait.png");
+}
+
+TEST_F(CallCenterGoldenTest, Landscape)
+{
+    shoot(true, false, "vesk/callcenter/form_landscape.png");
+}
+
+TEST_F(CallCenterGoldenTest, TheTypeSheetOpen)
+{
+    shoot(false, true, "vesk/callcenter/form_type_sheet.png");
+}
+
+} // namespace

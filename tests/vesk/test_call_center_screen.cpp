@@ -1,0 +1,476 @@
+// The feedback screen's logic against the gateway stand-in on loopback: the type list and its error
+// view, the checks and typing limits, the work order it files (the confirmed type and order, the fixed
+// fields, a fresh device id), the abnormal-order flow over the order book, the reply outcomes, the
+// hotline, IM, query and back, and the page's analytics events.
+#include "CallCenterTest.h"
+
+#include "Business/CallCenter/ViewControllers/TZMGCallCenterListViewController.h"
+
+#include "ui/AlertView.h"
+#include "ui/UrlOpener.h"
+
+
+using host::ui::Rect;
+using host::ui::View;
+using host::ui::Window;
+using testsupport::BookOrder;
+using testsupport::GatewayReply;
+
+namespace {
+
+class CallCenterScreenTest : public CallCenterTest
+{
+protected:
+    size_t errorViews() const
+    {
+        size_t count = 0;
+        for (const auto &child : screen->view()->subviews())
+            count += child->tag() == 10010 ? 1 : 0;
+        return count;
+    }
+
+    void tapRefresh()
+    {
+        settle();
+        auto error = screen->view()->viewWithTag(10010);
+        ASSERT_TRUE(error);
+        auto refresh = std::dynamic_pointer_cast<host::ui::Button>(error->findViewByText("刷新"));
+        ASSERT_TRUE(refresh);
+        refresh->tap();
+    }
+
+    // A form that passes every check but the one a case changes.
+    void fillForm(int row, const std::string &phone, const std::string &description)
+    {
+        confirmType(row);
+        screen->phoneNoTextField()->setText(phone);
+        screen->responseDetailTextView()->setText(description);
+    }
+
+    std::shared_ptr<TZMGCallCenterAbnormalOrderSelectView> picker() const { return screen->abnormalView(); }
+
+    // Until the order list's reply was handled.
+    void waitForOrders(size_t requests)
+    {
+        ASSERT_TRUE(drainUntil([&] {
+            return requestsTo(kQueryPath).size() >= requests && runningLoaders(Window::main()) == 0;
+        }));
+        settle();
+    }
+};
+
+TEST_F(CallCenterScreenTest, TypesLoadUnderTheIndicatorIntoThePicker)
+{
+    gateway.enqueue("GET", kTypesPath, GatewayReply::json(200, kThreeTypes).after(std::chrono::milliseconds(300)));
+    root = host::ui::ViewController::create();
+    Window::main().setRootViewController(root);
+    screen = TZMGCallCenterViewController::create();
+    nav = host::ui::NavigationController::create(screen);
+    ASSERT_TRUE(root->presentViewController(nav, false));
+    EXPECT_EQ(runningLoaders(*screen->view()), 1u) << "the indicator shows while the types load";
+    EXPECT_EQ(screen->title(), "在线客服");
+    waitForTypeRequests(1);
+    EXPECT_EQ(screen->questionsPickerView()->numberOfRows(), 3);
+    EXPECT_EQ(screen->questionsPickerView()->titleForRow(1), "账号问题");
+    EXPECT_EQ(errorViews(), 0u);
+    EXPECT_EQ(requestsTo(kTypesPath).back().verdict, testsupport::SignVerdict::Valid);
+    EXPECT_EQ(events(), (std::vector<std::string>{"PA04"})) << "one page event per appearance";
+}
+
+TEST_F(CallCenterScreenTest, AFailedTypeListShowsOneErrorViewAndRefreshLoadsAgain)
+{
+    open(GatewayReply::json(500, R"({"error_code":"E1"})"));
+    EXPECT_EQ(errorViews(), 1u);
+    EXPECT_TRUE(barItemsEnabled()) << "the player can still leave";
+
+    // Failing again while the error view shows adds no second one.
+    gateway.enqueue("GET", kTypesPath, GatewayReply::drop());
+    screen->requestCallCenterData();
+    waitForTypeRequests(2);
+    EXPECT_EQ(errorViews(), 1u);
+
+    gateway.enqueue("GET", kTypesPath, GatewayReply::json(200, kThreeTypes));
+    tapRefresh();
+    EXPECT_EQ(errorViews(), 0u) << "refresh takes the error view away at once";
+    waitForTypeRequests(3);
+    EXPECT_EQ(screen->questionTypeArray().size(), 3u);
+    EXPECT_EQ(errorViews(), 0u);
+
+    // A reply that is no list, without error, leaves the types as they were.
+    gateway.enqueue("GET", kTypesPath, GatewayReply::json(200, R"({"error_code":"E2","client_message":"x"})"));
+    screen->requestCallCenterData();
+    waitForTypeRequests(4);
+    EXPECT_EQ(screen->questionTypeArray().size(), 3u);
+    EXPECT_EQ(errorViews(), 0u);
+}
+
+TEST_F(CallCenterScreenTest, WithoutATypeTheSheetComesBackTwoSecondsLater)
+{
+    open();
+    screen->phoneNoTextField()->setText("123");
+    screen->uploadResponseInfo();
+    EXPECT_TRUE(toastShown("请选择反馈问题类型"));
+    EXPECT_FALSE(toastShown("请输入正确的电话号码")) << "the phone is not looked at yet";
+    EXPECT_TRUE(barItemsEnabled());
+    EXPECT_FALSE(screen->view()->viewWithTag(100003));
+    step(1.9);
+    EXPECT_FALSE(screen->view()->viewWithTag(100003));
+    step(0.2);
+    EXPECT_TRUE(screen->view()->viewWithTag(100003)) << "the sheet again";
+    EXPECT_TRUE(requestsTo(kCreatePath).empty());
+
+    // A sheet the player opened meanwhile is not joined by a second one.
+    screen->backgroundViewTapped();
+    step(0.4);
+    screen->uploadResponseInfo();
+    screen->questionTypeButtonClicked();
+    step(2.1);
+    size_t sheets = 0;
+    for (const auto &child : screen->view()->subviews())
+        sheets += child->tag() == 100003 ? 1 : 0;
+    EXPECT_EQ(sheets, 1u);
+}
+
+TEST_F(CallCenterScreenTest, PhoneAndDescriptionChecks)
+{
+    open();
+    struct Case
+    {
+        std::string phone;
+        std::string description;
+        std::string toast;   // empty: sent
+        std::string tel;     // user_tel sent
+        std::string content; // order_content sent
+    };
+    const std::vector<Case> cases = {
+        {"", "卡住了", "", "99999999999", "卡住了"},
+        {"1234567890", "卡住了", "请输入正确的电话号码", "", ""},
+        {"13800138000", "卡住了", "", "13800138000", "卡住了"},
+        {"138001380001", "a b\nc", "", "138001380001", "abc"},
+        {"1380013800012345", "卡住了", "请输入正确的电话号码", "", ""},
+        {"13800138000", " \n  \n", "请详细描述您的问题", "", ""},
+        {"13800138000", "\t", "请详细描述您的问题", "", ""},
+    };
+    confirmType(2);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.phone + "|" + c.description);
+        screen->phoneNoTextField()->setText(c.phone);
+        screen->responseDetailTextView()->setText(c.description);
+        const size_t before = requestsTo(kCreatePath).size();
+        gateway.enqueue("POST", kCreatePath, GatewayReply::json(200, R"({"status":"1","message":"ok"})"));
+        if (c.toast.empty()) {
+            send();
+            ASSERT_EQ(requestsTo(kCreatePath).size(), before + 1);
+            const Json::Value body = lastWorkOrder();
+            EXPECT_EQ(body["user_tel"], Json::Value(c.tel));
+            EXPECT_EQ(body["order_content"], Json::Value(c.content));
+            step(2.5);
+            // The query screen took the top; back to the form for the next case.
+            if (nav->viewControllers().size() > 1)
+                nav->popViewController(false);
+            confirmType(2);
+        } else {
+            screen->uploadResponseInfo();
+            EXPECT_TRUE(toastShown(c.toast));
+            EXPECT_EQ(requestsTo(kCreatePath).size(), before);
+            EXPECT_TRUE(barItemsEnabled());
+            // The unused reply goes with the next case.
+            step(2.5);
+        }
+    }
+}
+
+TEST_F(CallCenterScreenTest, ThePhoneFieldTakesTwelveDigitsAndNothingElse)
+{
+    open();
+    auto field = screen->phoneNoTextField();
+    type(*field, {"1", "3", "8", "a", " ", "\n", "-"});
+    EXPECT_EQ(field->text(), "138");
+    // A paste holding anything but digits is refused whole; a line feed included.
+    EXPECT_FALSE(field->replaceCharacters(3, 0, "0013 8000"));
+    EXPECT_FALSE(field->replaceCharacters(3, 0, "00138000\n"));
+    EXPECT_TRUE(field->replaceCharacters(3, 0, "001380001"));
+    EXPECT_EQ(field->text(), "138001380001");
+    type(*field, {"2"});
+    EXPECT_EQ(field->text(), "138001380001") << "a 13th digit is refused";
+    type(*field, {});
+    host::ui::Keyboard::shared().deleteBackward();
+    EXPECT_EQ(field->text(), "13800138000") << "a deletion is taken";
+
+    // A long paste is taken whole while the field holds fewer than 12, cut at the next key press.
+    field->setText("1");
+    EXPECT_TRUE(field->replaceCharacters(1, 0, "234567890123456"));
+    EXPECT_EQ(field->text(), "1234567890123456");
+    type(*field, {"7"});
+    EXPECT_EQ(field->text(), "123456789012");
+}
+
+TEST_F(CallCenterScreenTest, TheDescriptionIsCutTo500AtTheChangeAfterItGrewPast)
+{
+    open();
+    auto description = screen->responseDetailTextView();
+    std::string text;
+    for (int i = 0; i < 499; ++i)
+        text += "字";
+    description->setText(text);
+    type(*description, {"a"});
+    type(*description, {"b"});
+    EXPECT_EQ(host::ui::TextField::utf16Length(description->text()), 501u) << "the 501st is accepted";
+    EXPECT_FALSE(Window::main().findViewByText("字符个数不能大于500"));
+
+    host::ui::Keyboard::shared().insertText("c");
+    EXPECT_EQ(description->text(), text + "a") << "cut to 500 and the change refused";
+    std::shared_ptr<host::ui::AlertView> alert;
+    for (const auto &child : Window::main().subviews())
+        if (auto found = std::dynamic_pointer_cast<host::ui::AlertView>(child))
+            alert = found;
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->title(), std::optional<std::string>("提示"));
+    EXPECT_EQ(alert->message(), std::optional<std::string>("字符个数不能大于500"));
+    ASSERT_EQ(alert->numberOfButtons(), 1);
+    EXPECT_EQ(alert->buttonTitleAtIndex(0), "确定");
+    alert->dismissWithClickedButtonIndex(0);
+    type(*description, {"d"});
+    EXPECT_EQ(host::ui::TextField::utf16Length(description->text()), 501u);
+}
+
+TEST_F(CallCenterScreenTest, TheWorkOrderCarriesTheConfirmedTypeAndTheFixedFields)
+{
+    open();
+    fillForm(2, "13800138000", "登录不了");
+    EXPECT_EQ(screen->questionTypeSelectButton()->title(), "其他问题");
+    EXPECT_EQ(screen->selectedAbnormalOrderIndex(), -1);
+    // The wheel turned to another row and the sheet closed without "确认": the button's type holds.
+    screen->questionTypeButtonClicked();
+    screen->questionsPickerView()->scrollToRow(1);
+    EXPECT_EQ(screen->selectRow(), 1);
+    screen->backgroundViewTapped();
+    step(0.4);
+    gateway.enqueue("POST", kCreatePath, GatewayReply::json(200, R"({"status":"1","message":"ok"})"));
+    send();
+    const Json::Value body = lastWorkOrder();
+    EXPECT_EQ(body["order_type"], Json::Value("3"));
+    EXPECT_EQ(body["user_role_id"], Json::Value("roleid"));
+    EXPECT_EQ(body["game_name"], Json::Value("测试游戏"));
+    EXPECT_EQ(body["game_server"], Json::Value("1区"));
+    EXPECT_EQ(body["user_channel_name"], Json::Value("GUANFANG"));
+    EXPECT_EQ(body["user_channel_id"], Json::Value("2001"));
+    EXPECT_EQ(body["order_channel"], Json::Value("2001"));
+    EXPECT_EQ(body["user_account"], Json::Value("u1"));
+    const std::string udid = body["user_udid"].asString();
+    EXPECT_EQ(udid.size(), 32u);
+    EXPECT_EQ(udid.find_first_not_of("0123456789ABCDEFabcdef"), std::string::npos) << udid;
+    for (const char *absent : {"user_order_id", "user_pay_date", "user_pay_money", "order_priority", "user_level",
+                               "remarks", "order_customer_uid"})
+        EXPECT_FALSE(body.isMember(absent)) << absent;
+    EXPECT_EQ(requestsTo(kCreatePath).back().verdict, testsupport::SignVerdict::Valid);
+
+    // Another work order gets another device id.
+    const std::string first = body["user_udid"].asString();
+    step(2.5);
+    nav->popViewController(false);
+    fillForm(1, "", "还是登录不了");
+    gateway.enqueue("POST", kCreatePath, GatewayReply::json(200, R"({"status":"1","message":"ok"})"));
+    send();
+    EXPECT_EQ(lastWorkOrder()["order_type"], Json::Value("2"));
+    EXPECT_NE(lastWorkOrder()["user_udid"].asString(), first);
+    const auto logged = events();
+    EXPECT_EQ(std::count(logged.begin(), logged.end(), "PA04_MWT_03"), 1);
+    EXPECT_EQ(std::count(logged.begin(), logged.end(), "PA04_MWT_02"), 1);
+}
+
+TEST_F(CallCenterScreenTest, ThePaymentTypeAsksForTheOrderThatWentWrong)
+{
+    addOrder("2014-05-02 09:00:00", BookOrder::Paid, "元宝", 3000, "VK2");
+    addOrder("2014-05-01 10:00:00", BookOrder::PaymentFailed, "元宝", 600, "VK1");
+    addOrder("2014-04-30 10:00:00", BookOrder::Credited, "元宝", 100, "VK0");
+    open();
+    screen->responseDetailTextView()->setText("typed before");
+    confirmType(0);
+    ASSERT_TRUE(picker());
+    EXPECT_EQ(picker()->tag(), 100101);
+    EXPECT_FALSE(barItemsEnabled());
+    EXPECT_FALSE(screen->scrollView()->isScrollEnabled());
+    waitForOrders(1);
+    auto asked = requestsTo(kQueryPath).back();
+    EXPECT_EQ(asked.queryField("page_no"), "1");
+    EXPECT_EQ(asked.queryField("page_size"), "10");
+    EXPECT_EQ(asked.queryField("status"), "1,4,5,6");
+    EXPECT_EQ(asked.queryField("user_id"), "u1");
+    ASSERT_EQ(picker()->abnormalOrderArray().size(), 2u) << "the credited order is not asked for";
+
+    // Pulling up: page 2 is empty, so the player hears there are no more; page 3 comes next.
+    picker()->footer()->beginRefreshing();
+    waitForOrders(2);
+    EXPECT_EQ(requestsTo(kQueryPath).back().queryField("page_no"), "2");
+    EXPECT_TRUE(toastShown("没有更多订单了!"));
+    EXPECT_EQ(picker()->abnormalOrderArray().size(), 2u);
+    step(1.5);
+    EXPECT_FALSE(toastShown("没有更多订单了!")) << "shown for 1.0 s";
+    picker()->footer()->beginRefreshing();
+    waitForOrders(3);
+    EXPECT_EQ(requestsTo(kQueryPath).back().queryField("page_no"), "3");
+
+    // An index past the orders is no choice.
+    screen->didSelectRowAtIndex(7);
+    EXPECT_EQ(screen->responseDetailTextView()->text(), "typed before");
+
+    // The toast of the second empty page goes first; it would take the tap.
+    step(1.2);
+    auto row = picker()->tableView()->findViewWithTag(100001);
+    ASSERT_TRUE(row);
+    ASSERT_TRUE(Window::main().tap(*row));
+    EXPECT_EQ(screen->responseDetailTextView()->text(), "我在2014-05-01 10:00:00 支付的6元 订单出现异常啦！");
+    EXPECT_EQ(screen->questionTypeSelectButton()->title(), "充值问题");
+    EXPECT_TRUE(barItemsEnabled());
+    EXPECT_TRUE(screen->scrollView()->isScrollEnabled());
+    step(0.4);
+    EXPECT_FALSE(screen->view()->viewWithTag(100101)) << "the picker closed itself";
+
+    gateway.enqueue("POST", kCreatePath, GatewayReply::json(200, R"({"status":"1","message":"ok"})"));
+    send();
+    const Json::Value body = lastWorkOrder();
+    EXPECT_EQ(body["order_type"], Json::Value("1"));
+    EXPECT_EQ(body["user_order_id"], Json::Value("VK1"));
+    EXPECT_EQ(body["user_pay_date"], Json::Value("2014-05-01 10:00:00"));
+    EXPECT_EQ(body["user_pay_money"], Json::Value("6"));
+    EXPECT_EQ(body["order_content"], Json::Value("我在2014-05-0110:00:00支付的6元订单出现异常啦！"));
+}
+
+TEST_F(CallCenterScreenTest, AFirstTypeNotNamedAsThePaymentQuestionIsClearedByTheChoice)
+{
+    addOrder("2014-05-01 10:00:00", BookOrder::PaymentFailed, "元宝", 600, "VK1");
+    open(GatewayReply::json(200, R"([{"order_type_name":"支付问题"},{"order_type_name":"账号问题"}])"));
+    confirmType(0);
+    EXPECT_EQ(screen->questionTypeSelectButton()->title(), "支付问题");
+    waitForOrders(1);
+    ASSERT_TRUE(picker()->tableView()->findViewWithTag(100000));
+    std::static_pointer_cast<host::ui::Button>(picker()->tableView()->findViewWithTag(100000))->tap();
+    EXPECT_EQ(screen->questionTypeSelectButton()->title(), "请选择反馈问题");
+    screen->phoneNoTextField()->setText("13800138000");
+    screen->uploadResponseInfo();
+    EXPECT_TRUE(toastShown("请选择反馈问题类型"));
+    EXPECT_TRUE(requestsTo(kCreatePath).empty());
+}
+
+TEST_F(CallCenterScreenTest, ClosingTheOrderPickerClearsThePaymentType)
+{
+    addOrder("2014-05-01 10:00:00", BookOrder::PaymentFailed, "元宝", 50, "VK1");
+    open();
+    confirmType(0);
+    waitForOrders(1);
+    ASSERT_TRUE(picker()->CcloseButton()->tap());
+    EXPECT_EQ(screen->questionTypeSelectButton()->title(), "请选择反馈问题");
+    EXPECT_TRUE(barItemsEnabled());
+    screen->phoneNoTextField()->setText("13800138000");
+    screen->responseDetailTextView()->setText("没到账");
+    screen->uploadResponseInfo();
+    EXPECT_TRUE(toastShown("请选择反馈问题类型"));
+
+    // A choice after a scroll of the wheel still sends the chosen order, not order 0.
+    addOrder("2014-05-03 10:00:00", BookOrder::Paid, "元宝", 50, "VK3");
+    step(2.5);
+    screen->backgroundViewTapped();
+    confirmType(0);
+    waitForOrders(2);
+    step(0.5);
+    ASSERT_TRUE(Window::main().tap(*picker()->tableView()->findViewWithTag(100001)));
+    EXPECT_EQ(screen->responseDetailTextView()->text(), "我在2014-05-01 10:00:00 支付的0.5元 订单出现异常啦！");
+    screen->questionTypeButtonClicked();
+    screen->questionsPickerView()->scrollToRow(1);
+    screen->questionsPickerView()->scrollToRow(0);
+    screen->backgroundViewTapped();
+    step(0.4);
+    gateway.enqueue("POST", kCreatePath, GatewayReply::json(200, R"({"status":"1"})"));
+    send();
+    EXPECT_EQ(lastWorkOrder()["user_order_id"], Json::Value("VK1"));
+    EXPECT_EQ(lastWorkOrder()["user_pay_money"], Json::Value("0.5"));
+}
+
+TEST_F(CallCenterScreenTest, AnOrderPageWithoutNetworkShowsTheErrorViewWhoseRefreshAsksAgain)
+{
+    addOrder("2014-05-01 10:00:00", BookOrder::PaymentFailed, "元宝", 600, "VK1");
+    open();
+    host::NetworkState::setOverride(host::NetworkStatus{false, false, false});
+    confirmType(0);
+    waitForOrders(1);
+    EXPECT_EQ(errorViews(), 1u);
+    EXPECT_TRUE(picker()->footer() && !picker()->abnormalOrderArray().size()) << "the picker was not redrawn";
+
+    host::NetworkState::setOverride(host::NetworkStatus{true, true, false});
+    tapRefresh();
+    waitForOrders(2);
+    EXPECT_EQ(errorViews(), 0u);
+    EXPECT_EQ(requestsTo(kQueryPath).back().queryField("page_no"), "1");
+    EXPECT_EQ(requestsTo(kTypesPath).size(), 1u) << "the order page, not the types, is asked again";
+    EXPECT_EQ(picker()->abnormalOrderArray().size(), 1u);
+}
+
+TEST_F(CallCenterScreenTest, ReplyOutcomes)
+{
+    open();
+    fillForm(1, "13800138000", "问题");
+
+    gateway.enqueue("POST", kCreatePath, GatewayReply::drop());
+    send();
+    EXPECT_TRUE(toastShown("网络出问题了，稍后试试吧"));
+    EXPECT_TRUE(barItemsEnabled());
+    EXPECT_EQ(screen->phoneNoTextField()->text(), "13800138000") << "the form is kept";
+    EXPECT_EQ(screen->responseDetailTextView()->text(), "问题");
+
+    step(2.5);
+    gateway.enqueue("POST", kCreatePath,
+                    GatewayReply::json(400, R"({"error_code":"E7","client_message":"工单已存在","sys_message":"dup"})"));
+    send();
+    EXPECT_TRUE(toastShown("工单已存在"));
+    EXPECT_TRUE(barItemsEnabled());
+    EXPECT_EQ(screen->questionTypeSelectButton()->title(), "账号问题");
+
+    step(2.5);
+    gateway.enqueue("POST", kCreatePath, GatewayReply::json(200, R"({"status":"1","message":"ok"})"));
+    send();
+    EXPECT_TRUE(toastShown("提交成功，我们会尽快处理。"));
+    EXPECT_FALSE(barItemsEnabled()) << "disabled until the query screen opens";
+    step(1.9);
+    EXPECT_EQ(nav->viewControllers().size(), 1u);
+    step(0.2);
+    EXPECT_TRUE(barItemsEnabled());
+    ASSERT_EQ(nav->viewControllers().size(), 2u) << "the query screen opened 2.0 s later";
+    EXPECT_TRUE(std::dynamic_pointer_cast<TZMGCallCenterListViewController>(nav->viewControllers().back()));
+    auto logged = events();
+    EXPECT_EQ(std::count(logged.begin(), logged.end(), "PA04_MFK"), 1);
+
+    // Back on the form: it is empty again, and the page is logged again.
+    step(0.5);
+    nav->popViewController(false);
+    EXPECT_EQ(screen->questionTypeSelectButton()->title(), "请选择反馈问题");
+    EXPECT_EQ(screen->phoneNoTextField()->text(), "");
+    EXPECT_EQ(screen->responseDetailTextView()->text(), "");
+    logged = events();
+    EXPECT_EQ(std::count(logged.begin(), logged.end(), "PA04"), 2);
+}
+
+TEST_F(CallCenterScreenTest, HotlineInstantMessagingAndBack)
+{
+    open();
+    screen->conmunicationNoButton()->tap();
+    EXPECT_TRUE(toastShown("当前设备不支持拨打电话功能！"));
+    EXPECT_TRUE(host::ui::UrlOpener::openedURLs().empty());
+
+    host::ui::UrlOpener::setCanOpenAnswer([](const std::string &url) { return url.rfind("telprompt://", 0) == 0; });
+    screen->conmunicationNoButton()->tap();
+    ASSERT_EQ(host::ui::UrlOpener::openedURLs().size(), 1u);
+    EXPECT_EQ(host::ui::UrlOpener::openedURLs()[0], "telprompt://" + TZMGDebugGloble::sharedInstance()->serviceHotline);
+
+    screen->onlineIMButton()->tap();
+    EXPECT_TRUE(toastShown("敬请期待"));
+    EXPECT_EQ(events(), (std::vector<std::string>{"PA04", "PA04_MDH", "PA04_MDH", "PA04_MIM"}));
+
+    auto left = std::static_pointer_cast<host::ui::Button>(screen->navigationItem().leftBarButtonItem()->customView());
+    EXPECT_EQ(left->title(), "返回");
+    left->tap();
+    step(0.5);
+    EXPECT_EQ(root->presentedViewController(), nullptr) << "the whole navigation controller went";
+}
+
+} // namespace
