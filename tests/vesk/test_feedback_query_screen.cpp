@@ -97,8 +97,14 @@ protected:
         gateway.enqueue("GET", kList, GatewayReply::json(200, body).after(delay));
     }
 
-    // Pushed as the feedback screen pushes it, then laid out: the first layout starts the first load.
+    // Pushed as the feedback screen pushes it, laid out (the first layout starts the first load) and
+    // answered.
     void open()
+    {
+        push();
+        waitForAnswer(1);
+    }
+    void push()
     {
         root = ViewController::create();
         nav = NavigationController::create(root);
@@ -106,7 +112,6 @@ protected:
         screen = Screen::create();
         ASSERT_TRUE(nav->pushViewController(screen, false));
         settle();
-        waitForAnswer(1);
     }
 
     // Until `count` list requests have arrived, every one is over and handled, and no pull view refreshes.
@@ -139,17 +144,8 @@ protected:
                              : asked.back().queryField("order_status") + "/" + asked.back().queryField("page_no");
     }
 
-    void pullDown()
-    {
-        screen->tableView()->setContentOffset(Point{0, 0});
-        screen->tableView()->dragBy(200);
-    }
-    void pullUp()
-    {
-        const auto &table = screen->tableView();
-        table->setContentOffset(Point{0, table->maximumOffsetY()});
-        table->dragBy(-200);
-    }
+    void pullDown() { OrderListTest::pullDown(*screen->tableView()); }
+    void pullUp() { OrderListTest::pullUp(*screen->tableView()); }
 
     // Each day as "day: questions".
     std::vector<std::string> days() const
@@ -353,12 +349,7 @@ TEST_F(FeedbackQueryScreenTest, RepliesForAnEarlierListOnlyEndTheirPullView)
 {
     // Segment 0's first page is slow; the switch to segment 1 asks its own page at once.
     reply(page({{"2023-11-15 10:00:00", "unanswered"}}), std::chrono::milliseconds(400));
-    root = ViewController::create();
-    nav = NavigationController::create(root);
-    Window::main().setRootViewController(nav);
-    screen = Screen::create();
-    ASSERT_TRUE(nav->pushViewController(screen, false));
-    settle();
+    push();
     ASSERT_TRUE(gateway.waitForRequests(1, std::chrono::seconds(5)));
     reply(page({{"2023-11-14 10:00:00", "answered"}}), std::chrono::milliseconds(50));
     ASSERT_TRUE(screen->segmentedControl()->tapSegment(1));
