@@ -513,6 +513,16 @@ TEST_F(FeedbackQueryScreenTest, EveryAppearanceLogsThePageEventAndBackPops)
     screen->popself();
     step(1);
     EXPECT_EQ(nav->topViewController(), root.get());
+
+    // Once popped and let go, the screen takes its pull views off the table.
+    const auto header = screen->header();
+    const auto footer = screen->footer();
+    const auto table = screen->tableView();
+    std::weak_ptr<Screen> gone = screen;
+    screen.reset();
+    ASSERT_TRUE(gone.expired());
+    EXPECT_EQ(header->scrollView(), nullptr);
+    EXPECT_EQ(footer->scrollView(), nullptr);
 }
 
 TEST_F(FeedbackQueryScreenTest, OrdersWithoutADayKeyGroupUnderAnEmptyDayOnce)
