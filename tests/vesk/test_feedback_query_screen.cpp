@@ -200,6 +200,20 @@ TEST_F(FeedbackQueryScreenTest, TheFirstPageAsksSegment0AndGroupsByDayNewestFirs
     // The ribbon carrying it, centred at y 16.
     expectFrame(*day->superview(), Rect{95, 16, 130, 18});
 
+    // A layout pass on a wider view centres the latest ribbon (section 1's) again, and only that one.
+    ASSERT_TRUE(table->headerViewForSection(1));
+    auto latest = table->headerViewForSection(1)->findViewByText("2023年11月14日 周二");
+    ASSERT_TRUE(latest);
+    const Rect narrow = screen->view()->frame();
+    screen->view()->setFrame(Rect{narrow.x, narrow.y, 400, narrow.height});
+    screen->view()->setNeedsLayout();
+    screen->view()->layoutIfNeeded();
+    EXPECT_FLOAT_EQ(latest->superview()->frame().x, 135);
+    EXPECT_FLOAT_EQ(day->superview()->frame().x, 95);
+    screen->view()->setFrame(narrow);
+    screen->view()->setNeedsLayout();
+    settle();
+
     auto cell = shownCell({1, 0});
     ASSERT_TRUE(cell);
     EXPECT_EQ(cell->numtag, 11000);
