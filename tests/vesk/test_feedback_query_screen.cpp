@@ -495,6 +495,25 @@ TEST_F(FeedbackQueryScreenTest, DetailsTapsOpenAndCloseRowsAndMoveTheFlag)
     EXPECT_EQ(titleDefault(), "详细");
 }
 
+TEST_F(FeedbackQueryScreenTest, BelowSevenTheSegmentsAreFramedAndInLandscapeTheNoticeSitsHigher)
+{
+    host::DeviceProfile profile = host::DeviceProfile::current();
+    profile.systemVersion = "6.1";
+    ASSERT_TRUE(host::DeviceProfile::set(profile));
+    host::ui::Screen::setStatusBarOrientation(3);
+    reply("[]");
+    open();
+    const auto &segments = *screen->segmentedControl();
+    EXPECT_FLOAT_EQ(segments.borderWidth(), 1);
+    EXPECT_FLOAT_EQ(segments.cornerRadius(), 4);
+    EXPECT_TRUE(segments.clipsToBounds());
+    ASSERT_TRUE(screen->emptyImage(0));
+    screen->view()->setNeedsLayout();
+    settle();
+    EXPECT_FLOAT_EQ(screen->emptyImage(0)->frame().y, 50);
+    EXPECT_FLOAT_EQ(screen->emptyText(0)->frame().y, 125);
+}
+
 TEST_F(FeedbackQueryScreenTest, TheHotlineCallsOrSaysTheDeviceCannot)
 {
     reply("[]");
