@@ -202,7 +202,8 @@ void TZMGLoginViewController::build()
     wire(*txtPassword);
     root.addSubview(txtPassword);
 
-    std::shared_ptr<TZButton> login = TZButton::initWithFrame(Rect());
+    // Made at their portrait size: the highlight image takes the button's size.
+    std::shared_ptr<TZButton> login = TZButton::initWithFrame(Rect{0, 0, 255, 32});
     login->TzbuttonStyle();
     login->setBackgroundColor(vesk::rgb255(132, 101, 203));
     login->setBorder(login->borderWidth(), vesk::rgb255(132, 101, 203));
@@ -214,7 +215,7 @@ void TZMGLoginViewController::build()
     root.addSubview(login);
     loginButton = login;
 
-    std::shared_ptr<TZButton> quick = TZButton::initWithFrame(Rect());
+    std::shared_ptr<TZButton> quick = TZButton::initWithFrame(Rect{0, 0, 255, 32});
     quick->TzbuttonStyle();
     quick->setBackgroundColor(Color::clear());
     quick->setBorder(quick->borderWidth(), vesk::rgb255(136, 69, 157));
@@ -451,7 +452,7 @@ bool TZMGLoginViewController::validateWithUser(const std::string &user, const st
         message = "请输入有效的密码";
     else if (TextField::utf16Length(password) < 4)
         message = "输入4～16位密码";
-    else if (!checkPassword(txtPassword->text()))
+    else if (!checkPassword(password))
         message = "密码不能含有空格、逗号、单双引号";
     if (!message)
         return true;
