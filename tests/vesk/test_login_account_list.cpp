@@ -67,9 +67,9 @@ TEST_F(AccountListTest, NewestFirstAndDeletingPrunesTheStore)
     EXPECT_FALSE(screen->tableview->isHidden());
 
     // A tag left from the longer list names no entry now.
-    host::ui::Button stale = *host::ui::Button::create("x");
-    stale.setTag(4002);
-    screen->deleteUserAcount(stale);
+    auto stale = host::ui::Button::create("x");
+    stale->setTag(4002);
+    screen->deleteUserAcount(*stale);
     EXPECT_EQ(vesk::RememberedAccounts::stored(), (std::vector<std::string>{"A", "B"}));
 
     for (int i = 0; i < 2; ++i) {
@@ -81,7 +81,7 @@ TEST_F(AccountListTest, NewestFirstAndDeletingPrunesTheStore)
     EXPECT_TRUE(stored.isArray() && stored.empty());
     EXPECT_TRUE(screen->tableview->isHidden());
     EXPECT_FALSE(arrowPointsUp());
-    screen->deleteUserAcount(stale); // nothing stored: nothing happens
+    screen->deleteUserAcount(*stale); // nothing stored: nothing happens
     EXPECT_TRUE(TZMGUserDefaultConfig::getValueForKey(vesk::RememberedAccounts::kDefaultsKey).empty());
 }
 

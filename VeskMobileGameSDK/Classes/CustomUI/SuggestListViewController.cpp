@@ -19,4 +19,5 @@ void SuggestListViewController::viewDidLoad()
     listTableview->setDelegate(std::static_pointer_cast<SuggestListViewController>(shared_from_this()));
     listTableview->setAutoresizingMask(View::kFlexibleLeftMargin | View::kFlexibleWidth | View::kFlexibleRightMargin);
     view()->addSubview(listTableview);
+    listTableview->reloadData(); // matching may have run before the view was asked for
 }

@@ -15,6 +15,7 @@ std::shared_ptr<View> SuggestionList::loadView()
     table->setRowHeight(kRowHeight);
     table->setDataSource(std::static_pointer_cast<SuggestionList>(shared_from_this()));
     table->setDelegate(std::static_pointer_cast<SuggestionList>(shared_from_this()));
+    table->reloadData(); // matching may have run before the view was asked for
     return table;
 }
 

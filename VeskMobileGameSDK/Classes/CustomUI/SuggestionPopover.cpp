@@ -41,7 +41,7 @@ void SuggestionPopover::showSuggestionsFor(const std::shared_ptr<TextField> &fie
     }
     // A text callback must not throw into the field: a list made without domains is refused here.
     if (!stringsArray) {
-        std::fprintf(stderr, "[vesk] suggestions: %s (%s); nothing shown\n", vesk::SuggestionListMissing::kName,
+        std::fprintf(stderr, "vesk: suggestions: %s (%s); nothing shown\n", vesk::SuggestionListMissing::kName,
                      vesk::SuggestionListMissing::kReason);
         return;
     }

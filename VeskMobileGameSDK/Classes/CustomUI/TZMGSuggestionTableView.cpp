@@ -29,7 +29,7 @@ void TZMGSuggestionTableView::showSuggestionsFor(TextField &field, size_t locati
         text = *replaced;
     }
     if (!stringArray) {
-        std::fprintf(stderr, "[vesk] suggestions: %s (%s); nothing shown\n", vesk::SuggestionListMissing::kName,
+        std::fprintf(stderr, "vesk: suggestions: %s (%s); nothing shown\n", vesk::SuggestionListMissing::kName,
                      vesk::SuggestionListMissing::kReason);
         return;
     }

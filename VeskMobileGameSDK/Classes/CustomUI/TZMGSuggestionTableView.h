@@ -38,6 +38,9 @@ public:
     // vesk::SuggestionListMissing without endings.
     void matchString(const std::string &text);
 
+    // The table's own questions stay reachable beside the data-source answers of the same names.
+    using host::ui::TableView::cellForRowAtIndexPath;
+    using host::ui::TableView::numberOfRowsInSection;
     int numberOfSectionsInTableView(host::ui::TableView &) override { return 1; }
     int numberOfRowsInSection(host::ui::TableView &tableView, int section) override;
     std::shared_ptr<host::ui::TableViewCell> cellForRowAtIndexPath(host::ui::TableView &tableView,
