@@ -441,23 +441,28 @@ bool TZMGLoginViewController::isNumText(const std::string &text)
     return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+std::optional<std::string> TZMGLoginViewController::validationMessage(const std::string &user, const std::string &password)
+{
+    if (user.empty())
+        return std::string("请输入有效的帐号");
+    if (password.empty())
+        return std::string("请输入有效的密码");
+    if (TextField::utf16Length(password) < 4)
+        return std::string("输入4～16位密码");
+    if (!checkPassword(password))
+        return std::string("密码不能含有空格、逗号、单双引号");
+    return std::nullopt;
+}
+
 bool TZMGLoginViewController::validateWithUser(const std::string &user, const std::string &password)
 {
-    const char *message = nullptr;
-    if (user.empty()) {
-        toast("请输入有效的帐号");
-        return false;
-    }
-    if (password.empty())
-        message = "请输入有效的密码";
-    else if (TextField::utf16Length(password) < 4)
-        message = "输入4～16位密码";
-    else if (!checkPassword(password))
-        message = "密码不能含有空格、逗号、单双引号";
+    const std::optional<std::string> message = validationMessage(user, password);
     if (!message)
         return true;
-    toast(message);
-    txtPassword->setText(std::string());
+    toast(*message);
+    // Every failure but the account's also empties the password field.
+    if (!user.empty())
+        txtPassword->setText(std::string());
     return false;
 }
 

@@ -78,6 +78,9 @@ public:
     void weiboDidLogin();
 
     bool validateWithUser(const std::string &user, const std::string &password);
+    // The first failing rule's message; nil when the texts may be sent. The account is neither trimmed
+    // nor tested beyond being empty.
+    static std::optional<std::string> validationMessage(const std::string &user, const std::string &password);
     static bool checkPassword(const std::string &text);
     static bool isNumText(const std::string &text);
     static Json::Value packageJsonDataWithToken(const vesk::Text &token, const vesk::Text &uid, int loginType);
