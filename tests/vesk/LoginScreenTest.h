@@ -10,6 +10,8 @@
 #include "Business/Account/ViewControllers/TZMGLoginViewController.h"
 #include "Core/TZMGGameInfo.h"
 
+#include "VeskAnalysis_SDKDemo/TZFileASIUpload.h"
+
 #include "fs/AppPaths.h"
 #include "ui/AlertView.h"
 #include "ui/ProgressIndicator.h"
@@ -39,11 +41,15 @@ protected:
         vesktest::copySdkBundles();
         host = std::make_shared<Host>();
         TZMGGameInfo::sharedInstance()->setDelegate(host);
+        // The registration click's ad-tracking post stays on loopback (a refused port).
+        savedAdTracking = TZFileASIUpload::adTrackingBaseUrl();
+        TZFileASIUpload::setAdTrackingBaseUrl(testsupport::closedPortUrl());
     }
 
     void TearDown() override
     {
         TZMGGameInfo::sharedInstance()->setDelegate({});
+        TZFileASIUpload::setAdTrackingBaseUrl(savedAdTracking);
         screen.reset();
         loginNavigation.reset();
         WebScreenTest::TearDown();
@@ -123,4 +129,5 @@ protected:
     std::shared_ptr<TZMGLoginViewController> screen;
     std::shared_ptr<host::ui::NavigationController> loginNavigation;
     std::shared_ptr<Host> host;
+    std::string savedAdTracking;
 };

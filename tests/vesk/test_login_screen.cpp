@@ -270,6 +270,16 @@ TEST_F(LoginScreenTest, WaysOutCloseRecoverOrRegister)
     const std::vector<std::string> afterForget = eventCodes();
     EXPECT_EQ(std::count(afterForget.begin(), afterForget.end(), "PA01_MWJ"), 1);
     vesk::WebScreenAddresses::reset();
+
+    // "weibodidlogin" only closes: no block, no close action.
+    blockGot.clear();
+    screen->setAblock([&](bool flag) { blockGot.push_back(flag); });
+    host::NotificationCenter::defaultCenter().postNotification("weibodidlogin");
+    step(1.0);
+    EXPECT_TRUE(closed());
+    EXPECT_TRUE(blockGot.empty());
+    const std::vector<std::string> afterWeibo = eventCodes();
+    EXPECT_EQ(std::count(afterWeibo.begin(), afterWeibo.end(), "PA01_MGB"), 2);
 }
 
 TEST_F(LoginScreenTest, LayoutsFollowDeviceAndOrientation)

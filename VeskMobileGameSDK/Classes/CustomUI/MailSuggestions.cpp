@@ -1,7 +1,10 @@
 #include "CustomUI/MailSuggestions.h"
 
+#include "ui/TextField.h"
+
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 
 namespace vesk {
 
@@ -113,6 +116,21 @@ std::vector<std::string> joinedSuggestions(const std::string &text,
     for (const std::string &ending : *endings)
         out.push_back(text + ending);
     return out;
+}
+
+std::optional<std::string> suggestionInput(const std::string &current, size_t location, size_t length,
+                                           const std::string &replacement,
+                                           const std::optional<std::vector<std::string>> &list)
+{
+    std::optional<std::string> text = current.empty()
+                                          ? std::optional<std::string>(replacement)
+                                          : host::ui::TextField::replacedText(current, location, length, replacement);
+    if (text && !list) {
+        std::fprintf(stderr, "vesk: suggestions: %s (%s); nothing shown\n", SuggestionListMissing::kName,
+                     SuggestionListMissing::kReason);
+        return std::nullopt;
+    }
+    return text;
 }
 
 } // namespace vesk

@@ -38,4 +38,11 @@ std::vector<std::string> matchMailSuggestions(const std::string &t,
 std::vector<std::string> joinedSuggestions(const std::string &text,
                                            const std::optional<std::vector<std::string>> &endings);
 
+// What a field owner's suggestion hook matches: the field's text after the change (the replacement
+// alone in an empty field); nil for a range the field refuses itself, or, with a refusal logged, when
+// `list` is absent, so that a text callback never throws into the field.
+std::optional<std::string> suggestionInput(const std::string &current, size_t location, size_t length,
+                                           const std::string &replacement,
+                                           const std::optional<std::vector<std::string>> &list);
+
 } // namespace vesk

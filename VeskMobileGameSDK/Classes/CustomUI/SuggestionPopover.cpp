@@ -2,7 +2,6 @@
 
 #include "CustomUI/MailSuggestions.h"
 
-#include <cstdio>
 
 using namespace host::ui;
 
@@ -32,21 +31,11 @@ void SuggestionPopover::showSuggestionsFor(const std::shared_ptr<TextField> &fie
     const std::string &current = field->text();
     if (TextField::utf16Length(current) >= kLengthLimit)
         return;
-    std::string text = replacement;
-    if (!current.empty()) {
-        std::optional<std::string> replaced = TextField::replacedText(current, location, length, replacement);
-        if (!replaced)
-            return; // the field refuses such a range itself
-        text = *replaced;
-    }
-    // A text callback must not throw into the field: a list made without domains is refused here.
-    if (!stringsArray) {
-        std::fprintf(stderr, "vesk: suggestions: %s (%s); nothing shown\n", vesk::SuggestionListMissing::kName,
-                     vesk::SuggestionListMissing::kReason);
+    const std::optional<std::string> text = vesk::suggestionInput(current, location, length, replacement, stringsArray);
+    if (!text)
         return;
-    }
-    stringText = text;
-    matchString(text);
+    stringText = *text;
+    matchString(*text);
     showPopOverListFor(*field);
     activeTextField = field;
 }

@@ -2,7 +2,6 @@
 
 #include "CustomUI/MailSuggestions.h"
 
-#include <cstdio>
 
 using namespace host::ui;
 
@@ -21,20 +20,12 @@ TZMGSuggestionTableView::TZMGSuggestionTableView(std::optional<std::vector<std::
 void TZMGSuggestionTableView::showSuggestionsFor(TextField &field, size_t location, size_t length,
                                                  const std::string &replacement)
 {
-    std::string text = replacement;
-    if (!field.text().empty()) {
-        std::optional<std::string> replaced = TextField::replacedText(field.text(), location, length, replacement);
-        if (!replaced)
-            return;
-        text = *replaced;
-    }
-    if (!stringArray) {
-        std::fprintf(stderr, "vesk: suggestions: %s (%s); nothing shown\n", vesk::SuggestionListMissing::kName,
-                     vesk::SuggestionListMissing::kReason);
+    const std::optional<std::string> text =
+        vesk::suggestionInput(field.text(), location, length, replacement, stringArray);
+    if (!text)
         return;
-    }
-    textFieldText = text;
-    matchString(text);
+    textFieldText = *text;
+    matchString(*text);
 }
 
 void TZMGSuggestionTableView::matchString(const std::string &)

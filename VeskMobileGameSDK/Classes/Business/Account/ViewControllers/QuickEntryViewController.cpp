@@ -1,5 +1,6 @@
 #include "Business/Account/ViewControllers/QuickEntryViewController.h"
 
+#include "Business/Account/AccountLogin.h"
 #include "Business/Account/Services/TZMGAccountService.h"
 #include "Business/Account/ViewControllers/WebScreenErrors.h"
 #include "Business/AllChannel/TZMGGlobleChannelFunction.h"
@@ -118,17 +119,7 @@ void QuickEntryViewController::known()
                 return;
             }
             if (!model || model->isNetworkError()) {
-                std::shared_ptr<AlertView> alert = AlertView::create(
-                    std::nullopt, std::string("网络出问题了，请稍候再试"), std::string("取消"), {"重试"});
-                alert->setTag(kRetryAlertTag);
-                std::weak_ptr<ViewController> weak = self;
-                std::weak_ptr<AlertView> weakAlert = alert;
-                alert->setDismissHandler([weak, weakAlert](int index) {
-                    auto screen = std::static_pointer_cast<QuickEntryViewController>(weak.lock());
-                    if (auto shown = weakAlert.lock(); screen && shown)
-                        screen->alertViewClickedButtonAtIndex(*shown, index);
-                });
-                alert->show();
+                vesk::showLoginRetryAlert(self, kRetryAlertTag);
                 return;
             }
             ToastUtils::showToastViewWithMessage(vesk::scalarText(model->client_message()).value_or(std::string()),
@@ -139,16 +130,7 @@ void QuickEntryViewController::known()
 void QuickEntryViewController::answered(const std::string &userName, const TZMGLoginResultModel &model)
 {
     ToastUtils::showToastViewWithMessage("登录成功", view().get(), kToastSeconds);
-    const vesk::Text token = vesk::scalarText(model.token()), uid = vesk::scalarText(model.uid());
-    TZMGGameInfo *info = TZMGGameInfo::sharedInstance();
-    if (std::shared_ptr<TZMGUserAccountDelegate> host = info->delegate())
-        host->userLoginSuccessWithVerifyData(packageJsonDataWithToken(token, uid, 0));
-    TZMGGameInfo::LoginSession session;
-    session.token = token;
-    session.uid = uid;
-    session.loginType = 0;
-    session.userAccount = userName;
-    info->setLoginSession(session);
+    vesk::completeAccountLogin(model, userName);
     vesk::dismissScreen(*this);
 }
 

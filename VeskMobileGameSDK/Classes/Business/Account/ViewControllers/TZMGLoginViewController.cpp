@@ -1,5 +1,6 @@
 #include "Business/Account/ViewControllers/TZMGLoginViewController.h"
 
+#include "Business/Account/AccountLogin.h"
 #include "Business/Account/Services/TZMGAccountService.h"
 #include "Business/Account/ViewControllers/WebScreenAddresses.h"
 #include "Business/Account/ViewControllers/WebScreenErrors.h"
@@ -496,17 +497,7 @@ void TZMGLoginViewController::Login()
             const std::shared_ptr<TZMGLoginResultModel> answer = model ? model : std::make_shared<TZMGLoginResultModel>();
             if (!model || answer->hasErrorCode()) {
                 if (!model || answer->isNetworkError()) {
-                    std::shared_ptr<AlertView> alert = AlertView::create(
-                        std::nullopt, std::string("网络出问题了，请稍候再试"), std::string("取消"), {"重试"});
-                    alert->setTag(kRetryAlertTag);
-                    std::weak_ptr<ViewController> weak = self;
-                    std::weak_ptr<AlertView> weakAlert = alert;
-                    alert->setDismissHandler([weak, weakAlert](int index) {
-                        auto screen = std::static_pointer_cast<TZMGLoginViewController>(weak.lock());
-                        if (auto shown = weakAlert.lock(); screen && shown)
-                            screen->alertViewClickedButtonAtIndex(*shown, index);
-                    });
-                    alert->show();
+                    vesk::showLoginRetryAlert(self, kRetryAlertTag);
                 } else {
                     self->toast(vesk::scalarText(answer->client_message()).value_or(std::string()));
                 }
@@ -524,17 +515,7 @@ void TZMGLoginViewController::answered(const std::string &account, const TZMGLog
     // The password is not kept on the device: nothing reads it, and plain text must not sit in the
     // defaults file.
     TZMGUserDefaultConfig::setKey("name", account);
-    const vesk::Text token = vesk::scalarText(model.token()), uid = vesk::scalarText(model.uid());
-    TZMGGameInfo *info = TZMGGameInfo::sharedInstance();
-    // The host reads the previous session from inside its callback; the new one is stored after it.
-    if (std::shared_ptr<TZMGUserAccountDelegate> host = info->delegate())
-        host->userLoginSuccessWithVerifyData(packageJsonDataWithToken(token, uid, 0));
-    TZMGGameInfo::LoginSession session;
-    session.token = token;
-    session.uid = uid;
-    session.loginType = 0;
-    session.userAccount = account;
-    info->setLoginSession(session);
+    vesk::completeAccountLogin(model, account);
     vesk::dismissScreen(*this);
 }
 
