@@ -494,17 +494,17 @@ void TZMGLoginViewController::Login()
         [self](const std::shared_ptr<TZMGLoginResultModel> &model, const std::optional<TZMGTransportError> &) {
             Tzlib::onEvent(vesk::flowEventText("120021", "收到登录请求响应"));
             ToastUtils::hideAllLoadingAnimationForView(self->view().get());
-            const std::shared_ptr<TZMGLoginResultModel> answer = model ? model : std::make_shared<TZMGLoginResultModel>();
-            if (!model || answer->hasErrorCode()) {
-                if (!model || answer->isNetworkError()) {
-                    vesk::showLoginRetryAlert(self, kRetryAlertTag);
-                } else {
-                    self->toast(vesk::scalarText(answer->client_message()).value_or(std::string()));
-                }
+            // No model at all is treated as the network failure it stands for.
+            if (!model || model->isNetworkError()) {
+                vesk::showLoginRetryAlert(self, kRetryAlertTag);
+                return;
+            }
+            if (model->hasErrorCode()) {
+                self->toast(vesk::scalarText(model->client_message()).value_or(std::string()));
                 return;
             }
             // The fields as they are now, as when the answer is read.
-            self->answered(self->txtLogin->text(), *answer);
+            self->answered(self->txtLogin->text(), *model);
         });
 }
 
