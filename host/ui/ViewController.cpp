@@ -47,6 +47,58 @@ ViewController::~ViewController()
     if (m_presented) {
         m_presented->m_presenting = nullptr;
     }
+    for (const auto &child : m_children) {
+        child->m_parent = nullptr;
+    }
+}
+
+void ViewController::addChildViewController(const std::shared_ptr<ViewController> &child)
+{
+    if (!child || child.get() == this || child->m_parent == this) {
+        return;
+    }
+    child->removeFromParentViewController();
+    m_children.push_back(child);
+    child->m_parent = this;
+}
+
+void ViewController::removeFromParentViewController()
+{
+    ViewController *parent = m_parent;
+    if (!parent) {
+        return;
+    }
+    m_parent = nullptr;
+    // The parent's reference may be the last one: keep this alive until the call ends.
+    std::shared_ptr<ViewController> self = shared_from_this();
+    auto &children = parent->m_children;
+    children.erase(std::remove_if(children.begin(), children.end(),
+                                  [this](const std::shared_ptr<ViewController> &c) { return c.get() == this; }),
+                   children.end());
+}
+
+bool ViewController::transitionFromViewController(const std::shared_ptr<ViewController> &from,
+                                                  const std::shared_ptr<ViewController> &to, double duration,
+                                                  TransitionStyle style)
+{
+    if (!from || !to || from->m_parent != this || to->m_parent != this) {
+        std::fprintf(stderr, "host: transitionFromViewController refused: both must be children of this screen\n");
+        return false;
+    }
+    View *container = from->view()->superview();
+    if (!container) {
+        std::fprintf(stderr, "host: transitionFromViewController refused: the outgoing view is in no superview\n");
+        return false;
+    }
+    std::shared_ptr<View> incoming = to->view();
+    container->addSubview(incoming);
+    from->view()->removeFromSuperview();
+    if (style == TransitionStyle::CrossDissolve) {
+        incoming->addTransition(Transition{"fade", "", duration});
+    } else if (style == TransitionStyle::FlipHorizontal) {
+        incoming->addTransition(Transition{"flipFromLeft", "", duration});
+    }
+    return true;
 }
 
 std::shared_ptr<View> ViewController::loadView()
@@ -134,7 +186,12 @@ bool ViewController::presentViewController(const std::shared_ptr<ViewController>
     std::shared_ptr<View> view = controller->view();
     controller->viewWillAppear(animated);
     window.addSubview(view);
-    if (!animated) {
+    if (animated && controller->m_transitionStyle != TransitionStyle::CoverVertical) {
+        view->setFrame(target);
+        const bool flip = controller->m_transitionStyle == TransitionStyle::FlipHorizontal;
+        view->addTransition(Transition{flip ? "flipFromLeft" : "fade", "", kTransitionDuration});
+    }
+    if (!animated || controller->m_transitionStyle != TransitionStyle::CoverVertical) {
         view->setFrame(target);
         controller->viewDidAppear(animated);
         if (completion) {

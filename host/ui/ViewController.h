@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace host {
 namespace ui {
@@ -55,6 +56,14 @@ public:
         FormSheet,
     };
 
+    // How a presented screen comes in: sliding up, turning over from the side, or fading in.
+    enum class TransitionStyle
+    {
+        CoverVertical,
+        FlipHorizontal,
+        CrossDissolve,
+    };
+
     // Seconds a presentation or dismissal slides.
     static constexpr double kTransitionDuration = 0.3;
 
@@ -102,6 +111,23 @@ public:
 
     PresentationStyle modalPresentationStyle() const { return m_style; }
     void setModalPresentationStyle(PresentationStyle style) { m_style = style; }
+    // An animated presentation other than the slide is recorded as a transition of the presented view
+    // ("flipFromLeft" or "fade") and puts the view in place at once.
+    TransitionStyle modalTransitionStyle() const { return m_transitionStyle; }
+    void setModalTransitionStyle(TransitionStyle style) { m_transitionStyle = style; }
+
+    // Child screens: a container keeps them (and lays out their views itself). Adding one already held
+    // by another parent moves it.
+    void addChildViewController(const std::shared_ptr<ViewController> &child);
+    void removeFromParentViewController();
+    const std::vector<std::shared_ptr<ViewController>> &childViewControllers() const { return m_children; }
+    ViewController *parentViewController() const { return m_parent; }
+    // Swaps two children's views: `to`'s view takes `from`'s place in its superview and `from`'s view
+    // leaves it. A cross-dissolve records a "fade" of `duration` on the incoming view. Refused (false)
+    // unless both are children of this controller and `from`'s view is in a superview.
+    bool transitionFromViewController(const std::shared_ptr<ViewController> &from,
+                                      const std::shared_ptr<ViewController> &to, double duration,
+                                      TransitionStyle style);
 
     // Shows `controller`'s view over everything on the main window; `completion` runs once it is in
     // place (after the slide when animated, at once otherwise). Refused and logged (false) when this
@@ -134,6 +160,9 @@ private:
     std::shared_ptr<View> m_view;
     std::function<void(ViewController &)> m_didLoad;
     PresentationStyle m_style = PresentationStyle::FullScreen;
+    TransitionStyle m_transitionStyle = TransitionStyle::CoverVertical;
+    std::vector<std::shared_ptr<ViewController>> m_children;
+    ViewController *m_parent = nullptr;
     std::shared_ptr<ViewController> m_presented;
     ViewController *m_presenting = nullptr;
     // The dimmed backdrop behind a form sheet.
