@@ -20,6 +20,12 @@ void NavigationItem::setTitle(const std::string &title)
     changed();
 }
 
+void NavigationItem::setHidesBackButton(bool hides)
+{
+    m_hidesBackButton = hides;
+    changed();
+}
+
 void NavigationItem::setLeftBarButtonItem(std::shared_ptr<BarButtonItem> item)
 {
     m_left = std::move(item);
@@ -58,8 +64,8 @@ void ViewController::addChildViewController(const std::shared_ptr<ViewController
         return;
     }
     child->removeFromParentViewController();
-    m_children.push_back(child);
     child->m_parent = this;
+    m_children.push_back(child);
 }
 
 void ViewController::removeFromParentViewController()
@@ -69,12 +75,12 @@ void ViewController::removeFromParentViewController()
         return;
     }
     m_parent = nullptr;
-    // The parent's reference may be the last one: keep this alive until the call ends.
-    std::shared_ptr<ViewController> self = shared_from_this();
-    auto &children = parent->m_children;
-    children.erase(std::remove_if(children.begin(), children.end(),
-                                  [this](const std::shared_ptr<ViewController> &c) { return c.get() == this; }),
-                   children.end());
+    // The parent's reference may be the last one: keep this controller alive until the call returns.
+    std::shared_ptr<ViewController> self = weak_from_this().lock();
+    auto &siblings = parent->m_children;
+    siblings.erase(std::remove_if(siblings.begin(), siblings.end(),
+                                  [this](const std::shared_ptr<ViewController> &held) { return held.get() == this; }),
+                   siblings.end());
 }
 
 bool ViewController::transitionFromViewController(const std::shared_ptr<ViewController> &from,
@@ -248,7 +254,7 @@ bool ViewController::dismissViewController(bool animated, std::function<void()> 
     }
     // Slides down out of the window, then leaves it. The chain is kept until then, so that presenting
     // again in between is refused as it would be while the sheet is still on screen.
-    std::shared_ptr<ViewController> self = shared_from_this();
+    std::shared_ptr<ViewController> self = weak_from_this().lock();
     std::shared_ptr<View> view = m_presented->view();
     const Rect from = view->frame();
     const float bottom = Window::main().frame().height;

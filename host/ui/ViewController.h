@@ -24,6 +24,9 @@ public:
     void setLeftBarButtonItem(std::shared_ptr<BarButtonItem> item);
     const std::shared_ptr<BarButtonItem> &rightBarButtonItem() const { return m_right; }
     void setRightBarButtonItem(std::shared_ptr<BarButtonItem> item);
+    // Whether the bar leaves out its back control for this item (a screen whose only way out is its own).
+    bool hidesBackButton() const { return m_hidesBackButton; }
+    void setHidesBackButton(bool hides);
     // Called after every change (the bar showing the item lays itself out again).
     void setChangeHandler(std::function<void()> handler) { m_changed = std::move(handler); }
 
@@ -33,6 +36,7 @@ private:
     std::string m_title;
     std::shared_ptr<BarButtonItem> m_left;
     std::shared_ptr<BarButtonItem> m_right;
+    bool m_hidesBackButton = false;
     std::function<void()> m_changed;
 };
 
@@ -109,6 +113,13 @@ public:
     // The navigation controller whose stack holds this screen; null when none does.
     NavigationController *navigationController() const { return m_navigationController; }
 
+    // Containment: a parent holds its children; a child knows its parent without holding it. Adding a
+    // child that has a parent moves it; a controller is never its own child.
+    void addChildViewController(const std::shared_ptr<ViewController> &child);
+    void removeFromParentViewController();
+    ViewController *parentViewController() const { return m_parent; }
+    const std::vector<std::shared_ptr<ViewController>> &childViewControllers() const { return m_children; }
+
     PresentationStyle modalPresentationStyle() const { return m_style; }
     void setModalPresentationStyle(PresentationStyle style) { m_style = style; }
     // An animated presentation other than the slide is recorded as a transition of the presented view
@@ -116,12 +127,6 @@ public:
     TransitionStyle modalTransitionStyle() const { return m_transitionStyle; }
     void setModalTransitionStyle(TransitionStyle style) { m_transitionStyle = style; }
 
-    // Child screens: a container keeps them (and lays out their views itself). Adding one already held
-    // by another parent moves it.
-    void addChildViewController(const std::shared_ptr<ViewController> &child);
-    void removeFromParentViewController();
-    const std::vector<std::shared_ptr<ViewController>> &childViewControllers() const { return m_children; }
-    ViewController *parentViewController() const { return m_parent; }
     // Swaps two children's views: `to`'s view takes `from`'s place in its superview and `from`'s view
     // leaves it. A cross-dissolve records a "fade" of `duration` on the incoming view. Refused (false)
     // unless both are children of this controller and `from`'s view is in a superview.
