@@ -9,6 +9,7 @@
 #include "Business/AllChannel/TZMGAppStoreChannelSingleton.h"
 #include "Business/AllChannel/TZMGZarChannelSingleton.h"
 #include "Business/Payment/Services/TZMGOrderVerifyManager.h"
+#include "Business/Payment/ViewControllers/TZMGPaymentSelectionViewController.h"
 #include "Common/Base64Text.h"
 
 #include "sdk/InAppStore.h"
@@ -427,6 +428,142 @@ TEST_F(AppStorePurchaseTest, StartUpResendVerifiesAKeptReceiptOnce)
     EXPECT_TRUE(journal().entries().empty());
     EXPECT_TRUE(InAppStore::shared().unfinishedTransactions().empty());
     EXPECT_EQ(InAppStore::shared().paymentRequests().size(), 1u);
+}
+
+// The store screen as far as the own channel sees it: a HUD on a navigation stack.
+class StoreScreen : public ViewController, public AlertHud
+{
+public:
+    static std::shared_ptr<StoreScreen> create() { return std::shared_ptr<StoreScreen>(new StoreScreen()); }
+};
+
+class OwnChannelPaymentTest : public AccountChannelTest
+{
+protected:
+    void SetUp() override
+    {
+        AccountChannelTest::SetUp();
+        dataSource->channel = std::string("4001");
+        ASSERT_TRUE(TZMGGameInfo::sharedInstance()->setUserAccount(std::string("player@vesk")));
+        store = StoreScreen::create();
+        stack = NavigationController::create(store);
+        host::ui::Window::main().setRootViewController(stack);
+    }
+    void TearDown() override
+    {
+        TZMGZarChannelSingleton::sharedInstance()->setHudDelegate({});
+        host::ui::Screen::setStatusBarOrientation(1);
+        AccountChannelTest::TearDown();
+    }
+
+    TZMGPaymentSelectionViewController *pushedSelection() const
+    {
+        return stack->viewControllers().size() == 2
+                   ? dynamic_cast<TZMGPaymentSelectionViewController *>(stack->topViewController())
+                   : nullptr;
+    }
+
+    std::shared_ptr<StoreScreen> store;
+    std::shared_ptr<NavigationController> stack;
+};
+
+TEST_F(OwnChannelPaymentTest, CreatedOrderPushesPaymentSelectionOnTheStoreStack)
+{
+    book();
+    auto item = goods("6");
+    F::startPaymentWithGoodsInfoModel(item, store);
+    ASSERT_TRUE(drainUntil([&] { return pushedSelection() != nullptr; }));
+    const auto sent = testsupport::parseJsonObject(gateway.requests().back().body);
+    ASSERT_TRUE(sent);
+    // The host's user id in both, never the account name.
+    EXPECT_EQ((*sent)["user_id"], Json::Value(kUser));
+    EXPECT_EQ((*sent)["account_id"], Json::Value(kUser));
+    TZMGPaymentSelectionViewController *selection = pushedSelection();
+    EXPECT_EQ(selection->backStyle, std::optional<std::string>(""));
+    ASSERT_EQ(selection->toBePaidGoodsInfo, item);
+    EXPECT_EQ(item->order_id(), Json::Value(book().orders().at(0).orderId));
+    EXPECT_EQ(store->calls, (std::vector<std::string>{"showLoadingAnimation", "hideAllLoadingAnimation"}));
+}
+
+TEST_F(OwnChannelPaymentTest, FailedOrdersToastThenRefreshTheStoreTwoSecondsLater)
+{
+    using R = testsupport::GatewayReply;
+    struct Case
+    {
+        const char *name;
+        R reply;
+        std::string toast;
+    };
+    const Case cases[] = {
+        {"network error", R::raw(500, "down"), "toast 网络错误，请稍后重试。 2.0"},
+        {"refusal", R::json(400, R"({"error_code":"30001","client_message":"商品已下架"})"), "toast 商品已下架 2.0"},
+        {"created without an order id", R::json(200, R"({"status":1,"message":"ok"})"),
+         "toast 网络错误，请稍后重试。 2.0"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        store->calls.clear();
+        refreshes->clear();
+        gateway.enqueue("POST", kCreatePath, c.reply);
+        F::startPaymentWithGoodsInfoModel(goods("6"), store);
+        ASSERT_TRUE(drainUntil([&] { return store->calls.size() >= 3; }));
+        EXPECT_EQ(store->calls, (std::vector<std::string>{"showLoadingAnimation", "hideAllLoadingAnimation", c.toast}));
+        const double failedAt = clock.nowSeconds();
+        step(1.9);
+        EXPECT_TRUE(refreshes->empty());
+        step(0.2);
+        ASSERT_EQ(refreshes->size(), 1u);
+        EXPECT_NEAR((*refreshes)[0] - failedAt, 2.0, 0.011);
+        EXPECT_EQ(stack->viewControllers().size(), 1u);
+    }
+}
+
+TEST_F(OwnChannelPaymentTest, GoodsOfTypeThreeOpenNothing)
+{
+    book();
+    auto item = goods("6");
+    item->setValue("type", 3);
+    F::startPaymentWithGoodsInfoModel(item, store);
+    ASSERT_TRUE(drainUntil([&] { return store->calls.size() >= 2; }));
+    drainUntil([] { return false; }, std::chrono::milliseconds(100));
+    EXPECT_FALSE(item->order_id().isNull()) << "the order was made";
+    EXPECT_EQ(stack->viewControllers().size(), 1u);
+    EXPECT_EQ(store->calls.back(), "hideAllLoadingAnimation");
+
+    // The text "3" is no number 3.
+    auto text = goods("6", "钻石", "com.vesk.d61");
+    text->setValue("type", "3");
+    F::startPaymentWithGoodsInfoModel(text, store);
+    ASSERT_TRUE(drainUntil([&] { return pushedSelection() != nullptr; }));
+}
+
+TEST_F(OwnChannelPaymentTest, WithoutAStoreTheSelectionFadesInOverTheRootScreen)
+{
+    setProfile("7.0"); // a 320 x 568 screen
+    host::ui::Screen::setStatusBarOrientation(3);
+    store->view()->setFrame(host::ui::Rect{0, 0, 568, 320});
+    book();
+    F::startPaymentWithGoodsInfoModel(goods("6"), nullptr);
+    // The root is a navigation controller: its top screen hosts the selection.
+    ASSERT_TRUE(drainUntil([&] { return store->childViewControllers().size() == 2; }));
+    auto *navigation = dynamic_cast<NavigationController *>(store->childViewControllers()[1].get());
+    ASSERT_NE(navigation, nullptr);
+    auto *selection = dynamic_cast<TZMGPaymentSelectionViewController *>(navigation->topViewController());
+    ASSERT_NE(selection, nullptr);
+    EXPECT_EQ(selection->backStyle, std::optional<std::string>("dismiss"));
+    const host::ui::Rect frame = navigation->view()->frame();
+    EXPECT_EQ(frame.x, 0);
+    EXPECT_EQ(frame.y, 0);
+    EXPECT_EQ(frame.width, 568);
+    EXPECT_EQ(frame.height, 568);
+    EXPECT_EQ(navigation->view()->superview(), store->view().get());
+    EXPECT_EQ(store->childViewControllers()[0]->view()->superview(), nullptr) << "the blank screen stays";
+    ASSERT_EQ(navigation->view()->transitions().size(), 1u);
+    EXPECT_EQ(navigation->view()->transitions()[0].kind, "fade");
+    EXPECT_DOUBLE_EQ(navigation->view()->transitions()[0].duration, 0.5);
+    // The store pushed nothing of its own.
+    EXPECT_EQ(stack->viewControllers().size(), 1u);
+    EXPECT_TRUE(store->calls.empty());
 }
 
 } // namespace
