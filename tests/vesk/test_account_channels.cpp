@@ -188,12 +188,21 @@ TEST_F(AccountChannelTest, ChangeAccountCancelsAPendingAutoLoginAndShowsTheScree
 {
     saveSession();
     dataSource->user = std::string("42");
+    // The own channel's adapter observes too, from a start before the host changed its channel.
+    dataSource->channel = std::string("4001");
+    F::startLogin(true);
+    TZMGZarChannelSingleton::sharedInstance()->resetLoginForTesting();
+    dataSource->channel = std::string("2001");
     F::startLogin(true);
     F::startLogin(true);
     step(1);
     host::NotificationCenter::defaultCenter().postNotification("CLOSEHUG");
     ASSERT_NE(presentedLogin(), nullptr);
-    EXPECT_TRUE(eventLogHas("PB07_MQH"));
+    // Two starts, one observation: the notice is handled once.
+    const auto lines = eventLogLines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string &line) { return line.find("PB07_MQH") != std::string::npos; }),
+              1);
     step(5);
     EXPECT_TRUE(account->records.empty());
     root->dismissViewController(false);
@@ -272,6 +281,22 @@ TEST_F(AppStorePurchaseTest, ReceiptReachesVerifyAndSuccessReachesTheGame)
     ASSERT_EQ(InAppStore::shared().transactions().size(), 1u);
     EXPECT_TRUE(InAppStore::shared().unfinishedTransactions().empty());
     EXPECT_EQ(log.find(receipt().substr(0, 16)), std::string::npos) << "the receipt reached the log";
+}
+
+TEST_F(AppStorePurchaseTest, StoreClosedBeforeTheAnswerStillTellsTheGame)
+{
+    gateway.enqueue("POST", kVerifyPath,
+                    testsupport::GatewayReply::json(200, R"({"status":1})").after(std::chrono::milliseconds(300)));
+    pay(goods("6"));
+    ASSERT_TRUE(drainUntil([&] { return verifyRequests() == 1; }));
+    std::weak_ptr<AlertHud> gone = hud;
+    auto keep = hud;
+    hud.reset();
+    keep.reset();
+    ASSERT_TRUE(gone.expired());
+    ASSERT_TRUE(drainUntil([&] { return !delegate->calls.empty(); }));
+    EXPECT_EQ(delegate->kinds(), std::vector<std::string>{"success"});
+    EXPECT_TRUE(shownMessages().empty()) << "a toast without its store";
 }
 
 TEST_F(AppStorePurchaseTest, ReceiptIsJournalledBeforeTheVerificationGoesOut)

@@ -2,6 +2,7 @@
 
 #include "Business/AllChannel/ChannelScreens.h"
 #include "Business/AllChannel/SdkEventText.h"
+#include "Business/AllChannel/TZMGGlobleChannelFunction.h"
 #include "Core/TZMGGameInfo.h"
 
 #include "Tzlib/Tzlib.h"
@@ -27,8 +28,12 @@ void TZMGAccountChannelSingleton::startLogin(bool autoLogin)
         return;
     // One observation for the adapter's life, however many logins start.
     if (m_changeAccountObserver == 0) {
-        m_changeAccountObserver = host::NotificationCenter::defaultCenter().addObserver(
-            kChangeAccountNotification, [this] { changeAcount(); });
+        // Both account channels may have observed in a process whose host changed its channel: only the
+        // current channel's adapter answers.
+        m_changeAccountObserver = host::NotificationCenter::defaultCenter().addObserver(kChangeAccountNotification, [this] {
+            if (TZMGGlobleChannelFunction::adapterForChannel(TZMGGameInfo::sharedInstance()->channelID()) == this)
+                changeAcount();
+        });
     }
     // A second start replaces the pending one, so the host gets one record.
     if (delayTime)
