@@ -18,18 +18,8 @@ void TZMGZarChannelSingleton::requestPaymentByGoodsInfoModel(const std::shared_p
 {
     if (!goods)
         return;
-    const std::weak_ptr<TZMGHUDProtocol> hud = hudDelegate();
-    if (auto delegate = hud.lock())
-        delegate->showLoadingAnimation();
-    createServerOrder(goods, [this, hud, goods](const OrderOutcome &outcome) {
-        if (auto delegate = hud.lock())
-            delegate->hideAllLoadingAnimation();
-        // An answer without an order id is a failed order: there would be nothing to pay.
-        if (!outcome.orderId) {
-            failedOrder(hud, outcome.answer.get());
-            return;
-        }
-        zarPaymentWithGoodsInfo(goods);
+    payThroughServerOrder(goods, [this](const std::shared_ptr<TZMGGoodsInfoModel> &ordered) {
+        zarPaymentWithGoodsInfo(ordered);
     });
 }
 
