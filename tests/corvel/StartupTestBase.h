@@ -38,6 +38,15 @@ public:
     void onGameViewInited(host::ui::ViewController *) override { recordStartupCall("platform onGameViewInited"); }
 };
 
+// Records what reaches the payment delegate: "buy null" or "buy <order> <source> <product> <price in fen>".
+// Registered as "RecordingPayDelegate"; the recording platform delegate keeps the first one made.
+class RecordingPayDelegate : public CorvelPayDelegate
+{
+public:
+    void buy(const PayInfo *pay) override;
+    bool openURL(const std::string &, const std::string &, const std::string &) override { return true; }
+};
+
 class RecordingStartupStatistics : public StatisticsDelegate
 {
 public:

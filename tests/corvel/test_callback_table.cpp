@@ -29,13 +29,6 @@ using P = Platform_CallBack;
 
 namespace {
 
-class RecordingBuyDelegate : public CorvelPayDelegate
-{
-public:
-    void buy(const PayInfo *pay) override { recordStartupCall(pay ? "buy " + pay->orderNO : "buy null"); }
-    bool openURL(const std::string &, const std::string &, const std::string &) override { return true; }
-};
-
 Json::Value parse(const std::string &text)
 {
     Json::Value value;
@@ -74,8 +67,7 @@ protected:
     void SetUp() override
     {
         StartupTestBase::SetUp();
-        CorvelPayDelegate::registerClass("RecordingBuyDelegate", [] { return new RecordingBuyDelegate(); });
-        configureStartup("<key>Platform_Pay_Type</key><string>RecordingBuyDelegate</string>\n"
+        configureStartup("<key>Platform_Pay_Type</key><string>RecordingPayDelegate</string>\n"
                          "<key>TZAppKey</key><string>tz-key</string>\n"
                          "<key>TZSecret</key><string>tz-secret</string>\n"
                          "<key>CFBundleVersion</key><string>1.2.7</string>\n");

@@ -33,22 +33,6 @@ PayManager *payments()
     return PayManager::sharedPayManager();
 }
 
-// Records what the platform delegate hands over: "buy null" or "buy <order> <src> <product> <price>".
-class RecordingPayDelegate : public CorvelPayDelegate
-{
-public:
-    void buy(const PayInfo *pay) override
-    {
-        if (pay == nullptr) {
-            recordStartupCall("buy null");
-            return;
-        }
-        recordStartupCall("buy " + pay->orderNO + " " + pay->srcNO + " " + pay->productId + " " +
-                          std::to_string(pay->priceFen));
-    }
-    bool openURL(const std::string &, const std::string &, const std::string &) override { return true; }
-};
-
 const char *const kPrices =
     "[{\"productId\":\"gold30\",\"productName\":\"30金\",\"amount\":30.0,\"discount\":0.2,\"currency\":\"CNY\","
     "\"minQuantity\":1,\"maxQuantity\":5,\"priceType\":1,"
@@ -80,7 +64,6 @@ protected:
     void SetUp() override
     {
         StartupTestBase::SetUp();
-        CorvelPayDelegate::registerClass("RecordingPayDelegate", [] { return new RecordingPayDelegate(); });
         configurePayments();
         screen = installStartScreen();
         payments()->reset();
