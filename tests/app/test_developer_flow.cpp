@@ -3,7 +3,7 @@
 // engine drawing, an area chosen through the game's bridge, and a payment reported by the payment
 // delegate that ends in the game's payment event and an accepted charge.
 #include "CCDirector.h"
-#include "CorvelDeveloperLayer.h"
+#include "LayerLaunchTest.h"
 #include "GameManager.h"
 #include "GameSession.h"
 #include "LaunchTestSupport.h"
@@ -62,34 +62,18 @@ std::string readFile(const std::string &path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-class DeveloperFlowTest : public testsupport::HeadlessGLTest
+class DeveloperFlowTest : public LayerLaunchTest
 {
 protected:
     std::pair<int, int> surfaceSize() const override { return {64, 96}; }
 
     void SetUp() override
     {
-        HeadlessGLTest::SetUp();
-        host::Clock::setCurrent(&clock);
-        host::MainQueue::shared().bindToCurrentThread();
-        host::NetworkState::setOverride(host::NetworkStatus{true, true});
+        LayerLaunchTest::SetUp();
         CorvelPayDelegate::registerClass("ReceiptPayDelegate", [] { return new ReceiptPayDelegate(); });
         g_bought.clear();
         while (CorvelPlatform::GetCurrentEvent() != nullptr) {
         }
-    }
-
-    void TearDown() override
-    {
-        session.reset();
-        layer.reset();
-        host::GlobalQueue::shared().waitUntilIdle();
-        host::MainQueue::shared().clear();
-        host::Timer::invalidateAll();
-        host::NetworkState::clearOverride();
-        host::Clock::setCurrent(nullptr);
-        launchtest::resetLaunch();
-        HeadlessGLTest::TearDown();
     }
 
     // One run-loop pass a sixtieth of a second on, until `done` (false after 20 s of real time).
@@ -114,10 +98,7 @@ protected:
         return types;
     }
 
-    host::ManualClock clock;
     testsupport::DeveloperServer server;
-    std::unique_ptr<CorvelDeveloperLayer> layer;
-    std::unique_ptr<GameSession> session;
 };
 
 } // namespace
@@ -161,9 +142,7 @@ TEST_F(DeveloperFlowTest, StartLoginPatchGameAreaAndPayment)
     server.setReply("/order/get_charge_forpay", "{\"returnStatus\":0,\"orderNO\":\"A1\"}");
 
     testing::internal::CaptureStdout();
-    layer = std::make_unique<CorvelDeveloperLayer>();
-    session = std::make_unique<GameSession>(surface(), *layer);
-    session->launch();
+    launchLayer();
     host::ui::Window &window = host::ui::Window::main();
     // The start screen first, and the run goes on while the layer starts.
     ASSERT_NE(layer->startScreen(), nullptr);
@@ -189,8 +168,10 @@ TEST_F(DeveloperFlowTest, StartLoginPatchGameAreaAndPayment)
     events();
 
     // The game chooses area 3 through its bridge: the role logs in and the price list reaches the game.
+    GameManager::GetSingleton().clearProducts();
     CorvelPlatform::onAreaSelected(3);
     EXPECT_EQ(GameManager::GetSingleton().getProductNum(), 1);
+    GameManager::GetSingleton().clearProducts();
     ASSERT_EQ(server.requestsTo("/game/get_role").size(), 1u);
     EXPECT_EQ(testsupport::DeveloperServer::formField(server.requestsTo("/game/get_role")[0], "area"), "3");
 

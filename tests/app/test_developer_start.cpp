@@ -4,7 +4,7 @@
 // 6.0, added to the window below it), tells the platform delegate and runs the engine.
 #include "CCDirector.h"
 #include "GameSession.h"
-#include "CorvelDeveloperLayer.h"
+#include "LayerLaunchTest.h"
 #include "LaunchTestSupport.h"
 #include "UI/Login_Frame.h"
 #include "device/DeviceProfile.h"
@@ -51,35 +51,16 @@ public:
     host::ui::ViewController *rootAtGameStart = nullptr;
 };
 
-class DeveloperStartTest : public testsupport::HeadlessGLTest
+class DeveloperStartTest : public LayerLaunchTest
 {
 protected:
     std::pair<int, int> surfaceSize() const override { return {32, 48}; }
 
     void SetUp() override
     {
-        HeadlessGLTest::SetUp();
-        host::Clock::setCurrent(&clock);
-        host::MainQueue::shared().bindToCurrentThread();
-        host::NetworkState::setOverride(host::NetworkStatus{true, true});
+        LayerLaunchTest::SetUp();
         CorvelDelegate::registerClass("StartDelegate", [] { return StartDelegate::instance(); });
         g_delegateCalls.clear();
-    }
-
-    void TearDown() override
-    {
-        session.reset();
-        layer.reset();
-        host::GlobalQueue::shared().waitUntilIdle();
-        host::MainQueue::shared().clear();
-        host::Timer::invalidateAll();
-        Platform_Manager::sharePlatformManager()->reset();
-        Corvel_Singleton<BusinessManager>::GetInstancePtr()->reset();
-        _CorvelDelegate = nullptr;
-        host::NetworkState::clearOverride();
-        host::Clock::setCurrent(nullptr);
-        launchtest::resetLaunch();
-        HeadlessGLTest::TearDown();
     }
 
     void launch(const std::string &systemVersion)
@@ -91,9 +72,7 @@ protected:
                                           "<key>Platform_Type</key><string>StartDelegate</string>"
                                           "</dict></plist>\n"));
         launchtest::prepareLaunch(bundle, surface().width(), surface().height(), systemVersion);
-        layer = std::make_unique<CorvelDeveloperLayer>();
-        session = std::make_unique<GameSession>(surface(), *layer);
-        session->launch();
+        launchLayer();
     }
 
     void refresh(int count)
@@ -104,9 +83,6 @@ protected:
         }
     }
 
-    host::ManualClock clock;
-    std::unique_ptr<CorvelDeveloperLayer> layer;
-    std::unique_ptr<GameSession> session;
 };
 
 } // namespace

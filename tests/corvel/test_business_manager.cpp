@@ -59,16 +59,6 @@ const char *const kLoginReply = "{\"returnStatus\":0,\"userId\":\"u42\",\"access
                                 "\"sdkUsername\":\"玩家\",\"authValue\":\"player@x\",\"authValueType\":24,"
                                 "\"gameAreaPropses\":\"[{\\\"id\\\":1}]\"}";
 
-Json::Value parse(const std::string &text)
-{
-    Json::Value value;
-    Json::CharReaderBuilder builder;
-    std::string errors;
-    std::istringstream in(text);
-    EXPECT_TRUE(Json::parseFromStream(builder, in, &value, &errors)) << text;
-    return value;
-}
-
 class BusinessTest : public StartupTestBase
 {
 protected:
@@ -230,7 +220,7 @@ TEST_F(BusinessTest, AFailedAutoLoginRemovesTheIndicatorAndRunsFail)
 TEST_F(BusinessTest, TheLoginReplyFillsAndKeepsTheSession)
 {
     business()->setState(BusinessManager::kStateInit);
-    business()->DealLoginInfo(parse(kLoginReply));
+    business()->DealLoginInfo(parseJsonText(kLoginReply));
     CVUserSession *session = CVUserSession::sharedInstance();
     EXPECT_EQ(session->userId(), "u42");
     EXPECT_EQ(session->accessToken(), "tok-9");
@@ -250,7 +240,7 @@ TEST_F(BusinessTest, TheLoginReplyFillsAndKeepsTheSession)
     tern2d::CCTouchDispatcher *touches = tern2d::CCDirector::sharedDirector()->getTouchDispatcher();
     touches->setDispatchEvents(false);
     const size_t checks = logLines().size();
-    business()->DealLoginInfo(parse("{\"userId\":\"u43\"}"));
+    business()->DealLoginInfo(parseJsonText("{\"userId\":\"u43\"}"));
     EXPECT_TRUE(touches->isDispatchEvents());
     EXPECT_EQ(session->userId(), "u43");
     EXPECT_EQ(business()->gameAreas(), "");
@@ -264,7 +254,7 @@ TEST_F(BusinessTest, SelectingAnAreaFetchesTheRoleAndReportsIt)
     server.setReply(CVWebApi::HTTP_GET_ROLE,
                     "{\"returnStatus\":0,\"roleId\":\"r9\",\"roleName\":\"\",\"loginSign\":\"sig-1\"}");
     const std::string answer = business()->onAreaSelected(5);
-    const Json::Value json = parse(answer);
+    const Json::Value json = parseJsonText(answer);
     EXPECT_EQ(json["roleId"].asString(), "r9");
     EXPECT_EQ(json["roleName"].asString(), "");
     EXPECT_EQ(json["loginSign"].asString(), "sig-1");

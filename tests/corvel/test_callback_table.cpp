@@ -29,21 +29,6 @@ using P = Platform_CallBack;
 
 namespace {
 
-Json::Value parse(const std::string &text)
-{
-    Json::Value value;
-    Json::CharReaderBuilder builder;
-    std::string errors;
-    std::istringstream in(text);
-    EXPECT_TRUE(Json::parseFromStream(builder, in, &value, &errors)) << text;
-    return value;
-}
-
-Json::Value json(const std::string &text)
-{
-    return parse(text);
-}
-
 std::shared_ptr<host::ui::ActionSheet> shownSheet()
 {
     for (const auto &view : host::ui::Window::main().subviews()) {
@@ -95,7 +80,7 @@ TEST_F(CallBackTableTest, EveryEntryReachesTheLayer)
     CVCommonData::sharedInstance()->setUniqueKey(std::string("uk-1"));
     // Logged in: the reply fills the session and the areas.
     Corvel_Singleton<BusinessManager>::GetInstancePtr()->DealLoginInfo(
-        json("{\"userId\":\"u1\",\"accessToken\":\"tok\",\"sdkUserId\":\"s1\",\"authValue\":\"player@x\","
+        parseJsonText("{\"userId\":\"u1\",\"accessToken\":\"tok\",\"sdkUserId\":\"s1\",\"authValue\":\"player@x\","
              "\"authValueType\":24,\"gameAreaPropses\":\"[{\\\"id\\\":3}]\"}"));
     server.setReply(CVWebApi::HTTP_GET_ROLE, "{\"returnStatus\":0,\"roleId\":\"r9\",\"roleName\":\"勇者\",\"loginSign\":\"sg\"}");
     server.setReply(CVWebApi::HTTP_GAMEPRICES_URL, "{\"returnStatus\":0,\"gamePrices\":\"[{\\\"productId\\\":\\\"g\\\"}]\"}");
@@ -169,19 +154,19 @@ TEST_F(CallBackTableTest, EveryEntryReachesTheLayer)
 
     P::SetRoleLevel(7);
     P::RoleLevelUp(8);
-    const Json::Value item = json("{\"itemId\":\"i1\",\"itemName\":\"药\",\"itemCount\":2}");
+    const Json::Value item = parseJsonText("{\"itemId\":\"i1\",\"itemName\":\"药\",\"itemCount\":2}");
     P::UseItem(&item);
     // Members of the wrong type, a list and no value at all read as empty and 0.
-    const Json::Value wrong = json("{\"itemId\":5,\"itemName\":[1],\"itemCount\":\"2\"}");
+    const Json::Value wrong = parseJsonText("{\"itemId\":5,\"itemName\":[1],\"itemCount\":\"2\"}");
     P::UseItem(&wrong);
-    const Json::Value list = json("[1,2]");
+    const Json::Value list = parseJsonText("[1,2]");
     P::UseItem(&list);
     P::UseItem(nullptr);
     P::BuyItem(&item);
-    const Json::Value event = json("{\"action\":7}");
+    const Json::Value event = parseJsonText("{\"action\":7}");
     P::logEvent(&event);
     P::logEvent(nullptr);
-    const Json::Value enter = json("{\"action\":\"x\",\"level\":{},\"areaName\":3}");
+    const Json::Value enter = parseJsonText("{\"action\":\"x\",\"level\":{},\"areaName\":3}");
     P::onEnterGame(&enter);
     P::onEnterGame(nullptr);
     EXPECT_EQ(takeCalls(), (std::vector<std::string>{"statistics level 7", "statistics upgrade 8",
@@ -197,7 +182,7 @@ TEST_F(CallBackTableTest, EveryEntryReachesTheLayer)
     P::closeWebView();
 
     P::ResetPrice();
-    const Json::Value share = json("{\"type\":\"2\",\"url\":\"\",\"icon\":\"" + icon + "\",\"title\":\"t\",\"content\":\"c\"}");
+    const Json::Value share = parseJsonText("{\"type\":\"2\",\"url\":\"\",\"icon\":\"" + icon + "\",\"title\":\"t\",\"content\":\"c\"}");
     P::weixinShare(&share);
     EXPECT_EQ(Platform_Manager::sharePlatformManager()->shareType(), 2);
     std::shared_ptr<host::ui::ActionSheet> sheet = shownSheet();

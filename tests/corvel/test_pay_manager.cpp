@@ -42,20 +42,10 @@ const char *const kPrices =
     "{\"productId\":\"twice\",\"productName\":\"first\",\"amount\":1.0},"
     "{\"productId\":\"twice\",\"productName\":\"second\",\"amount\":2.0}]";
 
-Json::Value parse(const std::string &text)
-{
-    Json::Value value;
-    Json::CharReaderBuilder builder;
-    std::string errors;
-    std::istringstream in(text);
-    EXPECT_TRUE(Json::parseFromStream(builder, in, &value, &errors)) << text;
-    return value;
-}
-
 Json::Value storedOrders()
 {
     const CVText text = CVCommonUtils::getUserDefaultsForKey(PayManager::kMissingOrderKey);
-    return text ? parse(*text) : Json::Value(Json::arrayValue);
+    return text ? parseJsonText(*text) : Json::Value(Json::arrayValue);
 }
 
 class PayManagerTest : public StartupTestBase
