@@ -13,6 +13,8 @@
 #include "Business/Payment/Subviews/TZMGGoodsListCell.h"
 #include "Core/TZMGBaseViewController.h"
 
+#include "dispatch/NotificationCenter.h"
+
 #include "ui/Button.h"
 #include "ui/ImageView.h"
 #include "ui/ScrollView.h"
@@ -92,6 +94,21 @@ public:
     void addBlackViewToUp() override;
     void cleanBlackView() override;
 
+    // The store's own payment paths, which no entry of the SDK starts.
+    // Type 1 buys through the in-app store; any other type creates a server order under a new client
+    // order number (kept in the goods' `order_id`), then type 2 opens the payment selection and type 3
+    // payment91WithGoodsInfo. A refused or failed order shows its message for 2 seconds and goes no
+    // further.
+    void requestPaymentByType(int32_t type, const std::shared_ptr<TZMGGoodsInfoModel> &goods);
+    // Buys the goods through the in-app store and verifies the receipt with the gateway. The receipt is
+    // kept in the pending-payment journal until the gateway verifies or refuses it, and the store's
+    // transaction is finished only then; "重试" and the next SDK start send a kept receipt again.
+    void paymentAppStoreWithGoodsInfo(const std::shared_ptr<TZMGGoodsInfoModel> &goods);
+    void payment91WithGoodsInfo(const std::shared_ptr<TZMGGoodsInfoModel> &goods);
+    // Verifies the order of the goods record posted as the notification's object (a TZMGGoodsInfoModel
+    // passed as its TZMGBaseModel pointer; anything else must not be posted). Without an object: nothing.
+    void verifyOrderNotification(const host::Notification &notification);
+
     // State, for tests and the screen's owner.
     const std::shared_ptr<host::ui::Button> &backBtn() const { return m_backBtn; }
     const std::shared_ptr<host::ui::Button> &backBtnH() const { return m_backBtnH; }
@@ -115,6 +132,8 @@ protected:
 
 private:
     void goodsAnswered(const TZMGModelResult &result);
+    // The payment selection for a goods item whose server order exists, pushed on the store's stack.
+    void pushPaymentSelection(const std::shared_ptr<TZMGGoodsInfoModel> &goods);
     void stopObserving();
     // The goods at a tapped index: the network check, the event unless it is the last item, the
     // dispatcher and the "nomalpay" mark.
