@@ -140,6 +140,26 @@ bool WebView::loadRequest(const std::string &url)
     return true;
 }
 
+void WebView::loadHTMLString(const std::string &html, const std::string &baseUrl)
+{
+    stopLoading();
+    const uint64_t generation = m_generation;
+    m_loading = true;
+    if (m_didStart) {
+        const Handler handler = m_didStart;
+        handler(*this);
+    }
+    if (generation != m_generation) {
+        return;
+    }
+    Result result;
+    result.response.status = 200;
+    result.response.url = baseUrl.empty() ? std::string("about:blank") : baseUrl;
+    result.contentType = "text/html; charset=utf-8";
+    result.body = html;
+    finish(generation, result, -1);
+}
+
 bool WebView::followLink(const std::string &href)
 {
     const std::string url = resolveUrl(m_currentUrl, href);

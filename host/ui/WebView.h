@@ -46,6 +46,10 @@ public:
     // Asks the hook, then loads `url` in the background (its callbacks run on the main thread). A load
     // in progress is stopped first. False when the hook refused.
     bool loadRequest(const std::string &url);
+    // Shows `html` as a page read from `baseUrl` ("about:blank" when empty) without fetching anything: a
+    // running load stops, the start and finish callbacks run, and the page becomes a new history entry.
+    // The hook is not asked, as for a page its owner supplies.
+    void loadHTMLString(const std::string &html, const std::string &baseUrl = std::string());
     // Follows a link of the page (as a tap on it would): `href` is resolved against the page's address.
     bool followLink(const std::string &href);
     bool canGoBack() const { return m_index > 0; }
