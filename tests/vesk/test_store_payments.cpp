@@ -2,11 +2,24 @@
 // and the verification asked for by notification. The gateway stand-in keeps the order book.
 #include "StoreScreenTest.h"
 
-#include <regex>
+#include <cctype>
 
 namespace {
 
 using testsupport::GatewayReply;
+
+// Upper-case 8-4-4-4-12 hexadecimal.
+bool isUuid(const std::string &text)
+{
+    if (text.size() != 36)
+        return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+        if (dash ? text[i] != '-' : !(std::isdigit(static_cast<unsigned char>(text[i])) || (text[i] >= 'A' && text[i] <= 'F')))
+            return false;
+    }
+    return true;
+}
 
 class StorePaymentsTest : public StoreScreenTest
 {
@@ -48,7 +61,6 @@ protected:
 
 TEST_F(StorePaymentsTest, EveryTypeButOneCreatesOneOrderUnderTheRecordsOwnNumber)
 {
-    const std::regex uuid("[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}");
     std::set<std::string> numbers;
     for (int32_t type : {3, 9, 0, -1}) {
         SCOPED_TRACE(type);
@@ -60,7 +72,7 @@ TEST_F(StorePaymentsTest, EveryTypeButOneCreatesOneOrderUnderTheRecordsOwnNumber
         EXPECT_EQ(createRequests() - before, 1u);
         const Json::Value body = lastOrderBody();
         const std::string orderId = body.get("order_id", "").asString();
-        EXPECT_TRUE(std::regex_match(orderId, uuid)) << orderId;
+        EXPECT_TRUE(isUuid(orderId)) << orderId;
         EXPECT_EQ(item->order_id(), Json::Value(orderId));
         EXPECT_TRUE(numbers.insert(orderId).second) << "a new number each time";
         EXPECT_EQ(body["user_id"], Json::Value(kUser));

@@ -5,6 +5,7 @@
 #include "Business/Payment/Models/TZMGCreateOrderParamsModel.h"
 #include "Business/Payment/Services/TZMGOrderCreateService.h"
 #include "Business/Payment/Services/TZMGOrderVerifyManager.h"
+#include "Business/Payment/ViewControllers/TZMGPaymentSelectionViewController.h"
 #include "Common/StringUtils.h"
 #include "Common/TZMGScalarText.h"
 #include "Common/ToastUtils.h"
@@ -96,9 +97,14 @@ void TZMGGoodsListViewController::verifyOrderNotification(const host::Notificati
         vesk::scalarText(goods->goods_name()));
 }
 
-void TZMGGoodsListViewController::pushPaymentSelection(const std::shared_ptr<TZMGGoodsInfoModel> &)
+void TZMGGoodsListViewController::pushPaymentSelection(const std::shared_ptr<TZMGGoodsInfoModel> &goods)
 {
-    std::fprintf(stderr, "%s(%d): warning: the payment selection is not in this build yet\n", __func__, __LINE__);
+    host::ui::NavigationController *navigation = navigationController();
+    if (!navigation)
+        return;
+    auto selection = TZMGPaymentSelectionViewController::create();
+    selection->toBePaidGoodsInfo = goods;
+    navigation->pushViewController(selection, true);
 }
 
 void TZMGGoodsListViewController::paymentAppStoreWithGoodsInfo(const std::shared_ptr<TZMGGoodsInfoModel> &)
