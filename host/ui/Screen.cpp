@@ -13,6 +13,7 @@ namespace ui {
 namespace {
 
 std::atomic<int> s_orientation{1};
+std::atomic<bool> s_networkActivity{false};
 
 } // namespace
 
@@ -41,6 +42,16 @@ void Screen::setStatusBarOrientation(int orientation)
     if (s_orientation.exchange(orientation) != orientation) {
         NotificationCenter::defaultCenter().postNotification(UIApplicationDidChangeStatusBarOrientationNotification);
     }
+}
+
+bool Screen::networkActivityIndicatorVisible()
+{
+    return s_networkActivity.load();
+}
+
+void Screen::setNetworkActivityIndicatorVisible(bool visible)
+{
+    s_networkActivity.store(visible);
 }
 
 } // namespace ui

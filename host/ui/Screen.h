@@ -18,6 +18,10 @@ public:
     // UIApplicationDidChangeStatusBarOrientationNotification (main thread).
     static int statusBarOrientation();
     static void setStatusBarOrientation(int orientation);
+
+    // The status bar's spinner that says the app is using the network; shown only while an app asks.
+    static bool networkActivityIndicatorVisible();
+    static void setNetworkActivityIndicatorVisible(bool visible);
 };
 
 } // namespace ui
