@@ -10,6 +10,7 @@
 #include "Business/AllChannel/TZMGHUDProtocol.h"
 #include "Business/Payment/Models/TZMGGoodsInfoModel.h"
 #include "Business/Payment/Services/TZMGGoodsInfoService.h"
+#include "Business/Payment/Services/TZMGPurchaseVerifyService.h"
 #include "Business/Payment/Subviews/TZMGGoodsListCell.h"
 #include "Core/TZMGBaseViewController.h"
 
@@ -37,6 +38,7 @@ public:
     static constexpr const char *kRefreshNotification = "REFRESHORDERLIST";
     static constexpr const char *kCloseNotification = "payCloseGoodsPage";
     static constexpr const char *kNoNetworkMessage = "网络出问题了，请稍后试试吧";
+    static constexpr const char *kPaidMessage = "支付成功";
     static constexpr int kDimmingTag = 1001;
     static constexpr int kErrorViewTag = 10010;
     static constexpr int kEmptyViewTag = 10011;
@@ -137,6 +139,10 @@ private:
     void goodsAnswered(const TZMGModelResult &result);
     // The payment selection for a goods item whose server order exists, pushed on the store's stack.
     void pushPaymentSelection(const std::shared_ptr<TZMGGoodsInfoModel> &goods);
+    // The verification's answer for an in-app purchase; `store` is null once the store has closed.
+    static void receiptAnswered(TZMGGoodsListViewController *store, const std::shared_ptr<TZMGGoodsInfoModel> &goods,
+                                const std::string &product, const TZMGVerifyParamsModel &params,
+                                TZMGVerifyVerdict verdict, const TZMGVerifyResultModel &result);
     void stopObserving();
     // The goods at a tapped index: the network check, the event unless it is the last item, the
     // dispatcher and the "nomalpay" mark.
