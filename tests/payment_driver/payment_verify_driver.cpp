@@ -1,11 +1,14 @@
 // Verifies paid orders as the SDK does inside a game: the pending-payment journal of --home is sent
-// again first (as at SDK start), then, with --verify, one order is verified. The payment delegate's
+// again first (as at SDK start), then, with --verify, one order is verified, or, with --buy, the store
+// screen buys one product through the simulated in-app store (whose purchase gives RECEIPT) and
+// verifies its receipt. The payment delegate's
 // calls are printed on standard output, one line each ("success <goods> <key>" or "failure ..."; the
 // receipt itself never), and the program ends once --expect calls were heard or --seconds have passed.
 //   payment_verify_driver --home DIR --gateway URL --key KEY --secret SECRET --user ID
-//       [--verify GOODS_REGISTER_ID ORDER_ID PRICE NAME] [--expect N] [--seconds S]
+//       [--verify GOODS_REGISTER_ID ORDER_ID PRICE NAME] [--buy PRODUCT RECEIPT] [--expect N] [--seconds S]
 #include "Business/Payment/Services/TZMGOrderVerifyManager.h"
 #include "Business/Payment/Services/TZMGPendingPaymentJournal.h"
+#include "Business/Payment/ViewControllers/TZMGGoodsListViewController.h"
 #include "Core/TZMGDebugGloble.h"
 #include "Core/TZMGGameInfo.h"
 
@@ -13,6 +16,7 @@
 #include "dispatch/Clock.h"
 #include "dispatch/RunLoop.h"
 #include "fs/AppPaths.h"
+#include "sdk/InAppStore.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -52,7 +56,8 @@ private:
 int usage()
 {
     std::fprintf(stderr, "usage: payment_verify_driver --home DIR --gateway URL --key KEY --secret SECRET --user ID "
-                         "[--verify GOODS_REGISTER_ID ORDER_ID PRICE NAME] [--expect N] [--seconds S]\n");
+                         "[--verify GOODS_REGISTER_ID ORDER_ID PRICE NAME] [--buy PRODUCT RECEIPT] [--expect N] "
+                         "[--seconds S]\n");
     return 2;
 }
 
@@ -61,8 +66,8 @@ int usage()
 int main(int argc, char **argv)
 {
     auto source = std::make_shared<DataSource>();
-    std::string home, gateway, goods, order, price, name;
-    bool verify = false;
+    std::string home, gateway, goods, order, price, name, product, receipt;
+    bool verify = false, buy = false;
     int expect = 1;
     double seconds = 20;
     for (int i = 1; i < argc; ++i) {
@@ -87,6 +92,8 @@ int main(int argc, char **argv)
             ok = next(source->user);
         else if (arg == "--verify")
             ok = verify = next(goods) && next(order) && next(price) && next(name);
+        else if (arg == "--buy")
+            ok = buy = next(product) && next(receipt);
         else if (arg == "--expect" && (ok = next(number)))
             expect = std::atoi(number.c_str());
         else if (arg == "--seconds" && (ok = next(number)))
@@ -111,6 +118,15 @@ int main(int argc, char **argv)
     if (verify) {
         std::make_shared<TZMGOrderVerifyManager>()->verifyOrderWithGoodsRegisterID(
             goods, order, TZMGAmount::fromText(price), vesk::Text(name));
+    }
+    std::shared_ptr<TZMGGoodsListViewController> store;
+    if (buy) {
+        host::InAppStore::shared().addProduct({product, product, ""});
+        host::InAppStore::shared().setPaymentOutcome({receipt, ""});
+        auto item = std::make_shared<TZMGGoodsInfoModel>();
+        item->setValue("goods_register_id", product);
+        store = TZMGGoodsListViewController::create();
+        store->paymentAppStoreWithGoodsInfo(item);
     }
     std::printf("started\n");
     std::fflush(stdout);

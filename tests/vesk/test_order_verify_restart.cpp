@@ -1,10 +1,14 @@
-// A verification cut short by a killed process: the driver program verifies a paid order while the
-// stand-in holds the reply, is killed, and on its next start sends the journalled receipt again. The
-// order is credited once, listed once as credited, and the game hears success once.
+// A verification cut short by a killed process: the driver program verifies a paid order (or buys in
+// the in-app store from the store screen) while the stand-in holds the reply, is killed, and on its next
+// start sends the journalled receipt again. The payment is credited once, and the game hears success
+// once.
 #include "PaymentVerifyTest.h"
 
 #include "Business/Payment/Models/TZMGOrderInfoModel.h"
 #include "Business/Payment/Services/TZMGOrderInfoService.h"
+#include "Common/Base64Text.h"
+
+#include "sdk/InAppStore.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -117,6 +121,44 @@ TEST_F(OrderVerifyRestartTest, AKilledVerificationIsSentAgainAtTheNextStartAndCr
     for (const char *name : {"first", "second"})
         for (const char *suffix : {".out", ".err"})
             EXPECT_EQ(readFile(outputPath(name, suffix)).find(kept->receipt()), std::string::npos)
+                << "a receipt reached " << name << suffix;
+}
+
+TEST_F(OrderVerifyRestartTest, AKilledInAppVerificationIsSentAgainAndTheTransactionFinishesOnlyThen)
+{
+    // The first verification's reply is held until the stand-in stops; the next is verified.
+    gateway.enqueue("POST", kVerifyPath, GatewayReply::json(200, "{}").after(std::chrono::seconds(120)));
+    gateway.enqueue("POST", kVerifyPath, GatewayReply::json(200, R"({"status":1})"));
+    const std::string receiptBytes = "in-app receipt 7f3a";
+    const std::string receipt = vesk::base64Text(receiptBytes);
+
+    const pid_t first = startDriver("first", {"--buy", "com.vesk.d60", receiptBytes});
+    ASSERT_GT(first, 0);
+    ASSERT_TRUE(gateway.waitForRequests(1, std::chrono::seconds(30)));
+    kill(first, SIGKILL);
+    exitStatus(first);
+    ASSERT_EQ(journal().entries().size(), 1u) << "journalled before it was sent";
+    auto transactions = host::InAppStore::shared().transactions();
+    ASSERT_EQ(transactions.size(), 1u);
+    EXPECT_FALSE(transactions[0].finished) << "not finished while its receipt is pending";
+
+    const pid_t second = startDriver("second", {"--expect", "1"});
+    ASSERT_GT(second, 0);
+    EXPECT_EQ(exitStatus(second), 0) << readFile(outputPath("second", ".err"));
+
+    const auto sent = verifyRequestLog();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].body, sent[1].body) << "the same receipt, the same request";
+    EXPECT_NE(sent[1].body.find(receipt), std::string::npos);
+    const std::string heard = readFile(outputPath("first", ".out")) + readFile(outputPath("second", ".out"));
+    EXPECT_EQ(countOf(heard, "success com.vesk.d60 "), 1u) << heard;
+    EXPECT_TRUE(journal().entries().empty());
+    transactions = host::InAppStore::shared().transactions();
+    ASSERT_EQ(transactions.size(), 1u) << "bought once";
+    EXPECT_TRUE(transactions[0].finished);
+    for (const char *name : {"first", "second"})
+        for (const char *suffix : {".out", ".err"})
+            EXPECT_EQ(readFile(outputPath(name, suffix)).find(receipt), std::string::npos)
                 << "a receipt reached " << name << suffix;
 }
 
