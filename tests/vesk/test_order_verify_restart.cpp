@@ -69,6 +69,27 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
+    // Starts the driver again on the same home and waits until the game heard once: the journalled
+    // verification went out a second time, the same request.
+    void restartAndExpectTheSameRequestAgain()
+    {
+        const pid_t second = startDriver("second", {"--expect", "1"});
+        ASSERT_GT(second, 0);
+        EXPECT_EQ(exitStatus(second), 0) << readFile(outputPath("second", ".err"));
+        const auto sent = verifyRequestLog();
+        ASSERT_EQ(sent.size(), 2u);
+        EXPECT_EQ(sent[0].body, sent[1].body) << "the same receipt, the same request";
+    }
+
+    // Secrets never reach either run's output.
+    void expectNoOutputHolds(const std::string &secret)
+    {
+        for (const char *name : {"first", "second"})
+            for (const char *suffix : {".out", ".err"})
+                EXPECT_EQ(readFile(outputPath(name, suffix)).find(secret), std::string::npos)
+                    << "a receipt reached " << name << suffix;
+    }
+
     // The user's credited orders as query.json lists them.
     std::vector<std::string> creditedOrders()
     {
@@ -105,23 +126,14 @@ TEST_F(OrderVerifyRestartTest, AKilledVerificationIsSentAgainAtTheNextStartAndCr
     exitStatus(first);
     EXPECT_EQ(book().order(orderId)->credits, 1);
 
-    const pid_t second = startDriver("second", {"--expect", "1"});
-    ASSERT_GT(second, 0);
-    EXPECT_EQ(exitStatus(second), 0) << readFile(outputPath("second", ".err"));
-
-    const auto sent = verifyRequestLog();
-    ASSERT_EQ(sent.size(), 2u);
-    EXPECT_EQ(sent[0].body, sent[1].body) << "the same receipt, the same request";
+    restartAndExpectTheSameRequestAgain();
     EXPECT_EQ(book().order(orderId)->credits, 1);
     EXPECT_EQ(creditedOrders(), std::vector<std::string>{orderId});
     const std::string heard = readFile(outputPath("first", ".out")) + readFile(outputPath("second", ".out"));
     EXPECT_EQ(countOf(heard, "success com.vesk.gold60 "), 1u) << heard;
     EXPECT_EQ(countOf(heard, "failure"), 0u) << heard;
     EXPECT_TRUE(journal().entries().empty());
-    for (const char *name : {"first", "second"})
-        for (const char *suffix : {".out", ".err"})
-            EXPECT_EQ(readFile(outputPath(name, suffix)).find(kept->receipt()), std::string::npos)
-                << "a receipt reached " << name << suffix;
+    expectNoOutputHolds(kept->receipt());
 }
 
 TEST_F(OrderVerifyRestartTest, AKilledInAppVerificationIsSentAgainAndTheTransactionFinishesOnlyThen)
@@ -142,24 +154,15 @@ TEST_F(OrderVerifyRestartTest, AKilledInAppVerificationIsSentAgainAndTheTransact
     ASSERT_EQ(transactions.size(), 1u);
     EXPECT_FALSE(transactions[0].finished) << "not finished while its receipt is pending";
 
-    const pid_t second = startDriver("second", {"--expect", "1"});
-    ASSERT_GT(second, 0);
-    EXPECT_EQ(exitStatus(second), 0) << readFile(outputPath("second", ".err"));
-
-    const auto sent = verifyRequestLog();
-    ASSERT_EQ(sent.size(), 2u);
-    EXPECT_EQ(sent[0].body, sent[1].body) << "the same receipt, the same request";
-    EXPECT_NE(sent[1].body.find(receipt), std::string::npos);
+    restartAndExpectTheSameRequestAgain();
+    EXPECT_NE(verifyRequestLog().back().body.find(receipt), std::string::npos);
     const std::string heard = readFile(outputPath("first", ".out")) + readFile(outputPath("second", ".out"));
     EXPECT_EQ(countOf(heard, "success com.vesk.d60 "), 1u) << heard;
     EXPECT_TRUE(journal().entries().empty());
     transactions = host::InAppStore::shared().transactions();
     ASSERT_EQ(transactions.size(), 1u) << "bought once";
     EXPECT_TRUE(transactions[0].finished);
-    for (const char *name : {"first", "second"})
-        for (const char *suffix : {".out", ".err"})
-            EXPECT_EQ(readFile(outputPath(name, suffix)).find(receipt), std::string::npos)
-                << "a receipt reached " << name << suffix;
+    expectNoOutputHolds(receipt);
 }
 
 } // namespace

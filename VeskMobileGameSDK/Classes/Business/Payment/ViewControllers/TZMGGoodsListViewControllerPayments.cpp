@@ -44,16 +44,20 @@ void purchaseFailed()
 }
 
 // Journals the receipt of `params` and sends it for verification. Only a definite answer takes it out of
-// the journal, and only then is the in-app store's transaction finished; anything else keeps both, for
-// the retry and the next start, whose resends the App Store receipts' verifier makes.
-void verifyReceipt(const std::shared_ptr<TZMGVerifyParamsModel> &params, const vesk::Text &goodsName,
+// the journal, and only then is the in-app store's transaction finished; anything else keeps both for
+// the retry and the next start. The entry is kept under the App Store channel's kind: a kept receipt is
+// sent again the same way whichever screen bought it. False, with nothing sent, when that receipt's
+// verification is already running.
+bool verifyReceipt(const std::shared_ptr<TZMGVerifyParamsModel> &params, const vesk::Text &goodsName,
                    std::function<void(TZMGVerifyVerdict, const TZMGVerifyResultModel &)> answer)
 {
     const std::string receipt = params->value("receipt").asString();
     const std::string key = TZMGPendingPaymentJournal::keyForReceipt(receipt);
     TZMGPendingPaymentJournal &journal = TZMGPendingPaymentJournal::shared();
-    // A new purchase's receipt: nothing else can hold its claim.
-    journal.claim(key);
+    if (!journal.claim(key)) {
+        std::fprintf(stderr, "vesk: store: receipt %s is being verified; not sent again\n", key.c_str());
+        return false;
+    }
     // Written before it is sent; a failed write is logged by the journal, and the request still goes out
     // since holding back a paid receipt would lose it for sure.
     journal.add(TZMGPendingPaymentJournal::Entry{key, TZMGAppStoreChannelSingleton::kJournalKind,
@@ -73,6 +77,7 @@ void verifyReceipt(const std::shared_ptr<TZMGVerifyParamsModel> &params, const v
                 TZMGAppStoreChannelSingleton::finishTransactionOf(receipt);
             answer(verdict, *result);
         });
+    return true;
 }
 
 } // namespace
@@ -193,11 +198,14 @@ void TZMGGoodsListViewController::paymentAppStoreWithGoodsInfo(const std::shared
                 params->setValue("receipt", vesk::base64Text(transaction->receipt));
                 ToastUtils::hideAllLoadingAnimationForView(appWindow());
                 ToastUtils::showLoadingAnimationForView(appWindow());
-                verifyReceipt(params, name, [weak, weakGoods, params, product](TZMGVerifyVerdict verdict,
-                                                                               const TZMGVerifyResultModel &result) {
-                    auto self = std::static_pointer_cast<TZMGGoodsListViewController>(weak.lock());
-                    receiptAnswered(self.get(), weakGoods.lock(), *product, *params, verdict, result);
-                });
+                const bool sent = verifyReceipt(
+                    params, name,
+                    [weak, weakGoods, params, product](TZMGVerifyVerdict verdict, const TZMGVerifyResultModel &result) {
+                        auto self = std::static_pointer_cast<TZMGGoodsListViewController>(weak.lock());
+                        receiptAnswered(self.get(), weakGoods.lock(), *product, *params, verdict, result);
+                    });
+                if (!sent)
+                    ToastUtils::hideAllLoadingAnimationForView(appWindow());
                 host::ui::Screen::setNetworkActivityIndicatorVisible(false);
             });
     });
