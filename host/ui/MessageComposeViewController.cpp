@@ -102,7 +102,7 @@ void MessageComposeViewController::finishWithResult(MessageComposeResult result)
     // The delegate may dismiss the composer, which can drop the presenter's hold on it.
     std::shared_ptr<ViewController> self = shared_from_this();
     if (std::shared_ptr<MessageComposeViewControllerDelegate> delegate = m_delegate.lock())
-        delegate->messageComposeViewControllerDidFinishWithResult(*this, result);
+        delegate->messageComposeViewController(*this, result);
 }
 
 } // namespace ui

@@ -31,8 +31,9 @@ class MessageComposeViewControllerDelegate
 {
 public:
     virtual ~MessageComposeViewControllerDelegate() = default;
-    virtual void messageComposeViewControllerDidFinishWithResult(MessageComposeViewController &controller,
-                                                                 MessageComposeResult result) = 0;
+    // The player sent, cancelled, or failed to send the message.
+    virtual void messageComposeViewController(MessageComposeViewController &controller,
+                                              MessageComposeResult result) = 0;
 };
 
 class MessageComposeViewController : public ViewController

@@ -13,8 +13,7 @@ class Listener : public MessageComposeViewControllerDelegate
 {
 public:
     std::vector<MessageComposeResult> results;
-    void messageComposeViewControllerDidFinishWithResult(MessageComposeViewController &,
-                                                         MessageComposeResult result) override
+    void messageComposeViewController(MessageComposeViewController &, MessageComposeResult result) override
     {
         results.push_back(result);
     }

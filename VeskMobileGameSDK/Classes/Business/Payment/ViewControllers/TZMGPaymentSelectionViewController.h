@@ -79,8 +79,8 @@ public:
     // and number, and opens the message composer with them.
     void showSMSPicker();
     void displaySMSComposerSheet(const TZMGMDOInfoModel &content);
-    void messageComposeViewControllerDidFinishWithResult(host::ui::MessageComposeViewController &controller,
-                                                         host::ui::MessageComposeResult result) override;
+    void messageComposeViewController(host::ui::MessageComposeViewController &controller,
+                                      host::ui::MessageComposeResult result) override;
 
     void showLoadingAnimation() override;
     void hideAllLoadingAnimation() override;

@@ -72,7 +72,7 @@ void TZMGPaymentSelectionViewController::displaySMSComposerSheet(const TZMGMDOIn
     presentViewController(composer, true);
 }
 
-void TZMGPaymentSelectionViewController::messageComposeViewControllerDidFinishWithResult(
+void TZMGPaymentSelectionViewController::messageComposeViewController(
     host::ui::MessageComposeViewController &, host::ui::MessageComposeResult result)
 {
     switch (result) {
