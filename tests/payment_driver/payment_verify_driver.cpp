@@ -1,11 +1,15 @@
 // Verifies paid orders as the SDK does inside a game: the pending-payment journal of --home is sent
-// again first (as at SDK start), then, with --verify, one order is verified, or, with --buy, the store
-// screen buys one product through the simulated in-app store (whose purchase gives RECEIPT) and
+// again first (as at SDK start), then, with --verify, one order is verified, or, with --buy, one product
+// is bought on channel "2001" from the simulated in-app store (64 fixed receipt bytes) and its receipt
+// verified, or, with --store-buy, the store screen buys one product (whose purchase gives RECEIPT) and
 // verifies its receipt. The payment delegate's
 // calls are printed on standard output, one line each ("success <goods> <key>" or "failure ..."; the
 // receipt itself never), and the program ends once --expect calls were heard or --seconds have passed.
 //   payment_verify_driver --home DIR --gateway URL --key KEY --secret SECRET --user ID
-//       [--verify GOODS_REGISTER_ID ORDER_ID PRICE NAME] [--buy PRODUCT RECEIPT] [--expect N] [--seconds S]
+//       [--verify GOODS_REGISTER_ID ORDER_ID PRICE NAME | --buy PRODUCT_ID | --store-buy PRODUCT RECEIPT]
+//       [--expect N] [--seconds S]
+#include "Business/AllChannel/TZMGGlobleChannelFunction.h"
+#include "Business/Payment/Models/TZMGGoodsInfoModel.h"
 #include "Business/Payment/Services/TZMGOrderVerifyManager.h"
 #include "Business/Payment/Services/TZMGPendingPaymentJournal.h"
 #include "Business/Payment/ViewControllers/TZMGGoodsListViewController.h"
@@ -28,11 +32,11 @@ namespace {
 class DataSource : public TZMGGameInfoDataSource
 {
 public:
-    std::string user, key, secret;
+    std::string user, key, secret, channel = "4001";
     vesk::Text userID() override { return user; }
     vesk::Text appKey() override { return key; }
     vesk::Text appSecrect() override { return secret; }
-    vesk::Text channelID() override { return std::string("4001"); }
+    vesk::Text channelID() override { return channel; }
     vesk::Text orderPushInfo() override { return std::nullopt; }
 };
 
@@ -56,7 +60,8 @@ private:
 int usage()
 {
     std::fprintf(stderr, "usage: payment_verify_driver --home DIR --gateway URL --key KEY --secret SECRET --user ID "
-                         "[--verify GOODS_REGISTER_ID ORDER_ID PRICE NAME] [--buy PRODUCT RECEIPT] [--expect N] "
+                         "[--verify GOODS_REGISTER_ID ORDER_ID PRICE NAME | --buy PRODUCT_ID | --store-buy PRODUCT RECEIPT] "
+                         "[--expect N] "
                          "[--seconds S]\n");
     return 2;
 }
@@ -66,8 +71,8 @@ int usage()
 int main(int argc, char **argv)
 {
     auto source = std::make_shared<DataSource>();
-    std::string home, gateway, goods, order, price, name, product, receipt;
-    bool verify = false, buy = false;
+    std::string home, gateway, goods, order, price, name, buy, storeProduct, storeReceipt;
+    bool verify = false, storeBuy = false;
     int expect = 1;
     double seconds = 20;
     for (int i = 1; i < argc; ++i) {
@@ -93,7 +98,9 @@ int main(int argc, char **argv)
         else if (arg == "--verify")
             ok = verify = next(goods) && next(order) && next(price) && next(name);
         else if (arg == "--buy")
-            ok = buy = next(product) && next(receipt);
+            ok = next(buy);
+        else if (arg == "--store-buy")
+            ok = storeBuy = next(storeProduct) && next(storeReceipt);
         else if (arg == "--expect" && (ok = next(number)))
             expect = std::atoi(number.c_str());
         else if (arg == "--seconds" && (ok = next(number)))
@@ -119,12 +126,25 @@ int main(int argc, char **argv)
         std::make_shared<TZMGOrderVerifyManager>()->verifyOrderWithGoodsRegisterID(
             goods, order, TZMGAmount::fromText(price), vesk::Text(name));
     }
-    std::shared_ptr<TZMGGoodsListViewController> store;
-    if (buy) {
-        host::InAppStore::shared().addProduct({product, product, ""});
+    if (!buy.empty()) {
+        source->channel = "2001";
+        std::string receipt(64, '\0');
+        for (int i = 0; i < 64; ++i)
+            receipt[i] = static_cast<char>(251 - i * 3);
+        host::InAppStore::shared().addProduct({buy, buy, "6.00"});
         host::InAppStore::shared().setPaymentOutcome({receipt, ""});
         auto item = std::make_shared<TZMGGoodsInfoModel>();
-        item->setValue("goods_register_id", product);
+        item->setValue("goods_register_id", buy);
+        item->setValue("goods_price", "6");
+        TZMGGlobleChannelFunction::startPaymentWithGoodsInfoModel(item, nullptr);
+    }
+    std::shared_ptr<TZMGGoodsListViewController> store;
+    if (storeBuy) {
+        host::InAppStore::shared().addProduct({storeProduct, storeProduct, ""});
+        host::InAppStore::shared().setPaymentOutcome({storeReceipt, ""});
+        // The goods record goes at once: the purchase keeps its product all the same.
+        auto item = std::make_shared<TZMGGoodsInfoModel>();
+        item->setValue("goods_register_id", storeProduct);
         store = TZMGGoodsListViewController::create();
         store->paymentAppStoreWithGoodsInfo(item);
     }

@@ -1,7 +1,8 @@
-// A verification cut short by a killed process: the driver program verifies a paid order (or buys in
-// the in-app store from the store screen) while the stand-in holds the reply, is killed, and on its next
-// start sends the journalled receipt again. The payment is credited once, and the game hears success
-// once.
+// Verifications cut short by a killed process: the driver program verifies a paid order (or an in-app
+// purchase's receipt, bought on the App Store channel or from the store screen) while the stand-in holds
+// the reply, is killed, and on its next start sends the journalled receipt again. The payment is
+// credited once, the store made one purchase and finished it only after acceptance, and the game hears
+// success once.
 #include "PaymentVerifyTest.h"
 
 #include "Business/Payment/Models/TZMGOrderInfoModel.h"
@@ -144,7 +145,7 @@ TEST_F(OrderVerifyRestartTest, AKilledInAppVerificationIsSentAgainAndTheTransact
     const std::string receiptBytes = "in-app receipt 7f3a";
     const std::string receipt = vesk::base64Text(receiptBytes);
 
-    const pid_t first = startDriver("first", {"--buy", "com.vesk.d60", receiptBytes});
+    const pid_t first = startDriver("first", {"--store-buy", "com.vesk.d60", receiptBytes});
     ASSERT_GT(first, 0);
     ASSERT_TRUE(gateway.waitForRequests(1, std::chrono::seconds(30)));
     kill(first, SIGKILL);
@@ -163,6 +164,31 @@ TEST_F(OrderVerifyRestartTest, AKilledInAppVerificationIsSentAgainAndTheTransact
     ASSERT_EQ(transactions.size(), 1u) << "bought once";
     EXPECT_TRUE(transactions[0].finished);
     expectNoOutputHolds(receipt);
+}
+
+TEST_F(OrderVerifyRestartTest, AKilledReceiptVerificationIsSentOnceByTheNextStartAndNeverBoughtAgain)
+{
+    gateway.enqueue("POST", kVerifyPath, GatewayReply::json(200, "{}").after(std::chrono::seconds(120)));
+    gateway.enqueue("POST", kVerifyPath, GatewayReply::json(200, R"({"status":1})"));
+
+    const pid_t first = startDriver("first", {"--buy", "com.vesk.d60"});
+    ASSERT_GT(first, 0);
+    ASSERT_TRUE(gateway.waitForRequests(1, std::chrono::seconds(30)));
+    const auto kept = journal().entries();
+    ASSERT_EQ(kept.size(), 1u) << "the receipt was journalled before it was sent";
+    EXPECT_EQ(kept[0].kind, "2001");
+    kill(first, SIGKILL);
+    exitStatus(first);
+    ASSERT_EQ(host::InAppStore::shared().unfinishedTransactions().size(), 1u);
+
+    restartAndExpectTheSameRequestAgain();
+    const std::string heard = readFile(outputPath("first", ".out")) + readFile(outputPath("second", ".out"));
+    EXPECT_EQ(countOf(heard, "success com.vesk.d60 "), 1u) << heard;
+    EXPECT_TRUE(journal().entries().empty());
+    const auto transactions = host::InAppStore::shared().transactions();
+    ASSERT_EQ(transactions.size(), 1u) << "bought again";
+    EXPECT_TRUE(transactions[0].finished);
+    expectNoOutputHolds(kept[0].receipt());
 }
 
 } // namespace

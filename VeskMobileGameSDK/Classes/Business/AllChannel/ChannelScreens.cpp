@@ -1,8 +1,8 @@
 #include "Business/AllChannel/ChannelScreens.h"
 
 #include "Business/Account/ViewControllers/TZMGLoginViewController.h"
-
-#include <cstdio>
+#include "Business/Payment/ViewControllers/TZMGAllthirdPayStatesViewController.h"
+#include "Business/Payment/ViewControllers/TZMGPaymentSelectionViewController.h"
 
 namespace vesk {
 
@@ -14,17 +14,19 @@ std::shared_ptr<host::ui::ViewController> makeLoginScreen()
 std::shared_ptr<host::ui::ViewController> makePaymentSelectionScreen(const std::shared_ptr<TZMGGoodsInfoModel> &goods,
                                                                      const std::string &backStyle)
 {
-    (void)goods;
-    (void)backStyle;
-    std::fprintf(stderr, "vesk: warning: the payment-selection screen is not in this build yet\n");
-    return nullptr;
+    auto screen = TZMGPaymentSelectionViewController::create();
+    screen->toBePaidGoodsInfo = goods;
+    screen->backStyle = backStyle;
+    return screen;
 }
 
 std::shared_ptr<host::ui::ViewController> makePaidResultScreen(const std::shared_ptr<TZMGGoodsInfoModel> &goods)
 {
-    (void)goods;
-    std::fprintf(stderr, "vesk: warning: the payment result screen is not in this build yet\n");
-    return nullptr;
+    auto screen = TZMGAllthirdPayStatesViewController::create();
+    screen->setGoodsInfo(goods);
+    screen->setSecssedFlag(std::string(TZMGAllthirdPayStatesViewController::kPaidFlag));
+    screen->setStatesLabel(std::string("已付款"));
+    return screen;
 }
 
 } // namespace vesk

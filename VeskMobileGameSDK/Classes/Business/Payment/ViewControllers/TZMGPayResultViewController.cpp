@@ -37,6 +37,8 @@ void TZMGPayResultViewController::viewDidLoad()
     addNoticeLines();
 
     auto button = host::ui::Button::create(kButtonTitle, Rect{8, kPanelHeight + 16, width - 16, 40});
+    // A custom button's title is white unless set otherwise.
+    button->setTitleColor(Color::white());
     button->setBackgroundColor(vesk::rgb255(136, 69, 157));
     button->setTag(kButtonTag);
     std::weak_ptr<host::ui::ViewController> weak = weak_from_this();

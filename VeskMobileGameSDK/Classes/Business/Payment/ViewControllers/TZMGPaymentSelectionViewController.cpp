@@ -139,7 +139,10 @@ void TZMGPaymentSelectionViewController::placeNavigationBar()
         return;
     host::ui::NavigationBar &bar = navigation->navigationBar();
     const float y = statusBarShown() && host::DeviceProfile::current().systemVersionNumber() >= 7.0 ? 20 : 0;
-    bar.setFrame(Rect{0, y, view()->frame().width, bar.frame().height});
+    // The bar here reaches up under the status bar; its 44-point band with the title and items is
+    // what starts at y.
+    const float height = bar.frame().height;
+    bar.setFrame(Rect{0, y - (height - host::ui::NavigationBar::kBarHeight), view()->frame().width, height});
 }
 
 void TZMGPaymentSelectionViewController::viewWillLayoutSubviews()
