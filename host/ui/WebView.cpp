@@ -140,16 +140,23 @@ bool WebView::loadRequest(const std::string &url)
     return true;
 }
 
-void WebView::loadHTMLString(const std::string &html, const std::string &baseUrl)
+bool WebView::beginLoad(uint64_t *generation)
 {
     stopLoading();
-    const uint64_t generation = m_generation;
+    *generation = m_generation;
     m_loading = true;
     if (m_didStart) {
         const Handler handler = m_didStart;
         handler(*this);
     }
-    if (generation != m_generation) {
+    // The start callback may have begun another load or stopped this one.
+    return *generation == m_generation;
+}
+
+void WebView::loadHTMLString(const std::string &html, const std::string &baseUrl)
+{
+    uint64_t generation = 0;
+    if (!beginLoad(&generation)) {
         return;
     }
     Result result;
@@ -200,15 +207,9 @@ void WebView::stopLoading()
 
 void WebView::start(const std::string &url, int historyIndex)
 {
-    stopLoading();
-    const uint64_t generation = m_generation;
-    m_loading = true;
-    if (m_didStart) {
-        const Handler handler = m_didStart;
-        handler(*this);
-    }
-    if (generation != m_generation) {
-        return; // the start callback began another load or stopped this one
+    uint64_t generation = 0;
+    if (!beginLoad(&generation)) {
+        return;
     }
     const std::string scheme = schemeOf(url);
     if (scheme != "http" && scheme != "https") {

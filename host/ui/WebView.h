@@ -81,6 +81,9 @@ protected:
 private:
     struct Result;
     bool ask(const std::string &url, NavigationType type);
+    // Stops the load in progress, marks a new one begun and tells the start callback; false when that
+    // callback began another load or stopped this one.
+    bool beginLoad(uint64_t *generation);
     // Starts fetching `url`; on success the history moves to `historyIndex` (-1: a new entry).
     void start(const std::string &url, int historyIndex);
     void finish(uint64_t generation, const Result &result, int historyIndex);

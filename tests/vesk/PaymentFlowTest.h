@@ -54,6 +54,17 @@ protected:
         writePicture("payment_alipay_leftarrow.png", 8, 14, {150, 150, 150});
     }
 
+    // A 320 x 568 phone of scale 1, the goldens' screen, with the pictures written again for it.
+    static void useScaleOne()
+    {
+        host::DeviceProfile profile = host::DeviceProfile::current();
+        profile.pixelWidth = 320;
+        profile.pixelHeight = 568;
+        profile.scale = 1.0f;
+        ASSERT_TRUE(host::DeviceProfile::set(profile));
+        writeScreenPictures();
+    }
+
     // A solid picture of width x height points in the SDK's bundle, at the screen's scale.
     static void writePicture(const std::string &name, int width, int height, const std::array<uint8_t, 3> &rgb)
     {

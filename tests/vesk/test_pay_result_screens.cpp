@@ -77,9 +77,14 @@ TEST_F(PayResultTest, PaidReturnVerifiesOnceAndGoesBackToTheStoreThenALaterOneCl
                                                TZMGDebugGloble::sharedInstance()->serviceHotline);
 
     TZMGGameInfo::sharedInstance()->singelPayFlag = std::string("nomalpay");
+    int closes = 0;
+    const int observer =
+        host::NotificationCenter::defaultCenter().addObserver("singelpay", [&closes] { ++closes; });
     tapReturn(*result);
     tapReturn(*result); // a double tap verifies once and leaves once
     finishAnimations();
+    host::NotificationCenter::defaultCenter().removeObserver(observer);
+    EXPECT_EQ(closes, 0);
     EXPECT_EQ(stack->viewControllers().size(), 1u);
     EXPECT_EQ(stack->topViewController(), store.get());
     EXPECT_EQ(TZMGGameInfo::sharedInstance()->singelPayFlag, vesk::Text(std::string()));
@@ -215,12 +220,7 @@ protected:
     void SetUp() override
     {
         PayResultTest::SetUp();
-        host::DeviceProfile profile = host::DeviceProfile::current();
-        profile.pixelWidth = 320;
-        profile.pixelHeight = 568;
-        profile.scale = 1.0f;
-        ASSERT_TRUE(host::DeviceProfile::set(profile));
-        writeScreenPictures();
+        useScaleOne();
     }
 
     host::RgbaImage render(OverlayFrame &frame, const std::shared_ptr<host::ui::ViewController> &screen)

@@ -225,12 +225,7 @@ TEST_F(PaymentSelectionTest, HudOperationsDisableTheBackButtonAndShowOnTheScreen
 
 TEST_F(PaymentSelectionTest, Golden)
 {
-    host::DeviceProfile profile = host::DeviceProfile::current();
-    profile.pixelWidth = 320;
-    profile.pixelHeight = 568;
-    profile.scale = 1.0f;
-    ASSERT_TRUE(host::DeviceProfile::set(profile));
-    writeScreenPictures();
+    useScaleOne();
     OverlayFrame frame(320, 568);
     ASSERT_TRUE(frame.isReady());
     selectionOnStack(orderedGoods("VK10"));
