@@ -10,6 +10,7 @@
 
 #include "image/PngFile.h"
 #include "net/NetworkState.h"
+#include "ui/AlertView.h"
 #include "ui/ImageLoader.h"
 #include "ui/NavigationController.h"
 #include "ui/Screen.h"
@@ -125,6 +126,12 @@ protected:
             if (indicator->isVisible() && indicator->text() == "加载中...")
                 return true;
         return false;
+    }
+    // The alert in front of everything on the window; null when none shows.
+    static std::shared_ptr<host::ui::AlertView> frontAlert()
+    {
+        const auto &views = host::ui::Window::main().subviews();
+        return views.empty() ? nullptr : std::dynamic_pointer_cast<host::ui::AlertView>(views.back());
     }
     static void settle()
     {

@@ -5,7 +5,6 @@
 #include "Business/Payment/Services/TZMGMDOMessageContentService.h"
 #include "Business/Payment/ViewControllers/TZMGPaymentSelectionViewController.h"
 
-#include "ui/AlertView.h"
 #include "ui/MessageComposeViewController.h"
 
 namespace {
@@ -141,13 +140,6 @@ protected:
     }
 
     Composer *composer() const { return dynamic_cast<Composer *>(selection->presentedViewController()); }
-
-    // The alert in front of everything on the window; null when none shows.
-    static std::shared_ptr<host::ui::AlertView> frontAlert()
-    {
-        const auto &views = host::ui::Window::main().subviews();
-        return views.empty() ? nullptr : std::dynamic_pointer_cast<host::ui::AlertView>(views.back());
-    }
 
     std::shared_ptr<TZMGGoodsInfoModel> item;
     std::shared_ptr<TZMGPaymentSelectionViewController> selection;

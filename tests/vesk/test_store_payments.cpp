@@ -6,7 +6,6 @@
 #include "Common/Base64Text.h"
 
 #include "sdk/InAppStore.h"
-#include "ui/AlertView.h"
 
 #include <cctype>
 
@@ -195,13 +194,6 @@ protected:
                    host::MainQueue::shared().pendingCount() == 0 && !loading();
         }));
     }
-
-    std::shared_ptr<host::ui::AlertView> frontAlert() const
-    {
-        const auto &views = Window().subviews();
-        return views.empty() ? nullptr : std::dynamic_pointer_cast<host::ui::AlertView>(views.back());
-    }
-    static host::ui::Window &Window() { return host::ui::Window::main(); }
 
     std::size_t unfinished() const { return iap().unfinishedTransactions().size(); }
 
