@@ -109,6 +109,7 @@ public:
     // kept in the pending-payment journal until the gateway verifies or refuses it, and the store's
     // transaction is finished only then; "重试" and the next SDK start send a kept receipt again.
     void paymentAppStoreWithGoodsInfo(const std::shared_ptr<TZMGGoodsInfoModel> &goods);
+    // Type 3's payment: no such payment is offered, so the order stays as it is.
     void payment91WithGoodsInfo(const std::shared_ptr<TZMGGoodsInfoModel> &goods);
     // Verifies the order of the goods record posted as the notification's object (a TZMGGoodsInfoModel
     // passed as its TZMGBaseModel pointer; anything else must not be posted). Without an object: nothing.
