@@ -20,6 +20,12 @@ void NavigationItem::setTitle(const std::string &title)
     changed();
 }
 
+void NavigationItem::setHidesBackButton(bool hides)
+{
+    m_hidesBackButton = hides;
+    changed();
+}
+
 void NavigationItem::setLeftBarButtonItem(std::shared_ptr<BarButtonItem> item)
 {
     m_left = std::move(item);
@@ -47,6 +53,34 @@ ViewController::~ViewController()
     if (m_presented) {
         m_presented->m_presenting = nullptr;
     }
+    for (const auto &child : m_children) {
+        child->m_parent = nullptr;
+    }
+}
+
+void ViewController::addChildViewController(const std::shared_ptr<ViewController> &child)
+{
+    if (!child || child.get() == this || child->m_parent == this) {
+        return;
+    }
+    child->removeFromParentViewController();
+    child->m_parent = this;
+    m_children.push_back(child);
+}
+
+void ViewController::removeFromParentViewController()
+{
+    ViewController *parent = m_parent;
+    if (!parent) {
+        return;
+    }
+    m_parent = nullptr;
+    // The parent's reference may be the last one: keep this controller alive until the call returns.
+    std::shared_ptr<ViewController> self = weak_from_this().lock();
+    auto &siblings = parent->m_children;
+    siblings.erase(std::remove_if(siblings.begin(), siblings.end(),
+                                  [this](const std::shared_ptr<ViewController> &held) { return held.get() == this; }),
+                   siblings.end());
 }
 
 std::shared_ptr<View> ViewController::loadView()
@@ -191,7 +225,7 @@ bool ViewController::dismissViewController(bool animated, std::function<void()> 
     }
     // Slides down out of the window, then leaves it. The chain is kept until then, so that presenting
     // again in between is refused as it would be while the sheet is still on screen.
-    std::shared_ptr<ViewController> self = shared_from_this();
+    std::shared_ptr<ViewController> self = weak_from_this().lock();
     std::shared_ptr<View> view = m_presented->view();
     const Rect from = view->frame();
     const float bottom = Window::main().frame().height;

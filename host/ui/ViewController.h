@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace host {
 namespace ui {
@@ -23,6 +24,9 @@ public:
     void setLeftBarButtonItem(std::shared_ptr<BarButtonItem> item);
     const std::shared_ptr<BarButtonItem> &rightBarButtonItem() const { return m_right; }
     void setRightBarButtonItem(std::shared_ptr<BarButtonItem> item);
+    // Whether the bar leaves out its back control for this item (a screen whose only way out is its own).
+    bool hidesBackButton() const { return m_hidesBackButton; }
+    void setHidesBackButton(bool hides);
     // Called after every change (the bar showing the item lays itself out again).
     void setChangeHandler(std::function<void()> handler) { m_changed = std::move(handler); }
 
@@ -32,6 +36,7 @@ private:
     std::string m_title;
     std::shared_ptr<BarButtonItem> m_left;
     std::shared_ptr<BarButtonItem> m_right;
+    bool m_hidesBackButton = false;
     std::function<void()> m_changed;
 };
 
@@ -100,6 +105,13 @@ public:
     // The navigation controller whose stack holds this screen; null when none does.
     NavigationController *navigationController() const { return m_navigationController; }
 
+    // Containment: a parent holds its children; a child knows its parent without holding it. Adding a
+    // child that has a parent moves it; a controller is never its own child.
+    void addChildViewController(const std::shared_ptr<ViewController> &child);
+    void removeFromParentViewController();
+    ViewController *parentViewController() const { return m_parent; }
+    const std::vector<std::shared_ptr<ViewController>> &childViewControllers() const { return m_children; }
+
     PresentationStyle modalPresentationStyle() const { return m_style; }
     void setModalPresentationStyle(PresentationStyle style) { m_style = style; }
 
@@ -140,6 +152,8 @@ private:
     std::shared_ptr<View> m_backdrop;
     NavigationItem m_navigationItem;
     NavigationController *m_navigationController = nullptr;
+    std::vector<std::shared_ptr<ViewController>> m_children;
+    ViewController *m_parent = nullptr;
     int m_statusBarUpdates = 0;
     int m_edges = 15;
 };

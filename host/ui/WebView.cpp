@@ -140,6 +140,33 @@ bool WebView::loadRequest(const std::string &url)
     return true;
 }
 
+bool WebView::beginLoad(uint64_t *generation)
+{
+    stopLoading();
+    *generation = m_generation;
+    m_loading = true;
+    if (m_didStart) {
+        const Handler handler = m_didStart;
+        handler(*this);
+    }
+    // The start callback may have begun another load or stopped this one.
+    return *generation == m_generation;
+}
+
+void WebView::loadHTMLString(const std::string &html, const std::string &baseUrl)
+{
+    uint64_t generation = 0;
+    if (!beginLoad(&generation)) {
+        return;
+    }
+    Result result;
+    result.response.status = 200;
+    result.response.url = baseUrl.empty() ? std::string("about:blank") : baseUrl;
+    result.contentType = "text/html; charset=utf-8";
+    result.body = html;
+    finish(generation, result, -1);
+}
+
 bool WebView::followLink(const std::string &href)
 {
     const std::string url = resolveUrl(m_currentUrl, href);
@@ -180,15 +207,9 @@ void WebView::stopLoading()
 
 void WebView::start(const std::string &url, int historyIndex)
 {
-    stopLoading();
-    const uint64_t generation = m_generation;
-    m_loading = true;
-    if (m_didStart) {
-        const Handler handler = m_didStart;
-        handler(*this);
-    }
-    if (generation != m_generation) {
-        return; // the start callback began another load or stopped this one
+    uint64_t generation = 0;
+    if (!beginLoad(&generation)) {
+        return;
     }
     const std::string scheme = schemeOf(url);
     if (scheme != "http" && scheme != "https") {

@@ -46,6 +46,10 @@ public:
     // Asks the hook, then loads `url` in the background (its callbacks run on the main thread). A load
     // in progress is stopped first. False when the hook refused.
     bool loadRequest(const std::string &url);
+    // Shows `html` as a page read from `baseUrl` ("about:blank" when empty) without fetching anything: a
+    // running load stops, the start and finish callbacks run, and the page becomes a new history entry.
+    // The hook is not asked, as for a page its owner supplies.
+    void loadHTMLString(const std::string &html, const std::string &baseUrl = std::string());
     // Follows a link of the page (as a tap on it would): `href` is resolved against the page's address.
     bool followLink(const std::string &href);
     bool canGoBack() const { return m_index > 0; }
@@ -77,6 +81,9 @@ protected:
 private:
     struct Result;
     bool ask(const std::string &url, NavigationType type);
+    // Stops the load in progress, marks a new one begun and tells the start callback; false when that
+    // callback began another load or stopped this one.
+    bool beginLoad(uint64_t *generation);
     // Starts fetching `url`; on success the history moves to `historyIndex` (-1: a new entry).
     void start(const std::string &url, int historyIndex);
     void finish(uint64_t generation, const Result &result, int historyIndex);

@@ -398,4 +398,35 @@ TEST_F(ScreensTest, OpenedUrlsAreRecordedAndTheOpenerTakesNoShell)
     UrlOpener::clearRecord();
 }
 
+TEST_F(ScreensTest, ParentsHoldTheirChildrenAndAMoveLeavesTheOldParent)
+{
+    auto first = ViewController::create();
+    auto second = ViewController::create();
+    std::weak_ptr<ViewController> child;
+    {
+        auto made = ViewController::create();
+        child = made;
+        first->addChildViewController(made);
+        first->addChildViewController(made); // once only
+        first->addChildViewController(first); // never its own child
+    }
+    ASSERT_TRUE(child.lock());
+    EXPECT_EQ(first->childViewControllers().size(), 1u);
+    EXPECT_EQ(child.lock()->parentViewController(), first.get());
+
+    second->addChildViewController(child.lock());
+    EXPECT_TRUE(first->childViewControllers().empty());
+    EXPECT_EQ(child.lock()->parentViewController(), second.get());
+
+    child.lock()->removeFromParentViewController();
+    EXPECT_FALSE(child.lock()); // the parent held the last reference
+    EXPECT_TRUE(second->childViewControllers().empty());
+
+    auto orphan = ViewController::create();
+    first->addChildViewController(orphan);
+    first.reset();
+    EXPECT_EQ(orphan->parentViewController(), nullptr);
+    orphan->removeFromParentViewController();
+}
+
 } // namespace

@@ -112,6 +112,26 @@ TEST_F(WebViewTest, ShowsTheTitleAndFollowsLinksWithBackHistory)
     EXPECT_EQ(failed, 0);
 }
 
+TEST_F(WebViewTest, AnHtmlTextIsShownWithoutAFetchOrTheHookAndLinksResolveAgainstItsBase)
+{
+    server.route("GET", "/pay/done", html("<title>Done</title>"));
+    view->loadHTMLString("<title>Form</title><a href=\"done\">go</a>", server.url("/pay/form"));
+    EXPECT_TRUE(asked.empty());
+    EXPECT_EQ(started, 1);
+    EXPECT_EQ(finished, 1);
+    EXPECT_FALSE(view->isLoading());
+    EXPECT_EQ(view->page().title, "Form");
+    ASSERT_TRUE(view->followLink(view->page().links[0]));
+    EXPECT_EQ(asked.back().first, server.url("/pay/done"));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(view->page().title, "Done");
+
+    view->loadHTMLString(std::string());
+    EXPECT_EQ(view->currentUrl(), "about:blank");
+    EXPECT_TRUE(view->page().title.empty());
+    EXPECT_TRUE(view->canGoBack());
+}
+
 TEST_F(WebViewTest, TheHookIsAskedAtEveryRedirectAndARefusalStopsTheLoad)
 {
     server.route("GET", "/r1", redirect("/r2"));

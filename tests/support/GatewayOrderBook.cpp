@@ -16,6 +16,7 @@ namespace {
 const char* const kCreatePath = "/gateway/vesk/order/serverCreate.json";
 const char* const kVerifyPath = "/gateway/vesk/order/verify.json";
 const char* const kQueryPath = "/gateway/vesk/order/query.json";
+const char* const kCashierFormPath = "/pay/alipayapi.jsp";
 
 std::string compact(const Json::Value& value)
 {
@@ -104,6 +105,38 @@ GatewayOrderBook::GatewayOrderBook(PublisherGateway& gateway)
     gateway.setHandler("POST", kCreatePath, [this](const GatewayRequest& request) { return create(request); });
     gateway.setHandler("POST", kVerifyPath, [this](const GatewayRequest& request) { return verify(request); });
     gateway.setHandler("GET", kQueryPath, [this](const GatewayRequest& request) { return query(request); });
+    gateway.setHandler("GET", kCashierFormPath, [this](const GatewayRequest& request) { return cashierForm(request); });
+}
+
+void GatewayOrderBook::setCashierLinks(const std::string& completionUrl, const std::string& cancelUrl)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    completionUrl_ = completionUrl;
+    cancelUrl_ = cancelUrl;
+}
+
+GatewayReply GatewayOrderBook::cashierForm(const GatewayRequest& request) const
+{
+    const std::string orderId = request.queryField("WIDout_trade_no");
+    const std::optional<int64_t> fen = parseYuan(request.queryField("WIDtotal_fee"));
+    if (orderId.empty() || !fen)
+        return refusal(kMissingParameter, "参数错误", "WIDout_trade_no and WIDtotal_fee are required");
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto found = std::find_if(orders_.begin(), orders_.end(),
+                                    [&](const BookOrder& order) { return order.orderId == orderId; });
+    if (found == orders_.end())
+        return refusal(kUnknownOrder, "订单不存在", "no such order");
+    if (found->priceFen != *fen)
+        return refusal(kOrderMismatch, "订单信息不符", "the price is not the order's");
+    if (found->status != BookOrder::Unpaid && found->status != BookOrder::Paid)
+        return refusal(kOrderClosed, "订单已关闭", "the order is closed");
+    std::string html = "<html><head><title>收银台</title></head><body><p>订单 " + orderId + "</p>";
+    if (!completionUrl_.empty())
+        html += "<a href=\"" + completionUrl_ + "?out_trade_no=" + orderId + "\">确认付款</a>";
+    if (!cancelUrl_.empty())
+        html += "<a href=\"" + cancelUrl_ + "\">取消</a>";
+    html += "</body></html>";
+    return GatewayReply::raw(200, html, "text/html; charset=utf-8");
 }
 
 std::optional<int64_t> GatewayOrderBook::parseYuan(const std::string& text)

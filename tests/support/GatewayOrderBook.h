@@ -42,6 +42,10 @@ struct BookOrder {
 //    verified without crediting again; an unpaid one is answered 200 with a `client_message` (not yet);
 //    an unknown order, another user, other goods or another price, an expired or failed payment, or an
 //    unreadable receipt are refused (400 with an `error_code`).
+//  - pay/alipayapi.jsp (GET): the cashier form of an unpaid order: "WIDout_trade_no" naming an order of
+//    the book and "WIDtotal_fee" its price give an HTML page titled "收银台" whose two links lead to
+//    the completion address (with the order id as "out_trade_no") and to the cancel address; an
+//    unknown, closed or mispriced order is refused.
 //  - query: "user_id", "page_no" and "page_size" required, "status" an optional list of codes; the
 //    user's orders newest first, one page of them, "goods_price" a JSON number of yuan.
 // Refusals carry `error_code`, `client_message` and `sys_message`. Any thread.
@@ -60,6 +64,10 @@ public:
     explicit GatewayOrderBook(PublisherGateway& gateway);
     GatewayOrderBook(const GatewayOrderBook&) = delete;
     GatewayOrderBook& operator=(const GatewayOrderBook&) = delete;
+
+    // Where the cashier form's links lead: the payment company's return to the publisher after paying,
+    // and its cancel address. Both empty until set (the links are then left out).
+    void setCashierLinks(const std::string& completionUrl, const std::string& cancelUrl);
 
     // The name query answers carry for the goods.
     void addGoods(const std::string& goodsId, const std::string& name);
@@ -84,11 +92,13 @@ private:
     GatewayReply create(const GatewayRequest& request);
     GatewayReply verify(const GatewayRequest& request);
     GatewayReply query(const GatewayRequest& request) const;
+    GatewayReply cashierForm(const GatewayRequest& request) const;
 
     mutable std::mutex mutex_;
     std::vector<BookOrder> orders_;
     std::map<std::string, std::string> goodsNames_;
     uint64_t next_ = 1;
+    std::string completionUrl_, cancelUrl_;
 };
 
 } // namespace testsupport

@@ -544,6 +544,11 @@ void TZMGGoodsListViewController::animations()
     if (!navigation)
         return;
     navigation->view()->removeFromSuperview();
+    releaseHosted(navigation);
+}
+
+void TZMGGoodsListViewController::releaseHosted(const host::ui::NavigationController *navigation)
+{
     auto &containers = hosted();
     containers.erase(std::remove_if(containers.begin(), containers.end(),
                                     [navigation](const auto &held) { return held.get() == navigation; }),

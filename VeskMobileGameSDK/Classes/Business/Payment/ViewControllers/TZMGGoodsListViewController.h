@@ -53,6 +53,9 @@ public:
     showOverGame(const std::shared_ptr<TZMGGoodsListViewController> &store, host::ui::View &hostView);
     // Navigation controllers shown that way and not yet let go.
     static size_t hostedCount();
+    // Lets go of a navigation controller shown that way (closed by a screen on its stack); others are
+    // ignored.
+    static void releaseHosted(const host::ui::NavigationController *navigation);
 
     // The close callback, called with false when the store closes.
     void setAblock(std::function<void(bool)> block);
