@@ -156,6 +156,7 @@ TEST(CardChargeReplyTest, TheStatusDecidesAndAFailureShowsTheServersMessageWhenI
         EXPECT_EQ(reply.falierLabelText, c.text) << c.body;
         EXPECT_EQ(reply.toast.has_value(), c.toast) << c.body;
     }
+    EXPECT_EQ(TZMGCardChargeReply::read(false, true, R"({"message":"销卡完成"})").message, std::string("销卡完成"));
 }
 
 class CardChargeServiceTest : public GatewayServiceTest

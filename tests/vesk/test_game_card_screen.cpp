@@ -402,12 +402,28 @@ TEST_F(GameCardScreenTest, TheSheetConfirmsWithItsEventAndCancelTurnsTheWheelBac
     EXPECT_FLOAT_EQ(screen->dimView()->alpha(), 0.5f);
     ASSERT_TRUE(screen->sheetConfirmButton()->tap());
     finishAnimations();
-    EXPECT_EQ(screen->sheet()->frame().y, screen->view()->frame().height);
+    EXPECT_FLOAT_EQ(screen->sheet()->frame().y, screen->view()->frame().height);
     EXPECT_EQ(screen->chooseBtn()->title(), "诺凡一卡通");
     EXPECT_EQ(screen->tipLabel()->text(), "温馨提示:");
     EXPECT_EQ(screen->descriptionLabel()->text(), "支持官方诺凡游戏充值卡，卡号20位数字，密码12位数字");
     confirmType(5);
     EXPECT_EQ(screen->chooseBtn()->title(), "征途一卡通");
+
+    // Turned to landscape, the open sheet stays open at the new bottom, as wide as the view.
+    screen->questionTypeButtonClicked();
+    step(0.5);
+    stack->view()->setFrame(host::ui::Rect{0, 0, 568, 320});
+    settle();
+    const float landscapeHeight = screen->view()->frame().height;
+    ASSERT_LT(landscapeHeight, 320);
+    EXPECT_FLOAT_EQ(screen->sheet()->frame().y, landscapeHeight - 194);
+    EXPECT_EQ(screen->sheet()->frame().width, 568);
+    EXPECT_EQ(screen->paymentBtn()->frame().width, 568 - 16);
+    ASSERT_TRUE(screen->sheetCancelButton()->tap());
+    finishAnimations();
+    stack->view()->setFrame(host::ui::Rect{0, 0, 320, 568});
+    settle();
+    EXPECT_FLOAT_EQ(screen->sheet()->frame().y, screen->view()->frame().height);
     EXPECT_EQ(pageEvents(), (std::vector<std::string>{"PB04", "PB04_MLX_01", "PB04_MLX_06"}));
 
     // Confirmed "网易一卡通", then the wheel turned away and the sheet left: by "取消" and by a tap beside it.

@@ -6,17 +6,21 @@
 TZMGCardChargeReply TZMGCardChargeReply::read(bool cardBroker, bool succeeded, const std::string &body)
 {
     TZMGCardChargeReply reply;
+    const std::optional<Json::Value> answer = TZMGBaseService::parseAnswer(body);
+    const bool isObject = answer && answer->isObject();
     if (succeeded) {
         reply.secssedFlag = kPaidFlag;
         reply.statesLabel = kPaid;
-        if (!cardBroker)
+        if (!cardBroker) {
             reply.toast = std::string(kOwnCardToast);
+            if (isObject)
+                reply.message = vesk::scalarText((*answer)["message"]);
+        }
         return reply;
     }
     reply.secssedFlag = kFailedFlag;
     reply.statesLabel = kFailed;
-    const std::optional<Json::Value> answer = TZMGBaseService::parseAnswer(body);
-    if (!answer || !answer->isObject())
+    if (!isObject)
         return reply;
     const vesk::Text message = vesk::scalarText((*answer)["client_message"]);
     if (cardBroker)

@@ -24,6 +24,8 @@ struct TZMGCardChargeReply
     vesk::Text falierLabelText;
     // The own card's success also shows "销卡成功".
     vesk::Text toast;
+    // The own card's success: the answer's "message", for the log only.
+    vesk::Text message;
 
     static TZMGCardChargeReply read(bool cardBroker, bool succeeded, const std::string &body);
 };

@@ -290,8 +290,8 @@ void TZMGGameChartViewController::chargeAnswered(bool cardBroker, bool succeeded
     const TZMGCardChargeReply reply = TZMGCardChargeReply::read(cardBroker, succeeded, body);
     if (reply.toast)
         ToastUtils::showToastViewWithMessage(*reply.toast, view().get(), kToastSeconds);
-    std::fprintf(stderr, "vesk: game card: %s charge %s\n", cardBroker ? "broker" : "own card",
-                 succeeded ? "accepted" : "refused");
+    std::fprintf(stderr, "vesk: game card: %s charge %s%s%s\n", cardBroker ? "broker" : "own card",
+                 succeeded ? "accepted" : "refused", reply.message ? ": " : "", reply.message ? reply.message->c_str() : "");
     auto result = TZMGAllthirdPayStatesViewController::create();
     if (succeeded) {
         m_goodsInfo = std::make_shared<TZMGGoodsInfoModel>();

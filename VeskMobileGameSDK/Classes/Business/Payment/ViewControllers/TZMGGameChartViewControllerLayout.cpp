@@ -8,6 +8,8 @@
 #include "ui/ImageView.h"
 #include "ui/TapGestureRecognizer.h"
 
+#include <initializer_list>
+
 using host::ui::Color;
 using host::ui::Rect;
 using host::ui::View;
@@ -53,9 +55,11 @@ void TZMGGameChartViewController::initPageSubviews()
 
     m_scrollView = host::ui::ScrollView::create(bounds);
     m_scrollView->setBackgroundColor(vesk::rgb255(238, 238, 238));
+    m_scrollView->setAutoresizingMask(View::kFlexibleWidth | View::kFlexibleHeight);
     view()->addSubview(m_scrollView);
 
     m_backgroundView = TZMGEmailRegisterVIew::initWithFrame(bounds);
+    m_backgroundView->setAutoresizingMask(View::kFlexibleWidth | View::kFlexibleHeight);
     m_backgroundView->setDelegate(view());
     m_backgroundView->addGestureRecognizer(host::ui::TapGestureRecognizer::create(tapped));
     m_scrollView->addSubview(m_backgroundView);
@@ -72,6 +76,7 @@ void TZMGGameChartViewController::initPageSubviews()
     arrow->setImage(vesk::imageNamedFromTZMGBundle("callcenter_downArrow.png"));
     arrow->setTag(1);
     arrow->setUserInteractionEnabled(false);
+    arrow->setAutoresizingMask(View::kFlexibleLeftMargin);
     m_chooseBtn->addSubview(arrow);
 
     auto panel = host::ui::ImageView::create();
@@ -102,6 +107,10 @@ void TZMGGameChartViewController::initPageSubviews()
     m_descriptionLabel->setNumberOfLines(3);
     m_scrollView->addSubview(m_descriptionLabel);
 
+    for (const std::shared_ptr<View> &control : std::initializer_list<std::shared_ptr<View>>{
+             m_chooseBtn, m_panel, m_cardNuber, m_paasWord, m_paymentBtn, m_tipLabel, m_descriptionLabel})
+        control->setAutoresizingMask(View::kFlexibleWidth);
+
     m_dimView = View::create(Rect{0, 0, kDimSide, kDimSide});
     m_dimView->setBackgroundColor(Color::black());
     m_dimView->setAlpha(0);
@@ -115,11 +124,14 @@ void TZMGGameChartViewController::initSheet()
     const float width = view()->frame().width;
     m_sheet = View::create(Rect{0, view()->frame().height, width, kSheetHeight});
     m_sheet->setClipsToBounds(true);
+    // Between layout passes (a rotation) the sheet keeps to the bottom edge, open or closed.
+    m_sheet->setAutoresizingMask(View::kFlexibleWidth | View::kFlexibleTopMargin);
 
     auto pickerBack = View::create(Rect{0, kSheetBarHeight, width, kSheetPickerHeight});
     pickerBack->setBackgroundColor(Color::white());
     pickerBack->setBorder(1, Color{0.5f, 0.5f, 0.5f, 1});
     pickerBack->setTag(2);
+    pickerBack->setAutoresizingMask(View::kFlexibleWidth);
     m_sheet->addSubview(pickerBack);
     // The wheel keeps its standard height: centred on the picker's area, the sheet cuts off the rest.
     m_questionsPickerView = host::ui::PickerView::create(
@@ -128,6 +140,7 @@ void TZMGGameChartViewController::initSheet()
     m_questionsPickerView->setDataSource(std::static_pointer_cast<host::ui::PickerViewDataSource>(self));
     m_questionsPickerView->setDelegate(std::static_pointer_cast<host::ui::PickerViewDelegate>(self));
     m_questionsPickerView->setShowsSelectionIndicator(true);
+    m_questionsPickerView->setAutoresizingMask(View::kFlexibleWidth);
     m_questionsPickerView->reloadAllComponents();
     m_questionsPickerView->selectRow(0, false);
     m_sheet->addSubview(m_questionsPickerView);
@@ -135,12 +148,14 @@ void TZMGGameChartViewController::initSheet()
     auto bar = View::create(Rect{0, 0, width, kSheetBarHeight});
     bar->setBackgroundColor(vesk::rgb255(102, 102, 102));
     bar->setTag(3);
+    bar->setAutoresizingMask(View::kFlexibleWidth);
     m_sheetCancel = host::ui::Button::create("取消", Rect{5, 5, 50, 34});
     m_sheetCancel->setTitleColor(Color::white());
     m_sheetCancel->setAction(bound(&TZMGGameChartViewController::confirmButtonClicked1));
     bar->addSubview(m_sheetCancel);
     m_sheetConfirm = host::ui::Button::create("完成", Rect{width - 55, 5, 50, 34});
     m_sheetConfirm->setTitleColor(Color::white());
+    m_sheetConfirm->setAutoresizingMask(View::kFlexibleLeftMargin);
     m_sheetConfirm->setAction(bound(&TZMGGameChartViewController::confirmButtonClicked));
     bar->addSubview(m_sheetConfirm);
     m_sheet->addSubview(bar);
@@ -181,12 +196,6 @@ void TZMGGameChartViewController::viewWillLayoutSubviews()
     m_descriptionLabel->setFrame(Rect{kMargin, y, inner, kDescriptionHeight});
     m_scrollView->setContentSize(host::ui::Point{width, std::max(height, y + kDescriptionHeight + kMargin)});
 
-    // The sheet keeps its open or closed place for the new size, its bar and wheel the new width.
+    // The sheet keeps its open or closed place for the new size; its parts follow its width.
     placeSheet();
-    for (const auto &part : m_sheet->subviews()) {
-        Rect frame = part->frame();
-        frame.width = width;
-        part->setFrame(frame);
-    }
-    m_sheetConfirm->setFrame(Rect{width - 55, 5, 50, 34});
 }
