@@ -199,6 +199,10 @@ protected:
 TEST_F(GameCardScreenTest, TheChecksStopThePaymentInOrderWithTheirMessages)
 {
     open();
+    // The number takes letters and digits, the password digits; both in groups of four.
+    fill("Ab|1-2.3 x", "12ab34 56");
+    EXPECT_EQ(screen->cardNuber()->text(), "Ab12 3x");
+    EXPECT_EQ(screen->paasWord()->text(), "1234 56");
     fill("1234567890", "12345678");
     ASSERT_TRUE(screen->paymentBtn()->tap());
     EXPECT_EQ(toastsOn(*screen->view()), std::vector<std::string>{"请选择游戏卡类型"});
