@@ -28,8 +28,9 @@ protected:
     {
         phone.questionTypeButtonClicked();
         finishAnimations();
-        if (row >= 0)
+        if (row >= 0) {
             ASSERT_TRUE(phone.questionsPickerView()->scrollToRow(row));
+        }
         phone.sheetConfirmButton()->tap();
         finishAnimations();
     }
@@ -107,8 +108,8 @@ TEST_F(PhoneCardTest, DoneShowsExactlyTheConfirmedGroupAndCancelKeepsIt)
     phone->questionTypeButtonClicked();
     finishAnimations();
     EXPECT_TRUE(phone->isSheetOpen());
-    EXPECT_EQ(phone->backgroundView()->alpha(), Phone::kDimAlpha);
-    EXPECT_EQ(phone->bView()->frame().y + Phone::kSheetHeight, phone->view()->frame().height);
+    EXPECT_EQ(phone->backgroundView()->alpha(), TZMGCardPickerSheet::kDimAlpha);
+    EXPECT_EQ(phone->bView()->frame().y + TZMGCardPickerSheet::kHeight, phone->view()->frame().height);
     phone->sheetConfirmButton()->tap(); // the wheel not turned: row 0
     finishAnimations();
     EXPECT_FALSE(phone->isSheetOpen());

@@ -133,35 +133,16 @@ std::string TZMGGameChartViewController::titleForRow(host::ui::PickerView &, int
 void TZMGGameChartViewController::questionTypeButtonClicked()
 {
     resignFields();
-    m_sheetOpen = true;
-    m_dimView->setUserInteractionEnabled(true);
-    host::ui::View::animate(kSheetDuration, [this] {
-        placeSheet();
-        m_dimView->setAlpha(kDimAlpha);
-    });
-}
-
-void TZMGGameChartViewController::closeSheet()
-{
-    m_sheetOpen = false;
-    // A closed dim layer lets touches through to the form, as a transparent view does on the phone.
-    m_dimView->setUserInteractionEnabled(false);
-    host::ui::View::animate(kSheetDuration, [this] {
-        placeSheet();
-        m_dimView->setAlpha(0);
-    });
-    // The wheel goes back to the confirmed type, so that what is charged is what the button shows.
-    if (m_confirmedRow >= 0)
-        m_questionsPickerView->selectRow(m_confirmedRow, false);
+    m_sheet->open();
 }
 
 void TZMGGameChartViewController::confirmButtonClicked()
 {
-    const int row = m_questionsPickerView->selectedRow();
+    const int row = m_sheet->picker()->selectedRow();
     if (row < 0 || row >= static_cast<int>(m_newArr.size()))
         return;
     m_confirmedRow = row;
-    closeSheet();
+    m_sheet->close();
     m_chooseBtn->setTitle(m_newArr[static_cast<size_t>(row)]);
     m_descriptionLabel->setText(m_surportArr[static_cast<size_t>(row)]);
     m_tipLabel->setText(kTipTitle);
@@ -171,15 +152,16 @@ void TZMGGameChartViewController::confirmButtonClicked()
     logAction(std::string("MLX_") + number);
 }
 
+// The wheel goes back to the confirmed type, so that what is charged is what the button shows.
 void TZMGGameChartViewController::confirmButtonClicked1()
 {
-    closeSheet();
+    m_sheet->close(m_confirmedRow);
 }
 
 void TZMGGameChartViewController::backgroundViewTapped()
 {
-    if (m_sheetOpen)
-        closeSheet();
+    if (m_sheet->isOpen())
+        m_sheet->close(m_confirmedRow);
     resignFields();
 }
 

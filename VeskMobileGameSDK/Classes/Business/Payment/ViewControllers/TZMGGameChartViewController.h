@@ -8,6 +8,7 @@
 #pragma once
 
 #include "Business/Payment/Models/TZMGGoodsInfoModel.h"
+#include "Business/Payment/Subviews/TZMGCardPickerSheet.h"
 #include "Business/Payment/Services/TZMGCardChargeReply.h"
 #include "Common/VeskText.h"
 #include "Core/TZMGBaseViewController.h"
@@ -40,16 +41,9 @@ public:
     static constexpr size_t kMinCardLength = 10;
     static constexpr size_t kMinPasswordLength = 8;
     // Seconds: the sheet's moves; toasts; the pay button's and the hotline's pauses.
-    static constexpr double kSheetDuration = 0.5;
     static constexpr double kToastSeconds = 2.0;
     static constexpr double kPayAgainDelay = 2.0;
     static constexpr double kHotlineLockSeconds = 2.0;
-    // Points of the sheet: the bar over the picker's area.
-    static constexpr float kSheetBarHeight = 44;
-    static constexpr float kSheetPickerHeight = 150;
-    static constexpr float kSheetHeight = kSheetBarHeight + kSheetPickerHeight;
-    static constexpr float kDimSide = 1028;
-    static constexpr float kDimAlpha = 0.5f;
     static constexpr int kCardTypeCount = 6;
 
     static std::shared_ptr<TZMGGameChartViewController> create();
@@ -86,20 +80,21 @@ public:
 
     // State and elements, for tests and the layout pass.
     int confirmedRow() const { return m_confirmedRow; }
-    bool isSheetOpen() const { return m_sheetOpen; }
+    bool isSheetOpen() const { return m_sheet && m_sheet->isOpen(); }
     bool isHotlineLocked() const { return m_hotlineLocked; }
     const std::shared_ptr<TZMGGoodsInfoModel> &resultGoodsInfo() const { return m_goodsInfo; }
     const std::shared_ptr<host::ui::Button> &chooseBtn() const { return m_chooseBtn; }
     const std::shared_ptr<host::ui::Button> &paymentBtn() const { return m_paymentBtn; }
     const std::shared_ptr<host::ui::FormattedTextField> &cardNuber() const { return m_cardNuber; }
     const std::shared_ptr<host::ui::FormattedTextField> &paasWord() const { return m_paasWord; }
-    const std::shared_ptr<host::ui::PickerView> &questionsPickerView() const { return m_questionsPickerView; }
+    std::shared_ptr<host::ui::PickerView> questionsPickerView() const { return m_sheet ? m_sheet->picker() : nullptr; }
     const std::shared_ptr<host::ui::Label> &tipLabel() const { return m_tipLabel; }
     const std::shared_ptr<host::ui::Label> &descriptionLabel() const { return m_descriptionLabel; }
-    const std::shared_ptr<host::ui::View> &sheet() const { return m_sheet; }
-    const std::shared_ptr<host::ui::View> &dimView() const { return m_dimView; }
-    const std::shared_ptr<host::ui::Button> &sheetConfirmButton() const { return m_sheetConfirm; }
-    const std::shared_ptr<host::ui::Button> &sheetCancelButton() const { return m_sheetCancel; }
+    // The card-type sheet's parts; null before the view loads.
+    std::shared_ptr<host::ui::View> sheet() const { return m_sheet ? m_sheet->sheet() : nullptr; }
+    std::shared_ptr<host::ui::View> dimView() const { return m_sheet ? m_sheet->dimView() : nullptr; }
+    std::shared_ptr<host::ui::Button> sheetConfirmButton() const { return m_sheet ? m_sheet->confirmButton() : nullptr; }
+    std::shared_ptr<host::ui::Button> sheetCancelButton() const { return m_sheet ? m_sheet->cancelButton() : nullptr; }
 
 protected:
     TZMGGameChartViewController();
@@ -109,8 +104,6 @@ private:
     // Layout file.
     void initPageSubviews();
     void initSheet();
-    void placeSheet();
-    void closeSheet();
 
     void resignFields();
     void logAction(const std::string &action) const;
@@ -124,7 +117,6 @@ private:
     std::vector<std::string> m_surportArr;
     // The row "完成" confirmed; -1 while the button shows the placeholder.
     int m_confirmedRow = -1;
-    bool m_sheetOpen = false;
     bool m_hotlineLocked = false;
     // The record the result screen shows (it holds it weakly).
     std::shared_ptr<TZMGGoodsInfoModel> m_goodsInfo;
@@ -138,9 +130,5 @@ private:
     std::shared_ptr<host::ui::Button> m_paymentBtn;
     std::shared_ptr<host::ui::Label> m_tipLabel;
     std::shared_ptr<host::ui::Label> m_descriptionLabel;
-    std::shared_ptr<host::ui::View> m_dimView;
-    std::shared_ptr<host::ui::View> m_sheet;
-    std::shared_ptr<host::ui::Button> m_sheetConfirm;
-    std::shared_ptr<host::ui::Button> m_sheetCancel;
-    std::shared_ptr<host::ui::PickerView> m_questionsPickerView;
+    std::unique_ptr<TZMGCardPickerSheet> m_sheet;
 };

@@ -128,35 +128,16 @@ std::string TZMGPhoneChartViewController::titleForRow(host::ui::PickerView &, in
 void TZMGPhoneChartViewController::questionTypeButtonClicked()
 {
     resignFields();
-    m_sheetOpen = true;
-    m_backgroundView->setUserInteractionEnabled(true);
-    host::ui::View::animate(kSheetDuration, [this] {
-        placeSheet();
-        m_backgroundView->setAlpha(kDimAlpha);
-    });
-}
-
-void TZMGPhoneChartViewController::closeSheet()
-{
-    m_sheetOpen = false;
-    // A closed dimming layer lets touches through to the form.
-    m_backgroundView->setUserInteractionEnabled(false);
-    host::ui::View::animate(kSheetDuration, [this] {
-        placeSheet();
-        m_backgroundView->setAlpha(0);
-    });
-    // The wheel goes back to the confirmed operator, so that the card is sent for the one on the button.
-    if (m_confirmedRow >= 0)
-        m_questionsPickerView->selectRow(m_confirmedRow, false);
+    m_sheet->open();
 }
 
 void TZMGPhoneChartViewController::confirmButtonClicked()
 {
-    const int row = m_questionsPickerView->selectedRow();
+    const int row = m_sheet->picker()->selectedRow();
     if (row < 0 || row >= kOperatorCount)
         return;
     m_confirmedRow = row;
-    closeSheet();
+    m_sheet->close();
     showNoticeGroup(row);
     m_chooseBtn->setTitle(m_arr[static_cast<size_t>(row)]);
     char number[16];
@@ -164,15 +145,16 @@ void TZMGPhoneChartViewController::confirmButtonClicked()
     logAction(std::string("MLX_") + number);
 }
 
+// The wheel goes back to the confirmed operator, so that the card is sent for the one on the button.
 void TZMGPhoneChartViewController::confirmButtonClicked1()
 {
-    closeSheet();
+    m_sheet->close(m_confirmedRow);
 }
 
 void TZMGPhoneChartViewController::backgroundViewTapped()
 {
-    if (m_sheetOpen)
-        closeSheet();
+    if (m_sheet->isOpen())
+        m_sheet->close(m_confirmedRow);
     resignFields();
 }
 
@@ -288,7 +270,7 @@ void TZMGPhoneChartViewController::submit()
 {
     TZMGGameInfo *info = TZMGGameInfo::sharedInstance();
     // The operator confirmed on the button; the sheet's closing keeps the picker on it.
-    const int row = m_confirmedRow >= 0 ? m_confirmedRow : m_questionsPickerView->selectedRow();
+    const int row = m_confirmedRow >= 0 ? m_confirmedRow : m_sheet->picker()->selectedRow();
     TZMGGameCardModel record;
     record.setText("orderNum", orderNum);
     record.setText("goodsPrice", goodsPrice);

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "Business/Payment/Models/TZMGGoodsInfoModel.h"
+#include "Business/Payment/Subviews/TZMGCardPickerSheet.h"
 #include "Common/VeskText.h"
 #include "Core/TZMGBaseViewController.h"
 
@@ -40,15 +41,9 @@ public:
     static constexpr size_t kMinCardLength = 10;
     static constexpr size_t kMinPasswordLength = 8;
     static constexpr size_t kMaxPasswordLength = 21;
-    static constexpr double kSheetDuration = 0.5;
     static constexpr double kToastSeconds = 2.0;
     static constexpr double kPayAgainDelay = 2.0;
     static constexpr double kCallLockSeconds = 2.0;
-    static constexpr float kSheetBarHeight = 44;
-    static constexpr float kSheetPickerHeight = 150;
-    static constexpr float kSheetHeight = kSheetBarHeight + kSheetPickerHeight;
-    static constexpr float kDimSide = 1028;
-    static constexpr float kDimAlpha = 0.5f;
     static constexpr int kOperatorCount = 3;
 
     static std::shared_ptr<TZMGPhoneChartViewController> create();
@@ -90,7 +85,7 @@ public:
 
     // State and elements, for tests and the layout pass.
     int confirmedRow() const { return m_confirmedRow; }
-    bool isSheetOpen() const { return m_sheetOpen; }
+    bool isSheetOpen() const { return m_sheet && m_sheet->isOpen(); }
     bool clickflag() const { return m_clickflag; }
     // The notice group of a row (its labels, heading first); each group is shown or hidden whole.
     const std::vector<std::shared_ptr<host::ui::Label>> &noticeGroup(int row) const;
@@ -100,11 +95,12 @@ public:
     const std::shared_ptr<host::ui::Button> &paymentBtn() const { return m_paymentBtn; }
     const std::shared_ptr<host::ui::FormattedTextField> &cardNuber() const { return m_cardNuber; }
     const std::shared_ptr<host::ui::FormattedTextField> &paasWord() const { return m_paasWord; }
-    const std::shared_ptr<host::ui::PickerView> &questionsPickerView() const { return m_questionsPickerView; }
-    const std::shared_ptr<host::ui::View> &bView() const { return m_bView; }
-    const std::shared_ptr<host::ui::View> &backgroundView() const { return m_backgroundView; }
-    const std::shared_ptr<host::ui::Button> &sheetConfirmButton() const { return m_sheetConfirm; }
-    const std::shared_ptr<host::ui::Button> &sheetCancelButton() const { return m_sheetCancel; }
+    // The operator sheet's parts; null before the view loads.
+    std::shared_ptr<host::ui::PickerView> questionsPickerView() const { return m_sheet ? m_sheet->picker() : nullptr; }
+    std::shared_ptr<host::ui::View> bView() const { return m_sheet ? m_sheet->sheet() : nullptr; }
+    std::shared_ptr<host::ui::View> backgroundView() const { return m_sheet ? m_sheet->dimView() : nullptr; }
+    std::shared_ptr<host::ui::Button> sheetConfirmButton() const { return m_sheet ? m_sheet->confirmButton() : nullptr; }
+    std::shared_ptr<host::ui::Button> sheetCancelButton() const { return m_sheet ? m_sheet->cancelButton() : nullptr; }
 
 protected:
     TZMGPhoneChartViewController();
@@ -115,9 +111,7 @@ private:
     void initPageSubviews();
     void initNoticeGroups();
     void initSheet();
-    void placeSheet();
 
-    void closeSheet();
     void showNoticeGroup(int row);
     void resignFields();
     void logAction(const std::string &action) const;
@@ -139,7 +133,6 @@ private:
     std::vector<std::string> m_categrayArr;
     // The row "完成" confirmed; -1 until then.
     int m_confirmedRow = -1;
-    bool m_sheetOpen = false;
     bool m_clickflag = false;
     // The record the result screen shows (it holds it weakly).
     std::shared_ptr<TZMGGoodsInfoModel> m_goodsInfo;
@@ -152,9 +145,5 @@ private:
     std::shared_ptr<host::ui::FormattedTextField> m_paasWord;
     std::shared_ptr<host::ui::Button> m_paymentBtn;
     std::vector<std::shared_ptr<host::ui::Label>> m_noticeGroups[kOperatorCount];
-    std::shared_ptr<host::ui::View> m_backgroundView;
-    std::shared_ptr<host::ui::View> m_bView;
-    std::shared_ptr<host::ui::Button> m_sheetConfirm;
-    std::shared_ptr<host::ui::Button> m_sheetCancel;
-    std::shared_ptr<host::ui::PickerView> m_questionsPickerView;
+    std::unique_ptr<TZMGCardPickerSheet> m_sheet;
 };

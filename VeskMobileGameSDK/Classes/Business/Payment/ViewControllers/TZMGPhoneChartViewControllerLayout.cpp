@@ -96,13 +96,6 @@ void TZMGPhoneChartViewController::initPageSubviews()
     m_paymentBtn->setTitleColor(Color::white());
     m_paymentBtn->setAction(bound(&TZMGPhoneChartViewController::pay));
     m_scrollView->addSubview(m_paymentBtn);
-
-    m_backgroundView = View::create(Rect{0, 0, kDimSide, kDimSide});
-    m_backgroundView->setBackgroundColor(Color::black());
-    m_backgroundView->setAlpha(0);
-    m_backgroundView->setUserInteractionEnabled(false);
-    m_backgroundView->addGestureRecognizer(host::ui::TapGestureRecognizer::create(tapped));
-    view()->addSubview(m_backgroundView);
 }
 
 void TZMGPhoneChartViewController::initNoticeGroups()
@@ -129,44 +122,13 @@ void TZMGPhoneChartViewController::initNoticeGroups()
 
 void TZMGPhoneChartViewController::initSheet()
 {
-    const float width = view()->frame().width;
-    m_bView = View::create(Rect{0, view()->frame().height, width, kSheetHeight});
-    m_bView->setClipsToBounds(true);
-
-    auto pickerBack = View::create(Rect{0, kSheetBarHeight, width, kSheetPickerHeight});
-    pickerBack->setBackgroundColor(Color::white());
-    pickerBack->setBorder(1, Color{0.5f, 0.5f, 0.5f, 1});
-    m_bView->addSubview(pickerBack);
-    // The wheel keeps its standard height: centred on the picker's area, the sheet cuts off the rest.
-    m_questionsPickerView = host::ui::PickerView::create(
-        Rect{0, kSheetBarHeight + (kSheetPickerHeight - host::ui::PickerView::kStandardHeight) / 2, width, 0});
     auto self = std::static_pointer_cast<TZMGPhoneChartViewController>(shared_from_this());
-    m_questionsPickerView->setDataSource(std::static_pointer_cast<host::ui::PickerViewDataSource>(self));
-    m_questionsPickerView->setDelegate(std::static_pointer_cast<host::ui::PickerViewDelegate>(self));
-    m_questionsPickerView->setShowsSelectionIndicator(true);
-    m_questionsPickerView->reloadAllComponents();
-    m_questionsPickerView->selectRow(0, false);
-    m_bView->addSubview(m_questionsPickerView);
-
-    auto bar = View::create(Rect{0, 0, width, kSheetBarHeight});
-    bar->setBackgroundColor(Color{0.4f, 0.4f, 0.4f, 1});
-    m_sheetCancel = host::ui::Button::create("取消", Rect{5, 5, 50, 34});
-    m_sheetCancel->setTitleColor(Color::white());
-    m_sheetCancel->setAction(bound(&TZMGPhoneChartViewController::confirmButtonClicked1));
-    bar->addSubview(m_sheetCancel);
-    m_sheetConfirm = host::ui::Button::create("完成", Rect{width - 55, 5, 50, 34});
-    m_sheetConfirm->setTitleColor(Color::white());
-    m_sheetConfirm->setAction(bound(&TZMGPhoneChartViewController::confirmButtonClicked));
-    bar->addSubview(m_sheetConfirm);
-    m_bView->addSubview(bar);
-    view()->addSubview(m_bView);
-}
-
-void TZMGPhoneChartViewController::placeSheet()
-{
-    const float width = view()->frame().width;
-    const float height = view()->frame().height;
-    m_bView->setFrame(Rect{0, m_sheetOpen ? height - kSheetHeight : height, width, kSheetHeight});
+    m_sheet = std::make_unique<TZMGCardPickerSheet>(
+        *view(), std::static_pointer_cast<host::ui::PickerViewDataSource>(self),
+        std::static_pointer_cast<host::ui::PickerViewDelegate>(self),
+        TZMGCardPickerSheet::Actions{bound(&TZMGPhoneChartViewController::confirmButtonClicked),
+                                     bound(&TZMGPhoneChartViewController::confirmButtonClicked1),
+                                     bound(&TZMGPhoneChartViewController::backgroundViewTapped)});
 }
 
 void TZMGPhoneChartViewController::viewWillLayoutSubviews()
@@ -202,12 +164,6 @@ void TZMGPhoneChartViewController::viewWillLayoutSubviews()
     }
     m_scrollView->setContentSize(host::ui::Point{width, std::max(height, bottom + kMargin)});
 
-    // The sheet keeps its open or closed place for the new size, its bar and wheel the new width.
-    placeSheet();
-    for (const auto &part : m_bView->subviews()) {
-        Rect frame = part->frame();
-        frame.width = width;
-        part->setFrame(frame);
-    }
-    m_sheetConfirm->setFrame(Rect{width - 55, 5, 50, 34});
+    // The sheet keeps its open or closed place for the new size.
+    m_sheet->layout();
 }
