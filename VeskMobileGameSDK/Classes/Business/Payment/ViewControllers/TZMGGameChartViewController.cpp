@@ -4,10 +4,10 @@
 #include "Business/Payment/Models/TZMGOrderUploadServiceModel.h"
 #include "Business/Payment/Services/TZMGCardChargeRequest.h"
 #include "Business/Payment/ViewControllers/TZMGAllthirdPayStatesViewController.h"
+#include "Business/Payment/ViewControllers/TZMGCardScreenParts.h"
 #include "Common/TZMGDesUtil.h"
 #include "Common/TZMGResources.h"
 #include "Common/ToastUtils.h"
-#include "Core/TZMGDebugGloble.h"
 #include "Core/TZMGGameInfo.h"
 
 #include "Tzlib/Tzlib.h"
@@ -15,7 +15,6 @@
 #include "net/NetworkState.h"
 #include "ui/AlertView.h"
 #include "ui/NavigationController.h"
-#include "ui/UrlOpener.h"
 #include "ui/Window.h"
 
 #include <cstdio>
@@ -196,17 +195,7 @@ void TZMGGameChartViewController::pay()
         return;
     m_paymentBtn->setEnabled(false);
     resignFields();
-    auto alert = host::ui::AlertView::create(std::nullopt, std::string(kConfirmMessage), std::string("取消"),
-                                             {std::string("确定")});
-    std::weak_ptr<ViewController> weak = weak_from_this();
-    std::weak_ptr<host::ui::AlertView> weakAlert = alert;
-    alert->setDismissHandler([weak, weakAlert](int index) {
-        auto self = std::static_pointer_cast<TZMGGameChartViewController>(weak.lock());
-        auto shown = weakAlert.lock();
-        if (self && shown)
-            self->alertViewClickedButtonAtIndex(*shown, index);
-    });
-    alert->show();
+    vesk::payment::showCardConfirmation(*this);
 }
 
 void TZMGGameChartViewController::alertViewClickedButtonAtIndex(host::ui::AlertView &, int buttonIndex)
@@ -294,19 +283,7 @@ void TZMGGameChartViewController::chargeAnswered(bool cardBroker, bool succeeded
 
 void TZMGGameChartViewController::callnumber()
 {
-    if (m_hotlineLocked)
-        return;
-    const std::string url = "telprompt://" + TZMGDebugGloble::sharedInstance()->serviceHotline;
-    if (host::ui::UrlOpener::canOpenURL(url))
-        host::ui::UrlOpener::openURL(url);
-    else
-        ToastUtils::showToastViewWithMessage(kCannotDial, view().get(), kToastSeconds);
-    m_hotlineLocked = true;
-    std::weak_ptr<ViewController> weak = weak_from_this();
-    host::Timer::schedule(kHotlineLockSeconds, false, [weak](host::Timer &) {
-        if (auto self = std::static_pointer_cast<TZMGGameChartViewController>(weak.lock()))
-            self->m_hotlineLocked = false;
-    });
+    m_hotline.call(view().get());
 }
 
 void TZMGGameChartViewController::toback()

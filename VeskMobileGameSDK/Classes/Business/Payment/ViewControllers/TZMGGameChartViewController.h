@@ -11,6 +11,7 @@
 #include "Business/Payment/Subviews/TZMGCardPickerSheet.h"
 #include "Business/Payment/Services/TZMGCardChargeReply.h"
 #include "Common/VeskText.h"
+#include "Business/Payment/ViewControllers/TZMGCardScreenParts.h"
 #include "Core/TZMGBaseViewController.h"
 
 #include "ui/Button.h"
@@ -33,17 +34,14 @@ public:
     static constexpr const char *kPageCode = "PB04";
     static constexpr const char *kTypePlaceholder = "请选择游戏卡类型";
     static constexpr const char *kTipTitle = "温馨提示:";
-    static constexpr const char *kConfirmMessage = "您确定使用本卡充值，卡内余额将全部扣除！";
     static constexpr const char *kNoNetwork = "网络出问题了，请稍后试试吧";
     static constexpr const char *kPaying = "正在支付,请稍候...";
-    static constexpr const char *kCannotDial = "当前设备不支持拨打电话功能！";
     // The fewest characters of a card number and of a password, spaces not counted.
     static constexpr size_t kMinCardLength = 10;
     static constexpr size_t kMinPasswordLength = 8;
     // Seconds: the sheet's moves; toasts; the pay button's and the hotline's pauses.
     static constexpr double kToastSeconds = 2.0;
     static constexpr double kPayAgainDelay = 2.0;
-    static constexpr double kHotlineLockSeconds = 2.0;
     static constexpr int kCardTypeCount = 6;
 
     static std::shared_ptr<TZMGGameChartViewController> create();
@@ -81,7 +79,7 @@ public:
     // State and elements, for tests and the layout pass.
     int confirmedRow() const { return m_confirmedRow; }
     bool isSheetOpen() const { return m_sheet && m_sheet->isOpen(); }
-    bool isHotlineLocked() const { return m_hotlineLocked; }
+    bool isHotlineLocked() const { return m_hotline.isLocked(); }
     const std::shared_ptr<TZMGGoodsInfoModel> &resultGoodsInfo() const { return m_goodsInfo; }
     const std::shared_ptr<host::ui::Button> &chooseBtn() const { return m_chooseBtn; }
     const std::shared_ptr<host::ui::Button> &paymentBtn() const { return m_paymentBtn; }
@@ -117,7 +115,7 @@ private:
     std::vector<std::string> m_surportArr;
     // The row "完成" confirmed; -1 while the button shows the placeholder.
     int m_confirmedRow = -1;
-    bool m_hotlineLocked = false;
+    vesk::payment::TZMGHotline m_hotline;
     // The record the result screen shows (it holds it weakly).
     std::shared_ptr<TZMGGoodsInfoModel> m_goodsInfo;
 

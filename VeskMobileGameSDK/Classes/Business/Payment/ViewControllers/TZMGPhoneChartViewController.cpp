@@ -3,12 +3,12 @@
 #include "Business/AllChannel/SdkEventText.h"
 #include "Business/Payment/Models/TZMGGameCardModel.h"
 #include "Business/Payment/Services/TZMGCardChargeRequest.h"
+#include "Business/Payment/ViewControllers/TZMGCardScreenParts.h"
 #include "Business/Payment/ViewControllers/TZMGSurportDelayTimeViewController.h"
 #include "Common/TZMGDesUtil.h"
 #include "Common/TZMGResources.h"
 #include "Common/ToastUtils.h"
 #include "Core/TZMGBaseService.h"
-#include "Core/TZMGDebugGloble.h"
 #include "Core/TZMGGameInfo.h"
 
 #include "Tzlib/Tzlib.h"
@@ -16,7 +16,6 @@
 #include "net/NetworkState.h"
 #include "ui/AlertView.h"
 #include "ui/NavigationController.h"
-#include "ui/UrlOpener.h"
 #include "ui/Window.h"
 
 #include <cstdio>
@@ -227,17 +226,7 @@ void TZMGPhoneChartViewController::pay()
         return;
     m_paymentBtn->setEnabled(false);
     resignFields();
-    auto alert = host::ui::AlertView::create(std::nullopt, std::string(kConfirmMessage), std::string("取消"),
-                                             {std::string("确定")});
-    std::weak_ptr<ViewController> weak = weak_from_this();
-    std::weak_ptr<host::ui::AlertView> weakAlert = alert;
-    alert->setDismissHandler([weak, weakAlert](int index) {
-        auto self = std::static_pointer_cast<TZMGPhoneChartViewController>(weak.lock());
-        auto shown = weakAlert.lock();
-        if (self && shown)
-            self->alertViewClickedButtonAtIndex(*shown, index);
-    });
-    alert->show();
+    vesk::payment::showCardConfirmation(*this);
 }
 
 void TZMGPhoneChartViewController::alertViewClickedButtonAtIndex(host::ui::AlertView &, int buttonIndex)
@@ -324,24 +313,7 @@ void TZMGPhoneChartViewController::chargeAnswered(bool succeeded, int status, co
 
 void TZMGPhoneChartViewController::callnumber()
 {
-    if (m_clickflag)
-        return;
-    const std::string url = "telprompt://" + TZMGDebugGloble::sharedInstance()->serviceHotline;
-    if (host::ui::UrlOpener::canOpenURL(url))
-        host::ui::UrlOpener::openURL(url);
-    else
-        ToastUtils::showToastViewWithMessage(kCannotDial, view().get(), kToastSeconds);
-    m_clickflag = true;
-    std::weak_ptr<ViewController> weak = weak_from_this();
-    host::Timer::schedule(kCallLockSeconds, false, [weak](host::Timer &) {
-        if (auto self = std::static_pointer_cast<TZMGPhoneChartViewController>(weak.lock()))
-            self->delaytime1();
-    });
-}
-
-void TZMGPhoneChartViewController::delaytime1()
-{
-    m_clickflag = false;
+    m_hotline.call(view().get());
 }
 
 void TZMGPhoneChartViewController::toback()

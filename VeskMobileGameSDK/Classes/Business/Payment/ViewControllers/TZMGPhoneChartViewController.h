@@ -10,6 +10,7 @@
 #include "Business/Payment/Models/TZMGGoodsInfoModel.h"
 #include "Business/Payment/Subviews/TZMGCardPickerSheet.h"
 #include "Common/VeskText.h"
+#include "Business/Payment/ViewControllers/TZMGCardScreenParts.h"
 #include "Core/TZMGBaseViewController.h"
 
 #include "ui/Button.h"
@@ -31,10 +32,8 @@ public:
     static constexpr const char *kTitle = "手机充值卡";
     static constexpr const char *kPageCode = "PB03";
     static constexpr const char *kOperatorPlaceholder = "请选择运营商";
-    static constexpr const char *kConfirmMessage = "您确定使用本卡充值，卡内余额将全部扣除！";
     static constexpr const char *kNoNetwork = "网络出问题了，请稍后试试吧";
     static constexpr const char *kPaying = "正在支付,请稍候...";
-    static constexpr const char *kCannotDial = "当前设备不支持拨打电话功能！";
     static constexpr const char *kSubmitted = "订单已提交";
     static constexpr int kChooseButtonTag = 1001;
     // Digits: the fewest of a number and of a password, the most of a password once capped.
@@ -43,7 +42,6 @@ public:
     static constexpr size_t kMaxPasswordLength = 21;
     static constexpr double kToastSeconds = 2.0;
     static constexpr double kPayAgainDelay = 2.0;
-    static constexpr double kCallLockSeconds = 2.0;
     static constexpr int kOperatorCount = 3;
 
     static std::shared_ptr<TZMGPhoneChartViewController> create();
@@ -86,7 +84,8 @@ public:
     // State and elements, for tests and the layout pass.
     int confirmedRow() const { return m_confirmedRow; }
     bool isSheetOpen() const { return m_sheet && m_sheet->isOpen(); }
-    bool clickflag() const { return m_clickflag; }
+    // The call button's 2-second lock.
+    bool clickflag() const { return m_hotline.isLocked(); }
     // The notice group of a row (its labels, heading first); each group is shown or hidden whole.
     const std::vector<std::shared_ptr<host::ui::Label>> &noticeGroup(int row) const;
     bool isNoticeGroupShown(int row) const;
@@ -118,7 +117,6 @@ private:
     void submit();
     void chargeAnswered(bool succeeded, int status, const std::string &body);
     void delaytimeenble();
-    void delaytime1();
     // An element's action: the method on this screen while it lives.
     template <class Method> std::function<void()> bound(Method method)
     {
@@ -133,7 +131,7 @@ private:
     std::vector<std::string> m_categrayArr;
     // The row "完成" confirmed; -1 until then.
     int m_confirmedRow = -1;
-    bool m_clickflag = false;
+    vesk::payment::TZMGHotline m_hotline;
     // The record the result screen shows (it holds it weakly).
     std::shared_ptr<TZMGGoodsInfoModel> m_goodsInfo;
 
