@@ -50,6 +50,7 @@ protected:
         writePicture("ridedidar_cell_big.png", 16, 16, {170, 170, 170});
         writePicture("razevuvi_phonegame_img.png", 240, 60, {250, 250, 250});
         writePicture("payment_orderlist_phone.png", 20, 20, {255, 255, 255});
+        writePicture("callcenter_downArrow.png", 13, 8, {90, 90, 90});
     }
 
     void useScaleOne()
