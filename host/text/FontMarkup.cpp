@@ -26,6 +26,8 @@ bool namedColor(const std::string &name, Rgb *out)
         {"orange", {1, 0.5f, 0}},      {"purple", {0.5f, 0, 0.5f}}, {"gray", {0.5f, 0.5f, 0.5f}},
         {"grey", {0.5f, 0.5f, 0.5f}},  {"brown", {0.6f, 0.4f, 0.2f}}, {"cyan", {0, 1, 1}},
         {"magenta", {1, 0, 1}},
+        // The toolkit's named greys: a third and two thirds of white.
+        {"darkgray", {1 / 3.0f, 1 / 3.0f, 1 / 3.0f}}, {"lightgray", {2 / 3.0f, 2 / 3.0f, 2 / 3.0f}},
     };
     std::string lower;
     for (char c : name)

@@ -45,6 +45,8 @@ TEST(FontMarkupTest, TagsColourWhatFollows)
          {{"到账", 0, 0, 0}, {"1~2分钟", 0, 0, 1}, {"，请稍后", 0, 0, 0}}},
         {"a<font color='red'>b</font>c", {{"a", 0, 0, 0}, {"b", 1, 0, 0}, {"c", 0, 0, 0}}},
         {"<font color=#00ff00>x<font color=\"#f00\">y", {{"x", 0, 1, 0}, {"y", 1, 0, 0}}},
+        {"<font color=\"darkGray\">a<font color=\"lightGray\">b",
+         {{"a", 1 / 3.0f, 1 / 3.0f, 1 / 3.0f}, {"b", 2 / 3.0f, 2 / 3.0f, 2 / 3.0f}}},
         {"<font color=\"nosuch\">kept</font></font>z", {{"keptz", 0, 0, 0}}},
         {"<b>bold</b> &lt;1&gt; &amp; 2 < 3", {{"bold <1> & 2 < 3", 0, 0, 0}}},
         {"<font color=\"blue\">", {}},

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "device/DeviceProfile.h"
+#include "ui/NavigationController.h"
 #include "ui/Screen.h"
 #include "ui/View.h"
 #include "ui/Window.h"
@@ -48,6 +49,21 @@ inline host::ui::Rect cashierWebViewFrame()
 inline float bottomOf(const host::ui::View &view)
 {
     return view.frame().y + view.frame().height;
+}
+
+// Puts the bar of the screen's navigation controller below the status bar (y 20) when the status bar
+// shows on system 7.0 or later, at the top otherwise, as wide as the screen's view. The bar here
+// reaches up under the status bar; its 44-point band with the title and items is what starts at y.
+inline void placeNavigationBar(host::ui::ViewController &screen)
+{
+    host::ui::NavigationController *navigation = screen.navigationController();
+    if (!navigation)
+        return;
+    host::ui::NavigationBar &bar = navigation->navigationBar();
+    const float y = statusBarShown() && host::DeviceProfile::current().systemVersionNumber() >= 7.0 ? 20 : 0;
+    const float height = bar.frame().height;
+    bar.setFrame(host::ui::Rect{0, y - (height - host::ui::NavigationBar::kBarHeight), screen.view()->frame().width,
+                                height});
 }
 
 } // namespace payment

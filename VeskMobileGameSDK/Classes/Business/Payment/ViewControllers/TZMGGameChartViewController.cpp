@@ -4,10 +4,10 @@
 #include "Business/Payment/Models/TZMGOrderUploadServiceModel.h"
 #include "Business/Payment/Services/TZMGCardChargeRequest.h"
 #include "Business/Payment/ViewControllers/TZMGAllthirdPayStatesViewController.h"
+#include "Business/Payment/ViewControllers/TZMGCardScreenParts.h"
 #include "Common/TZMGDesUtil.h"
 #include "Common/TZMGResources.h"
 #include "Common/ToastUtils.h"
-#include "Core/TZMGDebugGloble.h"
 #include "Core/TZMGGameInfo.h"
 
 #include "Tzlib/Tzlib.h"
@@ -15,7 +15,6 @@
 #include "net/NetworkState.h"
 #include "ui/AlertView.h"
 #include "ui/NavigationController.h"
-#include "ui/UrlOpener.h"
 #include "ui/Window.h"
 
 #include <cstdio>
@@ -133,35 +132,16 @@ std::string TZMGGameChartViewController::titleForRow(host::ui::PickerView &, int
 void TZMGGameChartViewController::questionTypeButtonClicked()
 {
     resignFields();
-    m_sheetOpen = true;
-    m_dimView->setUserInteractionEnabled(true);
-    host::ui::View::animate(kSheetDuration, [this] {
-        placeSheet();
-        m_dimView->setAlpha(kDimAlpha);
-    });
-}
-
-void TZMGGameChartViewController::closeSheet()
-{
-    m_sheetOpen = false;
-    // A closed dim layer lets touches through to the form, as a transparent view does on the phone.
-    m_dimView->setUserInteractionEnabled(false);
-    host::ui::View::animate(kSheetDuration, [this] {
-        placeSheet();
-        m_dimView->setAlpha(0);
-    });
-    // The wheel goes back to the confirmed type, so that what is charged is what the button shows.
-    if (m_confirmedRow >= 0)
-        m_questionsPickerView->selectRow(m_confirmedRow, false);
+    m_sheet->open();
 }
 
 void TZMGGameChartViewController::confirmButtonClicked()
 {
-    const int row = m_questionsPickerView->selectedRow();
+    const int row = m_sheet->picker()->selectedRow();
     if (row < 0 || row >= static_cast<int>(m_newArr.size()))
         return;
     m_confirmedRow = row;
-    closeSheet();
+    m_sheet->close();
     m_chooseBtn->setTitle(m_newArr[static_cast<size_t>(row)]);
     m_descriptionLabel->setText(m_surportArr[static_cast<size_t>(row)]);
     m_tipLabel->setText(kTipTitle);
@@ -171,15 +151,16 @@ void TZMGGameChartViewController::confirmButtonClicked()
     logAction(std::string("MLX_") + number);
 }
 
+// The wheel goes back to the confirmed type, so that what is charged is what the button shows.
 void TZMGGameChartViewController::confirmButtonClicked1()
 {
-    closeSheet();
+    m_sheet->close(m_confirmedRow);
 }
 
 void TZMGGameChartViewController::backgroundViewTapped()
 {
-    if (m_sheetOpen)
-        closeSheet();
+    if (m_sheet->isOpen())
+        m_sheet->close(m_confirmedRow);
     resignFields();
 }
 
@@ -214,17 +195,7 @@ void TZMGGameChartViewController::pay()
         return;
     m_paymentBtn->setEnabled(false);
     resignFields();
-    auto alert = host::ui::AlertView::create(std::nullopt, std::string(kConfirmMessage), std::string("取消"),
-                                             {std::string("确定")});
-    std::weak_ptr<ViewController> weak = weak_from_this();
-    std::weak_ptr<host::ui::AlertView> weakAlert = alert;
-    alert->setDismissHandler([weak, weakAlert](int index) {
-        auto self = std::static_pointer_cast<TZMGGameChartViewController>(weak.lock());
-        auto shown = weakAlert.lock();
-        if (self && shown)
-            self->alertViewClickedButtonAtIndex(*shown, index);
-    });
-    alert->show();
+    vesk::payment::showCardConfirmation(*this);
 }
 
 void TZMGGameChartViewController::alertViewClickedButtonAtIndex(host::ui::AlertView &, int buttonIndex)
@@ -312,19 +283,7 @@ void TZMGGameChartViewController::chargeAnswered(bool cardBroker, bool succeeded
 
 void TZMGGameChartViewController::callnumber()
 {
-    if (m_hotlineLocked)
-        return;
-    const std::string url = "telprompt://" + TZMGDebugGloble::sharedInstance()->serviceHotline;
-    if (host::ui::UrlOpener::canOpenURL(url))
-        host::ui::UrlOpener::openURL(url);
-    else
-        ToastUtils::showToastViewWithMessage(kCannotDial, view().get(), kToastSeconds);
-    m_hotlineLocked = true;
-    std::weak_ptr<ViewController> weak = weak_from_this();
-    host::Timer::schedule(kHotlineLockSeconds, false, [weak](host::Timer &) {
-        if (auto self = std::static_pointer_cast<TZMGGameChartViewController>(weak.lock()))
-            self->m_hotlineLocked = false;
-    });
+    m_hotline.call(view().get());
 }
 
 void TZMGGameChartViewController::toback()

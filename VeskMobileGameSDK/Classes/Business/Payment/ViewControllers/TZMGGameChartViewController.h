@@ -8,8 +8,10 @@
 #pragma once
 
 #include "Business/Payment/Models/TZMGGoodsInfoModel.h"
+#include "Business/Payment/Subviews/TZMGCardPickerSheet.h"
 #include "Business/Payment/Services/TZMGCardChargeReply.h"
 #include "Common/VeskText.h"
+#include "Business/Payment/ViewControllers/TZMGCardScreenParts.h"
 #include "Core/TZMGBaseViewController.h"
 
 #include "ui/Button.h"
@@ -32,24 +34,14 @@ public:
     static constexpr const char *kPageCode = "PB04";
     static constexpr const char *kTypePlaceholder = "请选择游戏卡类型";
     static constexpr const char *kTipTitle = "温馨提示:";
-    static constexpr const char *kConfirmMessage = "您确定使用本卡充值，卡内余额将全部扣除！";
     static constexpr const char *kNoNetwork = "网络出问题了，请稍后试试吧";
     static constexpr const char *kPaying = "正在支付,请稍候...";
-    static constexpr const char *kCannotDial = "当前设备不支持拨打电话功能！";
     // The fewest characters of a card number and of a password, spaces not counted.
     static constexpr size_t kMinCardLength = 10;
     static constexpr size_t kMinPasswordLength = 8;
     // Seconds: the sheet's moves; toasts; the pay button's and the hotline's pauses.
-    static constexpr double kSheetDuration = 0.5;
     static constexpr double kToastSeconds = 2.0;
     static constexpr double kPayAgainDelay = 2.0;
-    static constexpr double kHotlineLockSeconds = 2.0;
-    // Points of the sheet: the bar over the picker's area.
-    static constexpr float kSheetBarHeight = 44;
-    static constexpr float kSheetPickerHeight = 150;
-    static constexpr float kSheetHeight = kSheetBarHeight + kSheetPickerHeight;
-    static constexpr float kDimSide = 1028;
-    static constexpr float kDimAlpha = 0.5f;
     static constexpr int kCardTypeCount = 6;
 
     static std::shared_ptr<TZMGGameChartViewController> create();
@@ -86,20 +78,21 @@ public:
 
     // State and elements, for tests and the layout pass.
     int confirmedRow() const { return m_confirmedRow; }
-    bool isSheetOpen() const { return m_sheetOpen; }
-    bool isHotlineLocked() const { return m_hotlineLocked; }
+    bool isSheetOpen() const { return m_sheet && m_sheet->isOpen(); }
+    bool isHotlineLocked() const { return m_hotline.isLocked(); }
     const std::shared_ptr<TZMGGoodsInfoModel> &resultGoodsInfo() const { return m_goodsInfo; }
     const std::shared_ptr<host::ui::Button> &chooseBtn() const { return m_chooseBtn; }
     const std::shared_ptr<host::ui::Button> &paymentBtn() const { return m_paymentBtn; }
     const std::shared_ptr<host::ui::FormattedTextField> &cardNuber() const { return m_cardNuber; }
     const std::shared_ptr<host::ui::FormattedTextField> &paasWord() const { return m_paasWord; }
-    const std::shared_ptr<host::ui::PickerView> &questionsPickerView() const { return m_questionsPickerView; }
+    std::shared_ptr<host::ui::PickerView> questionsPickerView() const { return m_sheet ? m_sheet->picker() : nullptr; }
     const std::shared_ptr<host::ui::Label> &tipLabel() const { return m_tipLabel; }
     const std::shared_ptr<host::ui::Label> &descriptionLabel() const { return m_descriptionLabel; }
-    const std::shared_ptr<host::ui::View> &sheet() const { return m_sheet; }
-    const std::shared_ptr<host::ui::View> &dimView() const { return m_dimView; }
-    const std::shared_ptr<host::ui::Button> &sheetConfirmButton() const { return m_sheetConfirm; }
-    const std::shared_ptr<host::ui::Button> &sheetCancelButton() const { return m_sheetCancel; }
+    // The card-type sheet's parts; null before the view loads.
+    std::shared_ptr<host::ui::View> sheet() const { return m_sheet ? m_sheet->sheet() : nullptr; }
+    std::shared_ptr<host::ui::View> dimView() const { return m_sheet ? m_sheet->dimView() : nullptr; }
+    std::shared_ptr<host::ui::Button> sheetConfirmButton() const { return m_sheet ? m_sheet->confirmButton() : nullptr; }
+    std::shared_ptr<host::ui::Button> sheetCancelButton() const { return m_sheet ? m_sheet->cancelButton() : nullptr; }
 
 protected:
     TZMGGameChartViewController();
@@ -109,8 +102,6 @@ private:
     // Layout file.
     void initPageSubviews();
     void initSheet();
-    void placeSheet();
-    void closeSheet();
 
     void resignFields();
     void logAction(const std::string &action) const;
@@ -124,8 +115,7 @@ private:
     std::vector<std::string> m_surportArr;
     // The row "完成" confirmed; -1 while the button shows the placeholder.
     int m_confirmedRow = -1;
-    bool m_sheetOpen = false;
-    bool m_hotlineLocked = false;
+    vesk::payment::TZMGHotline m_hotline;
     // The record the result screen shows (it holds it weakly).
     std::shared_ptr<TZMGGoodsInfoModel> m_goodsInfo;
 
@@ -138,9 +128,5 @@ private:
     std::shared_ptr<host::ui::Button> m_paymentBtn;
     std::shared_ptr<host::ui::Label> m_tipLabel;
     std::shared_ptr<host::ui::Label> m_descriptionLabel;
-    std::shared_ptr<host::ui::View> m_dimView;
-    std::shared_ptr<host::ui::View> m_sheet;
-    std::shared_ptr<host::ui::Button> m_sheetConfirm;
-    std::shared_ptr<host::ui::Button> m_sheetCancel;
-    std::shared_ptr<host::ui::PickerView> m_questionsPickerView;
+    std::unique_ptr<TZMGCardPickerSheet> m_sheet;
 };

@@ -110,63 +110,17 @@ void TZMGGameChartViewController::initPageSubviews()
     for (const std::shared_ptr<View> &control : std::initializer_list<std::shared_ptr<View>>{
              m_chooseBtn, m_panel, m_cardNuber, m_paasWord, m_paymentBtn, m_tipLabel, m_descriptionLabel})
         control->setAutoresizingMask(View::kFlexibleWidth);
-
-    m_dimView = View::create(Rect{0, 0, kDimSide, kDimSide});
-    m_dimView->setBackgroundColor(Color::black());
-    m_dimView->setAlpha(0);
-    m_dimView->setUserInteractionEnabled(false);
-    m_dimView->addGestureRecognizer(host::ui::TapGestureRecognizer::create(tapped));
-    view()->addSubview(m_dimView);
 }
 
 void TZMGGameChartViewController::initSheet()
 {
-    const float width = view()->frame().width;
-    m_sheet = View::create(Rect{0, view()->frame().height, width, kSheetHeight});
-    m_sheet->setClipsToBounds(true);
-    // Between layout passes (a rotation) the sheet keeps to the bottom edge, open or closed.
-    m_sheet->setAutoresizingMask(View::kFlexibleWidth | View::kFlexibleTopMargin);
-
-    auto pickerBack = View::create(Rect{0, kSheetBarHeight, width, kSheetPickerHeight});
-    pickerBack->setBackgroundColor(Color::white());
-    pickerBack->setBorder(1, Color{0.5f, 0.5f, 0.5f, 1});
-    pickerBack->setTag(2);
-    pickerBack->setAutoresizingMask(View::kFlexibleWidth);
-    m_sheet->addSubview(pickerBack);
-    // The wheel keeps its standard height: centred on the picker's area, the sheet cuts off the rest.
-    m_questionsPickerView = host::ui::PickerView::create(
-        Rect{0, kSheetBarHeight + (kSheetPickerHeight - host::ui::PickerView::kStandardHeight) / 2, width, 0});
     auto self = std::static_pointer_cast<TZMGGameChartViewController>(shared_from_this());
-    m_questionsPickerView->setDataSource(std::static_pointer_cast<host::ui::PickerViewDataSource>(self));
-    m_questionsPickerView->setDelegate(std::static_pointer_cast<host::ui::PickerViewDelegate>(self));
-    m_questionsPickerView->setShowsSelectionIndicator(true);
-    m_questionsPickerView->setAutoresizingMask(View::kFlexibleWidth);
-    m_questionsPickerView->reloadAllComponents();
-    m_questionsPickerView->selectRow(0, false);
-    m_sheet->addSubview(m_questionsPickerView);
-
-    auto bar = View::create(Rect{0, 0, width, kSheetBarHeight});
-    bar->setBackgroundColor(vesk::rgb255(102, 102, 102));
-    bar->setTag(3);
-    bar->setAutoresizingMask(View::kFlexibleWidth);
-    m_sheetCancel = host::ui::Button::create("取消", Rect{5, 5, 50, 34});
-    m_sheetCancel->setTitleColor(Color::white());
-    m_sheetCancel->setAction(bound(&TZMGGameChartViewController::confirmButtonClicked1));
-    bar->addSubview(m_sheetCancel);
-    m_sheetConfirm = host::ui::Button::create("完成", Rect{width - 55, 5, 50, 34});
-    m_sheetConfirm->setTitleColor(Color::white());
-    m_sheetConfirm->setAutoresizingMask(View::kFlexibleLeftMargin);
-    m_sheetConfirm->setAction(bound(&TZMGGameChartViewController::confirmButtonClicked));
-    bar->addSubview(m_sheetConfirm);
-    m_sheet->addSubview(bar);
-    view()->addSubview(m_sheet);
-}
-
-void TZMGGameChartViewController::placeSheet()
-{
-    const float width = view()->frame().width;
-    const float height = view()->frame().height;
-    m_sheet->setFrame(Rect{0, m_sheetOpen ? height - kSheetHeight : height, width, kSheetHeight});
+    m_sheet = std::make_unique<TZMGCardPickerSheet>(
+        *view(), std::static_pointer_cast<host::ui::PickerViewDataSource>(self),
+        std::static_pointer_cast<host::ui::PickerViewDelegate>(self),
+        TZMGCardPickerSheet::Actions{bound(&TZMGGameChartViewController::confirmButtonClicked),
+                                     bound(&TZMGGameChartViewController::confirmButtonClicked1),
+                                     bound(&TZMGGameChartViewController::backgroundViewTapped)});
 }
 
 void TZMGGameChartViewController::viewWillLayoutSubviews()
@@ -197,5 +151,5 @@ void TZMGGameChartViewController::viewWillLayoutSubviews()
     m_scrollView->setContentSize(host::ui::Point{width, std::max(height, y + kDescriptionHeight + kMargin)});
 
     // The sheet keeps its open or closed place for the new size; its parts follow its width.
-    placeSheet();
+    m_sheet->layout();
 }

@@ -120,7 +120,7 @@ void TZMGPaymentSelectionViewController::viewWillAppear(bool animated)
 {
     Tzlib::onEvent(vesk::pageEventText(kPageCode));
     TZMGBaseViewController::viewWillAppear(animated);
-    placeNavigationBar();
+    vesk::payment::placeNavigationBar(*this);
     if (host::ui::NavigationController *navigation = navigationController())
         navigation->setNavigationBarHidden(false);
 }
@@ -132,22 +132,9 @@ void TZMGPaymentSelectionViewController::viewDidAppear(bool animated)
         m_tableView->reloadData();
 }
 
-void TZMGPaymentSelectionViewController::placeNavigationBar()
-{
-    host::ui::NavigationController *navigation = navigationController();
-    if (!navigation)
-        return;
-    host::ui::NavigationBar &bar = navigation->navigationBar();
-    const float y = statusBarShown() && host::DeviceProfile::current().systemVersionNumber() >= 7.0 ? 20 : 0;
-    // The bar here reaches up under the status bar; its 44-point band with the title and items is
-    // what starts at y.
-    const float height = bar.frame().height;
-    bar.setFrame(Rect{0, y - (height - host::ui::NavigationBar::kBarHeight), view()->frame().width, height});
-}
-
 void TZMGPaymentSelectionViewController::viewWillLayoutSubviews()
 {
-    placeNavigationBar();
+    vesk::payment::placeNavigationBar(*this);
     if (isPortrait() || !m_tableView)
         return;
     const Rect &bounds = view()->frame();

@@ -95,7 +95,6 @@ protected:
     void viewDidLoad() override;
 
 private:
-    void placeNavigationBar();
     void setBackButtonEnabled(bool enabled);
     // Takes the navigation controller the screen is in off the screen and away from its parent.
     void removeNavigationController();
