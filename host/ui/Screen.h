@@ -1,6 +1,8 @@
 // The device's main screen as the native layer sees it.
 #pragma once
 
+#include "ui/View.h"
+
 namespace host {
 namespace ui {
 
@@ -18,6 +20,13 @@ public:
     // UIApplicationDidChangeStatusBarOrientationNotification (main thread).
     static int statusBarOrientation();
     static void setStatusBarOrientation(int orientation);
+
+    // Seconds the status bar takes to turn with the interface.
+    static constexpr double kStatusBarOrientationAnimationDuration = 0.3;
+    // The status bar's frame in screen points (the device profile's). Setting a different frame first posts
+    // UIApplicationWillChangeStatusBarFrameNotification with the new frame (main thread).
+    static Rect statusBarFrame();
+    static void setStatusBarFrame(const Rect &frame);
 };
 
 } // namespace ui

@@ -114,6 +114,16 @@ public:
 
     PresentationStyle modalPresentationStyle() const { return m_style; }
     void setModalPresentationStyle(PresentationStyle style) { m_style = style; }
+    // How a presentation of this controller looks. Recorded for callers and tests; every style slides in.
+    enum class TransitionStyle
+    {
+        CoverVertical,
+        FlipHorizontal,
+        CrossDissolve,
+        PartialCurl,
+    };
+    TransitionStyle modalTransitionStyle() const { return m_transitionStyle; }
+    void setModalTransitionStyle(TransitionStyle style) { m_transitionStyle = style; }
 
     // Shows `controller`'s view over everything on the main window; `completion` runs once it is in
     // place (after the slide when animated, at once otherwise). Refused and logged (false) when this
@@ -146,6 +156,7 @@ private:
     std::shared_ptr<View> m_view;
     std::function<void(ViewController &)> m_didLoad;
     PresentationStyle m_style = PresentationStyle::FullScreen;
+    TransitionStyle m_transitionStyle = TransitionStyle::CoverVertical;
     std::shared_ptr<ViewController> m_presented;
     ViewController *m_presenting = nullptr;
     // The dimmed backdrop behind a form sheet.
