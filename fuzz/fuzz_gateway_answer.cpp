@@ -2,11 +2,14 @@
 // 200 or 400 and whether a key path is asked for, the rest is the body. Exactly one block runs, a
 // failure always carries a model, and every model converts back to a dictionary that fills an equal
 // model again. Bits 2 and 3 of the first byte pick the answer's model: the test record, or the goods
-// list, the online configuration or the ad list, each then read as the SDK reads it.
+// list, the online configuration or the ad list, each then read as the SDK reads it. With the first
+// byte's top bit set the rest is a cashier answer instead, read for its "targetUrl", and, split at its
+// first NUL, an address and a confirm address matched both ways.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
+#include "Business/AllChannel/TZMGWebPayViewController.h"
 #include "Core/TZMGBaseService.h"
 #include "Business/Payment/Models/TZMGGoodsInfoModel.h"
 #include "Business/Payment/Models/TZMGOnlineConfigModel.h"
@@ -91,12 +94,35 @@ void check(const std::shared_ptr<TZMGBaseModel> &model)
         std::abort();
 }
 
+void checkCashierAnswer(const std::string &body)
+{
+    const std::optional<std::string> target = TZMGWebPayViewController::targetUrlOfReply(body);
+    // Only a JSON object can name a cashier.
+    if (target && (body.empty() || body.find('{') == std::string::npos))
+        std::abort();
+    const std::size_t split = body.find('\0');
+    const std::string url = body.substr(0, split);
+    const std::string confirm = split == std::string::npos ? std::string() : body.substr(split + 1);
+    const bool exact = TZMGWebPayViewController::isPaidReturn(url, confirm, false);
+    const bool prefix = TZMGWebPayViewController::isPaidReturn(url, confirm, true);
+    if (confirm.empty() && (exact || prefix))
+        std::abort();
+    if (exact && (!prefix || url != confirm))
+        std::abort();
+    if (prefix != (!confirm.empty() && url.compare(0, confirm.size(), confirm) == 0))
+        std::abort();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size == 0)
         return 0;
+    if (data[0] & 0x80) {
+        checkCashierAnswer(std::string(reinterpret_cast<const char *>(data + 1), size - 1));
+        return 0;
+    }
     const int status = (data[0] & 1) ? 400 : 200;
     const vesk::Text keyPath = (data[0] & 2) ? vesk::Text("detail.text") : std::nullopt;
     const int kind = (data[0] >> 2) & 3;

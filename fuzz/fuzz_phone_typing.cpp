@@ -1,12 +1,13 @@
-// Arbitrary UTF-8 and ranges through the phone registration's typing rules and validation: a field never
-// holds more than its limit of UTF-16 units, what it holds stays valid UTF-8, and validation answers
-// one of its messages. Input: a field selector byte, a location and a length byte, then the field's
+// Arbitrary UTF-8 and ranges through the typing rules and validation of the phone registration and the
+// account login screen: a field never holds more than its limit of UTF-16 units, what it holds stays
+// valid UTF-8, and validation answers one of its messages. Input: a field selector byte, a location and a length byte, then the field's
 // text and the typed text separated by a zero byte.
 #include <cstdint>
 #include <cstdlib>
 #include <set>
 #include <string>
 
+#include "Business/Account/ViewControllers/TZMGLoginViewController.h"
 #include "Business/Register/Views/TZMGIphoneRegisterView.h"
 #include "Common/StringUtils.h"
 
@@ -19,7 +20,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         made->displayIfNeeded();
         return made;
     }();
-    if (!view->iphoneTextField)
+    static std::shared_ptr<TZMGLoginViewController> login = [] {
+        auto made = TZMGLoginViewController::init();
+        made->view();
+        return made;
+    }();
+    if (!view->iphoneTextField || !login->txtLogin)
         std::abort();
     const std::string rest(reinterpret_cast<const char *>(data) + 3, size - 3);
     const size_t zero = rest.find('\0');
@@ -34,8 +40,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         size_t limit;
     } fields[] = {{view->iphoneTextField, TZMGIphoneRegisterView::kNumberLimit},
                   {view->testTextField, TZMGIphoneRegisterView::kCodeLimit},
-                  {view->passwordTextField, TZMGIphoneRegisterView::kPasswordLimit}};
-    const auto &chosen = fields[data[0] % 3];
+                  {view->passwordTextField, TZMGIphoneRegisterView::kPasswordLimit},
+                  {login->txtLogin, TZMGLoginViewController::kAccountLimit},
+                  {login->txtPassword, TZMGLoginViewController::kPasswordLimit}};
+    const auto &chosen = fields[data[0] % 5];
     chosen.field->setText(TZMGIphoneRegisterView::prefixOfUnits(before, chosen.limit));
     chosen.field->replaceCharacters(data[1] % 24, data[2] % 24, typed);
     const std::string after = chosen.field->text();
@@ -53,6 +61,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                                                                          view->passwordTextField->text(),
                                                                          view->testTextField->text());
     if (!messages.count(message))
+        std::abort();
+
+    static const std::set<std::string> loginMessages = {"请输入有效的帐号", "请输入有效的密码", "输入4～16位密码",
+                                                        "密码不能含有空格、逗号、单双引号"};
+    const std::optional<std::string> refused =
+        TZMGLoginViewController::validationMessage(login->txtLogin->text(), login->txtPassword->text());
+    if (refused && !loginMessages.count(*refused))
+        std::abort();
+    // A password that passes holds none of the refused characters.
+    if (!refused && login->txtPassword->text().find_first_of(" ,'\"") != std::string::npos)
         std::abort();
     return 0;
 }

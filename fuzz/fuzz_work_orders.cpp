@@ -3,7 +3,12 @@
 // through the service base's answer blocks into the request's records, exactly one block running; every
 // work order then draws in both work-order cells, twice, which must keep one line and one of each part,
 // show the status only beside a single entry and the answer only beside two or more, with no space or
-// line feed left in the answer, without a crash.
+// line feed left in the answer, without a crash. A page of work orders is also split in two (where the
+// first byte says) as two pages of the query screen: grouped by day and merged, every order shows
+// exactly once, under its own day, no two neighbouring days alike; and every row height is a number of
+// at least 60 points under both system versions.
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +19,8 @@
 #include "Business/CallCenter/Models/TZMGWorkOrderTypeInfoModel.h"
 #include "Business/CallCenter/Subviews/TZMGCallCenterListCell.h"
 #include "Business/CallCenter/Subviews/TZMGCallcenterOtherListCell.h"
+#include "Business/CallCenter/ViewControllers/TZMGCallCenterListViewController.h"
+#include "Common/DayGroups.h"
 #include "Core/TZMGBaseService.h"
 #include "GatewayAnswerFuzz.h"
 
@@ -108,6 +115,39 @@ void checkRecord(const std::shared_ptr<TZMGBaseModel> &model, float height)
         drawCells(order, height);
 }
 
+void checkPages(const std::vector<std::shared_ptr<TZMGWorkOrderModel>> &orders, size_t split)
+{
+    split = std::min(split, orders.size());
+    const std::vector<std::shared_ptr<TZMGWorkOrderModel>> first(orders.begin(), orders.begin() + split);
+    const std::vector<std::shared_ptr<TZMGWorkOrderModel>> second(orders.begin() + split, orders.end());
+    TZMGWorkOrderGroups shown;
+    vesk::mergeWorkOrderGroups(TZMGCallCenterListViewController::getGroupDataArrayFrom(first), shown);
+    vesk::mergeWorkOrderGroups(TZMGCallCenterListViewController::getGroupDataArrayFrom(second), shown);
+    size_t count = 0;
+    for (size_t g = 0; g < shown.size(); ++g) {
+        require(!shown[g]->groupArray.empty());
+        require(g == 0 || shown[g - 1]->create_date != shown[g]->create_date);
+        for (const auto &order : shown[g]->groupArray) {
+            require(order && vesk::dayKeyOfDate(order->create_date()) == shown[g]->create_date);
+            require(std::find(orders.begin(), orders.end(), order) != orders.end());
+            ++count;
+        }
+    }
+    size_t present = 0;
+    for (const auto &order : orders)
+        present += order ? 1 : 0;
+    require(count == present);
+
+    for (const auto &order : orders) {
+        if (!order)
+            continue;
+        const float seven = TZMGCallCenterListViewController::rowHeightForWorkOrder(*order, 320, 7.0);
+        const float six = TZMGCallCenterListViewController::rowHeightForWorkOrder(*order, 320, 6.1);
+        require(std::isfinite(seven) && std::isfinite(six) && six >= 60 && seven >= six);
+        require(order->replyCount() >= 2 ? seven >= six + 10 : seven == six);
+    }
+}
+
 } // namespace
 
 // Fontconfig keeps its patterns behind offsets instead of pointers, so the leak checker cannot see that
@@ -132,9 +172,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     // A long page draws its first rows only: the rules are the same for each.
     size_t records = 0;
+    std::vector<std::shared_ptr<TZMGWorkOrderModel>> orders;
     fuzzsupport::answerThroughBlocks(modelClass, status, body, [&](const std::shared_ptr<TZMGBaseModel> &model) {
         if (records++ < 8)
             checkRecord(model, height);
+        if (auto order = std::dynamic_pointer_cast<TZMGWorkOrderModel>(model))
+            orders.push_back(order);
     });
+    if (!orders.empty())
+        checkPages(orders, data[0] >> 3);
     return 0;
 }

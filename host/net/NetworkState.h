@@ -26,6 +26,10 @@ public:
     static bool isReachable() { return current().reachable; }
     static bool isWifi() { return current().wifi; }
     static bool isCellular() { return current().cellular; }
+    // Whether `hostName` could be reached now, asked the way the phone's reachability asks: by route,
+    // without sending anything, so any named host is reachable exactly when the network is. An empty
+    // name never is.
+    static bool isHostReachable(const std::string &hostName) { return !hostName.empty() && isReachable(); }
 
     // Overrides the answer until cleared; wifi or cellular without reachable is taken as down, and
     // cellular wins over wifi.

@@ -13,6 +13,7 @@ namespace ui {
 namespace {
 
 std::atomic<int> s_orientation{1};
+std::atomic<bool> s_networkActivity{false};
 
 } // namespace
 
@@ -58,6 +59,16 @@ void Screen::setStatusBarFrame(const Rect &frame)
                                                          {{UIApplicationStatusBarFrameUserInfoKey, frame}});
     profile.statusBarFrameOverride = frame;
     DeviceProfile::set(profile);
+}
+
+bool Screen::networkActivityIndicatorVisible()
+{
+    return s_networkActivity.load();
+}
+
+void Screen::setNetworkActivityIndicatorVisible(bool visible)
+{
+    s_networkActivity.store(visible);
 }
 
 } // namespace ui

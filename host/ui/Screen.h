@@ -27,6 +27,9 @@ public:
     // UIApplicationWillChangeStatusBarFrameNotification with the new frame (main thread).
     static Rect statusBarFrame();
     static void setStatusBarFrame(const Rect &frame);
+    // The status bar's spinner that says the app is using the network; shown only while an app asks.
+    static bool networkActivityIndicatorVisible();
+    static void setNetworkActivityIndicatorVisible(bool visible);
 };
 
 } // namespace ui

@@ -25,6 +25,41 @@ bool TableViewCell::isKindOfClass(const std::string &className) const
     return className == "TableViewCell" || View::isKindOfClass(className);
 }
 
+Label &TableViewCell::textLabel()
+{
+    if (!m_textLabel) {
+        m_textLabel = Label::create(std::string());
+        m_contentView->addSubview(m_textLabel);
+        setNeedsLayout();
+    }
+    return *m_textLabel;
+}
+
+ImageView &TableViewCell::imageView()
+{
+    if (!m_imageView) {
+        m_imageView = ImageView::create();
+        m_contentView->addSubview(m_imageView);
+        setNeedsLayout();
+    }
+    return *m_imageView;
+}
+
+void TableViewCell::layoutSubviews()
+{
+    const float width = m_contentView->frame().width, height = m_contentView->frame().height;
+    float textX = 15;
+    if (m_imageView && m_imageView->image()) {
+        const float w = m_imageView->image()->pointWidth(), h = m_imageView->image()->pointHeight();
+        m_imageView->setFrame(Rect{15, std::round((height - h) / 2), w, h});
+        textX = 15 + w + 15;
+    } else if (m_imageView) {
+        m_imageView->setFrame(Rect{15, 0, 0, 0});
+    }
+    if (m_textLabel)
+        m_textLabel->setFrame(Rect{textX, 0, std::max(0.0f, width - textX - 15), height});
+}
+
 std::shared_ptr<TableView> TableView::create(const Rect &frame)
 {
     return std::shared_ptr<TableView>(new TableView(frame));

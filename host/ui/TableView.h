@@ -5,6 +5,7 @@
 // Main thread only.
 #pragma once
 
+#include "ui/ImageView.h"
 #include "ui/ScrollView.h"
 
 #include <map>
@@ -37,12 +38,20 @@ public:
     const std::string &reuseIdentifier() const { return m_reuseIdentifier; }
     const std::shared_ptr<View> &contentView() const { return m_contentView; }
 
+    // The default style's parts in the content view, made on first use: an image 15 points in at the
+    // left, centred, at its own size, and a one-line label from beside it to 15 points short of the edge.
+    Label &textLabel();
+    ImageView &imageView();
+
 protected:
     explicit TableViewCell(const std::string &reuseIdentifier);
+    void layoutSubviews() override;
 
 private:
     std::string m_reuseIdentifier;
     std::shared_ptr<View> m_contentView;
+    std::shared_ptr<Label> m_textLabel;
+    std::shared_ptr<ImageView> m_imageView;
 };
 
 class TableView;

@@ -104,6 +104,33 @@ size_t TextField::utf16Length(const std::string &utf8)
     return units;
 }
 
+std::optional<std::string> TextField::replacedText(const std::string &text, size_t location, size_t length,
+                                                  const std::string &replacement)
+{
+    size_t start = 0;
+    size_t end = 0;
+    if (location > SIZE_MAX - length || !byteOffset(text, location, start) || !byteOffset(text, location + length, end)) {
+        return std::nullopt;
+    }
+    return text.substr(0, start) + replacement + text.substr(end);
+}
+
+std::string TextField::prefixOfUnits(const std::string &text, size_t units)
+{
+    size_t i = 0;
+    size_t counted = 0;
+    while (i < text.size()) {
+        size_t u = 0;
+        const size_t n = characterAt(text, i, u);
+        if (counted + u > units) {
+            break;
+        }
+        counted += u;
+        i += n;
+    }
+    return text.substr(0, i);
+}
+
 bool TextField::becomeFirstResponder()
 {
     if (isFirstResponder()) {

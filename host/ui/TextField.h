@@ -7,6 +7,8 @@
 #include "ui/View.h"
 
 #include <functional>
+#include <optional>
+#include <string>
 
 namespace host {
 namespace ui {
@@ -67,6 +69,13 @@ public:
     bool replaceCharacters(size_t location, size_t length, const std::string &text);
     // The length of UTF-8 text in UTF-16 code units; a byte that starts no valid sequence counts as one.
     static size_t utf16Length(const std::string &utf8);
+    // `text` with `length` units at `location` replaced; nil when the range lies outside the text or
+    // splits a character.
+    static std::optional<std::string> replacedText(const std::string &text, size_t location, size_t length,
+                                                   const std::string &replacement);
+    // The longest prefix of at most `units` UTF-16 units that ends on a whole character (a surrogate
+    // pair is never split).
+    static std::string prefixOfUnits(const std::string &text, size_t units);
 
     // Keyboard and text traits with the platform's values; 0 is each one's default.
     int keyboardType() const { return m_keyboardType; }

@@ -83,6 +83,30 @@ void ViewController::removeFromParentViewController()
                    siblings.end());
 }
 
+bool ViewController::transitionFromViewController(const std::shared_ptr<ViewController> &from,
+                                                  const std::shared_ptr<ViewController> &to, double duration,
+                                                  TransitionStyle style)
+{
+    if (!from || !to || from->m_parent != this || to->m_parent != this) {
+        std::fprintf(stderr, "host: transitionFromViewController refused: both must be children of this screen\n");
+        return false;
+    }
+    View *container = from->view()->superview();
+    if (!container) {
+        std::fprintf(stderr, "host: transitionFromViewController refused: the outgoing view is in no superview\n");
+        return false;
+    }
+    std::shared_ptr<View> incoming = to->view();
+    container->addSubview(incoming);
+    from->view()->removeFromSuperview();
+    if (style == TransitionStyle::CrossDissolve) {
+        incoming->addTransition(Transition{"fade", "", duration});
+    } else if (style == TransitionStyle::FlipHorizontal) {
+        incoming->addTransition(Transition{"flipFromLeft", "", duration});
+    }
+    return true;
+}
+
 std::shared_ptr<View> ViewController::loadView()
 {
     const Rect &bounds = Window::main().frame();
@@ -168,7 +192,12 @@ bool ViewController::presentViewController(const std::shared_ptr<ViewController>
     std::shared_ptr<View> view = controller->view();
     controller->viewWillAppear(animated);
     window.addSubview(view);
-    if (!animated) {
+    if (animated && controller->m_transitionStyle != TransitionStyle::CoverVertical) {
+        view->setFrame(target);
+        const bool flip = controller->m_transitionStyle == TransitionStyle::FlipHorizontal;
+        view->addTransition(Transition{flip ? "flipFromLeft" : "fade", "", kTransitionDuration});
+    }
+    if (!animated || controller->m_transitionStyle != TransitionStyle::CoverVertical) {
         view->setFrame(target);
         controller->viewDidAppear(animated);
         if (completion) {

@@ -60,6 +60,14 @@ public:
         FormSheet,
     };
 
+    // How a presented screen comes in: sliding up, turning over from the side, or fading in.
+    enum class TransitionStyle
+    {
+        CoverVertical,
+        FlipHorizontal,
+        CrossDissolve,
+    };
+
     // Seconds a presentation or dismissal slides.
     static constexpr double kTransitionDuration = 0.3;
 
@@ -114,16 +122,17 @@ public:
 
     PresentationStyle modalPresentationStyle() const { return m_style; }
     void setModalPresentationStyle(PresentationStyle style) { m_style = style; }
-    // How a presentation of this controller looks. Recorded for callers and tests; every style slides in.
-    enum class TransitionStyle
-    {
-        CoverVertical,
-        FlipHorizontal,
-        CrossDissolve,
-        PartialCurl,
-    };
+    // An animated presentation other than the slide is recorded as a transition of the presented view
+    // ("flipFromLeft" or "fade") and puts the view in place at once.
     TransitionStyle modalTransitionStyle() const { return m_transitionStyle; }
     void setModalTransitionStyle(TransitionStyle style) { m_transitionStyle = style; }
+
+    // Swaps two children's views: `to`'s view takes `from`'s place in its superview and `from`'s view
+    // leaves it. A cross-dissolve records a "fade" of `duration` on the incoming view. Refused (false)
+    // unless both are children of this controller and `from`'s view is in a superview.
+    bool transitionFromViewController(const std::shared_ptr<ViewController> &from,
+                                      const std::shared_ptr<ViewController> &to, double duration,
+                                      TransitionStyle style);
 
     // Shows `controller`'s view over everything on the main window; `completion` runs once it is in
     // place (after the slide when animated, at once otherwise). Refused and logged (false) when this
@@ -157,14 +166,14 @@ private:
     std::function<void(ViewController &)> m_didLoad;
     PresentationStyle m_style = PresentationStyle::FullScreen;
     TransitionStyle m_transitionStyle = TransitionStyle::CoverVertical;
+    std::vector<std::shared_ptr<ViewController>> m_children;
+    ViewController *m_parent = nullptr;
     std::shared_ptr<ViewController> m_presented;
     ViewController *m_presenting = nullptr;
     // The dimmed backdrop behind a form sheet.
     std::shared_ptr<View> m_backdrop;
     NavigationItem m_navigationItem;
     NavigationController *m_navigationController = nullptr;
-    std::vector<std::shared_ptr<ViewController>> m_children;
-    ViewController *m_parent = nullptr;
     int m_statusBarUpdates = 0;
     int m_edges = 15;
 };

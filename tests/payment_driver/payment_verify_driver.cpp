@@ -1,9 +1,13 @@
 // Verifies paid orders as the SDK does inside a game: the pending-payment journal of --home is sent
-// again first (as at SDK start), then, with --verify, one order is verified. The payment delegate's
+// again first (as at SDK start), then, with --verify, one order is verified, or, with --buy, one product
+// is bought on channel "2001" from the simulated in-app store (64 fixed receipt bytes) and its receipt
+// verified. The payment delegate's
 // calls are printed on standard output, one line each ("success <goods> <key>" or "failure ..."; the
 // receipt itself never), and the program ends once --expect calls were heard or --seconds have passed.
 //   payment_verify_driver --home DIR --gateway URL --key KEY --secret SECRET --user ID
-//       [--verify GOODS_REGISTER_ID ORDER_ID PRICE NAME] [--expect N] [--seconds S]
+//       [--verify GOODS_REGISTER_ID ORDER_ID PRICE NAME | --buy PRODUCT_ID] [--expect N] [--seconds S]
+#include "Business/AllChannel/TZMGGlobleChannelFunction.h"
+#include "Business/Payment/Models/TZMGGoodsInfoModel.h"
 #include "Business/Payment/Services/TZMGOrderVerifyManager.h"
 #include "Business/Payment/Services/TZMGPendingPaymentJournal.h"
 #include "Core/TZMGDebugGloble.h"
@@ -13,6 +17,7 @@
 #include "dispatch/Clock.h"
 #include "dispatch/RunLoop.h"
 #include "fs/AppPaths.h"
+#include "sdk/InAppStore.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -24,11 +29,11 @@ namespace {
 class DataSource : public TZMGGameInfoDataSource
 {
 public:
-    std::string user, key, secret;
+    std::string user, key, secret, channel = "4001";
     vesk::Text userID() override { return user; }
     vesk::Text appKey() override { return key; }
     vesk::Text appSecrect() override { return secret; }
-    vesk::Text channelID() override { return std::string("4001"); }
+    vesk::Text channelID() override { return channel; }
     vesk::Text orderPushInfo() override { return std::nullopt; }
 };
 
@@ -52,7 +57,8 @@ private:
 int usage()
 {
     std::fprintf(stderr, "usage: payment_verify_driver --home DIR --gateway URL --key KEY --secret SECRET --user ID "
-                         "[--verify GOODS_REGISTER_ID ORDER_ID PRICE NAME] [--expect N] [--seconds S]\n");
+                         "[--verify GOODS_REGISTER_ID ORDER_ID PRICE NAME | --buy PRODUCT_ID] [--expect N] "
+                         "[--seconds S]\n");
     return 2;
 }
 
@@ -61,7 +67,7 @@ int usage()
 int main(int argc, char **argv)
 {
     auto source = std::make_shared<DataSource>();
-    std::string home, gateway, goods, order, price, name;
+    std::string home, gateway, goods, order, price, name, buy;
     bool verify = false;
     int expect = 1;
     double seconds = 20;
@@ -87,6 +93,8 @@ int main(int argc, char **argv)
             ok = next(source->user);
         else if (arg == "--verify")
             ok = verify = next(goods) && next(order) && next(price) && next(name);
+        else if (arg == "--buy")
+            ok = next(buy);
         else if (arg == "--expect" && (ok = next(number)))
             expect = std::atoi(number.c_str());
         else if (arg == "--seconds" && (ok = next(number)))
@@ -111,6 +119,18 @@ int main(int argc, char **argv)
     if (verify) {
         std::make_shared<TZMGOrderVerifyManager>()->verifyOrderWithGoodsRegisterID(
             goods, order, TZMGAmount::fromText(price), vesk::Text(name));
+    }
+    if (!buy.empty()) {
+        source->channel = "2001";
+        std::string receipt(64, '\0');
+        for (int i = 0; i < 64; ++i)
+            receipt[i] = static_cast<char>(251 - i * 3);
+        host::InAppStore::shared().addProduct({buy, buy, "6.00"});
+        host::InAppStore::shared().setPaymentOutcome({receipt, ""});
+        auto item = std::make_shared<TZMGGoodsInfoModel>();
+        item->setValue("goods_register_id", buy);
+        item->setValue("goods_price", "6");
+        TZMGGlobleChannelFunction::startPaymentWithGoodsInfoModel(item, nullptr);
     }
     std::printf("started\n");
     std::fflush(stdout);

@@ -152,6 +152,18 @@ protected:
         return out;
     }
 
+    // A drag past the table's top (pull-down) or past its end (pull-up), let go.
+    static void pullDown(host::ui::TableView &table)
+    {
+        table.setContentOffset(host::ui::Point{0, 0});
+        table.dragBy(200);
+    }
+    static void pullUp(host::ui::TableView &table)
+    {
+        table.setContentOffset(host::ui::Point{0, table.maximumOffsetY()});
+        table.dragBy(-200);
+    }
+
     // The texts of the toasts and loading indicators over `view` (the window by default) now.
     static std::vector<std::string> toasts(host::ui::View &view = host::ui::Window::main())
     {

@@ -240,6 +240,11 @@ TEST_F(AbnormalOrderPickerTest, TappingARowSendsItsIndexAndRemovesThePickerAfter
     step(0.15);
     EXPECT_FALSE(shown());
     EXPECT_EQ(reopenPosts, 0);
+    // Let go, it takes its pull views off its list.
+    const auto header = picker->header();
+    const auto table = picker->tableView();
+    picker.reset();
+    EXPECT_EQ(header->scrollView(), nullptr);
 
     // A touch on the row itself (no button in the way) picks it the same way.
     show();

@@ -3,6 +3,8 @@
 #include "ChannelTest.h"
 
 #include "Business/AllChannel/TZMG91ChannelSingleton.h"
+#include "Business/AllChannel/TZMGAppStoreChannelSingleton.h"
+#include "Business/AllChannel/TZMGZarChannelSingleton.h"
 #include "Business/AllChannel/TZMGKYChannelSingleton.h"
 #include "Business/AllChannel/TZMGTBChannelSingleton.h"
 
@@ -140,10 +142,29 @@ TEST_F(ChannelDispatchTest, AppStoreAndOwnChannelsAreRoutedWithoutStartOrUserCen
         EXPECT_EQ(stand->calls, (std::vector<std::string>{"startLogin NO", "startLogout", "payment"}));
         EXPECT_EQ(account->logouts, 1);
     }
-    // Without their adapters in the build the requests are dropped, never a failure.
     F::setAdapterInterceptorForTesting(nullptr);
-    F::startLogin(false);
-    F::startPaymentWithGoodsInfoModel(goods("6"), nullptr);
+    EXPECT_EQ(F::adapterForChannel(std::string("2001")), TZMGAppStoreChannelSingleton::sharedInstance());
+    EXPECT_EQ(F::adapterForChannel(std::string("4001")), TZMGZarChannelSingleton::sharedInstance());
+}
+
+TEST_F(ChannelDispatchTest, OwnChannelBackStyleFollowsTheHudDelegate)
+{
+    dataSource->channel = std::string("4001");
+    TZMGZarChannelSingleton *zar = TZMGZarChannelSingleton::sharedInstance();
+    auto hud = std::make_shared<RecordingHud>();
+    struct Case
+    {
+        std::shared_ptr<TZMGHUDProtocol> hud;
+        const char *style;
+    };
+    // Without a HUD delegate: "dismiss", and the adapter is its own HUD.
+    for (const Case &c : {Case{nullptr, "dismiss"}, Case{hud, ""}}) {
+        zar->setBackStyle("stale");
+        F::startPaymentWithGoodsInfoModel(goods("6"), c.hud);
+        EXPECT_EQ(zar->backStyle(), c.style);
+        EXPECT_EQ(zar->hudDelegate().get(), c.hud ? c.hud.get() : static_cast<TZMGHUDProtocol *>(zar));
+    }
+    zar->setHudDelegate({});
 }
 
 TEST_F(ChannelDispatchTest, AGivenHudDelegateIsHeldWeakly)

@@ -97,8 +97,14 @@ protected:
         gateway.enqueue("GET", kList, GatewayReply::json(200, body).after(delay));
     }
 
-    // Pushed as the feedback screen pushes it, then laid out: the first layout starts the first load.
+    // Pushed as the feedback screen pushes it, laid out (the first layout starts the first load) and
+    // answered.
     void open()
+    {
+        push();
+        waitForAnswer(1);
+    }
+    void push()
     {
         root = ViewController::create();
         nav = NavigationController::create(root);
@@ -106,7 +112,6 @@ protected:
         screen = Screen::create();
         ASSERT_TRUE(nav->pushViewController(screen, false));
         settle();
-        waitForAnswer(1);
     }
 
     // Until `count` list requests have arrived, every one is over and handled, and no pull view refreshes.
@@ -139,17 +144,8 @@ protected:
                              : asked.back().queryField("order_status") + "/" + asked.back().queryField("page_no");
     }
 
-    void pullDown()
-    {
-        screen->tableView()->setContentOffset(Point{0, 0});
-        screen->tableView()->dragBy(200);
-    }
-    void pullUp()
-    {
-        const auto &table = screen->tableView();
-        table->setContentOffset(Point{0, table->maximumOffsetY()});
-        table->dragBy(-200);
-    }
+    void pullDown() { OrderListTest::pullDown(*screen->tableView()); }
+    void pullUp() { OrderListTest::pullUp(*screen->tableView()); }
 
     // Each day as "day: questions".
     std::vector<std::string> days() const
@@ -203,6 +199,20 @@ TEST_F(FeedbackQueryScreenTest, TheFirstPageAsksSegment0AndGroupsByDayNewestFirs
     expectFrame(*day, Rect{27, -1, 200, 18});
     // The ribbon carrying it, centred at y 16.
     expectFrame(*day->superview(), Rect{95, 16, 130, 18});
+
+    // A layout pass on a wider view centres the latest ribbon (section 1's) again, and only that one.
+    ASSERT_TRUE(table->headerViewForSection(1));
+    auto latest = table->headerViewForSection(1)->findViewByText("2023年11月14日 周二");
+    ASSERT_TRUE(latest);
+    const Rect narrow = screen->view()->frame();
+    screen->view()->setFrame(Rect{narrow.x, narrow.y, 400, narrow.height});
+    screen->view()->setNeedsLayout();
+    screen->view()->layoutIfNeeded();
+    EXPECT_FLOAT_EQ(latest->superview()->frame().x, 135);
+    EXPECT_FLOAT_EQ(day->superview()->frame().x, 95);
+    screen->view()->setFrame(narrow);
+    screen->view()->setNeedsLayout();
+    settle();
 
     auto cell = shownCell({1, 0});
     ASSERT_TRUE(cell);
@@ -353,12 +363,7 @@ TEST_F(FeedbackQueryScreenTest, RepliesForAnEarlierListOnlyEndTheirPullView)
 {
     // Segment 0's first page is slow; the switch to segment 1 asks its own page at once.
     reply(page({{"2023-11-15 10:00:00", "unanswered"}}), std::chrono::milliseconds(400));
-    root = ViewController::create();
-    nav = NavigationController::create(root);
-    Window::main().setRootViewController(nav);
-    screen = Screen::create();
-    ASSERT_TRUE(nav->pushViewController(screen, false));
-    settle();
+    push();
     ASSERT_TRUE(gateway.waitForRequests(1, std::chrono::seconds(5)));
     reply(page({{"2023-11-14 10:00:00", "answered"}}), std::chrono::milliseconds(50));
     ASSERT_TRUE(screen->segmentedControl()->tapSegment(1));
@@ -490,6 +495,25 @@ TEST_F(FeedbackQueryScreenTest, DetailsTapsOpenAndCloseRowsAndMoveTheFlag)
     EXPECT_EQ(titleDefault(), "详细");
 }
 
+TEST_F(FeedbackQueryScreenTest, BelowSevenTheSegmentsAreFramedAndInLandscapeTheNoticeSitsHigher)
+{
+    host::DeviceProfile profile = host::DeviceProfile::current();
+    profile.systemVersion = "6.1";
+    ASSERT_TRUE(host::DeviceProfile::set(profile));
+    host::ui::Screen::setStatusBarOrientation(3);
+    reply("[]");
+    open();
+    const auto &segments = *screen->segmentedControl();
+    EXPECT_FLOAT_EQ(segments.borderWidth(), 1);
+    EXPECT_FLOAT_EQ(segments.cornerRadius(), 4);
+    EXPECT_TRUE(segments.clipsToBounds());
+    ASSERT_TRUE(screen->emptyImage(0));
+    screen->view()->setNeedsLayout();
+    settle();
+    EXPECT_FLOAT_EQ(screen->emptyImage(0)->frame().y, 50);
+    EXPECT_FLOAT_EQ(screen->emptyText(0)->frame().y, 125);
+}
+
 TEST_F(FeedbackQueryScreenTest, TheHotlineCallsOrSaysTheDeviceCannot)
 {
     reply("[]");
@@ -522,6 +546,16 @@ TEST_F(FeedbackQueryScreenTest, EveryAppearanceLogsThePageEventAndBackPops)
     screen->popself();
     step(1);
     EXPECT_EQ(nav->topViewController(), root.get());
+
+    // Once popped and let go, the screen takes its pull views off the table.
+    const auto header = screen->header();
+    const auto footer = screen->footer();
+    const auto table = screen->tableView();
+    std::weak_ptr<Screen> gone = screen;
+    screen.reset();
+    ASSERT_TRUE(gone.expired());
+    EXPECT_EQ(header->scrollView(), nullptr);
+    EXPECT_EQ(footer->scrollView(), nullptr);
 }
 
 TEST_F(FeedbackQueryScreenTest, OrdersWithoutADayKeyGroupUnderAnEmptyDayOnce)

@@ -62,16 +62,10 @@ protected:
 
     void pullDown()
     {
-        screen->tableView()->setContentOffset(Point{0, 0});
-        screen->tableView()->dragBy(200);
+        OrderListTest::pullDown(*screen->tableView());
         EXPECT_TRUE(screen->header()->isRefreshing());
     }
-    void pullUp()
-    {
-        const auto &table = screen->tableView();
-        table->setContentOffset(Point{0, table->maximumOffsetY()});
-        table->dragBy(-200);
-    }
+    void pullUp() { OrderListTest::pullUp(*screen->tableView()); }
 
     // Each day as "day: order ids".
     std::vector<std::string> days() const

@@ -1,10 +1,12 @@
-// A verification cut short by a killed process: the driver program verifies a paid order while the
-// stand-in holds the reply, is killed, and on its next start sends the journalled receipt again. The
-// order is credited once, listed once as credited, and the game hears success once.
+// Verifications cut short by a killed process: the driver program verifies a paid order (or an in-app
+// purchase's receipt) while the stand-in holds the reply, is killed, and on its next start sends the
+// journalled receipt again. The order is credited once and the game hears success once.
 #include "PaymentVerifyTest.h"
 
 #include "Business/Payment/Models/TZMGOrderInfoModel.h"
 #include "Business/Payment/Services/TZMGOrderInfoService.h"
+
+#include "sdk/InAppStore.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -117,6 +119,46 @@ TEST_F(OrderVerifyRestartTest, AKilledVerificationIsSentAgainAtTheNextStartAndCr
     for (const char *name : {"first", "second"})
         for (const char *suffix : {".out", ".err"})
             EXPECT_EQ(readFile(outputPath(name, suffix)).find(kept->receipt()), std::string::npos)
+                << "a receipt reached " << name << suffix;
+}
+
+} // namespace
+
+namespace {
+
+// The App Store path: the receipt of an in-app purchase, journalled before its verification, is sent
+// again by the next start; the store made one purchase and finishes it only once the gateway accepted.
+TEST_F(OrderVerifyRestartTest, AKilledReceiptVerificationIsSentOnceByTheNextStartAndNeverBoughtAgain)
+{
+    gateway.enqueue("POST", kVerifyPath, GatewayReply::json(200, "{}").after(std::chrono::seconds(120)));
+    gateway.enqueue("POST", kVerifyPath, GatewayReply::json(200, R"({"status":1})"));
+
+    const pid_t first = startDriver("buyer", {"--buy", "com.vesk.d60"});
+    ASSERT_GT(first, 0);
+    ASSERT_TRUE(gateway.waitForRequests(1, std::chrono::seconds(30)));
+    const auto kept = journal().entries();
+    ASSERT_EQ(kept.size(), 1u) << "the receipt was journalled before it was sent";
+    EXPECT_EQ(kept[0].kind, "2001");
+    kill(first, SIGKILL);
+    exitStatus(first);
+    ASSERT_EQ(host::InAppStore::shared().unfinishedTransactions().size(), 1u);
+
+    const pid_t second = startDriver("restarted", {"--expect", "1"});
+    ASSERT_GT(second, 0);
+    EXPECT_EQ(exitStatus(second), 0) << readFile(outputPath("restarted", ".err"));
+
+    const auto sent = verifyRequestLog();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].body, sent[1].body) << "the same receipt, the same request";
+    const std::string heard = readFile(outputPath("buyer", ".out")) + readFile(outputPath("restarted", ".out"));
+    EXPECT_EQ(countOf(heard, "success com.vesk.d60 "), 1u) << heard;
+    EXPECT_TRUE(journal().entries().empty());
+    const auto transactions = host::InAppStore::shared().transactions();
+    ASSERT_EQ(transactions.size(), 1u) << "bought again";
+    EXPECT_TRUE(transactions[0].finished);
+    for (const char *name : {"buyer", "restarted"})
+        for (const char *suffix : {".out", ".err"})
+            EXPECT_EQ(readFile(outputPath(name, suffix)).find(kept[0].receipt()), std::string::npos)
                 << "a receipt reached " << name << suffix;
 }
 

@@ -24,8 +24,10 @@ std::vector<std::string> RememberedAccounts::stored()
     std::vector<std::string> list;
     const Json::Value value = TZMGUserDefaultConfig::getValueForKey(kDefaultsKey);
     if (value.isArray()) {
-        for (const Json::Value &entry : value)
-            list.push_back(entry.asString());
+        for (const Json::Value &entry : value) {
+            if (entry.isString())
+                list.push_back(entry.asString());
+        }
     }
     return list;
 }
@@ -36,8 +38,13 @@ bool RememberedAccounts::remember(const std::string &name)
     const std::vector<std::string> after = remembering(before, name);
     if (after == before)
         return true;
+    return store(after);
+}
+
+bool RememberedAccounts::store(const std::vector<std::string> &list)
+{
     Json::Value array(Json::arrayValue);
-    for (const std::string &entry : after)
+    for (const std::string &entry : list)
         array.append(entry);
     return TZMGUserDefaultConfig::setKey(kDefaultsKey, array);
 }

@@ -18,8 +18,11 @@ public:
     // exactly kLimit entries the oldest goes, and `name` is appended.
     static std::vector<std::string> remembering(std::vector<std::string> list, const std::string &name);
 
-    // The stored list (empty when none is stored or the value is no array of texts).
+    // The stored list (empty when none is stored or the value is no array; entries that are no texts
+    // are skipped).
     static std::vector<std::string> stored();
+    // Stores `list` as it is (the drop-down's deletions). False when the defaults could not be written.
+    static bool store(const std::vector<std::string> &list);
     // Applies the rule to the stored list and stores it again when it changed. False when the defaults
     // could not be written.
     static bool remember(const std::string &name);

@@ -203,9 +203,8 @@ void TZMGSDK::startPaymentWithRoleID(const vesk::Text &roleId, const vesk::Text 
     navigation->view()->setFrame(Rect{0, 0, width, height});
 
     // The empty screen gives way to the store with a cross-dissolve.
-    empty->view()->removeFromSuperview();
-    parentView->addSubview(navigation->view());
-    navigation->view()->addTransition(host::ui::Transition{"fade", std::string(), kStoreTransitionSeconds});
+    parent->transitionFromViewController(empty, navigation, kStoreTransitionSeconds,
+                                         ViewController::TransitionStyle::CrossDissolve);
 }
 
 void TZMGSDK::startPaymentWithDelegate(const std::weak_ptr<TZMGPaymentDelegate> &delegate, const vesk::Text &roleId,

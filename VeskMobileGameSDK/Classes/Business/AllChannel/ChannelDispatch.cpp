@@ -6,6 +6,8 @@
 #include "Business/AllChannel/TZMGKYChannelSingleton.h"
 #include "Business/AllChannel/TZMGPPChannelSingleton.h"
 #include "Business/AllChannel/TZMGTBChannelSingleton.h"
+#include "Business/AllChannel/TZMGAppStoreChannelSingleton.h"
+#include "Business/AllChannel/TZMGZarChannelSingleton.h"
 #include "Core/TZMGGameInfo.h"
 
 #include "Tzlib/Tzlib.h"
@@ -44,13 +46,20 @@ template <class Adapter> TZMGBaseChannelSingleton *adapterOf()
     return Adapter::sharedInstance();
 }
 
-// Compared in this order. "2001" and "4001" (the App Store and the publisher's own channel) are
-// routed here; their adapters join the table when they are built, "4001" with a preparePayment that
-// sets its back style ("dismiss" without a HUD delegate, else "").
+// The own channel closes its payment selection by itself when no screen started the payment.
+void prepareZarPayment(TZMGBaseChannelSingleton &adapter, bool withoutHud)
+{
+    // A test's stand-in may answer in the adapter's place.
+    if (auto *zar = dynamic_cast<TZMGZarChannelSingleton *>(&adapter))
+        zar->setBackStyle(withoutHud ? TZMGZarChannelSingleton::kDismissStyle : "");
+}
+
+// Compared in this order.
 const std::array<ChannelRow, 7> kChannels = {{
     {"3006", kThirdPartyInit, adapterOf<TZMG91ChannelSingleton>, true, true, true, true, true, true, nullptr},
-    {"2001", kPublisherInit, nullptr, false, true, true, true, true, false, nullptr},
-    {"4001", kPublisherInit, nullptr, false, true, true, true, true, false, nullptr},
+    {"2001", kPublisherInit, adapterOf<TZMGAppStoreChannelSingleton>, false, true, true, true, true, false, nullptr},
+    {"4001", kPublisherInit, adapterOf<TZMGZarChannelSingleton>, false, true, true, true, true, false,
+     prepareZarPayment},
     {"3009", kThirdPartyInit, adapterOf<TZMGTBChannelSingleton>, true, true, true, false, true, true, nullptr},
     {"3003", kThirdPartyInit, adapterOf<TZMGPPChannelSingleton>, true, true, true, true, true, true, nullptr},
     {"3016", kThirdPartyInit, adapterOf<TZMGKYChannelSingleton>, true, true, true, false, true, true, nullptr},

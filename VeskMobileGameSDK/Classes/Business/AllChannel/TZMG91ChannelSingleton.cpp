@@ -28,17 +28,7 @@ void TZMG91ChannelSingleton::requestPaymentByGoodsInfoModel(const std::shared_pt
 {
     if (!goods)
         return;
-    // Held weakly: a HUD that goes away meanwhile turns the later HUD calls into nothing.
-    const std::weak_ptr<TZMGHUDProtocol> hud = hudDelegate();
-    if (auto delegate = hud.lock())
-        delegate->showLoadingAnimation();
-    createServerOrder(goods, [this, hud, goods](const OrderOutcome &outcome) {
-        if (auto delegate = hud.lock())
-            delegate->hideAllLoadingAnimation();
-        if (!outcome.orderId) {
-            failedOrder(hud, outcome.answer.get());
-            return;
-        }
-        payment91WithGoodsInfo(goods);
+    payThroughServerOrder(goods, [this](const std::shared_ptr<TZMGGoodsInfoModel> &ordered) {
+        payment91WithGoodsInfo(ordered);
     });
 }

@@ -109,6 +109,26 @@ void TZMGBaseChannelSingleton::createServerOrder(const std::shared_ptr<TZMGGoods
         });
 }
 
+void TZMGBaseChannelSingleton::payThroughServerOrder(
+    const std::shared_ptr<TZMGGoodsInfoModel> &goods,
+    std::function<void(const std::shared_ptr<TZMGGoodsInfoModel> &goods)> created)
+{
+    // Held weakly: a HUD that goes away meanwhile turns the later HUD calls into nothing.
+    const std::weak_ptr<TZMGHUDProtocol> hud = hudDelegate();
+    if (auto delegate = hud.lock())
+        delegate->showLoadingAnimation();
+    createServerOrder(goods, [hud, goods, created = std::move(created)](const OrderOutcome &outcome) {
+        if (auto delegate = hud.lock())
+            delegate->hideAllLoadingAnimation();
+        // An answer without an order id is a failed order: there would be nothing to pay.
+        if (!outcome.orderId) {
+            failedOrder(hud, outcome.answer.get());
+            return;
+        }
+        created(goods);
+    });
+}
+
 void TZMGBaseChannelSingleton::failedOrder(const std::weak_ptr<TZMGHUDProtocol> &hud,
                                            const TZMGCreateOrderModel *answer)
 {

@@ -79,6 +79,11 @@ protected:
     // push info, the payment's group and role (the goods take them too) and the promotion channel. On
     // success the goods hold the new order id before `done` runs. `done` runs on the main thread.
     static void createServerOrder(const std::shared_ptr<TZMGGoodsInfoModel> &goods, OrderCompletion done);
+    // The payment of a channel that pays a server order: the HUD's spinner, the order, the spinner
+    // hidden, then `created` with the goods holding their new order id, or the failed order's toast and
+    // refresh. The HUD is the one set now, held weakly.
+    void payThroughServerOrder(const std::shared_ptr<TZMGGoodsInfoModel> &goods,
+                               std::function<void(const std::shared_ptr<TZMGGoodsInfoModel> &goods)> created);
     // A failed order: the HUD's toast of the answer's message (or the network message) for 2 seconds,
     // then "REFRESHORDERLIST" 2 seconds later on the main thread. A HUD that has gone is skipped.
     static void failedOrder(const std::weak_ptr<TZMGHUDProtocol> &hud, const TZMGCreateOrderModel *answer);

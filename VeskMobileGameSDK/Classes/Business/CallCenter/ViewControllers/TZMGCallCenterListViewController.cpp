@@ -200,7 +200,8 @@ void TZMGCallCenterListViewController::footerBeganRefreshing(RefreshView &view)
 
 int TZMGCallCenterListViewController::selectedSegment() const
 {
-    return m_segment && m_segment->selectedSegmentIndex() == 1 ? 1 : 0;
+    // Any index but 0 stands for the answered list.
+    return m_segment && m_segment->selectedSegmentIndex() != 0 ? 1 : 0;
 }
 
 void TZMGCallCenterListViewController::segmentAction()

@@ -1,5 +1,6 @@
 #include "Business/Payment/Services/TZMGOrderVerifyManager.h"
 
+#include "Business/AllChannel/TZMGAppStoreChannelSingleton.h"
 #include "Business/Payment/Models/TZMGNotIAPOrderVerifyModel.h"
 #include "Common/Base64Text.h"
 #include "Common/StringUtils.h"
@@ -226,5 +227,7 @@ std::size_t TZMGOrderVerifyManager::resendPendingPayments(const vesk::Text &good
     journal.setResender(TZMGPendingPaymentJournal::kOrderKind, [](const TZMGPendingPaymentJournal::Entry &entry) {
         std::make_shared<TZMGOrderVerifyManager>()->resendEntry(entry);
     });
+    // The App Store channel's receipts of an earlier run are sent by that channel.
+    TZMGAppStoreChannelSingleton::registerPendingReceiptResender();
     return journal.resend(goodsRegisterId);
 }

@@ -33,6 +33,18 @@ inline bool statusBarShown()
     return !host::DeviceProfile::current().statusBarHidden;
 }
 
+// A cashier page's web view: the whole screen in portrait; across in landscape, less the bar (and the
+// status bar when shown).
+inline host::ui::Rect cashierWebViewFrame()
+{
+    const host::DeviceProfile profile = host::DeviceProfile::current();
+    const float width = profile.pointWidth();
+    const float height = profile.pointHeight();
+    if (isPortrait())
+        return host::ui::Rect{0, 0, width, height};
+    return host::ui::Rect{0, 0, height, width - (statusBarShown() ? 64.0f : 44.0f)};
+}
+
 inline float bottomOf(const host::ui::View &view)
 {
     return view.frame().y + view.frame().height;

@@ -3,6 +3,7 @@
 #include "Business/Payment/Models/TZMGAlipayParamsModel.h"
 #include "Business/Payment/Models/TZMGVerifyParamsModel.h"
 #include "Business/Payment/Services/TZMGOrderVerifyManager.h"
+#include "Business/Payment/Services/PaidOrderJournal.h"
 #include "Business/Payment/Services/TZMGPendingPaymentJournal.h"
 #include "Business/Payment/Services/TZMGZarPayService.h"
 #include "Business/Payment/ViewControllers/PaymentScreenFacts.h"
@@ -161,13 +162,7 @@ void TZMGZarPayViewController::viewWillLayoutSubviews()
     std::shared_ptr<TZBaseWebView> webView = m_webView.lock();
     if (!webView)
         return;
-    const host::DeviceProfile &profile = host::DeviceProfile::current();
-    const float width = profile.pointWidth();
-    const float height = profile.pointHeight();
-    if (isPortrait())
-        webView->setFrame(Rect{0, 0, width, height});
-    else
-        webView->setFrame(Rect{0, 0, height, width - (statusBarShown() ? 64.0f : 44.0f)});
+    webView->setFrame(cashierWebViewFrame());
 }
 
 std::optional<bool> TZMGZarPayViewController::webViewShouldStartLoadWithRequest(TZBaseWebView &, const std::string &url,
@@ -206,33 +201,9 @@ std::optional<bool> TZMGZarPayViewController::webViewShouldStartLoadWithRequest(
 
 void TZMGZarPayViewController::journalPaidOrder() const
 {
-    const std::shared_ptr<TZMGGoodsInfoModel> goods = goodsInfo();
-    TZMGVerifyParamsModel params;
-    const vesk::Text userID = TZMGGameInfo::sharedInstance()->userID();
-    if (userID) {
-        params.setValue("account_id", *userID);
-        params.setValue("user_id", *userID);
-    }
-    vesk::Text orderId, registerId, name;
-    TZMGAmount price;
-    if (goods) {
-        registerId = vesk::scalarText(goods->goods_register_id());
-        for (const char *field : {"goods_register_id", "role_id", "group_id"})
-            if (const vesk::Text text = vesk::scalarText(goods->value(field)))
-                params.setValue(field, *text);
-        orderId = vesk::scalarText(goods->order_id());
-        name = vesk::scalarText(goods->goods_name());
-        price = goods->price();
-    }
-    const std::string receipt = TZMGOrderVerifyManager::receiptWith(orderId, price, registerId);
-    params.setValue("receipt", receipt);
-    const std::string key =
-        vesk::isNilOrEmpty(orderId) ? TZMGPendingPaymentJournal::keyForReceipt(receipt) : *orderId;
     // The payment delegate hears of the order from its verification, once; until then the journal
     // keeps it, so a paid order survives the player never pressing "返回游戏".
-    TZMGPendingPaymentJournal::shared().add(
-        TZMGPendingPaymentJournal::Entry{key, TZMGPendingPaymentJournal::kOrderKind, params.toDictionary(),
-                                         name.value_or(std::string())});
+    vesk::journalPaidOrder(goodsInfo());
 }
 
 void TZMGZarPayViewController::pushResult(const char *flag, const char *status, const vesk::Text &failure)
