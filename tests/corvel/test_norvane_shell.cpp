@@ -7,6 +7,7 @@
 #include "NorvaneShell/NorvaneManager.h"
 #include "NorvaneShell/NorvaneStatistics.h"
 
+#include "Business/AllChannel/TZMGAppStoreChannelSingleton.h"
 #include "Business/AllChannel/TZMGGlobleChannelFunction.h"
 #include "Business/AllChannel/TZMGPPChannelSingleton.h"
 #include "Common/TZMGUserDefaultConfig.h"
@@ -14,6 +15,7 @@
 #include "Core/TZMGGameInfo.h"
 #include "OuterInterface/TZMGSDK.h"
 #include "Tzlib/Tzlib.h"
+#include "VeskAnalysis_SDKDemo/TZFileASIUpload.h"
 
 #include "User/CVUserSession.h"
 #include "common/utils/CVCommonData.h"
@@ -95,6 +97,9 @@ protected:
     {
         StartupTestBase::SetUp();
         Tzlib::resetForTesting();
+        // The analytics' uploads stay on this machine.
+        m_savedAdTracking = TZFileASIUpload::adTrackingBaseUrl();
+        TZFileASIUpload::setAdTrackingBaseUrl(testsupport::closedPortUrl());
         host::PPAppPlatformKit::sharedInstance().resetForTesting();
         TZMGPPChannelSingleton::sharedInstance()->resetForTesting();
         ASSERT_TRUE(gateway.start());
@@ -117,10 +122,12 @@ protected:
         TZMGGameInfo::sharedInstance()->roleID.reset();
         TZMGGameInfo::sharedInstance()->groupID.reset();
         TZMGPPChannelSingleton::sharedInstance()->resetForTesting();
+        TZMGAppStoreChannelSingleton::sharedInstance()->resetLoginForTesting();
         host::PPAppPlatformKit::sharedInstance().resetForTesting();
         *TZMGDebugGloble::sharedInstance() = m_savedGloble;
         Tzlib::resetForTesting();
         manager()->APP_ID.clear();
+        TZFileASIUpload::setAdTrackingBaseUrl(m_savedAdTracking);
     }
 
     // The bundle of a build with the publisher SDK on channel `channel`.
@@ -211,6 +218,7 @@ protected:
 
 private:
     TZMGDebugGloble m_savedGloble;
+    std::string m_savedAdTracking;
 };
 
 TEST_F(NorvaneShellTest, StartUpStartsTheAnalyticsAndTheSdkUnderThePlistNames)
@@ -275,6 +283,35 @@ TEST_F(NorvaneShellTest, ARefusedDeveloperLoginOpensThePublisherLoginAgainWithou
     EXPECT_EQ(ppSelectors().back(), "PPUIKit checkGameUpdate") << "the login opened again";
     EXPECT_EQ(actions(), (std::vector<std::string>{"4", "5", "6"})) << "no second action 4: not the layer's login";
     EXPECT_EQ(configRequests(), 2u);
+}
+
+TEST_F(NorvaneShellTest, TheAppStoreChannelLogsInFromTheSavedSessionFourSecondsLater)
+{
+    start("2001");
+    ASSERT_TRUE(TZMGUserDefaultConfig::setKey("userid", std::string("old-player")));
+    TZMGGameInfo::LoginSession session;
+    session.uid = std::string("U7");
+    session.token = std::string("saved-token-5");
+    session.loginType = 0;
+    ASSERT_TRUE(TZMGGameInfo::sharedInstance()->setLoginSession(session));
+
+    manager()->login();
+    EXPECT_EQ(actions(), std::vector<std::string>{"4"});
+    EXPECT_TRUE(anyLineHas("event.log", "110011"));
+    advance(3.9);
+    EXPECT_EQ(actions(), std::vector<std::string>{"4"}) << "the saved session waits 4 seconds";
+    advance(0.2);
+    EXPECT_EQ(actions(), (std::vector<std::string>{"4", "5", "6"}));
+    advance(2.1);
+    ASSERT_TRUE(runUntil([] { return TZMGUserDefaultConfig::getTextForKey("userid") == vesk::Text("player@x"); }));
+    const auto sent = server.requestsTo(CVWebApi::HTTP_AUTOLOGIN_URL);
+    ASSERT_EQ(sent.size(), 1u);
+    const auto inner = testsupport::innerOfRecord(DeveloperServer::formField(sent[0], "accessToken"));
+    ASSERT_TRUE(inner);
+    const auto record = testsupport::parseJsonObject(*inner);
+    ASSERT_TRUE(record);
+    EXPECT_EQ((*record)["uid"].asString(), "U7");
+    EXPECT_FALSE(logMentions("saved-token-5"));
 }
 
 TEST_F(NorvaneShellTest, LogoutEmptiesTheUserTellsTheGameAndLogsInAgain)

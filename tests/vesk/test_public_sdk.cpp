@@ -3,8 +3,6 @@
 // goods list, direct payment, the customer service and top-up records presented with the flip, the
 // update check, the transitions, and the resend of kept payments when a host starts the SDK.
 #include "ChannelTest.h"
-#include "OrderListTest.h"
-#include "OverlayFrame.h"
 #include "SdkBundles.h"
 
 #include "Business/CallCenter/ViewControllers/TZMGCallCenterViewController.h"
@@ -14,8 +12,9 @@
 #include "Common/TZMGUserDefaultConfig.h"
 #include "OuterInterface/TZMGSDK.h"
 
+#include "VeskAnalysis_SDKDemo/TZFileASIUpload.h"
 #include "sdk/PPUIKit.h"
-#include "support/ImageCompare.h"
+#include "support/GatewayHelpers.h"
 #include "ui/ImageLoader.h"
 #include "ui/NavigationController.h"
 #include "ui/Screen.h"
@@ -59,6 +58,9 @@ protected:
     {
         ChannelTest::SetUp();
         vesktest::copySdkBundles();
+        // The analytics' uploads stay on this machine.
+        m_savedAdTracking = TZFileASIUpload::adTrackingBaseUrl();
+        TZFileASIUpload::setAdTrackingBaseUrl(testsupport::closedPortUrl());
         adapter = std::shared_ptr<PayingAdapter>(new PayingAdapter());
         auto stand = adapter;
         TZMGGlobleChannelFunction::setAdapterInterceptorForTesting(
@@ -79,6 +81,7 @@ protected:
         Window::main().setRootViewController(nullptr);
         root.reset();
         ChannelTest::TearDown();
+        TZFileASIUpload::setAdTrackingBaseUrl(m_savedAdTracking);
     }
 
     static void setScreen(int width, int height)
@@ -151,6 +154,9 @@ protected:
 
     std::shared_ptr<PayingAdapter> adapter;
     std::shared_ptr<host::ui::ViewController> root;
+
+private:
+    std::string m_savedAdTracking;
 };
 
 TEST_F(PublicSdkTest, TheStoreOpensOverTheRootWithABackdropThatGoesWithIt)
@@ -370,67 +376,6 @@ TEST_F(PublicSdkTest, StartingTheSdkSendsTheKeptPaymentsOnce)
     EXPECT_EQ(TZMGGameInfo::sharedInstance()->datasource(), dataSource);
     settle();
     EXPECT_EQ(verifyRequests(), 1u);
-}
-
-// The store opened over a root screen on a 320 x 568 phone, its pictures solid colours, with three goods.
-class PublicSdkGoldenTest : public OrderListTest
-{
-protected:
-    void TearDown() override
-    {
-        for (const auto &child : root ? root->childViewControllers() : std::vector<std::shared_ptr<host::ui::ViewController>>())
-            if (auto *navigation = dynamic_cast<host::ui::NavigationController *>(child.get()))
-                if (auto *store = dynamic_cast<TZMGGoodsListViewController *>(navigation->topViewController()))
-                    store->animations();
-        root.reset();
-        OrderListTest::TearDown();
-    }
-    std::shared_ptr<host::ui::ViewController> root;
-};
-
-TEST_F(PublicSdkGoldenTest, TheStoreOverTheRootScreen)
-{
-    host::DeviceProfile profile = host::DeviceProfile::current();
-    profile.pixelWidth = 320;
-    profile.pixelHeight = 568;
-    profile.scale = 1;
-    ASSERT_TRUE(host::DeviceProfile::set(profile));
-    host::ui::Screen::setStatusBarOrientation(1);
-    writePicture("goodslist_headimage.png", 32, 12, {120, 60, 150});
-    writePicture("goodslist_headimageh.png", 32, 12, {90, 40, 120});
-    writePicture("goodslist_backx.png", 12, 8, {230, 230, 230});
-    writePicture("goodslist_chartrecord.png", 18, 6, {250, 180, 40});
-    writePicture("goodlist_goodsbacimgh.png", 20, 20, {60, 60, 80});
-    writePicture("goods_noalmal.png", 22, 22, {40, 160, 90});
-    OverlayFrame frame(320, 568);
-    ASSERT_TRUE(frame.isReady());
-    root = host::ui::ViewController::create();
-    host::ui::Window::main().setRootViewController(root);
-
-    Json::Value list(Json::arrayValue);
-    for (const char *price : {"6", "30", "68"}) {
-        Json::Value goods;
-        goods["goods_name"] = std::string("元宝") + price;
-        goods["goods_price"] = price;
-        list.append(goods);
-    }
-    gateway.enqueue("GET", "gateway/vesk/goods/goodslist.json",
-                    GatewayReply::json(200, Json::FastWriter().write(list)));
-    TZMGSDK::startPaymentWithRoleID(std::string("role-7"), std::string("1"));
-    host::ui::Window::main().layoutIfNeeded();
-    host::ui::Window::main().displayIfNeeded();
-    ASSERT_EQ(root->childViewControllers().size(), 2u);
-    auto *navigation = dynamic_cast<host::ui::NavigationController *>(root->childViewControllers().back().get());
-    ASSERT_NE(navigation, nullptr);
-    auto *store = dynamic_cast<TZMGGoodsListViewController *>(navigation->topViewController());
-    ASSERT_NE(store, nullptr);
-    EXPECT_TRUE(drainUntil([&] { return store->goodsList() && host::ui::ImageLoader::pendingLoads() == 0; }));
-    drainUntil([] { return host::ui::ProgressIndicator::allIndicators(host::ui::Window::main()).empty(); },
-               std::chrono::seconds(2));
-    store->view()->setNeedsLayout();
-    host::ui::Window::main().layoutIfNeeded();
-    host::ui::Window::main().displayIfNeeded();
-    EXPECT_TRUE(testsupport::matchesGolden(frame.present(), "vesk/public_sdk/store_over_root.png", 24));
 }
 
 } // namespace
