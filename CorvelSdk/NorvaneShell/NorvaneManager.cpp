@@ -21,14 +21,6 @@ void storeUserId(const std::string &value)
         CVLog("NorvaneManager: the user id could not be written");
 }
 
-struct Registration
-{
-    Registration()
-    {
-        CorvelDelegate::registerClass(NorvaneManager::kClassName, [] { return NorvaneManager::ShareSelf(); });
-    }
-} registration;
-
 } // namespace
 
 NorvaneManager *NorvaneManager::ShareSelf()

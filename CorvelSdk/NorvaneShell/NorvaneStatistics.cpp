@@ -15,14 +15,6 @@ void keepUserId(const std::string &userId)
         CVLog("NorvaneStatistics: the user id could not be written");
 }
 
-struct Registration
-{
-    Registration()
-    {
-        StatisticsDelegate::registerClass(NorvaneStatistics::kClassName, [] { return NorvaneStatistics::SharedDelegate(); });
-    }
-} registration;
-
 } // namespace
 
 StatisticsDelegate *NorvaneStatistics::SharedDelegate()
