@@ -1,6 +1,6 @@
 # Thin wrapper over CMake + Ninja.
-#   make run    installs what is missing, builds and runs the game beside the loopback game-server
-#               stand-in (ARGS="--headless --frames 3 ...")
+#   make run    installs what is missing, builds and runs the game beside the loopback stand-ins of the
+#               game server and the developer's server (ARGS="--headless --frames 3 ...")
 #   make test   installs what is missing, builds everything with AddressSanitizer and UBSan, runs the tests,
 #               then runs the suites whose code starts threads of its own under ThreadSanitizer (test-tsan)
 #   make fuzz   builds the libFuzzer targets with clang (FUZZ=name runs one for FUZZ_SECONDS)
@@ -16,7 +16,8 @@ build: deps
 	cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTOR_TESTS=OFF -DVANTOR_BENCH=ON
 	cmake --build build -j $(JOBS)
 
-# The game beside the game-server stand-in on a free loopback port; the stand-in stops with the game.
+# The game beside the game-server and developer-server stand-ins on free loopback ports; they stop with
+# the game.
 run: build
 	@bash tools/run-game.sh ./build $(ARGS)
 

@@ -24,6 +24,8 @@ public:
     virtual void start() = 0;
     // A share completed.
     virtual void onShareSuccess() = 0;
+    // The start-up was begun and the run must go on for it although the engine does not run yet.
+    virtual bool isStarting() const { return false; }
 
     // ---- Start screen ----
     virtual std::shared_ptr<host::ui::ViewController> createStartScreen() = 0;

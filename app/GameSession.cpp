@@ -12,7 +12,7 @@
 #include "ui/Window.h"
 
 GameSession::GameSession(host::GLSurface &surface, DeveloperLayer &layer)
-    : m_surface(surface)
+    : m_surface(surface), m_layer(layer)
 {
     // The launch takes its GL view from the surface.
     tern2d::CCEGLView::setSharedSurface(&surface);
@@ -72,5 +72,5 @@ bool GameSession::isRunning()
         m_started = true;
         return true;
     }
-    return !m_started && m_controller->isStartPending();
+    return !m_started && (m_controller->isStartPending() || m_layer.isStarting());
 }

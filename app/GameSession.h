@@ -29,8 +29,8 @@ public:
     // One run-loop pass (the caller waits for or steps to the refresh first). False when the engine drew
     // no frame in it: the native screens alone are presented then.
     bool refresh();
-    // Whether the run goes on: the engine runs, or the developer layer's start is still waiting. False
-    // once the engine stopped itself or never started.
+    // Whether the run goes on: the engine runs, or the developer layer's start is still waiting or
+    // under way. False once the engine stopped itself, or never started and nothing is under way.
     bool isRunning();
     // Whether the engine ran at some point.
     bool hasStarted() const { return m_started; }
@@ -40,6 +40,7 @@ public:
 
 private:
     host::GLSurface &m_surface;
+    DeveloperLayer &m_layer;
     // Held apart so that the shutdown ends them in its own order.
     std::unique_ptr<AppDelegate> m_app;
     std::unique_ptr<AppController> m_controller;

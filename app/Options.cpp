@@ -76,6 +76,7 @@ bool parseOptions(int argc, const char* const* argv, Options& out, std::string& 
     o.bundleDir = envOr("VANTOR_BUNDLE", "");
     o.homeDir = envOr("VANTOR_HOME", "");
     std::string server = envOr("VANTOR_SERVER", "");
+    std::string developer = envOr("VANTOR_DEVELOPER_SERVER", "");
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto value = [&](const char* name) -> const char* {
@@ -104,6 +105,11 @@ bool parseOptions(int argc, const char* const* argv, Options& out, std::string& 
             if (!v)
                 return false;
             server = v;
+        } else if (arg == "--developer-server") {
+            const char* v = value("--developer-server");
+            if (!v)
+                return false;
+            developer = v;
         } else if (arg == "--frames") {
             const char* v = value("--frames");
             if (!v)
@@ -164,6 +170,10 @@ bool parseOptions(int argc, const char* const* argv, Options& out, std::string& 
         error = "--server takes HOST:PORT (a port of 1 to 65535), not \"" + server + "\"";
         return false;
     }
+    if (!developer.empty() && !parseServer(developer, o.developerHost, o.developerPort)) {
+        error = "--developer-server takes HOST:PORT (a port of 1 to 65535), not \"" + developer + "\"";
+        return false;
+    }
     if (o.bundleDir.empty())
         o.bundleDir = defaultBundle();
     if (o.homeDir.empty())
@@ -181,6 +191,9 @@ const char* usageText()
            "                     environment VANTOR_HOME)\n"
            "  --server HOST:PORT the game server (environment VANTOR_SERVER; default: none, the game runs\n"
            "                     offline)\n"
+           "  --developer-server HOST:PORT\n"
+           "                     the developer's server in place of the bundle's (environment\n"
+           "                     VANTOR_DEVELOPER_SERVER)\n"
            "  --headless         render offscreen even when a display is available\n"
            "  --frames N         stop after N frames (default: run until the window closes)\n"
            "  --screenshot FILE  write the last frame as PNG\n"

@@ -8,6 +8,8 @@ struct Options {
     std::string homeDir;     // writable: Documents/, Library/Caches/, Library/Preferences/
     std::string serverHost;  // the game server; empty: none given
     int serverPort = 0;
+    std::string developerHost;  // the developer's server in place of Info.plist's; empty: Info.plist's
+    int developerPort = 0;
     bool headless = false;
     int frames = -1;         // stop after this many frames; -1 runs until the window closes
     std::string screenshot;  // PNG of the last frame
@@ -19,7 +21,8 @@ struct Options {
     bool help = false;
 };
 
-// Parses argv; environment variables VANTOR_BUNDLE, VANTOR_HOME and VANTOR_SERVER stand in for missing
+// Parses argv; environment variables VANTOR_BUNDLE, VANTOR_HOME, VANTOR_SERVER and VANTOR_DEVELOPER_SERVER
+// stand in for missing
 // options.
 // Returns false with a message in `error` for unknown options or bad values.
 bool parseOptions(int argc, const char* const* argv, Options& out, std::string& error);

@@ -2,7 +2,9 @@
 
 #include "GameManager.h"
 #include "GameSession.h"
+#include "CorvelDeveloperLayer.h"
 #include "InterimDeveloperLayer.h"
+#include "common/utils/CVCommonData.h"
 #include "CCDirector.h"
 #include "device/DeviceProfile.h"
 #include "dispatch/Clock.h"
@@ -35,6 +37,13 @@ void VantorFrame::tap(float x, float y)
     m_surface.mouseButton(0, true, x, y);
     m_surface.mouseButton(0, false, x, y);
 }
+
+namespace {
+
+// Stepped passes a counted run waits for the game to start: a minute of its clock.
+constexpr unsigned kStepsBeforeStart = 60 * 60;
+
+} // namespace
 
 int runVantor(const Options& options, const FrameHook& hook)
 {
@@ -84,17 +93,34 @@ int runVantor(const Options& options, const FrameHook& hook)
 
     if (options.serverPort > 0)
         GameManager::GetSingleton().setServerData(options.serverHost.c_str(), options.serverPort);
+    CVCommonData::setServerOverride(options.developerPort > 0 ? CVText(options.developerHost + ":" +
+                                                                       std::to_string(options.developerPort))
+                                                              : std::nullopt);
 
     bool started = false;
     {
-        InterimDeveloperLayer layer;
-        GameSession session(*surface, layer);
+        // A bundle configured for the developer layer (it names its platform delegate) goes through the
+        // layer's start-up, login and update; one without that configuration starts the game directly.
+        std::unique_ptr<DeveloperLayer> layer;
+        if (tern2d::CCInfoPlist::hasKey("Platform_Type"))
+            layer = std::make_unique<CorvelDeveloperLayer>();
+        else
+            layer = std::make_unique<InterimDeveloperLayer>();
+        GameSession session(*surface, *layer);
         session.launch();
         tern2d::CCDirector* director = tern2d::CCDirector::sharedDirector();
         VantorFrame frame(*surface);
+        unsigned passesBeforeStart = 0;
         while (session.isRunning()) {
             if (options.frames > 0 && director->getTotalFrames() >= static_cast<unsigned>(options.frames))
                 break;
+            // A counted run that never reaches the game (a login nobody answers) ends instead of
+            // stepping forever.
+            if (clock && !session.hasStarted() && ++passesBeforeStart > kStepsBeforeStart) {
+                std::fprintf(stderr, "vantor: the game did not start within %u stepped seconds\n",
+                             kStepsBeforeStart / static_cast<unsigned>(host::RunLoop::kRefreshRate));
+                break;
+            }
             if (!surface->pollEvents())
                 break;
             if (clock)

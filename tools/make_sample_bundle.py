@@ -5,7 +5,10 @@ One entry for all of them, deterministic: the same bytes on every run, so the ge
 committed and a change shows up as a diff. Pure Python (zlib, struct, math): no imaging library.
 
 Written, below the bundle root:
-  Info.plist                       channel, messaging id and analytics key the launch reads
+  Info.plist                       channel, messaging id and analytics key the launch reads; the
+                                   developer layer's server (make run points it at its stand-in),
+                                   game code, site and platform delegate
+  res/version                      the resource version the developer layer copies to the documents
   res/images/bg_tile.png           the background tile the tiled background layer repeats
   res/images/ui.png, ui.plist      the sprite sheet: buttons, cards, pets, slider parts, dial back
   res/images/dial.png              the image the fan sprite cuts into a pie
@@ -617,9 +620,21 @@ INFO_PLIST = '''<?xml version="1.0" encoding="UTF-8"?>
     <string>1.0.0</string>
     <key>GameSet</key>
     <dict>
+        <key>appVersion</key>
+        <string>1.0.0</string>
         <key>channel</key>
         <string>sample</string>
+        <key>gameCode</key>
+        <string>sample</string>
+        <key>site</key>
+        <string>test</string>
     </dict>
+    <key>Platform_Host</key>
+    <string>127.0.0.1</string>
+    <key>Platform_Port</key>
+    <integer>8740</integer>
+    <key>Platform_Type</key>
+    <string>CorvelDelegate</string>
     <key>Login Logo</key>
     <false/>
     <key>wechatID</key>
@@ -653,6 +668,7 @@ def write(root, relative, data):
 def main(argv):
     root = argv[1] if len(argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'sample')
     write(root, 'Info.plist', INFO_PLIST)
+    write(root, 'res/version', '1\n')
     write(root, 'res/images/bg_tile.png', background_tile().png())
 
     frames = [('button.png', button(False)), ('button_down.png', button(True)), ('card.png', card()),

@@ -149,6 +149,8 @@ public:
     // addresses while the list grows.
     void readProductJson(const std::string &text);
     int getProductNum() const { return static_cast<int>(m_products.size()); }
+    // Forgets every record (a test's clean slate: the game itself never clears the list).
+    void clearProducts() { m_products.clear(); }
     const sProductData *getProductAt(int index) const;
     int getServerNum() const { return static_cast<int>(m_servers.size()); }
     const ServerData *getServer(int index) const;

@@ -4,7 +4,7 @@
 // 6.0, added to the window below it), tells the platform delegate and runs the engine.
 #include "CCDirector.h"
 #include "GameSession.h"
-#include "InterimDeveloperLayer.h"
+#include "LayerLaunchTest.h"
 #include "LaunchTestSupport.h"
 #include "UI/Login_Frame.h"
 #include "device/DeviceProfile.h"
@@ -51,55 +51,16 @@ public:
     host::ui::ViewController *rootAtGameStart = nullptr;
 };
 
-// The application controller's seam served by the developer layer's start-up: its start screen, its
-// platform manager holding the window, its Start.
-class StartupLayer : public InterimDeveloperLayer
-{
-public:
-    void setRootWindow(host::ui::Window &window) override
-    {
-        InterimDeveloperLayer::setRootWindow(window);
-        Platform_Manager::sharePlatformManager()->setRootwindow(&window);
-    }
-    void start() override { Platform_Manager::sharePlatformManager()->Start(); }
-    std::shared_ptr<host::ui::ViewController> createStartScreen() override
-    {
-        screen = Login_Frame::init();
-        return screen;
-    }
-    void changeStartScreenBackground(const std::string &image) override { screen->ChangeBgFrame(image); }
-    std::shared_ptr<Login_Frame> screen;
-};
-
-class DeveloperStartTest : public testsupport::HeadlessGLTest
+class DeveloperStartTest : public LayerLaunchTest
 {
 protected:
     std::pair<int, int> surfaceSize() const override { return {32, 48}; }
 
     void SetUp() override
     {
-        HeadlessGLTest::SetUp();
-        host::Clock::setCurrent(&clock);
-        host::MainQueue::shared().bindToCurrentThread();
-        host::NetworkState::setOverride(host::NetworkStatus{true, true});
+        LayerLaunchTest::SetUp();
         CorvelDelegate::registerClass("StartDelegate", [] { return StartDelegate::instance(); });
         g_delegateCalls.clear();
-    }
-
-    void TearDown() override
-    {
-        session.reset();
-        layer.reset();
-        host::GlobalQueue::shared().waitUntilIdle();
-        host::MainQueue::shared().clear();
-        host::Timer::invalidateAll();
-        Platform_Manager::sharePlatformManager()->reset();
-        Corvel_Singleton<BusinessManager>::GetInstancePtr()->reset();
-        _CorvelDelegate = nullptr;
-        host::NetworkState::clearOverride();
-        host::Clock::setCurrent(nullptr);
-        launchtest::resetLaunch();
-        HeadlessGLTest::TearDown();
     }
 
     void launch(const std::string &systemVersion)
@@ -111,9 +72,7 @@ protected:
                                           "<key>Platform_Type</key><string>StartDelegate</string>"
                                           "</dict></plist>\n"));
         launchtest::prepareLaunch(bundle, surface().width(), surface().height(), systemVersion);
-        layer = std::make_unique<StartupLayer>();
-        session = std::make_unique<GameSession>(surface(), *layer);
-        session->launch();
+        launchLayer();
     }
 
     void refresh(int count)
@@ -124,9 +83,6 @@ protected:
         }
     }
 
-    host::ManualClock clock;
-    std::unique_ptr<StartupLayer> layer;
-    std::unique_ptr<GameSession> session;
 };
 
 } // namespace
@@ -139,7 +95,7 @@ TEST_F(DeveloperStartTest, TheStartScreenShowsUntilTheGameStartPutsTheEngineInIt
         g_delegateCalls.clear();
         launch(version);
         const bool rootPath = std::string(version) == "7.0";
-        const std::shared_ptr<host::ui::View> startView = layer->screen->view();
+        const std::shared_ptr<host::ui::View> startView = layer->startScreen()->view();
         refresh(30);
         // The start screen stays while the login is pending; the engine has not run.
         EXPECT_EQ(startView->superview(), &window);

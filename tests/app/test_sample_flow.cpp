@@ -1,5 +1,6 @@
 // The sample bundle as a newcomer sees it: the whole game in this process against the loopback
-// game-server stand-in, with the developer layer's entry table faked (an area answer and a price list).
+// game-server stand-in and the developer-server stand-in (the demo account's remembered login, an area
+// answer and a price list), through the developer layer's start-up.
 // The stand-in greets, hangs up on request and saves the text the sample resent after reconnecting; a
 // tap opens the second screen, another comes back. Frames are compared with goldens, reduced to a quarter
 // of their size.
@@ -12,7 +13,9 @@
 #include "support/ImageCompare.h"
 #include "sdk/AnalyticsServiceSdk.h"
 #include "sdk/MessagingSdk.h"
-#include "support/PlatformCallBackFake.h"
+#include "DemoAccount.h"
+#include "net/NetworkState.h"
+#include "support/DeveloperServer.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -42,12 +45,13 @@ TEST(SampleFlow, GreetingReconnectAndTheSecondScreen)
     installSampleReplies(server);
     ASSERT_TRUE(server.Start("127.0.0.1", 0));
 
-    testsupport::PlatformCallBackFake platform;
-    platform.setText("onAreaSelected", R"({"roleId":"1001","roleName":"Ann","loginSign":"sign-1"})");
-    platform.setText("getProductConfigs",
-                     R"([{"productName":"60 gems","priceName":"6 yuan","productId":"gems.60"},)"
-                     R"({"productName":"Starter pack","priceName":"12 yuan","productId":"pack.1"}])");
-    platform.setInt("checkRoleName", 1);
+    testsupport::DeveloperServer developer;
+    demoaccount::installReplies(developer);
+    developer.setReply("/game/get_role", R"({"returnStatus":0,"roleId":"1001","roleName":"Ann","loginSign":"sign-1"})");
+    developer.setReply("/bill/gameprices",
+                       R"({"returnStatus":0,"gamePrices":"[{\"productName\":\"60 gems\",\"priceName\":\"6 yuan\",)"
+                       R"(\"productId\":\"gems.60\"},{\"productName\":\"Starter pack\",\"priceName\":\"12 yuan\",)"
+                       R"(\"productId\":\"pack.1\"}]"})");
 
     Options options;
     options.bundleDir = VANTOR_SAMPLE_DIR;
@@ -55,6 +59,12 @@ TEST(SampleFlow, GreetingReconnectAndTheSecondScreen)
     options.headless = true;
     options.serverHost = "127.0.0.1";
     options.serverPort = server.Port();
+    options.developerHost = "127.0.0.1";
+    options.developerPort = developer.port();
+    std::string error;
+    ASSERT_TRUE(demoaccount::rememberLogin(options.homeDir, error)) << error;
+    // Loopback is the network here, and it is not a wireless one.
+    host::NetworkState::setOverride(host::NetworkStatus{true, false});
 
     // Frame numbers of the stand-in's texts as they arrived, and the frames compared.
     std::vector<unsigned> arrivals;
@@ -92,7 +102,8 @@ TEST(SampleFlow, GreetingReconnectAndTheSecondScreen)
     testing::internal::CaptureStdout();
     const int status = runVantor(options, hook);
     const std::string log = testing::internal::GetCapturedStdout();
-    ASSERT_EQ(status, 0);
+    host::NetworkState::clearOverride();
+    ASSERT_EQ(status, 0) << log;
 
     EXPECT_THAT(server.Received(), ElementsAre("hello", "bye", kSampleResentText));
     // The sample's Info.plist configured both outside services.
@@ -103,14 +114,12 @@ TEST(SampleFlow, GreetingReconnectAndTheSecondScreen)
     EXPECT_EQ(analytics->channel, std::optional<std::string>("sample"));
     EXPECT_THAT(log, Not(HasSubstr("[LUA ERROR]"))) << log;
     EXPECT_THAT(log, HasSubstr("Trigger anim time event: 1, jump, 7")) << "the hero's jump reached its time event";
-    std::vector<std::string> account;
-    for (const std::string &call : platform.log()) {
-        if (call.rfind("onAreaSelected", 0) == 0 || call.rfind("getProductConfigs", 0) == 0 ||
-            call.rfind("IsWifiConnect", 0) == 0)
-            account.push_back(call);
-    }
-    EXPECT_THAT(account, ElementsAre("IsWifiConnect()", "onAreaSelected(1)", "getProductConfigs()"))
-        << "the wi-fi command, then after the greeting the area login and its price list";
+    // The remembered login, then after the greeting the area's role and its price list.
+    EXPECT_EQ(developer.requestsTo("/user/tokenLogin").size(), 1u);
+    const auto roles = developer.requestsTo("/game/get_role");
+    ASSERT_EQ(roles.size(), 1u);
+    EXPECT_EQ(testsupport::DeveloperServer::formField(roles[0], "area"), "1");
+    EXPECT_EQ(developer.requestsTo("/bill/gameprices").size(), 1u);
 
     ASSERT_EQ(shots.size(), 4u);
     // Back on the menu, built again: its first button is there (blue at its centre).

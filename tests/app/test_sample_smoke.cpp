@@ -1,8 +1,11 @@
-// The sample bundle through the real program, as `make run` starts it but with no game server: the menu
-// comes up marked offline and the run ends cleanly.
+// The sample bundle through the real program, as `make run` starts it but with no game server: the
+// developer layer logs in with the demo account's remembered login against the developer-server
+// stand-in, the menu comes up marked offline and the run ends cleanly.
 #include "SampleGoldens.h"
 
+#include "DemoAccount.h"
 #include "image/PngFile.h"
+#include "support/DeveloperServer.h"
 #include "support/ImageCompare.h"
 
 #include <gtest/gtest.h>
@@ -23,18 +26,31 @@ TEST(SampleSmoke, AnOfflineRunShowsTheMenuMarkedOfflineAndExitsZero)
     // A sanitized game reports what fontconfig keeps in offset-linked tables as leaks, as the tests'
     // own processes would without their built-in suppression.
     const std::string suppressions = out + "/sample-smoke.supp";
-    std::ofstream(suppressions) << "leak:libfontconfig.so\n";
+    // The same goes for the TLS library's state of the HTTP client's worker threads, which the process
+    // ends without joining.
+    std::ofstream(suppressions) << "leak:libfontconfig.so\nleak:libcrypto.so\n";
 
-    // The default bundle (the sample), no server from the environment either.
-    const std::string command = "env -u VANTOR_BUNDLE -u VANTOR_SERVER -u VANTOR_HOME LSAN_OPTIONS=suppressions=" +
+    testsupport::DeveloperServer developer;
+    demoaccount::installReplies(developer);
+    const std::string home = samplegoldens::freshDirectory("sample-smoke-home");
+    std::string stored;
+    ASSERT_TRUE(demoaccount::rememberLogin(home, stored)) << stored;
+
+    // The default bundle (the sample), no game server from the environment either; loopback is the
+    // network, and not a wireless one.
+    const std::string command = "env -u VANTOR_BUNDLE -u VANTOR_SERVER -u VANTOR_HOME VANTOR_NETWORK=wwan "
+                                "LSAN_OPTIONS=suppressions=" +
                                 suppressions + " ASAN_OPTIONS=intercept_tls_get_addr=0 " + VANTOR_EXECUTABLE +
-                                " --headless --frames 90 --home " + samplegoldens::freshDirectory("sample-smoke-home") +
+                                " --developer-server 127.0.0.1:" + std::to_string(developer.port()) +
+                                " --headless --frames 90 --home " + home +
                                 " --screenshot " + shot + " > " + log + " 2>&1";
     const int status = std::system(command.c_str());
     std::ifstream in(log);
     const std::string output{std::istreambuf_iterator<char>(in), {}};
     ASSERT_EQ(status, 0) << output;
     EXPECT_EQ(output.find("[LUA ERROR]"), std::string::npos) << output;
+    EXPECT_EQ(developer.requestsTo("/user/tokenLogin").size(), 1u) << "the game started through the layer's login";
+    EXPECT_EQ(output.find("demo-token"), std::string::npos) << "a token in the log";
 
     host::RgbaImage image;
     std::string error;

@@ -12,10 +12,22 @@
 #include "platform/linux/CCInfoPlist.h"
 
 #include <cstdlib>
+#include <json/reader.h>
+#include <sstream>
 #include <filesystem>
 #include <fstream>
 
 namespace fs = std::filesystem;
+
+Json::Value parseJsonText(const std::string &text)
+{
+    Json::Value value;
+    Json::CharReaderBuilder builder;
+    std::string errors;
+    std::istringstream in(text);
+    EXPECT_TRUE(Json::parseFromStream(builder, in, &value, &errors)) << text;
+    return value;
+}
 
 void CorvelTestBase::SetUp()
 {

@@ -6,10 +6,14 @@
 #include "support/DeveloperServer.h"
 
 #include <gtest/gtest.h>
+#include <json/value.h>
 
 #include <mutex>
 #include <string>
 #include <vector>
+
+// A JSON text the layer wrote, parsed (a failed expectation when it does not parse).
+Json::Value parseJsonText(const std::string &text);
 
 class CorvelTestBase : public ::testing::Test
 {

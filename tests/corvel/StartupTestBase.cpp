@@ -8,6 +8,7 @@
 #include "image/PngFile.h"
 #include "operation/BusinessManager.h"
 #include "operation/Corvel_Singleton.h"
+#include "operation/PayInfo.h"
 #include "operation/Platform_Manager.h"
 #include "process/ProcessExit.h"
 #include "ui/AlertView.h"
@@ -70,6 +71,16 @@ void RecordingStartupStatistics::onCharge(double amount, const std::string &prod
     record("charge " + std::string(text) + " " + productId + " " + productName + " " + payId + " " + payName);
 }
 
+void RecordingPayDelegate::buy(const PayInfo *pay)
+{
+    if (pay == nullptr) {
+        recordStartupCall("buy null");
+        return;
+    }
+    recordStartupCall("buy " + pay->orderNO + " " + pay->srcNO + " " + pay->productId + " " +
+                      std::to_string(pay->priceFen));
+}
+
 void StartupTestBase::SetUp()
 {
     CorvelTestBase::SetUp();
@@ -77,6 +88,7 @@ void StartupTestBase::SetUp()
     clearWindow();
     host::ui::Window::main().setFrame(host::ui::Rect{0, 0, 320, 480});
     CorvelDelegate::registerClass("RecordingPlatformDelegate", [] { return RecordingPlatformDelegate::instance(); });
+    CorvelPayDelegate::registerClass("RecordingPayDelegate", [] { return new RecordingPayDelegate(); });
     StatisticsDelegate::registerClass("RecordingStartupStatistics",
                                       [] { return RecordingStartupStatistics::instance(); });
     takeCalls();

@@ -38,6 +38,15 @@ public:
     void onGameViewInited(host::ui::ViewController *) override { recordStartupCall("platform onGameViewInited"); }
 };
 
+// Records what reaches the payment delegate: "buy null" or "buy <order> <source> <product> <price in fen>".
+// Registered as "RecordingPayDelegate"; the recording platform delegate keeps the first one made.
+class RecordingPayDelegate : public CorvelPayDelegate
+{
+public:
+    void buy(const PayInfo *pay) override;
+    bool openURL(const std::string &, const std::string &, const std::string &) override { return true; }
+};
+
 class RecordingStartupStatistics : public StatisticsDelegate
 {
 public:
@@ -51,6 +60,12 @@ public:
     void onLogin(const std::string &v) override { record("login " + v); }
     void onRegister(const std::string &v) override { record("register " + v); }
     void chargeClicked() override { record("chargeClicked"); }
+    void setLevel(int level) override { record("level " + std::to_string(level)); }
+    void onUpgrade(int level) override { record("upgrade " + std::to_string(level)); }
+    void onItemUse(const std::string &id, const std::string &name, int count) override
+    {
+        record("itemUse " + id + " " + name + " " + std::to_string(count));
+    }
     void onCharge(double amount, const std::string &productId, const std::string &productName,
                   const std::string &payId, const std::string &payName) override;
 

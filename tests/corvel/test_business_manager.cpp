@@ -15,8 +15,10 @@
 #include "operation/BusinessManager.h"
 #include "operation/Corvel_Singleton.h"
 #include "operation/PayInfo.h"
+#include "operation/PayManager.h"
 #include "operation/Platform_Manager.h"
 #include "platform/CorvelPlatform.h"
+#include "platform/Platform_CallBack.h"
 #include "touch_dispatcher/CCTouchDispatcher.h"
 #include "ui/ProgressIndicator.h"
 #include "ui/WebView.h"
@@ -56,16 +58,6 @@ std::vector<std::string> entriesOf(const std::string &dir)
 const char *const kLoginReply = "{\"returnStatus\":0,\"userId\":\"u42\",\"accessToken\":\"tok-9\",\"sdkUserId\":\"s1\","
                                 "\"sdkUsername\":\"玩家\",\"authValue\":\"player@x\",\"authValueType\":24,"
                                 "\"gameAreaPropses\":\"[{\\\"id\\\":1}]\"}";
-
-Json::Value parse(const std::string &text)
-{
-    Json::Value value;
-    Json::CharReaderBuilder builder;
-    std::string errors;
-    std::istringstream in(text);
-    EXPECT_TRUE(Json::parseFromStream(builder, in, &value, &errors)) << text;
-    return value;
-}
 
 class BusinessTest : public StartupTestBase
 {
@@ -170,7 +162,9 @@ TEST_F(BusinessTest, TheInitialisationCompletesOnTheMainThread)
     EXPECT_EQ(takeCalls(), (std::vector<std::string>{"statistics event 3", "platform initConnection"}));
     EXPECT_EQ(_CorvelDelegate, RecordingPlatformDelegate::instance());
     EXPECT_TRUE(rootTakesTouches());
-    EXPECT_TRUE(logMentions("BusinessManager::Init_PlatformCallBack"));
+    // The game's entry table is the layer's now.
+    ASSERT_NE(Platform_CallBack::getResPath, nullptr);
+    EXPECT_STREQ(Platform_CallBack::getResPath(), (homeDir + "/Documents/").c_str());
 }
 
 TEST_F(BusinessTest, AutoLoginWaitsTwoSecondsThenDealsWithTheReply)
@@ -226,7 +220,7 @@ TEST_F(BusinessTest, AFailedAutoLoginRemovesTheIndicatorAndRunsFail)
 TEST_F(BusinessTest, TheLoginReplyFillsAndKeepsTheSession)
 {
     business()->setState(BusinessManager::kStateInit);
-    business()->DealLoginInfo(parse(kLoginReply));
+    business()->DealLoginInfo(parseJsonText(kLoginReply));
     CVUserSession *session = CVUserSession::sharedInstance();
     EXPECT_EQ(session->userId(), "u42");
     EXPECT_EQ(session->accessToken(), "tok-9");
@@ -246,7 +240,7 @@ TEST_F(BusinessTest, TheLoginReplyFillsAndKeepsTheSession)
     tern2d::CCTouchDispatcher *touches = tern2d::CCDirector::sharedDirector()->getTouchDispatcher();
     touches->setDispatchEvents(false);
     const size_t checks = logLines().size();
-    business()->DealLoginInfo(parse("{\"userId\":\"u43\"}"));
+    business()->DealLoginInfo(parseJsonText("{\"userId\":\"u43\"}"));
     EXPECT_TRUE(touches->isDispatchEvents());
     EXPECT_EQ(session->userId(), "u43");
     EXPECT_EQ(business()->gameAreas(), "");
@@ -260,7 +254,7 @@ TEST_F(BusinessTest, SelectingAnAreaFetchesTheRoleAndReportsIt)
     server.setReply(CVWebApi::HTTP_GET_ROLE,
                     "{\"returnStatus\":0,\"roleId\":\"r9\",\"roleName\":\"\",\"loginSign\":\"sig-1\"}");
     const std::string answer = business()->onAreaSelected(5);
-    const Json::Value json = parse(answer);
+    const Json::Value json = parseJsonText(answer);
     EXPECT_EQ(json["roleId"].asString(), "r9");
     EXPECT_EQ(json["roleName"].asString(), "");
     EXPECT_EQ(json["loginSign"].asString(), "sig-1");
@@ -270,7 +264,8 @@ TEST_F(BusinessTest, SelectingAnAreaFetchesTheRoleAndReportsIt)
     EXPECT_EQ(takeCalls(), (std::vector<std::string>{"statistics server 5", "statistics roleId r9",
                                                      "statistics roleName ", "statistics account player@x",
                                                      "statistics login player@x", "statistics register player@x"}));
-    EXPECT_TRUE(logMentions("PayManager::initGamePrices"));
+    // The price list follows the role.
+    EXPECT_EQ(server.requestsTo(CVWebApi::HTTP_GAMEPRICES_URL).size(), 1u);
 
     // A named role is no registration.
     server.setReply(CVWebApi::HTTP_GET_ROLE, "{\"returnStatus\":0,\"roleId\":\"r9\",\"roleName\":\"勇者\",\"loginSign\":\"s\"}");
@@ -331,13 +326,19 @@ TEST_F(BusinessTest, PaymentsRaiseEventSixAndReachStatistics)
     EXPECT_EQ(event->eventType, 6);
     EXPECT_EQ(event->paramCode, "");
     EXPECT_EQ(takeCalls(), std::vector<std::string>{"statistics charge 18.00 gold60 60金 1 支付宝"});
-    EXPECT_TRUE(logMentions("PayManager::recordOrderForPayInfo"));
-    EXPECT_TRUE(logMentions("PayManager::rechargeOrders"));
+    // The order is stored, then posted and, once accepted, dropped.
+    settle();
+    const auto posts = server.requestsTo(CVWebApi::HTTP_SEND_CHARGE_URL);
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(testsupport::DeveloperServer::formField(posts[0], "orderNO"), "O-1");
+    EXPECT_EQ(CVCommonUtils::getUserDefaultsForKey(PayManager::kMissingOrderKey), std::string("[]"));
     EXPECT_FALSE(logMentions("receipt-secret"));
 
+    // No price list yet: the product is unknown and no order is requested.
     business()->onPay("gold60");
     EXPECT_EQ(takeCalls(), std::vector<std::string>{"statistics chargeClicked"});
-    EXPECT_TRUE(logMentions("PayManager::payForProduct"));
+    settle();
+    EXPECT_TRUE(server.requestsTo(CVWebApi::HTTP_GET_CHARGE_FORPAY_URL).empty());
 
     business()->exit();
     EXPECT_EQ(exits, std::vector<int>{0});

@@ -8,6 +8,7 @@
 #include "platform/image/ImageCodecs.h"
 #include "sdk/MessagingSdk.h"
 
+#include <filesystem>
 #include <fstream>
 
 using host::MessagingObjectKind;
@@ -154,7 +155,11 @@ TEST_F(ShareTest, AnUnreadablePictureSendsAnImageWithNoData)
 {
     const std::string text = root + "/not-a-picture.png";
     std::ofstream(text) << "hello";
-    for (const std::string &path : {text, root + "/missing.png", root, std::string()}) {
+    // A file past the size bound is not read at all (sparse: it takes no disk space).
+    const std::string huge = root + "/huge.png";
+    std::filesystem::copy_file(text, huge);
+    std::filesystem::resize_file(huge, static_cast<uintmax_t>(WechatManager::kMaxPictureBytes) + 1);
+    for (const std::string &path : {text, root + "/missing.png", root, std::string(), huge}) {
         MessagingSdk::shared().clearSentRequests();
         WechatManager::sharedInstance()->shareForType(2, "", path, "t", "c", 0);
         const MessagingSendRequest sent = onlySent();

@@ -1,15 +1,18 @@
 // Verifies paid orders as the SDK does inside a game: the pending-payment journal of --home is sent
 // again first (as at SDK start), then, with --verify, one order is verified, or, with --buy, one product
 // is bought on channel "2001" from the simulated in-app store (64 fixed receipt bytes) and its receipt
-// verified. The payment delegate's
+// verified, or, with --store-buy, the store screen buys one product (whose purchase gives RECEIPT) and
+// verifies its receipt. The payment delegate's
 // calls are printed on standard output, one line each ("success <goods> <key>" or "failure ..."; the
 // receipt itself never), and the program ends once --expect calls were heard or --seconds have passed.
 //   payment_verify_driver --home DIR --gateway URL --key KEY --secret SECRET --user ID
-//       [--verify GOODS_REGISTER_ID ORDER_ID PRICE NAME | --buy PRODUCT_ID] [--expect N] [--seconds S]
+//       [--verify GOODS_REGISTER_ID ORDER_ID PRICE NAME | --buy PRODUCT_ID | --store-buy PRODUCT RECEIPT]
+//       [--expect N] [--seconds S]
 #include "Business/AllChannel/TZMGGlobleChannelFunction.h"
 #include "Business/Payment/Models/TZMGGoodsInfoModel.h"
 #include "Business/Payment/Services/TZMGOrderVerifyManager.h"
 #include "Business/Payment/Services/TZMGPendingPaymentJournal.h"
+#include "Business/Payment/ViewControllers/TZMGGoodsListViewController.h"
 #include "Core/TZMGDebugGloble.h"
 #include "Core/TZMGGameInfo.h"
 
@@ -57,7 +60,8 @@ private:
 int usage()
 {
     std::fprintf(stderr, "usage: payment_verify_driver --home DIR --gateway URL --key KEY --secret SECRET --user ID "
-                         "[--verify GOODS_REGISTER_ID ORDER_ID PRICE NAME | --buy PRODUCT_ID] [--expect N] "
+                         "[--verify GOODS_REGISTER_ID ORDER_ID PRICE NAME | --buy PRODUCT_ID | --store-buy PRODUCT RECEIPT] "
+                         "[--expect N] "
                          "[--seconds S]\n");
     return 2;
 }
@@ -67,8 +71,8 @@ int usage()
 int main(int argc, char **argv)
 {
     auto source = std::make_shared<DataSource>();
-    std::string home, gateway, goods, order, price, name, buy;
-    bool verify = false;
+    std::string home, gateway, goods, order, price, name, buy, storeProduct, storeReceipt;
+    bool verify = false, storeBuy = false;
     int expect = 1;
     double seconds = 20;
     for (int i = 1; i < argc; ++i) {
@@ -95,6 +99,8 @@ int main(int argc, char **argv)
             ok = verify = next(goods) && next(order) && next(price) && next(name);
         else if (arg == "--buy")
             ok = next(buy);
+        else if (arg == "--store-buy")
+            ok = storeBuy = next(storeProduct) && next(storeReceipt);
         else if (arg == "--expect" && (ok = next(number)))
             expect = std::atoi(number.c_str());
         else if (arg == "--seconds" && (ok = next(number)))
@@ -131,6 +137,16 @@ int main(int argc, char **argv)
         item->setValue("goods_register_id", buy);
         item->setValue("goods_price", "6");
         TZMGGlobleChannelFunction::startPaymentWithGoodsInfoModel(item, nullptr);
+    }
+    std::shared_ptr<TZMGGoodsListViewController> store;
+    if (storeBuy) {
+        host::InAppStore::shared().addProduct({storeProduct, storeProduct, ""});
+        host::InAppStore::shared().setPaymentOutcome({storeReceipt, ""});
+        // The goods record goes at once: the purchase keeps its product all the same.
+        auto item = std::make_shared<TZMGGoodsInfoModel>();
+        item->setValue("goods_register_id", storeProduct);
+        store = TZMGGoodsListViewController::create();
+        store->paymentAppStoreWithGoodsInfo(item);
     }
     std::printf("started\n");
     std::fflush(stdout);

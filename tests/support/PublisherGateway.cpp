@@ -348,6 +348,12 @@ void PublisherGateway::addRoute(const std::string& method, const std::string& pa
     routes_[{method, normalPath(path)}].check = check;
 }
 
+void PublisherGateway::addCardPayRoutes()
+{
+    for (const char* path : {"/pay/sdkOneCardPayAction", "/pay/SdkHeepayServlet", "/pay/sdkYeePayAction"})
+        addRoute("POST", path, SignCheck::None);
+}
+
 void PublisherGateway::enqueue(const std::string& method, const std::string& path, GatewayReply reply)
 {
     std::lock_guard<std::mutex> lock(mutex_);

@@ -117,6 +117,9 @@ public:
 
     // Declares a route ("/" is added in front of a path without one). Re-adding keeps its queue.
     void addRoute(const std::string& method, const std::string& path, SignCheck check = SignCheck::Refuse);
+    // The card charges' three form posts ("/pay/sdkOneCardPayAction", "/pay/SdkHeepayServlet",
+    // "/pay/sdkYeePayAction"): unsigned POST routes whose form fields are recorded.
+    void addCardPayRoutes();
     // Appends a reply to the route's queue, declaring a signed route when there is none. A route
     // whose queue is empty answers 404.
     void enqueue(const std::string& method, const std::string& path, GatewayReply reply);

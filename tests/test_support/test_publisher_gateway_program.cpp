@@ -64,6 +64,13 @@ TEST_F(GatewayScriptTest, FixtureScriptAnswersAsWritten)
     EXPECT_EQ(res->get_header_value("X-Note"), "html");
     EXPECT_FALSE(post(login, body));
 
+    for (const char* expected : {R"({"msgcontent":"PAY 10086","msgphone":"10658000"})",
+                                 R"({"client_message":"订单已过期","error_code":50001})"}) {
+        res = client().Get("/gateway/vesk/mdo/msgcontent/msgquery.json?order_id=A1", getHeaders("order_id=A1"));
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->body, expected);
+    }
+
     res = post("/gateway/vesk/order/verify.json", "{}");
     ASSERT_TRUE(res);
     res = client().Post("/gateway/vesk/order/verify.json", signedHeaders("{ }"), "{}", "application/json");

@@ -55,7 +55,14 @@ protected:
 
     void TearDown() override
     {
-        TZMGGameInfo::sharedInstance()->setDatasource({});
+        // The shared instance holds the session in memory; it goes with the home, so that no test
+        // starts signed in as the one before it.
+        TZMGGameInfo *info = TZMGGameInfo::sharedInstance();
+        info->setUid(std::nullopt);
+        info->setToken(std::nullopt);
+        info->setUserAccount(std::nullopt);
+        info->setLoginType(0);
+        info->setDatasource({});
         TZMGGlobleChannelFunction::setMacInterfaceForTesting("");
         host::DeviceProfile::reset();
         m_zone.reset();

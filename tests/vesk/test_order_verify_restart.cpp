@@ -1,10 +1,13 @@
 // Verifications cut short by a killed process: the driver program verifies a paid order (or an in-app
-// purchase's receipt) while the stand-in holds the reply, is killed, and on its next start sends the
-// journalled receipt again. The order is credited once and the game hears success once.
+// purchase's receipt, bought on the App Store channel or from the store screen) while the stand-in holds
+// the reply, is killed, and on its next start sends the journalled receipt again. The payment is
+// credited once, the store made one purchase and finished it only after acceptance, and the game hears
+// success once.
 #include "PaymentVerifyTest.h"
 
 #include "Business/Payment/Models/TZMGOrderInfoModel.h"
 #include "Business/Payment/Services/TZMGOrderInfoService.h"
+#include "Common/Base64Text.h"
 
 #include "sdk/InAppStore.h"
 
@@ -67,6 +70,27 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
+    // Starts the driver again on the same home and waits until the game heard once: the journalled
+    // verification went out a second time, the same request.
+    void restartAndExpectTheSameRequestAgain()
+    {
+        const pid_t second = startDriver("second", {"--expect", "1"});
+        ASSERT_GT(second, 0);
+        EXPECT_EQ(exitStatus(second), 0) << readFile(outputPath("second", ".err"));
+        const auto sent = verifyRequestLog();
+        ASSERT_EQ(sent.size(), 2u);
+        EXPECT_EQ(sent[0].body, sent[1].body) << "the same receipt, the same request";
+    }
+
+    // Secrets never reach either run's output.
+    void expectNoOutputHolds(const std::string &secret)
+    {
+        for (const char *name : {"first", "second"})
+            for (const char *suffix : {".out", ".err"})
+                EXPECT_EQ(readFile(outputPath(name, suffix)).find(secret), std::string::npos)
+                    << "a receipt reached " << name << suffix;
+    }
+
     // The user's credited orders as query.json lists them.
     std::vector<std::string> creditedOrders()
     {
@@ -103,37 +127,51 @@ TEST_F(OrderVerifyRestartTest, AKilledVerificationIsSentAgainAtTheNextStartAndCr
     exitStatus(first);
     EXPECT_EQ(book().order(orderId)->credits, 1);
 
-    const pid_t second = startDriver("second", {"--expect", "1"});
-    ASSERT_GT(second, 0);
-    EXPECT_EQ(exitStatus(second), 0) << readFile(outputPath("second", ".err"));
-
-    const auto sent = verifyRequestLog();
-    ASSERT_EQ(sent.size(), 2u);
-    EXPECT_EQ(sent[0].body, sent[1].body) << "the same receipt, the same request";
+    restartAndExpectTheSameRequestAgain();
     EXPECT_EQ(book().order(orderId)->credits, 1);
     EXPECT_EQ(creditedOrders(), std::vector<std::string>{orderId});
     const std::string heard = readFile(outputPath("first", ".out")) + readFile(outputPath("second", ".out"));
     EXPECT_EQ(countOf(heard, "success com.vesk.gold60 "), 1u) << heard;
     EXPECT_EQ(countOf(heard, "failure"), 0u) << heard;
     EXPECT_TRUE(journal().entries().empty());
-    for (const char *name : {"first", "second"})
-        for (const char *suffix : {".out", ".err"})
-            EXPECT_EQ(readFile(outputPath(name, suffix)).find(kept->receipt()), std::string::npos)
-                << "a receipt reached " << name << suffix;
+    expectNoOutputHolds(kept->receipt());
 }
 
-} // namespace
+TEST_F(OrderVerifyRestartTest, AKilledInAppVerificationIsSentAgainAndTheTransactionFinishesOnlyThen)
+{
+    // The first verification's reply is held until the stand-in stops; the next is verified.
+    gateway.enqueue("POST", kVerifyPath, GatewayReply::json(200, "{}").after(std::chrono::seconds(120)));
+    gateway.enqueue("POST", kVerifyPath, GatewayReply::json(200, R"({"status":1})"));
+    const std::string receiptBytes = "in-app receipt 7f3a";
+    const std::string receipt = vesk::base64Text(receiptBytes);
 
-namespace {
+    const pid_t first = startDriver("first", {"--store-buy", "com.vesk.d60", receiptBytes});
+    ASSERT_GT(first, 0);
+    ASSERT_TRUE(gateway.waitForRequests(1, std::chrono::seconds(30)));
+    kill(first, SIGKILL);
+    exitStatus(first);
+    ASSERT_EQ(journal().entries().size(), 1u) << "journalled before it was sent";
+    auto transactions = host::InAppStore::shared().transactions();
+    ASSERT_EQ(transactions.size(), 1u);
+    EXPECT_FALSE(transactions[0].finished) << "not finished while its receipt is pending";
 
-// The App Store path: the receipt of an in-app purchase, journalled before its verification, is sent
-// again by the next start; the store made one purchase and finishes it only once the gateway accepted.
+    restartAndExpectTheSameRequestAgain();
+    EXPECT_NE(verifyRequestLog().back().body.find(receipt), std::string::npos);
+    const std::string heard = readFile(outputPath("first", ".out")) + readFile(outputPath("second", ".out"));
+    EXPECT_EQ(countOf(heard, "success com.vesk.d60 "), 1u) << heard;
+    EXPECT_TRUE(journal().entries().empty());
+    transactions = host::InAppStore::shared().transactions();
+    ASSERT_EQ(transactions.size(), 1u) << "bought once";
+    EXPECT_TRUE(transactions[0].finished);
+    expectNoOutputHolds(receipt);
+}
+
 TEST_F(OrderVerifyRestartTest, AKilledReceiptVerificationIsSentOnceByTheNextStartAndNeverBoughtAgain)
 {
     gateway.enqueue("POST", kVerifyPath, GatewayReply::json(200, "{}").after(std::chrono::seconds(120)));
     gateway.enqueue("POST", kVerifyPath, GatewayReply::json(200, R"({"status":1})"));
 
-    const pid_t first = startDriver("buyer", {"--buy", "com.vesk.d60"});
+    const pid_t first = startDriver("first", {"--buy", "com.vesk.d60"});
     ASSERT_GT(first, 0);
     ASSERT_TRUE(gateway.waitForRequests(1, std::chrono::seconds(30)));
     const auto kept = journal().entries();
@@ -143,23 +181,14 @@ TEST_F(OrderVerifyRestartTest, AKilledReceiptVerificationIsSentOnceByTheNextStar
     exitStatus(first);
     ASSERT_EQ(host::InAppStore::shared().unfinishedTransactions().size(), 1u);
 
-    const pid_t second = startDriver("restarted", {"--expect", "1"});
-    ASSERT_GT(second, 0);
-    EXPECT_EQ(exitStatus(second), 0) << readFile(outputPath("restarted", ".err"));
-
-    const auto sent = verifyRequestLog();
-    ASSERT_EQ(sent.size(), 2u);
-    EXPECT_EQ(sent[0].body, sent[1].body) << "the same receipt, the same request";
-    const std::string heard = readFile(outputPath("buyer", ".out")) + readFile(outputPath("restarted", ".out"));
+    restartAndExpectTheSameRequestAgain();
+    const std::string heard = readFile(outputPath("first", ".out")) + readFile(outputPath("second", ".out"));
     EXPECT_EQ(countOf(heard, "success com.vesk.d60 "), 1u) << heard;
     EXPECT_TRUE(journal().entries().empty());
     const auto transactions = host::InAppStore::shared().transactions();
     ASSERT_EQ(transactions.size(), 1u) << "bought again";
     EXPECT_TRUE(transactions[0].finished);
-    for (const char *name : {"buyer", "restarted"})
-        for (const char *suffix : {".out", ".err"})
-            EXPECT_EQ(readFile(outputPath(name, suffix)).find(kept[0].receipt()), std::string::npos)
-                << "a receipt reached " << name << suffix;
+    expectNoOutputHolds(kept[0].receipt());
 }
 
 } // namespace

@@ -198,12 +198,6 @@ void BusinessManager::initFinished()
     setRootViewTouches(true);
 }
 
-void BusinessManager::Init_PlatformCallBack()
-{
-    CVLog("warning: BusinessManager::Init_PlatformCallBack (the callback table) is not built yet; the table "
-          "keeps its entries");
-}
-
 void BusinessManager::AsyncAutoLogin(const std::string &authValue, int authValueType, const std::string &accessToken,
                                      const std::string &appId, bool showProgress, std::function<void()> success,
                                      std::function<void()> fail)

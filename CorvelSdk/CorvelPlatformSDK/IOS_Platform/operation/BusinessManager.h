@@ -47,7 +47,7 @@ public:
     // none), then posts `callback` to the main thread.
     void UnzipRes(std::function<void()> callback);
     void refreshDocRes();
-    // Fills the callback table.
+    // Fills every entry of the game's callback table with the layer's own (a neutral fill is replaced).
     void Init_PlatformCallBack();
 
     void AsyncAutoLogin(const std::string &authValue, int authValueType, const std::string &accessToken,

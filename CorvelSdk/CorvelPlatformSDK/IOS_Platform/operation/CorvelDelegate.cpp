@@ -9,6 +9,8 @@
 #include "common/utils/CVCommonUtils.h"
 #include "operation/BusinessManager.h"
 #include "operation/Corvel_Singleton.h"
+#include "operation/PayInfo.h"
+#include "operation/PayManager.h"
 #include "operation/Platform_Manager.h"
 #include "platform/linux/CCInfoPlist.h"
 #include "platform/linux/Corvel_GameCallback.h"
@@ -242,8 +244,8 @@ std::string CorvelDelegate::getSDKUserId() const
 
 void CorvelDelegate::SetPlatOder(const std::string &order)
 {
-    (void)order;
-    CVLog("warning: CorvelDelegate::SetPlatOder (the payment manager's current order) is not built yet");
+    if (PayInfo *current = PayManager::sharedPayManager()->getNowPayInfo())
+        current->srcNO = order;
 }
 
 bool CorvelDelegate::isInInit() const

@@ -308,14 +308,14 @@ void CVWebApi::chargeForPayInfo(const PayInfo &payInfo, const CVText &receipt)
     connect(urlFor(HTTP_SEND_CHARGE_URL), parameters, true);
 }
 
-void CVWebApi::chargeForMissingOrder(const Json::Value &order)
+Json::Value CVWebApi::chargeForMissingOrder(const Json::Value &order)
 {
     CVParameters parameters;
     if (order.isObject()) {
         for (const std::string &key : order.getMemberNames())
             parameters.set(key, formValueOf(order[key]));
     }
-    connect(urlFor(HTTP_SEND_CHARGE_URL), parameters, false);
+    return connect(urlFor(HTTP_SEND_CHARGE_URL), parameters, false);
 }
 
 CVText CVWebApi::serverPipelineForURL(const std::string &path)

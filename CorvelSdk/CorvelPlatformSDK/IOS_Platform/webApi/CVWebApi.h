@@ -98,8 +98,9 @@ public:
     void checkRoleName(const std::string &roleName);
     void shareSuccess();
     void chargeForPayInfo(const PayInfo &payInfo, const CVText &receipt);
-    // Posts a stored order object with exactly its members (no common parameters).
-    void chargeForMissingOrder(const Json::Value &order);
+    // Posts a stored order object with exactly its members (no common parameters) and answers the
+    // checked reply (null for an empty one).
+    Json::Value chargeForMissingOrder(const Json::Value &order);
     // Posts the session's role and user id to a path of the developer server and answers the reply
     // text unparsed. A path that does not start with "/" (which could point the request at another
     // host) is refused: logged, nothing sent, the empty text answered.

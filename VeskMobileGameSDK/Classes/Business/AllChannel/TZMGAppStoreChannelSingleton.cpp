@@ -24,16 +24,15 @@ void setIfPresent(TZMGBaseModel &model, const char *name, const vesk::Text &valu
         model.setValue(name, *value);
 }
 
-// The store's unfinished transaction whose receipt is this Base64 text is done with.
-void finishTransactionOf(const std::string &receipt)
+} // namespace
+
+void TZMGAppStoreChannelSingleton::finishTransactionOf(const std::string &receipt)
 {
     host::InAppStore &store = host::InAppStore::shared();
     for (const host::InAppStore::Transaction &transaction : store.unfinishedTransactions())
         if (vesk::base64Text(transaction.receipt) == receipt)
             store.finishTransaction(transaction.identifier);
 }
-
-} // namespace
 
 TZMGAppStoreChannelSingleton *TZMGAppStoreChannelSingleton::sharedInstance()
 {

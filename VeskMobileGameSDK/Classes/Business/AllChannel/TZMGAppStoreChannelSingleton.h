@@ -35,6 +35,9 @@ public:
     // Lets the journal send this channel's kept receipts again. Made at the adapter's creation; the
     // SDK's start-up resend calls it so that a fresh process handles the receipts of the last one.
     static void registerPendingReceiptResender();
+    // Finishes the in-app store's unfinished transactions whose receipt is this Base64 text: done once
+    // their verification has left the journal.
+    static void finishTransactionOf(const std::string &receipt);
 
 protected:
     bool announcesAutoLogin() const override { return true; }

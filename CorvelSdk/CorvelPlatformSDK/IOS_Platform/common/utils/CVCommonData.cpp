@@ -45,6 +45,28 @@ std::string formatted(const CVText &text)
 
 } // namespace
 
+namespace {
+
+std::mutex &overrideMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+CVText &serverOverride()
+{
+    static CVText value;
+    return value;
+}
+
+} // namespace
+
+void CVCommonData::setServerOverride(const CVText &hostAndPort)
+{
+    std::lock_guard<std::mutex> lock(overrideMutex());
+    serverOverride() = hostAndPort;
+}
+
 void CVCommonData::initData()
 {
     CVLog("hostKey : %s, portKey : %s, modevalue : %s", kHostKey, kPortKey, kModeValue);
@@ -59,8 +81,14 @@ void CVCommonData::initData()
     const std::string model = getDevicename();
     const bool wifi = NetUtils::isWifiConnect();
 
+    CVText hostOverride;
+    {
+        std::lock_guard<std::mutex> lock(overrideMutex());
+        hostOverride = serverOverride();
+    }
+
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_host = "http://" + formatted(hostName) + ":" + formatted(port);
+    m_host = hostOverride ? "http://" + *hostOverride : "http://" + formatted(hostName) + ":" + formatted(port);
     m_gameCode = CCInfoPlist::stringForKeyInDictionary("GameSet", "gameCode");
     m_site = CCInfoPlist::stringForKeyInDictionary("GameSet", "site");
     m_channel = CCInfoPlist::stringForKeyInDictionary("GameSet", "channel");

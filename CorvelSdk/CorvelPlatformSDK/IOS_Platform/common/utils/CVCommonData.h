@@ -22,6 +22,9 @@ public:
 
     // Fills every value from Info.plist, the device profile and the network state.
     void initData();
+    // "HOST:PORT" of a developer server that replaces Info.plist's address at the next initData (a
+    // loopback stand-in started beside the game); null goes back to Info.plist. Any thread.
+    static void setServerOverride(const CVText &hostAndPort);
     // The device name of this machine's hardware identifier.
     std::string getDevicename() const;
 

@@ -10,8 +10,11 @@
 #include "Business/AllChannel/TZMGHUDProtocol.h"
 #include "Business/Payment/Models/TZMGGoodsInfoModel.h"
 #include "Business/Payment/Services/TZMGGoodsInfoService.h"
+#include "Business/Payment/Services/TZMGPurchaseVerifyService.h"
 #include "Business/Payment/Subviews/TZMGGoodsListCell.h"
 #include "Core/TZMGBaseViewController.h"
+
+#include "dispatch/NotificationCenter.h"
 
 #include "ui/Button.h"
 #include "ui/ImageView.h"
@@ -35,6 +38,7 @@ public:
     static constexpr const char *kRefreshNotification = "REFRESHORDERLIST";
     static constexpr const char *kCloseNotification = "payCloseGoodsPage";
     static constexpr const char *kNoNetworkMessage = "网络出问题了，请稍后试试吧";
+    static constexpr const char *kPaidMessage = "支付成功";
     static constexpr int kDimmingTag = 1001;
     static constexpr int kErrorViewTag = 10010;
     static constexpr int kEmptyViewTag = 10011;
@@ -95,6 +99,22 @@ public:
     void addBlackViewToUp() override;
     void cleanBlackView() override;
 
+    // The store's own payment paths, which no entry of the SDK starts.
+    // Type 1 buys through the in-app store; any other type creates a server order under a new client
+    // order number (kept in the goods' `order_id`), then type 2 opens the payment selection and type 3
+    // payment91WithGoodsInfo. A refused or failed order shows its message for 2 seconds and goes no
+    // further.
+    void requestPaymentByType(int32_t type, const std::shared_ptr<TZMGGoodsInfoModel> &goods);
+    // Buys the goods through the in-app store and verifies the receipt with the gateway. The receipt is
+    // kept in the pending-payment journal until the gateway verifies or refuses it, and the store's
+    // transaction is finished only then; "重试" and the next SDK start send a kept receipt again.
+    void paymentAppStoreWithGoodsInfo(const std::shared_ptr<TZMGGoodsInfoModel> &goods);
+    // Type 3's payment: no such payment is offered, so the order stays as it is.
+    void payment91WithGoodsInfo(const std::shared_ptr<TZMGGoodsInfoModel> &goods);
+    // Verifies the order of the goods record posted as the notification's object (a TZMGGoodsInfoModel
+    // passed as its TZMGBaseModel pointer; anything else must not be posted). Without an object: nothing.
+    void verifyOrderNotification(const host::Notification &notification);
+
     // State, for tests and the screen's owner.
     const std::shared_ptr<host::ui::Button> &backBtn() const { return m_backBtn; }
     const std::shared_ptr<host::ui::Button> &backBtnH() const { return m_backBtnH; }
@@ -118,6 +138,12 @@ protected:
 
 private:
     void goodsAnswered(const TZMGModelResult &result);
+    // The payment selection for a goods item whose server order exists, pushed on the store's stack.
+    void pushPaymentSelection(const std::shared_ptr<TZMGGoodsInfoModel> &goods);
+    // The verification's answer for an in-app purchase; `store` is null once the store has closed.
+    static void receiptAnswered(TZMGGoodsListViewController *store, const std::shared_ptr<TZMGGoodsInfoModel> &goods,
+                                const std::string &product, const TZMGVerifyParamsModel &params,
+                                TZMGVerifyVerdict verdict, const TZMGVerifyResultModel &result);
     void stopObserving();
     // The goods at a tapped index: the network check, the event unless it is the last item, the
     // dispatcher and the "nomalpay" mark.

@@ -267,12 +267,6 @@ void TZMGPaymentSelectionViewController::payOrderWithAlipayType(int type)
     navigation->pushViewController(cashier, true);
 }
 
-void TZMGPaymentSelectionViewController::showSMSPicker()
-{
-    // The SMS payment is built on its own; until then the choice is logged and goes nowhere.
-    std::fprintf(stderr, "%s(%d): warning: the SMS payment is not available in this build\n", __func__, __LINE__);
-}
-
 void TZMGPaymentSelectionViewController::ToBack()
 {
     if (backStyle && *backStyle == kDismissStyle) {

@@ -7,10 +7,12 @@
 
 #include "Business/AllChannel/TZMGHUDProtocol.h"
 #include "Business/Payment/Models/TZMGGoodsInfoModel.h"
+#include "Business/Payment/Models/TZMGMDOInfoModel.h"
 #include "Business/Payment/Models/TZMGPaymentSelectionModel.h"
 #include "Common/VeskText.h"
 #include "Core/TZMGBaseViewController.h"
 
+#include "ui/MessageComposeViewController.h"
 #include "ui/TableView.h"
 
 #include <json/value.h>
@@ -22,6 +24,7 @@
 class TZMGPaymentSelectionViewController : public TZMGBaseViewController,
                                            public host::ui::TableViewDataSource,
                                            public host::ui::TableViewDelegate,
+                                           public host::ui::MessageComposeViewControllerDelegate,
                                            public TZMGHUDProtocol
 {
 public:
@@ -72,7 +75,12 @@ public:
     void payOrderWithAlipayType(int type);
     // The new cashier of the payment company: not offered by this SDK, so its row stays inert.
     void payOrderWithSimplestCashier() {}
+    // Paying by text message: checks that the device can text, asks the gateway for the order's message
+    // and number, and opens the message composer with them.
     void showSMSPicker();
+    void displaySMSComposerSheet(const TZMGMDOInfoModel &content);
+    void messageComposeViewController(host::ui::MessageComposeViewController &controller,
+                                      host::ui::MessageComposeResult result) override;
 
     void showLoadingAnimation() override;
     void hideAllLoadingAnimation() override;
@@ -91,6 +99,7 @@ private:
     void setBackButtonEnabled(bool enabled);
     // Takes the navigation controller the screen is in off the screen and away from its parent.
     void removeNavigationController();
+    void smsContentAnswered(const TZMGMDOInfoModel &result);
 
     std::shared_ptr<host::ui::TableView> m_tableView;
     std::vector<std::shared_ptr<TZMGPaymentSelectionModel>> m_dataArray;

@@ -1,0 +1,7 @@
+#include "Business/Payment/Models/TZMGMDOInfoModel.h"
+
+TZMGMDOInfoModel::TZMGMDOInfoModel()
+{
+    declare("msgcontent");
+    declare("msgphone");
+}

@@ -1,0 +1,127 @@
+#include "ui/FormattedTextField.h"
+
+namespace host {
+namespace ui {
+
+namespace {
+
+// The byte length of the UTF-8 character starting at `i` (1 for a broken sequence).
+size_t characterLength(const std::string &s, size_t i)
+{
+    const unsigned char lead = static_cast<unsigned char>(s[i]);
+    size_t n = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    return i + n <= s.size() ? n : 1;
+}
+
+} // namespace
+
+bool GroupedPattern::accepts(const std::string &character) const
+{
+    if (character.size() != 1) {
+        return false;
+    }
+    const char c = character[0];
+    const bool digit = c >= '0' && c <= '9';
+    if (characters == Characters::Digits) {
+        return digit;
+    }
+    return digit || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+std::string GroupedPattern::grouped(const std::string &raw) const
+{
+    std::string out;
+    for (size_t i = 0; i < raw.size(); ++i) {
+        if (i > 0 && groupSize > 0 && i % groupSize == 0) {
+            out += separator;
+        }
+        out += raw[i];
+    }
+    return out;
+}
+
+bool GroupedPattern::matches(const std::string &text) const
+{
+    std::string raw;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != separator) {
+            if (!accepts(text.substr(i, 1))) {
+                return false;
+            }
+            raw += text[i];
+        }
+    }
+    return raw.size() == maximumCharacters() && grouped(raw) == text;
+}
+
+std::shared_ptr<FormattedTextField> FormattedTextField::create(const GroupedPattern &pattern, const Rect &frame)
+{
+    return std::shared_ptr<FormattedTextField>(new FormattedTextField(pattern, frame));
+}
+
+bool FormattedTextField::isKindOfClass(const std::string &className) const
+{
+    return className == "FormattedTextField" || TextField::isKindOfClass(className);
+}
+
+std::string FormattedTextField::unformattedText() const
+{
+    std::string raw;
+    for (char c : text()) {
+        if (c != m_pattern.separator) {
+            raw += c;
+        }
+    }
+    return raw;
+}
+
+void FormattedTextField::showRaw(const std::string &raw)
+{
+    const std::string formatted = m_pattern.grouped(raw);
+    const std::string current = text();
+    if (formatted != current) {
+        // Through the field's own change path, so the owner's should-change and change handlers run.
+        replaceCharacters(0, utf16Length(current), formatted);
+    }
+}
+
+void FormattedTextField::insertText(const std::string &text)
+{
+    const std::shared_ptr<View> keep = shared_from_this();
+    std::string raw = unformattedText();
+    for (size_t i = 0; i < text.size();) {
+        const size_t n = characterLength(text, i);
+        const std::string character = text.substr(i, n);
+        i += n;
+        if (character == "\n") {
+            showRaw(raw);
+            TextField::insertText("\n");
+            if (!isFirstResponder()) {
+                return;
+            }
+            raw = unformattedText();
+            continue;
+        }
+        if (m_pattern.accepts(character) && raw.size() < m_pattern.maximumCharacters()) {
+            raw += character;
+        }
+    }
+    showRaw(raw);
+}
+
+void FormattedTextField::deleteBackward()
+{
+    std::string raw = unformattedText();
+    if (raw.empty()) {
+        if (!text().empty()) {
+            showRaw(raw);
+        }
+        return;
+    }
+    const std::shared_ptr<View> keep = shared_from_this();
+    raw.pop_back();
+    showRaw(raw);
+}
+
+} // namespace ui
+} // namespace host
