@@ -1,14 +1,21 @@
 // Hostile gateway answers through the service base's answer blocks: the first byte picks a status of
 // 200 or 400 and whether a key path is asked for, the rest is the body. Exactly one block runs, a
 // failure always carries a model, and every model converts back to a dictionary that fills an equal
-// model again. With the first byte's top bit set the rest is a cashier answer instead, read for its
-// "targetUrl", and, split at its first NUL, an address and a confirm address matched both ways.
+// model again. Bits 2 and 3 of the first byte pick the answer's model: the test record, or the goods
+// list, the online configuration or the ad list, each then read as the SDK reads it. With the first
+// byte's top bit set the rest is a cashier answer instead, read for its "targetUrl", and, split at its
+// first NUL, an address and a confirm address matched both ways.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
 #include "Business/AllChannel/TZMGWebPayViewController.h"
 #include "Core/TZMGBaseService.h"
+#include "Business/Payment/Models/TZMGGoodsInfoModel.h"
+#include "Business/Payment/Models/TZMGOnlineConfigModel.h"
+#include "Business/Payment/Services/TZMGOnlineConfigService.h"
+#include "Core/TZMGADModel.h"
+#include "OuterInterface/TZMGSDK.h"
 
 namespace {
 
@@ -35,6 +42,46 @@ public:
         return selector == "replys_class" ? TZMGModelClassOf<ReplyModel> : nullptr;
     }
 };
+
+// A list answer as the SDK reads it: the goods handed to the host, the configuration pairs it would
+// store, the ads' addresses.
+void readAsSdk(int kind, const TZMGModelResult &result)
+{
+    if (kind == 1) {
+        const Json::Value goods = TZMGSDK::goodsDictionaries(result);
+        if (!goods.isArray() || goods.size() != result.models.size())
+            std::abort();
+        for (const Json::Value &item : goods)
+            if (!item.isObject())
+                std::abort();
+    } else if (kind == 2) {
+        for (const auto &[key, value] : TZMGOnlineConfigService::configPairs(result))
+            if (key.empty() || TZMGOnlineConfigService::isReservedKey(key) || !(value.isNull() || value.isString()))
+                std::abort();
+    } else if (kind == 3) {
+        for (const auto &model : result.models) {
+            const auto ad = std::dynamic_pointer_cast<TZMGADModel>(model);
+            if (!ad)
+                std::abort();
+            (void)ad->image_url();
+            (void)ad->redirect_url();
+        }
+    }
+}
+
+TZMGModelClass modelClassFor(int kind)
+{
+    switch (kind) {
+    case 1:
+        return TZMGModelClassOf<TZMGGoodsInfoModel>;
+    case 2:
+        return TZMGModelClassOf<TZMGOnlineConfigModel>;
+    case 3:
+        return TZMGModelClassOf<TZMGADModel>;
+    default:
+        return TZMGModelClassOf<OrderModel>;
+    }
+}
 
 void check(const std::shared_ptr<TZMGBaseModel> &model)
 {
@@ -78,6 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     const int status = (data[0] & 1) ? 400 : 200;
     const vesk::Text keyPath = (data[0] & 2) ? vesk::Text("detail.text") : std::nullopt;
+    const int kind = (data[0] >> 2) & 3;
 
     TZMGServiceOperation operation;
     operation.method = "POST";
@@ -91,6 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (result.isArray) {
             for (const auto &model : result.models)
                 check(model);
+            readAsSdk(kind, result);
         } else {
             check(result.model);
         }
@@ -100,13 +149,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         check(model);
     };
     if (status == 200) {
-        TZMGBaseService::setupOnSuccessBlockFroModelClass(TZMGModelClassOf<OrderModel>, keyPath, success,
+        TZMGBaseService::setupOnSuccessBlockFroModelClass(modelClassFor(kind), keyPath, success,
                                                           failure)(operation, operation.response.body);
     } else {
         const std::optional<TZMGTransportError> error = operation.error();
         if (!error)
             std::abort();
-        TZMGBaseService::setupOnFailureBlockFroModelClass(TZMGModelClassOf<OrderModel>, keyPath, success,
+        TZMGBaseService::setupOnFailureBlockFroModelClass(modelClassFor(kind), keyPath, success,
                                                           failure)(operation, *error);
     }
     if (calls != 1)

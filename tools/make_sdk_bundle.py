@@ -57,6 +57,11 @@ CELL_IMAGES = {
     "payment_orderlist_success.png": ((140, 26), (20, 140, 50)),
     "payment_orderlist_waiting.png": ((140, 26), (0, 100, 180)),
 }
+# The ad banner's close pictures: the landscape and portrait ones told apart by colour.
+BANNER_IMAGES = {
+    "横版X.png": ((64, 64), (230, 30, 120)),
+    "竖版X.png": ((64, 64), (30, 200, 230)),
+}
 
 
 def colour_for(index):
@@ -108,6 +113,8 @@ def main():
             write(os.path.join(bundle, name), png_rows(width, height, frame))
         else:
             write(os.path.join(bundle, name), png_bytes(width, height, colour))
+    for name, ((width, height), colour) in BANNER_IMAGES.items():
+        write(os.path.join(bundle, name), png_bytes(width, height, colour))
 
 
 if __name__ == "__main__":

@@ -17,6 +17,11 @@ const char *const UITextFieldTextDidChangeNotification = "UITextFieldTextDidChan
 const char *const UITextViewTextDidChangeNotification = "UITextViewTextDidChangeNotification";
 const char *const UIApplicationDidChangeStatusBarOrientationNotification =
     "UIApplicationDidChangeStatusBarOrientationNotification";
+const char *const UITextFieldTextDidBeginEditingNotification = "UITextFieldTextDidBeginEditingNotification";
+const char *const UITextFieldTextDidEndEditingNotification = "UITextFieldTextDidEndEditingNotification";
+const char *const UIApplicationWillChangeStatusBarFrameNotification =
+    "UIApplicationWillChangeStatusBarFrameNotification";
+const char *const UIApplicationStatusBarFrameUserInfoKey = "UIApplicationStatusBarFrameUserInfoKey";
 
 NotificationCenter &NotificationCenter::defaultCenter()
 {
@@ -65,7 +70,13 @@ void NotificationCenter::postNotification(const std::string &name)
 
 void NotificationCenter::postNotification(const std::string &name, const void *object)
 {
-    const Notification notification{name, object};
+    postNotification(name, object, {});
+}
+
+void NotificationCenter::postNotification(const std::string &name, const void *object,
+                                          std::map<std::string, std::any> userInfo)
+{
+    const Notification notification{name, object, std::move(userInfo)};
     std::vector<std::shared_ptr<Observer>> targets;
     {
         std::lock_guard<std::mutex> lock(m_mutex);

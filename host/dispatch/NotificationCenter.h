@@ -3,7 +3,9 @@
 // registration order, on the posting thread (the main thread for the life cycle).
 #pragma once
 
+#include <any>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -22,8 +24,15 @@ extern const char *const UIApplicationDidReceiveMemoryWarningNotification;
 // Posted by the view tree's text fields and text views after each typed change, with the view as object.
 extern const char *const UITextFieldTextDidChangeNotification;
 extern const char *const UITextViewTextDidChangeNotification;
+// Posted by a text field, with itself as object, when it becomes first responder and when it resigns.
+extern const char *const UITextFieldTextDidBeginEditingNotification;
+extern const char *const UITextFieldTextDidEndEditingNotification;
 // Posted without an object on the main thread when the status bar's interface orientation changes.
 extern const char *const UIApplicationDidChangeStatusBarOrientationNotification;
+// Posted without an object on the main thread before the status bar takes a new frame; the user
+// information holds the new frame (a ui::Rect) under UIApplicationStatusBarFrameUserInfoKey.
+extern const char *const UIApplicationWillChangeStatusBarFrameNotification;
+extern const char *const UIApplicationStatusBarFrameUserInfoKey;
 
 // One delivery: the name and the object it was posted with (null: none). The object is compared by
 // address only and never dereferenced by the centre.
@@ -31,6 +40,8 @@ struct Notification
 {
     std::string name;
     const void *object = nullptr;
+    // Values the poster adds, by key; empty for most notifications.
+    std::map<std::string, std::any> userInfo = {};
 };
 
 class NotificationCenter
@@ -52,6 +63,8 @@ public:
     void postNotification(const std::string &name);
     // With an object: observers of any sender and observers of that object hear it.
     void postNotification(const std::string &name, const void *object);
+    // With an object (may be null) and user information.
+    void postNotification(const std::string &name, const void *object, std::map<std::string, std::any> userInfo);
     // Whether `name` has been posted at least once in this process (a late observer of the launch
     // asks it); forget() clears the record for tests.
     bool hasPosted(const std::string &name) const;

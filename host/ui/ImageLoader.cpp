@@ -54,6 +54,12 @@ std::shared_ptr<Image> decode(const std::string &body)
 void ImageLoader::setImageWithURL(const std::shared_ptr<ImageView> &view, const std::string &url,
                                   std::shared_ptr<Image> placeholder)
 {
+    setImageWithURL(view, url, std::move(placeholder), nullptr);
+}
+
+void ImageLoader::setImageWithURL(const std::shared_ptr<ImageView> &view, const std::string &url,
+                                  std::shared_ptr<Image> placeholder, std::function<void()> completed)
+{
     if (!view)
         return;
     view->setImage(std::move(placeholder));
@@ -67,7 +73,7 @@ void ImageLoader::setImageWithURL(const std::shared_ptr<ImageView> &view, const 
     std::weak_ptr<ImageView> weak = view;
     const ImageView *key = view.get();
     g_pending.fetch_add(1);
-    const bool posted = GlobalQueue::shared().post([weak, key, serial, url] {
+    const bool posted = GlobalQueue::shared().post([weak, key, serial, url, completed] {
         HttpRequest request;
         request.url = url;
         const HttpResponse response = HttpClient::shared().send(request);
@@ -76,15 +82,18 @@ void ImageLoader::setImageWithURL(const std::shared_ptr<ImageView> &view, const 
             image = decode(response.body);
         else
             std::fprintf(stderr, "host: image loader: picture not fetched (status %d)\n", response.status);
-        MainQueue::shared().post([weak, key, serial, image] {
+        MainQueue::shared().post([weak, key, serial, image, completed] {
             g_pending.fetch_sub(1);
             auto found = g_latest.find(key);
             if (found == g_latest.end() || found->second != serial)
                 return;
             g_latest.erase(found);
             std::shared_ptr<ImageView> target = weak.lock();
-            if (target && image)
+            if (target && image) {
                 target->setImage(image);
+                if (completed)
+                    completed();
+            }
         });
     });
     if (!posted)

@@ -6,6 +6,7 @@
 
 #include "ui/ImageView.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -18,6 +19,10 @@ public:
     // Main thread. The view is held weakly.
     static void setImageWithURL(const std::shared_ptr<ImageView> &view, const std::string &url,
                                 std::shared_ptr<Image> placeholder);
+    // The same; `completed` runs on the main thread once the picture has been set on the view (not for
+    // a failed fetch, a picture that is no PNG, a view that has gone, or a load a later one replaced).
+    static void setImageWithURL(const std::shared_ptr<ImageView> &view, const std::string &url,
+                                std::shared_ptr<Image> placeholder, std::function<void()> completed);
     // Loads started and not yet handed back (tests drain the main queue until it is 0).
     static int pendingLoads();
 };

@@ -44,6 +44,23 @@ void Screen::setStatusBarOrientation(int orientation)
     }
 }
 
+Rect Screen::statusBarFrame()
+{
+    return DeviceProfile::current().statusBarFrame();
+}
+
+void Screen::setStatusBarFrame(const Rect &frame)
+{
+    DeviceProfile profile = DeviceProfile::current();
+    const Rect now = profile.statusBarFrame();
+    if (now.x == frame.x && now.y == frame.y && now.width == frame.width && now.height == frame.height)
+        return;
+    NotificationCenter::defaultCenter().postNotification(UIApplicationWillChangeStatusBarFrameNotification, nullptr,
+                                                         {{UIApplicationStatusBarFrameUserInfoKey, frame}});
+    profile.statusBarFrameOverride = frame;
+    DeviceProfile::set(profile);
+}
+
 bool Screen::networkActivityIndicatorVisible()
 {
     return s_networkActivity.load();

@@ -1,6 +1,8 @@
 // The device's main screen as the native layer sees it.
 #pragma once
 
+#include "ui/View.h"
+
 namespace host {
 namespace ui {
 
@@ -19,6 +21,12 @@ public:
     static int statusBarOrientation();
     static void setStatusBarOrientation(int orientation);
 
+    // Seconds the status bar takes to turn with the interface.
+    static constexpr double kStatusBarOrientationAnimationDuration = 0.3;
+    // The status bar's frame in screen points (the device profile's). Setting a different frame first posts
+    // UIApplicationWillChangeStatusBarFrameNotification with the new frame (main thread).
+    static Rect statusBarFrame();
+    static void setStatusBarFrame(const Rect &frame);
     // The status bar's spinner that says the app is using the network; shown only while an app asks.
     static bool networkActivityIndicatorVisible();
     static void setNetworkActivityIndicatorVisible(bool visible);

@@ -202,6 +202,32 @@ void ScrollView::dragBy(float dy)
     endDrag();
 }
 
+void ScrollView::swipeHorizontallyBy(float dx)
+{
+    if (!m_scrollEnabled || dx == 0) {
+        return;
+    }
+    const float width = frame().width;
+    const float maxX = std::max(0.0f, m_contentSize.x - width);
+    const float moved = std::clamp(m_contentOffset.x - dx, 0.0f, maxX);
+    setContentOffset(Point{moved, m_contentOffset.y});
+    notify([this](ScrollViewObserver &observer) { observer.scrollViewDidEndDragging(*this); });
+    float rest = moved;
+    if (m_pagingEnabled && width > 0) {
+        // A swipe turns to the neighbouring page in its direction, as a flick does.
+        const float page = dx < 0 ? std::ceil(moved / width) : std::floor(moved / width);
+        rest = std::clamp(page * width, 0.0f, maxX);
+    }
+    std::weak_ptr<View> weak = weak_from_this();
+    View::animate(
+        kSettleDuration, [&] { setContentOffset(Point{rest, m_contentOffset.y}); },
+        [weak](bool) {
+            if (auto self = std::static_pointer_cast<ScrollView>(weak.lock())) {
+                self->notify([&self](ScrollViewObserver &observer) { observer.scrollViewDidEndDecelerating(*self); });
+            }
+        });
+}
+
 void ScrollView::dragStep(float dy)
 {
     float y = m_contentOffset.y - dy;

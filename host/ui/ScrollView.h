@@ -25,6 +25,8 @@ public:
     virtual void scrollViewDidChangeContentSize(ScrollView &scrollView) { (void)scrollView; }
     // The finger left; the observer may change the insets before the view settles.
     virtual void scrollViewDidEndDragging(ScrollView &scrollView) { (void)scrollView; }
+    // A horizontal swipe has come to rest (on a page boundary when paging is on).
+    virtual void scrollViewDidEndDecelerating(ScrollView &scrollView) { (void)scrollView; }
 };
 
 class ScrollView : public View
@@ -68,6 +70,19 @@ public:
     // a test or a benchmark makes.
     void dragBy(float dy);
 
+    // Paging: a horizontal swipe comes to rest on a whole page (a page is the view's width).
+    bool isPagingEnabled() const { return m_pagingEnabled; }
+    void setPagingEnabled(bool enabled) { m_pagingEnabled = enabled; }
+    // The indicators are not drawn; the flags are kept for callers.
+    bool showsHorizontalScrollIndicator() const { return m_showsHorizontalIndicator; }
+    void setShowsHorizontalScrollIndicator(bool shows) { m_showsHorizontalIndicator = shows; }
+    bool showsVerticalScrollIndicator() const { return m_showsVerticalIndicator; }
+    void setShowsVerticalScrollIndicator(bool shows) { m_showsVerticalIndicator = shows; }
+    // Moves the finger `dx` points right (content follows it, kept within its width) as one swipe and
+    // lets go: with paging the content then settles, animated, on the next page in the swipe's
+    // direction, and observers hear scrollViewDidEndDecelerating once it rests.
+    void swipeHorizontallyBy(float dx);
+
 protected:
     explicit ScrollView(const Rect &frame);
     void layoutSubviews() override;
@@ -88,6 +103,9 @@ private:
     EdgeInsets m_contentInset;
     bool m_dragging = false;
     bool m_scrollEnabled = true;
+    bool m_pagingEnabled = false;
+    bool m_showsHorizontalIndicator = true;
+    bool m_showsVerticalIndicator = true;
     bool m_moved = false;
     int m_touchId = -1;
     float m_lastY = 0;

@@ -146,7 +146,11 @@ bool TextField::becomeFirstResponder()
             return false;
         }
     }
-    return View::becomeFirstResponder();
+    if (!View::becomeFirstResponder()) {
+        return false;
+    }
+    NotificationCenter::defaultCenter().postNotification(UITextFieldTextDidBeginEditingNotification, this);
+    return true;
 }
 
 bool TextField::resignFirstResponder()
@@ -162,7 +166,14 @@ bool TextField::resignFirstResponder()
             return false;
         }
     }
-    return View::resignFirstResponder();
+    const bool wasEditing = isFirstResponder();
+    if (!View::resignFirstResponder()) {
+        return false;
+    }
+    if (wasEditing) {
+        NotificationCenter::defaultCenter().postNotification(UITextFieldTextDidEndEditingNotification, this);
+    }
+    return true;
 }
 
 bool TextField::change(size_t start, size_t end, const std::string &text)
@@ -255,9 +266,16 @@ void TextField::touchesEnded(const std::vector<Touch> &touches)
 namespace host {
 namespace ui {
 
-void TextField::draw(cairo_t *cr, float width, float height)
+Rect TextField::textRectForBounds(const Rect &bounds) const
 {
     const float inset = 4.0f;
+    return Rect{bounds.x + inset, bounds.y, bounds.width - 2 * inset, bounds.height};
+}
+
+void TextField::draw(cairo_t *cr, float width, float height)
+{
+    const Rect bounds{0, 0, width, height};
+    const Rect area = isFirstResponder() ? editingRectForBounds(bounds) : textRectForBounds(bounds);
     text::TextStyle style;
     style.family = m_fontName;
     style.size = m_fontSize;
@@ -267,7 +285,7 @@ void TextField::draw(cairo_t *cr, float width, float height)
     style.g = c.g;
     style.b = c.b;
     style.a = c.a;
-    text::drawText(cr, displayText(), inset, 0, width - 2 * inset, height, style);
+    text::drawText(cr, displayText(), area.x, area.y, area.width, area.height, style);
 }
 
 } // namespace ui

@@ -111,6 +111,11 @@ public:
     bool resignFirstResponder() override;
     TextInput *textInput() override { return this; }
 
+    // Where the text is drawn, for bounds given in the field's own coordinates: a small inset on both
+    // sides by default. While the field is first responder the editing rectangle is used.
+    virtual Rect textRectForBounds(const Rect &bounds) const;
+    virtual Rect editingRectForBounds(const Rect &bounds) const { return textRectForBounds(bounds); }
+
     bool hasText() const override { return !m_text.empty(); }
     // Text up to each "\n" is inserted, and each "\n" runs the return handler; once the field stops being
     // first responder (the handler closed it) the rest is dropped with the keyboard.

@@ -3,6 +3,8 @@
 #include "ui/Keyboard.h"
 #include "ui/ViewController.h"
 
+#include <algorithm>
+
 namespace host {
 namespace ui {
 
@@ -16,6 +18,40 @@ Window &Window::main()
 Window::Window()
     : View(Rect())
 {
+}
+
+namespace {
+
+std::vector<Window *> &extras()
+{
+    static std::vector<Window *> windows;
+    return windows;
+}
+
+} // namespace
+
+Window::Window(const Rect &frame)
+    : View(frame)
+{
+    extras().push_back(this);
+}
+
+std::shared_ptr<Window> Window::create(const Rect &frame)
+{
+    return std::shared_ptr<Window>(new Window(frame));
+}
+
+std::vector<Window *> Window::extraWindows()
+{
+    std::vector<Window *> out = extras();
+    std::stable_sort(out.begin(), out.end(), [](const Window *a, const Window *b) { return a->m_level < b->m_level; });
+    return out;
+}
+
+Window::~Window()
+{
+    auto &windows = extras();
+    windows.erase(std::remove(windows.begin(), windows.end(), this), windows.end());
 }
 
 bool Window::isKindOfClass(const std::string &className) const

@@ -27,6 +27,18 @@ public:
     // size in points when it opens the surface. Main thread only.
     static Window &main();
 
+    // Window levels: the app's window lies at the normal level, the status bar at its own.
+    static constexpr float kLevelNormal = 0.0f;
+    static constexpr float kLevelStatusBar = 1000.0f;
+    // An extra window over the app's (an overlay). Its level and transform are recorded; the compositor
+    // draws only the app's window. It stays listed among extraWindows while it lives.
+    static std::shared_ptr<Window> create(const Rect &frame);
+    // The live extra windows, lowest level first (equal levels in creation order).
+    static std::vector<Window *> extraWindows();
+    ~Window() override;
+    float windowLevel() const { return m_level; }
+    void setWindowLevel(float level) { m_level = level; }
+
     bool isKindOfClass(const std::string &className) const override;
 
     // One report of a finger on the screen, at `location` in window points. A touch that begins goes to
@@ -56,8 +68,14 @@ public:
     // touches end their routing.
     void subtreeWillLeave(View &subtree);
 
+protected:
+    // An extra window (what create makes); subclasses of overlay windows build on it.
+    explicit Window(const Rect &frame);
+
 private:
     Window();
+
+    float m_level = kLevelNormal;
 
     std::weak_ptr<View> m_firstResponder;
     std::shared_ptr<ViewController> m_rootViewController;

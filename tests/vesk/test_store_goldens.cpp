@@ -1,10 +1,12 @@
-// What the store looks like on a phone in portrait and in landscape and on a pad in portrait, with its
-// pictures written as solid colours and three goods served by the gateway stand-in: the overlay is
-// composited over a headless GL frame and compared with goldens under tests/fixtures/vesk/store/.
+// What the store looks like on a phone in portrait and in landscape and on a pad in portrait, and opened
+// by the SDK's payment entry over a root screen, with its pictures written as solid colours and three
+// goods served by the gateway stand-in: the overlay is composited over a headless GL frame and compared
+// with goldens under tests/fixtures/vesk/store/.
 #include "OrderListTest.h"
 #include "OverlayFrame.h"
 
 #include "Business/Payment/ViewControllers/TZMGGoodsListViewController.h"
+#include "OuterInterface/TZMGSDK.h"
 
 #include "support/ImageCompare.h"
 #include "ui/ImageLoader.h"
@@ -21,6 +23,7 @@ protected:
         if (store)
             store->animations();
         store.reset();
+        root.reset();
         OrderListTest::TearDown();
     }
 
@@ -35,7 +38,9 @@ protected:
         writePicture("goodslist_down.png", 22, 13, {30, 30, 30});
     }
 
-    host::RgbaImage render(int width, int height, float scale, host::DeviceIdiom idiom, int orientation)
+    // Opens the store over the window as the store's own entry does, or by `open` when given.
+    host::RgbaImage render(int width, int height, float scale, host::DeviceIdiom idiom, int orientation,
+                           std::function<std::shared_ptr<TZMGGoodsListViewController>()> open = nullptr)
     {
         host::DeviceProfile profile = host::DeviceProfile::current();
         profile.pixelWidth = orientation == 1 ? width : height;
@@ -58,8 +63,14 @@ protected:
         }
         gateway.enqueue("GET", "gateway/vesk/goods/goodslist.json",
                         testsupport::GatewayReply::json(200, Json::FastWriter().write(list)));
-        store = TZMGGoodsListViewController::create();
-        TZMGGoodsListViewController::showOverGame(store, host::ui::Window::main());
+        if (open) {
+            store = open();
+            if (!store)
+                return host::RgbaImage();
+        } else {
+            store = TZMGGoodsListViewController::create();
+            TZMGGoodsListViewController::showOverGame(store, host::ui::Window::main());
+        }
         settle();
         EXPECT_TRUE(drainUntil([&] { return store->goodsList() && host::ui::ImageLoader::pendingLoads() == 0; }));
         // The indicator's fade ends before the picture is taken.
@@ -71,6 +82,7 @@ protected:
     }
 
     std::shared_ptr<TZMGGoodsListViewController> store;
+    std::shared_ptr<host::ui::ViewController> root;
 };
 
 TEST_F(StoreGoldenTest, PhonePortrait)
@@ -89,6 +101,23 @@ TEST_F(StoreGoldenTest, PadPortrait)
 {
     const host::RgbaImage frame = render(768, 1024, 1, host::DeviceIdiom::Pad, 1);
     EXPECT_TRUE(testsupport::matchesGolden(frame, "vesk/store/pad_portrait.png", kTolerance));
+}
+
+TEST_F(StoreGoldenTest, OpenedByThePaymentEntryOverARootScreen)
+{
+    const host::RgbaImage frame =
+        render(320, 568, 1, host::DeviceIdiom::Phone, 1, [this]() -> std::shared_ptr<TZMGGoodsListViewController> {
+            root = host::ui::ViewController::create();
+            host::ui::Window::main().setRootViewController(root);
+            TZMGSDK::startPaymentWithRoleID(std::string("role-7"), std::string("1"));
+            if (root->childViewControllers().size() != 2)
+                return nullptr;
+            auto *navigation = dynamic_cast<host::ui::NavigationController *>(root->childViewControllers().back().get());
+            auto *opened = navigation ? dynamic_cast<TZMGGoodsListViewController *>(navigation->topViewController()) : nullptr;
+            return opened ? std::static_pointer_cast<TZMGGoodsListViewController>(opened->shared_from_this()) : nullptr;
+        });
+    ASSERT_GT(frame.width, 0) << "the payment entry opened no store";
+    EXPECT_TRUE(testsupport::matchesGolden(frame, "vesk/store/over_root_screen.png", kTolerance));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "UI/CVViewController.h"
 #include "UI/Login_Frame.h"
 #include "User/CVUserSession.h"
+#include "NorvaneShell/NorvaneShell.h"
 #include "common/utils/CVCommonData.h"
 #include "common/utils/CVCommonUtils.h"
 #include "operation/BusinessManager.h"
@@ -73,6 +74,8 @@ struct BaseRegistration
     {
         CVClassRegistry<CorvelDelegate>::registerClass(CorvelDelegate::kClassName,
                                                        [] { return CorvelDelegate::ShareSelf(); });
+        // The publisher SDK's adapter lives in this library; its classes are known by name too.
+        registerNorvaneShellClasses();
     }
 };
 

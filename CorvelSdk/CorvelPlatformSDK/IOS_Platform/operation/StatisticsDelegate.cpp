@@ -1,5 +1,6 @@
 #include "operation/StatisticsDelegate.h"
 
+#include "NorvaneShell/NorvaneShell.h"
 #include "common/utils/CVCommonData.h"
 #include "common/utils/CVLog.h"
 #include "platform/linux/CCInfoPlist.h"
@@ -22,6 +23,8 @@ struct BaseRegistration
     {
         CVClassRegistry<StatisticsDelegate>::registerClass(StatisticsDelegate::kClassName,
                                                            [] { return StatisticsDelegate::SharedDelegate(); });
+        // The publisher SDK's adapter lives in this library; its classes are known by name too.
+        registerNorvaneShellClasses();
     }
 };
 

@@ -25,17 +25,33 @@ void TZMGOnlineConfigService::requestGoodListWithBlock(TZMGListBlock block)
                                       TZMGModelClassOf<TZMGGoodsInfoModel>, false, std::move(block));
 }
 
-int TZMGOnlineConfigService::storeOnlineConfig(const TZMGModelResult &result)
+bool TZMGOnlineConfigService::isReservedKey(const std::string &key)
 {
+    static const char *const kOwnKeys[] = {"uid", "token", "loginType", "userAccount", "userid",
+                                           "userCount", "name", "password"};
+    for (const char *own : kOwnKeys)
+        if (key == own)
+            return true;
+    return false;
+}
+
+std::vector<std::pair<std::string, Json::Value>> TZMGOnlineConfigService::configPairs(const TZMGModelResult &result)
+{
+    std::vector<std::pair<std::string, Json::Value>> pairs;
     if (!result.isArray)
-        return 0;
-    int stored = 0;
+        return pairs;
     for (std::size_t i = 0; i < result.models.size(); ++i) {
         const std::shared_ptr<TZMGBaseModel> &pair = result.models[i];
+        if (!pair)
+            continue;
         const Json::Value &key = pair->value("map_key");
         // A key that is no text would be stored under nothing; such a pair says nothing usable.
         if (!key.isString() || key.asString().empty()) {
             std::fprintf(stderr, "vesk: online configuration pair %zu skipped: no key\n", i);
+            continue;
+        }
+        if (isReservedKey(key.asString())) {
+            std::fprintf(stderr, "vesk: online configuration \"%s\" refused: the SDK's own key\n", key.asCString());
             continue;
         }
         const Json::Value &raw = pair->value("map_value");
@@ -49,7 +65,16 @@ int TZMGOnlineConfigService::storeOnlineConfig(const TZMGModelResult &result)
             }
             value = *text;
         }
-        if (TZMGUserDefaultConfig::setKey(key.asString(), value))
+        pairs.emplace_back(key.asString(), value);
+    }
+    return pairs;
+}
+
+int TZMGOnlineConfigService::storeOnlineConfig(const TZMGModelResult &result)
+{
+    int stored = 0;
+    for (const auto &[key, value] : configPairs(result)) {
+        if (TZMGUserDefaultConfig::setKey(key, value))
             ++stored;
     }
     return stored;
