@@ -425,6 +425,13 @@ HttpResponse HttpClient::transfer(const HttpRequest &request, HttpSink &sink, co
     const int64_t timeout = std::max<int64_t>(1000, static_cast<int64_t>(std::max(request.timeout, 0.0) * 1e6));
 
     for (int redirects = 0;; ++redirects) {
+        if (hasReservedInvalidHost(url)) {
+            response.url = url;
+            response.error = HttpError::Transport;
+            response.errorMessage = "the host name lies under .invalid and never resolves";
+            logResult(method, url, response, 0);
+            return response;
+        }
         CURL *c = easy.get();
         curl_easy_reset(c);
         Hop hop;

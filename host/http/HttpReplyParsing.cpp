@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <memory>
@@ -200,6 +201,22 @@ bool parseHttpUrl(const std::string &url, std::string &normalized)
     }
     normalized = urlPart(u.get(), CURLUPART_URL);
     return !normalized.empty();
+}
+
+bool hasReservedInvalidHost(const std::string &url)
+{
+    UrlHandle u(curl_url());
+    if (!u || curl_url_set(u.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) {
+        return false;
+    }
+    std::string host = urlPart(u.get(), CURLUPART_HOST);
+    std::transform(host.begin(), host.end(), host.begin(), [](unsigned char c) { return std::tolower(c); });
+    while (!host.empty() && host.back() == '.') {
+        host.pop_back();
+    }
+    static const std::string kReserved = ".invalid";
+    return host == "invalid" ||
+           (host.size() > kReserved.size() && host.compare(host.size() - kReserved.size(), kReserved.size(), kReserved) == 0);
 }
 
 bool resolveUrlReference(const std::string &base, const std::string &reference, std::string &resolved,

@@ -35,6 +35,9 @@ bool resolveUrlReference(const std::string &base, const std::string &reference, 
 // accepted; anything else (file:, ftp:, a malformed value) returns false with the reason in `error`.
 bool resolveRedirect(const std::string &base, const std::string &location, std::string &resolved,
                      std::string &error);
+// Whether the address names a host under the reserved ".invalid" domain, which never resolves: such a
+// request fails at once, without asking a resolver.
+bool hasReservedInvalidHost(const std::string &url);
 // "host/path" of an address for logs: no user, query or fragment (they carry tokens).
 std::string addressForLog(const std::string &url);
 

@@ -21,6 +21,7 @@ using host::HttpClient;
 using host::HttpError;
 using host::HttpRequest;
 using host::HttpResponse;
+using host::hasReservedInvalidHost;
 using testsupport::LoopbackHttpServer;
 using testsupport::RecordedRequest;
 using testsupport::ScriptedReply;
@@ -219,6 +220,26 @@ TEST_F(HttpClientTest, ACancelledRequestNeverCallsItsCompletion)
 
     std::atomic<bool> cancel{true};
     EXPECT_EQ(HttpClient::shared().send(get("/slow"), &cancel).error, HttpError::Cancelled);
+}
+
+// Names under ".invalid" never resolve: they fail at once, also when a redirect points there, and no
+// resolver is asked. Other names ending in "invalid" are ordinary names.
+TEST_F(HttpClientTest, HostsUnderDotInvalidFailAtOnce)
+{
+    for (const char *url : {"http://adtrack.vantor.invalid/post", "https://A.B.INVALID./x", "http://invalid/"}) {
+        HttpRequest request;
+        request.url = url;
+        const HttpResponse response = send(request);
+        EXPECT_EQ(response.error, HttpError::Transport) << url;
+        EXPECT_EQ(response.status, 0) << url;
+    }
+    EXPECT_FALSE(hasReservedInvalidHost("http://notinvalid/x"));
+    EXPECT_FALSE(hasReservedInvalidHost("http://127.0.0.1/a.invalid"));
+
+    server.route("GET", "/jump", ScriptedReply{302, {{"Location", "http://far.invalid/x"}}, ""});
+    const HttpResponse redirected = send(get("/jump"));
+    EXPECT_EQ(redirected.error, HttpError::Transport);
+    EXPECT_EQ(redirected.url, "http://far.invalid/x");
 }
 
 TEST_F(HttpClientTest, RedirectsAreFollowedAndEachHopIsOfferedToTheHook)
