@@ -105,6 +105,9 @@ protected:
     // Sends the card, once confirmed and with a network; the loading animation shows.
     virtual void post() = 0;
 
+    // A card field: the pattern, a placeholder, the platform's keyboard type and the form's font.
+    static std::shared_ptr<host::ui::FormattedTextField> cardField(const host::ui::GroupedPattern &pattern,
+                                                                   const std::string &placeholder, int keyboard);
     // Null passes; otherwise shows the message, lets go of the keyboard and fails.
     bool checkPassed(const char *message);
     void resignFields();

@@ -24,6 +24,16 @@ constexpr int kArrowTag = 1;
 
 } // namespace
 
+std::shared_ptr<host::ui::FormattedTextField> TZMGCardChargeViewController::cardField(
+    const host::ui::GroupedPattern &pattern, const std::string &placeholder, int keyboard)
+{
+    auto field = host::ui::FormattedTextField::create(pattern);
+    field->setPlaceholder(placeholder);
+    field->setKeyboardType(keyboard);
+    field->setFont(std::string(), 14);
+    return field;
+}
+
 void TZMGCardChargeViewController::initPageSubviews()
 {
     const Rect bounds{0, 0, view()->frame().width, view()->frame().height};

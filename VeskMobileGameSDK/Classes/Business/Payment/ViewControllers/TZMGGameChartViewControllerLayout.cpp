@@ -23,25 +23,21 @@ constexpr int kKeyboardNumbersAndPunctuation = 2;
 constexpr int kKeyboardNumberPad = 4;
 constexpr int kAutocorrectionNo = 1;
 
-std::shared_ptr<host::ui::FormattedTextField> cardField(host::ui::GroupedPattern::Characters characters,
-                                                        const std::string &placeholder, int keyboard)
+host::ui::GroupedPattern ungrouped(host::ui::GroupedPattern::Characters characters)
 {
     host::ui::GroupedPattern pattern;
     pattern.characters = characters;
-    auto field = host::ui::FormattedTextField::create(pattern);
-    field->setPlaceholder(placeholder);
-    field->setKeyboardType(keyboard);
-    field->setFont(std::string(), 14);
-    return field;
+    return pattern;
 }
 
 } // namespace
 
 void TZMGGameChartViewController::initFields()
 {
-    m_cardNuber = cardField(host::ui::GroupedPattern::Characters::LettersAndDigits, "卡号", kKeyboardNumbersAndPunctuation);
+    m_cardNuber = cardField(ungrouped(host::ui::GroupedPattern::Characters::LettersAndDigits), "卡号",
+                            kKeyboardNumbersAndPunctuation);
     m_cardNuber->setAutocorrectionType(kAutocorrectionNo);
-    m_paasWord = cardField(host::ui::GroupedPattern::Characters::Digits, "密码", kKeyboardNumberPad);
+    m_paasWord = cardField(ungrouped(host::ui::GroupedPattern::Characters::Digits), "密码", kKeyboardNumberPad);
 }
 
 void TZMGGameChartViewController::initScreenSubviews()

@@ -17,17 +17,14 @@ constexpr float kNoticeLineStep = 20;
 // The platform's number keypad.
 constexpr int kKeyboardNumberPad = 4;
 
-std::shared_ptr<host::ui::FormattedTextField> digitField(size_t groups, const std::string &placeholder)
+// Digits in groups of four.
+host::ui::GroupedPattern digitGroups(size_t groups)
 {
     host::ui::GroupedPattern pattern;
     pattern.characters = host::ui::GroupedPattern::Characters::Digits;
     pattern.groupSize = 4;
     pattern.groupCount = groups;
-    auto field = host::ui::FormattedTextField::create(pattern);
-    field->setPlaceholder(placeholder);
-    field->setKeyboardType(kKeyboardNumberPad);
-    field->setFont(std::string(), 14);
-    return field;
+    return pattern;
 }
 
 } // namespace
@@ -35,8 +32,8 @@ std::shared_ptr<host::ui::FormattedTextField> digitField(size_t groups, const st
 void TZMGPhoneChartViewController::initFields()
 {
     // A number of up to 20 digits; a password of up to 24 typed, cut to 21 after each edit.
-    m_cardNuber = digitField(5, "卡号");
-    m_paasWord = digitField(6, "密码");
+    m_cardNuber = cardField(digitGroups(5), "卡号", kKeyboardNumberPad);
+    m_paasWord = cardField(digitGroups(6), "密码", kKeyboardNumberPad);
     std::weak_ptr<ViewController> weak = weak_from_this();
     m_paasWord->setChangeHandler([weak](host::ui::TextField &field) {
         if (auto self = std::static_pointer_cast<TZMGPhoneChartViewController>(weak.lock()))
