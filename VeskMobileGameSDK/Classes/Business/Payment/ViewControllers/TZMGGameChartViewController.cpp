@@ -1,21 +1,14 @@
 #include "Business/Payment/ViewControllers/TZMGGameChartViewController.h"
 
-#include "Business/AllChannel/SdkEventText.h"
 #include "Business/Payment/Models/TZMGOrderUploadServiceModel.h"
+#include "Business/Payment/Services/TZMGCardChargeReply.h"
 #include "Business/Payment/Services/TZMGCardChargeRequest.h"
 #include "Business/Payment/ViewControllers/TZMGAllthirdPayStatesViewController.h"
-#include "Business/Payment/ViewControllers/TZMGCardScreenParts.h"
 #include "Common/TZMGDesUtil.h"
-#include "Common/TZMGResources.h"
 #include "Common/ToastUtils.h"
 #include "Core/TZMGGameInfo.h"
 
-#include "Tzlib/Tzlib.h"
-#include "dispatch/Timer.h"
-#include "net/NetworkState.h"
-#include "ui/AlertView.h"
 #include "ui/NavigationController.h"
-#include "ui/Window.h"
 
 #include <cstdio>
 
@@ -57,6 +50,7 @@ std::shared_ptr<TZMGGameChartViewController> TZMGGameChartViewController::create
 }
 
 TZMGGameChartViewController::TZMGGameChartViewController()
+    : TZMGCardChargeViewController(kTitle, kPageCode, kTypePlaceholder)
 {
     for (const CardType &type : kCardTypes) {
         m_newArr.push_back(type.name);
@@ -65,103 +59,18 @@ TZMGGameChartViewController::TZMGGameChartViewController()
     }
 }
 
-std::function<void()> TZMGGameChartViewController::bound(void (TZMGGameChartViewController::*method)())
-{
-    std::weak_ptr<ViewController> weak = weak_from_this();
-    return [weak, method] {
-        if (auto self = std::static_pointer_cast<TZMGGameChartViewController>(weak.lock()))
-            (self.get()->*method)();
-    };
-}
-
-void TZMGGameChartViewController::viewDidLoad()
-{
-    TZMGBaseViewController::viewDidLoad();
-    setTitle(kTitle);
-    const vesk::Object self = shared_from_this();
-    setNavigationBarItem(addLeftBarItemWithTitle("返回", vesk::imageNamedFromTZMGBundle("back_.png"), self,
-                                                 [](const vesk::Object &target, const vesk::Object &) {
-                                                     static_cast<TZMGGameChartViewController *>(target.get())->toback();
-                                                 }),
-                         0);
-    auto phone = vesk::imageNamedFromTZMGBundle("payment_orderlist_phone.png");
-    addRightBarItemWithTitle(std::string(), phone, phone, self, [](const vesk::Object &target, const vesk::Object &) {
-        static_cast<TZMGGameChartViewController *>(target.get())->callnumber();
-    });
-    initPageSubviews();
-    initSheet();
-}
-
 void TZMGGameChartViewController::viewWillAppear(bool animated)
 {
-    TZMGBaseViewController::viewWillAppear(animated);
-    Tzlib::onEvent(vesk::pageEventText(kPageCode));
+    TZMGCardChargeViewController::viewWillAppear(animated);
     // A new payment needs the type confirmed again; the picker, fields and labels keep their state.
     m_confirmedRow = -1;
-    if (m_chooseBtn)
-        m_chooseBtn->setTitle(kTypePlaceholder);
 }
 
-void TZMGGameChartViewController::logAction(const std::string &action) const
+void TZMGGameChartViewController::rowConfirmed(int row)
 {
-    Tzlib::onEvent(vesk::pageActionText(kPageCode, action));
-}
-
-void TZMGGameChartViewController::resignFields()
-{
-    if (m_cardNuber)
-        m_cardNuber->resignFirstResponder();
-    if (m_paasWord)
-        m_paasWord->resignFirstResponder();
-}
-
-// --- The card-type sheet ---------------------------------------------------------------------------
-
-int TZMGGameChartViewController::numberOfRowsInPickerView(host::ui::PickerView &)
-{
-    return static_cast<int>(m_newArr.size());
-}
-
-std::string TZMGGameChartViewController::titleForRow(host::ui::PickerView &, int row)
-{
-    if (row < 0 || static_cast<size_t>(row) >= m_newArr.size())
-        return std::string();
-    return m_newArr[static_cast<size_t>(row)];
-}
-
-void TZMGGameChartViewController::questionTypeButtonClicked()
-{
-    resignFields();
-    m_sheet->open();
-}
-
-void TZMGGameChartViewController::confirmButtonClicked()
-{
-    const int row = m_sheet->picker()->selectedRow();
-    if (row < 0 || row >= static_cast<int>(m_newArr.size()))
-        return;
-    m_confirmedRow = row;
-    m_sheet->close();
-    m_chooseBtn->setTitle(m_newArr[static_cast<size_t>(row)]);
     m_descriptionLabel->setText(m_surportArr[static_cast<size_t>(row)]);
     m_tipLabel->setText(kTipTitle);
     view()->setNeedsLayout();
-    char number[16];
-    std::snprintf(number, sizeof number, "0%d", row + 1);
-    logAction(std::string("MLX_") + number);
-}
-
-// The wheel goes back to the confirmed type, so that what is charged is what the button shows.
-void TZMGGameChartViewController::confirmButtonClicked1()
-{
-    m_sheet->close(m_confirmedRow);
-}
-
-void TZMGGameChartViewController::backgroundViewTapped()
-{
-    if (m_sheet->isOpen())
-        m_sheet->close(m_confirmedRow);
-    resignFields();
 }
 
 // --- Paying -----------------------------------------------------------------------------------------
@@ -181,42 +90,11 @@ bool TZMGGameChartViewController::isAllInputCheckPassed()
         message = "请输入密码";
     else if (lengthWithoutSpaces(password) < kMinPasswordLength)
         message = "请输入有效的密码";
-    if (!message)
-        return true;
-    ToastUtils::showToastViewWithMessage(message, view().get(), kToastSeconds);
-    resignFields();
-    return false;
+    return checkPassed(message);
 }
 
-void TZMGGameChartViewController::pay()
+void TZMGGameChartViewController::post()
 {
-    logAction("MZF");
-    if (!isAllInputCheckPassed())
-        return;
-    m_paymentBtn->setEnabled(false);
-    resignFields();
-    vesk::payment::showCardConfirmation(*this);
-}
-
-void TZMGGameChartViewController::alertViewClickedButtonAtIndex(host::ui::AlertView &, int buttonIndex)
-{
-    if (buttonIndex == 0) {
-        m_paymentBtn->setEnabled(true);
-        return;
-    }
-    if (!host::NetworkState::isReachable()) {
-        ToastUtils::showToastViewWithMessage(kNoNetwork, &host::ui::Window::main(), kToastSeconds);
-        m_paymentBtn->setEnabled(true);
-        return;
-    }
-    // The pay button comes back after a pause whatever the answer, so a slow charge cannot be sent twice
-    // by a quick double tap.
-    std::weak_ptr<host::ui::Button> button = m_paymentBtn;
-    host::Timer::schedule(kPayAgainDelay, false, [button](host::Timer &) {
-        if (auto pay = button.lock())
-            pay->setEnabled(true);
-    });
-    ToastUtils::showLoadingAnimationForView(view().get(), kPaying);
     charge(m_confirmedRow);
 }
 
@@ -265,29 +143,11 @@ void TZMGGameChartViewController::chargeAnswered(bool cardBroker, bool succeeded
                  succeeded ? "accepted" : "refused", reply.message ? ": " : "", reply.message ? reply.message->c_str() : "");
     auto result = TZMGAllthirdPayStatesViewController::create();
     if (succeeded) {
-        m_goodsInfo = std::make_shared<TZMGGoodsInfoModel>();
-        m_goodsInfo->setValue("goods_register_id", goods_reginer_id ? Json::Value(*goods_reginer_id) : Json::Value());
-        m_goodsInfo->setValue("goods_name", proId ? Json::Value(*proId) : Json::Value());
-        m_goodsInfo->setValue("order_id", orderNum ? Json::Value(*orderNum) : Json::Value());
-        m_goodsInfo->setValue("goods_price", goodsPrice ? Json::Value(*goodsPrice) : Json::Value());
-        result->setGoodsInfo(m_goodsInfo);
+        result->setGoodsInfo(recordPaidGoods());
     }
     result->setSecssedFlag(reply.secssedFlag);
     result->setStatesLabel(reply.statesLabel);
     result->setFalierLabelText(reply.falierLabelText);
     if (host::ui::NavigationController *navigation = navigationController())
         navigation->pushViewController(result, true);
-}
-
-// --- Bar buttons ------------------------------------------------------------------------------------
-
-void TZMGGameChartViewController::callnumber()
-{
-    m_hotline.call(view().get());
-}
-
-void TZMGGameChartViewController::toback()
-{
-    if (host::ui::NavigationController *navigation = navigationController())
-        navigation->popViewController(true);
 }

@@ -1,22 +1,14 @@
 #include "Business/Payment/ViewControllers/TZMGPhoneChartViewController.h"
 
-#include "Business/AllChannel/SdkEventText.h"
 #include "Business/Payment/Models/TZMGGameCardModel.h"
 #include "Business/Payment/Services/TZMGCardChargeRequest.h"
-#include "Business/Payment/ViewControllers/TZMGCardScreenParts.h"
 #include "Business/Payment/ViewControllers/TZMGSurportDelayTimeViewController.h"
 #include "Common/TZMGDesUtil.h"
-#include "Common/TZMGResources.h"
 #include "Common/ToastUtils.h"
 #include "Core/TZMGBaseService.h"
 #include "Core/TZMGGameInfo.h"
 
-#include "Tzlib/Tzlib.h"
-#include "dispatch/Timer.h"
-#include "net/NetworkState.h"
-#include "ui/AlertView.h"
 #include "ui/NavigationController.h"
-#include "ui/Window.h"
 
 #include <cstdio>
 
@@ -34,11 +26,6 @@ const Operator kOperators[TZMGPhoneChartViewController::kOperatorCount] = {
     {"电信", "TELECOM"},
 };
 
-Json::Value textValue(const vesk::Text &text)
-{
-    return text ? Json::Value(*text) : Json::Value();
-}
-
 } // namespace
 
 std::shared_ptr<TZMGPhoneChartViewController> TZMGPhoneChartViewController::create()
@@ -47,6 +34,7 @@ std::shared_ptr<TZMGPhoneChartViewController> TZMGPhoneChartViewController::crea
 }
 
 TZMGPhoneChartViewController::TZMGPhoneChartViewController()
+    : TZMGCardChargeViewController(kTitle, kPageCode, kOperatorPlaceholder)
 {
     for (const Operator &entry : kOperators) {
         m_arr.push_back(entry.name);
@@ -69,92 +57,11 @@ const std::vector<std::string> &TZMGPhoneChartViewController::noticeLines(int ro
     return row >= 0 && row < kOperatorCount ? kGroups[row] : kNone;
 }
 
-void TZMGPhoneChartViewController::viewDidLoad()
-{
-    TZMGBaseViewController::viewDidLoad();
-    setTitle(kTitle);
-    const vesk::Object self = shared_from_this();
-    setNavigationBarItem(addLeftBarItemWithTitle("返回", vesk::imageNamedFromTZMGBundle("back_.png"), self,
-                                                 [](const vesk::Object &target, const vesk::Object &) {
-                                                     static_cast<TZMGPhoneChartViewController *>(target.get())->toback();
-                                                 }),
-                         0);
-    auto phone = vesk::imageNamedFromTZMGBundle("payment_orderlist_phone.png");
-    addRightBarItemWithTitle(std::string(), phone, phone, self, [](const vesk::Object &target, const vesk::Object &) {
-        static_cast<TZMGPhoneChartViewController *>(target.get())->callnumber();
-    });
-    initPageSubviews();
-    initNoticeGroups();
-    initSheet();
-}
-
-void TZMGPhoneChartViewController::viewWillAppear(bool animated)
-{
-    TZMGBaseViewController::viewWillAppear(animated);
-    Tzlib::onEvent(vesk::pageEventText(kPageCode));
-    // A new payment needs the operator confirmed again; a notice group still shown stays.
-    if (m_chooseBtn)
-        m_chooseBtn->setTitle(kOperatorPlaceholder);
-}
-
-void TZMGPhoneChartViewController::logAction(const std::string &action) const
-{
-    Tzlib::onEvent(vesk::pageActionText(kPageCode, action));
-}
-
-void TZMGPhoneChartViewController::resignFields()
-{
-    if (m_cardNuber)
-        m_cardNuber->resignFirstResponder();
-    if (m_paasWord)
-        m_paasWord->resignFirstResponder();
-}
-
 // --- The operator sheet -----------------------------------------------------------------------------
 
-int TZMGPhoneChartViewController::numberOfRowsInPickerView(host::ui::PickerView &)
+void TZMGPhoneChartViewController::rowConfirmed(int row)
 {
-    return static_cast<int>(m_arr.size());
-}
-
-std::string TZMGPhoneChartViewController::titleForRow(host::ui::PickerView &, int row)
-{
-    if (row < 0 || static_cast<size_t>(row) >= m_arr.size())
-        return std::string();
-    return m_arr[static_cast<size_t>(row)];
-}
-
-void TZMGPhoneChartViewController::questionTypeButtonClicked()
-{
-    resignFields();
-    m_sheet->open();
-}
-
-void TZMGPhoneChartViewController::confirmButtonClicked()
-{
-    const int row = m_sheet->picker()->selectedRow();
-    if (row < 0 || row >= kOperatorCount)
-        return;
-    m_confirmedRow = row;
-    m_sheet->close();
     showNoticeGroup(row);
-    m_chooseBtn->setTitle(m_arr[static_cast<size_t>(row)]);
-    char number[16];
-    std::snprintf(number, sizeof number, "0%d", row + 1);
-    logAction(std::string("MLX_") + number);
-}
-
-// The wheel goes back to the confirmed operator, so that the card is sent for the one on the button.
-void TZMGPhoneChartViewController::confirmButtonClicked1()
-{
-    m_sheet->close(m_confirmedRow);
-}
-
-void TZMGPhoneChartViewController::backgroundViewTapped()
-{
-    if (m_sheet->isOpen())
-        m_sheet->close(m_confirmedRow);
-    resignFields();
 }
 
 void TZMGPhoneChartViewController::showNoticeGroup(int row)
@@ -210,52 +117,12 @@ bool TZMGPhoneChartViewController::isAllInputCheckPassed()
         message = "请输入密码";
     else if (TZMGCardChargeRequest::withoutSpaces(password).size() < kMinPasswordLength)
         message = "请输入有效的密码";
-    if (!message)
-        return true;
-    ToastUtils::showToastViewWithMessage(message, view().get(), kToastSeconds);
-    resignFields();
-    return false;
+    return checkPassed(message);
 }
 
 // --- Paying -----------------------------------------------------------------------------------------
 
-void TZMGPhoneChartViewController::pay()
-{
-    logAction("MZF");
-    if (!isAllInputCheckPassed())
-        return;
-    m_paymentBtn->setEnabled(false);
-    resignFields();
-    vesk::payment::showCardConfirmation(*this);
-}
-
-void TZMGPhoneChartViewController::alertViewClickedButtonAtIndex(host::ui::AlertView &, int buttonIndex)
-{
-    if (buttonIndex == 0) {
-        m_paymentBtn->setEnabled(true);
-        return;
-    }
-    if (!host::NetworkState::isReachable()) {
-        ToastUtils::showToastViewWithMessage(kNoNetwork, &host::ui::Window::main(), kToastSeconds);
-        m_paymentBtn->setEnabled(true);
-        return;
-    }
-    std::weak_ptr<ViewController> weak = weak_from_this();
-    host::Timer::schedule(kPayAgainDelay, false, [weak](host::Timer &) {
-        if (auto self = std::static_pointer_cast<TZMGPhoneChartViewController>(weak.lock()))
-            self->delaytimeenble();
-    });
-    ToastUtils::showLoadingAnimationForView(view().get(), kPaying);
-    submit();
-}
-
-void TZMGPhoneChartViewController::delaytimeenble()
-{
-    if (m_paymentBtn)
-        m_paymentBtn->setEnabled(true);
-}
-
-void TZMGPhoneChartViewController::submit()
+void TZMGPhoneChartViewController::post()
 {
     TZMGGameInfo *info = TZMGGameInfo::sharedInstance();
     // The operator confirmed on the button; the sheet's closing keeps the picker on it.
@@ -288,12 +155,7 @@ void TZMGPhoneChartViewController::chargeAnswered(bool succeeded, int status, co
     auto result = TZMGSurportDelayTimeViewController::create();
     if (succeeded) {
         std::fprintf(stderr, "vesk: phone card: charge submitted\n");
-        m_goodsInfo = std::make_shared<TZMGGoodsInfoModel>();
-        m_goodsInfo->setValue("goods_register_id", textValue(goods_reginer_id));
-        m_goodsInfo->setValue("order_id", textValue(orderNum));
-        m_goodsInfo->setValue("goods_price", textValue(goodsPrice));
-        m_goodsInfo->setValue("goods_name", textValue(proId));
-        result->setGoodsInfo(m_goodsInfo);
+        result->setGoodsInfo(recordPaidGoods());
         result->setTheThiredName(std::string(TZMGSurportDelayTimeViewController::kSubmittedFlag));
         result->setStatesLabel(std::string(kSubmitted));
     } else {
@@ -307,17 +169,4 @@ void TZMGPhoneChartViewController::chargeAnswered(bool succeeded, int status, co
     }
     if (host::ui::NavigationController *navigation = navigationController())
         navigation->pushViewController(result, true);
-}
-
-// --- Bar buttons ------------------------------------------------------------------------------------
-
-void TZMGPhoneChartViewController::callnumber()
-{
-    m_hotline.call(view().get());
-}
-
-void TZMGPhoneChartViewController::toback()
-{
-    if (host::ui::NavigationController *navigation = navigationController())
-        navigation->popViewController(true);
 }
