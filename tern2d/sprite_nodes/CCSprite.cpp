@@ -309,29 +309,10 @@ inline void CCSprite::placeVertices(const CCAffineTransform &t)
     const float x2 = x1 + m_obRect.size.width;
     const float y2 = y1 + m_obRect.size.height;
     const float z = m_fVertexZ;
-    storeVertices(vertex3(t.a * x1 + t.c * y1 + t.tx, t.b * x1 + t.d * y1 + t.ty, z),
-                  vertex3(t.a * x2 + t.c * y1 + t.tx, t.b * x2 + t.d * y1 + t.ty, z),
-                  vertex3(t.a * x1 + t.c * y2 + t.tx, t.b * x1 + t.d * y2 + t.ty, z),
-                  vertex3(t.a * x2 + t.c * y2 + t.tx, t.b * x2 + t.d * y2 + t.ty, z));
-}
-
-// The atlas's copy of the quad is taken before the new vertices land, and they then go to both from
-// registers: reading the quad back right after writing its vertices piecewise would wait on store forwarding.
-inline void CCSprite::storeVertices(ccVertex3F bl, ccVertex3F br, ccVertex3F tl, ccVertex3F tr)
-{
-    ccV3F_C4B_T2F_Quad *place = m_pobTextureAtlas ? m_pobTextureAtlas->quadToUpdate(m_uAtlasIndex) : nullptr;
-    if (place)
-        *place = m_sQuad;
-    m_sQuad.bl.vertices = bl;
-    m_sQuad.br.vertices = br;
-    m_sQuad.tl.vertices = tl;
-    m_sQuad.tr.vertices = tr;
-    if (place) {
-        place->bl.vertices = bl;
-        place->br.vertices = br;
-        place->tl.vertices = tl;
-        place->tr.vertices = tr;
-    }
+    m_sQuad.bl.vertices = vertex3(t.a * x1 + t.c * y1 + t.tx, t.b * x1 + t.d * y1 + t.ty, z);
+    m_sQuad.br.vertices = vertex3(t.a * x2 + t.c * y1 + t.tx, t.b * x2 + t.d * y1 + t.ty, z);
+    m_sQuad.tl.vertices = vertex3(t.a * x1 + t.c * y2 + t.tx, t.b * x1 + t.d * y2 + t.ty, z);
+    m_sQuad.tr.vertices = vertex3(t.a * x2 + t.c * y2 + t.tx, t.b * x2 + t.d * y2 + t.ty, z);
 }
 
 void CCSprite::setTextureCoords(const CCRect &rect)
@@ -506,8 +487,7 @@ void CCSprite::updateTransform()
         if (m_pParent && m_pParent != m_pobBatchNode)
             parentSprite = dynamic_cast<CCSprite *>(m_pParent);
         if (!m_bVisible || (parentSprite && parentSprite->m_bShouldBeHidden)) {
-            const ccVertex3F zero = vertex3(0, 0, 0);
-            storeVertices(zero, zero, zero, zero);
+            m_sQuad.br.vertices = m_sQuad.tl.vertices = m_sQuad.tr.vertices = m_sQuad.bl.vertices = vertex3(0, 0, 0);
             m_bShouldBeHidden = true;
         } else {
             m_bShouldBeHidden = false;
@@ -522,6 +502,9 @@ void CCSprite::updateTransform()
             m_transformToBatch = t;
             placeVertices(t);
         }
+
+        if (m_pobTextureAtlas)
+            m_pobTextureAtlas->updateQuad(&m_sQuad, m_uAtlasIndex);
 
         m_bRecursiveDirty = false;
         m_bDirty = false;

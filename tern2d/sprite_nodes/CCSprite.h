@@ -159,8 +159,6 @@ protected:
     void updateStandAloneVertices();
     // The quad's vertex positions from the offset and rectangle under `t`, at the node's vertex z.
     void placeVertices(const CCAffineTransform &t);
-    // The quad's vertices, and for a sprite in an atlas the whole quad into its place there.
-    void storeVertices(ccVertex3F bl, ccVertex3F br, ccVertex3F tl, ccVertex3F tr);
 
     // What a batched sprite's quad update reads and writes comes first and together, the quad last.
     CCTextureAtlas *m_pobTextureAtlas; // the batch node's atlas while batched; not retained

@@ -44,25 +44,14 @@ public:
     // dirty batched sprite writes its quad through this in every frame.
     void updateQuad(ccV3F_C4B_T2F_Quad *quad, unsigned int index)
     {
-        if (!quad) {
+        if (!quad || index >= m_uCapacity) {
             refuse("updateQuad", index, 1, m_uCapacity);
             return;
         }
-        if (ccV3F_C4B_T2F_Quad *place = quadToUpdate(index))
-            *place = *quad;
-    }
-    // updateQuad without the copy, for a caller that writes the quad itself: the place of quad `index`
-    // (< capacity), counted in use and the atlas marked dirty, or null when refused (logged as updateQuad).
-    ccV3F_C4B_T2F_Quad *quadToUpdate(unsigned int index)
-    {
-        if (index >= m_uCapacity) {
-            refuse("updateQuad", index, 1, m_uCapacity);
-            return nullptr;
-        }
         if (index >= m_uTotalQuads)
             m_uTotalQuads = index + 1;
+        m_pQuads[index] = *quad;
         m_bDirty = true;
-        return &m_pQuads[index];
     }
     // Inserts at `index` (<= quads in use), moving the later quads up one place. Needs a free place.
     void insertQuad(ccV3F_C4B_T2F_Quad *quad, unsigned int index);
