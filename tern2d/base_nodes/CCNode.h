@@ -2,6 +2,8 @@
 // timers and actions through the director's scheduler and action manager.
 #pragma once
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "CCScheduler.h"
@@ -259,13 +261,23 @@ protected:
     const CCAffineTransform &refreshedTransform()
     {
         if (m_bTransformDirty) {
-            if (m_fRotationX == 0.0f && m_fRotationY == 0.0f && m_fSkewX == 0.0f && m_fSkewY == 0.0f &&
-                !m_bAdditionalTransformDirty)
+            if (allZero(m_fRotationX, m_fRotationY, m_fSkewX, m_fSkewY) && !m_bAdditionalTransformDirty)
                 refreshUprightTransform();
             else
                 refreshTransform();
         }
         return m_sTransform;
+    }
+    // Whether every value compares equal to 0 (either sign; not NaN), tested on the bits at once rather than
+    // by four branching float comparisons.
+    static bool allZero(float a, float b, float c, float d)
+    {
+        uint32_t ia, ib, ic, id;
+        std::memcpy(&ia, &a, sizeof ia);
+        std::memcpy(&ib, &b, sizeof ib);
+        std::memcpy(&ic, &c, sizeof ic);
+        std::memcpy(&id, &d, sizeof id);
+        return ((ia | ib | ic | id) << 1) == 0;
     }
     // The general computation of m_sTransform; clears m_bTransformDirty.
     void refreshTransform();
@@ -282,7 +294,7 @@ protected:
             y += ay;
         }
         const float cosine = 1.0f, sine = 0.0f;
-        if (ax != 0.0f || ay != 0.0f) {
+        if (!allZero(ax, ay, 0.0f, 0.0f)) {
             x += -cosine * ax * m_fScaleX + sine * ay * m_fScaleY;
             y += -sine * ax * m_fScaleX - cosine * ay * m_fScaleY;
         }

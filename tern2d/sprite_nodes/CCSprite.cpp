@@ -492,8 +492,11 @@ void CCSprite::updateTransform()
         } else {
             m_bShouldBeHidden = false;
             // A plain sprite keeps the node's own transform: no virtual call. A subclass may compute another.
+            // The type_info addresses are compared, not their names: no string comparison for every subclass
+            // sprite, and a plain sprite whose type_info were duplicated would only take the virtual call.
             // The vertices come from a local copy, not from the members just written.
-            CCAffineTransform t = typeid(*this) == typeid(CCSprite) ? refreshedTransform() : nodeToParentTransform();
+            CCAffineTransform t =
+                &typeid(*this) == &typeid(CCSprite) ? refreshedTransform() : nodeToParentTransform();
             if (parentSprite)
                 t = CCAffineTransformConcat(t, parentSprite->m_transformToBatch);
             m_transformToBatch = t;

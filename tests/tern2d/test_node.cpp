@@ -601,6 +601,52 @@ TEST_F(NodeTest, UprightTransformsMatchTheGeneralComputationBitForBit)
     }
 }
 
+// The shortcut is chosen on the values' bits: either zero takes it, while a denormal or a NaN rotation, skew
+// or anchor must still reach its own arithmetic.
+TEST_F(NodeTest, TransformShortcutTellsZerosFromTinyValues)
+{
+    struct Probe : CCNode
+    {
+        CCAffineTransform general()
+        {
+            m_bTransformDirty = true;
+            refreshTransform();
+            return m_sTransform;
+        }
+    };
+    const float tiny = 1e-39f; // denormal, and still not 0 once turned into radians
+    struct Case {
+        const char *what;
+        float rotationX, rotationY, skewX, skewY, anchorX;
+    };
+    const Case cases[] = {
+        {"negative zeros", -0.0f, -0.0f, -0.0f, -0.0f, -0.0f},
+        {"tiny rotation x", tiny, 0, 0, 0, 0},
+        {"tiny rotation y", 0, -tiny, 0, 0, 0},
+        {"tiny skew x", 0, 0, tiny, 0, 0},
+        {"tiny skew y", 0, 0, 0, -tiny, 0},
+        {"tiny anchor", 0, 0, 0, 0, tiny},
+        {"NaN rotation", std::nanf(""), 0, 0, 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Probe *node = new Probe();
+        node->init();
+        node->setContentSize(CCSize(1, 1));
+        node->setAnchorPoint(CCPoint(c.anchorX, 0));
+        node->setRotationX(c.rotationX);
+        node->setRotationY(c.rotationY);
+        node->setSkewX(c.skewX);
+        node->setSkewY(c.skewY);
+        const CCAffineTransform shortcut = node->nodeToParentTransform();
+        const CCAffineTransform general = node->general();
+        EXPECT_EQ(std::memcmp(&shortcut, &general, sizeof shortcut), 0)
+            << shortcut.a << " " << shortcut.b << " " << shortcut.c << " " << shortcut.d << " " << shortcut.tx
+            << " " << shortcut.ty;
+        node->release();
+    }
+}
+
 TEST_F(NodeTest, TransformsMapNodePointsIntoTheParent)
 {
     struct Case {

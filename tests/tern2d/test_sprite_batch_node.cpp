@@ -3,6 +3,7 @@
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -504,6 +505,38 @@ TEST_F(SpriteBatchNodeTest, ChangesAfterAVisitReachTheAtlas)
         c.check(quads[0], quads[batch->getTextureAtlas()->getTotalQuads() - 1]);
         EXPECT_FALSE(parent->isDirty());
     }
+}
+
+// A visit writes each changed sprite's quad and its atlas place together: afterwards both hold the same bytes,
+// whether the sprite moved, was recoloured in the same frame, turned, or was hidden.
+TEST_F(SpriteBatchNodeTest, AVisitLeavesEachSpritesQuadAndItsAtlasPlaceEqual)
+{
+    CCSpriteBatchNode *batch = CCSpriteBatchNode::createWithTexture(texture.get());
+    CCSprite *moved = sprite('M'), *turned = sprite('T'), *hidden = sprite('H'), *still = sprite('S');
+    batch->addChild(moved);
+    batch->addChild(turned);
+    batch->addChild(still);
+    turned->addChild(hidden);
+    batch->visit();
+
+    moved->setPosition(CCPoint(12.5f, -3));
+    moved->setColor(ccc3(1, 2, 3));
+    turned->setRotation(30);
+    turned->setScale(1.5f);
+    hidden->setPosition(CCPoint(4, 4));
+    hidden->setVisible(false);
+    batch->visit();
+
+    const ccV3F_C4B_T2F_Quad *quads = batch->getTextureAtlas()->getQuads();
+    for (CCSprite *s : {moved, turned, hidden, still}) {
+        SCOPED_TRACE(static_cast<char>(s->getTag()));
+        const ccV3F_C4B_T2F_Quad own = s->getQuad();
+        EXPECT_EQ(std::memcmp(&own, &quads[s->getAtlasIndex()], sizeof own), 0);
+    }
+    EXPECT_EQ(quads[moved->getAtlasIndex()].tl.colors.g, 2);
+    EXPECT_FLOAT_EQ(quads[moved->getAtlasIndex()].bl.vertices.x, 11.5f);
+    EXPECT_EQ(quads[hidden->getAtlasIndex()].tr.vertices.x, 0);
+    EXPECT_NE(quads[turned->getAtlasIndex()].bl.vertices.y, quads[turned->getAtlasIndex()].br.vertices.y);
 }
 
 // A sprite class with a transform of its own keeps it inside a batch; plain sprites beside it keep theirs.
