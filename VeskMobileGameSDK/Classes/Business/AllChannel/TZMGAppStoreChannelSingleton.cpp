@@ -143,34 +143,44 @@ void TZMGAppStoreChannelSingleton::resendReceipt(const std::string &key, const s
     verify(key, params, hud, why);
 }
 
+bool TZMGAppStoreChannelSingleton::sendJournalledReceipt(const std::string &key,
+                                                         const std::shared_ptr<TZMGVerifyParamsModel> &params,
+                                                         ReceiptAnswer answered)
+{
+    if (!TZMGPendingPaymentJournal::shared().claim(key)) {
+        std::fprintf(stderr, "vesk: App Store receipt %s is being verified; not sent again\n", key.c_str());
+        return false;
+    }
+    const std::string receipt = textOf(params->value("receipt"));
+    TZMGPurchaseVerifyService::clientInstance()->verifyOrderWithParams(
+        params, [key, receipt, answered = std::move(answered)](const std::shared_ptr<TZMGVerifyResultModel> &result,
+                                                              const std::optional<TZMGTransportError> &error) {
+            // The model's description masks the receipt.
+            std::fprintf(stderr, "%s(%d): %s, %s\n", "sendJournalledReceipt", __LINE__, result->description().c_str(),
+                         error ? error->message.c_str() : "(null)");
+            TZMGPendingPaymentJournal &journal = TZMGPendingPaymentJournal::shared();
+            journal.release(key);
+            const TZMGVerifyVerdict verdict = TZMGPurchaseVerifyService::verdictOf(*result, error);
+            if (verdict == TZMGVerifyVerdict::Undecided) {
+                std::fprintf(stderr, "vesk: App Store receipt %s kept for the next try\n", key.c_str());
+            } else {
+                journal.remove(key);
+                finishTransactionOf(receipt);
+            }
+            answered(verdict, *result);
+        });
+    return true;
+}
+
 void TZMGAppStoreChannelSingleton::verify(const std::string &key,
                                           const std::shared_ptr<TZMGVerifyParamsAppStoreModel> &params,
                                           const std::weak_ptr<TZMGHUDProtocol> &hud, Send why)
 {
-    TZMGPendingPaymentJournal &journal = TZMGPendingPaymentJournal::shared();
-    if (!journal.claim(key)) {
-        std::fprintf(stderr, "vesk: App Store receipt %s is being verified; not sent again\n", key.c_str());
-        if (auto delegate = hud.lock())
-            delegate->hideAllLoadingAnimation();
-        return;
-    }
-    TZMGPurchaseVerifyService::clientInstance()->verifyOrderWithParams(
-        params, [this, key, params, hud, why](const std::shared_ptr<TZMGVerifyResultModel> &result,
-                                              const std::optional<TZMGTransportError> &error) {
-            // The model's description masks the receipt.
-            std::fprintf(stderr, "%s(%d): %s, %s\n", __func__, __LINE__, result->description().c_str(),
-                         error ? error->message.c_str() : "(null)");
-            TZMGPendingPaymentJournal &journal = TZMGPendingPaymentJournal::shared();
-            journal.release(key);
+    const bool sent = sendJournalledReceipt(
+        key, params,
+        [this, key, params, hud, why](TZMGVerifyVerdict verdict, const TZMGVerifyResultModel &result) {
             if (auto delegate = hud.lock())
                 delegate->hideAllLoadingAnimation();
-
-            const TZMGVerifyVerdict verdict = TZMGPurchaseVerifyService::verdictOf(*result, error);
-            const std::string receipt = textOf(params->value("receipt"));
-            if (verdict != TZMGVerifyVerdict::Undecided) {
-                journal.remove(key);
-                finishTransactionOf(receipt);
-            }
             if (verdict == TZMGVerifyVerdict::Verified) {
                 if (auto delegate = hud.lock())
                     delegate->showToastViewWithMessage(kSuccessMessage, kToastSeconds);
@@ -178,11 +188,10 @@ void TZMGAppStoreChannelSingleton::verify(const std::string &key,
                     payment->paymentSuccessedOrderInfo(params->toDictionary());
                 return;
             }
-            if (why == Send::Resend && verdict == TZMGVerifyVerdict::Undecided) {
-                std::fprintf(stderr, "vesk: App Store receipt %s kept for the next try\n", key.c_str());
+            // The journal's resend stays quiet until the answer is definite.
+            if (why == Send::Resend && verdict == TZMGVerifyVerdict::Undecided)
                 return;
-            }
-            const vesk::Text message = vesk::scalarText(result->client_message());
+            const vesk::Text message = vesk::scalarText(result.client_message());
             auto delegate = hud.lock();
             if (!delegate)
                 return;
@@ -194,4 +203,8 @@ void TZMGAppStoreChannelSingleton::verify(const std::string &key,
                     [this, key, hud] { resendReceipt(key, hud, Send::Retry); });
             }
         });
+    if (!sent) {
+        if (auto delegate = hud.lock())
+            delegate->hideAllLoadingAnimation();
+    }
 }

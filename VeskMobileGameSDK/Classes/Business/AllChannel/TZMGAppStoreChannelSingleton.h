@@ -9,7 +9,9 @@
 #include "Business/AllChannel/TZMGAccountChannelSingleton.h"
 #include "Business/Payment/Models/TZMGVerifyParamsModel.h"
 #include "Business/Payment/Services/TZMGPendingPaymentJournal.h"
+#include "Business/Payment/Services/TZMGPurchaseVerifyService.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -38,6 +40,13 @@ public:
     // Finishes the in-app store's unfinished transactions whose receipt is this Base64 text: done once
     // their verification has left the journal.
     static void finishTransactionOf(const std::string &receipt);
+    // Sends the journalled receipt `key` (`params`) for verification, one verification per receipt at a
+    // time: false, with nothing sent, while one runs. A definite answer takes the receipt out of the
+    // journal and finishes its store transaction; anything else keeps both for the retry and the next
+    // start. `answered` then gets the verdict. Every in-app purchase verifies through this.
+    using ReceiptAnswer = std::function<void(TZMGVerifyVerdict, const TZMGVerifyResultModel &)>;
+    static bool sendJournalledReceipt(const std::string &key, const std::shared_ptr<TZMGVerifyParamsModel> &params,
+                                      ReceiptAnswer answered);
 
 protected:
     bool announcesAutoLogin() const override { return true; }

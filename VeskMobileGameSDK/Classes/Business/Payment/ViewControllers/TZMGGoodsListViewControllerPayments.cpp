@@ -43,41 +43,18 @@ void purchaseFailed()
     host::ui::AlertView::create(std::string("支付失败"), std::string("无法登陆iTunes Store."), std::string("确定"))->show();
 }
 
-// Journals the receipt of `params` and sends it for verification. Only a definite answer takes it out of
-// the journal, and only then is the in-app store's transaction finished; anything else keeps both for
-// the retry and the next start. The entry is kept under the App Store channel's kind: a kept receipt is
-// sent again the same way whichever screen bought it. False, with nothing sent, when that receipt's
-// verification is already running.
+// Journals the receipt of `params` and sends it for verification. It is kept under the App Store
+// channel's kind, so a kept receipt is sent again the same way whichever screen bought it. False, with
+// nothing sent, when that receipt's verification is already running.
 bool verifyReceipt(const std::shared_ptr<TZMGVerifyParamsModel> &params, const vesk::Text &goodsName,
-                   std::function<void(TZMGVerifyVerdict, const TZMGVerifyResultModel &)> answer)
+                   TZMGAppStoreChannelSingleton::ReceiptAnswer answer)
 {
-    const std::string receipt = params->value("receipt").asString();
-    const std::string key = TZMGPendingPaymentJournal::keyForReceipt(receipt);
-    TZMGPendingPaymentJournal &journal = TZMGPendingPaymentJournal::shared();
-    if (!journal.claim(key)) {
-        std::fprintf(stderr, "vesk: store: receipt %s is being verified; not sent again\n", key.c_str());
-        return false;
-    }
+    const std::string key = TZMGPendingPaymentJournal::keyForReceipt(params->value("receipt").asString());
     // Written before it is sent; a failed write is logged by the journal, and the request still goes out
     // since holding back a paid receipt would lose it for sure.
-    journal.add(TZMGPendingPaymentJournal::Entry{key, TZMGAppStoreChannelSingleton::kJournalKind,
-                                                 params->toDictionary(), goodsName.value_or(std::string())});
-    TZMGPurchaseVerifyService::clientInstance()->verifyOrderWithParams(
-        params, [key, receipt, answer = std::move(answer)](const std::shared_ptr<TZMGVerifyResultModel> &result,
-                                                          const std::optional<TZMGTransportError> &error) {
-            // The description masks the receipt.
-            std::fprintf(stderr, "%s(%d): %s, %s\n", "paymentAppStoreWithGoodsInfo", __LINE__,
-                         result->description().c_str(), error ? error->message.c_str() : "(null)");
-            TZMGPendingPaymentJournal &journal = TZMGPendingPaymentJournal::shared();
-            journal.release(key);
-            const TZMGVerifyVerdict verdict = TZMGPurchaseVerifyService::verdictOf(*result, error);
-            if (verdict == TZMGVerifyVerdict::Undecided)
-                std::fprintf(stderr, "vesk: store: receipt %s kept for the next try\n", key.c_str());
-            else if (journal.remove(key))
-                TZMGAppStoreChannelSingleton::finishTransactionOf(receipt);
-            answer(verdict, *result);
-        });
-    return true;
+    TZMGPendingPaymentJournal::shared().add(TZMGPendingPaymentJournal::Entry{
+        key, TZMGAppStoreChannelSingleton::kJournalKind, params->toDictionary(), goodsName.value_or(std::string())});
+    return TZMGAppStoreChannelSingleton::sendJournalledReceipt(key, params, std::move(answer));
 }
 
 } // namespace
