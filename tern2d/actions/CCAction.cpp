@@ -12,7 +12,9 @@ namespace tern2d {
 
 // ---- CCAction
 
-CCAction::CCAction() : m_pOriginalTarget(nullptr), m_pTarget(nullptr), m_nTag(kCCActionTagInvalid) {}
+CCAction::CCAction() : m_pOriginalTarget(nullptr), m_pTarget(nullptr), m_nTag(kCCActionTagInvalid), m_uClock(kClockUnknown)
+{
+}
 
 CCAction::~CCAction() {}
 

@@ -43,10 +43,18 @@ public:
     int getTag() const { return m_nTag; }
     void setTag(int tag) { m_nTag = tag; }
 
+    // Whether this object's own class steps and finishes exactly as CCActionInterval does (neither step nor
+    // isDone overridden), so that a per-frame caller may run that clock inline rather than through two
+    // virtual calls. Known once the action has started; false before, and for any class not known to keep it.
+    bool keepsIntervalClock() const { return m_uClock == kIntervalClock; }
+
 protected:
+    enum : unsigned char { kClockUnknown, kIntervalClock, kOwnClock };
+
     CCNode *m_pOriginalTarget; // the node the action was last started on; not retained
     CCNode *m_pTarget;         // set while running; not retained
     int m_nTag;
+    unsigned char m_uClock; // decided from the exact class at the first start of an interval action
 
 private:
     CCAction(const CCAction &) = delete;

@@ -4,8 +4,11 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdarg>
+#include <type_traits>
+#include <typeinfo>
 
 #include "actions/ActionFactory.h"
+#include "actions/CCActionEase.h"
 #include "actions/CCActionInstant.h"
 #include "base_nodes/CCNode.h"
 #include "cocoa/CCArray.h"
@@ -111,6 +114,30 @@ template <class T> T *foldArray(const char *name, CCArray *array)
     return result;
 }
 
+// The classes whose objects step and finish as CCActionInterval does. Compared by the address of the exact
+// class's type_info: a class not listed (or a second copy of a type_info) only takes the virtual path. The
+// assertion keeps an override of step or isDone in a listed class from going unnoticed.
+template <class T>
+constexpr bool kKeepsClock = std::is_same<decltype(&T::step), void (CCActionInterval::*)(float)>::value &&
+                             std::is_same<decltype(&T::isDone), bool (CCActionInterval::*)()>::value;
+
+template <class... T> bool isOneOf(const std::type_info &type)
+{
+    static_assert((kKeepsClock<T> && ...), "a listed class overrides step or isDone");
+    return ((&type == &typeid(T)) || ...);
+}
+
+bool keepsIntervalClockByClass(const std::type_info &type)
+{
+    return isOneOf<CCMoveBy, CCMoveTo, CCRotateBy, CCRotateTo, CCScaleTo, CCScaleBy, CCFadeIn, CCFadeOut, CCFadeTo,
+                   CCTintTo, CCTintBy, CCSkewTo, CCSkewBy, CCJumpBy, CCJumpTo, CCBezierBy, CCBezierTo, CCBlink,
+                   CCDelayTime, CCSequence, CCSpawn, CCAnimate, CCActionEase, CCEaseRateAction, CCEaseIn, CCEaseOut,
+                   CCEaseInOut, CCEaseExponentialIn, CCEaseExponentialOut, CCEaseExponentialInOut, CCEaseSineIn,
+                   CCEaseSineOut, CCEaseSineInOut, CCEaseElasticIn, CCEaseElasticOut, CCEaseElasticInOut,
+                   CCEaseBounceIn, CCEaseBounceOut, CCEaseBounceInOut, CCEaseBackIn, CCEaseBackOut,
+                   CCEaseBackInOut>(type);
+}
+
 } // namespace
 
 // ---- CCActionInterval
@@ -142,34 +169,17 @@ CCObject *CCActionInterval::copyWithZone(CCZone *zone)
     return copy;
 }
 
-bool CCActionInterval::isDone() { return m_elapsed >= m_fDuration; }
+bool CCActionInterval::isDone() { return clockDone(); }
 
-void CCActionInterval::step(float dt)
-{
-    if (m_bFirstTick) {
-        m_bFirstTick = false;
-        m_elapsed = 0.0f;
-    } else {
-        m_elapsed += dt;
-    }
-
-    // The divisor guard covers a duration set to 0 (or below) after initialisation. A comparison rather
-    // than fmax, which is a library call on the per-frame path.
-    float t = m_elapsed / (m_fDuration > FLT_EPSILON ? m_fDuration : FLT_EPSILON);
-    if (std::isnan(t))
-        t = 1.0f;
-    else if (t <= 0.0f)
-        t = 0.0f;
-    else if (t >= 1.0f)
-        t = 1.0f;
-    update(t);
-}
+void CCActionInterval::step(float dt) { stepClock(dt); }
 
 void CCActionInterval::startWithTarget(CCNode *target)
 {
     CCFiniteTimeAction::startWithTarget(target);
     m_elapsed = 0.0f;
     m_bFirstTick = true;
+    if (m_uClock == kClockUnknown)
+        m_uClock = keepsIntervalClockByClass(typeid(*this)) ? kIntervalClock : kOwnClock;
 }
 
 CCActionInterval *CCActionInterval::reverse() { return nullptr; }
@@ -247,7 +257,19 @@ void CCSequence::update(float t)
         found = 1;
         local = (m_split == 1.0f) ? 1.0f : (t - m_split) / (1.0f - m_split);
     }
+    // Most frames stay inside the action that took the previous update.
+    if (found == m_last) {
+        // Inner actions are driven through update, so an instant action reports done here and runs once.
+        CCFiniteTimeAction *action = m_pActions[found];
+        if (!actionDone(action))
+            action->update(local);
+        return;
+    }
+    switchTo(found, local);
+}
 
+void CCSequence::switchTo(int found, float local)
+{
     if (found == 1) {
         if (m_last == -1) {
             // Time jumped past the first action (or its share is 0): run it whole.
@@ -264,11 +286,7 @@ void CCSequence::update(float t)
         m_pActions[1]->stop();
     }
 
-    // Inner actions are driven through update, so an instant action reports done here and runs once.
-    if (found == m_last && m_pActions[found]->isDone())
-        return;
-    if (found != m_last)
-        m_pActions[found]->startWithTarget(m_pTarget);
+    m_pActions[found]->startWithTarget(m_pTarget);
     m_pActions[found]->update(local);
     m_last = found;
 }
@@ -528,8 +546,8 @@ void CCRepeatForever::startWithTarget(CCNode *target)
 
 void CCRepeatForever::step(float dt)
 {
-    m_pInnerAction->step(dt);
-    if (m_pInnerAction->isDone()) {
+    stepAction(m_pInnerAction, dt);
+    if (actionDone(m_pInnerAction)) {
         float overshoot = m_pInnerAction->getElapsed() - m_pInnerAction->getDuration();
         m_pInnerAction->startWithTarget(m_pTarget);
         // The first step of a round drops its time, so the overshoot goes into a second step.

@@ -233,11 +233,6 @@ void CCNode::setPosition(const CCPoint &position)
     markTransformDirty();
 }
 
-const CCPoint &CCNode::getPosition()
-{
-    return m_obPosition;
-}
-
 void CCNode::setPosition(float x, float y)
 {
     setPosition(CCPoint(x, y));

@@ -62,7 +62,8 @@ public:
     virtual void setScale(float scaleX, float scaleY);
 
     virtual void setPosition(const CCPoint &position);
-    virtual const CCPoint &getPosition();
+    // Final and inline: no node class changes what it reports, so the per-frame moves read the field directly.
+    virtual const CCPoint &getPosition() final { return m_obPosition; }
     virtual void setPosition(float x, float y);
     virtual void getPosition(float *x, float *y);
     virtual void setPositionX(float x);

@@ -430,6 +430,46 @@ TEST_F(CompositeActionsTest, RepeatForeverCarriesTheOvershootIntoTheNextRound)
     EXPECT_FLOAT_EQ(0.0f, forever->getDuration());
 }
 
+// The composites step and ask their engine inner actions inline; a class derived from one keeps its own
+// step and isDone there.
+TEST_F(CompositeActionsTest, DerivedInnerActionKeepsItsOwnStepAndIsDone)
+{
+    class OwnClockMove : public CCMoveBy
+    {
+    public:
+        static OwnClockMove *create(float d, const CCPoint &delta)
+        {
+            auto *ret = new OwnClockMove();
+            ret->initWithDuration(d, delta);
+            ret->autorelease();
+            return ret;
+        }
+        void step(float dt) override
+        {
+            ++steps;
+            CCMoveBy::step(dt);
+        }
+        // Done from the start: a sequence gives it no update after the first.
+        bool isDone() override { return true; }
+        int steps = 0;
+    };
+
+    OwnClockMove *first = OwnClockMove::create(1.0f, CCPoint(60.0f, 0.0f));
+    manager->addAction(CCSequence::createWithTwoActions(first, CCDelayTime::create(1.0f)), node, false);
+    for (int i = 0; i < 10; ++i)
+        manager->update(1.0f / 30);
+    EXPECT_FLOAT_EQ(0.0f, node->getPosition().x);
+    EXPECT_EQ(0, first->steps) << "a sequence drives it through update";
+
+    // A repeat-forever steps it, and restarts it at once since it reports done.
+    manager->removeAllActionsFromTarget(node);
+    OwnClockMove *inner = OwnClockMove::create(1.0f, CCPoint(60.0f, 0.0f));
+    manager->addAction(CCRepeatForever::create(inner), node, false);
+    for (int i = 0; i < 10; ++i)
+        manager->update(1.0f / 30);
+    EXPECT_EQ(30, inner->steps) << "one step a frame, then two for each restart";
+}
+
 TEST_F(CompositeActionsTest, RepeatForeverKeepsTurningUnderTheManager)
 {
     node->setRotation(0.0f);
