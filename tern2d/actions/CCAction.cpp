@@ -12,7 +12,9 @@ namespace tern2d {
 
 // ---- CCAction
 
-CCAction::CCAction() : m_pOriginalTarget(nullptr), m_pTarget(nullptr), m_nTag(kCCActionTagInvalid), m_uClock(kClockUnknown)
+CCAction::CCAction()
+    : m_pOriginalTarget(nullptr), m_pTarget(nullptr), m_nTag(kCCActionTagInvalid), m_uClock(kClockUnknown),
+      m_bPlainTarget(false)
 {
 }
 
@@ -31,9 +33,14 @@ void CCAction::startWithTarget(CCNode *target)
 {
     m_pOriginalTarget = target;
     m_pTarget = target;
+    m_bPlainTarget = false;
 }
 
-void CCAction::stop() { m_pTarget = nullptr; }
+void CCAction::stop()
+{
+    m_pTarget = nullptr;
+    m_bPlainTarget = false;
+}
 
 void CCAction::step(float dt) { (void)dt; }
 

@@ -37,7 +37,11 @@ public:
     virtual void update(float time);
 
     CCNode *getTarget() const { return m_pTarget; }
-    void setTarget(CCNode *target) { m_pTarget = target; }
+    void setTarget(CCNode *target)
+    {
+        m_pTarget = target;
+        m_bPlainTarget = false;
+    }
     CCNode *getOriginalTarget() const { return m_pOriginalTarget; }
     void setOriginalTarget(CCNode *originalTarget) { m_pOriginalTarget = originalTarget; }
     int getTag() const { return m_nTag; }
@@ -55,6 +59,9 @@ protected:
     CCNode *m_pTarget;         // set while running; not retained
     int m_nTag;
     unsigned char m_uClock; // decided from the exact class at the first start of an interval action
+    // Set by the moves and rotations at their start when the target's exact class keeps CCNode's own position
+    // and rotation setters, which they then call without the virtual call; cleared whenever the target changes.
+    bool m_bPlainTarget;
 
 private:
     CCAction(const CCAction &) = delete;

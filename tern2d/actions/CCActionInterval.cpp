@@ -1,9 +1,11 @@
 #include "actions/CCActionInterval.h"
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <cstdarg>
+#include <functional>
 #include <type_traits>
 #include <typeinfo>
 
@@ -11,8 +13,11 @@
 #include "actions/CCActionEase.h"
 #include "actions/CCActionInstant.h"
 #include "base_nodes/CCNode.h"
+#include "base_nodes/CCNodeRGBA.h"
 #include "cocoa/CCArray.h"
 #include "include/CCProtocols.h"
+#include "layers_scenes_transitions_nodes/CCLayer.h"
+#include "layers_scenes_transitions_nodes/CCScene.h"
 #include "platform/CCCommon.h"
 #include "platform/CCPlatformMacros.h"
 #include "sprite_nodes/CCAnimation.h"
@@ -44,22 +49,61 @@ float bezierAt(float a, float b, float c, float d, float t)
 
 CCRGBAProtocol *rgbaOf(CCNode *node) { return node ? dynamic_cast<CCRGBAProtocol *>(node) : nullptr; }
 
-// Stackable moves (move, jump, Bezier) remember where the node started and where they last put it.
-void startStackedMove(CCNode *target, CCPoint &start, CCPoint &previous)
+// The class that declares the setter a member pointer names.
+template <class C> constexpr C *pointSetterClass(void (C::*)(const CCPoint &)) { return nullptr; }
+template <class C> constexpr C *floatSetterClass(void (C::*)(float)) { return nullptr; }
+
+template <class T>
+constexpr bool kKeepsNodeSetters = std::is_same<decltype(pointSetterClass(&T::setPosition)), CCNode *>::value &&
+                                   std::is_same<decltype(floatSetterClass(&T::setRotationX)), CCNode *>::value &&
+                                   std::is_same<decltype(floatSetterClass(&T::setRotationY)), CCNode *>::value;
+
+template <class... T> bool isExactlyNodeOf(const std::type_info &type)
 {
-    if (target)
+    static_assert((kKeepsNodeSetters<T> && ...), "a listed node class overrides a position or rotation setter");
+    return ((&type == &typeid(T)) || ...);
+}
+
+// Whether the node's exact class keeps CCNode's own setPosition and setRotationX/Y, so that a move or a
+// rotation may call those directly. Compared by type_info address: a class not listed takes the virtual call.
+bool keepsNodeSetters(CCNode *node)
+{
+    return isExactlyNodeOf<CCNode, CCNodeRGBA, CCLayer, CCLayerRGBA, CCScene>(typeid(*node));
+}
+
+// Stackable moves (move, jump, Bezier) remember where the node started and where they last put it.
+void startStackedMove(CCNode *target, bool &plainTarget, CCPoint &start, CCPoint &previous)
+{
+    if (target) {
         previous = start = target->getPosition();
+        plainTarget = keepsNodeSetters(target);
+    }
 }
 
 // Places the node at start + offset, first carrying over whatever moved it since the previous update, so
 // that moves running together add up.
-void stepStackedMove(CCNode *target, CCPoint &start, CCPoint &previous, const CCPoint &offset)
+void stepStackedMove(CCNode *target, bool plainTarget, CCPoint &start, CCPoint &previous, const CCPoint &offset)
 {
     const CCPoint &current = target->getPosition();
     start = start + (current - previous);
     CCPoint next = start + offset;
-    target->setPosition(next);
+    if (plainTarget)
+        target->CCNode::setPosition(next);
+    else
+        target->setPosition(next);
     previous = next;
+}
+
+// Sets both rotation axes, as the rotations do, directly when the target keeps CCNode's setters.
+void setRotationAxes(CCNode *target, bool plainTarget, float x, float y)
+{
+    if (plainTarget) {
+        target->CCNode::setRotationX(x);
+        target->CCNode::setRotationY(y);
+    } else {
+        target->setRotationX(x);
+        target->setRotationY(y);
+    }
 }
 
 // The left fold shared by the list factories of sequence and spawn. A single action is paired with an
@@ -121,21 +165,26 @@ template <class T>
 constexpr bool kKeepsClock = std::is_same<decltype(&T::step), void (CCActionInterval::*)(float)>::value &&
                              std::is_same<decltype(&T::isDone), bool (CCActionInterval::*)()>::value;
 
-template <class... T> bool isOneOf(const std::type_info &type)
+// Sorted once by address, so that the check an action makes at its first start is a binary search.
+template <class... T> std::array<const std::type_info *, sizeof...(T)> sortedClasses()
 {
     static_assert((kKeepsClock<T> && ...), "a listed class overrides step or isDone");
-    return ((&type == &typeid(T)) || ...);
+    std::array<const std::type_info *, sizeof...(T)> classes = {&typeid(T)...};
+    std::sort(classes.begin(), classes.end(), std::less<const std::type_info *>());
+    return classes;
 }
 
 bool keepsIntervalClockByClass(const std::type_info &type)
 {
-    return isOneOf<CCMoveBy, CCMoveTo, CCRotateBy, CCRotateTo, CCScaleTo, CCScaleBy, CCFadeIn, CCFadeOut, CCFadeTo,
-                   CCTintTo, CCTintBy, CCSkewTo, CCSkewBy, CCJumpBy, CCJumpTo, CCBezierBy, CCBezierTo, CCBlink,
-                   CCDelayTime, CCSequence, CCSpawn, CCAnimate, CCActionEase, CCEaseRateAction, CCEaseIn, CCEaseOut,
-                   CCEaseInOut, CCEaseExponentialIn, CCEaseExponentialOut, CCEaseExponentialInOut, CCEaseSineIn,
-                   CCEaseSineOut, CCEaseSineInOut, CCEaseElasticIn, CCEaseElasticOut, CCEaseElasticInOut,
-                   CCEaseBounceIn, CCEaseBounceOut, CCEaseBounceInOut, CCEaseBackIn, CCEaseBackOut,
-                   CCEaseBackInOut>(type);
+    static const auto classes =
+        sortedClasses<CCSequence, CCSpawn, CCMoveTo, CCMoveBy, CCRotateBy, CCRotateTo, CCScaleTo, CCScaleBy,
+                      CCSkewTo, CCSkewBy, CCJumpBy, CCJumpTo, CCBezierBy, CCBezierTo, CCFadeIn, CCFadeOut, CCFadeTo,
+                      CCTintTo, CCTintBy, CCBlink, CCDelayTime, CCAnimate, CCActionEase, CCEaseRateAction, CCEaseIn,
+                      CCEaseOut, CCEaseInOut, CCEaseSineIn, CCEaseSineOut, CCEaseSineInOut, CCEaseBackIn,
+                      CCEaseBackOut, CCEaseBackInOut, CCEaseExponentialIn, CCEaseExponentialOut,
+                      CCEaseExponentialInOut, CCEaseElasticIn, CCEaseElasticOut, CCEaseElasticInOut, CCEaseBounceIn,
+                      CCEaseBounceOut, CCEaseBounceInOut>();
+    return std::binary_search(classes.begin(), classes.end(), &type, std::less<const std::type_info *>());
 }
 
 } // namespace
@@ -739,13 +788,13 @@ CCObject *CCMoveBy::copyWithZone(CCZone *zone)
 void CCMoveBy::startWithTarget(CCNode *target)
 {
     CCActionInterval::startWithTarget(target);
-    startStackedMove(target, m_startPosition, m_previousPosition);
+    startStackedMove(target, m_bPlainTarget, m_startPosition, m_previousPosition);
 }
 
 void CCMoveBy::update(float t)
 {
     if (m_pTarget)
-        stepStackedMove(m_pTarget, m_startPosition, m_previousPosition, m_positionDelta * t);
+        stepStackedMove(m_pTarget, m_bPlainTarget, m_startPosition, m_previousPosition, m_positionDelta * t);
 }
 
 CCActionInterval *CCMoveBy::reverse()
@@ -811,7 +860,7 @@ CCObject *CCJumpBy::copyWithZone(CCZone *zone)
 void CCJumpBy::startWithTarget(CCNode *target)
 {
     CCActionInterval::startWithTarget(target);
-    startStackedMove(target, m_startPosition, m_previousPos);
+    startStackedMove(target, m_bPlainTarget, m_startPosition, m_previousPos);
 }
 
 void CCJumpBy::update(float t)
@@ -821,7 +870,7 @@ void CCJumpBy::update(float t)
     float frac = fmodf(t * m_nJumps, 1.0f);
     float y = m_height * 4 * frac * (1 - frac) + m_delta.y * t;
     float x = m_delta.x * t;
-    stepStackedMove(m_pTarget, m_startPosition, m_previousPos, CCPoint(x, y));
+    stepStackedMove(m_pTarget, m_bPlainTarget, m_startPosition, m_previousPos, CCPoint(x, y));
 }
 
 CCActionInterval *CCJumpBy::reverse()
@@ -883,7 +932,7 @@ CCObject *CCBezierBy::copyWithZone(CCZone *zone)
 void CCBezierBy::startWithTarget(CCNode *target)
 {
     CCActionInterval::startWithTarget(target);
-    startStackedMove(target, m_startPosition, m_previousPosition);
+    startStackedMove(target, m_bPlainTarget, m_startPosition, m_previousPosition);
 }
 
 void CCBezierBy::update(float t)
@@ -892,7 +941,7 @@ void CCBezierBy::update(float t)
         return;
     float x = bezierAt(0.0f, m_sConfig.controlPoint_1.x, m_sConfig.controlPoint_2.x, m_sConfig.endPosition.x, t);
     float y = bezierAt(0.0f, m_sConfig.controlPoint_1.y, m_sConfig.controlPoint_2.y, m_sConfig.endPosition.y, t);
-    stepStackedMove(m_pTarget, m_startPosition, m_previousPosition, CCPoint(x, y));
+    stepStackedMove(m_pTarget, m_bPlainTarget, m_startPosition, m_previousPosition, CCPoint(x, y));
 }
 
 CCActionInterval *CCBezierBy::reverse()
@@ -973,6 +1022,7 @@ void CCRotateTo::startWithTarget(CCNode *target)
     CCActionInterval::startWithTarget(target);
     if (!target)
         return;
+    m_bPlainTarget = keepsNodeSetters(target);
     m_fStartAngleX = fmodf(target->getRotationX(), 360.0f);
     m_fDiffAngleX = shorterWay(m_fDstAngleX - m_fStartAngleX);
     m_fStartAngleY = fmodf(target->getRotationY(), 360.0f);
@@ -983,8 +1033,7 @@ void CCRotateTo::update(float t)
 {
     if (!m_pTarget)
         return;
-    m_pTarget->setRotationX(m_fStartAngleX + m_fDiffAngleX * t);
-    m_pTarget->setRotationY(m_fStartAngleY + m_fDiffAngleY * t);
+    setRotationAxes(m_pTarget, m_bPlainTarget, m_fStartAngleX + m_fDiffAngleX * t, m_fStartAngleY + m_fDiffAngleY * t);
 }
 
 // ---- CCRotateBy
@@ -1021,6 +1070,7 @@ void CCRotateBy::startWithTarget(CCNode *target)
     CCActionInterval::startWithTarget(target);
     if (!target)
         return;
+    m_bPlainTarget = keepsNodeSetters(target);
     m_fStartAngleX = target->getRotationX();
     m_fStartAngleY = target->getRotationY();
 }
@@ -1029,8 +1079,7 @@ void CCRotateBy::update(float t)
 {
     if (!m_pTarget)
         return;
-    m_pTarget->setRotationX(m_fStartAngleX + m_fAngleX * t);
-    m_pTarget->setRotationY(m_fStartAngleY + m_fAngleY * t);
+    setRotationAxes(m_pTarget, m_bPlainTarget, m_fStartAngleX + m_fAngleX * t, m_fStartAngleY + m_fAngleY * t);
 }
 
 CCActionInterval *CCRotateBy::reverse() { return CCRotateBy::create(m_fDuration, -m_fAngleX, -m_fAngleY); }

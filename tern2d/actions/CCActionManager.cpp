@@ -287,10 +287,16 @@ __attribute__((always_inline)) inline void prefetchLines(const void *address, si
 __attribute__((always_inline)) inline void prefetchTargetOf(const _hashElement *element)
 {
     // The node's fields that actions change sit in its first two lines; an action's fields in its first two.
+    // The first two slots are read whatever the count, without branches: a list always has room for four,
+    // and an empty slot (null or an action gone since) only costs a wasted hint.
     prefetchLines(element->target, 128);
-    const unsigned int count = element->actions.count < kInlineActions ? element->actions.count : kInlineActions;
-    for (unsigned int i = 0; i < count; ++i)
-        prefetchLines(element->actions.items[i], 128);
+    CCObject *const *items = element->actions.items;
+    prefetchLines(items[0], 128);
+    prefetchLines(items[1], 128);
+    if (element->actions.count > 2) {
+        prefetchLines(items[2], 128);
+        prefetchLines(items[3], 128);
+    }
 }
 
 } // namespace
@@ -323,8 +329,7 @@ void CCActionManager::update(float dt)
     for (_hashElement *element = m_pTargets; element;) {
         if (auto *following = static_cast<_hashElement *>(element->hh.next)) {
             prefetchTargetOf(following);
-            if (following->hh.next)
-                prefetchLines(following->hh.next, sizeof(_hashElement));
+            prefetchLines(following->hh.next, sizeof(_hashElement));
         }
         m_pCurrentTarget = element;
         m_bCurrentTargetSalvaged = false;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "CCDirector.h"
+#include "actions/CCActionEase.h"
 #include "actions/CCActionInstant.h"
 #include "actions/CCActionInterval.h"
 #include "actions/CCActionManager.h"
@@ -428,6 +429,33 @@ TEST_F(CompositeActionsTest, RepeatForeverCarriesTheOvershootIntoTheNextRound)
     EXPECT_NEAR(0.2, std::stod(log[6].substr(2)), 1e-5);
     EXPECT_FALSE(forever->isDone());
     EXPECT_FLOAT_EQ(0.0f, forever->getDuration());
+}
+
+// The pass and the composites run the clock inline only for started actions of engine classes that keep it.
+TEST_F(CompositeActionsTest, InlineClockIsKnownOnlyForEngineClassesThatKeepIt)
+{
+    struct Case
+    {
+        const char *name;
+        CCAction *action;
+        bool inlineClock;
+    };
+    CCMoveBy *move = CCMoveBy::create(1.0f, CCPoint(1.0f, 1.0f));
+    EXPECT_FALSE(move->keepsIntervalClock()) << "not before its start";
+    const std::vector<Case> cases = {
+        {"move", move, true},
+        {"sequence", CCSequence::createWithTwoActions(CCDelayTime::create(1.0f), CCFadeIn::create(1.0f)), true},
+        {"ease", CCEaseInOut::create(CCMoveBy::create(1.0f, CCPointZero), 2.0f), true},
+        {"repeat-forever, stepping itself", CCRepeatForever::create(CCRotateBy::create(1.0f, 90.0f)), false},
+        {"repeat, with its own isDone", CCRepeat::create(CCDelayTime::create(1.0f), 2), false},
+        {"a class derived from the interval base", Traced::create("t", 1.0f, &log), false},
+        {"speed, not an interval action", CCSpeed::create(CCDelayTime::create(1.0f), 2.0f), false},
+    };
+    for (const Case &c : cases) {
+        c.action->startWithTarget(node);
+        EXPECT_EQ(c.inlineClock, c.action->keepsIntervalClock()) << c.name;
+        c.action->stop();
+    }
 }
 
 // The composites step and ask their engine inner actions inline; a class derived from one keeps its own
