@@ -287,15 +287,18 @@ __attribute__((always_inline)) inline void prefetchLines(const void *address, si
 __attribute__((always_inline)) inline void prefetchTargetOf(const _hashElement *element)
 {
     // The node's fields that actions change sit in its first two lines; an action's fields in its first two.
-    // The first two slots are read whatever the count, without branches: a list always has room for four,
-    // and an empty slot (null or an action gone since) only costs a wasted hint.
+    // The first slot is read whatever the count, without a branch: a list always has room for four, and an
+    // empty slot (null or an action gone since) only costs a wasted hint.
     prefetchLines(element->target, 128);
     CCObject *const *items = element->actions.items;
+    const unsigned int count = element->actions.count;
     prefetchLines(items[0], 128);
-    prefetchLines(items[1], 128);
-    if (element->actions.count > 2) {
-        prefetchLines(items[2], 128);
-        prefetchLines(items[3], 128);
+    if (count > 1) {
+        prefetchLines(items[1], 128);
+        if (count > 2) {
+            prefetchLines(items[2], 128);
+            prefetchLines(items[3], 128);
+        }
     }
 }
 
