@@ -12,7 +12,11 @@ namespace tern2d {
 
 // ---- CCAction
 
-CCAction::CCAction() : m_pOriginalTarget(nullptr), m_pTarget(nullptr), m_nTag(kCCActionTagInvalid) {}
+CCAction::CCAction()
+    : m_pOriginalTarget(nullptr), m_pTarget(nullptr), m_nTag(kCCActionTagInvalid), m_uClock(kClockUnknown),
+      m_bPlainTarget(false)
+{
+}
 
 CCAction::~CCAction() {}
 
@@ -29,9 +33,14 @@ void CCAction::startWithTarget(CCNode *target)
 {
     m_pOriginalTarget = target;
     m_pTarget = target;
+    m_bPlainTarget = false;
 }
 
-void CCAction::stop() { m_pTarget = nullptr; }
+void CCAction::stop()
+{
+    m_pTarget = nullptr;
+    m_bPlainTarget = false;
+}
 
 void CCAction::step(float dt) { (void)dt; }
 

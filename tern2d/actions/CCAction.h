@@ -37,16 +37,31 @@ public:
     virtual void update(float time);
 
     CCNode *getTarget() const { return m_pTarget; }
-    void setTarget(CCNode *target) { m_pTarget = target; }
+    void setTarget(CCNode *target)
+    {
+        m_pTarget = target;
+        m_bPlainTarget = false;
+    }
     CCNode *getOriginalTarget() const { return m_pOriginalTarget; }
     void setOriginalTarget(CCNode *originalTarget) { m_pOriginalTarget = originalTarget; }
     int getTag() const { return m_nTag; }
     void setTag(int tag) { m_nTag = tag; }
 
+    // Whether this object's own class steps and finishes exactly as CCActionInterval does (neither step nor
+    // isDone overridden), so that a per-frame caller may run that clock inline rather than through two
+    // virtual calls. Known once the action has started; false before, and for any class not known to keep it.
+    bool keepsIntervalClock() const { return m_uClock == kIntervalClock; }
+
 protected:
+    enum : unsigned char { kClockUnknown, kIntervalClock, kOwnClock };
+
     CCNode *m_pOriginalTarget; // the node the action was last started on; not retained
     CCNode *m_pTarget;         // set while running; not retained
     int m_nTag;
+    unsigned char m_uClock; // decided from the exact class at the first start of an interval action
+    // Set by the moves and rotations at their start when the target's exact class keeps CCNode's own position
+    // and rotation setters, which they then call without the virtual call; cleared whenever the target changes.
+    bool m_bPlainTarget;
 
 private:
     CCAction(const CCAction &) = delete;

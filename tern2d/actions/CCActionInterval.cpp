@@ -1,15 +1,23 @@
 #include "actions/CCActionInterval.h"
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <cstdarg>
+#include <functional>
+#include <type_traits>
+#include <typeinfo>
 
 #include "actions/ActionFactory.h"
+#include "actions/CCActionEase.h"
 #include "actions/CCActionInstant.h"
 #include "base_nodes/CCNode.h"
+#include "base_nodes/CCNodeRGBA.h"
 #include "cocoa/CCArray.h"
 #include "include/CCProtocols.h"
+#include "layers_scenes_transitions_nodes/CCLayer.h"
+#include "layers_scenes_transitions_nodes/CCScene.h"
 #include "platform/CCCommon.h"
 #include "platform/CCPlatformMacros.h"
 #include "sprite_nodes/CCAnimation.h"
@@ -41,22 +49,61 @@ float bezierAt(float a, float b, float c, float d, float t)
 
 CCRGBAProtocol *rgbaOf(CCNode *node) { return node ? dynamic_cast<CCRGBAProtocol *>(node) : nullptr; }
 
-// Stackable moves (move, jump, Bezier) remember where the node started and where they last put it.
-void startStackedMove(CCNode *target, CCPoint &start, CCPoint &previous)
+// The class that declares the setter a member pointer names.
+template <class C> constexpr C *pointSetterClass(void (C::*)(const CCPoint &)) { return nullptr; }
+template <class C> constexpr C *floatSetterClass(void (C::*)(float)) { return nullptr; }
+
+template <class T>
+constexpr bool kKeepsNodeSetters = std::is_same<decltype(pointSetterClass(&T::setPosition)), CCNode *>::value &&
+                                   std::is_same<decltype(floatSetterClass(&T::setRotationX)), CCNode *>::value &&
+                                   std::is_same<decltype(floatSetterClass(&T::setRotationY)), CCNode *>::value;
+
+template <class... T> bool isExactlyNodeOf(const std::type_info &type)
 {
-    if (target)
+    static_assert((kKeepsNodeSetters<T> && ...), "a listed node class overrides a position or rotation setter");
+    return ((&type == &typeid(T)) || ...);
+}
+
+// Whether the node's exact class keeps CCNode's own setPosition and setRotationX/Y, so that a move or a
+// rotation may call those directly. Compared by type_info address: a class not listed takes the virtual call.
+bool keepsNodeSetters(CCNode *node)
+{
+    return isExactlyNodeOf<CCNode, CCNodeRGBA, CCLayer, CCLayerRGBA, CCScene>(typeid(*node));
+}
+
+// Stackable moves (move, jump, Bezier) remember where the node started and where they last put it.
+void startStackedMove(CCNode *target, bool &plainTarget, CCPoint &start, CCPoint &previous)
+{
+    if (target) {
         previous = start = target->getPosition();
+        plainTarget = keepsNodeSetters(target);
+    }
 }
 
 // Places the node at start + offset, first carrying over whatever moved it since the previous update, so
 // that moves running together add up.
-void stepStackedMove(CCNode *target, CCPoint &start, CCPoint &previous, const CCPoint &offset)
+void stepStackedMove(CCNode *target, bool plainTarget, CCPoint &start, CCPoint &previous, const CCPoint &offset)
 {
     const CCPoint &current = target->getPosition();
     start = start + (current - previous);
     CCPoint next = start + offset;
-    target->setPosition(next);
+    if (plainTarget)
+        target->CCNode::setPosition(next);
+    else
+        target->setPosition(next);
     previous = next;
+}
+
+// Sets both rotation axes, as the rotations do, directly when the target keeps CCNode's setters.
+void setRotationAxes(CCNode *target, bool plainTarget, float x, float y)
+{
+    if (plainTarget) {
+        target->CCNode::setRotationX(x);
+        target->CCNode::setRotationY(y);
+    } else {
+        target->setRotationX(x);
+        target->setRotationY(y);
+    }
 }
 
 // The left fold shared by the list factories of sequence and spawn. A single action is paired with an
@@ -111,6 +158,35 @@ template <class T> T *foldArray(const char *name, CCArray *array)
     return result;
 }
 
+// The classes whose objects step and finish as CCActionInterval does. Compared by the address of the exact
+// class's type_info: a class not listed (or a second copy of a type_info) only takes the virtual path. The
+// assertion keeps an override of step or isDone in a listed class from going unnoticed.
+template <class T>
+constexpr bool kKeepsClock = std::is_same<decltype(&T::step), void (CCActionInterval::*)(float)>::value &&
+                             std::is_same<decltype(&T::isDone), bool (CCActionInterval::*)()>::value;
+
+// Sorted once by address, so that the check an action makes at its first start is a binary search.
+template <class... T> std::array<const std::type_info *, sizeof...(T)> sortedClasses()
+{
+    static_assert((kKeepsClock<T> && ...), "a listed class overrides step or isDone");
+    std::array<const std::type_info *, sizeof...(T)> classes = {&typeid(T)...};
+    std::sort(classes.begin(), classes.end(), std::less<const std::type_info *>());
+    return classes;
+}
+
+bool keepsIntervalClockByClass(const std::type_info &type)
+{
+    static const auto classes =
+        sortedClasses<CCSequence, CCSpawn, CCMoveTo, CCMoveBy, CCRotateBy, CCRotateTo, CCScaleTo, CCScaleBy,
+                      CCSkewTo, CCSkewBy, CCJumpBy, CCJumpTo, CCBezierBy, CCBezierTo, CCFadeIn, CCFadeOut, CCFadeTo,
+                      CCTintTo, CCTintBy, CCBlink, CCDelayTime, CCAnimate, CCActionEase, CCEaseRateAction, CCEaseIn,
+                      CCEaseOut, CCEaseInOut, CCEaseSineIn, CCEaseSineOut, CCEaseSineInOut, CCEaseBackIn,
+                      CCEaseBackOut, CCEaseBackInOut, CCEaseExponentialIn, CCEaseExponentialOut,
+                      CCEaseExponentialInOut, CCEaseElasticIn, CCEaseElasticOut, CCEaseElasticInOut, CCEaseBounceIn,
+                      CCEaseBounceOut, CCEaseBounceInOut>();
+    return std::binary_search(classes.begin(), classes.end(), &type, std::less<const std::type_info *>());
+}
+
 } // namespace
 
 // ---- CCActionInterval
@@ -142,34 +218,17 @@ CCObject *CCActionInterval::copyWithZone(CCZone *zone)
     return copy;
 }
 
-bool CCActionInterval::isDone() { return m_elapsed >= m_fDuration; }
+bool CCActionInterval::isDone() { return clockDone(); }
 
-void CCActionInterval::step(float dt)
-{
-    if (m_bFirstTick) {
-        m_bFirstTick = false;
-        m_elapsed = 0.0f;
-    } else {
-        m_elapsed += dt;
-    }
-
-    // The divisor guard covers a duration set to 0 (or below) after initialisation. A comparison rather
-    // than fmax, which is a library call on the per-frame path.
-    float t = m_elapsed / (m_fDuration > FLT_EPSILON ? m_fDuration : FLT_EPSILON);
-    if (std::isnan(t))
-        t = 1.0f;
-    else if (t <= 0.0f)
-        t = 0.0f;
-    else if (t >= 1.0f)
-        t = 1.0f;
-    update(t);
-}
+void CCActionInterval::step(float dt) { stepClock(dt); }
 
 void CCActionInterval::startWithTarget(CCNode *target)
 {
     CCFiniteTimeAction::startWithTarget(target);
     m_elapsed = 0.0f;
     m_bFirstTick = true;
+    if (m_uClock == kClockUnknown)
+        m_uClock = keepsIntervalClockByClass(typeid(*this)) ? kIntervalClock : kOwnClock;
 }
 
 CCActionInterval *CCActionInterval::reverse() { return nullptr; }
@@ -247,7 +306,19 @@ void CCSequence::update(float t)
         found = 1;
         local = (m_split == 1.0f) ? 1.0f : (t - m_split) / (1.0f - m_split);
     }
+    // Most frames stay inside the action that took the previous update.
+    if (found == m_last) {
+        // Inner actions are driven through update, so an instant action reports done here and runs once.
+        CCFiniteTimeAction *action = m_pActions[found];
+        if (!actionDone(action))
+            action->update(local);
+        return;
+    }
+    switchTo(found, local);
+}
 
+void CCSequence::switchTo(int found, float local)
+{
     if (found == 1) {
         if (m_last == -1) {
             // Time jumped past the first action (or its share is 0): run it whole.
@@ -264,11 +335,7 @@ void CCSequence::update(float t)
         m_pActions[1]->stop();
     }
 
-    // Inner actions are driven through update, so an instant action reports done here and runs once.
-    if (found == m_last && m_pActions[found]->isDone())
-        return;
-    if (found != m_last)
-        m_pActions[found]->startWithTarget(m_pTarget);
+    m_pActions[found]->startWithTarget(m_pTarget);
     m_pActions[found]->update(local);
     m_last = found;
 }
@@ -528,8 +595,8 @@ void CCRepeatForever::startWithTarget(CCNode *target)
 
 void CCRepeatForever::step(float dt)
 {
-    m_pInnerAction->step(dt);
-    if (m_pInnerAction->isDone()) {
+    stepAction(m_pInnerAction, dt);
+    if (actionDone(m_pInnerAction)) {
         float overshoot = m_pInnerAction->getElapsed() - m_pInnerAction->getDuration();
         m_pInnerAction->startWithTarget(m_pTarget);
         // The first step of a round drops its time, so the overshoot goes into a second step.
@@ -721,13 +788,13 @@ CCObject *CCMoveBy::copyWithZone(CCZone *zone)
 void CCMoveBy::startWithTarget(CCNode *target)
 {
     CCActionInterval::startWithTarget(target);
-    startStackedMove(target, m_startPosition, m_previousPosition);
+    startStackedMove(target, m_bPlainTarget, m_startPosition, m_previousPosition);
 }
 
 void CCMoveBy::update(float t)
 {
     if (m_pTarget)
-        stepStackedMove(m_pTarget, m_startPosition, m_previousPosition, m_positionDelta * t);
+        stepStackedMove(m_pTarget, m_bPlainTarget, m_startPosition, m_previousPosition, m_positionDelta * t);
 }
 
 CCActionInterval *CCMoveBy::reverse()
@@ -793,7 +860,7 @@ CCObject *CCJumpBy::copyWithZone(CCZone *zone)
 void CCJumpBy::startWithTarget(CCNode *target)
 {
     CCActionInterval::startWithTarget(target);
-    startStackedMove(target, m_startPosition, m_previousPos);
+    startStackedMove(target, m_bPlainTarget, m_startPosition, m_previousPos);
 }
 
 void CCJumpBy::update(float t)
@@ -803,7 +870,7 @@ void CCJumpBy::update(float t)
     float frac = fmodf(t * m_nJumps, 1.0f);
     float y = m_height * 4 * frac * (1 - frac) + m_delta.y * t;
     float x = m_delta.x * t;
-    stepStackedMove(m_pTarget, m_startPosition, m_previousPos, CCPoint(x, y));
+    stepStackedMove(m_pTarget, m_bPlainTarget, m_startPosition, m_previousPos, CCPoint(x, y));
 }
 
 CCActionInterval *CCJumpBy::reverse()
@@ -865,7 +932,7 @@ CCObject *CCBezierBy::copyWithZone(CCZone *zone)
 void CCBezierBy::startWithTarget(CCNode *target)
 {
     CCActionInterval::startWithTarget(target);
-    startStackedMove(target, m_startPosition, m_previousPosition);
+    startStackedMove(target, m_bPlainTarget, m_startPosition, m_previousPosition);
 }
 
 void CCBezierBy::update(float t)
@@ -874,7 +941,7 @@ void CCBezierBy::update(float t)
         return;
     float x = bezierAt(0.0f, m_sConfig.controlPoint_1.x, m_sConfig.controlPoint_2.x, m_sConfig.endPosition.x, t);
     float y = bezierAt(0.0f, m_sConfig.controlPoint_1.y, m_sConfig.controlPoint_2.y, m_sConfig.endPosition.y, t);
-    stepStackedMove(m_pTarget, m_startPosition, m_previousPosition, CCPoint(x, y));
+    stepStackedMove(m_pTarget, m_bPlainTarget, m_startPosition, m_previousPosition, CCPoint(x, y));
 }
 
 CCActionInterval *CCBezierBy::reverse()
@@ -955,6 +1022,7 @@ void CCRotateTo::startWithTarget(CCNode *target)
     CCActionInterval::startWithTarget(target);
     if (!target)
         return;
+    m_bPlainTarget = keepsNodeSetters(target);
     m_fStartAngleX = fmodf(target->getRotationX(), 360.0f);
     m_fDiffAngleX = shorterWay(m_fDstAngleX - m_fStartAngleX);
     m_fStartAngleY = fmodf(target->getRotationY(), 360.0f);
@@ -965,8 +1033,7 @@ void CCRotateTo::update(float t)
 {
     if (!m_pTarget)
         return;
-    m_pTarget->setRotationX(m_fStartAngleX + m_fDiffAngleX * t);
-    m_pTarget->setRotationY(m_fStartAngleY + m_fDiffAngleY * t);
+    setRotationAxes(m_pTarget, m_bPlainTarget, m_fStartAngleX + m_fDiffAngleX * t, m_fStartAngleY + m_fDiffAngleY * t);
 }
 
 // ---- CCRotateBy
@@ -1003,6 +1070,7 @@ void CCRotateBy::startWithTarget(CCNode *target)
     CCActionInterval::startWithTarget(target);
     if (!target)
         return;
+    m_bPlainTarget = keepsNodeSetters(target);
     m_fStartAngleX = target->getRotationX();
     m_fStartAngleY = target->getRotationY();
 }
@@ -1011,8 +1079,7 @@ void CCRotateBy::update(float t)
 {
     if (!m_pTarget)
         return;
-    m_pTarget->setRotationX(m_fStartAngleX + m_fAngleX * t);
-    m_pTarget->setRotationY(m_fStartAngleY + m_fAngleY * t);
+    setRotationAxes(m_pTarget, m_bPlainTarget, m_fStartAngleX + m_fAngleX * t, m_fStartAngleY + m_fAngleY * t);
 }
 
 CCActionInterval *CCRotateBy::reverse() { return CCRotateBy::create(m_fDuration, -m_fAngleX, -m_fAngleY); }

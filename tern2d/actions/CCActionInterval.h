@@ -3,6 +3,7 @@
 // visibility, opacity, colour). Main thread only.
 #pragma once
 
+#include <cfloat>
 #include <vector>
 
 #include "actions/CCAction.h"
@@ -35,14 +36,48 @@ public:
     virtual bool isDone();
     // The first step after a start calls update(0) whatever dt is; later steps add dt to elapsed.
     virtual void step(float dt);
+    // Decides keepsIntervalClock() on the first start, when the object's class is final.
     virtual void startWithTarget(CCNode *target);
     // No reverse at this level: null.
     virtual CCActionInterval *reverse();
+
+    // This class's step and isDone, inline, for callers that checked keepsIntervalClock().
+    void stepClock(float dt)
+    {
+        if (m_bFirstTick) {
+            m_bFirstTick = false;
+            m_elapsed = 0.0f;
+        } else {
+            m_elapsed += dt;
+        }
+        // The divisor guard covers a duration set to 0 (or below) after initialisation. A comparison rather
+        // than fmax, which is a library call on the per-frame path.
+        float t = m_elapsed / (m_fDuration > FLT_EPSILON ? m_fDuration : FLT_EPSILON);
+        // Clamped into [0, 1] with NaN taken as 1 and -0 as +0, in two selects without branches: a NaN fails
+        // the first comparison, -0 the second.
+        t = t < 1.0f ? t : 1.0f;
+        t = t > 0.0f ? t : 0.0f;
+        update(t);
+    }
+    bool clockDone() const { return m_elapsed >= m_fDuration; }
 
 protected:
     float m_elapsed;
     bool m_bFirstTick;
 };
+
+// An action's step and isDone, run inline when its class keeps the interval clock.
+inline void stepAction(CCAction *action, float dt)
+{
+    if (action->keepsIntervalClock())
+        static_cast<CCActionInterval *>(action)->stepClock(dt);
+    else
+        action->step(dt);
+}
+inline bool actionDone(CCAction *action)
+{
+    return action->keepsIntervalClock() ? static_cast<CCActionInterval *>(action)->clockDone() : action->isDone();
+}
 
 // ---------------------------------------------------------------------------------------------------
 // Composites. They drive their inner actions through update(t), except CCRepeatForever, which steps
@@ -70,6 +105,9 @@ public:
     virtual CCActionInterval *reverse();
 
 protected:
+    // Moves to the other action (or starts the first): the previous one is finished or rewound first.
+    __attribute__((noinline)) void switchTo(int found, float local);
+
     CCFiniteTimeAction *m_pActions[2]; // retained
     float m_split;                     // the first action's share of the total duration, set at start
     int m_last;                        // -1 none yet, else the action that received the previous update

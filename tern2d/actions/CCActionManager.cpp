@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "actions/CCAction.h"
+#include "actions/CCActionInterval.h"
 #include "base_nodes/CCNode.h"
 #include "cocoa/CCSet.h"
 #include "platform/CCCommon.h"
@@ -25,10 +26,11 @@ constexpr unsigned int kInlineActions = 4;
 struct _hashElement
 {
     ccArray actions;            // retained actions, in the order they were added; slots inline until outgrown
-    unsigned int actionIndex;   // index being stepped; may wrap below 0 for one round (see removeActionAtIndex)
-    bool currentActionSalvaged; // the current action was removed during its step and is retained until it returns
+    unsigned int actionIndex; // index being stepped; may wrap below 0 for one round (see removeActionAtIndex)
     bool paused;
-    CCAction *currentAction; // the action being stepped, else null
+    // The action being stepped while it is still in the list, else null. Removing it during its step retains
+    // it and clears this, which tells the pass to drop that reference once the step returns.
+    CCAction *currentAction;
     UT_hash_handle hh;
     CCObject *target; // retained while the element exists; the hash key
     CCObject *inlineActions[kInlineActions];
@@ -104,9 +106,9 @@ void CCActionManager::actionAllocWithHashElement(_hashElement *element)
 void CCActionManager::removeActionAtIndex(unsigned int index, _hashElement *element)
 {
     CCAction *action = static_cast<CCAction *>(element->actions.items[index]);
-    if (action == element->currentAction && !element->currentActionSalvaged) {
-        element->currentAction->retain();
-        element->currentActionSalvaged = true;
+    if (action == element->currentAction) {
+        action->retain();
+        element->currentAction = nullptr;
     }
 
     ccArrayRemoveObjectAtIndex(&element->actions, index, true);
@@ -176,10 +178,9 @@ void CCActionManager::removeAllActionsFromTarget(CCObject *target)
     if (!element)
         return;
 
-    if (element->currentAction && !element->currentActionSalvaged &&
-        ccArrayContainsObject(&element->actions, element->currentAction)) {
+    if (element->currentAction && ccArrayContainsObject(&element->actions, element->currentAction)) {
         element->currentAction->retain();
-        element->currentActionSalvaged = true;
+        element->currentAction = nullptr;
     }
 
     ccArrayRemoveAllObjects(&element->actions);
@@ -286,13 +287,38 @@ __attribute__((always_inline)) inline void prefetchLines(const void *address, si
 __attribute__((always_inline)) inline void prefetchTargetOf(const _hashElement *element)
 {
     // The node's fields that actions change sit in its first two lines; an action's fields in its first two.
+    // The first slot is read whatever the count, without a branch: a list always has room for four, and an
+    // empty slot (null or an action gone since) only costs a wasted hint.
     prefetchLines(element->target, 128);
-    const unsigned int count = element->actions.count < kInlineActions ? element->actions.count : kInlineActions;
-    for (unsigned int i = 0; i < count; ++i)
-        prefetchLines(element->actions.items[i], 128);
+    CCObject *const *items = element->actions.items;
+    const unsigned int count = element->actions.count;
+    prefetchLines(items[0], 128);
+    if (count > 1) {
+        prefetchLines(items[1], 128);
+        if (count > 2) {
+            prefetchLines(items[2], 128);
+            prefetchLines(items[3], 128);
+        }
+    }
 }
 
 } // namespace
+
+void CCActionManager::finishAction(_hashElement *element, CCAction *action)
+{
+    action->stop();
+    if (element->currentAction != action) {
+        // Its stop removed it already.
+        action->release();
+        return;
+    }
+    element->currentAction = nullptr;
+    // The element's own list, not the one its original target leads to: an action that restarted itself
+    // elsewhere must still leave this list.
+    unsigned int index = ccArrayGetIndexOfObject(&element->actions, action);
+    if (index != CC_INVALID_INDEX)
+        removeActionAtIndex(index, element);
+}
 
 void CCActionManager::update(float dt)
 {
@@ -306,8 +332,7 @@ void CCActionManager::update(float dt)
     for (_hashElement *element = m_pTargets; element;) {
         if (auto *following = static_cast<_hashElement *>(element->hh.next)) {
             prefetchTargetOf(following);
-            if (following->hh.next)
-                prefetchLines(following->hh.next, sizeof(_hashElement));
+            prefetchLines(following->hh.next, sizeof(_hashElement));
         }
         m_pCurrentTarget = element;
         m_bCurrentTargetSalvaged = false;
@@ -317,29 +342,23 @@ void CCActionManager::update(float dt)
             for (element->actionIndex = 0; element->actionIndex < element->actions.count; element->actionIndex++) {
                 CCAction *action = static_cast<CCAction *>(element->actions.items[element->actionIndex]);
                 element->currentAction = action;
-                element->currentActionSalvaged = false;
-
-                action->step(dt);
-
-                if (element->currentActionSalvaged) {
+                bool done;
+                if (action->keepsIntervalClock()) {
+                    auto *interval = static_cast<CCActionInterval *>(action);
+                    interval->stepClock(dt);
+                    done = element->currentAction == action && interval->clockDone();
+                } else {
+                    action->step(dt);
+                    done = element->currentAction == action && action->isDone();
+                }
+                if (element->currentAction != action)
                     // Removed during its own step: drop the reference that kept it alive.
                     action->release();
-                } else if (action->isDone()) {
-                    action->stop();
-                    if (element->currentActionSalvaged) {
-                        // Its stop removed it already.
-                        action->release();
-                    } else {
-                        element->currentAction = nullptr;
-                        // The element's own list, not the one its original target leads to: an action
-                        // that restarted itself elsewhere must still leave this list.
-                        unsigned int index = ccArrayGetIndexOfObject(&element->actions, action);
-                        if (index != CC_INVALID_INDEX)
-                            removeActionAtIndex(index, element);
-                    }
-                }
-                element->currentAction = nullptr;
+                else if (done)
+                    finishAction(element, action);
             }
+            // Only now: nothing runs between one action's turn and the next that could remove the previous one.
+            element->currentAction = nullptr;
         }
 
         // Read after the actions ran, so a deletion of the next element during the pass is seen.

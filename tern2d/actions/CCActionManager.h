@@ -56,6 +56,9 @@ protected:
     bool m_bCurrentTargetSalvaged;
 
 private:
+    // Stops an action found done after its step and takes it out of the element's list; kept out of the pass.
+    __attribute__((noinline)) void finishAction(_hashElement *element, CCAction *action);
+
     CCActionManager(const CCActionManager &) = delete;
     CCActionManager &operator=(const CCActionManager &) = delete;
 };

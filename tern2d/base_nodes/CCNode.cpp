@@ -152,11 +152,6 @@ std::string CCNode::description()
     return buffer;
 }
 
-void CCNode::markTransformDirty()
-{
-    m_bTransformDirty = m_bInverseDirty = true;
-}
-
 // --- Properties ----------------------------------------------------------------------------------------------
 
 void CCNode::setZOrder(int zOrder)
@@ -225,17 +220,6 @@ void CCNode::setScale(float scaleX, float scaleY)
     m_fScaleX = scaleX;
     m_fScaleY = scaleY;
     markTransformDirty();
-}
-
-void CCNode::setPosition(const CCPoint &position)
-{
-    m_obPosition = position;
-    markTransformDirty();
-}
-
-const CCPoint &CCNode::getPosition()
-{
-    return m_obPosition;
 }
 
 void CCNode::setPosition(float x, float y)
@@ -351,21 +335,9 @@ float CCNode::getRotation()
     return m_fRotationX;
 }
 
-void CCNode::setRotationX(float rotationX)
-{
-    m_fRotationX = rotationX;
-    markTransformDirty();
-}
-
 float CCNode::getRotationX()
 {
     return m_fRotationX;
-}
-
-void CCNode::setRotationY(float rotationY)
-{
-    m_fRotationY = rotationY;
-    markTransformDirty();
 }
 
 float CCNode::getRotationY()

@@ -61,8 +61,15 @@ public:
     virtual float getScale();
     virtual void setScale(float scaleX, float scaleY);
 
-    virtual void setPosition(const CCPoint &position);
-    virtual const CCPoint &getPosition();
+    // This and setRotationX/Y are inline so that callers knowing the node's class keeps them can call
+    // CCNode's own version directly, without the virtual call.
+    virtual void setPosition(const CCPoint &position)
+    {
+        m_obPosition = position;
+        markTransformDirty();
+    }
+    // Final and inline: no node class changes what it reports, so the per-frame moves read the field directly.
+    virtual const CCPoint &getPosition() final { return m_obPosition; }
     virtual void setPosition(float x, float y);
     virtual void getPosition(float *x, float *y);
     virtual void setPositionX(float x);
@@ -91,9 +98,17 @@ public:
     virtual void setRotation(float rotation);
     // The x rotation.
     virtual float getRotation();
-    virtual void setRotationX(float rotationX);
+    virtual void setRotationX(float rotationX)
+    {
+        m_fRotationX = rotationX;
+        markTransformDirty();
+    }
     virtual float getRotationX();
-    virtual void setRotationY(float rotationY);
+    virtual void setRotationY(float rotationY)
+    {
+        m_fRotationY = rotationY;
+        markTransformDirty();
+    }
     virtual float getRotationY();
 
     virtual void setOrderOfArrival(unsigned int orderOfArrival);
@@ -353,7 +368,7 @@ private:
     // True while the parent runs this node's exit and cleanup calls on removal.
     bool m_bDetaching = false;
 
-    void markTransformDirty();
+    void markTransformDirty() { m_bTransformDirty = m_bInverseDirty = true; }
     void detachChild(CCNode *child, bool cleanup);
     bool refuseChild(CCNode *child, const char *operation);
     void sendScriptNodeEvent(int event);

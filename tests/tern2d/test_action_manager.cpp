@@ -9,6 +9,8 @@
 #include "CCDirector.h"
 #include "CCScheduler.h"
 #include "actions/CCAction.h"
+#include "actions/CCActionInstant.h"
+#include "actions/CCActionInterval.h"
 #include "actions/CCActionManager.h"
 #include "base_nodes/CCNode.h"
 #include "cocoa/CCAutoreleasePool.h"
@@ -334,6 +336,103 @@ TEST_F(ActionManagerTest, PauseAllThenResumeRestoresOnlyTheRunningTargets)
 
     manager->resumeTargets(paused);
     EXPECT_EQ((Names{"a", "c"}), pass());
+}
+
+// Runs a callback from inside an engine sequence's step: the pass steps such actions inline, without the
+// virtual step and isDone, so changes made from there must be handled as for any other action.
+class Hook : public CCObject
+{
+public:
+    void fire()
+    {
+        if (callback)
+            callback();
+    }
+    std::function<void()> callback;
+};
+
+TEST_F(ActionManagerTest, InlineSteppedActionChangingTheListDuringItsStep)
+{
+    struct Case
+    {
+        const char *name;
+        // Given the sequence, the probe before it and a probe made for adding.
+        std::function<void(CCAction *self, Probe *before, Probe *fresh)> change;
+        Names first, second;
+        unsigned int left;
+    };
+    const std::vector<Case> cases = {
+        {"removes itself", [&](CCAction *self, Probe *, Probe *) { manager->removeAction(self); },
+         {"a", "c"}, {"a", "c"}, 2},
+        {"removes the action before it", [&](CCAction *, Probe *before, Probe *) { manager->removeAction(before); },
+         {"a", "c"}, {"c"}, 2},
+        {"removes all of its target", [&](CCAction *, Probe *, Probe *) { manager->removeAllActionsFromTarget(x); },
+         {"a"}, {}, 0},
+        {"adds one to its target", [&](CCAction *, Probe *, Probe *fresh) { manager->addAction(fresh, x, false); },
+         {"a", "c", "fresh"}, {"a", "c", "fresh"}, 4},
+        {"ends itself and is stopped in the same pass", [&](CCAction *self, Probe *, Probe *) {
+             static_cast<CCActionInterval *>(self)->setDuration(0.0f);
+         }, {"a", "c"}, {"a", "c"}, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Hook *hook = new Hook();
+        auto *sequence = new CCSequence();
+        sequence->initWithTwoActions(CCCallFunc::create(hook, callfunc_selector(Hook::fire)),
+                                     CCDelayTime::create(100.0f));
+        // Nothing else holds the parts: the call and the delay leave the pool, which x's count then lacks too.
+        CCPoolManager::sharedPoolManager()->pop();
+        const unsigned int xCount = x->retainCount();
+        Probe *a = run("a", x);
+        manager->addAction(sequence, x, false);
+        Probe *c3 = run("c", x);
+        Probe *fresh = probe("fresh");
+        hook->callback = [&, sequence, a, fresh] { c.change(sequence, a, fresh); };
+        // The manager holds the only reference, so a use after its removal shows under the address sanitizer.
+        sequence->release();
+
+        EXPECT_EQ(c.first, pass());
+        EXPECT_EQ(c.left, manager->numberOfRunningActionsInTarget(x));
+        EXPECT_EQ(c.second, pass());
+
+        manager->removeAllActionsFromTarget(x);
+        EXPECT_EQ(xCount, x->retainCount());
+        EXPECT_EQ(0, c3->stops);
+        EXPECT_EQ(1u, hook->retainCount()) << "the sequence, holding the hook through its call, was freed";
+        hook->release();
+    }
+}
+
+// A class derived from one the pass steps inline keeps its own step and isDone.
+TEST_F(ActionManagerTest, DerivedIntervalActionKeepsItsOwnStepAndIsDone)
+{
+    class HeldMove : public CCMoveBy
+    {
+    public:
+        void step(float dt) override
+        {
+            ++steps;
+            CCMoveBy::step(dt);
+        }
+        bool isDone() override { return !held && CCMoveBy::isDone(); }
+        int steps = 0;
+        bool held = true;
+    };
+    auto *move = new HeldMove();
+    move->initWithDuration(0.1f, CCPoint(30.0f, 0.0f));
+    manager->addAction(move, x, false);
+    for (int i = 0; i < 10; ++i)
+        pass();
+    EXPECT_EQ(10, move->steps);
+    EXPECT_EQ(1u, manager->numberOfRunningActionsInTarget(x)) << "held past its duration";
+    EXPECT_FLOAT_EQ(30.0f, x->getPosition().x);
+
+    move->held = false;
+    pass();
+    EXPECT_EQ(0u, manager->numberOfRunningActionsInTarget(x));
+    EXPECT_EQ(nullptr, move->getTarget()) << "stopped";
+    EXPECT_EQ(1u, move->retainCount());
+    move->release();
 }
 
 TEST_F(ActionManagerTest, TagLookupsTakeTheFirstMatch)

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "CCDirector.h"
+#include "actions/CCActionEase.h"
 #include "actions/CCActionInstant.h"
 #include "actions/CCActionInterval.h"
 #include "actions/CCActionManager.h"
@@ -428,6 +429,73 @@ TEST_F(CompositeActionsTest, RepeatForeverCarriesTheOvershootIntoTheNextRound)
     EXPECT_NEAR(0.2, std::stod(log[6].substr(2)), 1e-5);
     EXPECT_FALSE(forever->isDone());
     EXPECT_FLOAT_EQ(0.0f, forever->getDuration());
+}
+
+// The pass and the composites run the clock inline only for started actions of engine classes that keep it.
+TEST_F(CompositeActionsTest, InlineClockIsKnownOnlyForEngineClassesThatKeepIt)
+{
+    struct Case
+    {
+        const char *name;
+        CCAction *action;
+        bool inlineClock;
+    };
+    CCMoveBy *move = CCMoveBy::create(1.0f, CCPoint(1.0f, 1.0f));
+    EXPECT_FALSE(move->keepsIntervalClock()) << "not before its start";
+    const std::vector<Case> cases = {
+        {"move", move, true},
+        {"sequence", CCSequence::createWithTwoActions(CCDelayTime::create(1.0f), CCFadeIn::create(1.0f)), true},
+        {"ease", CCEaseInOut::create(CCMoveBy::create(1.0f, CCPointZero), 2.0f), true},
+        {"repeat-forever, stepping itself", CCRepeatForever::create(CCRotateBy::create(1.0f, 90.0f)), false},
+        {"repeat, with its own isDone", CCRepeat::create(CCDelayTime::create(1.0f), 2), false},
+        {"a class derived from the interval base", Traced::create("t", 1.0f, &log), false},
+        {"speed, not an interval action", CCSpeed::create(CCDelayTime::create(1.0f), 2.0f), false},
+    };
+    for (const Case &c : cases) {
+        c.action->startWithTarget(node);
+        EXPECT_EQ(c.inlineClock, c.action->keepsIntervalClock()) << c.name;
+        c.action->stop();
+    }
+}
+
+// The composites step and ask their engine inner actions inline; a class derived from one keeps its own
+// step and isDone there.
+TEST_F(CompositeActionsTest, DerivedInnerActionKeepsItsOwnStepAndIsDone)
+{
+    class OwnClockMove : public CCMoveBy
+    {
+    public:
+        static OwnClockMove *create(float d, const CCPoint &delta)
+        {
+            auto *ret = new OwnClockMove();
+            ret->initWithDuration(d, delta);
+            ret->autorelease();
+            return ret;
+        }
+        void step(float dt) override
+        {
+            ++steps;
+            CCMoveBy::step(dt);
+        }
+        // Done from the start: a sequence gives it no update after the first.
+        bool isDone() override { return true; }
+        int steps = 0;
+    };
+
+    OwnClockMove *first = OwnClockMove::create(1.0f, CCPoint(60.0f, 0.0f));
+    manager->addAction(CCSequence::createWithTwoActions(first, CCDelayTime::create(1.0f)), node, false);
+    for (int i = 0; i < 10; ++i)
+        manager->update(1.0f / 30);
+    EXPECT_FLOAT_EQ(0.0f, node->getPosition().x);
+    EXPECT_EQ(0, first->steps) << "a sequence drives it through update";
+
+    // A repeat-forever steps it, and restarts it at once since it reports done.
+    manager->removeAllActionsFromTarget(node);
+    OwnClockMove *inner = OwnClockMove::create(1.0f, CCPoint(60.0f, 0.0f));
+    manager->addAction(CCRepeatForever::create(inner), node, false);
+    for (int i = 0; i < 10; ++i)
+        manager->update(1.0f / 30);
+    EXPECT_EQ(30, inner->steps) << "one step a frame, then two for each restart";
 }
 
 TEST_F(CompositeActionsTest, RepeatForeverKeepsTurningUnderTheManager)

@@ -549,6 +549,70 @@ TEST_F(IntervalActionsTest, CopiesCarryTheParametersAndTheTag)
     }
 }
 
+// Moves and rotations set a node of a class that keeps CCNode's setters directly, and go through the
+// virtual setters for any other class, also after the target is changed without a restart.
+TEST_F(IntervalActionsTest, MovesAndRotationsReachOverriddenSetters)
+{
+    class WatchedNode : public CCNode
+    {
+    public:
+        void setPosition(const CCPoint &position) override
+        {
+            ++positions;
+            CCNode::setPosition(position);
+        }
+        void setRotationX(float r) override
+        {
+            ++rotations;
+            CCNode::setRotationX(r);
+        }
+        void setRotationY(float r) override
+        {
+            ++rotations;
+            CCNode::setRotationY(r);
+        }
+        int positions = 0;
+        int rotations = 0;
+    };
+    struct Case
+    {
+        const char *name;
+        std::function<CCActionInterval *()> make;
+        int positions, rotations; // setter calls per update
+    };
+    const std::vector<Case> cases = {
+        {"move by", [] { return CCMoveBy::create(1.0f, CCPoint(10.0f, 20.0f)); }, 1, 0},
+        {"move to", [] { return CCMoveTo::create(1.0f, CCPoint(10.0f, 20.0f)); }, 1, 0},
+        {"jump by", [] { return CCJumpBy::create(1.0f, CCPoint(10.0f, 0.0f), 5.0f, 2); }, 1, 0},
+        {"rotate by", [] { return CCRotateBy::create(1.0f, 90.0f); }, 0, 2},
+        {"rotate to", [] { return CCRotateTo::create(1.0f, 90.0f); }, 0, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        WatchedNode watched;
+        watched.init();
+        CCNode *plain = CCNode::create();
+
+        // On a plain node the values land as the virtual setters would put them.
+        CCActionInterval *onPlain = c.make();
+        at(onPlain, plain, 0.5f);
+        CCActionInterval *onWatched = c.make();
+        at(onWatched, &watched, 0.5f);
+        EXPECT_EQ(c.positions, watched.positions);
+        EXPECT_EQ(c.rotations, watched.rotations);
+        EXPECT_EQ(plain->getPosition().x, watched.getPosition().x);
+        EXPECT_EQ(plain->getPosition().y, watched.getPosition().y);
+        EXPECT_EQ(plain->getRotationX(), watched.getRotationX());
+        EXPECT_EQ(plain->getRotationY(), watched.getRotationY());
+
+        // Started on the plain node, then pointed at the watched one.
+        onPlain->setTarget(&watched);
+        onPlain->update(0.75f);
+        EXPECT_EQ(2 * c.positions, watched.positions);
+        EXPECT_EQ(2 * c.rotations, watched.rotations);
+    }
+}
+
 TEST_F(IntervalActionsTest, UpdatesWithoutATargetDoNothing)
 {
     // A composite may update an inner action after stopping it.
