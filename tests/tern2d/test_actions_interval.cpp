@@ -613,6 +613,33 @@ TEST_F(IntervalActionsTest, MovesAndRotationsReachOverriddenSetters)
     }
 }
 
+// A node whose x-rotation setter stops the rotation still receives the y rotation of the same update: the
+// target is read once for both axes, where a second read found it gone.
+TEST_F(IntervalActionsTest, RotationStoppedByItsOwnSetterFinishesTheUpdate)
+{
+    class StoppingNode : public CCNode
+    {
+    public:
+        void setRotationX(float r) override
+        {
+            CCNode::setRotationX(r);
+            if (running)
+                running->stop();
+        }
+        CCAction *running = nullptr;
+    };
+    for (CCActionInterval *rotate : {static_cast<CCActionInterval *>(CCRotateBy::create(1.0f, 90.0f)),
+                                     static_cast<CCActionInterval *>(CCRotateTo::create(1.0f, 90.0f))}) {
+        StoppingNode stopping;
+        stopping.init();
+        stopping.running = rotate;
+        at(rotate, &stopping, 0.5f);
+        EXPECT_EQ(nullptr, rotate->getTarget());
+        EXPECT_FLOAT_EQ(45.0f, stopping.getRotationX());
+        EXPECT_FLOAT_EQ(45.0f, stopping.getRotationY());
+    }
+}
+
 TEST_F(IntervalActionsTest, UpdatesWithoutATargetDoNothing)
 {
     // A composite may update an inner action after stopping it.
