@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 
 namespace launchtest {
@@ -28,7 +30,10 @@ Options headlessRun(const std::string &bundleDir, int frames)
     static int runs = 0;
     Options options;
     options.bundleDir = bundleDir;
-    options.homeDir = testsupport::outputDir() + "/launch-home-" + std::to_string(++runs);
+    // The process id too: ctest runs each test case in its own process, several at once, and a home shared
+    // between them is wiped and rewritten under a running test.
+    options.homeDir = testsupport::outputDir() + "/launch-home-" + std::to_string(getpid()) + "-" +
+                      std::to_string(++runs);
     std::error_code ignored;
     fs::remove_all(options.homeDir, ignored);
     options.headless = true;
