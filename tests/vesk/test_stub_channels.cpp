@@ -142,11 +142,13 @@ TEST_F(StubChannelTest, AHudThatGoesAwayMidPaymentIsSkippedWhileTheOrderComplete
         auto hud = std::make_shared<RecordingHud>();
         auto item = goods("6");
         refreshes->clear();
+        // Counted before the payment starts: the request can arrive before the count is taken after it.
+        const std::size_t sent = createRequests();
         TZMGGlobleChannelFunction::startPaymentWithGoodsInfoModel(item, hud);
         std::weak_ptr<RecordingHud> gone = hud;
         hud.reset();
         ASSERT_TRUE(gone.expired());
-        awaitCreate(createRequests() + 1);
+        awaitCreate(sent + 1);
         step(2.05);
         if (std::string(answer).find("A2") != std::string::npos) {
             EXPECT_EQ(item->order_id(), Json::Value("A2"));
