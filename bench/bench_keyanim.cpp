@@ -107,8 +107,7 @@ private:
             fail("cannot write the description");
         std::fputs(description().c_str(), out);
         std::fclose(out);
-        const std::string tool = std::string(__FILE__).substr(0, std::string(__FILE__).rfind('/')) +
-                                 "/../tools/make_keyanim.py";
+        const std::string tool = VANTOR_TOOLS_DIR "/make_keyanim.py";
         if (std::system(("python3 '" + tool + "' '" + json + "' '" + anim + "'").c_str()) != 0)
             fail("make_keyanim.py failed");
 
