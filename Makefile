@@ -1,6 +1,8 @@
 # Thin wrapper over CMake + Ninja.
 #   make run    installs what is missing, builds and runs the game beside the loopback stand-ins of the
 #               game server and the developer's server (ARGS="--headless --frames 3 ...")
+#   make run-publisher  the same with the publisher build of the sample and the loopback publisher gateway
+#               (CHANNEL=appstore for the App Store channel)
 #   make test   installs what is missing, builds everything with AddressSanitizer and UBSan, runs the tests,
 #               then runs the suites whose code starts threads of its own under ThreadSanitizer (test-tsan)
 #   make fuzz   builds the libFuzzer targets with clang (FUZZ=name runs one for FUZZ_SECONDS)
@@ -8,7 +10,7 @@ JOBS ?= $(shell nproc)
 ARGS ?=
 FUZZ_SECONDS ?= 60
 
-.PHONY: run build test test-asan test-tsan fuzz deps
+.PHONY: run run-publisher build test test-asan test-tsan fuzz deps
 deps:
 	@bash tools/install-deps.sh
 
@@ -20,6 +22,12 @@ build: deps
 # the game.
 run: build
 	@bash tools/run-game.sh ./build $(ARGS)
+
+# The publisher build: the sample with its publisher settings, the publisher's gateway stand-in beside the
+# other two.
+CHANNEL ?= own
+run-publisher: build
+	@bash tools/run-publisher.sh ./build $(if $(filter appstore,$(CHANNEL)),--app-store) $(ARGS)
 
 test: test-asan test-tsan
 

@@ -1,5 +1,7 @@
 #include "Options.h"
 
+#include "Core/TZMGDebugGloble.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -48,6 +50,15 @@ bool parseServer(const std::string& text, std::string& host, int& port)
     return parseInt(text.c_str() + colon + 1, port) && port >= 1 && port <= 65535;
 }
 
+// Which publisher server root an option names; -1 for any other option.
+int publisherRoot(const std::string& option)
+{
+    for (int r = 0; r < TZMGDebugGloble::kRootCount; ++r)
+        if (option == TZMGDebugGloble::kRootSettings[r].option)
+            return r;
+    return -1;
+}
+
 std::string defaultBundle()
 {
     // A sample/ folder beside the executable wins; otherwise the sample bundle of the source tree.
@@ -75,6 +86,9 @@ bool parseOptions(int argc, const char* const* argv, Options& out, std::string& 
     Options o;
     o.bundleDir = envOr("VANTOR_BUNDLE", "");
     o.homeDir = envOr("VANTOR_HOME", "");
+    o.infoPlist = envOr("VANTOR_INFO_PLIST", "");
+    for (int r = 0; r < TZMGDebugGloble::kRootCount; ++r)
+        o.publisherRoots[r] = envOr(TZMGDebugGloble::kRootSettings[r].environment, "");
     std::string server = envOr("VANTOR_SERVER", "");
     std::string developer = envOr("VANTOR_DEVELOPER_SERVER", "");
     for (int i = 1; i < argc; ++i) {
@@ -95,6 +109,16 @@ bool parseOptions(int argc, const char* const* argv, Options& out, std::string& 
             if (!v)
                 return false;
             o.bundleDir = v;
+        } else if (arg == "--info-plist") {
+            const char* v = value("--info-plist");
+            if (!v)
+                return false;
+            o.infoPlist = v;
+        } else if (publisherRoot(arg) >= 0) {
+            const char* v = value(arg.c_str());
+            if (!v)
+                return false;
+            o.publisherRoots[publisherRoot(arg)] = v;
         } else if (arg == "--home") {
             const char* v = value("--home");
             if (!v)
@@ -174,6 +198,16 @@ bool parseOptions(int argc, const char* const* argv, Options& out, std::string& 
         error = "--developer-server takes HOST:PORT (a port of 1 to 65535), not \"" + developer + "\"";
         return false;
     }
+    for (int r = 0; r < TZMGDebugGloble::kRootCount; ++r) {
+        std::string why;
+        const std::string& root = o.publisherRoots[r];
+        if (!root.empty() && !TZMGDebugGloble::serverRoot(root, &why)) {
+            error = std::string(TZMGDebugGloble::kRootSettings[r].option) + " (or " +
+                    TZMGDebugGloble::kRootSettings[r].environment +
+                    ") takes an http URL of a server root such as http://127.0.0.1:8080/, not \"" + root + "\": " + why;
+            return false;
+        }
+    }
     if (o.bundleDir.empty())
         o.bundleDir = defaultBundle();
     if (o.homeDir.empty())
@@ -187,6 +221,8 @@ const char* usageText()
     return "usage: vantor [options]\n"
            "  --bundle DIR       resource bundle (default: sample/ beside the executable, or the source tree's;\n"
            "                     environment VANTOR_BUNDLE)\n"
+           "  --info-plist FILE  settings read in place of the bundle's Info.plist (a variant of the bundle;\n"
+           "                     environment VANTOR_INFO_PLIST)\n"
            "  --home DIR         writable home with Documents/ and Library/ (default: $XDG_DATA_HOME/vantor;\n"
            "                     environment VANTOR_HOME)\n"
            "  --server HOST:PORT the game server (environment VANTOR_SERVER; default: none, the game runs\n"
@@ -194,6 +230,11 @@ const char* usageText()
            "  --developer-server HOST:PORT\n"
            "                     the developer's server in place of the bundle's (environment\n"
            "                     VANTOR_DEVELOPER_SERVER)\n"
+           "  --publisher-gateway URL, --publisher-billing URL\n"
+           "  --publisher-test-gateway URL, --publisher-test-billing URL\n"
+           "                     the publisher's server roots (http://HOST:PORT/) in place of the bundle's\n"
+           "                     Info.plist keys TZGatewayURL, TZBillingURL, TZTestGatewayURL, TZTestBillingURL\n"
+           "                     (environment VANTOR_PUBLISHER_GATEWAY, _BILLING, _TEST_GATEWAY, _TEST_BILLING)\n"
            "  --headless         render offscreen even when a display is available\n"
            "  --frames N         stop after N frames (default: run until the window closes)\n"
            "  --screenshot FILE  write the last frame as PNG\n"

@@ -3,6 +3,8 @@
 #include "GameManager.h"
 #include "GameSession.h"
 #include "CorvelDeveloperLayer.h"
+#include "Core/TZMGDebugGloble.h"
+#include "InAppStoreConfiguration.h"
 #include "InterimDeveloperLayer.h"
 #include "common/utils/CVCommonData.h"
 #include "CCDirector.h"
@@ -49,8 +51,17 @@ int runVantor(const Options& options, const FrameHook& hook)
 {
     // Everything the engine reads or writes is found from these, so they come before anything starts.
     host::AppPaths::set(options.bundleDir, options.homeDir);
+    host::AppPaths::setInfoPlist(options.infoPlist);
     tern2d::CCInfoPlist::reload();
     host::MainQueue::shared().bindToCurrentThread();
+
+    // A publisher server root that is no server root is refused here, before anything could use it.
+    std::string rootError;
+    if (!TZMGDebugGloble::sharedInstance()->configureRoots(options.publisherRoots, &rootError)) {
+        std::fprintf(stderr, "vantor: %s\n", rootError.c_str());
+        return 1;
+    }
+    configureInAppStore();
 
     // The device every layer reads: the surface's size is the screen's current mode.
     host::DeviceProfile profile = options.pad ? host::DeviceProfile::pad() : host::DeviceProfile::phone();

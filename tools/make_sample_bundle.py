@@ -19,6 +19,8 @@ Written, below the bundle root:
   res/anim/hero.sam, .plist, .png  an animation in sprite-sheet mode (sections "idle" and "jump")
   res/anim/orb.sam, orb_*.png      an animation in texture mode (sections "spin" and "pulse")
   res/ccb/menu.ccbi                the menu screen of the first visual editor
+  Info-publisher.plist, Info-appstore.plist, InAppStore.plist, TZMG*Resources.bundle/
+                                   the publisher variant (make_publisher_variant.py)
 
 Usage: tools/make_sample_bundle.py [bundle root]   (default: sample/ beside tools/)
 The scripts under res/scripts/ are written by hand and are not touched.
@@ -34,6 +36,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import make_fps_glyphs  # noqa: E402  the digit designs
 import make_keyanim  # noqa: E402  the one writer of the animation format
 import make_login_pictures  # noqa: E402  the start screen's pictures
+import make_publisher_variant  # noqa: E402  the publisher build's settings and the SDK's pictures
 
 # ---------------------------------------------------------------------------------------------------
 # Palette
@@ -699,6 +702,7 @@ def main(argv):
 
     write(root, 'res/ccb/menu.ccbi', menu_document())
     make_login_pictures.write_all(os.path.join(root, 'res', 'images', 'login'))
+    make_publisher_variant.write_all(root)
     return 0
 
 

@@ -1,6 +1,7 @@
 #include "NorvaneShell/NorvaneManager.h"
 
 #include "Common/TZMGUserDefaultConfig.h"
+#include "NorvaneShell/NorvaneShell.h"
 #include "OuterInterface/TZMGSDK.h"
 #include "operation/StatisticsDelegate.h"
 
@@ -34,6 +35,8 @@ void NorvaneManager::didFinishLaunchingWithOptions()
 {
     TZMGSDK::setGameInfoDataSource(std::weak_ptr<TZMGGameInfoDataSource>(self()));
     TZMGSDK::setDebugMode(isDebug());
+    // The game's scripts open the SDK's own screens (customer service) through the class bridge.
+    registerNorvaneScriptMethods();
 }
 
 void NorvaneManager::initConnection()

@@ -4,3 +4,9 @@
 #pragma once
 
 void registerNorvaneShellClasses();
+
+// The publisher SDK's public operations without arguments, by name for the game's scripts through the
+// native class bridge ("TZMGSDK": "showCallCenter", "showRechargeRecord", "SDKVersion"), as the phone's
+// bridge reached any class. Registered once the SDK has started (NorvaneManager's launch), so a build
+// without the SDK offers none of them. Main thread.
+void registerNorvaneScriptMethods();

@@ -12,6 +12,7 @@ namespace {
 std::mutex g_mutex;
 std::string g_bundle; // empty until set or first asked
 std::string g_home;
+std::string g_infoPlist; // empty: the bundle's own
 
 std::string currentDirectory()
 {
@@ -75,6 +76,7 @@ void AppPaths::set(const std::string &bundleDir, const std::string &homeDir)
     std::lock_guard<std::mutex> lock(g_mutex);
     g_bundle = absolute(bundleDir.empty() ? currentDirectory() : bundleDir);
     g_home = absolute(homeDir.empty() ? defaultHome() : homeDir);
+    g_infoPlist.clear();
 }
 
 std::string AppPaths::bundleDir()
@@ -89,6 +91,27 @@ std::string AppPaths::homeDir()
 {
     std::lock_guard<std::mutex> lock(g_mutex);
     return homeLocked();
+}
+
+void AppPaths::setInfoPlist(const std::string &path)
+{
+    std::string file;
+    if (!path.empty()) {
+        file = absolute(path);
+        file.pop_back(); // a file, not a directory: no trailing "/"
+    }
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_infoPlist = file;
+}
+
+std::string AppPaths::infoPlistPath()
+{
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        if (!g_infoPlist.empty())
+            return g_infoPlist;
+    }
+    return bundleDir() + "Info.plist";
 }
 
 std::string AppPaths::documentsDir() { return homeSubdirectory("Documents/"); }

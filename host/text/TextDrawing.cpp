@@ -162,16 +162,19 @@ void measureText(const std::string &utf8, const TextStyle &style, double *width,
         *height = static_cast<double>(h) / PANGO_SCALE;
 }
 
-void drawRuns(cairo_t *cr, const std::vector<TextRun> &runs, double x, double y, double width, double height)
+namespace {
+
+// The runs as one layout wrapped within `width`, each in its own font and colour; null for no text.
+PangoLayout *runsLayout(cairo_t *cr, const std::vector<TextRun> &runs, double width)
 {
     std::string all;
     for (const TextRun &run : runs)
         all += sanitizeUtf8(run.text);
-    if (all.empty() || !(width > 0) || !(height > 0) || runs.empty())
-        return;
+    if (all.empty() || !(width > 0) || runs.empty())
+        return nullptr;
     PangoLayout *layout = makeLayout(cr, all, runs.front().style);
     if (!layout)
-        return;
+        return nullptr;
     PangoAttrList *attributes = pango_attr_list_new();
     guint start = 0;
     for (const TextRun &run : runs) {
@@ -189,12 +192,26 @@ void drawRuns(cairo_t *cr, const std::vector<TextRun> &runs, double x, double y,
         const auto channel = [](float c) { return static_cast<guint16>(std::lround(std::clamp(c, 0.0f, 1.0f) * 65535)); };
         add(pango_attr_foreground_new(channel(s.r), channel(s.g), channel(s.b)));
         add(pango_attr_foreground_alpha_new(static_cast<guint16>(std::max<long>(1, std::lround(std::clamp(s.a, 0.0f, 1.0f) * 65535)))));
+        if (s.underline)
+            add(pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
         start = end;
     }
     pango_layout_set_attributes(layout, attributes);
     pango_attr_list_unref(attributes);
     pango_layout_set_width(layout, static_cast<int>(width * PANGO_SCALE));
     pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+    return layout;
+}
+
+} // namespace
+
+void drawRuns(cairo_t *cr, const std::vector<TextRun> &runs, double x, double y, double width, double height)
+{
+    if (!(height > 0))
+        return;
+    PangoLayout *layout = runsLayout(cr, runs, width);
+    if (!layout)
+        return;
     cairo_save(cr);
     cairo_rectangle(cr, x, y, width, height);
     cairo_clip(cr);
@@ -202,6 +219,28 @@ void drawRuns(cairo_t *cr, const std::vector<TextRun> &runs, double x, double y,
     pango_cairo_show_layout(cr, layout);
     cairo_restore(cr);
     g_object_unref(layout);
+}
+
+int runAtPoint(const std::vector<TextRun> &runs, double width, double px, double py)
+{
+    PangoLayout *layout = runsLayout(nullptr, runs, width);
+    if (!layout)
+        return -1;
+    int index = 0;
+    int trailing = 0;
+    const bool inside = pango_layout_xy_to_index(layout, static_cast<int>(px * PANGO_SCALE),
+                                                 static_cast<int>(py * PANGO_SCALE), &index, &trailing);
+    g_object_unref(layout);
+    if (!inside)
+        return -1;
+    size_t start = 0;
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const size_t end = start + sanitizeUtf8(runs[i].text).size();
+        if (static_cast<size_t>(index) >= start && static_cast<size_t>(index) < end)
+            return static_cast<int>(i);
+        start = end;
+    }
+    return -1;
 }
 
 void measureWrapped(const std::string &utf8, const TextStyle &style, double maxWidth, double *width,

@@ -27,6 +27,7 @@ struct TextStyle
     bool top = false; // from the top of the box instead of centred in it
     bool ellipsizeMiddle = false; // a cut text loses its middle instead of its end
     bool wrapChars = false; // lines break at any character, not at word ends first
+    bool underline = false; // drawn runs only (drawRuns)
 };
 
 // `utf8` with every byte that starts no valid sequence (and every overlong or surrogate form) replaced
@@ -56,6 +57,10 @@ struct TextRun
 // Draws the runs one after another as one text from the top-left of the box, wrapped by words within
 // its width and clipped to it. Nothing for no text or an empty box.
 void drawRuns(cairo_t *cr, const std::vector<TextRun> &runs, double x, double y, double width, double height);
+
+// Which run drawRuns would draw at the point (px, py), given relative to the box's top-left, in a box
+// `width` points wide; -1 for a point beside or below the text.
+int runAtPoint(const std::vector<TextRun> &runs, double width, double px, double py);
 
 // The size of `utf8` wrapped by words within `maxWidth` points (no limit when not positive) over at most
 // `style.lines` lines (0: any), in points.

@@ -230,9 +230,56 @@ size_t findNoCase(const std::string &text, const std::string &needle, size_t fro
     return std::string::npos;
 }
 
+// Private-use characters mark where a link's text starts and ends while the text is collapsed; they
+// are taken out again, and their places become the page's link spans.
+const char *const kLinkStart = "\xEE\x80\x80"; // U+E000
+const char *const kLinkEnd = "\xEE\x80\x81";   // U+E001
+constexpr size_t kMarkerSize = 3;
+
+// Moves the spaces next to the markers outward (a link's text neither starts nor ends with a space).
+std::string tightenMarkers(std::string line)
+{
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (size_t at = 0; (at = line.find(std::string(kLinkStart) + " ", at)) != std::string::npos; moved = true)
+            line.replace(at, kMarkerSize + 1, std::string(" ") + kLinkStart);
+        for (size_t at = 0; (at = line.find(std::string(" ") + kLinkEnd, at)) != std::string::npos; moved = true)
+            line.replace(at, kMarkerSize + 1, std::string(kLinkEnd) + " ");
+    }
+    return collapseSpace(line);
+}
+
+// Appends `line` to `lines` without its markers, recording a span for every marked text that is not
+// empty. `link` counts the start markers met so far across lines; `open` is the start of a link's
+// text that an earlier line began, or npos.
+void appendLine(const std::string &line, std::string &lines, std::vector<LinkSpan> &spans, size_t &link,
+                size_t &open)
+{
+    if (open != std::string::npos)
+        open = lines.size(); // a link's text continued on a new line: its span starts here
+    for (size_t i = 0; i < line.size();) {
+        if (line.compare(i, kMarkerSize, kLinkStart) == 0) {
+            open = lines.size();
+            ++link;
+            i += kMarkerSize;
+        } else if (line.compare(i, kMarkerSize, kLinkEnd) == 0) {
+            if (open != std::string::npos && lines.size() > open)
+                spans.push_back(LinkSpan{open, lines.size(), link - 1});
+            open = std::string::npos;
+            i += kMarkerSize;
+        } else {
+            lines += line[i++];
+        }
+    }
+    // A link's text that goes on past the line's end gets a span for this line's part.
+    if (open != std::string::npos && lines.size() > open)
+        spans.push_back(LinkSpan{open, lines.size(), link - 1});
+}
+
 void readHtml(const std::string &html, Page &page)
 {
     std::string text;
+    bool inLink = false;
     std::string title;
     bool inTitle = false;
     bool titleDone = false;
@@ -296,32 +343,42 @@ void readHtml(const std::string &html, Page &page)
             }
             continue;
         }
+        if (name == "a" && inLink) {
+            text += kLinkEnd;
+            inLink = false;
+        }
         if (!closing && name == "a") {
             const std::string href = attribute(tag.substr(nameEnd), "href");
             if (!href.empty()) {
                 page.links.push_back(trim(href));
+                text += kLinkStart;
+                inLink = true;
             }
         }
         if (isBlockTag(name)) {
             text += '\n';
         }
     }
+    if (inLink) {
+        text += kLinkEnd;
+    }
     page.title = collapseSpace(decodeEntities(title));
     // Each line collapsed on its own; empty lines dropped.
     std::string lines;
+    size_t link = 0;
+    size_t open = std::string::npos;
     size_t start = 0;
     while (start <= text.size()) {
         size_t end = text.find('\n', start);
         if (end == std::string::npos) {
             end = text.size();
         }
-        const std::string line = collapseSpace(decodeEntities(text.substr(start, end - start)));
-        if (!line.empty()) {
-            if (!lines.empty()) {
-                lines += '\n';
-            }
-            lines += line;
+        const std::string line = tightenMarkers(collapseSpace(decodeEntities(text.substr(start, end - start))));
+        const bool markersOnly = line.find_first_not_of(std::string(kLinkStart) + kLinkEnd + " ") == std::string::npos;
+        if (!line.empty() && !lines.empty() && !markersOnly) {
+            lines += '\n';
         }
+        appendLine(line, lines, page.linkSpans, link, open);
         start = end + 1;
     }
     page.text = lines;

@@ -8,6 +8,15 @@
 namespace host {
 namespace ui {
 
+// Where a link's own text stands in the page's text: byte offsets [begin, end) into Page::text, and
+// the link's index in Page::links.
+struct LinkSpan
+{
+    size_t begin = 0;
+    size_t end = 0;
+    size_t link = 0;
+};
+
 struct Page
 {
     bool html = false;
@@ -20,6 +29,9 @@ struct Page
     std::string text;
     // The href of each link, in document order, entities decoded.
     std::vector<std::string> links;
+    // The text of each link that has some, in document order (a link's text ends at its own end tag, the
+    // next link or the page's end).
+    std::vector<LinkSpan> linkSpans;
 };
 
 class PageReader

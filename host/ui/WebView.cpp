@@ -310,22 +310,107 @@ std::string WebView::stringByEvaluatingJavaScript(const std::string &script) con
     return trimmed == "document.title" ? m_page.title : std::string();
 }
 
+namespace {
+
+constexpr float kMargin = 8.0f;
+constexpr float kTitleHeight = 28.0f;
+constexpr float kBodySize = 14.0f;
+
+text::TextStyle bodyStyle()
+{
+    text::TextStyle body;
+    body.size = kBodySize;
+    body.lines = 0;
+    body.top = true;
+    return body;
+}
+
+// Links as a browser shows them.
+text::TextStyle linkStyle()
+{
+    text::TextStyle link = bodyStyle();
+    link.r = 0.0f;
+    link.g = 0.33f;
+    link.b = 0.8f;
+    link.underline = true;
+    return link;
+}
+
+std::vector<text::TextRun> styledRuns(const std::vector<std::pair<std::string, int>> &runs)
+{
+    std::vector<text::TextRun> out;
+    for (const auto &[piece, link] : runs)
+        out.push_back(text::TextRun{piece, link >= 0 ? linkStyle() : bodyStyle()});
+    return out;
+}
+
+} // namespace
+
+float WebView::bodyTop() const
+{
+    return kMargin + (m_page.title.empty() ? 0.0f : kTitleHeight);
+}
+
+std::vector<std::pair<std::string, int>> WebView::bodyRuns() const
+{
+    std::vector<std::pair<std::string, int>> runs;
+    size_t at = 0;
+    for (const LinkSpan &span : m_page.linkSpans) {
+        if (span.begin < at || span.end > m_page.text.size() || span.begin >= span.end)
+            continue;
+        if (span.begin > at)
+            runs.emplace_back(m_page.text.substr(at, span.begin - at), -1);
+        runs.emplace_back(m_page.text.substr(span.begin, span.end - span.begin), static_cast<int>(span.link));
+        at = span.end;
+    }
+    if (at < m_page.text.size())
+        runs.emplace_back(m_page.text.substr(at), -1);
+    return runs;
+}
+
+int WebView::linkAtPoint(const Point &point) const
+{
+    if (m_page.linkSpans.empty())
+        return -1;
+    const std::vector<std::pair<std::string, int>> runs = bodyRuns();
+    const int run = text::runAtPoint(styledRuns(runs), frame().width - 2 * kMargin, point.x - kMargin,
+                                     point.y - bodyTop());
+    return run < 0 ? -1 : runs[static_cast<size_t>(run)].second;
+}
+
+void WebView::touchesBegan(const std::vector<Touch> &touches)
+{
+    m_touchedLink = touches.empty() ? -1 : linkAtPoint(convertFromWindow(touches.front().location));
+}
+
+void WebView::touchesEnded(const std::vector<Touch> &touches)
+{
+    const int began = m_touchedLink;
+    m_touchedLink = -1;
+    // A link is followed when the finger comes up on the link it went down on.
+    if (began < 0 || touches.empty() || linkAtPoint(convertFromWindow(touches.front().location)) != began ||
+        static_cast<size_t>(began) >= m_page.links.size())
+        return;
+    // The owner's hook may replace the page or close the screen: the view and the address are held.
+    const std::shared_ptr<View> keep = shared_from_this();
+    const std::string href = m_page.links[static_cast<size_t>(began)];
+    followLink(href);
+}
+
 void WebView::draw(cairo_t *cr, float width, float height)
 {
-    const float margin = 8.0f;
-    float y = margin;
+    float y = kMargin;
     if (!m_page.title.empty()) {
         text::TextStyle title;
         title.size = 17.0f;
         title.bold = true;
-        text::drawText(cr, m_page.title, margin, y, width - 2 * margin, 24, title);
-        y += 28;
+        text::drawText(cr, m_page.title, kMargin, y, width - 2 * kMargin, 24, title);
+        y += kTitleHeight;
     }
-    text::TextStyle body;
-    body.size = 14.0f;
-    body.lines = 0;
-    body.top = true;
-    text::drawText(cr, m_page.text, margin, y, width - 2 * margin, height - y - margin, body);
+    if (m_page.linkSpans.empty())
+        text::drawText(cr, m_page.text, kMargin, y, width - 2 * kMargin, height - y - kMargin, bodyStyle());
+    else
+        text::drawRuns(cr, styledRuns(bodyRuns()), kMargin, y, width - 2 * kMargin, height - y - kMargin);
 }
 
 } // namespace ui

@@ -1,7 +1,7 @@
 // A web view that fetches its page with the HTTP client and shows the page's title and text (no
-// scripts, no styles). Its owner's navigation hook is asked before the first load, before each redirect
-// and before each followed link; start, finish and fail callbacks report the load; the view keeps a
-// back history.
+// scripts, no styles), the links' texts underlined in blue: a tap on one follows that link. Its owner's
+// navigation hook is asked before the first load, before each redirect and before each followed link;
+// start, finish and fail callbacks report the load; the view keeps a back history.
 #pragma once
 
 #include "ui/PageReader.h"
@@ -74,12 +74,23 @@ public:
     // `href` against the page address `base` (absolute, scheme-relative, root-relative or relative).
     static std::string resolveUrl(const std::string &base, const std::string &href);
 
+    // The index in page().links of the link whose text is drawn at `point` (in the view's own
+    // coordinates); -1 where no link's text is.
+    int linkAtPoint(const Point &point) const;
+
+    void touchesBegan(const std::vector<Touch> &touches) override;
+    void touchesEnded(const std::vector<Touch> &touches) override;
+
 protected:
     explicit WebView(const Rect &frame);
     void draw(cairo_t *cr, float width, float height) override;
 
 private:
     struct Result;
+    // Where the page's text starts in the view, below the title.
+    float bodyTop() const;
+    // The page's text as drawn: plain runs and one run per link span.
+    std::vector<std::pair<std::string, int>> bodyRuns() const;
     bool ask(const std::string &url, NavigationType type);
     // Stops the load in progress, marks a new one begun and tells the start callback; false when that
     // callback began another load or stopped this one.
@@ -100,6 +111,7 @@ private:
     Page m_page;
     std::vector<std::string> m_history;
     int m_index = -1;
+    int m_touchedLink = -1;
     bool m_scalesPageToFit = false;
     bool m_showsScrollIndicators = true;
     // Shared with the transfer threads: false once the view is gone.

@@ -23,22 +23,22 @@
 
 namespace {
 
-// The bundle's Info.plist is read once per bundle and kept, as the platform keeps its bundle's
+// The bundle's Info.plist is read once per file and kept, as the platform keeps its bundle's
 // dictionary for the life of the process (the bundle is read-only).
 std::optional<std::string> infoPlistText(const std::string &key)
 {
     static std::mutex mutex;
-    static std::string cachedBundle;
+    static std::string cachedPath;
     static std::optional<PlistTextDictionary> cached;
 
-    const std::string bundle = host::AppPaths::bundleDir();
+    const std::string path = host::AppPaths::infoPlistPath();
     std::lock_guard<std::mutex> lock(mutex);
-    if (bundle != cachedBundle) {
+    if (path != cachedPath) {
         PlistTextDictionary info;
         cached.reset();
-        if (PlistTextDictionary::load(bundle + "Info.plist", info) == PlistTextDictionary::LoadResult::Loaded)
+        if (PlistTextDictionary::load(path, info) == PlistTextDictionary::LoadResult::Loaded)
             cached = std::move(info);
-        cachedBundle = bundle;
+        cachedPath = path;
     }
     return cached ? cached->text(key) : std::nullopt;
 }

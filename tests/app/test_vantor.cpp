@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -73,6 +74,35 @@ TEST(VantorOptions, TheServerMayComeFromTheEnvironment)
     unsetenv("VANTOR_SERVER");
 }
 
+TEST(VantorOptions, PublisherRootsAndTheSettingsFileComeFromOptionsOrTheEnvironment)
+{
+    setenv("VANTOR_PUBLISHER_GATEWAY", "http://127.0.0.1:8001/", 1);
+    setenv("VANTOR_PUBLISHER_TEST_BILLING", "http://billing.local:9", 1);
+    setenv("VANTOR_INFO_PLIST", "/b/Info-env.plist", 1);
+    Options o;
+    std::string error;
+    ASSERT_TRUE(parse({"--publisher-billing", "https://pay.example.org", "--publisher-gateway", "http://[::1]:8002/",
+                       "--info-plist", "/b/Info-publisher.plist"},
+                      o, error))
+        << error;
+    // Test gateway, test billing, gateway, billing; the command line wins over the environment.
+    EXPECT_EQ(o.publisherRoots, (std::array<std::string, 4>{"", "http://billing.local:9", "http://[::1]:8002/",
+                                                            "https://pay.example.org"}));
+    EXPECT_EQ(o.infoPlist, "/b/Info-publisher.plist");
+    ASSERT_TRUE(parse({}, o, error)) << error;
+    EXPECT_EQ(o.publisherRoots[2], "http://127.0.0.1:8001/");
+    EXPECT_EQ(o.infoPlist, "/b/Info-env.plist");
+    // A root that is not a server root is refused at once, whichever way it came.
+    setenv("VANTOR_PUBLISHER_TEST_BILLING", "http://billing.local/pay/", 1);
+    EXPECT_FALSE(parse({}, o, error));
+    EXPECT_NE(error.find("--publisher-test-billing (or VANTOR_PUBLISHER_TEST_BILLING) takes an http URL of a server root"),
+              std::string::npos)
+        << error;
+    EXPECT_NE(error.find("it has a path"), std::string::npos) << error;
+    for (const char* name : {"VANTOR_PUBLISHER_GATEWAY", "VANTOR_PUBLISHER_TEST_BILLING", "VANTOR_INFO_PLIST"})
+        unsetenv(name);
+}
+
 TEST(VantorOptions, RefusesBadInputWithAMessage)
 {
     struct Case { std::vector<const char*> args; const char* says; };
@@ -98,6 +128,16 @@ TEST(VantorOptions, RefusesBadInputWithAMessage)
         {{"--server", "localhost:65536"}, "--server takes HOST:PORT"},
         {{"--server", "localhost:70x"}, "--server takes HOST:PORT"},
         {{"--server", "a b:7001"}, "--server takes HOST:PORT"},
+        {{"--info-plist"}, "--info-plist needs a value"},
+        {{"--publisher-gateway"}, "--publisher-gateway needs a value"},
+        {{"--publisher-gateway", "127.0.0.1:8001"}, "not an http:// or https:// URL"},
+        {{"--publisher-test-gateway", "ftp://h/"}, "not an http:// or https:// URL"},
+        {{"--publisher-billing", "http://h:8/v1"}, "it has a path"},
+        {{"--publisher-billing", "http://h/?a=1"}, "no query or fragment"},
+        {{"--publisher-gateway", "http://u:p@h/"}, "no user name or password"},
+        {{"--publisher-gateway", "http://:80/"}, "names no host"},
+        {{"--publisher-gateway", "http://h:0/"}, "port is not a number from 1 to 65535"},
+        {{"--publisher-gateway", "http://h:65536"}, "port is not a number from 1 to 65535"},
     };
     for (const Case& c : cases) {
         Options o;

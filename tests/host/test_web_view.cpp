@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <map>
 #include <sys/socket.h>
 #include <netinet/in.h>
 #include <thread>
@@ -235,6 +236,37 @@ TEST_F(WebViewTest, FlagsAndAGoldenOfAPage)
                                            24));
 }
 
+TEST_F(WebViewTest, ATapOnALinksTextFollowsItAndATapBesideItDoesNot)
+{
+    server.route("GET", "/paid", html("<title>Paid</title>"));
+    view->loadHTMLString("<title>收银台</title><p>订单 VK1 6.00 元</p><p><a href=\"paid\">确认付款</a></p>"
+                         "<p><a href=\"cancel\">取消</a></p>",
+                         server.url("/form"));
+    // Where the view draws each link's text, found by asking it.
+    std::map<int, host::ui::Point> at;
+    for (float y = 0; y < 100; y += 2)
+        for (float x = 0; x < 320; x += 4)
+            at.emplace(view->linkAtPoint({x, y}), host::ui::Point{x, y});
+    ASSERT_TRUE(at.count(0) && at.count(1) && at.count(-1));
+    EXPECT_LT(at[0].y, at[1].y) << "the first link's line comes first";
+
+    const auto tap = [&](host::ui::Point down, host::ui::Point up) {
+        view->touchesBegan({host::ui::Touch{1, down}});
+        view->touchesEnded({host::ui::Touch{1, up}});
+    };
+    const std::size_t before = asked.size();
+    tap(at[-1], at[-1]);
+    tap(at[0], at[1]); // slid onto another link: nothing
+    EXPECT_EQ(asked.size(), before);
+    tap(at[0], at[0]);
+    ASSERT_EQ(asked.size(), before + 1);
+    EXPECT_EQ(asked.back().first, server.url("/paid"));
+    EXPECT_EQ(asked.back().second, WebView::NavigationType::LinkClicked);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(view->page().title, "Paid");
+    EXPECT_EQ(view->linkAtPoint(at[0]), -1) << "a page without links has none to tap";
+}
+
 TEST(PageReaderTest, CharsetsTitlesAndText)
 {
     // GBK bytes for 网络, named by the reply, by a meta tag, or not at all (then read as UTF-8).
@@ -275,6 +307,32 @@ TEST(PageReaderTest, CharsetsTitlesAndText)
     EXPECT_TRUE(PageReader::isShowable(""));
     EXPECT_TRUE(PageReader::isShowable("application/json"));
     EXPECT_FALSE(PageReader::isShowable("image/png"));
+}
+
+TEST(PageReaderTest, EachLinksTextIsFoundInTheText)
+{
+    struct Case {
+        const char *html;
+        const char *text;
+        std::vector<std::pair<std::string, size_t>> spans; // the span's text, its link
+    };
+    const Case cases[] = {
+        {"<p>订单 1</p><p><a href=/pay>确认付款</a></p><p><a href=/c> 取消 </a></p>", "订单 1\n确认付款\n取消",
+         {{"确认付款", 0}, {"取消", 1}}},
+        {"<p>Read <a href=a>the  terms</a> now</p>", "Read the terms now", {{"the terms", 0}}},
+        {"<a name=top>x</a><a href=b>open", "xopen", {{"open", 0}}},
+        {"<a href=x><p>one</p><p>two</p></a>", "one\ntwo", {{"one", 0}, {"two", 0}}},
+        {"<a href=x></a>b<a href=y><a href=z>c</a>", "bc", {{"c", 2}}},
+        {"<title><a href=t>in title</a></title>plain", "plain", {}},
+    };
+    for (const Case &c : cases) {
+        const Page page = PageReader::read(c.html, "text/html");
+        EXPECT_EQ(page.text, c.text) << c.html;
+        std::vector<std::pair<std::string, size_t>> spans;
+        for (const host::ui::LinkSpan &span : page.linkSpans)
+            spans.emplace_back(page.text.substr(span.begin, span.end - span.begin), span.link);
+        EXPECT_EQ(spans, c.spans) << c.html;
+    }
 }
 
 TEST(PageReaderTest, ResolvesLinks)

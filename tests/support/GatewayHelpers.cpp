@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <ctime>
 #include <memory>
 #include <sstream>
 
@@ -28,6 +29,32 @@ int hexValue(char c)
 }
 
 } // namespace
+
+std::string localTimeText()
+{
+    std::time_t t = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&t, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    return text;
+}
+
+std::optional<int> positiveNumber(const std::string& text)
+{
+    if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    int value = std::stoi(text);
+    return value > 0 ? std::optional<int>(value) : std::nullopt;
+}
+
+std::string compactJson(const Json::Value& value)
+{
+    Json::StreamWriterBuilder writer;
+    writer["indentation"] = "";
+    writer["emitUTF8"] = true;
+    return Json::writeString(writer, value);
+}
 
 std::string md5Hex(const std::string& bytes)
 {
@@ -71,6 +98,30 @@ std::optional<std::string> percentDecode(const std::string& text)
     return out;
 }
 
+namespace {
+
+const uint8_t kDesKey[DES_KEY_SIZE] = {'p', 'k', 'e', 'l', '-', 'w', 'z', 'a'};
+
+} // namespace
+
+std::string desEncryptHex(const std::string& text)
+{
+    std::string plain = text;
+    const std::size_t pad = DES_BLOCK_SIZE - plain.size() % DES_BLOCK_SIZE;
+    plain.append(pad, static_cast<char>(pad));
+    des_ctx ctx;
+    des_set_key(&ctx, kDesKey);
+    std::string cipher(plain.size(), '\0');
+    des_encrypt(&ctx, plain.size(), reinterpret_cast<uint8_t*>(&cipher[0]), reinterpret_cast<const uint8_t*>(plain.data()));
+    static const char digits[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned char c : cipher) {
+        hex += digits[c >> 4];
+        hex += digits[c & 15];
+    }
+    return hex;
+}
+
 std::optional<std::string> desDecryptHex(const std::string& hex)
 {
     if (hex.empty() || hex.size() % (2 * DES_BLOCK_SIZE) != 0)
@@ -84,8 +135,7 @@ std::optional<std::string> desDecryptHex(const std::string& hex)
         cipher += static_cast<char>(hi * 16 + lo);
     }
     des_ctx ctx;
-    static const uint8_t key[DES_KEY_SIZE] = {'p', 'k', 'e', 'l', '-', 'w', 'z', 'a'};
-    if (!des_set_key(&ctx, key))
+    if (!des_set_key(&ctx, kDesKey))
         return std::nullopt;
     std::string plain(cipher.size(), '\0');
     des_decrypt(&ctx, cipher.size(), reinterpret_cast<uint8_t*>(&plain[0]),

@@ -22,8 +22,20 @@ std::optional<std::string> percentDecode(const std::string& text);
 // hexadecimal, not whole blocks, or whose padding is wrong.
 std::optional<std::string> desDecryptHex(const std::string& hex);
 
+// The SDK's password form: DES-ECB with PKCS #7 padding under "pkel-wza", lower-case hexadecimal.
+std::string desEncryptHex(const std::string& text);
+
 // The inner text of a login verification record's "data": {"validateInfo":"<hex>"} decrypted.
 std::optional<std::string> innerOfRecord(const std::string& data);
+
+// The local time now as "yyyy-MM-dd HH:mm:ss", the gateway's date form.
+std::string localTimeText();
+
+// A positive decimal count of at most 6 digits, as "page_no" and "page_size" must be; else nullopt.
+std::optional<int> positiveNumber(const std::string& text);
+
+// Compact JSON text, UTF-8 as it is (no \u escapes).
+std::string compactJson(const Json::Value& value);
 
 // Strict JSON: one object and nothing after it, else nullopt.
 std::optional<Json::Value> parseJsonObject(const std::string& text);

@@ -17,22 +17,11 @@ const char* const kCreatePath = "/gateway/vesk/order/serverCreate.json";
 const char* const kVerifyPath = "/gateway/vesk/order/verify.json";
 const char* const kQueryPath = "/gateway/vesk/order/query.json";
 const char* const kCashierFormPath = "/pay/alipayapi.jsp";
-
-std::string compact(const Json::Value& value)
-{
-    Json::StreamWriterBuilder writer;
-    writer["indentation"] = "";
-    writer["emitUTF8"] = true;
-    return Json::writeString(writer, value);
-}
+const char* const kPayPath = "/cashier/pay";
 
 GatewayReply refusal(int code, const std::string& message, const std::string& why)
 {
-    Json::Value body(Json::objectValue);
-    body["error_code"] = code;
-    body["client_message"] = message;
-    body["sys_message"] = why;
-    return GatewayReply::json(400, compact(body));
+    return GatewayReply::refusal(code, message, why);
 }
 
 // A member that must be a text; "" when absent or of another type.
@@ -61,16 +50,6 @@ std::string yuanText(int64_t fen)
     return std::to_string(fen / 100) + "." + (cents.size() < 2 ? "0" : "") + cents;
 }
 
-std::string now()
-{
-    std::time_t t = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&t, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-    return text;
-}
-
 const char* statusMessage(int status)
 {
     switch (status) {
@@ -89,18 +68,9 @@ bool allDigits(const std::string& text)
     return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// A positive decimal count, as "page_no" and "page_size" must be.
-std::optional<int> positiveNumber(const std::string& text)
-{
-    if (text.empty() || text.size() > 6 || !allDigits(text))
-        return std::nullopt;
-    int value = std::stoi(text);
-    return value > 0 ? std::optional<int>(value) : std::nullopt;
-}
-
 } // namespace
 
-GatewayOrderBook::GatewayOrderBook(PublisherGateway& gateway)
+GatewayOrderBook::GatewayOrderBook(PublisherGateway& gateway) : gateway_(gateway)
 {
     gateway.setHandler("POST", kCreatePath, [this](const GatewayRequest& request) { return create(request); });
     gateway.setHandler("POST", kVerifyPath, [this](const GatewayRequest& request) { return verify(request); });
@@ -113,6 +83,35 @@ void GatewayOrderBook::setCashierLinks(const std::string& completionUrl, const s
     std::lock_guard<std::mutex> lock(mutex_);
     completionUrl_ = completionUrl;
     cancelUrl_ = cancelUrl;
+}
+
+std::string GatewayOrderBook::onGateway(const std::string& address) const
+{
+    return !address.empty() && address[0] == '/' ? gateway_.baseUrl() + address : address;
+}
+
+void GatewayOrderBook::servePaymentCompany()
+{
+    gateway_.setHandler("GET", kPayPath, [this](const GatewayRequest& request) { return pay(request); },
+                        SignCheck::None);
+    std::lock_guard<std::mutex> lock(mutex_);
+    payPage_ = true;
+}
+
+GatewayReply GatewayOrderBook::pay(const GatewayRequest& request)
+{
+    const std::string orderId = request.queryField("out_trade_no");
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = std::find_if(orders_.begin(), orders_.end(), [&](const BookOrder& o) { return o.orderId == orderId; });
+    if (orderId.empty() || it == orders_.end())
+        return GatewayReply::raw(404, "<html><head><title>收银台</title></head><body><p>订单不存在</p></body></html>",
+                                 "text/html; charset=utf-8");
+    if (it->status == BookOrder::Unpaid)
+        it->status = BookOrder::Paid;
+    if (completionUrl_.empty())
+        return GatewayReply::raw(200, "<html><head><title>收银台</title></head><body><p>支付成功</p></body></html>",
+                                 "text/html; charset=utf-8");
+    return GatewayReply::redirect(onGateway(completionUrl_) + "?out_trade_no=" + orderId);
 }
 
 GatewayReply GatewayOrderBook::cashierForm(const GatewayRequest& request) const
@@ -131,10 +130,13 @@ GatewayReply GatewayOrderBook::cashierForm(const GatewayRequest& request) const
     if (found->status != BookOrder::Unpaid && found->status != BookOrder::Paid)
         return refusal(kOrderClosed, "订单已关闭", "the order is closed");
     std::string html = "<html><head><title>收银台</title></head><body><p>订单 " + orderId + "</p>";
-    if (!completionUrl_.empty())
-        html += "<a href=\"" + completionUrl_ + "?out_trade_no=" + orderId + "\">确认付款</a>";
+    if (payPage_)
+        html += "<p>" + (found->goodsName.empty() ? std::string() : found->goodsName + " ") + yuanText(found->priceFen) +
+                " 元</p><p><a href=\"" + gateway_.baseUrl() + kPayPath + "?out_trade_no=" + orderId + "\">确认付款</a></p>";
+    else if (!completionUrl_.empty())
+        html += "<a href=\"" + onGateway(completionUrl_) + "?out_trade_no=" + orderId + "\">确认付款</a>";
     if (!cancelUrl_.empty())
-        html += "<a href=\"" + cancelUrl_ + "\">取消</a>";
+        html += (payPage_ ? "<p><a href=\"" : "<a href=\"") + onGateway(cancelUrl_) + "\">取消</a>" + (payPage_ ? "</p>" : "");
     html += "</body></html>";
     return GatewayReply::raw(200, html, "text/html; charset=utf-8");
 }
@@ -157,6 +159,13 @@ void GatewayOrderBook::addGoods(const std::string& goodsId, const std::string& n
 {
     std::lock_guard<std::mutex> lock(mutex_);
     goodsNames_[goodsId] = name;
+}
+
+void GatewayOrderBook::addGoods(const BookGoods& goods)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    goodsNames_[goods.goodsId] = goods.name;
+    goodsByRegisterId_[goods.registerId] = goods;
 }
 
 bool GatewayOrderBook::markPaid(const std::string& orderId)
@@ -238,7 +247,7 @@ GatewayReply GatewayOrderBook::create(const GatewayRequest& request)
     if (!fen)
         return refusal(kBadPrice, "商品价格错误", "goods_price is not an amount of yuan");
     order.priceFen = *fen;
-    order.createDate = now();
+    order.createDate = localTimeText();
 
     std::lock_guard<std::mutex> lock(mutex_);
     if (order.orderId.empty()) {
@@ -257,7 +266,7 @@ GatewayReply GatewayOrderBook::create(const GatewayRequest& request)
     answer["status"] = BookOrder::Unpaid;
     answer["message"] = "下单成功";
     answer["order_id"] = order.orderId;
-    return GatewayReply::json(200, compact(answer));
+    return GatewayReply::json(200, compactJson(answer));
 }
 
 GatewayReply GatewayOrderBook::verify(const GatewayRequest& request)
@@ -269,10 +278,12 @@ GatewayReply GatewayOrderBook::verify(const GatewayRequest& request)
     std::optional<Json::Value> receipt = receiptText ? parseJsonObject(*receiptText) : std::nullopt;
     if (!receipt)
         return refusal(kUnreadableReceipt, "订单校验失败", "receipt is not Base64 of a JSON object");
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (receipt->isMember("transaction-id"))
+        return verifyStoreReceipt(*body, *receipt);
     const std::string orderId = textMember(*receipt, "orderId");
     const std::optional<int64_t> fen = parseYuan(textMember(*receipt, "goodsPrice"));
 
-    std::lock_guard<std::mutex> lock(mutex_);
     auto it = std::find_if(orders_.begin(), orders_.end(), [&](const BookOrder& o) { return o.orderId == orderId; });
     if (orderId.empty() || it == orders_.end())
         return refusal(kUnknownOrder, "订单不存在", "no such order");
@@ -301,7 +312,52 @@ GatewayReply GatewayOrderBook::verify(const GatewayRequest& request)
         return refusal(kOrderClosed, "订单已关闭", std::string("order is ") + statusMessage(order.status));
     }
     answer["status"] = order.status;
-    return GatewayReply::json(200, compact(answer));
+    return GatewayReply::json(200, compactJson(answer));
+}
+
+GatewayReply GatewayOrderBook::verifyStoreReceipt(const Json::Value& body, const Json::Value& receipt)
+{
+    const std::string transaction = textMember(receipt, "transaction-id");
+    const std::string product = textMember(receipt, "product-id");
+    const std::string userId = textMember(body, "user_id");
+    if (transaction.empty() || product.empty() || userId.empty())
+        return refusal(kUnreadableReceipt, "订单校验失败", "receipt or user_id incomplete");
+    if (product != textMember(body, "goods_register_id"))
+        return refusal(kOrderMismatch, "订单信息不符", "the receipt is of other goods");
+    const auto goods = goodsByRegisterId_.find(product);
+    if (goods == goodsByRegisterId_.end())
+        return refusal(kUnknownGoods, "商品不存在", "no goods with that registration id");
+
+    Json::Value answer(Json::objectValue);
+    answer["status"] = BookOrder::Credited;
+    // Transactions are counted per player: the simulated store numbers them per installation.
+    const bool known = std::any_of(orders_.begin(), orders_.end(), [&](const BookOrder& o) {
+        return o.storeTransaction == transaction && o.userId == userId;
+    });
+    if (known) {
+        answer["message"] = "已验证";
+        return GatewayReply::json(200, compactJson(answer));
+    }
+    BookOrder order;
+    order.orderId = std::to_string(next_++);
+    order.orderId = "AS" + std::string(10 - std::min<std::size_t>(10, order.orderId.size()), '0') + order.orderId;
+    order.userId = userId;
+    order.accountId = textMember(body, "account_id");
+    order.goodsId = goods->second.goodsId;
+    order.goodsRegisterId = product;
+    order.goodsName = goods->second.name;
+    order.goodsNumber = "1";
+    order.priceFen = goods->second.priceFen;
+    order.createDate = localTimeText();
+    order.status = BookOrder::Credited;
+    order.credits = 1;
+    order.groupId = textMember(body, "group_id");
+    order.roleId = textMember(body, "role_id");
+    order.pushInfo = textMember(body, "push_info");
+    order.storeTransaction = transaction;
+    orders_.push_back(order);
+    answer["message"] = "验证成功";
+    return GatewayReply::json(200, compactJson(answer));
 }
 
 GatewayReply GatewayOrderBook::query(const GatewayRequest& request) const
@@ -352,7 +408,7 @@ GatewayReply GatewayOrderBook::query(const GatewayRequest& request) const
         record["order_id"] = order.orderId;
         record["order_status"] = order.status;
         record["order_status_msg"] = statusMessage(order.status);
-        std::string text = compact(record);
+        std::string text = compactJson(record);
         text.insert(1, "\"goods_price\":" + yuanText(order.priceFen) + ",");
         out += (i == first ? "" : ",") + text;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <json/value.h>
+
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -30,6 +32,16 @@ struct BookOrder {
     int status = Unpaid;
     int credits = 0; // times verification credited the order: 0 or 1
     std::string groupId, roleId, pushInfo, gameChannel;
+    std::string storeTransaction; // the in-app store's transaction of an App Store purchase, else ""
+};
+
+// Goods the book sells: its goods id, name, registration id (also the in-app store's product id) and
+// price in fen.
+struct BookGoods {
+    std::string goodsId;
+    std::string name;
+    std::string registerId;
+    int64_t priceFen = 0;
 };
 
 // The gateway's order book: serves "serverCreate.json", "verify.json" and "query.json" on a gateway
@@ -42,10 +54,16 @@ struct BookOrder {
 //    verified without crediting again; an unpaid one is answered 200 with a `client_message` (not yet);
 //    an unknown order, another user, other goods or another price, an expired or failed payment, or an
 //    unreadable receipt are refused (400 with an `error_code`).
+//    An App Store receipt (Base64 of the simulated store's {"transaction-id","product-id"}) of goods the
+//    book sells (addGoods with a BookGoods) becomes a credited order of the user the first time its
+//    transaction is verified for that user; a repeat is answered as verified without crediting again;
+//    a receipt of other goods than "goods_register_id" or of goods the book does not sell is refused.
 //  - pay/alipayapi.jsp (GET): the cashier form of an unpaid order: "WIDout_trade_no" naming an order of
 //    the book and "WIDtotal_fee" its price give an HTML page titled "收银台" whose two links lead to
 //    the completion address (with the order id as "out_trade_no") and to the cancel address; an
-//    unknown, closed or mispriced order is refused.
+//    unknown, closed or mispriced order is refused. With the payment company's page served
+//    (servePaymentCompany), the first link leads there instead: "cashier/pay" (GET, unsigned) makes the
+//    order paid and redirects to the completion address, as the company does after a payment.
 //  - query: "user_id", "page_no" and "page_size" required, "status" an optional list of codes; the
 //    user's orders newest first, one page of them, "goods_price" a JSON number of yuan.
 // Refusals carry `error_code`, `client_message` and `sys_message`. Any thread.
@@ -58,6 +76,7 @@ public:
     static constexpr int kUnknownOrder = 40002;
     static constexpr int kOrderMismatch = 40003;
     static constexpr int kOrderClosed = 40004;
+    static constexpr int kUnknownGoods = 40005;
     static constexpr const char* kNotPaidMessage = "订单尚未支付，请稍后";
 
     // Installs the three routes on `gateway`, which must outlive the book's use.
@@ -66,11 +85,17 @@ public:
     GatewayOrderBook& operator=(const GatewayOrderBook&) = delete;
 
     // Where the cashier form's links lead: the payment company's return to the publisher after paying,
-    // and its cancel address. Both empty until set (the links are then left out).
+    // and its cancel address. Both empty until set (the links are then left out); an address that
+    // starts with "/" is on this gateway.
     void setCashierLinks(const std::string& completionUrl, const std::string& cancelUrl);
+    // The cashier form's pay link goes to the gateway's own "cashier/pay", which takes the payment and
+    // then redirects to the completion address (setCashierLinks).
+    void servePaymentCompany();
 
     // The name query answers carry for the goods.
     void addGoods(const std::string& goodsId, const std::string& name);
+    // Goods with their registration id and price, so that App Store receipts of them are credited.
+    void addGoods(const BookGoods& goods);
 
     // What the payment company's notice does: an unpaid order becomes paid. False for an unknown order
     // or one that is not unpaid.
@@ -93,10 +118,17 @@ private:
     GatewayReply verify(const GatewayRequest& request);
     GatewayReply query(const GatewayRequest& request) const;
     GatewayReply cashierForm(const GatewayRequest& request) const;
+    GatewayReply pay(const GatewayRequest& request);
+    // An App Store receipt's verification; the lock is held.
+    GatewayReply verifyStoreReceipt(const Json::Value& body, const Json::Value& receipt);
+    std::string onGateway(const std::string& address) const;
 
+    PublisherGateway& gateway_;
     mutable std::mutex mutex_;
     std::vector<BookOrder> orders_;
     std::map<std::string, std::string> goodsNames_;
+    std::map<std::string, BookGoods> goodsByRegisterId_;
+    bool payPage_ = false;
     uint64_t next_ = 1;
     std::string completionUrl_, cancelUrl_;
 };

@@ -1,5 +1,7 @@
 #include "support/GatewayScript.h"
 
+#include "support/GatewayHelpers.h"
+
 #include "support/PublisherGateway.h"
 
 #include <json/json.h>
@@ -8,14 +10,6 @@
 
 namespace testsupport {
 namespace {
-
-std::string compactJson(const Json::Value& value)
-{
-    Json::StreamWriterBuilder writer;
-    writer["indentation"] = "";
-    writer["emitUTF8"] = true;
-    return Json::writeString(writer, value);
-}
 
 bool parseReply(const Json::Value& spec, GatewayReply& reply, std::string& error)
 {

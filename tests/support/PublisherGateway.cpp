@@ -125,14 +125,6 @@ bool isJsonDocument(const std::string& body)
     return reader->parse(body.data(), body.data() + body.size(), &root, &errors);
 }
 
-std::string compactJson(const Json::Value& value)
-{
-    Json::StreamWriterBuilder writer;
-    writer["indentation"] = "";
-    writer["emitUTF8"] = true;
-    return Json::writeString(writer, value);
-}
-
 std::optional<std::string> readFile(const std::string& path)
 {
     struct stat st;
@@ -197,6 +189,15 @@ const char* verdictName(SignVerdict verdict)
 GatewayReply GatewayReply::json(int status, std::string text)
 {
     return raw(status, std::move(text), "application/json; charset=utf-8");
+}
+
+GatewayReply GatewayReply::refusal(int code, const std::string& clientMessage, const std::string& sysMessage)
+{
+    Json::Value body(Json::objectValue);
+    body["error_code"] = code;
+    body["client_message"] = clientMessage;
+    body["sys_message"] = sysMessage;
+    return json(400, compactJson(body));
 }
 
 GatewayReply GatewayReply::raw(int status, std::string bytes, std::string contentType)

@@ -40,6 +40,8 @@ struct GatewayReply {
     static GatewayReply redirect(std::string location); // 302
     // The connection is closed without a byte of answer.
     static GatewayReply drop();
+    // The gateway's refusal: 400 with {"error_code", "client_message", "sys_message"}.
+    static GatewayReply refusal(int code, const std::string& clientMessage, const std::string& sysMessage);
 
     GatewayReply& after(std::chrono::milliseconds wait)
     {

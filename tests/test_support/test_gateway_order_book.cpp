@@ -187,6 +187,79 @@ TEST_F(OrderBookTest, QueryPagesNewestFirstAndFilters)
     EXPECT_EQ(query("page_no=0&page_size=10&user_id=u1")["error_code"].asInt(), GatewayOrderBook::kMissingParameter);
 }
 
+TEST_F(OrderBookTest, AppStoreReceiptsAreCreditedOncePerPlayerAndTransaction)
+{
+    book.addGoods(BookGoods{"g60", "60钻石", "reg.g60", 600});
+    const auto verifyReceipt = [&](const std::string& transaction, const std::string& product,
+                                   const std::string& user = "u1", const std::string& reg = "reg.g60") {
+        Json::Value receipt(Json::objectValue);
+        receipt["transaction-id"] = transaction;
+        receipt["product-id"] = product;
+        Json::Value body(Json::objectValue);
+        body["account_id"] = user;
+        body["user_id"] = user;
+        body["goods_register_id"] = reg;
+        body["push_info"] = "{}";
+        body["receipt"] = base64(compact(receipt));
+        auto res = post(kVerify, compact(body));
+        EXPECT_TRUE(res);
+        return res ? std::make_pair(res->status, parse(res->body)) : std::make_pair(0, Json::Value());
+    };
+    auto first = verifyReceipt("1000000001", "reg.g60");
+    EXPECT_EQ(first.first, 200);
+    EXPECT_FALSE(first.second.isMember("error_code") || first.second.isMember("client_message"));
+    ASSERT_EQ(book.orders().size(), 1u);
+    const BookOrder order = book.orders()[0];
+    EXPECT_EQ(order.credits, 1);
+    EXPECT_EQ(order.status, BookOrder::Credited);
+    EXPECT_EQ(order.priceFen, 600);
+    EXPECT_EQ(order.goodsName, "60钻石");
+    EXPECT_EQ(order.storeTransaction, "1000000001");
+    // The same receipt again is verified without a second credit; another player's transaction of the
+    // same number is a purchase of its own.
+    EXPECT_EQ(verifyReceipt("1000000001", "reg.g60").first, 200);
+    EXPECT_EQ(book.orders().size(), 1u);
+    EXPECT_EQ(verifyReceipt("1000000001", "reg.g60", "u2").first, 200);
+    EXPECT_EQ(book.orders().size(), 2u);
+
+    EXPECT_EQ(verifyReceipt("1000000002", "reg.g60", "u1", "reg.other").second["error_code"].asInt(),
+              GatewayOrderBook::kOrderMismatch);
+    EXPECT_EQ(verifyReceipt("1000000003", "reg.unknown", "u1", "reg.unknown").second["error_code"].asInt(),
+              GatewayOrderBook::kUnknownGoods);
+    EXPECT_EQ(verifyReceipt("", "reg.g60").second["error_code"].asInt(), GatewayOrderBook::kUnreadableReceipt);
+    EXPECT_EQ(book.orders().size(), 2u);
+}
+
+TEST_F(OrderBookTest, ThePaymentCompanysPagePaysAndReturnsToTheCompletionAddress)
+{
+    book.addGoods("g1", "元宝");
+    book.setCashierLinks("/service/done", "http://cancel.invalid/x");
+    book.servePaymentCompany();
+    const std::string id = create("6.80");
+    const std::string fields = "WIDout_trade_no=" + id + "&WIDtotal_fee=6.80";
+    auto form = client().Get(("/pay/alipayapi.jsp?" + fields).c_str(), getHeaders(fields));
+    ASSERT_TRUE(form);
+    ASSERT_EQ(form->status, 200);
+    const std::string pay = gateway.baseUrl() + "/cashier/pay?out_trade_no=" + id;
+    EXPECT_NE(form->body.find("<a href=\"" + pay + "\">确认付款</a>"), std::string::npos) << form->body;
+    EXPECT_NE(form->body.find("元宝 6.80 元"), std::string::npos) << form->body;
+    EXPECT_NE(form->body.find("http://cancel.invalid/x"), std::string::npos) << form->body;
+
+    // The company's page needs no sign, takes the payment and sends the browser back.
+    httplib::Client plain(gateway.baseUrl());
+    auto paid = plain.Get(("/cashier/pay?out_trade_no=" + id).c_str());
+    ASSERT_TRUE(paid);
+    EXPECT_EQ(paid->status, 302);
+    EXPECT_EQ(paid->get_header_value("Location"), gateway.baseUrl() + "/service/done?out_trade_no=" + id);
+    EXPECT_EQ(book.order(id)->status, BookOrder::Paid);
+    ASSERT_EQ(verify(id).first, 200);
+    // Paying a credited order again changes nothing; an unknown order is no page.
+    EXPECT_EQ(plain.Get(("/cashier/pay?out_trade_no=" + id).c_str())->status, 302);
+    EXPECT_EQ(book.order(id)->status, BookOrder::Credited);
+    EXPECT_EQ(book.order(id)->credits, 1);
+    EXPECT_EQ(plain.Get("/cashier/pay?out_trade_no=VK404")->status, 404);
+}
+
 TEST_F(OrderBookTest, ScriptedReplyReplacesTheAnswerAfterTheOrderIsMade)
 {
     gateway.enqueue("POST", kCreate, GatewayReply::drop());

@@ -4,6 +4,7 @@
 #include "PaymentFlowTest.h"
 
 #include "ui/ImageView.h"
+#include "ui/ProgressIndicator.h"
 
 namespace {
 
@@ -84,6 +85,16 @@ TEST_F(PaymentSelectionTest, ListsTheFiveMethodsWithIconNameGreyDescriptionAndAr
     EXPECT_EQ(separators, 1);
 }
 
+// The rows' messages shown now on the selection's view.
+std::vector<std::string> toastsOn(host::ui::View &view)
+{
+    std::vector<std::string> out;
+    for (const auto &indicator : host::ui::ProgressIndicator::allIndicators(view))
+        if (indicator->isVisible())
+            out.push_back(indicator->text());
+    return out;
+}
+
 TEST_F(PaymentSelectionTest, EachChoiceSendsItsCodeAndOnlyAlipayOpensTheCashier)
 {
     struct Case
@@ -104,6 +115,12 @@ TEST_F(PaymentSelectionTest, EachChoiceSendsItsCodeAndOnlyAlipayOpensTheCashier)
         ASSERT_FALSE(events.empty());
         EXPECT_EQ(events.back(), c.event);
         EXPECT_EQ(stack->viewControllers().size(), c.pushesCashier ? 3u : 2u);
+        // A row that cannot pay here says so for two seconds rather than leaving the tap unanswered.
+        if (!c.pushesCashier) {
+            EXPECT_EQ(toastsOn(*selection->view()), std::vector<std::string>{Selection::kUnavailableMessage});
+            step(2.5);
+            EXPECT_TRUE(drainUntil([&] { return toastsOn(*selection->view()).empty(); }));
+        }
     }
     auto cashier = std::dynamic_pointer_cast<TZMGZarPayViewController>(stack->viewControllers().back());
     ASSERT_TRUE(cashier);

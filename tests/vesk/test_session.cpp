@@ -6,6 +6,9 @@
 #include "Common/TZMGUserDefaultConfig.h"
 #include "Core/TZMGDebugGloble.h"
 
+#include "fs/AppPaths.h"
+#include "platform/linux/CCInfoPlist.h"
+
 #include <csignal>
 #include <fstream>
 #include <sstream>
@@ -276,6 +279,55 @@ TEST_F(SessionTest, DebugModeSwapsTheServerRoots)
     debug->baseUrl = std::nullopt;
     debug->baseOneCardUrl = std::nullopt;
     debug->ylDebug = std::nullopt;
+}
+
+TEST_F(SessionTest, ServerRootsComeFromInfoPlistAndTheRunsSettings)
+{
+    TZMGDebugGloble *debug = TZMGDebugGloble::sharedInstance();
+    const std::string plist = host::AppPaths::homeDir() + "Info-roots.plist";
+    const auto useInfoPlist = [&](const std::string &keys) {
+        std::ofstream(plist) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>" << keys
+                             << "</dict></plist>\n";
+        host::AppPaths::setInfoPlist(plist);
+        tern2d::CCInfoPlist::reload();
+    };
+    const auto cleanUp = [&] {
+        host::AppPaths::setInfoPlist(std::string());
+        tern2d::CCInfoPlist::reload();
+        debug->resetRoots();
+        debug->baseUrl = std::nullopt;
+        debug->baseOneCardUrl = std::nullopt;
+        debug->ylDebug = std::nullopt;
+    };
+
+    // Info.plist over the defaults, the run's settings over Info.plist; roots end in one "/".
+    useInfoPlist("<key>TZGatewayURL</key><string>HTTP://gw.example:8080</string>"
+                 "<key>TZTestBillingURL</key><string>http://127.0.0.1:9001/</string>");
+    debug->TZMGSetDebugMode(false);
+    std::string error;
+    ASSERT_TRUE(debug->configureRoots({"", "", "", "http://127.0.0.1:9002"}, &error)) << error;
+    EXPECT_EQ(debug->roots(), (TZMGDebugGloble::Roots{TZMGDebugGloble::kTestGatewayUrl, "http://127.0.0.1:9001/",
+                                                      "http://gw.example:8080/", "http://127.0.0.1:9002/"}));
+    // The mode chosen before takes the new roots at once.
+    EXPECT_EQ(debug->baseUrl, Text("http://gw.example:8080/"));
+    EXPECT_EQ(debug->baseOneCardUrl, Text("http://127.0.0.1:9002/"));
+    debug->TZMGSetDebugMode(true);
+    EXPECT_EQ(debug->baseOneCardUrl, Text("http://127.0.0.1:9001/"));
+
+    // A bad value is refused with its source named, and nothing changes.
+    const TZMGDebugGloble::Roots before = debug->roots();
+    useInfoPlist("<key>TZTestGatewayURL</key><string>gateway.example/</string>");
+    EXPECT_FALSE(debug->configureRoots({}, &error));
+    EXPECT_EQ(error, "Info.plist \"TZTestGatewayURL\" must be an http URL of a server root such as "
+                     "http://127.0.0.1:8080/, not \"gateway.example/\": it is not an http:// or https:// URL; it is "
+                     "not used");
+    EXPECT_FALSE(debug->configureRoots({"", "", "http://ok.example/", "http://bad.example/x"}, &error));
+    EXPECT_NE(error.find("--publisher-billing (or VANTOR_PUBLISHER_BILLING)"), std::string::npos) << error;
+    EXPECT_EQ(debug->roots(), before);
+    // A run's setting also covers a bad Info.plist value: that value is not read.
+    EXPECT_TRUE(debug->configureRoots({"http://127.0.0.1:1/", "", "", ""}, &error)) << error;
+    cleanUp();
+    EXPECT_EQ(debug->roots()[TZMGDebugGloble::ProductionGateway], TZMGDebugGloble::kProductionGatewayUrl);
 }
 
 TEST_F(SessionTest, DelegatesAreHeldWeakly)

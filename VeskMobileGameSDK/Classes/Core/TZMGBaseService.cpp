@@ -105,7 +105,7 @@ void TZMGBaseService::setUpClientHeaders()
     setDefaultHeader("Accept-Language", TZMGRequestText::acceptLanguage(profile.preferredLanguages()));
 
     PlistTextDictionary info;
-    const bool loaded = PlistTextDictionary::load(host::AppPaths::bundleDir() + "Info.plist", info) ==
+    const bool loaded = PlistTextDictionary::load(host::AppPaths::infoPlistPath(), info) ==
                         PlistTextDictionary::LoadResult::Loaded;
     const auto infoText = [&](const char *key) { return loaded ? info.text(key) : vesk::Text(); };
     setDefaultHeader("User-Agent", TZMGRequestText::userAgent(infoText("CFBundleExecutable"),

@@ -19,7 +19,7 @@ CCDictionary *loadLocked()
 {
     if (g_dictionary)
         return g_dictionary;
-    const std::string path = host::AppPaths::bundleDir() + CCInfoPlist::kFileName;
+    const std::string path = host::AppPaths::infoPlistPath();
     CCObject *root = ccPlistReadFile(path);
     g_dictionary = dynamic_cast<CCDictionary *>(root);
     if (!g_dictionary) {
@@ -39,8 +39,6 @@ std::optional<std::string> textOf(CCObject *object)
 }
 
 } // namespace
-
-const char *const CCInfoPlist::kFileName = "Info.plist";
 
 CCDictionary *CCInfoPlist::dictionary()
 {

@@ -15,11 +15,9 @@ class CCObject;
 class CCInfoPlist
 {
 public:
-    // The file's name at the bundle's root.
-    static const char *const kFileName;
-
     // The whole dictionary (owned here, never null: a missing or malformed file gives an empty one, and
-    // the reason is logged once). Read on first use from the bundle directory in force then. The
+    // the reason is logged once). Read on first use from the file in force then
+    // (host::AppPaths::infoPlistPath(): the bundle's Info.plist unless the run names another). The
     // pointer stays valid until reload(); any thread may read through it, none may change it.
     static CCDictionary *dictionary();
 

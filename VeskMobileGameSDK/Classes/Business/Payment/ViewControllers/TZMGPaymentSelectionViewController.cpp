@@ -233,6 +233,7 @@ void TZMGPaymentSelectionViewController::payOrderWithAlipayType(int type)
     switch (type) {
     case 4:
         payOrderWithSimplestCashier();
+        showToastViewWithMessage(kUnavailableMessage, kUnavailableSeconds);
         return;
     case 5:
         showSMSPicker();
@@ -241,6 +242,8 @@ void TZMGPaymentSelectionViewController::payOrderWithAlipayType(int type)
     case 7:
     case 8:
     case 9:
+        // D21: these rows start no payment of their own; a tap is answered instead of ignored.
+        showToastViewWithMessage(kUnavailableMessage, kUnavailableSeconds);
         return;
     default:
         break;

@@ -32,6 +32,9 @@ public:
     static constexpr const char *kSinglePayNotification = "singelpay";
     static constexpr const char *kDismissStyle = "dismiss";
     static constexpr const char *kPageCode = "PB01";
+    // Told for a row whose payment cannot be made on this platform, instead of leaving the tap unanswered.
+    static constexpr const char *kUnavailableMessage = "该支付方式在本平台暂不可用，请选择支付宝";
+    static constexpr double kUnavailableSeconds = 2.0;
     static constexpr float kRowHeight = 50;
     // The table's landscape height on a phone, with the status bar shown and hidden.
     static constexpr float kPhoneLandscapeTableHeight = 256;
@@ -72,6 +75,7 @@ public:
                                                                    const host::ui::IndexPath &indexPath) override;
     void didSelectRowAtIndexPath(host::ui::TableView &tableView, const host::ui::IndexPath &indexPath) override;
 
+    // Types 4 and 6 to 9 have no payment on this platform: the screen says so (kUnavailableMessage).
     void payOrderWithAlipayType(int type);
     // The new cashier of the payment company: not offered by this SDK, so its row stays inert.
     void payOrderWithSimplestCashier() {}

@@ -1,0 +1,109 @@
+// Runs the publisher-gateway stand-in until SIGINT or SIGTERM: prints its base URL on the first line
+// of standard output (and into the port file), then one line per request received on standard error
+// (never a header, body or sign, which may carry secrets).
+//   --demo         the sample's publisher world: its app, the demo account and registration, goods,
+//                  the order book with the payment company's cashier, customer service
+//   --routes FILE  apps, routes and scripted replies of a JSON description (tests/support/GatewayScript.h)
+//   --pages DIR    the web pages served under /pages/
+#include "PublisherDemo.h"
+#include "support/GatewayScript.h"
+#include "support/PublisherGateway.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+
+namespace {
+
+int usage()
+{
+    std::cerr << "usage: publisher_gateway [--demo] [--routes FILE.json] [--pages DIR] [--port-file FILE]\n";
+    return 2;
+}
+
+// Written whole, then renamed: a reader never sees half an address.
+bool writeAtomically(const std::string &path, const std::string &text)
+{
+    const std::string partial = path + ".part";
+    std::FILE *out = std::fopen(partial.c_str(), "w");
+    const bool written = out && std::fputs(text.c_str(), out) >= 0;
+    return (out && std::fclose(out) == 0) && written && std::rename(partial.c_str(), path.c_str()) == 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    std::string routesFile, pagesDir, portFile;
+    bool demo = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--demo")
+            demo = true;
+        else if ((arg == "--routes" || arg == "--pages" || arg == "--port-file") && i + 1 < argc)
+            (arg == "--routes" ? routesFile : arg == "--pages" ? pagesDir : portFile) = argv[++i];
+        else
+            return usage();
+    }
+
+    testsupport::PublisherGateway gateway;
+    if (!pagesDir.empty())
+        gateway.setPagesDir(pagesDir);
+    std::unique_ptr<publisherdemo::PublisherDemo> world;
+    if (demo) {
+        world = std::make_unique<publisherdemo::PublisherDemo>(gateway);
+        // The verification code reaches the player as a text message would: here, on the terminal.
+        world->accounts().setSmsSink([](const std::string &mobile, const std::string &text) {
+            std::cerr << "SMS to " << mobile << ": " << text << std::endl;
+        });
+    }
+    if (!routesFile.empty()) {
+        std::ifstream in(routesFile, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        std::string error;
+        if (!in || !testsupport::applyGatewayScript(gateway, text.str(), error)) {
+            std::cerr << "publisher_gateway: " << routesFile << ": "
+                      << (in ? error : std::string("cannot read the file")) << "\n";
+            return 1;
+        }
+    }
+
+    // Block the stop signals before the server's threads start, so that only sigtimedwait sees them.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    if (!gateway.start()) {
+        std::cerr << "publisher_gateway: cannot listen on 127.0.0.1\n";
+        return 1;
+    }
+    std::cout << gateway.baseUrl() << std::endl;
+    if (!portFile.empty() && !writeAtomically(portFile, gateway.baseUrl() + "\n")) {
+        std::cerr << "publisher_gateway: cannot write the address to " << portFile << "\n";
+        return 1;
+    }
+
+    std::size_t shown = 0;
+    timespec tick{0, 100 * 1000 * 1000};
+    while (sigtimedwait(&stopSignals, nullptr, &tick) < 0) {
+        auto log = gateway.requests();
+        for (; shown < log.size(); ++shown) {
+            const auto &entry = log[shown];
+            std::cerr << "#" << entry.order << " " << entry.method << " " << entry.path << " "
+                      << testsupport::verdictName(entry.verdict);
+            if (!entry.refusal.empty())
+                std::cerr << " (" << entry.refusal << ")";
+            std::cerr << "\n";
+        }
+    }
+    gateway.stop();
+    return 0;
+}

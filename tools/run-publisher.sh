@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Runs the sample's publisher build: the same bundle with its publisher settings (the publisher SDK's
+# adapter as platform delegate), beside the loopback stand-ins of the game server, the developer's server
+# and the publisher's gateway with the sample's publisher world (demo account, registration, goods,
+# order book with the payment company's cashier, customer service). The gateway stops with the game.
+# usage: tools/run-publisher.sh BUILD_DIR [--app-store] [vantor options...]
+#   --app-store   the App Store channel (the simulated in-app store) instead of the publisher's own
+#                 channel (web cashier)
+set -u
+build=${1:?usage: run-publisher.sh BUILD_DIR [--app-store] [vantor options...]}
+shift
+root="$(cd "$(dirname "$0")/.." && pwd)"
+
+plist="$root/sample/Info-publisher.plist"
+args=()
+home_given=0
+for arg in "$@"; do
+    case "$arg" in
+        --app-store) plist="$root/sample/Info-appstore.plist" ;;
+        *) args+=("$arg") ;;
+    esac
+    [ "$arg" = "--home" ] && home_given=1
+done
+# A home of its own: the publisher build's accounts and orders are not the developer build's.
+if [ "$home_given" = 0 ]; then
+    args+=(--home "${XDG_DATA_HOME:-${HOME:-/tmp}/.local/share}/vantor-publisher")
+fi
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/vantor-publisher.XXXXXX") || exit 1
+gateway_pid=
+cleanup() {
+    if [ -n "$gateway_pid" ]; then
+        kill "$gateway_pid" 2>/dev/null
+        wait "$gateway_pid" 2>/dev/null
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+"$build/publisher_gateway" --demo --port-file "$work/gateway" > /dev/null &
+gateway_pid=$!
+for _ in $(seq 100); do
+    [ -s "$work/gateway" ] && break
+    kill -0 "$gateway_pid" 2>/dev/null || break
+    sleep 0.1
+done
+[ -s "$work/gateway" ] || { echo "run-publisher: the publisher-gateway stand-in did not start" >&2; exit 1; }
+url="$(cat "$work/gateway")/"
+
+echo "run-publisher: publisher gateway at $url; log in as vantor01 / play2024, or tap 一秒注册" >&2
+bash "$root/tools/run-game.sh" "$build" --info-plist "$plist" \
+    --publisher-gateway "$url" --publisher-billing "$url" \
+    --publisher-test-gateway "$url" --publisher-test-billing "$url" "${args[@]}"
