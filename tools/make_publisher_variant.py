@@ -132,10 +132,8 @@ def pictures():
     out['account_textfield_lock.png'] = lock
     out['login_close_img.png'] = cross(64, WHITE, 5, backdrop=(120, 110, 130))
     out['login_delete.png'] = cross(28, GREY, 3)
-    forget = pill(104, 40, (233, 224, 240))
-    forget.shape(ring(52, 17, 7, 3), PURPLE, box=(40, 6, 64, 20))
-    forget.shape(circle(52, 31, 2.5), PURPLE)
-    out['login_forget_password.png'] = forget
+    # Behind the button's own title "忘记密码?".
+    out['login_forget_password.png'] = pill(104, 40, (240, 234, 244))
     phone = canvas(40, 40)
     phone.shape(rounded(11, 4, 29, 36, 4), GREY)
     phone.shape(rounded(14, 8, 26, 28, 1), WHITE)

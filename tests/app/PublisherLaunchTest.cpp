@@ -92,6 +92,7 @@ void PublisherLaunchTest::captureLog()
     if (std::getenv("VANTOR_TEST_SHOW_LOG"))
         return; // a person debugging reads the log as it goes
     testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     m_capturing = true;
 }
 
@@ -100,7 +101,8 @@ std::string PublisherLaunchTest::logOutput()
     if (!m_capturing)
         return std::string();
     m_capturing = false;
-    return testing::internal::GetCapturedStdout();
+    const std::string out = testing::internal::GetCapturedStdout();
+    return out + testing::internal::GetCapturedStderr();
 }
 
 bool PublisherLaunchTest::runUntil(const std::function<bool()> &done)

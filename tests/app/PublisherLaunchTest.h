@@ -33,8 +33,9 @@ protected:
     void endRun();
     const std::string &home() const { return m_home; }
 
-    // What the run writes to standard output (the game's log) is kept from here on; logOutput() ends
-    // the capture and answers it. A test that fails with the capture running shows it on standard error.
+    // What the run writes to standard output and standard error (the game's log and the host's
+    // diagnostics) is kept from here on; logOutput() ends the capture and answers both. A test that fails
+    // with the capture running shows it on standard error. VANTOR_TEST_SHOW_LOG=1 leaves both alone.
     void captureLog();
     std::string logOutput();
 

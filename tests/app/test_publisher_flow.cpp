@@ -21,6 +21,7 @@
 #include "OuterInterface/TZMGSDK.h"
 #include "platform/JniHelperForLua.h"
 #include "sdk/InAppStore.h"
+#include "support/GatewayHelpers.h"
 #include "ui/Window.h"
 
 #include <gtest/gtest.h>
@@ -176,8 +177,17 @@ protected:
         return world->book().orders().empty() ? std::string() : world->book().orders().back().orderId;
     }
 
-    static void checkLogKeepsSecrets(const std::string &log, const std::vector<std::string> &secrets)
+    // D30: none of `secrets`, no request's sign and no receipt sent for verification is in the log.
+    void checkLogKeepsSecrets(const std::string &log, std::vector<std::string> secrets) const
     {
+        for (const auto &request : gateway.requests()) {
+            if (!request.header("sign").empty())
+                secrets.push_back(request.header("sign"));
+            if (request.path == "/gateway/vesk/order/verify.json")
+                if (const auto body = testsupport::parseJsonObject(request.body))
+                    secrets.push_back((*body)["receipt"].asString());
+        }
+        ASSERT_GT(secrets.size(), 5u);
         for (const std::string &secret : secrets)
             EXPECT_EQ(log.find(secret), std::string::npos) << "the log shows \"" << secret << "\"";
     }
