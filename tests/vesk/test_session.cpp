@@ -321,7 +321,7 @@ TEST_F(SessionTest, ServerRootsComeFromInfoPlistAndTheRunsSettings)
     EXPECT_EQ(error, "Info.plist \"TZTestGatewayURL\" must be an http URL of a server root such as "
                      "http://127.0.0.1:8080/, not \"gateway.example/\": it is not an http:// or https:// URL; it is "
                      "not used");
-    EXPECT_FALSE(debug->configureRoots({"", "", "http://ok.example/", "http://bad.example/x"}, &error));
+    EXPECT_FALSE(debug->configureRoots({"http://127.0.0.1:1/", "", "http://ok.example/", "http://bad.example/x"}, &error));
     EXPECT_NE(error.find("--publisher-billing (or VANTOR_PUBLISHER_BILLING)"), std::string::npos) << error;
     EXPECT_EQ(debug->roots(), before);
     // A run's setting also covers a bad Info.plist value: that value is not read.

@@ -42,6 +42,8 @@ public:
     static const std::array<RootSetting, kRootCount> kRootSettings;
 
     static TZMGDebugGloble *sharedInstance();
+    // The defaults as roots, no mode chosen (tests keep a copy of the shared instance this way).
+    TZMGDebugGloble();
 
     // A server root in its one form "http://host[:port]/": an http (or https) URL with a host, an
     // optional port of 1 to 65535 and no path beyond "/", no query, fragment or user part. Nothing for
@@ -74,6 +76,5 @@ public:
     static constexpr const char *kDefaultServiceHotline = "4000000000";
 
 private:
-    TZMGDebugGloble();
     Roots m_roots;
 };
