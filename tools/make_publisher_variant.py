@@ -281,45 +281,25 @@ PLIST_HEAD = '''<?xml version="1.0" encoding="UTF-8"?>
 
 
 def info_plist(channel, name):
-    return PLIST_HEAD + '''<dict>
-    <key>CFBundleDisplayName</key>
-    <string>Vantor sample (%(name)s)</string>
-    <key>CFBundleIdentifier</key>
-    <string>org.vantor.sample</string>
-    <key>CFBundleShortVersionString</key>
-    <string>1.0.0</string>
-    <key>CFBundleVersion</key>
-    <string>1.0.0</string>
-    <key>GameSet</key>
-    <dict>
-        <key>appVersion</key>
-        <string>1.0.0</string>
-        <key>channel</key>
-        <string>sample</string>
-        <key>gameCode</key>
-        <string>sample</string>
-        <key>site</key>
-        <string>test</string>
-    </dict>
-    <key>Platform_Host</key>
-    <string>127.0.0.1</string>
-    <key>Platform_Port</key>
-    <integer>8740</integer>
-    <key>Platform_Type</key>
-    <string>NorvaneManager</string>
-    <key>Statistics_Delegate</key>
-    <string>NorvaneStatistics</string>
-    <key>TZAppKey</key>
-    <string>%(key)s</string>
-    <key>TZSecret</key>
-    <string>%(secret)s</string>
-    <key>TZChannel</key>
-    <string>%(channel)s</string>
-    <key>Login Logo</key>
-    <false/>
-</dict>
-</plist>
-''' % {'name': name, 'key': APP_KEY, 'secret': APP_SECRET, 'channel': channel}
+    """The developer build's Info.plist with the publisher adapter and the publisher's app and channel."""
+    text = _raster().INFO_PLIST
+
+    def replace(old, new):
+        if old not in text:
+            raise SystemExit('make_publisher_variant: the sample\'s Info.plist has no %r any more' % old)
+        return text.replace(old, new, 1)
+
+    text = replace('<string>Vantor sample</string>', '<string>Vantor sample (%s)</string>' % name)
+    text = replace('    <key>CFBundleVersion</key>\n',
+                   '    <key>CFBundleShortVersionString</key>\n    <string>1.0.0</string>\n'
+                   '    <key>CFBundleVersion</key>\n')
+    text = replace('<string>CorvelDelegate</string>\n',
+                   '<string>NorvaneManager</string>\n'
+                   '    <key>Statistics_Delegate</key>\n    <string>NorvaneStatistics</string>\n'
+                   '    <key>TZAppKey</key>\n    <string>%s</string>\n'
+                   '    <key>TZSecret</key>\n    <string>%s</string>\n'
+                   '    <key>TZChannel</key>\n    <string>%s</string>\n' % (APP_KEY, APP_SECRET, channel))
+    return text
 
 
 def in_app_store_plist():

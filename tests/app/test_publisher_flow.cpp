@@ -145,6 +145,16 @@ protected:
         return out;
     }
 
+    // What a player does after paying: the top-up records, the store closed, customer service, log out.
+    void recordsServiceAndLogout(TZMGGoodsListViewController &store, const std::string &goodsName)
+    {
+        checkRecords(store, goodsName);
+        store.back();
+        ASSERT_TRUE(runUntil([&] { return !screen<TZMGGoodsListViewController>(); }));
+        fileWorkOrder();
+        logOut();
+    }
+
     // The game's logout command: the publisher's login screen comes back.
     void logOut()
     {
@@ -229,11 +239,7 @@ TEST_F(PublisherOwnChannel, WebCashierRecordsServiceAndLogout)
         return store && !screen<TZMGAllthirdPayStatesViewController>() && shownMessages().empty();
     }));
 
-    checkRecords(*store, "60钻石");
-    store->back();
-    ASSERT_TRUE(runUntil([&] { return !screen<TZMGGoodsListViewController>(); }));
-    fileWorkOrder();
-    logOut();
+    recordsServiceAndLogout(*store, "60钻石");
 
     const std::string log = logOutput();
     ASSERT_EQ(creditedOrders().size(), 1u);
@@ -274,11 +280,7 @@ TEST_F(PublisherAppStoreChannel, RegistrationInAppPurchaseRecordsServiceAndLogou
     EXPECT_TRUE(TZMGPendingPaymentJournal::shared().entries().empty());
     ASSERT_TRUE(runUntil([&] { return shownMessages().empty(); }));
 
-    checkRecords(*store, "60钻石");
-    store->back();
-    ASSERT_TRUE(runUntil([&] { return !screen<TZMGGoodsListViewController>(); }));
-    fileWorkOrder();
-    logOut();
+    recordsServiceAndLogout(*store, "60钻石");
 
     const std::string log = logOutput();
     EXPECT_EQ(creditedOrders().size(), 1u);

@@ -18,12 +18,6 @@ const char* const kRegisterNamePath = "/gateway/vesk/user/autoLogin.json";
 const char* const kSendCodePath = "/gateway/vesk/account/cellphone/verify.json";
 const char* const kRegisterMobilePath = "/gateway/vesk/account/cellphone/register.json";
 
-std::string textMember(const Json::Value& object, const char* name)
-{
-    const Json::Value& value = object[name];
-    return value.isString() ? value.asString() : std::string();
-}
-
 // The password as typed, from the DES text the SDK sends.
 std::optional<std::string> typedPassword(const Json::Value& body)
 {

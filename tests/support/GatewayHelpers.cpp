@@ -48,6 +48,12 @@ std::optional<int> positiveNumber(const std::string& text)
     return value > 0 ? std::optional<int>(value) : std::nullopt;
 }
 
+std::string textMember(const Json::Value& object, const char* name)
+{
+    const Json::Value& value = object[name];
+    return value.isString() ? value.asString() : std::string();
+}
+
 std::string compactJson(const Json::Value& value)
 {
     Json::StreamWriterBuilder writer;

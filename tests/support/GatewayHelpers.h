@@ -34,6 +34,9 @@ std::string localTimeText();
 // A positive decimal count of at most 6 digits, as "page_no" and "page_size" must be; else nullopt.
 std::optional<int> positiveNumber(const std::string& text);
 
+// The member `name` of a JSON object when it is a text; "" when absent or of another type.
+std::string textMember(const Json::Value& object, const char* name);
+
 // Compact JSON text, UTF-8 as it is (no \u escapes).
 std::string compactJson(const Json::Value& value);
 

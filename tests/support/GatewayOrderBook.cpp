@@ -24,13 +24,6 @@ GatewayReply refusal(int code, const std::string& message, const std::string& wh
     return GatewayReply::refusal(code, message, why);
 }
 
-// A member that must be a text; "" when absent or of another type.
-std::string textMember(const Json::Value& object, const char* name)
-{
-    const Json::Value& value = object[name];
-    return value.isString() ? value.asString() : std::string();
-}
-
 std::optional<std::string> base64Decode(const std::string& text)
 {
     std::string out(BASE64_DECODE_LENGTH(text.size()), '\0');

@@ -14,12 +14,6 @@ const char* const kTypesPath = "/gateway/vesk/customers/workordertype/query.json
 const char* const kCreatePath = "/gateway/vesk/customers/workorder/create.json";
 const char* const kQueryPath = "/gateway/vesk/customers/workorder/query.json";
 
-std::string textMember(const Json::Value& object, const char* name)
-{
-    const Json::Value& value = object[name];
-    return value.isString() ? value.asString() : std::string();
-}
-
 Json::Value entry(const std::string& orderId, int kind, const std::string& text, const std::string& date)
 {
     Json::Value reply(Json::objectValue);
