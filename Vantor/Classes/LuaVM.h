@@ -1,6 +1,7 @@
 // The script VM: runs Lua texts that native code builds (server messages, the disconnect notice,
-// queued platform answers) in the engine's Lua state, and publishes native pointers as typed Lua
-// globals. The state belongs to the engine's Lua engine and is never closed here. Main thread only.
+// queued platform answers) in the engine's Lua state, publishes native pointers as typed Lua globals,
+// and tells the runtime's globals from the ones the game's scripts defined. The state belongs to the
+// engine's Lua engine and is never closed here. Main thread only.
 #pragma once
 
 #include <string>
