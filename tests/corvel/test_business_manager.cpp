@@ -278,12 +278,23 @@ TEST_F(BusinessTest, TheLoginReplyFillsAndKeepsTheSession)
     tern2d::CCTouchDispatcher *touches = tern2d::CCDirector::sharedDirector()->getTouchDispatcher();
     touches->setDispatchEvents(false);
     const size_t checks = logLines().size();
-    business()->DealLoginInfo(parseJsonText("{\"userId\":\"u43\"}"));
+    business()->DealLoginInfo(parseJsonText("{\"userId\":\"u43\",\"accessToken\":\"tok-10\"}"));
     EXPECT_TRUE(touches->isDispatchEvents());
     EXPECT_EQ(session->userId(), "u43");
     EXPECT_EQ(business()->gameAreas(), "");
     for (size_t i = checks; i < logLines().size(); ++i)
         EXPECT_EQ(logLines()[i].find("checkUpdate"), std::string::npos) << logLines()[i];
+
+    // A reply without an access token is no login: nothing of it is taken.
+    for (const char *reply : {"{\"userId\":\"u44\",\"gameAreaPropses\":\"[]\"}", "{\"userId\":\"u44\",\"accessToken\":\"\"}",
+                              "{\"userId\":\"u44\",\"accessToken\":{}}", "[]"}) {
+        business()->DealLoginInfo(parseJsonText(reply));
+        EXPECT_EQ(session->userId(), "u43") << reply;
+        EXPECT_EQ(business()->gameAreas(), "") << reply;
+    }
+    host::UserDefaultsStore::standard().reload();
+    EXPECT_EQ(CVCommonUtils::getUserDefaultsForKey(CVUserSession::kAccessTokenKey), "tok-10");
+    EXPECT_TRUE(logged("DealLoginInfo: a login reply without an access token is not taken"));
 }
 
 TEST_F(BusinessTest, SelectingAnAreaFetchesTheRoleAndReportsIt)
