@@ -1,6 +1,7 @@
 #include "operation/BusinessManager.h"
 
 #include "Download/DownLoadManager.h"
+#include "Download/PatchInstaller.h"
 #include "UI/CVViewController.h"
 #include "UI/Login_Frame.h"
 #include "User/CVUserSession.h"
@@ -149,6 +150,12 @@ void BusinessManager::Init()
 
 void BusinessManager::UnzipRes(std::function<void()> callback)
 {
+    // A patch swap cut short by the process's end is undone before the version is read (DECISIONS D34);
+    // where it cannot be, the resource copy is reset so the files are never a mix.
+    if (!PatchInstaller(Path_Help::GetDocmentPath()).recover()) {
+        CVLog("warning: the documents resources are reset to the bundle's");
+        refreshDocRes();
+    }
     const std::string docVersion = Path_Help::GetDocPath("res/version");
     std::error_code ignored;
     if (fs::exists(fs::symlink_status(docVersion, ignored))) {
