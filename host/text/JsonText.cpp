@@ -65,8 +65,10 @@ bool readJson(const char *text, std::size_t length, Json::Value &out, const Json
         }
     } catch (const Json::Exception &e) {
         try {
-            reason = std::strstr(e.what(), "stackLimit") ? "nested deeper than " + std::to_string(how.maxDepth) + " levels"
-                                                         : std::string("the JSON reader failed: ") + e.what();
+            if (std::strstr(e.what(), "stackLimit"))
+                reason = "nested deeper than " + std::to_string(how.maxDepth) + " levels";
+            else
+                reason = std::string("the JSON reader failed: ") + e.what();
         } catch (...) {
         }
     } catch (...) {

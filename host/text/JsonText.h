@@ -26,12 +26,13 @@ struct JsonReading
 {
     // Nesting that no reply or stored list of ours comes near; far below what would strain a stack.
     static constexpr unsigned kDefaultMaxDepth = 256;
-    // Every reply and list we read is a few kilobytes. The cap is there because parsed values cost far
-    // more than their text: 10 MB of "[0,0,..." takes close to 500 MB as values.
+    // Every reply we read is a few kilobytes. The cap is there because parsed values cost far more than
+    // their text: 10 MB of "[0,0,..." takes close to 500 MB as values.
     static constexpr std::size_t kDefaultMaxBytes = 1024u * 1024u;
 
-    // Strict: one JSON value and nothing after it, no comments, no trailing commas. Otherwise the JSON
-    // library's lenient reading (comments and trailing commas allowed, text after the value ignored).
+    // Strict: the JSON library's strict reading (one value and nothing after it, no trailing commas, no
+    // comment before a value). Otherwise its lenient one (comments and trailing commas allowed, text
+    // after the value ignored).
     bool strict = true;
     // A name repeated within one object refuses the text; otherwise the last of equal names counts.
     bool rejectDuplicateKeys = false;

@@ -286,7 +286,8 @@ TEST_F(OwnLoginTest, ServerAndTransportErrorsShowAnAlertAndKeepTheForm)
 TEST_F(OwnLoginTest, HostileLoginRepliesStartTheGameOrShowTheFailure)
 {
     const std::string deep = std::string(100000, '[') + std::string(100000, ']');
-    const std::string fields = "\"returnStatus\":0,\"userId\":\"u42\",\"accessToken\":\"tok-9\",\"authValue\":\"player@x\"";
+    const std::string fields =
+        "\"returnStatus\":0,\"userId\":\"u42\",\"accessToken\":\"tok-9\",\"authValue\":\"player@x\"";
     business()->setState(BusinessManager::kStateInit);
     openLogin();
     login->loginAuthValueTF()->setText("player@x");
@@ -299,7 +300,8 @@ TEST_F(OwnLoginTest, HostileLoginRepliesStartTheGameOrShowTheFailure)
         std::string reply;
     } unreadable[] = {
         {"a reply nested 100,000 deep", deep},
-        {"10 MB of brackets for a manifest", "{" + fields + ",\"gameVersionInfos\":\"" + std::string(10u << 20, '[') + "\"}"},
+        {"10 MB of brackets for a manifest",
+         "{" + fields + ",\"gameVersionInfos\":\"" + std::string(10u << 20, '[') + "\"}"},
         {"a manifest object nested 100,000 deep", "{" + fields + ",\"gameVersionInfos\":" + deep + "}"},
     };
     for (const auto &c : unreadable) {
@@ -326,6 +328,7 @@ TEST_F(OwnLoginTest, HostileLoginRepliesStartTheGameOrShowTheFailure)
     EXPECT_EQ(business()->state(), BusinessManager::kStateRunning);
     EXPECT_TRUE(logged("the update manifest cannot be read (nested deeper than 256 levels); no update"));
     EXPECT_TRUE(logMentions("StartGame"));
+    EXPECT_TRUE(logFree({"s3cret-pw", "tok-9"}));
 }
 
 TEST_F(OwnLoginTest, RegistrationPostsToCreateAndAnExistingNameShowsTheServersMessage)
