@@ -15,6 +15,7 @@
 
 #include "Tzlib/Tzlib.h"
 #include "defaults/UserDefaultsStore.h"
+#include "device/DeviceIdentifier.h"
 #include "dispatch/GlobalTimerSource.h"
 #include "dispatch/MainQueue.h"
 #include "dispatch/NotificationCenter.h"
@@ -509,7 +510,7 @@ void TZMGIphoneRegisterView::sendLogin()
     ToastUtils::showLoadingAnimationForView(this);
     std::weak_ptr<View> weak = shared_from_this();
     TZMGAccountService::clientInstance()->requestLoginInfoWithDeviceID(
-        TZMGGlobleChannelFunction::deviceID(), m_loginPassword, std::string(), m_loginNumber,
+        host::DeviceIdentifier::value(), m_loginPassword, std::string(), m_loginNumber,
         [weak](const std::shared_ptr<TZMGLoginResultModel> &model, const std::optional<TZMGTransportError> &) {
             auto view = std::static_pointer_cast<TZMGIphoneRegisterView>(weak.lock());
             if (!view)
