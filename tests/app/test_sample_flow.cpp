@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 using ::testing::ElementsAre;
@@ -114,6 +115,8 @@ TEST(SampleFlow, GreetingReconnectAndTheSecondScreen)
     EXPECT_EQ(analytics->channel, std::optional<std::string>("sample"));
     EXPECT_THAT(log, Not(HasSubstr("[LUA ERROR]"))) << log;
     EXPECT_THAT(log, HasSubstr("Trigger anim time event: 1, jump, 7")) << "the hero's jump reached its time event";
+    // The greeting is Chinese: the script got every byte of it.
+    EXPECT_THAT(log, HasSubstr("greeting arrived whole: " + std::to_string(std::strlen(kSampleGreeting)) + " bytes"));
     // The remembered login, then after the greeting the area's role and its price list.
     EXPECT_EQ(developer.requestsTo("/user/tokenLogin").size(), 1u);
     const auto roles = developer.requestsTo("/game/get_role");
