@@ -306,7 +306,7 @@ std::string DeveloperStandIn::autoLogin(const Fields &fields)
 {
     // The publisher has verified the player: the account of that name is theirs, made on first sight.
     const std::string name = field(fields, "authValue");
-    if (!acceptableName(name))
+    if (name.empty() || name.size() > 128)
         return failure(1002, "账号无效");
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_accounts.count(name)) {
