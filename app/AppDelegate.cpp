@@ -4,6 +4,7 @@
 #include "CCDirector.h"
 #include "CCScheduler.h"
 #include "GameManager.h"
+#include "LuaVM.h"
 #include "LuaProxy/tolua/luaopen_LuaProxy.h"
 #include "SimpleAudioEngine.h"
 #include "platform/CCCommon.h"
@@ -71,6 +72,9 @@ bool AppDelegate::applicationDidFinishLaunching()
         files->setSearchPaths(paths);
     }
 
+    // Every binding is in place and no game script has run: what is global now is the runtime's, and a
+    // server message may call none of it.
+    Singleton<ScriptVM>::GetSingleton().snapshotRuntimeGlobals();
     // A failing entry script is logged by the engine; the game manager still runs every frame.
     engine->executeString(kEntryChunk);
     director->getScheduler()->scheduleSelector(schedule_selector(GameManager::update), &game, 0, false);

@@ -8,6 +8,7 @@
 #include "platform/linux/CCEGLView.h"
 #include "script_support/CCScriptSupport.h"
 #include "ui/Compositor.h"
+#include "ui/Screen.h"
 #include "ui/ViewController.h"
 #include "ui/Window.h"
 
@@ -24,6 +25,7 @@ GameSession::~GameSession()
 {
     m_controller->quit();
     m_surface.setActivityHandler(nullptr);
+    m_surface.setPointerHandler(nullptr);
 
     m_surface.makeCurrent();
     tern2d::CCDirector *director = tern2d::CCDirector::sharedDirector();
@@ -48,6 +50,11 @@ GameSession::~GameSession()
 
 void GameSession::launch()
 {
+    // The pointer reaches the native screens from the moment the window exists, before the game's view
+    // does (which then takes the surface's pointer itself and routes it the same way).
+    m_surface.setPointerHandler([](const host::PointerEvent &event) {
+        host::ui::Window::main().sendPointer(event, host::ui::Screen::mainScale());
+    });
     m_controller->didFinishLaunchingWithOptions();
     m_controller->applicationDidBecomeActive();
     m_surface.setActivityHandler(
@@ -61,6 +68,12 @@ bool GameSession::refresh()
     host::RunLoop::main().refresh();
     if (director->getTotalFrames() != before) {
         return true;
+    }
+    // Once the engine runs, the native screens go over each frame it draws (at its own rate, slower while
+    // paused), so that what the window shows is always a frame of the game with the screens over it.
+    // Presenting the screens alone between two of its frames would show them over a cleared window.
+    if (m_app->isMainLoopRunning()) {
+        return false;
     }
     host::ui::Compositor::shared().presentAlone(m_surface);
     return false;

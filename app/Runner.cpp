@@ -21,6 +21,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 
 unsigned VantorFrame::drawn() const
 {
@@ -98,6 +99,8 @@ int runVantor(const Options& options, const FrameHook& hook)
                                                               : std::nullopt);
 
     bool started = false;
+    // Why a run that was not simply ended by the person (closing the window) or by the hook failed.
+    std::string failure;
     {
         // A bundle configured for the developer layer (it names its platform delegate) goes through the
         // layer's start-up, login and update; one without that configuration starts the game directly.
@@ -111,49 +114,60 @@ int runVantor(const Options& options, const FrameHook& hook)
         tern2d::CCDirector* director = tern2d::CCDirector::sharedDirector();
         VantorFrame frame(*surface);
         unsigned passesBeforeStart = 0;
+        bool ended = false;
         while (session.isRunning()) {
             if (options.frames > 0 && director->getTotalFrames() >= static_cast<unsigned>(options.frames))
                 break;
             // A counted run that never reaches the game (a login nobody answers) ends instead of
             // stepping forever.
             if (clock && !session.hasStarted() && ++passesBeforeStart > kStepsBeforeStart) {
-                std::fprintf(stderr, "vantor: the game did not start within %u stepped seconds\n",
-                             kStepsBeforeStart / static_cast<unsigned>(host::RunLoop::kRefreshRate));
+                failure = "the game did not start within " +
+                          std::to_string(kStepsBeforeStart / static_cast<unsigned>(host::RunLoop::kRefreshRate)) +
+                          " stepped seconds";
                 break;
             }
-            if (!surface->pollEvents())
+            // The person closed the window: a normal end, whatever screen was up.
+            if (!surface->pollEvents()) {
+                ended = true;
                 break;
+            }
             if (clock)
                 clock->advance(1.0 / host::RunLoop::kRefreshRate);
             else
                 host::RunLoop::main().waitForNextRefresh();
-            if (session.refresh() && hook && !hook(frame))
+            if (session.refresh() && hook && !hook(frame)) {
+                ended = true;
                 break;
+            }
         }
         started = session.hasStarted();
+        if (!started && !ended && failure.empty())
+            failure = "the application did not start";
     }
     if (clock)
         host::Clock::setCurrent(nullptr);
-    if (!started) {
-        std::fprintf(stderr, "vantor: the application did not start\n");
-        return 1;
-    }
 
+    // The picture of what was shown last, whatever happened: a run that failed shows why on screen (an
+    // alert, a login) as often as on standard error.
+    bool shotMissing = false;
     if (!options.screenshot.empty()) {
         std::string error;
         if (surface->lastFrame().empty()) {
-            std::fprintf(stderr, "vantor: no frame was drawn, no screenshot written\n");
-            return 1;
-        }
-        // The window shows the frame opaque whatever alpha the scene left in the framebuffer; so does
-        // the picture of it.
-        host::RgbaImage shot = surface->lastFrame();
-        for (size_t i = 3; i < shot.pixels.size(); i += 4)
-            shot.pixels[i] = 255;
-        if (!host::writePng(options.screenshot, shot, &error)) {
-            std::fprintf(stderr, "vantor: screenshot not written: %s\n", error.c_str());
-            return 1;
+            std::fprintf(stderr, "vantor: nothing was presented, no screenshot written\n");
+            shotMissing = true;
+        } else {
+            // The window shows the frame opaque whatever alpha the scene left in the framebuffer; so does
+            // the picture of it.
+            host::RgbaImage shot = surface->lastFrame();
+            for (size_t i = 3; i < shot.pixels.size(); i += 4)
+                shot.pixels[i] = 255;
+            if (!host::writePng(options.screenshot, shot, &error)) {
+                std::fprintf(stderr, "vantor: screenshot not written: %s\n", error.c_str());
+                shotMissing = true;
+            }
         }
     }
-    return 0;
+    if (!failure.empty())
+        std::fprintf(stderr, "vantor: %s\n", failure.c_str());
+    return failure.empty() && !shotMissing ? 0 : 1;
 }

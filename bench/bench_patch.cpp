@@ -1,13 +1,14 @@
-// A 32 MiB patch of 2,000 files from the loopback server: the update's resumable download and its
-// checked unpacking (names checked, temporary file and rename per entry, CRC and size compared)
-// against a plain libcurl transfer to a file and a plain minizip extraction in the same process. The
-// aim is at most 1.2 times the plain path's time.
+// A 32 MiB patch of 2,000 files from the loopback server: the update's resumable download and the way
+// it puts a patch in place (names checked, each entry unpacked to a temporary file beside the
+// resources with its CRC and size compared, then swapped in under a journal) against a plain libcurl
+// transfer to a file and a plain minizip extraction in the same process. The aim is at most 1.2 times
+// the plain path's time.
 #include "support/LoopbackHttpServer.h"
 #include "support/ZipMaker.h"
 
 #include "PlainCurl.h"
+#include "Download/PatchInstaller.h"
 #include "http/HttpDownload.h"
-#include "zip/ZipArchive.h"
 
 #include <benchmark/benchmark.h>
 #include <minizip/unzip.h>
@@ -113,14 +114,12 @@ void BM_PatchDownloadAndUnpack(benchmark::State &state)
     host::DownloadCallbacks callbacks;
     for (auto _ : state) {
         fs::create_directories(out);
-        host::ZipArchive zip;
-        if (!host::HttpDownload::run(request, callbacks).ok() || !zip.open(request.target) ||
-            !zip.extractAll(out, [](int) {}, "res/version")) {
+        if (!host::HttpDownload::run(request, callbacks).ok() ||
+            !PatchInstaller(out).apply(request.target, [](int) {})) {
             state.SkipWithError("download or unpack failed");
             break;
         }
         state.PauseTiming();
-        zip.close();
         fs::remove_all(out);
         std::remove(request.target.c_str());
         state.ResumeTiming();
@@ -149,13 +148,11 @@ void BM_CheckedUnpackOnly(benchmark::State &state)
     const std::string out = f.dir + "/checked-only";
     for (auto _ : state) {
         fs::create_directories(out);
-        host::ZipArchive zip;
-        if (!zip.open(f.dir + "/source.zip") || !zip.extractAll(out, [](int) {}, "res/version")) {
+        if (!PatchInstaller(out).apply(f.dir + "/source.zip", [](int) {})) {
             state.SkipWithError("unpack failed");
             break;
         }
         state.PauseTiming();
-        zip.close();
         fs::remove_all(out);
         state.ResumeTiming();
     }

@@ -51,6 +51,8 @@ public:
         tern2d::CCScriptEngineManager::sharedManager()->setScriptEngine(engine);
         L = engine->getLuaStack()->getLuaState();
         Singleton<ScriptVM>::GetSingleton().setLuaState(L);
+        // As at launch: the runtime's names are recorded before the game's script defines its handler.
+        Singleton<ScriptVM>::GetSingleton().snapshotRuntimeGlobals();
         luaL_dostring(L, kHandler);
         lua_settop(L, 0);
 

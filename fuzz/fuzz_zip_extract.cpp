@@ -28,6 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     fs::create_directories(out);
     host::ZipArchive zip;
     if (zip.open(archive.string())) {
+        zip.checkEntries();
         zip.extractAll(out.string(), [](int percent) {
             if (percent < 0 || percent > 100)
                 std::abort();

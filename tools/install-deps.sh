@@ -11,7 +11,7 @@ packages=(
   # the fixture generators of tools/ (some tests run them)
   python3
   # GL: Mesa's EGL and GLES 2.0 (llvmpipe for headless runs), GLFW for a window, Xvfb for a virtual display
-  libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libglfw3-dev xvfb xauth libxtst6
+  libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libglfw3-dev xvfb xauth libxtst6 libx11-dev
   # text rendering
   libpango1.0-dev libcairo2-dev libfontconfig-dev
   # images, compression, data formats

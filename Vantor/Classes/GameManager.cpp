@@ -177,9 +177,39 @@ void GameManager::dispatchMsg()
     // m_server is read again after every call: the Lua function may have closed the link (the loop
     // ends) or replaced it (a new link has no messages yet).
     while (m_server != nullptr && m_server->GetMsgAsLuaFunction(text)) {
+        if (!callableFromServer(text.substr(0, text.find('(')))) {
+            continue;
+        }
         VM().callString(text.c_str());
         m_prevMsgTime = static_cast<uint32_t>(std::time(nullptr));
     }
+}
+
+bool GameManager::callableFromServer(const std::string &name)
+{
+    // D33: the link has no authentication, so a message may call only a function the game's own scripts
+    // defined; a name that reaches the runtime's libraries (os.execute, _G.io.open, loadstring) would run
+    // whatever its arguments say. The name is resolved without running anything.
+    const char *why = nullptr;
+    switch (VM().checkScriptFunction(name)) {
+    case ScriptVM::NameCheck::ScriptFunction:
+        return true;
+    case ScriptVM::NameCheck::NoSnapshot:
+        why = "no game script has run yet";
+        break;
+    case ScriptVM::NameCheck::RuntimeName:
+        why = "it names the script runtime";
+        break;
+    case ScriptVM::NameCheck::NotAFunction:
+        why = "it is no function of the game's scripts";
+        break;
+    }
+    // The name only: the arguments may carry a player's data. A long name is cut.
+    const size_t kShownName = 80;
+    const std::string shown = name.size() > kShownName ? name.substr(0, kShownName) + "..." : name;
+    const std::string line = "refused a server call of " + shown + ": " + why;
+    SOURCE_LOG(line.c_str());
+    return false;
 }
 
 void GameManager::queueLuaCall(std::string text)

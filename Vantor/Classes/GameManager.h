@@ -92,6 +92,8 @@ public:
     void publishToLua();
 
     void update(float dt) override;
+    // Runs every received message as a call of the function it names, when that is a function the game's
+    // scripts defined; any other name is refused with one log line.
     void dispatchMsg();
 
     // Queue a Lua call that runs in the next update; callable from any thread.
@@ -190,6 +192,8 @@ protected:
 private:
     // A link exists and its liveness test passes.
     bool linkAlive();
+    // Whether a server message may call the function at this name path; logs the refusal when not.
+    bool callableFromServer(const std::string &name);
     void queueLuaCall(std::string text);
     void setTouchPriority(int priority, tern2d::CCTouchDelegate *delegate);
 

@@ -43,6 +43,10 @@ void pushErrorHandle(lua_State *L)
     lua_rawset(L, LUA_REGISTRYINDEX);
 }
 
+// The names of the globals the runtime defined (ScriptVM::snapshotRuntimeGlobals), a table of name ->
+// true in the registry.
+const char kRuntimeGlobalsKey = 0;
+
 // GetGlobal(name): the global named by a string or number argument; nil for anything else.
 int GetGlobal(lua_State *L)
 {
@@ -111,4 +115,70 @@ void ScriptVM::setUserTypePointer(const char *name, const char *typeName, void *
         lua_pushnil(L);
     }
     lua_setglobal(L, name);
+}
+
+void ScriptVM::snapshotRuntimeGlobals()
+{
+    if (m_state == nullptr) {
+        return;
+    }
+    lua_State *L = m_state;
+    tern2d::LuaStackRestore restore(L);
+    lua_pushlightuserdata(L, const_cast<char *>(&kRuntimeGlobalsKey));
+    lua_newtable(L);
+    const int names = lua_gettop(L);
+    lua_pushnil(L);
+    while (lua_next(L, LUA_GLOBALSINDEX) != 0) {
+        lua_pop(L, 1);
+        // Only string keys are names. The key is copied before use, so lua_next gets it back unchanged.
+        if (lua_type(L, -1) == LUA_TSTRING) {
+            lua_pushvalue(L, -1);
+            lua_pushboolean(L, 1);
+            lua_rawset(L, names);
+        }
+    }
+    lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
+ScriptVM::NameCheck ScriptVM::checkScriptFunction(const std::string &namePath)
+{
+    if (m_state == nullptr) {
+        return NameCheck::NoSnapshot;
+    }
+    lua_State *L = m_state;
+    tern2d::LuaStackRestore restore(L);
+    const size_t firstDot = namePath.find('.');
+    const std::string first = namePath.substr(0, firstDot);
+
+    lua_pushlightuserdata(L, const_cast<char *>(&kRuntimeGlobalsKey));
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (!lua_istable(L, -1)) {
+        return NameCheck::NoSnapshot;
+    }
+    lua_pushlstring(L, first.data(), first.size());
+    lua_rawget(L, -2);
+    if (first == "_G" || !lua_isnil(L, -1)) {
+        return NameCheck::RuntimeName;
+    }
+
+    // Each segment is read raw from the table the one before it found.
+    lua_pushlstring(L, first.data(), first.size());
+    lua_rawget(L, LUA_GLOBALSINDEX);
+    size_t start = firstDot;
+    while (start != std::string::npos) {
+        const size_t dot = namePath.find('.', start + 1);
+        const std::string segment =
+            namePath.substr(start + 1, dot == std::string::npos ? std::string::npos : dot - start - 1);
+        if (!lua_istable(L, -1) || segment.empty()) {
+            return NameCheck::NotAFunction;
+        }
+        lua_pushlstring(L, segment.data(), segment.size());
+        lua_rawget(L, -2);
+        start = dot;
+    }
+    // A C function is the runtime's, wherever a script table keeps it.
+    if (lua_type(L, -1) != LUA_TFUNCTION || lua_iscfunction(L, -1)) {
+        return NameCheck::NotAFunction;
+    }
+    return NameCheck::ScriptFunction;
 }

@@ -1,7 +1,10 @@
 // The script VM: runs Lua texts that native code builds (server messages, the disconnect notice,
-// queued platform answers) in the engine's Lua state, and publishes native pointers as typed Lua
-// globals. The state belongs to the engine's Lua engine and is never closed here. Main thread only.
+// queued platform answers) in the engine's Lua state, publishes native pointers as typed Lua globals,
+// and tells the runtime's globals from the ones the game's scripts defined. The state belongs to the
+// engine's Lua engine and is never closed here. Main thread only.
 #pragma once
+
+#include <string>
 
 #include "Singleton.h"
 #include "tolua++.h"
@@ -24,6 +27,22 @@ public:
 
     // Stores pointer in the global `name` as a plain object of Lua type typeName; nil for null.
     void setUserTypePointer(const char *name, const char *typeName, void *pointer);
+
+    // Records the name of every global defined now. Taken once the runtime's libraries and every binding
+    // are registered and before the game's first script runs, it tells the runtime's names from the
+    // scripts' own. Kept in the state's registry; a later call replaces it.
+    void snapshotRuntimeGlobals();
+
+    // What a dotted name path ("F", "Foo.bar") names, found with raw reads only: no metamethod and no
+    // other code runs.
+    enum class NameCheck
+    {
+        ScriptFunction, // a Lua function the game's scripts can have defined
+        NoSnapshot,     // no snapshot taken in this state: no game script has run yet
+        RuntimeName,    // the first segment is "_G" or a global of the snapshot
+        NotAFunction,   // nothing there, a segment that is not a table, or a value that is not a Lua function
+    };
+    NameCheck checkScriptFunction(const std::string &namePath);
 
 private:
     lua_State *m_state = nullptr;

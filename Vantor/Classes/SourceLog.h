@@ -4,9 +4,19 @@
 
 #include "platform/CCCommon.h"
 
+// The source path relative to the repository: the build maps the repository's root away from __FILE__;
+// a path given relative to the build directory (as a compiler cache may pass it) loses its leading
+// "./" and "../" here.
+inline const char *SourcePathInRepository(const char *file)
+{
+    while (file[0] == '.' && (file[1] == '/' || (file[1] == '.' && file[2] == '/')))
+        file += file[1] == '/' ? 2 : 3;
+    return file;
+}
+
 inline void SourceLogLine(const char *file, int line, const char *text)
 {
-    tern2d::CCLog("%s(%d): %s", file, line, text);
+    tern2d::CCLog("%s(%d): %s", SourcePathInRepository(file), line, text);
 }
 
 #define SOURCE_LOG(text) SourceLogLine(__FILE__, __LINE__, text)

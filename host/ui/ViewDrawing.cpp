@@ -5,6 +5,7 @@
 #include "dispatch/Timer.h"
 #include "text/TextDrawing.h"
 #include "ui/TapGestureRecognizer.h"
+#include "ui/Window.h"
 
 #include <cairo.h>
 
@@ -29,7 +30,9 @@ struct AnimationContext
 AnimationContext s_context;
 // When the last running animation or transition ends (host-clock microseconds).
 int64_t s_animatingUntil = 0;
-int s_rotatingViews = 0;
+// Views turning without end. Only those the main window shows keep the screen animating: a spinner on
+// a screen taken off the window (or hidden) moves nobody's pixels.
+std::vector<const View *> s_rotatingViews;
 
 const double kPi = 3.14159265358979323846;
 
@@ -188,7 +191,22 @@ void View::animate(double duration, const std::function<void()> &changes, std::f
 
 bool View::animationsRunning()
 {
-    return s_rotatingViews > 0 || now() < s_animatingUntil;
+    if (now() < s_animatingUntil) {
+        return true;
+    }
+    for (const View *view : s_rotatingViews) {
+        const View *v = view;
+        while (v && !v->isHidden() && v->alpha() > 0) {
+            if (!v->superview()) {
+                break;
+            }
+            v = v->superview();
+        }
+        if (v == &Window::main() && !v->isHidden()) {
+            return true;
+        }
+    }
+    return false;
 }
 
 Rect View::presentationFrame() const
@@ -236,7 +254,12 @@ void View::setRepeatingRotation(double period)
         period = 0;
     }
     if ((m_rotationPeriod > 0) != (period > 0)) {
-        s_rotatingViews += period > 0 ? 1 : -1;
+        if (period > 0) {
+            s_rotatingViews.push_back(this);
+        } else {
+            s_rotatingViews.erase(std::remove(s_rotatingViews.begin(), s_rotatingViews.end(), this),
+                                  s_rotatingViews.end());
+        }
     }
     m_rotationPeriod = period;
     setNeedsDisplay();

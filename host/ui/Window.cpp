@@ -1,5 +1,6 @@
 #include "ui/Window.h"
 
+#include "gl/GLSurface.h"
 #include "ui/Keyboard.h"
 #include "ui/ViewController.h"
 
@@ -101,6 +102,29 @@ bool Window::sendTouch(TouchPhase phase, int id, const Point &location)
         break;
     }
     return true;
+}
+
+bool Window::sendPointer(const PointerEvent &event, float scale)
+{
+    if (!(scale > 0)) {
+        scale = 1;
+    }
+    TouchPhase phase = TouchPhase::Began;
+    switch (event.phase) {
+    case PointerEvent::Began:
+        phase = TouchPhase::Began;
+        break;
+    case PointerEvent::Moved:
+        phase = TouchPhase::Moved;
+        break;
+    case PointerEvent::Ended:
+        phase = TouchPhase::Ended;
+        break;
+    case PointerEvent::Cancelled:
+        phase = TouchPhase::Cancelled;
+        break;
+    }
+    return sendTouch(phase, kPointerTouchId, Point{event.x / scale, event.y / scale});
 }
 
 bool Window::tap(const View &view)

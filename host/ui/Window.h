@@ -8,6 +8,8 @@
 #include <map>
 
 namespace host {
+struct PointerEvent;
+
 namespace ui {
 
 enum class TouchPhase
@@ -45,6 +47,10 @@ public:
     // the view hit-testing finds there; every later report of the same id goes to that view, wherever
     // the finger is. False when no view took the report (nothing hit, or an unknown id).
     bool sendTouch(TouchPhase phase, int id, const Point &location);
+    // The touch id of the desktop's one pointer.
+    static constexpr int kPointerTouchId = 1;
+    // The surface's pointer (a report in surface pixels, `scale` pixels a point) as the finger kPointerTouchId.
+    bool sendPointer(const PointerEvent &event, float scale);
     // A tap as a finger makes it: down and up at the centre of `view`. True when the touch landed on
     // `view` or inside it; false for a view that is not in this window, hidden, or covered at its centre
     // by another view (which then gets the tap, as it would from a finger).

@@ -136,6 +136,23 @@ bool extractCurrent(unzFile zip, const std::string &directory, const std::string
     return true;
 }
 
+// Reads the current entry's header and name. Null when the entry may be unpacked, else why not: an
+// unreadable header, a name that could leave the directory, a symbolic link.
+const char *readEntry(unzFile zip, unz_file_info64 &info, std::string &name)
+{
+    char raw[kMaxNameLength + 1];
+    name = "?";
+    if (unzGetCurrentFileInfo64(zip, &info, raw, sizeof raw, nullptr, 0, nullptr, 0) != UNZ_OK ||
+        info.size_filename > kMaxNameLength)
+        return "its header cannot be read";
+    name.assign(raw, info.size_filename);
+    if (!ZipArchive::isSafeEntryName(name))
+        return "its name leaves the directory";
+    if ((static_cast<unsigned>(info.external_fa >> 16) & S_IFMT) == S_IFLNK)
+        return "symbolic links are not unpacked";
+    return nullptr;
+}
+
 } // namespace
 
 ZipArchive::~ZipArchive()
@@ -217,37 +234,25 @@ bool ZipArchive::extractAll(const std::string &directory, const std::function<vo
             break;
         }
         unz_file_info64 info;
-        char raw[kMaxNameLength + 1];
         std::string name;
-        if (unzGetCurrentFileInfo64(zip, &info, raw, sizeof raw, nullptr, 0, nullptr, 0) != UNZ_OK ||
-            info.size_filename > kMaxNameLength) {
-            refuse("?", "its header cannot be read");
+        if (const char *why = readEntry(zip, info, name)) {
+            refuse(name, why);
             allPlaced = false;
-        } else {
-            name.assign(raw, info.size_filename);
-            const unsigned mode = static_cast<unsigned>(info.external_fa >> 16);
-            if (!isSafeEntryName(name)) {
-                refuse(name, "its name leaves the directory");
-                allPlaced = false;
-            } else if ((mode & S_IFMT) == S_IFLNK) {
-                refuse(name, "symbolic links are not unpacked");
-                allPlaced = false;
-            } else if (name.back() == '/') {
-                if (!makeFolders(directory, name, folders)) {
-                    refuse(name, "the folder cannot be made");
-                    allPlaced = false;
-                }
-            } else if (!placeLast.empty() && name == placeLast) {
-                haveLast = unzGetFilePos64(zip, &lastPos) == UNZ_OK;
-                lastInfo = info;
-                if (!haveLast)
-                    allPlaced = false;
-                // Counted when it is placed.
-                status = unzGoToNextFile(zip);
-                continue;
-            } else if (!extractCurrent(zip, directory, name, info, buffer, folders)) {
+        } else if (name.back() == '/') {
+            if (!makeFolders(directory, name, folders)) {
+                refuse(name, "the folder cannot be made");
                 allPlaced = false;
             }
+        } else if (!placeLast.empty() && name == placeLast) {
+            haveLast = unzGetFilePos64(zip, &lastPos) == UNZ_OK;
+            lastInfo = info;
+            if (!haveLast)
+                allPlaced = false;
+            // Counted when it is placed.
+            status = unzGoToNextFile(zip);
+            continue;
+        } else if (!extractCurrent(zip, directory, name, info, buffer, folders)) {
+            allPlaced = false;
         }
         report();
         status = unzGoToNextFile(zip);
@@ -263,6 +268,29 @@ bool ZipArchive::extractAll(const std::string &directory, const std::function<vo
         report();
     }
     return allPlaced;
+}
+
+bool ZipArchive::checkEntries() const
+{
+    unzFile zip = static_cast<unzFile>(m_zip);
+    if (!zip)
+        return false;
+    bool allSound = true;
+    int status = unzGoToFirstFile(zip);
+    for (int index = 0; index < m_entries; ++index) {
+        if (status != UNZ_OK) {
+            std::fprintf(stderr, "host: zip archive is damaged after %d of %d entries\n", index, m_entries);
+            return false;
+        }
+        unz_file_info64 info;
+        std::string name;
+        if (const char *why = readEntry(zip, info, name)) {
+            refuse(name, why);
+            allSound = false;
+        }
+        status = unzGoToNextFile(zip);
+    }
+    return allSound;
 }
 
 } // namespace host

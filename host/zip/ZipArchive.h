@@ -31,6 +31,11 @@ public:
     bool extractAll(const std::string &directory, const std::function<void(int)> &progress = nullptr,
                     const std::string &placeLast = std::string());
 
+    // Reads every entry's header without unpacking anything: whether each name stays inside the
+    // directory, no entry is a symbolic link and every header can be read. Each refusal is logged on
+    // standard error. False when no archive is open.
+    bool checkEntries() const;
+
     void close();
 
     // Whether an entry name stays inside the directory it is unpacked into: relative, no "..", no

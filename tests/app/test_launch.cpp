@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -171,4 +172,43 @@ TEST(Launch, TheServerOfTheCommandLineIsSetBeforeTheEntryScript)
     ASSERT_TRUE(server.WaitForReceived(1));
     EXPECT_EQ(server.Received(), std::vector<std::string>{"hello"});
     EXPECT_EQ(GameManager::GetSingleton().isConnected(), false) << "the link closes with the game";
+}
+
+// The runtime's names are recorded at launch, after the last binding and before the entry script: a
+// hostile server reaches neither the libraries nor the engine's and the game's bindings, and still
+// reaches the entry script's own function.
+TEST(Launch, AServerMessageCallsOnlyAFunctionOfTheGamesScripts)
+{
+    gameserver::GameServerStandIn server;
+    ASSERT_TRUE(server.Start());
+    Options options = headlessRun(fixtureBundle("hostile_server"));
+    options.serverHost = "127.0.0.1";
+    options.serverPort = server.Port();
+    const std::string touched = options.homeDir + "/touched";
+    using gameserver::Token;
+    std::string greeting;
+    bool sent = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    testing::internal::CaptureStdout();
+    const int status = runVantor(options, [&](VantorFrame &) {
+        // The entry script's greeting goes out with a frame's update; then the server talks.
+        if (!sent && !server.Received().empty()) {
+            sent = true;
+            EXPECT_TRUE(server.SendCall({Token::String("os.execute"), Token::String("touch " + touched)}));
+            EXPECT_TRUE(server.SendCall({Token::String("GameManager.disConnect")}));
+            EXPECT_TRUE(server.SendCall({Token::String("CCDirector.sharedDirector")}));
+            EXPECT_TRUE(server.SendCall({Token::String("Net.onGreeting"), Token::String("hi")}));
+        }
+        greeting = luaGlobal("greeting");
+        return greeting == "<none>" && std::chrono::steady_clock::now() < deadline;
+    });
+    const std::string log = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(greeting, "hi");
+    std::ifstream file(touched);
+    EXPECT_FALSE(file.good()) << "the shell ran";
+    for (const char *name : {"os.execute", "GameManager.disConnect", "CCDirector.sharedDirector"}) {
+        const std::string line = std::string("refused a server call of ") + name + ": it names the script runtime";
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+    }
 }

@@ -129,6 +129,39 @@ TEST(Vantor, HeadlessRunShowsTheDirectorsClearColour)
             ASSERT_EQ(image.pixels[i + c], kDirectorClear[c]) << "pixel " << i / 4;
 }
 
+TEST(Vantor, ACountedRunThatNeverReachesTheGameFailsWithThePictureOfWhatItShowed)
+{
+    const std::string out = testsupport::outputDir();
+    const std::string shot = out + "/vantor-no-network.png";
+    const std::string log = out + "/vantor-no-network.log";
+    std::remove(shot.c_str());
+    // No network: the start-up stops at its network alert and the game never starts. Leak checks of the
+    // game run in-process elsewhere (the text drawing's font library keeps its caches to the end), and
+    // without them the game needs none of this suite's slow unwinding, which can deadlock in the GL
+    // driver's code generator.
+    const std::string command = "VANTOR_NETWORK=down ASAN_OPTIONS=detect_leaks=0 LSAN_OPTIONS= " +
+                                std::string(VANTOR_EXECUTABLE) +
+                                " --headless --frames 3 --size 160x240 --scale 1 --bundle " + VANTOR_SAMPLE_DIR +
+                                " --home " + samplegoldens::freshDirectory("vantor-no-network") +
+                                " --screenshot " + shot + " > " + log + " 2>&1";
+    const int status = std::system(command.c_str());
+    std::ifstream in(log);
+    const std::string messages{std::istreambuf_iterator<char>(in), {}};
+    ASSERT_TRUE(WIFEXITED(status)) << messages;
+    EXPECT_EQ(WEXITSTATUS(status), 1) << messages;
+    EXPECT_NE(messages.find("vantor: the game did not start within 60 stepped seconds"), std::string::npos)
+        << messages;
+    EXPECT_EQ(messages.find("the application did not start"), std::string::npos) << "one reason, once";
+    // The picture is the alert over the start screen: a light panel in the middle of a dark screen.
+    host::RgbaImage image;
+    ASSERT_TRUE(host::readPng(shot, image)) << messages;
+    ASSERT_EQ(image.width, 160);
+    const uint8_t *centre = &image.pixels[(static_cast<size_t>(120) * 160 + 80) * 4];
+    const uint8_t *corner = &image.pixels[(static_cast<size_t>(5) * 160 + 5) * 4];
+    EXPECT_GT(centre[0] + centre[1] + centre[2], 3 * 200) << "the alert's panel";
+    EXPECT_LT(corner[0] + corner[1] + corner[2], 3 * 100) << "the start screen around it";
+}
+
 TEST(Vantor, HelpAndBadOptionsExitAsExpected)
 {
     const std::string exe = VANTOR_EXECUTABLE;

@@ -4,12 +4,16 @@
 // payments.
 #include "StartupTestBase.h"
 
+#include "support/ZipMaker.h"
+
 #include "CCDirector.h"
+#include "Download/PatchInstaller.h"
 #include "UI/CVViewController.h"
 #include "UI/Login_Frame.h"
 #include "User/CVUserSession.h"
 #include "common/utils/CVCommonData.h"
 #include "common/utils/CVCommonUtils.h"
+#include "common/utils/Path_Help.h"
 #include "defaults/UserDefaultsStore.h"
 #include "dispatch/GlobalQueue.h"
 #include "operation/BusinessManager.h"
@@ -151,6 +155,40 @@ TEST_F(BusinessTest, TheResetNeverFollowsLinksOutOfTheDocuments)
     EXPECT_EQ(entriesOf(outside), std::vector<std::string>{"keep.txt"});
 }
 
+TEST_F(BusinessTest, TheStartUndoesAPatchSwapCutShortBeforeItReadsTheVersion)
+{
+    const std::string res = homeDir + "/Documents/res";
+    writeDocument("res/version", "13");
+    writeDocument("res/scripts/start.lua", "old start");
+    const std::string patch = root + "/p.zip";
+    ASSERT_TRUE(testsupport::makeZip(patch, {{"res/scripts/start.lua", "new start"}, {"res/version", "14"}}));
+    // Ends the swap as a kill would, with the new script in place and the old version: journal
+    // written, 2 old files kept, 1 file renamed in.
+    struct Killed
+    {
+    };
+    PatchInstaller::setStepHook([](int step) {
+        if (step == 4)
+            throw Killed();
+    });
+    EXPECT_THROW(PatchInstaller(Path_Help::GetDocmentPath()).apply(patch), Killed);
+    PatchInstaller::setStepHook(nullptr);
+    ASSERT_EQ(readFile(res + "/scripts/start.lua"), "new start");
+
+    business()->Init();
+    pump();
+    EXPECT_EQ(readFile(res + "/scripts/start.lua"), "old start");
+    EXPECT_EQ(readFile(res + "/version"), "13");
+    EXPECT_EQ(CVCommonData::sharedInstance()->gameVersion(), "13");
+    EXPECT_FALSE(fs::exists(homeDir + "/Documents/" + PatchInstaller::kWorkFolder));
+
+    // A journal that cannot be read: the files may be mixed, so the resource copy is reset.
+    writeDocument(std::string(PatchInstaller::kWorkFolder) + "/journal", "not a journal");
+    business()->Init();
+    EXPECT_EQ(entriesOf(res), std::vector<std::string>{"version"});
+    EXPECT_TRUE(logged("warning: the documents resources are reset to the bundle's"));
+}
+
 TEST_F(BusinessTest, TheInitialisationCompletesOnTheMainThread)
 {
     screen->view()->setUserInteractionEnabled(false);
@@ -240,12 +278,23 @@ TEST_F(BusinessTest, TheLoginReplyFillsAndKeepsTheSession)
     tern2d::CCTouchDispatcher *touches = tern2d::CCDirector::sharedDirector()->getTouchDispatcher();
     touches->setDispatchEvents(false);
     const size_t checks = logLines().size();
-    business()->DealLoginInfo(parseJsonText("{\"userId\":\"u43\"}"));
+    business()->DealLoginInfo(parseJsonText("{\"userId\":\"u43\",\"accessToken\":\"tok-10\"}"));
     EXPECT_TRUE(touches->isDispatchEvents());
     EXPECT_EQ(session->userId(), "u43");
     EXPECT_EQ(business()->gameAreas(), "");
     for (size_t i = checks; i < logLines().size(); ++i)
         EXPECT_EQ(logLines()[i].find("checkUpdate"), std::string::npos) << logLines()[i];
+
+    // A reply without an access token is no login: nothing of it is taken.
+    for (const char *reply : {"{\"userId\":\"u44\",\"gameAreaPropses\":\"[]\"}", "{\"userId\":\"u44\",\"accessToken\":\"\"}",
+                              "{\"userId\":\"u44\",\"accessToken\":{}}", "[]"}) {
+        business()->DealLoginInfo(parseJsonText(reply));
+        EXPECT_EQ(session->userId(), "u43") << reply;
+        EXPECT_EQ(business()->gameAreas(), "") << reply;
+    }
+    host::UserDefaultsStore::standard().reload();
+    EXPECT_EQ(CVCommonUtils::getUserDefaultsForKey(CVUserSession::kAccessTokenKey), "tok-10");
+    EXPECT_TRUE(logged("DealLoginInfo: a login reply without an access token is not taken"));
 }
 
 TEST_F(BusinessTest, SelectingAnAreaFetchesTheRoleAndReportsIt)

@@ -2,6 +2,7 @@
 // resuming, unpacking into the documents directory, and the start screen's progress and tips.
 #include "StartupTestBase.h"
 
+#include "support/FileTree.h"
 #include "support/ZipMaker.h"
 
 #include "Download/DownLoadManager.h"
@@ -23,6 +24,7 @@
 #include <json/json.h>
 
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -264,7 +266,8 @@ TEST_F(DownloadTest, ACutDownloadIsSkippedAndResumedOnTheNextRun)
     runUpdate(patchManifest({"p1.zip", "p2.zip"}));
     EXPECT_FALSE(fs::exists(docs("res/f0")));
     EXPECT_FALSE(fs::exists(docs("p1.zip")));
-    EXPECT_EQ(readFile(docs("res/two")), "2");
+    // The patch after the cut one waits for it.
+    EXPECT_FALSE(fs::exists(docs("res/two")));
     EXPECT_TRUE(logMentions("Error: "));
     const uintmax_t kept = fs::file_size(host::HttpDownload::partPath(docs("p1.zip")));
     EXPECT_GT(kept, 0u);
@@ -283,53 +286,109 @@ TEST_F(DownloadTest, ACutDownloadIsSkippedAndResumedOnTheNextRun)
     EXPECT_EQ(asked[0].header("Range"), "bytes=" + std::to_string(kept) + "-");
     EXPECT_EQ(readFile(docs("p1.zip")), source);
     EXPECT_EQ(readFile(docs("res/f19")), std::string(4000, 't'));
+    EXPECT_EQ(readFile(docs("res/two")), "2");
 }
 
-TEST_F(DownloadTest, AFailedPatchIsNotUnpackedAndKeepsTheVersion)
+TEST_F(DownloadTest, AFailedPatchIsNotUnpackedAndStopsTheLaterOnes)
 {
     // A whole archive from an earlier run lies where the failed patch would go: it is not unpacked.
     ASSERT_TRUE(makeZip(docs("p2.zip"), {{"res/version", "99"}, {"res/stale", "stale"}}));
     servePatch("p1.zip", {{"res/one", "1"}});
-    servePatch("p3.zip", {{"res/three", "3"}});
+    servePatch("p3.zip", {{"res/three", "3"}, {"res/version", "15"}});
     // No route for p2.zip: 404.
     runUpdate(patchManifest({"p1.zip", "p2.zip", "p3.zip"}));
     EXPECT_EQ(readFile(docs("res/one")), "1");
-    EXPECT_EQ(readFile(docs("res/three")), "3");
+    EXPECT_FALSE(fs::exists(docs("res/three")));
     EXPECT_FALSE(fs::exists(docs("res/stale")));
     EXPECT_EQ(readFile(docs("res/version")), "13");
     EXPECT_EQ(CVCommonData::sharedInstance()->gameVersion(), "13");
+    EXPECT_TRUE(logMentions("patch \"p2.zip\" was not downloaded; it and the 1 after it are not applied"));
 }
 
-TEST_F(DownloadTest, PatchFileNamesThatLeaveTheDocumentsAreSkipped)
+TEST_F(DownloadTest, PatchFileNamesOutsideTheDocumentsOrInsideTheResourcesAreRefused)
 {
+    writeDocument("res/scripts/start.lua", "old start");
     servePatch("good.zip", {{"res/good", "g"}});
     const std::string url = server.baseUrl() + "/good.zip";
-    std::string configs;
-    for (const char *name : {"../escape.zip", "/tmp/abs.zip", "a\\b.zip", "sub/../../x.zip", ""})
-        configs += "{\"updatePackageUrl\":\"" + url + "\",\"updateFileName\":" + Json::Value(name).toStyledString() + "},";
-    configs += "{\"updatePackageUrl\":\"" + url + "\",\"updateFileName\":\"good.zip\"}";
-    runUpdate("{\"resourceUpdateConfigs\":[" + configs + "]}");
-    EXPECT_EQ(server.http().requestsTo("/good.zip").size(), 1u);
-    EXPECT_EQ(readFile(docs("res/good")), "g");
+    const char *const names[] = {"../escape.zip", "/tmp/abs.zip", "a\\b.zip", "sub/../../x.zip", "",
+                                 "res/scripts/start.lua", "./res/version", ".patching/journal"};
+    for (const char *name : names) {
+        SCOPED_TRACE(name);
+        completions = 0;
+        runUpdate("{\"resourceUpdateConfigs\":[{\"updatePackageUrl\":\"" + url + "\",\"updateFileName\":" +
+                  Json::Value(name).toStyledString() + "},{\"updatePackageUrl\":\"" + url +
+                  "\",\"updateFileName\":\"good.zip\"}]}");
+        ASSERT_TRUE(runUntil([] { return !downloads()->isRunning(); }));
+        EXPECT_TRUE(logMentions(std::string("patch \"") + name + "\" skipped"));
+        // The good patch after it is downloaded, but waits for the refused one.
+        EXPECT_FALSE(fs::exists(docs("res/good")));
+    }
+    EXPECT_EQ(server.http().requestsTo("/good.zip").size(), std::size(names));
     EXPECT_FALSE(fs::exists(fs::path(homeDir) / "escape.zip"));
     EXPECT_FALSE(fs::exists("/tmp/abs.zip"));
-    EXPECT_TRUE(logMentions("patch \"../escape.zip\" skipped"));
+    EXPECT_EQ(readFile(docs("res/scripts/start.lua")), "old start");
+    EXPECT_EQ(readFile(docs("res/version")), "13");
+    EXPECT_FALSE(fs::exists(docs(".patching")));
+
+    completions = 0;
+    runUpdate(patchManifest({"good.zip"}));
+    EXPECT_EQ(readFile(docs("res/good")), "g");
 }
 
-TEST_F(DownloadTest, AHostileArchivePlacesOnlyItsGoodFile)
+// Each hostile patch arrives first in its manifest, with good entries around its bad one and a good
+// patch after it.
+TEST_F(DownloadTest, AHostilePatchChangesNoFileAndStopsTheLaterPatches)
 {
-    servePatch("p1.zip", {{"../../evil", "e"}, {"/abs/evil", "e"}, {"a\\..\\..\\b", "e"}, {"C:x", "e"},
-                          {"res/good", "good"}, {"res/version", "20"}});
-    testing::internal::CaptureStderr();
-    runUpdate(patchManifest({"p1.zip"}));
-    const std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(readFile(docs("res/good")), "good");
-    for (const char *name : {"../../evil", "/abs/evil", "a\\..\\..\\b", "C:x"})
-        EXPECT_NE(log.find(std::string("\"") + name + "\" refused"), std::string::npos) << name;
-    // The archive was not whole, so its version is held back.
-    EXPECT_EQ(readFile(docs("res/version")), "13");
-    for (const auto &entry : fs::recursive_directory_iterator(root))
-        EXPECT_EQ(entry.path().filename().string().find("evil"), std::string::npos) << entry.path();
+    writeDocument("res/scripts/start.lua", "old start");
+    writeDocument("res/images/a.png", "old a");
+    writeDocument("PayJournal.plist", "<journal/>");
+    const ZipMakerEntry newStart{"res/scripts/start.lua", "new start needs b.png", false, true};
+    const ZipMakerEntry newImage{"res/images/b.png", "new b"};
+    const ZipMakerEntry newVersion{"res/version", "14"};
+    const struct
+    {
+        const char *what;
+        ZipMakerEntry bad;
+        bool cut;
+    } cases[] = {
+        {"an escaping name", {"../../escape.txt", "escaped"}, false},
+        {"an absolute name", {root + "/absolute.txt", "escaped"}, false},
+        {"a symbolic link", {"res/images/a.png", "/etc/passwd", false, false, true}, false},
+        {"a damaged entry", {"res/images/a.png", "damaged", true}, false},
+        {"an archive cut half way", {"res/images/c.png", std::string(20000, 'c')}, true},
+    };
+    int index = 0;
+    for (const auto &each : cases) {
+        SCOPED_TRACE(each.what);
+        const std::string bad = "bad" + std::to_string(++index) + ".zip";
+        const std::string later = "later" + std::to_string(index) + ".zip";
+        const std::string whole = servePatch(bad, {newStart, each.bad, newImage, newVersion});
+        if (each.cut)
+            server.http().serveFile("/" + bad, ServedFile(whole.substr(0, whole.size() / 2)));
+        servePatch(later, {{"res/later.txt", "later"}, {"res/version", "15"}});
+        const std::map<std::string, std::string> before = testsupport::fileTree(docs(""), {bad, later});
+        completions = 0;
+        runUpdate(patchManifest({bad, later}));
+        ASSERT_TRUE(runUntil([] { return !downloads()->isRunning(); }));
+        // Every old file byte for byte, the version included; the later patch is not applied.
+        EXPECT_EQ(testsupport::fileTree(docs(""), {bad, later}), before);
+        EXPECT_EQ(CVCommonData::sharedInstance()->gameVersion(), "13");
+        EXPECT_TRUE(logMentions("patch \"" + bad + "\" was not applied; the 1 after it are not applied either"));
+        EXPECT_FALSE(fs::exists(root + "/absolute.txt"));
+        EXPECT_FALSE(fs::exists(fs::path(homeDir) / "escape.txt"));
+        EXPECT_FALSE(fs::exists(fs::path(root) / "escape.txt"));
+    }
+
+    // The next good patch applies, and leaves the rest of the documents alone.
+    servePatch("fixed.zip", {newStart, newImage, newVersion});
+    completions = 0;
+    runUpdate(patchManifest({"fixed.zip"}));
+    EXPECT_EQ(readFile(docs("res/scripts/start.lua")), "new start needs b.png");
+    EXPECT_EQ(readFile(docs("res/images/b.png")), "new b");
+    EXPECT_EQ(readFile(docs("res/images/a.png")), "old a");
+    EXPECT_EQ(readFile(docs("PayJournal.plist")), "<journal/>");
+    EXPECT_EQ(readFile(docs("res/version")), "14");
+    EXPECT_EQ(CVCommonData::sharedInstance()->gameVersion(), "14");
 }
 
 } // namespace

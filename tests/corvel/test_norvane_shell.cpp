@@ -18,6 +18,8 @@
 #include "VeskAnalysis_SDKDemo/TZFileASIUpload.h"
 
 #include "User/CVUserSession.h"
+#include "common/utils/CVCommonUtils.h"
+#include "defaults/UserDefaultsStore.h"
 #include "common/utils/CVCommonData.h"
 #include "dispatch/GlobalQueue.h"
 #include "dispatch/MainQueue.h"
@@ -283,6 +285,43 @@ TEST_F(NorvaneShellTest, ARefusedDeveloperLoginOpensThePublisherLoginAgainWithou
     EXPECT_EQ(ppSelectors().back(), "PPUIKit checkGameUpdate") << "the login opened again";
     EXPECT_EQ(actions(), (std::vector<std::string>{"4", "5", "6"})) << "no second action 4: not the layer's login";
     EXPECT_EQ(configRequests(), 2u);
+}
+
+// The developer's server answers the publisher record's login without an access token (an empty object, or
+// an HTTP 500 whose body reads as success): the login failed, so the publisher login opens again, and the
+// stored logins stay.
+TEST_F(NorvaneShellTest, ADeveloperLoginReplyWithoutATokenOpensThePublisherLoginAgain)
+{
+    start("3003");
+    CVUserSession *session = CVUserSession::sharedInstance();
+    session->setAccessToken(std::string("tok-5"));
+    session->setAuthValue(std::string("old-player"));
+    session->setAuthValueType(std::string("26"));
+    session->persistSession();
+    ASSERT_TRUE(TZMGUserDefaultConfig::setKey("userid", std::string("old-player")));
+    const testsupport::ScriptedReply replies[] = {testsupport::ScriptedReply(200, {}, "{}"),
+                                                  testsupport::ScriptedReply(500, {}, "{\"returnStatus\":0}")};
+    size_t attempts = 0;
+    for (const testsupport::ScriptedReply &reply : replies) {
+        SCOPED_TRACE(reply.status);
+        server.setReply(CVWebApi::HTTP_AUTOLOGIN_URL, reply);
+        business()->setState(BusinessManager::kStateInit);
+        manager()->login();
+        const std::size_t checks = ppSelectors().size();
+        TZMGPPChannelSingleton::sharedInstance()->ppLoginStrCallBack("pp-token-1");
+        drainUntilIdle();
+        EXPECT_EQ(server.requestsTo(CVWebApi::HTTP_AUTOLOGIN_URL).size(), ++attempts);
+        ASSERT_GT(ppSelectors().size(), checks + 1);
+        EXPECT_EQ(ppSelectors().back(), "PPUIKit checkGameUpdate") << "the login opened again";
+        EXPECT_EQ(business()->state(), BusinessManager::kStateInit);
+        EXPECT_EQ(TZMGUserDefaultConfig::getTextForKey("userid"), vesk::Text("old-player"));
+        host::UserDefaultsStore::standard().reload();
+        EXPECT_EQ(CVCommonUtils::getUserDefaultsForKey(CVUserSession::kAccessTokenKey), "tok-5");
+        EXPECT_EQ(CVCommonUtils::getUserDefaultsForKey(CVUserSession::kAuthValueKey), "old-player");
+        EXPECT_EQ(CVCommonUtils::getUserDefaultsForKey(CVUserSession::kAuthValueTypeKey), "26");
+    }
+    EXPECT_TRUE(logMentions("Exception Caught login error: 登录失败"));
+    EXPECT_FALSE(logMentions("tok-5"));
 }
 
 TEST_F(NorvaneShellTest, TheAppStoreChannelLogsInFromTheSavedSessionFourSecondsLater)

@@ -11,6 +11,7 @@
 #include "User/CVUserSession.h"
 #include "common/utils/CVCommonData.h"
 #include "common/utils/CVCommonUtils.h"
+#include "defaults/UserDefaultsStore.h"
 #include "device/DeviceProfile.h"
 #include "dispatch/GlobalQueue.h"
 #include "operation/BusinessManager.h"
@@ -29,6 +30,8 @@
 #include <json/reader.h>
 
 #include <atomic>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <thread>
 
@@ -49,6 +52,12 @@ BusinessManager *business()
 CorvelDelegate *base()
 {
     return CorvelDelegate::ShareSelf();
+}
+
+std::string readBytes(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 std::vector<int> takeEvents()
@@ -300,6 +309,67 @@ TEST_F(OwnLoginTest, RegistrationPostsToCreateAndAnExistingNameShowsTheServersMe
     EXPECT_EQ(presented(), nullptr);
     EXPECT_EQ(CVUserSession::sharedInstance()->userId(), "u42");
     EXPECT_TRUE(logFree({"new-pw", "tok-9"}));
+}
+
+// A careless or hostile server answers a login without an access token: an empty object, or an HTTP 500
+// whose body reads as success. Every path that logs in fails as a refused login does, and the stored login
+// stays byte for byte.
+TEST_F(OwnLoginTest, ALoginReplyWithoutATokenFailsOnEveryPathAndTheStoredLoginStays)
+{
+    CVUserSession *session = CVUserSession::sharedInstance();
+    session->setAccessToken(std::string("tok-7"));
+    session->setAuthValue(std::string("player@x"));
+    session->setAuthValueType(std::string("24"));
+    session->persistSession();
+    const std::string prefs = host::UserDefaultsStore::standard().filePath();
+    const std::string stored = readBytes(prefs);
+    ASSERT_NE(stored.find("tok-7"), std::string::npos);
+
+    const testsupport::ScriptedReply replies[] = {testsupport::ScriptedReply(200, {}, "{}"),
+                                                  testsupport::ScriptedReply(500, {}, "{\"returnStatus\":0}")};
+    for (const testsupport::ScriptedReply &reply : replies) {
+        SCOPED_TRACE(reply.status);
+        for (const char *path : {CVWebApi::HTTP_LOGIN_ACCESSTOKEN, CVWebApi::HTTP_LOGIN_URL, CVWebApi::HTTP_CREATE_URL})
+            server.setReply(path, reply);
+        business()->setState(BusinessManager::kStateInit);
+
+        // The stored token's login: the login screen, as for a refused token.
+        base()->login();
+        finish();
+        login = presented();
+        ASSERT_NE(login, nullptr);
+        login->view();
+        EXPECT_EQ(readBytes(prefs), stored);
+
+        // The typed login and the registration: an alert that the login failed, the form kept.
+        const auto submit = [&](const std::shared_ptr<host::ui::TextField> &account, const std::shared_ptr<host::ui::TextField> &password,
+                                const std::shared_ptr<host::ui::Button> &button) {
+            account->setText("player@x");
+            password->setText("pw-1");
+            button->tap();
+            finish();
+            std::shared_ptr<host::ui::AlertView> alert = frontAlert();
+            ASSERT_NE(alert, nullptr);
+            EXPECT_EQ(alert->message(), BusinessManager::kNoAccessTokenReason);
+            EXPECT_EQ(presented(), login);
+            EXPECT_EQ(account->text(), "player@x");
+            EXPECT_EQ(password->text(), "pw-1");
+            alert->removeFromSuperview();
+        };
+        submit(login->loginAuthValueTF(), login->loginpPasswordTF(), login->loginBtn());
+        login->goRegister();
+        submit(login->regAuthValueTF(), login->regPasswordTF(), login->regBtn());
+
+        EXPECT_EQ(business()->state(), BusinessManager::kStateInit);
+        EXPECT_EQ(session->accessToken(), "tok-7");
+        EXPECT_EQ(readBytes(prefs), stored);
+        startScreen->dismissViewController(false);
+        login.reset();
+    }
+    for (const char *path : {CVWebApi::HTTP_LOGIN_ACCESSTOKEN, CVWebApi::HTTP_LOGIN_URL, CVWebApi::HTTP_CREATE_URL})
+        EXPECT_EQ(server.requestsTo(path).size(), 2u) << path;
+    EXPECT_TRUE(logMentions("Exception Caught login error: 登录失败"));
+    EXPECT_TRUE(logFree({"tok-7", "pw-1"}));
 }
 
 TEST_F(OwnLoginTest, FlippingFacesKeepsTheAccountAndEmptiesThePasswords)

@@ -190,6 +190,29 @@ TEST_F(OverlayCompositingTest, BeforeTheEngineAChangedTreeIsPresentedAlone)
     EXPECT_EQ(pixel(surface().lastFrame(), 2, 2), (std::array<int, 4>{0, 0, 0, 255}));
 }
 
+TEST_F(OverlayCompositingTest, OnlyRotationsTheWindowShowsKeepItAnimating)
+{
+    auto spinner = View::create(Rect{0, 0, 8, 8});
+    spinner->setRepeatingRotation(0.6);
+    EXPECT_FALSE(View::animationsRunning()) << "in no window";
+    auto screen = View::create(Rect{0, 0, 32, 24});
+    screen->addSubview(spinner);
+    Window::main().addSubview(screen);
+    EXPECT_TRUE(View::animationsRunning());
+    screen->setHidden(true);
+    EXPECT_FALSE(View::animationsRunning()) << "its screen is hidden";
+    screen->setHidden(false);
+    screen->removeFromSuperview();
+    EXPECT_FALSE(View::animationsRunning()) << "its screen left the window";
+    Window::main().addSubview(screen);
+    spinner->setRepeatingRotation(0);
+    EXPECT_FALSE(View::animationsRunning()) << "stopped";
+    spinner->setRepeatingRotation(0.6);
+    spinner->removeFromSuperview();
+    spinner.reset();
+    EXPECT_FALSE(View::animationsRunning()) << "gone";
+}
+
 TEST_F(OverlayCompositingTest, ZeroSizeAndHiddenViewsDrawNothing)
 {
     auto zero = View::create(Rect{0, 0, 0, 10});

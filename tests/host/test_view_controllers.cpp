@@ -212,6 +212,8 @@ TEST_F(ScreensTest, AnimationsTransitionsAndRotationRunOnTheClock)
     bar->setFrame(Rect{0, 8, 20, 4});
     holder->addSubview(bar);
     bar->setRepeatingRotation(1.0);
+    EXPECT_FALSE(View::animationsRunning()) << "turning where no window shows it";
+    Window::main().addSubview(holder);
     EXPECT_TRUE(View::animationsRunning());
     clock.advance(1.0 - std::fmod(clock.nowSeconds(), 1.0)); // a whole turn: flat
     host::RgbaImage flat = Compositor::renderTree(*holder, 20, 20, 1);
@@ -224,6 +226,7 @@ TEST_F(ScreensTest, AnimationsTransitionsAndRotationRunOnTheClock)
     EXPECT_EQ(alphaAt(turned, 10, 1), 255);
     bar->setRepeatingRotation(0);
     EXPECT_FALSE(View::animationsRunning());
+    holder->removeFromSuperview();
 }
 
 TEST_F(ScreensTest, RecogniserFiresOncePerTapAndAButtonInsideRunsOnlyTheButton)

@@ -1,5 +1,6 @@
 // The view tree's input: hit-testing and touch routing, taps, the first responder with the keyboard it
 // brings up, and typing into text fields.
+#include "gl/GLSurface.h"
 #include "ui/Button.h"
 #include "ui/CustomUITextField.h"
 #include "ui/Keyboard.h"
@@ -230,6 +231,52 @@ TEST_F(ViewInputTest, TypingGoesToTheFirstResponder)
     EXPECT_EQ(field->text(), "");
     field->deleteBackward();
     EXPECT_EQ(field->text(), "");
+}
+
+// The desktop pointer, in surface pixels at scale 2, as the window system reports it.
+host::PointerEvent pointer(host::PointerEvent::Phase phase, float x, float y)
+{
+    host::PointerEvent event;
+    event.phase = phase;
+    event.x = x;
+    event.y = y;
+    return event;
+}
+
+TEST_F(ViewInputTest, ThePointerFocusesAFieldAndNeverReachesAFreedView)
+{
+    using host::PointerEvent;
+    auto field = TextField::create(Rect{10, 10, 200, 30});
+    Window::main().addSubview(field);
+    // A click in the field (surface pixels are twice its points) gives it the keyboard; typing lands there.
+    EXPECT_TRUE(Window::main().sendPointer(pointer(PointerEvent::Began, 60, 40), 2));
+    EXPECT_TRUE(Window::main().sendPointer(pointer(PointerEvent::Ended, 60, 40), 2));
+    ASSERT_TRUE(field->isFirstResponder());
+    EXPECT_TRUE(Keyboard::shared().typeCharacter(U'd'));
+    EXPECT_EQ(field->text(), "d");
+
+    // The screen under a pressed pointer is replaced and freed: the release goes nowhere, and typing
+    // finds no responder of the old screen.
+    auto screen = TouchLog::create(Rect{0, 100, 320, 200});
+    Window::main().addSubview(screen);
+    EXPECT_TRUE(Window::main().sendPointer(pointer(PointerEvent::Began, 100, 300), 2));
+    std::weak_ptr<TouchLog> gone = screen;
+    screen->removeFromSuperview();
+    field->removeFromSuperview();
+    screen.reset();
+    field.reset();
+    EXPECT_TRUE(gone.expired());
+    EXPECT_FALSE(Window::main().sendPointer(pointer(PointerEvent::Moved, 110, 300), 2));
+    EXPECT_FALSE(Window::main().sendPointer(pointer(PointerEvent::Ended, 110, 300), 2));
+    EXPECT_FALSE(Keyboard::shared().typeCharacter(U'x'));
+
+    // The next screen up takes the next click.
+    auto next = TouchLog::create(Rect{0, 0, 320, 480});
+    Window::main().addSubview(next);
+    EXPECT_TRUE(Window::main().sendPointer(pointer(PointerEvent::Began, 100, 300), 2));
+    EXPECT_TRUE(Window::main().sendPointer(pointer(PointerEvent::Cancelled, 100, 300), 2));
+    EXPECT_EQ(next->phases, (std::vector<std::string>{"began", "cancelled"}));
+    EXPECT_FLOAT_EQ(next->local[0].y, 150);
 }
 
 TEST(KeyboardTest, CodePointsBecomeUtf8)

@@ -127,14 +127,24 @@ TEST_F(ZipArchiveTest, NamesThatLeaveTheDirectoryAreRefusedAndLogged)
     ASSERT_TRUE(makeZip((root / "p.zip").string(), entries));
     host::ZipArchive zip;
     ASSERT_TRUE(zip.open((root / "p.zip").string()));
+    // The check alone reads only the directory: it finds every refusal and writes nothing.
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(zip.checkEntries());
+    const std::string checked = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(filesUnder(root), (std::vector<std::string>{"p.zip"}));
     testing::internal::CaptureStderr();
     EXPECT_FALSE(zip.extractAll(docs.string()));
     const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(checked, log);
     for (const std::string &name : hostile)
         EXPECT_NE(log.find("\"" + name + "\" refused: its name leaves the directory"), std::string::npos) << name;
     EXPECT_NE(log.find("\"res/link\" refused: symbolic links are not unpacked"), std::string::npos) << log;
     EXPECT_EQ(filesUnder(root), (std::vector<std::string>{"docs/res/good.txt", "p.zip"}));
     EXPECT_FALSE(fs::exists("/abs/evil"));
+
+    ASSERT_TRUE(makeZip((root / "q.zip").string(), {{"res/a", "a"}, {"res/", ""}, {"b", "b"}}));
+    ASSERT_TRUE(zip.open((root / "q.zip").string()));
+    EXPECT_TRUE(zip.checkEntries());
 }
 
 TEST_F(ZipArchiveTest, EntryNamesAreCheckedComponentByComponent)

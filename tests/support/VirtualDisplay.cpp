@@ -3,6 +3,9 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 #include <GLFW/glfw3.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -34,7 +37,7 @@ VirtualDisplay::~VirtualDisplay()
     }
 }
 
-bool VirtualDisplay::start()
+bool VirtualDisplay::start(int width, int height)
 {
     if (std::system("command -v Xvfb > /dev/null") != 0) {
         return false;
@@ -43,6 +46,7 @@ bool VirtualDisplay::start()
     if (pipe(fds) != 0) {
         return false;
     }
+    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
     pid_ = fork();
     if (pid_ == 0) {
         close(fds[0]);
@@ -51,7 +55,7 @@ bool VirtualDisplay::start()
         dup2(devnull, STDERR_FILENO);
         // -noreset: a server resets when its last client leaves, and a connection made while it resets
         // (the window's, right after the context check's) is refused.
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "320x240x24", "-nolisten", "tcp",
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
                "-noreset", static_cast<char *>(nullptr));
         _exit(127);
     }
@@ -125,6 +129,21 @@ XTestInput::XTestInput()
     fakeMotion_ = reinterpret_cast<decltype(fakeMotion_)>(dlsym(xtst_, "XTestFakeMotionEvent"));
     fakeButton_ = reinterpret_cast<decltype(fakeButton_)>(dlsym(xtst_, "XTestFakeButtonEvent"));
     fakeKey_ = reinterpret_cast<decltype(fakeKey_)>(dlsym(xtst_, "XTestFakeKeyEvent"));
+    bind(defaultRoot_, x11_, "XDefaultRootWindow");
+    bind(queryTree_, x11_, "XQueryTree");
+    bind(fetchName_, x11_, "XFetchName");
+    bind(free_, x11_, "XFree");
+    bind(getWindowAttributes_, x11_, "XGetWindowAttributes");
+    bind(translateCoordinates_, x11_, "XTranslateCoordinates");
+    bind(getImage_, x11_, "XGetImage");
+    bind(internAtom_, x11_, "XInternAtom");
+    bind(sendEvent_, x11_, "XSendEvent");
+    bind(flush_, x11_, "XFlush");
+}
+
+void *XTestInput::dlsymbol(void *library, const char *name)
+{
+    return library ? dlsym(library, name) : nullptr;
 }
 
 XTestInput::~XTestInput()
@@ -142,7 +161,9 @@ XTestInput::~XTestInput()
 
 bool XTestInput::usable() const
 {
-    return openDisplay_ && closeDisplay_ && sync_ && keysymToKeycode_ && fakeMotion_ && fakeButton_ && fakeKey_;
+    return openDisplay_ && closeDisplay_ && sync_ && keysymToKeycode_ && fakeMotion_ && fakeButton_ && fakeKey_ &&
+           defaultRoot_ && queryTree_ && fetchName_ && free_ && getWindowAttributes_ && translateCoordinates_ &&
+           getImage_ && internAtom_ && sendEvent_ && flush_;
 }
 
 bool XTestInput::connect(const std::string &display)
@@ -174,6 +195,120 @@ void XTestInput::key(unsigned long keysym)
     const unsigned char code = keysymToKeycode_(display_, keysym);
     fakeKey_(display_, code, 1, 0);
     fakeKey_(display_, code, 0, 0);
+}
+
+void XTestInput::type(const std::string &text)
+{
+    const unsigned char shift = keysymToKeycode_(display_, XK_Shift_L);
+    for (const char c : text) {
+        // Printable ASCII keysyms are the characters themselves.
+        const unsigned long keysym = c == ' ' ? XK_space : static_cast<unsigned char>(c);
+        const unsigned char code = keysymToKeycode_(display_, keysym);
+        const bool shifted = (c >= 'A' && c <= 'Z') || std::strchr("~!@#$%^&*()_+{}|:\"<>?", c);
+        if (shifted) {
+            fakeKey_(display_, shift, 1, 0);
+        }
+        fakeKey_(display_, code, 1, 0);
+        fakeKey_(display_, code, 0, 0);
+        if (shifted) {
+            fakeKey_(display_, shift, 0, 0);
+        }
+    }
+    sync();
+}
+
+void XTestInput::click(int x, int y)
+{
+    moveTo(x, y);
+    sync();
+    button(1, true);
+    sync();
+    button(1, false);
+    sync();
+}
+
+std::optional<XTestInput::WindowPlace> XTestInput::findWindow(const std::string &title)
+{
+    ::Display *display = static_cast<::Display *>(display_);
+    const Window root = defaultRoot_(display);
+    Window rootReturn = 0, parent = 0;
+    Window *children = nullptr;
+    unsigned int count = 0;
+    if (!queryTree_(display, root, &rootReturn, &parent, &children, &count)) {
+        return std::nullopt;
+    }
+    std::optional<WindowPlace> found;
+    for (unsigned int i = 0; i < count && !found; ++i) {
+        char *name = nullptr;
+        if (!fetchName_(display, children[i], &name) || !name) {
+            continue;
+        }
+        const bool match = title == name;
+        free_(name);
+        XWindowAttributes attributes;
+        if (!match || !getWindowAttributes_(display, children[i], &attributes) ||
+            attributes.map_state != IsViewable) {
+            continue;
+        }
+        WindowPlace place;
+        place.id = children[i];
+        place.width = attributes.width;
+        place.height = attributes.height;
+        Window child = 0;
+        translateCoordinates_(display, children[i], root, 0, 0, &place.x, &place.y, &child);
+        found = place;
+    }
+    if (children) {
+        free_(children);
+    }
+    return found;
+}
+
+host::RgbaImage XTestInput::capture(int x, int y, int width, int height)
+{
+    host::RgbaImage image;
+    ::Display *display = static_cast<::Display *>(display_);
+    XImage *shot = static_cast<XImage *>(getImage_(display, defaultRoot_(display), x, y,
+                                                    static_cast<unsigned>(width), static_cast<unsigned>(height),
+                                                    AllPlanes, ZPixmap));
+    if (!shot) {
+        return image;
+    }
+    // A 24-bit TrueColor screen: each pixel a 32-bit word with the masks saying where the colours are.
+    if (shot->bits_per_pixel == 32 && shot->red_mask == 0xFF0000 && shot->green_mask == 0xFF00 &&
+        shot->blue_mask == 0xFF) {
+        image.width = width;
+        image.height = height;
+        image.pixels.resize(static_cast<size_t>(width) * height * 4);
+        for (int row = 0; row < height; ++row) {
+            const auto *in = reinterpret_cast<const uint32_t *>(shot->data + static_cast<size_t>(row) * shot->bytes_per_line);
+            uint8_t *out = image.pixels.data() + static_cast<size_t>(row) * width * 4;
+            for (int col = 0; col < width; ++col) {
+                out[4 * col] = static_cast<uint8_t>(in[col] >> 16);
+                out[4 * col + 1] = static_cast<uint8_t>(in[col] >> 8);
+                out[4 * col + 2] = static_cast<uint8_t>(in[col]);
+                out[4 * col + 3] = 255;
+            }
+        }
+    }
+    shot->f.destroy_image(shot);
+    return image;
+}
+
+bool XTestInput::closeWindow(unsigned long window)
+{
+    ::Display *display = static_cast<::Display *>(display_);
+    XEvent event;
+    std::memset(&event, 0, sizeof event);
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = internAtom_(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(internAtom_(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    const bool sent = sendEvent_(display, window, False, NoEventMask, &event) != 0;
+    flush_(display);
+    return sent;
 }
 
 std::pair<int, int> XTestInput::settle(host::GlfwWindowSurface &window, int passes)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gl/GlfwWindowSurface.h"
+#include "image/PngFile.h"
 
 #include <gtest/gtest.h>
 
@@ -22,8 +23,8 @@ public:
     VirtualDisplay &operator=(const VirtualDisplay &) = delete;
     ~VirtualDisplay();
 
-    // False when Xvfb is missing or did not come up.
-    bool start();
+    // False when Xvfb is missing or did not come up. The screen is `width` x `height` pixels, 24 bits deep.
+    bool start(int width = 320, int height = 240);
     const std::string &name() const { return name_; }
 
     // Asks the machine itself, through EGL on its own connection to this display and not through the
@@ -57,6 +58,23 @@ public:
     void button(unsigned int button, bool down);
     // Presses and releases the key that gives `keysym`.
     void key(unsigned long keysym);
+    // Types printable ASCII text key by key (Shift where the character needs it).
+    void type(const std::string &text);
+    // Moves to x, y (screen pixels), presses and releases the left button.
+    void click(int x, int y);
+
+    // A top-level window of the display, as the X server places it.
+    struct WindowPlace {
+        unsigned long id = 0;
+        int x = 0, y = 0, width = 0, height = 0;
+    };
+    // The mapped top-level window whose name is `title`, if there is one.
+    std::optional<WindowPlace> findWindow(const std::string &title);
+    // The pixels of the screen's rectangle as the X server holds them (what a person sees), RGBA with
+    // alpha 255, top row first; empty when the server refuses.
+    host::RgbaImage capture(int x, int y, int width, int height);
+    // Asks the window to close as a window manager's close button does (WM_DELETE_WINDOW).
+    bool closeWindow(unsigned long window);
 
     // Lets the window get mapped: polls its events and syncs the server `passes` times, 10 ms apart.
     // Answers the window's position on the screen.
@@ -74,6 +92,22 @@ private:
     int (*fakeMotion_)(Display *, int, int, int, unsigned long) = nullptr;
     int (*fakeButton_)(Display *, unsigned int, int, unsigned long) = nullptr;
     int (*fakeKey_)(Display *, unsigned int, int, unsigned long) = nullptr;
+    template <typename F> void bind(F &pointer, void *library, const char *name)
+    {
+        pointer = reinterpret_cast<F>(dlsymbol(library, name));
+    }
+    static void *dlsymbol(void *library, const char *name);
+    // The window-finding, capturing and closing calls (resolved with the rest).
+    unsigned long (*defaultRoot_)(Display *) = nullptr;
+    int (*queryTree_)(Display *, unsigned long, unsigned long *, unsigned long *, unsigned long **, unsigned int *) = nullptr;
+    int (*fetchName_)(Display *, unsigned long, char **) = nullptr;
+    int (*free_)(void *) = nullptr;
+    int (*getWindowAttributes_)(Display *, unsigned long, void *) = nullptr;
+    int (*translateCoordinates_)(Display *, unsigned long, unsigned long, int, int, int *, int *, unsigned long *) = nullptr;
+    void *(*getImage_)(Display *, unsigned long, int, int, unsigned int, unsigned int, unsigned long, int) = nullptr;
+    unsigned long (*internAtom_)(Display *, const char *, int) = nullptr;
+    int (*sendEvent_)(Display *, unsigned long, int, long, void *) = nullptr;
+    int (*flush_)(Display *) = nullptr;
 };
 
 // A 96 x 64 window on a virtual display of its own, and fake input to it. Skipped without Xvfb or the

@@ -44,6 +44,9 @@ F = recorder('F')
 DisConnectServer = recorder('DisConnectServer')
 RequestLogin = recorder('RequestLogin')
 RoleNameCheckResult = recorder('RoleNameCheckResult')
+-- Server messages call only the scripts' own functions: these wrap the test's bindings.
+function TestDisconnect(...) return NativeDisconnect(...) end
+function TestConnect(...) return NativeConnect(...) end
 )";
 
 int luaDisconnect(lua_State *)
@@ -76,10 +79,15 @@ protected:
     {
         L = tern2d::CCLuaEngine::defaultEngine()->getLuaStack()->getLuaState();
         Singleton<ScriptVM>::GetSingleton().setLuaState(L);
-        ASSERT_EQ(luaL_dostring(L, kRecorders), 0);
-        lua_register(L, "TestDisconnect", luaDisconnect);
-        lua_register(L, "TestConnect", luaConnect);
+        lua_register(L, "NativeDisconnect", luaDisconnect);
+        lua_register(L, "NativeConnect", luaConnect);
         lua_register(L, "TestCheckRoleName", luaCheckRoleName);
+        // The state outlives the test: what the scripts defined before is not the runtime's.
+        ASSERT_EQ(luaL_dostring(L, "calls, sources, after, F, DisConnectServer, RequestLogin, RoleNameCheckResult, "
+                                   "TestDisconnect, TestConnect = nil"),
+                  0);
+        Singleton<ScriptVM>::GetSingleton().snapshotRuntimeGlobals();
+        ASSERT_EQ(luaL_dostring(L, kRecorders), 0);
         ASSERT_TRUE(server.Start());
         gm.setServerData("127.0.0.1", server.Port());
     }

@@ -108,7 +108,8 @@ TEST_F(TcpPipeTest, SendRefusesEmptyAndOversizePayloads)
     testing::internal::CaptureStdout();
     EXPECT_FALSE(pipe.Send(tooBig.data(), 8191));
     std::string log = testing::internal::GetCapturedStdout();
-    EXPECT_NE(log.find("TcpPipeNew.cpp("), std::string::npos) << log;
+    // The source is named as the repository names it, not as the build machine's disk does.
+    EXPECT_NE(log.find("Tern2d: Vantor/Classes/TcpPipeNew.cpp("), std::string::npos) << log;
     EXPECT_NE(log.find("): Disconnect()"), std::string::npos) << log;
     EXPECT_EQ(pipe.GetSocket(), -1);
     EXPECT_FALSE(pipe.Send("x", 1));

@@ -438,42 +438,27 @@ void CCEGLView::layoutSubviews()
 
 void CCEGLView::handlePointer(const host::PointerEvent &event)
 {
-    // The surface spans the window: its pixels over the screen scale are window points.
+    // The surface spans the window: its pixels over the screen scale are window points. In a window the
+    // touch goes to whatever view it lands on (a native screen over the game takes it).
     const float scale = m_view->contentScaleFactor();
-    const host::ui::Touch touch{kPointerTouchId, host::ui::Point{event.x / scale, event.y / scale}};
-    host::ui::TouchPhase phase = host::ui::TouchPhase::Began;
-    switch (event.phase) {
-    case host::PointerEvent::Began:
-        phase = host::ui::TouchPhase::Began;
-        break;
-    case host::PointerEvent::Moved:
-        phase = host::ui::TouchPhase::Moved;
-        break;
-    case host::PointerEvent::Ended:
-        phase = host::ui::TouchPhase::Ended;
-        break;
-    case host::PointerEvent::Cancelled:
-        phase = host::ui::TouchPhase::Cancelled;
-        break;
-    }
-    // In a window the touch goes to whatever view it lands on (a native screen over the game takes it);
-    // a view in no window takes it itself.
     if (host::ui::Window *window = m_view->window()) {
-        window->sendTouch(phase, touch.id, touch.location);
+        window->sendPointer(event, scale);
         return;
     }
-    const std::vector<host::ui::Touch> touches{touch};
-    switch (phase) {
-    case host::ui::TouchPhase::Began:
+    // A view in no window takes the touch itself.
+    const std::vector<host::ui::Touch> touches{
+        host::ui::Touch{kPointerTouchId, host::ui::Point{event.x / scale, event.y / scale}}};
+    switch (event.phase) {
+    case host::PointerEvent::Began:
         m_view->touchesBegan(touches);
         break;
-    case host::ui::TouchPhase::Moved:
+    case host::PointerEvent::Moved:
         m_view->touchesMoved(touches);
         break;
-    case host::ui::TouchPhase::Ended:
+    case host::PointerEvent::Ended:
         m_view->touchesEnded(touches);
         break;
-    case host::ui::TouchPhase::Cancelled:
+    case host::PointerEvent::Cancelled:
         m_view->touchesCancelled(touches);
         break;
     }

@@ -7,6 +7,7 @@
 #include "ui/Keyboard.h"
 #include "ui/TextInput.h"
 #include "ui/View.h"
+#include "ui/Window.h"
 
 #include <memory>
 #include <optional>
@@ -112,7 +113,7 @@ class CCEGLView : public CCEGLViewProtocol
 {
 public:
     // The platform touch id of the pointer: one finger, whatever button presses make it.
-    static const int kPointerTouchId = 1;
+    static const int kPointerTouchId = host::ui::Window::kPointerTouchId;
 
     // A view over `surface` (not owned, must outlive the view); the frame and the design resolution
     // start as the surface's size in pixels. The view takes the surface's pointer and resize reports.

@@ -2,6 +2,7 @@
 
 #include "Download/Corvel_Thread.h"
 #include "Download/DownLoadNode.h"
+#include "Download/PatchInstaller.h"
 #include "common/utils/CVCommonUtils.h"
 #include "common/utils/CVLog.h"
 #include "common/utils/Path_Help.h"
@@ -20,8 +21,6 @@
 
 namespace {
 
-// The archive's version file: placed last, and only when the rest of its archive was.
-const char *const kVersionEntry = "res/version";
 // How long the worker waits between looks at the current download.
 constexpr std::chrono::milliseconds kWorkerPollInterval(5);
 
@@ -168,7 +167,12 @@ void DownLoadManager::updateAPP()
 
 bool DownLoadManager::isSafeFileName(const std::string &name)
 {
-    return host::ZipArchive::isSafeEntryName(name) && name.back() != '/';
+    if (!host::ZipArchive::isSafeEntryName(name) || name.back() == '/')
+        return false;
+    // The archive is downloaded over its target: one named into the resources would replace a resource
+    // outside any patch, one in the installer's folder its journal.
+    const std::string top = PatchInstaller::firstComponent(name);
+    return top != "res" && top != PatchInstaller::kWorkFolder;
 }
 
 int DownLoadManager::overallPercent(int current, int count, int percent)
@@ -232,40 +236,31 @@ void DownLoadManager::UnZipGamePath()
     const size_t count = m_runPatches.size();
     manager->setNowNum(0);
     manager->setZipNum(static_cast<int>(count));
-    std::string documents = Path_Help::GetDocmentPath();
-    while (documents.size() > 1 && documents.back() == '/')
-        documents.pop_back();
 
-    std::vector<std::unique_ptr<host::ZipArchive>> archives(count);
+    // Each patch goes in whole or not at all, and the first one that does not stops the rest: a later
+    // patch must not advance the version over content that is missing (DECISIONS D34).
+    PatchInstaller installer(Path_Help::GetDocmentPath());
     for (size_t i = 0; i < count; ++i) {
+        const std::string &name = m_runPatches[i].updateFileName;
         // Only what this run downloaded whole: a failed download leaves at its target either nothing or
         // a file from an earlier run.
         if (!m_downloaded[i]) {
-            CVLog("patch \"%s\" was not downloaded; not unpacked", m_runPatches[i].updateFileName.c_str());
-            continue;
+            CVLog("patch \"%s\" was not downloaded; it and the %zu after it are not applied", name.c_str(),
+                  count - i - 1);
+            break;
         }
-        auto archive = std::make_unique<host::ZipArchive>();
-        if (archive->open(Path_Help::GetDocPath(m_runPatches[i].updateFileName)))
-            archives[i] = std::move(archive);
-        else
-            CVLog("patch \"%s\" is not an archive; not unpacked", m_runPatches[i].updateFileName.c_str());
-    }
-    for (size_t i = 0; i < count; ++i) {
-        if (archives[i]) {
-            // Only a change goes to the screen: each showing waits for the main thread, and an archive
-            // may hold thousands of entries.
-            int shown = -1;
-            const bool whole = archives[i]->extractAll(
-                documents,
-                [manager, &shown](int percent) {
-                    if (percent != shown)
-                        manager->UpdateZipNum(percent);
-                    shown = percent;
-                },
-                kVersionEntry);
-            if (!whole)
-                CVLog("patch \"%s\" was not unpacked whole; its version is kept", m_runPatches[i].updateFileName.c_str());
-            archives[i]->close();
+        // Only a change goes to the screen: each showing waits for the main thread, and an archive may
+        // hold thousands of entries.
+        int shown = -1;
+        const bool applied = installer.apply(Path_Help::GetDocPath(name), [manager, &shown](int percent) {
+            if (percent != shown)
+                manager->UpdateZipNum(percent);
+            shown = percent;
+        });
+        if (!applied) {
+            CVLog("patch \"%s\" was not applied; the %zu after it are not applied either", name.c_str(),
+                  count - i - 1);
+            break;
         }
         manager->setNowNum(manager->NowNum() + 1);
     }

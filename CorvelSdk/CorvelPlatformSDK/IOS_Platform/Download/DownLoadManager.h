@@ -1,6 +1,6 @@
 // The resource update: the login reply's update manifest, the application update alert, the patch
-// downloads on a worker thread and their unpacking into the documents directory, where the engine's
-// search paths find the files before the bundle's. Reached through Corvel_Singleton; main thread,
+// downloads on a worker thread and their unpacking into the documents directory (each patch whole or
+// not at all, PatchInstaller), where the engine's search paths find the files before the bundle's. Reached through Corvel_Singleton; main thread,
 // except the worker's own operations.
 #pragma once
 
@@ -58,7 +58,8 @@ public:
     // The overall download percentage with `current` of `count` patches done and the current one at
     // `percent`.
     static int overallPercent(int current, int count, int percent);
-    // Whether a patch's file name stays inside the documents directory.
+    // Whether a patch's file name stays inside the documents directory, out of its "res" folder and the
+    // patch installer's folder.
     static bool isSafeFileName(const std::string &name);
 
     // Forgets the manifest and the run (a test's clean slate); nothing while a worker runs.

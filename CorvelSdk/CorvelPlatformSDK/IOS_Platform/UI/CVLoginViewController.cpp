@@ -232,6 +232,7 @@ void CVLoginViewController::submit(TextField &accountField, TextField &passwordF
         try {
             const Json::Value reply = registering ? CVWebApi().registerWithAuthValue(account, password)
                                                   : CVWebApi().loginWithAuthValue(account, password);
+            BusinessManager::requireAccessToken(reply);
             dispatchBlockOnUI([self, reply] {
                 self->closeProgressTip();
                 self->close();

@@ -1,6 +1,7 @@
 #include "operation/BusinessManager.h"
 
 #include "Download/DownLoadManager.h"
+#include "Download/PatchInstaller.h"
 #include "UI/CVViewController.h"
 #include "UI/Login_Frame.h"
 #include "User/CVUserSession.h"
@@ -43,6 +44,8 @@ const char *const BusinessManager::kFirstStartKey = "FirstStart";
 const char *const BusinessManager::kInitError = "init error";
 const char *const BusinessManager::kVersionFileError = "version文件错误";
 const char *const BusinessManager::kResCreateError = "res创建失败";
+const char *const BusinessManager::kLoginError = "login error";
+const char *const BusinessManager::kNoAccessTokenReason = "登录失败";
 
 namespace {
 
@@ -147,6 +150,12 @@ void BusinessManager::Init()
 
 void BusinessManager::UnzipRes(std::function<void()> callback)
 {
+    // A patch swap cut short by the process's end is undone before the version is read (DECISIONS D34);
+    // where it cannot be, the resource copy is reset so the files are never a mix.
+    if (!PatchInstaller(Path_Help::GetDocmentPath()).recover()) {
+        CVLog("warning: the documents resources are reset to the bundle's");
+        refreshDocRes();
+    }
     const std::string docVersion = Path_Help::GetDocPath("res/version");
     std::error_code ignored;
     if (fs::exists(fs::symlink_status(docVersion, ignored))) {
@@ -216,6 +225,7 @@ void BusinessManager::AsyncAutoLogin(const std::string &authValue, int authValue
         try {
             host::waitSeconds(kAutoLoginDelaySeconds);
             const Json::Value reply = CVWebApi().autoLoginWithAuthValue(authValue, authValueType, accessToken, appId);
+            requireAccessToken(reply);
             statistics()->onEventActionID("11");
             host::MainQueue::shared().post([this, reply, success] {
                 closeLoginProgress();
@@ -244,8 +254,30 @@ void BusinessManager::closeLoginProgress()
     setRootViewTouches(true);
 }
 
+bool BusinessManager::carriesAccessToken(const Json::Value &reply)
+{
+    if (!reply.isObject() || !reply.isMember("accessToken"))
+        return false;
+    const Json::Value &token = reply["accessToken"];
+    return (token.isString() || token.isNumeric()) && !token.asString().empty();
+}
+
+void BusinessManager::requireAccessToken(const Json::Value &reply)
+{
+    // D35: the web API counts a reply without "returnStatus" as success (whatever the HTTP status), which
+    // the calls that answer nothing rely on; a login must not. Storing a login without a token would erase
+    // the stored one, so such a reply is a failed login, raised into the path's own failure handling.
+    if (!carriesAccessToken(reply))
+        throw PlatformException(kLoginError, kNoAccessTokenReason);
+}
+
 void BusinessManager::DealLoginInfo(const Json::Value &reply)
 {
+    if (!carriesAccessToken(reply)) {
+        // Every login path refuses such a reply first (requireAccessToken); the stored login stays.
+        CVLog("DealLoginInfo: a login reply without an access token is not taken");
+        return;
+    }
     downloads()->FillUpdateInfo(reply);
     m_gameAreas = replyText(reply, "gameAreaPropses").value_or(std::string());
 

@@ -39,6 +39,9 @@ public:
     static const char *const kInitError;
     static const char *const kVersionFileError;
     static const char *const kResCreateError;
+    // The name and the reason (what the player is shown) of a login whose reply carries no access token.
+    static const char *const kLoginError;
+    static const char *const kNoAccessTokenReason;
 
     // state = 1, the activation once per install, then the documents resource check; raises the
     // initialisation error (a PlatformException named kInitError).
@@ -53,6 +56,13 @@ public:
     void AsyncAutoLogin(const std::string &authValue, int authValueType, const std::string &accessToken,
                         const std::string &appId, bool showProgress, std::function<void()> success,
                         std::function<void()> fail);
+    // Whether a login reply carries an access token (a non-empty text or number under "accessToken").
+    static bool carriesAccessToken(const Json::Value &reply);
+    // Raises the failed login (a PlatformException named kLoginError) for a reply without an access
+    // token; every login path calls it on its reply before the reply reaches DealLoginInfo.
+    static void requireAccessToken(const Json::Value &reply);
+    // Takes a login reply into the session and goes on with the start-up. A reply without an access token
+    // changes nothing (it is logged).
     void DealLoginInfo(const Json::Value &reply);
     // The game's view becomes the window's root and the engine runs.
     void StartGame();

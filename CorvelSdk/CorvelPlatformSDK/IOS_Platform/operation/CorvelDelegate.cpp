@@ -145,6 +145,7 @@ void CorvelDelegate::login()
     CVViewController::dispatchBlockAsync([this, token, type, indicator] {
         try {
             const Json::Value reply = CVWebApi().loginWithAccessToken(token, type);
+            BusinessManager::requireAccessToken(reply);
             CVViewController::dispatchBlockOnUI([reply, indicator] {
                 if (indicator)
                     indicator->hide(true);
