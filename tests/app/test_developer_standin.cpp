@@ -208,6 +208,7 @@ TEST_F(DeveloperStandInTest, AccountsOrdersAndChargesSurviveARestartAndABadState
         EXPECT_EQ(status(charge(orderNO, "gems60", host::PayService::makeReceipt(orderNO, 600))), 0);
         order(token, "starter");
     }
+    EXPECT_EQ(readAll(data + "/state.json").find("pass1"), std::string::npos) << "a password kept as it was typed";
     DeveloperServer restarted;
     DeveloperStandIn again(restarted, data);
     EXPECT_TRUE(again.loadProblem().empty()) << again.loadProblem();

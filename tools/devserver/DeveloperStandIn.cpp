@@ -2,9 +2,11 @@
 
 #include "fs/AtomicFile.h"
 #include "sdk/PayService.h"
+#include "text/HexText.h"
 
 #include <json/reader.h>
 #include <minizip/unzip.h>
+#include <nettle/sha2.h>
 #include <json/writer.h>
 
 #include <algorithm>
@@ -106,6 +108,19 @@ bool acceptableName(const std::string &name)
     return true;
 }
 
+// What the server keeps of a password: a SHA-256 digest of the account and the password, in hex. The
+// digest of an account without a password is empty, which no password's digest equals.
+std::string passwordHash(const std::string &account, const std::string &password)
+{
+    const std::string salted = account + ":" + password;
+    sha256_ctx context;
+    sha256_init(&context);
+    sha256_update(&context, salted.size(), reinterpret_cast<const uint8_t *>(salted.data()));
+    uint8_t digest[SHA256_DIGEST_SIZE];
+    sha256_digest(&context, sizeof digest, digest);
+    return host::toHex(std::string(reinterpret_cast<const char *>(digest), sizeof digest));
+}
+
 Json::Value chargesJson(const std::vector<AcceptedCharge> &charges)
 {
     Json::Value list(Json::arrayValue);
@@ -171,7 +186,7 @@ DeveloperStandIn::DeveloperStandIn(DeveloperServer &server, std::string dataDire
     : m_server(server)
     , m_dataDirectory(std::move(dataDirectory))
 {
-    m_accounts[kDemoAccount] = Account{kDemoPassword, kDemoToken, "u1"};
+    m_accounts[kDemoAccount] = Account{passwordHash(kDemoAccount, kDemoPassword), kDemoToken, "u1"};
     load();
 
     using Answer = std::string (DeveloperStandIn::*)(const Fields &);
@@ -271,7 +286,7 @@ std::string DeveloperStandIn::login(const Fields &fields)
     std::lock_guard<std::mutex> lock(m_mutex);
     const auto account = m_accounts.find(name);
     // One answer for both, so a caller cannot tell which accounts exist.
-    if (account == m_accounts.end() || account->second.password != field(fields, "passwd"))
+    if (account == m_accounts.end() || account->second.passwordHash != passwordHash(name, field(fields, "passwd")))
         return failure(1001, "账号或密码错误");
     return loginReply(name, fields);
 }
@@ -287,7 +302,7 @@ std::string DeveloperStandIn::create(const Fields &fields)
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_accounts.count(name))
         return failure(1004, "账号已存在");
-    m_accounts[name] = Account{password, newToken(), "u" + std::to_string(m_accounts.size() + 1)};
+    m_accounts[name] = Account{passwordHash(name, password), newToken(), "u" + std::to_string(m_accounts.size() + 1)};
     save();
     report("account \"" + name + "\" registered");
     return loginReply(name, fields);
@@ -310,6 +325,7 @@ std::string DeveloperStandIn::autoLogin(const Fields &fields)
         return failure(1002, "账号无效");
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_accounts.count(name)) {
+        // No password: such an account logs in only through the publisher.
         m_accounts[name] = Account{std::string(), newToken(), "u" + std::to_string(m_accounts.size() + 1)};
         save();
     }
@@ -517,7 +533,7 @@ void DeveloperStandIn::load()
         const Json::Value &keptAccounts = state["accounts"];
         for (const std::string &name : keptAccounts.isObject() ? keptAccounts.getMemberNames() : std::vector<std::string>()) {
             const Json::Value &a = keptAccounts[name];
-            accounts[name] = Account{a["password"].asString(), a["token"].asString(), a["userId"].asString()};
+            accounts[name] = Account{a["passwordHash"].asString(), a["token"].asString(), a["userId"].asString()};
         }
         const Json::Value &keptOrders = state["orders"];
         for (const std::string &number : keptOrders.isObject() ? keptOrders.getMemberNames() : std::vector<std::string>()) {
@@ -550,7 +566,7 @@ void DeveloperStandIn::save()
     Json::Value state(Json::objectValue);
     for (const auto &[name, account] : m_accounts) {
         Json::Value &a = state["accounts"][name];
-        a["password"] = account.password;
+        a["passwordHash"] = account.passwordHash;
         a["token"] = account.token;
         a["userId"] = account.userId;
     }

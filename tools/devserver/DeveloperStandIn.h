@@ -2,7 +2,8 @@
 // register), logins by password and by token, a resource update offered to installations older than its
 // patch, areas and roles, the price list, orders, and charges checked against their order and the payment
 // service's receipt, accepted once and kept. With a data directory, accounts, orders and accepted charges
-// survive a restart ("state.json", written atomically); without one they live as long as the object.
+// survive a restart ("state.json", written atomically, the owner's alone; passwords only as digests);
+// without one they live as long as the object.
 // Answers on the server's own threads.
 #pragma once
 
@@ -79,7 +80,8 @@ public:
 private:
     struct Account
     {
-        std::string password;
+        // passwordHash of the account's name and password (empty: none, publisher accounts).
+        std::string passwordHash;
         std::string token;
         std::string userId;
     };
