@@ -14,6 +14,7 @@
 #include "sdk/AnalyticsServiceSdk.h"
 #include "sdk/MessagingSdk.h"
 #include "DemoAccount.h"
+#include "DeveloperStandIn.h"
 #include "net/NetworkState.h"
 #include "support/DeveloperServer.h"
 
@@ -47,7 +48,7 @@ TEST(SampleFlow, GreetingReconnectAndTheSecondScreen)
     ASSERT_TRUE(server.Start("127.0.0.1", 0));
 
     testsupport::DeveloperServer developer;
-    demoaccount::installReplies(developer);
+    devserver::DeveloperStandIn standIn(developer);
     developer.setReply("/game/get_role", R"({"returnStatus":0,"roleId":"1001","roleName":"Ann","loginSign":"sign-1"})");
     developer.setReply("/bill/gameprices",
                        R"({"returnStatus":0,"gamePrices":"[{\"productName\":\"60 gems\",\"priceName\":\"6 yuan\",)"
