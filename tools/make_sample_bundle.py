@@ -7,7 +7,8 @@ committed and a change shows up as a diff. Pure Python (zlib, struct, math): no 
 Written, below the bundle root:
   Info.plist                       channel, messaging id and analytics key the launch reads; the
                                    developer layer's server (make run points it at its stand-in),
-                                   game code, site and platform delegate
+                                   game code, site, platform and payment delegates, the start
+                                   screen's splash and its progress texts
   res/version                      the resource version the developer layer copies to the documents
   res/images/bg_tile.png           the background tile the tiled background layer repeats
   res/images/ui.png, ui.plist      the sprite sheet: buttons, cards, pets, slider parts, dial back
@@ -16,6 +17,7 @@ Written, below the bundle root:
   res/fonts/clock.png, clock.fnt   the bitmap font of the clock (digits and ':')
   res/sound/btn/1.wav              the button sound (sound number 1)
   res/data/pets.csv                the pets table
+  res/data/release.txt             the release note of the menu's release line
   res/anim/hero.sam, .plist, .png  an animation in sprite-sheet mode (sections "idle" and "jump")
   res/anim/orb.sam, orb_*.png      an animation in texture mode (sections "spin" and "pulse")
   res/ccb/menu.ccbi                the menu screen of the first visual editor
@@ -638,6 +640,17 @@ INFO_PLIST = '''<?xml version="1.0" encoding="UTF-8"?>
     <integer>8740</integer>
     <key>Platform_Type</key>
     <string>CorvelDelegate</string>
+    <key>Platform_Pay_Type</key>
+    <string>PayServiceDelegate</string>
+    <key>Show Corvel Splash</key>
+    <true/>
+    <key>Text_Set</key>
+    <array>
+        <string>Preparing the resources</string>
+        <string>The first start takes a moment</string>
+        <string>Downloading the update</string>
+        <string>Unpacking the update</string>
+    </array>
     <key>Login Logo</key>
     <false/>
     <key>wechatID</key>
@@ -655,6 +668,10 @@ PETS_CSV = '''id,name,element,power,motto
 3,Bramble,leaf,51,"Stubborn, ""thorny"" and kind"
 4,Volt,spark,46,Always first
 '''
+
+
+# The release line the menu shows; the developer server's update replaces it (tools/make_sample_patch.py).
+RELEASE_NOTE = 'as shipped with the app\n'
 
 
 def write(root, relative, data):
@@ -690,6 +707,7 @@ def main(argv):
     write(root, 'res/fonts/clock.fnt', fnt)
     write(root, 'res/sound/btn/1.wav', click_wav())
     write(root, 'res/data/pets.csv', PETS_CSV)
+    write(root, 'res/data/release.txt', RELEASE_NOTE)
 
     desc, hero_sheet, hero_plist = hero_animation()
     write(root, 'res/anim/hero.sam', make_keyanim.build(desc))

@@ -91,8 +91,10 @@ void GetAt(const std::string &payload, int position, int &length, std::string &o
     const size_t left = size - at - 1;
 
     if (tag == kStringTag) {
+        // Every byte of 16 or more belongs to the string, 128 to 255 included (UTF-8 text arrives whole):
+        // only a byte below 16 ends it. A byte of 128 or more is a tag only where a tag is expected.
         size_t end = at + 1;
-        while (end < size && !isTag(static_cast<unsigned char>(payload[end]))) {
+        while (end < size && static_cast<unsigned char>(payload[end]) >= 16) {
             ++end;
         }
         const size_t count = end - at - 1;

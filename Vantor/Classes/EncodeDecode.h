@@ -1,6 +1,7 @@
 // The game server's typed-token payloads turned into text. A payload's first byte is not read; from
 // the second byte on each token is a tag byte (below 16, or 128 and above) and its value bytes; a byte
-// of 16 to 127 where a tag is expected is skipped. Numbers are little-endian.
+// of 16 to 127 where a tag is expected is skipped. A string token holds every following byte of 16 or
+// more, up to the first byte below 16 or the payload's end. Numbers are little-endian.
 #pragma once
 
 #include <cstdint>

@@ -3,6 +3,7 @@
 #include "dispatch/MainQueue.h"
 #include "fs/AppPaths.h"
 #include "fs/AtomicFile.h"
+#include "text/HexText.h"
 
 #include <cstdio>
 #include <fstream>
@@ -15,41 +16,6 @@ namespace {
 
 // Receipts are secrets: the file is the owner's alone.
 constexpr unsigned kFileMode = 0600;
-
-// One transaction per line: identifier, finished flag, then the product identifier and the receipt in
-// hex, so any bytes fit.
-std::string hex(const std::string &bytes)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(bytes.size() * 2);
-    for (unsigned char c : bytes) {
-        out += digits[c >> 4];
-        out += digits[c & 15];
-    }
-    return out;
-}
-
-std::optional<std::string> unhex(const std::string &text)
-{
-    if (text.size() % 2)
-        return std::nullopt;
-    const auto nibble = [](char c) -> int {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        return -1;
-    };
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); i += 2) {
-        const int high = nibble(text[i]), low = nibble(text[i + 1]);
-        if (high < 0 || low < 0)
-            return std::nullopt;
-        out += static_cast<char>(high << 4 | low);
-    }
-    return out;
-}
 
 } // namespace
 
@@ -64,6 +30,8 @@ std::string InAppStore::path() const
     return AppPaths::homeDir() + "Library/" + kFileName;
 }
 
+// One transaction per line: identifier, finished flag, then the product identifier and the receipt in
+// hex, so any bytes fit.
 std::vector<InAppStore::Transaction> InAppStore::load() const
 {
     std::vector<Transaction> out;
@@ -77,8 +45,8 @@ std::vector<InAppStore::Transaction> InAppStore::load() const
             ++damaged;
             continue;
         }
-        const auto productBytes = unhex(product);
-        const auto receiptBytes = unhex(receipt);
+        const auto productBytes = fromHex(product);
+        const auto receiptBytes = fromHex(receipt);
         if (!productBytes || !receiptBytes) {
             ++damaged;
             continue;
@@ -98,7 +66,7 @@ bool InAppStore::store(const std::vector<Transaction> &transactions) const
     std::string text;
     for (const Transaction &transaction : transactions)
         text += transaction.identifier + " " + (transaction.finished ? "1" : "0") + " " +
-                hex(transaction.productIdentifier) + " " + hex(transaction.receipt) + "\n";
+                toHex(transaction.productIdentifier) + " " + toHex(transaction.receipt) + "\n";
     makeDirectories(AppPaths::homeDir() + "Library");
     std::string error;
     if (!writeFileAtomically(path(), text, &error, kFileMode)) {

@@ -13,13 +13,13 @@
 #include "dispatch/GlobalQueue.h"
 #include "dispatch/MainQueue.h"
 #include "http/HttpClient.h"
+#include "text/JsonText.h"
 
 #include <json/json.h>
 
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <mutex>
 
 namespace {
@@ -364,10 +364,7 @@ bool parseJsonObject(const std::string &body, Json::Value &out)
 {
     if (!isValidUtf8(body))
         return false;
-    Json::CharReaderBuilder builder;
-    Json::CharReaderBuilder::strictMode(&builder.settings_);
-    builder.settings_["rejectDupKeys"] = false;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    std::string errors;
-    return reader->parse(body.data(), body.data() + body.size(), &out, &errors) && out.isObject();
+    // Too deep or too long for host::readJson is as unreadable as a syntax error: the reply is no answer,
+    // and an archive it was meant to confirm stays queued (D28).
+    return host::readJson(body, out) && out.isObject();
 }

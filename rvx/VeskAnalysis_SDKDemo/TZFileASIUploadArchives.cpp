@@ -123,6 +123,9 @@ void TZFileASIUpload::uploadArchives(const std::string &root, const std::string 
         }
         if (uploadConfirmed(response.body))
             TZFileManager::removeFile(archive, root);
+        else
+            std::fprintf(stderr, "rvx: %s/%s kept: the reply confirms nothing\n", root.c_str(),
+                         TZFileUploadService::loggedName(archive).c_str());
     }
 }
 

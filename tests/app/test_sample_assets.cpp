@@ -1,5 +1,6 @@
 // The sample bundle's assets are made by one script; the committed files must be what it makes now, and
-// nothing but the hand-written scripts may sit beside them.
+// nothing but the hand-written scripts may sit beside them. So is the patch the developer-server
+// stand-in offers the sample.
 #include "SampleGoldens.h"
 
 #include <gtest/gtest.h>
@@ -45,6 +46,18 @@ TEST(SampleAssets, TheCommittedAssetsAreWhatTheGeneratorMakes)
     for (const std::string &file : filesUnder(sample))
         EXPECT_TRUE(generated.count(file) || file.rfind("res/scripts/", 0) == 0)
             << file << " is neither generated nor a script";
+}
+
+TEST(SampleAssets, TheCommittedPatchIsWhatItsGeneratorMakes)
+{
+    const fs::path committed = VANTOR_SAMPLE_PATCH;
+    const fs::path made = fs::path(samplegoldens::freshDirectory("sample-patch")) / "sample_patch.zip";
+    const std::string command = "python3 " + (fs::path(VANTOR_SAMPLE_DIR).parent_path() / "tools" /
+                                              "make_sample_patch.py").string() + " " + made.string();
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    ASSERT_FALSE(contents(made).empty());
+    EXPECT_TRUE(contents(committed) == contents(made))
+        << committed << " differs from what tools/make_sample_patch.py makes: run it and commit the result";
 }
 
 } // namespace

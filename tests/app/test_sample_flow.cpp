@@ -14,6 +14,7 @@
 #include "sdk/AnalyticsServiceSdk.h"
 #include "sdk/MessagingSdk.h"
 #include "DemoAccount.h"
+#include "DeveloperStandIn.h"
 #include "net/NetworkState.h"
 #include "support/DeveloperServer.h"
 
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 using ::testing::ElementsAre;
@@ -46,7 +48,7 @@ TEST(SampleFlow, GreetingReconnectAndTheSecondScreen)
     ASSERT_TRUE(server.Start("127.0.0.1", 0));
 
     testsupport::DeveloperServer developer;
-    demoaccount::installReplies(developer);
+    devserver::DeveloperStandIn standIn(developer);
     developer.setReply("/game/get_role", R"({"returnStatus":0,"roleId":"1001","roleName":"Ann","loginSign":"sign-1"})");
     developer.setReply("/bill/gameprices",
                        R"({"returnStatus":0,"gamePrices":"[{\"productName\":\"60 gems\",\"priceName\":\"6 yuan\",)"
@@ -114,6 +116,8 @@ TEST(SampleFlow, GreetingReconnectAndTheSecondScreen)
     EXPECT_EQ(analytics->channel, std::optional<std::string>("sample"));
     EXPECT_THAT(log, Not(HasSubstr("[LUA ERROR]"))) << log;
     EXPECT_THAT(log, HasSubstr("Trigger anim time event: 1, jump, 7")) << "the hero's jump reached its time event";
+    // The greeting is Chinese: the script got every byte of it.
+    EXPECT_THAT(log, HasSubstr("greeting arrived whole: " + std::to_string(std::strlen(kSampleGreeting)) + " bytes"));
     // The remembered login, then after the greeting the area's role and its price list.
     EXPECT_EQ(developer.requestsTo("/user/tokenLogin").size(), 1u);
     const auto roles = developer.requestsTo("/game/get_role");

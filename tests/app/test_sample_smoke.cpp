@@ -1,9 +1,11 @@
 // The sample bundle through the real program, as `make run` starts it but with no game server: the
 // developer layer logs in with the demo account's remembered login against the developer-server
-// stand-in, the menu comes up marked offline and the run ends cleanly.
+// stand-in, fetches its update, the menu comes up marked offline with the update's release line and the
+// run ends cleanly.
 #include "SampleGoldens.h"
 
 #include "DemoAccount.h"
+#include "DeveloperStandIn.h"
 #include "image/PngFile.h"
 #include "support/DeveloperServer.h"
 #include "support/ImageCompare.h"
@@ -31,7 +33,12 @@ TEST(SampleSmoke, AnOfflineRunShowsTheMenuMarkedOfflineAndExitsZero)
     std::ofstream(suppressions) << "leak:libfontconfig.so\nleak:libcrypto.so\n";
 
     testsupport::DeveloperServer developer;
-    demoaccount::installReplies(developer);
+    devserver::DeveloperStandIn standIn(developer);
+    // The update make run's stand-in offers a new home.
+    devserver::Update update;
+    std::string problem;
+    ASSERT_TRUE(devserver::readUpdate(VANTOR_SAMPLE_PATCH, update, problem)) << problem;
+    standIn.setUpdate(update);
     const std::string home = samplegoldens::freshDirectory("sample-smoke-home");
     std::string stored;
     ASSERT_TRUE(demoaccount::rememberLogin(home, stored)) << stored;
@@ -50,6 +57,9 @@ TEST(SampleSmoke, AnOfflineRunShowsTheMenuMarkedOfflineAndExitsZero)
     ASSERT_EQ(status, 0) << output;
     EXPECT_EQ(output.find("[LUA ERROR]"), std::string::npos) << output;
     EXPECT_EQ(developer.requestsTo("/user/tokenLogin").size(), 1u) << "the game started through the layer's login";
+    EXPECT_EQ(developer.requestsTo("/patches/" + update.fileName).size(), 1u);
+    std::ifstream version(home + "/Documents/res/version");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(version), {}), "2\n") << "the update was unpacked";
     EXPECT_EQ(output.find("demo-token"), std::string::npos) << "a token in the log";
 
     host::RgbaImage image;

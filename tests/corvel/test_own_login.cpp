@@ -283,6 +283,54 @@ TEST_F(OwnLoginTest, ServerAndTransportErrorsShowAnAlertAndKeepTheForm)
     EXPECT_TRUE(logFree({"wrong-pw"}));
 }
 
+TEST_F(OwnLoginTest, HostileLoginRepliesStartTheGameOrShowTheFailure)
+{
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    const std::string fields =
+        "\"returnStatus\":0,\"userId\":\"u42\",\"accessToken\":\"tok-9\",\"authValue\":\"player@x\"";
+    business()->setState(BusinessManager::kStateInit);
+    openLogin();
+    login->loginAuthValueTF()->setText("player@x");
+    login->loginpPasswordTF()->setText("s3cret-pw");
+
+    // A reply the JSON reader cannot take is a failed login, shown on the form that stays.
+    const struct
+    {
+        const char *what;
+        std::string reply;
+    } unreadable[] = {
+        {"a reply nested 100,000 deep", deep},
+        {"10 MB of brackets for a manifest",
+         "{" + fields + ",\"gameVersionInfos\":\"" + std::string(10u << 20, '[') + "\"}"},
+        {"a manifest object nested 100,000 deep", "{" + fields + ",\"gameVersionInfos\":" + deep + "}"},
+    };
+    for (const auto &c : unreadable) {
+        SCOPED_TRACE(c.what);
+        server.setReply(CVWebApi::HTTP_LOGIN_URL, c.reply);
+        login->loginBtn()->tap();
+        finish();
+        std::shared_ptr<host::ui::AlertView> alert = frontAlert();
+        ASSERT_NE(alert, nullptr);
+        EXPECT_EQ(alert->message(), "json error");
+        alert->removeFromSuperview();
+        EXPECT_EQ(presented(), login);
+        EXPECT_EQ(business()->state(), BusinessManager::kStateInit);
+        EXPECT_NE(CVUserSession::sharedInstance()->accessToken(), "tok-9");
+    }
+
+    // A manifest text nested 100,000 deep is no manifest: logged in, the game starts without an update.
+    server.setReply(CVWebApi::HTTP_LOGIN_URL, "{" + fields + ",\"gameVersionInfos\":\"" + deep + "\"}");
+    login->loginBtn()->tap();
+    finish();
+    EXPECT_EQ(frontAlert(), nullptr);
+    EXPECT_EQ(presented(), nullptr);
+    EXPECT_EQ(CVUserSession::sharedInstance()->accessToken(), "tok-9");
+    EXPECT_EQ(business()->state(), BusinessManager::kStateRunning);
+    EXPECT_TRUE(logged("the update manifest cannot be read (nested deeper than 256 levels); no update"));
+    EXPECT_TRUE(logMentions("StartGame"));
+    EXPECT_TRUE(logFree({"s3cret-pw", "tok-9"}));
+}
+
 TEST_F(OwnLoginTest, RegistrationPostsToCreateAndAnExistingNameShowsTheServersMessage)
 {
     server.setReply(CVWebApi::HTTP_CREATE_URL, kTakenReply);

@@ -98,10 +98,13 @@ TEST_F(ArmatureDataManagerTest, LaterExportWinsAndRemovingItRemovesTheName)
 {
     readJson(exportNaming("hero"), "first.json");
     CCArmatureData *earlier = store()->getArmatureData("hero");
+    ASSERT_NE(earlier, nullptr);
+    earlier->retain(); // kept alive so that the later record cannot take its address
     readJson(exportNaming("hero"), "second.json");
     CCArmatureData *later = store()->getArmatureData("hero");
     ASSERT_NE(later, nullptr);
     EXPECT_NE(later, earlier);
+    earlier->release();
 
     later->retain(); // an armature built from it keeps it alive
     store()->removeArmatureFileInfo("second.json");

@@ -194,6 +194,9 @@ TEST_F(SceneComponentTest, BrokenArmatureExportsFailTheComponent)
         {"empty.json", R"({"armature_data": []})", false},
         {"object.json", R"({"armature_data": {"name": "k"}})", false},
         {"other.xml", kArmature, false},
+        // Nested far deeper than any stack would hold a reader that recursed: refused, or read and unused.
+        {"deep.json", std::string(100000, '['), true},
+        {"deep-closed.json", std::string(100000, '[') + std::string(100000, ']'), false},
     };
     for (const Case &c : cases) {
         std::string path = c.text.empty() ? scratch.path(c.name) : writeFile(c.name, c.text);
@@ -328,6 +331,10 @@ TEST_F(SceneComponentTest, AttributeFilesThatAreNotJsonOrNotPlainFail)
     EXPECT_FALSE(a->parse(writeFile("zero.json", std::string(1, '\0') + "{\"hp\": 3}")));
     EXPECT_FALSE(a->parse(writeFile("broken.json", "{\"hp\": ")));
     EXPECT_FALSE(a->parse(scratch.path("missing.json")));
+    EXPECT_FALSE(a->parse(writeFile("deep.json", std::string(100000, '['))));
+    EXPECT_EQ(a->getInt("hp", 5), 5);
+    // Read whole but not a table of values: nothing to find in it.
+    a->parse(writeFile("deep-closed.json", std::string(100000, '[') + std::string(100000, ']')));
     EXPECT_EQ(a->getInt("hp", 5), 5);
     std::string file = writeFile("attr.json", R"({"hp": 3})");
     const std::string sheet = R"({"__type": "ComObjectData", "classname": "CCComAttribute", "name": "stats",

@@ -287,8 +287,13 @@ TEST_F(LabelTest, BitmapFontTextWaitsForItsFont)
     label->setText(nullptr);
     EXPECT_EQ(label->getVirtualRenderer(), first) << "empty and null names change nothing";
 
+    // Kept alive so that the new renderer cannot take its address.
+    first->retain();
     label->setFntFile(fnt.c_str());
     EXPECT_NE(label->getVirtualRenderer(), first);
+    EXPECT_EQ(first->getParent(), nullptr) << "the old renderer left the label";
+    EXPECT_EQ(label->getVirtualRenderer()->getParent(), label);
+    first->release();
     EXPECT_STREQ(static_cast<CCLabelBMFont *>(label->getVirtualRenderer())->getString(), "AB");
     EXPECT_GT(label->getSize().width, 0);
     label->setScale(4);

@@ -157,6 +157,56 @@ TEST_F(LayoutRenderTest, ScissorPanelsAreCutToTheEnclosingClippingPanel)
     EXPECT_TRUE(testsupport::matchesGolden(capture(), "ui/layout_scissor.png", 2));
 }
 
+// DECISIONS D32, first half: a scissor panel cuts where its stencil twin does, on the panel's own area
+// whatever its anchor (an anchor term in the rectangle would move the scissor half a panel to the left
+// and down).
+TEST_F(LayoutRenderTest, ScissorAndStencilCutThePanelsOwnAreaWhateverTheAnchor)
+{
+    // 30 x 20 panels anchored at their centres (24, 24) and (72, 24): each covers x -15..+15, y 14..34.
+    const LayoutClippingType types[] = {LAYOUT_CLIPPING_SCISSOR, LAYOUT_CLIPPING_STENCIL};
+    const int centres[] = {24, 72};
+    for (int k = 0; k < 2; ++k) {
+        Layout *clip = clipAt(CCRect(centres[k], 24, 30, 20), types[k]);
+        clip->setAnchorPoint(CCPoint(0.5f, 0.5f));
+        solidAt(CCRect(-20, -20, 70, 60), ccc3(0, 255, 0), clip);
+    }
+    frame();
+
+    // The stencil's rectangle has a soft edge half a pixel wide, so the probes outside keep two pixels off.
+    for (const int x : centres) {
+        SCOPED_TRACE(x);
+        EXPECT_EQ(glPixel(x - 14, 15), kGreen) << "bottom-left corner";
+        EXPECT_EQ(glPixel(x + 13, 32), kGreen) << "top-right corner";
+        EXPECT_EQ(glPixel(x - 17, 24), kBlack);
+        EXPECT_EQ(glPixel(x + 16, 24), kBlack);
+        EXPECT_EQ(glPixel(x, 12), kBlack);
+        EXPECT_EQ(glPixel(x, 35), kBlack);
+    }
+}
+
+// DECISIONS D32, second half: the clipping parent is found afresh at each computation. A scissor panel
+// taken out of a clipping panel that lives on is no longer cut to it.
+TEST_F(LayoutRenderTest, APanelMovedOutOfItsClippingPanelIsNoLongerCutByIt)
+{
+    Layout *outer = clipAt(CCRect(4, 4, 20, 20), LAYOUT_CLIPPING_SCISSOR);
+    Layout *inner = clipAt(CCRect(10, 10, 30, 30), LAYOUT_CLIPPING_SCISSOR, outer);
+    solidAt(CCRect(-10, -10, 60, 60), ccc3(255, 0, 0), inner);
+    frame();
+    EXPECT_EQ(glPixel(20, 20), kRed);
+    EXPECT_EQ(glPixel(30, 30), kBlack) << "cut to the outer panel";
+
+    inner->retain();
+    inner->removeFromParent();
+    inner->setPosition(CCPoint(50, 10)); // covers 50..80, 10..40, away from the outer panel
+    scene->addChild(inner);
+    inner->release();
+    frame();
+    EXPECT_EQ(glPixel(51, 11), kRed);
+    EXPECT_EQ(glPixel(78, 38), kRed);
+    EXPECT_EQ(glPixel(82, 20), kBlack) << "still cut to its own area";
+    EXPECT_EQ(outer->getParent(), scene) << "the old clipping panel lives on";
+}
+
 // The engine's clipping node and a stencil panel share the stencil layers: nested either way, the inner
 // one takes the next bit and the content shows only in the intersection.
 TEST_F(LayoutRenderTest, ClippingNodesAndStencilPanelsNestInEachOther)

@@ -224,8 +224,12 @@ TEST_F(ManualBindingTest, TableDelegateForwardsScrollAndCellEvents)
 
     // A new data source replaces the stored one; the view is not reloaded.
     CCTableViewDataSource *before = table->getDataSource();
+    // Kept alive so that the new data source cannot take its address.
+    CCObject *kept = user->objectForKey("TableViewDataSource");
+    kept->retain();
     ASSERT_EQ(run("tv:setDataSource(); tv:setDelegate(nil)"), "");
     EXPECT_NE(table->getDataSource(), before);
+    kept->release();
     EXPECT_EQ(dynamic_cast<CCTableViewDataSource *>(user->objectForKey("TableViewDataSource")), table->getDataSource());
     EXPECT_EQ(table->getDelegate(), delegate) << "setDelegate from Lua does nothing";
 }

@@ -143,6 +143,15 @@ TEST_F(AdTrackingPostsTest, UnreadableRepliesAndTransportFailuresAreNotRepeated)
     settlePosts();
     EXPECT_EQ(collector.requestsTo(C::kRegister).size(), 1u);
 
+    // Replies the JSON reader cannot take: past its stack limit, and 10 MB of brackets.
+    for (const std::string &body : {std::string(100000, '[') + std::string(100000, ']'), std::string(10u << 20, '[')}) {
+        collector.script(C::kPayment, {C::json(200, body)});
+        const size_t before = collector.requestsTo(C::kPayment).size();
+        TZFileASIUpload::uploadChargeWithPaymoney(std::string("6.00"));
+        settlePosts();
+        EXPECT_EQ(collector.requestsTo(C::kPayment).size(), before + 1) << body.size() << " bytes: not repeated";
+    }
+
     collector.script(C::kActivate, {[] {
                          auto slow = C::json(200, "{\"status\":1}");
                          slow.faults.delaySeconds = 1.5;

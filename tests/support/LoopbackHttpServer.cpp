@@ -13,6 +13,19 @@ namespace {
 
 const char kOriginalType[] = "X-Loopback-Original-Content-Type";
 
+bool paced(const ReplyFaults &faults)
+{
+    return faults.bytesPerSecond > 0 || faults.holdAfter != ReplyFaults::kNever;
+}
+
+void waitForRelease(const ReplyFaults &faults)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (faults.release && !faults.release() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
 // Sends bytes [from, end) of `data` as the body; the data is shared, never copied (a bench serves
 // 64 MiB from here).
 void applyReply(const ScriptedReply &reply, const std::shared_ptr<const std::string> &data, size_t from,
@@ -41,16 +54,27 @@ void applyReply(const ScriptedReply &reply, const std::shared_ptr<const std::str
             const size_t n = std::min<size_t>(end - offset, 64 * 1024);
             return sink.write(bytes + offset, n);
         });
-    } else if (drop == ReplyFaults::kNever && size <= 1024 * 1024) {
+    } else if (drop == ReplyFaults::kNever && size <= 1024 * 1024 && !paced(reply.faults)) {
         // Small bodies are copied (an empty provider would never finish the reply).
         res.set_content(std::string(bytes, size), reply.contentType);
     } else {
+        const ReplyFaults faults = reply.faults;
         res.set_content_provider(size, reply.contentType,
-                                 [data, bytes, drop](size_t offset, size_t length, httplib::DataSink &sink) {
-                                     if (offset >= drop) {
+                                 [data, bytes, faults](size_t offset, size_t length, httplib::DataSink &sink) {
+                                     if (offset >= faults.dropAfter) {
                                          return false;
                                      }
-                                     const size_t n = std::min({length, drop - offset, size_t(256 * 1024)});
+                                     size_t n = std::min({length, faults.dropAfter - offset, size_t(256 * 1024)});
+                                     if (offset < faults.holdAfter) {
+                                         n = std::min(n, faults.holdAfter - offset);
+                                     } else if (offset == faults.holdAfter) {
+                                         waitForRelease(faults);
+                                     }
+                                     if (faults.bytesPerSecond > 0) {
+                                         // Ten steps a second at the most, so the pace shows.
+                                         n = std::min(n, std::max<size_t>(1, size_t(faults.bytesPerSecond / 10)));
+                                         std::this_thread::sleep_for(std::chrono::duration<double>(n / faults.bytesPerSecond));
+                                     }
                                      return sink.write(bytes + offset, n);
                                  });
     }

@@ -1,7 +1,8 @@
 // An HTTP server for tests on 127.0.0.1 and a free port, on its own thread, stopped with the object.
 // Each test scripts its routes (status, headers, body, or a file served with Range and 206) and reads
 // back every request as it arrived: method, path, query, headers and the raw body. Faults on demand:
-// a connection dropped after N body bytes, a reply without Content-Length, a delay before answering.
+// a connection dropped after N body bytes, a reply without Content-Length, a delay before answering, a
+// slow link, a reply held halfway until the test lets it go on.
 #pragma once
 
 #include <cstddef>
@@ -43,6 +44,12 @@ struct ReplyFaults
     bool noContentLength = false;
     // Waits this long before answering.
     double delaySeconds = 0;
+    // Sends at most this many body bytes a second (0: as fast as the connection takes them): a slow link.
+    double bytesPerSecond = 0;
+    // After this many body bytes, sends nothing more until `release` answers true (asked every 10 ms,
+    // and for at most a minute): a server stalled in the middle of a reply.
+    size_t holdAfter = kNever;
+    std::function<bool()> release;
 };
 
 struct ScriptedReply

@@ -153,8 +153,10 @@ TEST_F(LabelTTFTest, EqualValuesDoNotRenderAgain)
     };
     for (const Change &change : changes) {
         CCTexture2D *before = label->getTexture();
+        before->retain(); // kept alive so that the new texture cannot take its address
         change.apply(label);
         EXPECT_NE(label->getTexture(), before) << change.name;
+        before->release();
     }
 }
 
@@ -163,6 +165,7 @@ TEST_F(LabelTTFTest, SettingsOfAnEmptyLabelWaitForText)
     CCLabelTTF *label = CCLabelTTF::create("", kLatin, 12);
     ASSERT_NE(label, nullptr);
     CCTexture2D *before = label->getTexture();
+    before->retain(); // kept alive so that a new texture cannot take its address
     label->setFontSize(30);
     label->setFontName("No Such Face");
     label->setDimensions(CCSize(200, 90));
@@ -174,6 +177,7 @@ TEST_F(LabelTTFTest, SettingsOfAnEmptyLabelWaitForText)
 
     label->setString("Now");
     EXPECT_NE(label->getTexture(), before);
+    before->release();
     EXPECT_EQ(label->getContentSize().width, 200.0f);
     EXPECT_EQ(label->getContentSize().height, 90.0f);
 

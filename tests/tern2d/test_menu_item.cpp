@@ -318,10 +318,13 @@ TEST_F(MenuItemTest, FontItemsTakeTheClassWideFontWhenMadeAndRebuildTheirOwnLabe
     EXPECT_STREQ(afterLabel->getFontName(), kFont);
 
     CCNode *oldLabel = before->getLabel();
+    oldLabel->retain(); // kept alive so that the new label cannot take its address
     const float oldHeight = before->getContentSize().height;
     before->setFontSizeObj(16);
     auto *rebuilt = static_cast<CCLabelTTF *>(before->getLabel());
     EXPECT_NE(rebuilt, oldLabel);
+    EXPECT_EQ(oldLabel->getParent(), nullptr);
+    oldLabel->release();
     EXPECT_STREQ(rebuilt->getString(), "Play");
     EXPECT_FLOAT_EQ(rebuilt->getFontSize(), 16.0f);
     EXPECT_LT(before->getContentSize().height, oldHeight);

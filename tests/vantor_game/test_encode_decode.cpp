@@ -184,3 +184,51 @@ TEST(MessageCoding, AMessageWhoseNameIsCodeIsDroppedWithoutQuotingIt)
     EXPECT_EQ(log.find("SECRET"), std::string::npos) << log;
     EXPECT_EQ(log.find("exit"), std::string::npos) << log;
 }
+
+// Bytes 128 to 255 inside a string belong to it: names, items and chat lines in Chinese, emoji and any
+// other byte of 16 or more reach the script whole, whatever follows them.
+TEST(MessageCoding, StringsKeepEveryByteFrom128To255)
+{
+    const std::vector<std::string> strings = {
+        "你好",                      // 3-byte UTF-8
+        "\xF0\x9F\x98\x80 ok",       // an emoji (4-byte UTF-8) and ASCII after it
+        "\x80",                      // a lone continuation byte
+        "\xFF",                      // a byte no UTF-8 text holds
+        "a\x80" "b\xFF" "c",         // high bytes between ASCII ones
+        "玩家·小明]]",               // a closing bracket after Chinese text
+    };
+    for (const std::string &s : strings) {
+        for (const bool last : {false, true}) {
+            // The string followed by a number, or ending the payload.
+            std::vector<Token> tokens = {Token::String("F"), Token::Number(2, 3), Token::String(s)};
+            if (!last) {
+                tokens.push_back(Token::Number(4, 300));
+            }
+            const std::string plain = BuildPayload(tokens);
+            const std::string call = callOf(plain);
+            LuaCallResult run = RunLuaCall(call);
+            ASSERT_TRUE(run.loaded && run.ran) << call;
+            ASSERT_EQ(run.called, std::vector<std::string>{"F"}) << call;
+            std::vector<std::string> expected = {"n:3", "s:" + s};
+            if (!last) {
+                expected.push_back("n:300");
+            }
+            EXPECT_EQ(run.args[0], expected) << call;
+            EXPECT_EQ(textCallOf(plain), call);
+        }
+    }
+}
+
+// Where a tag is expected a byte of 128 or more is still an empty token: a payload of such bytes alone
+// names no function and is not run.
+TEST(MessageCoding, HighBytesWhereATagIsExpectedAreEmptyTokens)
+{
+    const std::string plain = std::string(1, '\0') + "\x80\xFF\xC4";
+    EXPECT_EQ(textCallOf(plain), "(,)");
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(callOf(plain), "<refused>");
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("not a name path"), std::string::npos);
+    // After a number, as before.
+    EXPECT_EQ(callOf(BuildPayload({Token::String("F"), Token::Number(2, 5), Token::Skip(0xE4), Token::String("好")})),
+              "F(5,,[[好]])");
+}

@@ -71,6 +71,21 @@ TEST_F(TcpGameServerTest, ServerMessagesBecomeLuaCalls)
     EXPECT_EQ(link.GetLocalIP(), "127.0.0.1");
 }
 
+// Through the socket and the pipe: text in Chinese and an emoji, between numbers, arrive byte for byte.
+TEST_F(TcpGameServerTest, ServerTextsInChineseArriveWhole)
+{
+    const std::string name = "小明";
+    const std::string chat = "你好，世界 \xF0\x9F\x8E\x89";
+    ASSERT_TRUE(server.SendCall({Token::String("Chat"), Token::Number(6, 42), Token::String(name), Token::String(chat),
+                                 Token::Number(2, 3)}));
+    std::vector<std::string> texts = calls(1);
+    ASSERT_EQ(texts.size(), 1u);
+    LuaCallResult run = RunLuaCall(texts[0]);
+    ASSERT_TRUE(run.ran) << texts[0];
+    EXPECT_EQ(run.called, std::vector<std::string>{"Chat"});
+    EXPECT_EQ(run.args[0], (std::vector<std::string>{"n:42", "s:" + name, "s:" + chat, "n:3"}));
+}
+
 TEST_F(TcpGameServerTest, ScriptedTextsGetTheirReplies)
 {
     server.AddReply("login 1", {Token::String("OnLogin"), Token::String("welcome back"), Token::Number(4, 300)});

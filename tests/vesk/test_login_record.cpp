@@ -4,6 +4,8 @@
 
 #include "Business/Account/TheThirdLogin/TZMGLoginManager.h"
 #include "Business/AllChannel/TZMGGlobleChannelFunction.h"
+#include "Business/Register/Views/TZMGIphoneRegisterView.h"
+#include "Common/Base64Text.h"
 #include "Common/TZMGDesUtil.h"
 #include "Core/LoginVerifyRecord.h"
 #include "Core/TZMGGlobalSingleton.h"
@@ -110,6 +112,53 @@ TEST_F(LoginRecordTest, EachLoginTypeGivesExactlyItsTemplate)
             TZMGGlobalSingleton::sharedInstance()->packageJsonDataWithToken(std::string("T1"), std::string("U1"), type);
         EXPECT_EQ(innerOf(record), expected[type]);
     }
+}
+
+// The phone registration view's own copy: every type without "sdkversion", "system" and "gamechannel";
+// type 0 adds the QQ app id, type 2 takes the QQ app id too, type 5 keeps the Base64 text's line breaks
+// and type 6 sends the build's channel login key.
+TEST_F(LoginRecordTest, ThePhoneViewsRecordLeavesOutThreeMembersAndHasItsThreeExceptions)
+{
+    fillOptionalValues();
+    const char *d = deviceId.c_str();
+    const char *i = ip.c_str();
+    // 100 bytes of token: 136 Base64 characters in lines of 64.
+    std::string longToken;
+    for (int k = 0; k < 100; ++k)
+        longToken += static_cast<char>('!' + k % 90);
+    const std::string base64 = vesk::base64Text(longToken);
+    ASSERT_EQ(base64.size(), 136u);
+    const std::string lines = base64.substr(0, 64) + "\\r\\n" + base64.substr(64, 64) + "\\r\\n" + base64.substr(128);
+    const std::string key = TZMGIphoneRegisterView::kChannelLoginKey;
+    const std::string expected[] = {
+        format(R"({"uid":"%s","token":"%s","deviceid":"%s","userip":"%s","type":"%s","appid":"%s"})", "U1", "T1", d, i, "c", "qq-app"),
+        format(R"({"uid":"%s","token":"%s","deviceid":"%s","userip":"%s","type":"%s","appid":"%s"})", "U1", "T1", d, i, "q", "qq-app"),
+        format(R"({"uid":"%s","token":"%s","deviceid":"%s","userip":"%s","type":"%s","appid":"%s"})", "U1", "T1", d, i, "w", "qq-app"),
+        format(R"({"uin":"%s","sessionId":"%s","deviceid":"%s","userip":"%s","appId":"%s","appkey_91":"%s"})", "U1", "T1", d, i,
+               "third-app", "third-key"),
+        format(R"({"token_key":"%s","deviceid":"%s","userip":"%s"})", "T1", d, i),
+        format(R"({"sessionId":"%s","deviceid":"%s","userip":"%s","uid":"%s"})", lines.c_str(), d, i, "U1"),
+        format(R"({"token":"%s","deviceid":"%s","userip":"%s","key":"%s"})", "T1", d, i, key.c_str()),
+    };
+    for (int type = 0; type <= 6; ++type) {
+        SCOPED_TRACE(type);
+        const std::string token = type == 5 ? longToken : "T1";
+        EXPECT_EQ(innerOf(TZMGIphoneRegisterView::packageJsonDataWithToken(token, std::string("U1"), type)), expected[type]);
+    }
+    // Read back, the session id is the Base64 text with its line breaks.
+    Json::Value parsed;
+    std::istringstream(expected[5]) >> parsed;
+    EXPECT_EQ(parsed["sessionId"].asString(), base64.substr(0, 64) + "\r\n" + base64.substr(64, 64) + "\r\n" + base64.substr(128));
+    // A key of 32 lower-case hexadecimal digits.
+    EXPECT_EQ(key.size(), 32u);
+    EXPECT_EQ(key.find_first_not_of("0123456789abcdef"), std::string::npos);
+    // A token of 48 bytes is one line of 64: no break at its end.
+    EXPECT_NE(innerOf(TZMGIphoneRegisterView::packageJsonDataWithToken(std::string(48, 'x'), std::string("U1"), 5))
+                  .find("\"sessionId\":\"" + vesk::base64Text(std::string(48, 'x')) + "\""),
+              std::string::npos);
+    for (int type : {7, -1, 100})
+        EXPECT_TRUE(TZMGIphoneRegisterView::packageJsonDataWithToken(std::string("T1"), std::string("U1"), type).empty())
+            << type;
 }
 
 TEST_F(LoginRecordTest, NilValuesAreWrittenAsNull)

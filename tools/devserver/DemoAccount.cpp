@@ -1,5 +1,6 @@
 #include "DemoAccount.h"
 
+#include "DeveloperStandIn.h"
 #include "defaults/UserDefaultsStore.h"
 #include "fs/AppPaths.h"
 #include "support/DeveloperServer.h"
@@ -8,13 +9,10 @@ namespace demoaccount {
 
 namespace {
 
-// The keys the developer layer keeps its login under, and the account kind of the sample's site.
+// The keys the developer layer keeps its login under.
 const char *const kAccessTokenKey = "ACCESSTOKEN";
 const char *const kAuthValueKey = "AUTHVALUE";
 const char *const kAuthValueTypeKey = "AUTHVALUETYPE";
-const char *const kToken = "demo-token";
-const char *const kAccount = "demo";
-const char *const kAccountType = "24";
 
 const char *const kLoginReply =
     "{\"returnStatus\":0,\"userId\":\"demo-user\",\"accessToken\":\"demo-token\",\"sdkUserId\":\"demo\","
@@ -43,9 +41,9 @@ bool rememberLogin(const std::string &homeDir, std::string &error)
     const auto token = store.stringForKey(kAccessTokenKey);
     if (token && !token->empty())
         return true;
-    store.setString(kAccessTokenKey, kToken);
-    store.setString(kAuthValueKey, kAccount);
-    store.setString(kAuthValueTypeKey, kAccountType);
+    store.setString(kAccessTokenKey, devserver::DeveloperStandIn::kDemoToken);
+    store.setString(kAuthValueKey, devserver::DeveloperStandIn::kDemoAccount);
+    store.setString(kAuthValueTypeKey, std::to_string(devserver::DeveloperStandIn::kAccountType));
     return store.synchronize(&error);
 }
 

@@ -1,5 +1,5 @@
-// The demo account of the developer-server stand-in: the replies that let the sample log in, pick an
-// area and buy without any outside service, and the login the game remembers for it.
+// The demo account as tests and the run script use it: canned replies that log anyone in as the demo
+// account, and its login as the game remembers it (what the run script stores for runs that cannot type).
 #pragma once
 
 #include <string>
@@ -10,8 +10,9 @@ class DeveloperServer;
 
 namespace demoaccount {
 
-// Every path answers as for the demo account: login and token login with no update to fetch, a role,
-// a one-product price list and an order number.
+// Every path answers as for the demo account, whatever is typed: login and token login with no update
+// to fetch, a role, a one-product price list and an order number. (The sample's own flow is
+// DeveloperStandIn's.)
 void installReplies(testsupport::DeveloperServer &server);
 
 // Stores the demo account's token in the user defaults under `homeDir`, as the game keeps a login it

@@ -1,31 +1,20 @@
 #include "platform/PlatformJson.h"
 
-#include <memory>
 #include <strings.h>
 
-#include <json/reader.h>
+#include "http/HttpClient.h"
+#include "text/JsonText.h"
 
 namespace PlatformJson {
 
 bool parse(const std::string &text, Json::Value &root)
 {
-    Json::CharReaderBuilder builder;
-    builder["allowComments"] = true;
-    // Comments are skipped, not kept on the values: a value handed on whole would otherwise carry them
-    // into whatever the receiver writes from it.
-    builder["collectComments"] = false;
-    builder["stackLimit"] = 1000;
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    std::string errors;
-    try {
-        if (reader->parse(text.data(), text.data() + text.size(), &root, &errors)) {
-            return true;
-        }
-    } catch (const std::exception &) {
-        // The reader throws when the nesting limit is passed; that text does not parse either.
-    }
-    root = Json::Value();
-    return false;
+    host::JsonReading reading;
+    reading.strict = false;
+    reading.maxDepth = kMaxDepth;
+    // The stored missing orders carry receipts and are ours: they may be as long as any reply.
+    reading.maxBytes = host::HttpClient::kMaxReplyBytes;
+    return host::readJson(text, root, reading);
 }
 
 const Json::Value *findMember(const Json::Value &value, const char *name, bool ignoreCase)

@@ -9,7 +9,11 @@
 
 namespace PlatformJson {
 
-// Parses text (comments allowed, at most 1000 levels deep). False, with root null, when it does not parse.
+constexpr unsigned kMaxDepth = 1000;
+
+// Parses text leniently (comments and trailing commas allowed, text after the value ignored), at most
+// kMaxDepth levels deep and host::HttpClient::kMaxReplyBytes long. False, with root null, for any
+// text that does not read; never throws.
 bool parse(const std::string &text, Json::Value &root);
 
 // The member of that name, or null when value is not an object or has no such member. With ignoreCase,

@@ -8,6 +8,7 @@
 #include "Tzlib/Tzlib.h"
 #include "text/JsonText.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace vesk {
@@ -25,11 +26,26 @@ RecordMember literal(const char *name, const char *text)
 }
 
 // The tail every standard layout ends with.
+const char *const kCommonTail[] = {"sdkversion", "system", "gamechannel"};
+
 void appendCommonTail(RecordLayout &layout)
 {
-    layout.push_back(member("sdkversion", RecordSource::SdkVersion));
-    layout.push_back(member("system", RecordSource::System));
-    layout.push_back(member("gamechannel", RecordSource::GameChannel));
+    layout.push_back(member(kCommonTail[0], RecordSource::SdkVersion));
+    layout.push_back(member(kCommonTail[1], RecordSource::System));
+    layout.push_back(member(kCommonTail[2], RecordSource::GameChannel));
+}
+
+// Base64 as the platform's encoder writes it with its 64-character line option: "\r\n" between lines.
+std::string base64Lines(const std::string &bytes)
+{
+    const std::string plain = base64Text(bytes);
+    std::string text;
+    for (size_t at = 0; at < plain.size(); at += 64) {
+        if (at > 0)
+            text += "\r\n";
+        text.append(plain, at, 64);
+    }
+    return text;
 }
 
 RecordVariant makeStandardVariant()
@@ -78,6 +94,19 @@ const RecordVariant &standardRecordVariant()
     return variant;
 }
 
+RecordVariant withoutCommonTail(RecordVariant variant)
+{
+    for (auto &entry : variant) {
+        RecordLayout &layout = entry.second;
+        for (const char *name : kCommonTail) {
+            layout.erase(std::remove_if(layout.begin(), layout.end(),
+                                        [name](const RecordMember &m) { return m.name == name; }),
+                         layout.end());
+        }
+    }
+    return variant;
+}
+
 std::string recordInnerText(const RecordLayout &layout, const Text &token, const Text &uid)
 {
     // The device values are read first, then the rest in member order.
@@ -93,6 +122,10 @@ std::string recordInnerText(const RecordLayout &layout, const Text &token, const
         case RecordSource::TokenBase64:
             if (token)
                 value = base64Text(*token);
+            break;
+        case RecordSource::TokenBase64Lines:
+            if (token)
+                value = base64Lines(*token);
             break;
         case RecordSource::DeviceId: value = deviceId; break;
         case RecordSource::UserIp: value = userIp; break;

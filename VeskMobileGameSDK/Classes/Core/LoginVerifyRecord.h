@@ -20,6 +20,7 @@ enum class RecordSource
     Uid,
     Token,
     TokenBase64, // standard Base64 of the token's bytes, without line breaks
+    TokenBase64Lines, // the same in lines of 64 characters ended by "\r\n", the last one unended
     DeviceId,    // TZMGGlobleChannelFunction::deviceID()
     UserIp,      // Tzlib::userIP()
     Literal,     // the member's own text
@@ -47,6 +48,9 @@ using RecordVariant = std::map<int, RecordLayout>;
 // Login types 0 (own account), 1 (QQ), 2 (Sina Weibo), 3 (channel with session), 4 (channel token),
 // 5 (channel session in Base64) and 6 (channel login key).
 const RecordVariant &standardRecordVariant();
+
+// `variant` without the members every standard layout ends with ("sdkversion", "system", "gamechannel").
+RecordVariant withoutCommonTail(RecordVariant variant);
 
 // The inner JSON text of `layout`: members in order, each value JSON-escaped, "(null)" for nil. A value
 // without '"', '\' or control characters stands in the text byte for byte.

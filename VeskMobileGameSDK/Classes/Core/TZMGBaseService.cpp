@@ -12,6 +12,7 @@
 #include "dispatch/MainQueue.h"
 #include "fs/AppPaths.h"
 #include "http/HttpReplyParsing.h"
+#include "text/JsonText.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -24,7 +25,7 @@ namespace {
 double s_timeout = TZMGBaseService::kTimeoutSeconds;
 
 // Deeper answers are refused: conversion, copies and destruction of a value recurse through it.
-const int kMaxAnswerDepth = 256;
+const unsigned kMaxAnswerDepth = 256;
 
 std::string gatewayBaseURL()
 {
@@ -292,19 +293,12 @@ std::optional<Json::Value> TZMGBaseService::parseAnswer(const std::string &data)
 {
     if (!StringUtils::isUtf8(data))
         return std::nullopt;
-    Json::CharReaderBuilder builder;
-    Json::CharReaderBuilder::strictMode(&builder.settings_);
-    builder["rejectDupKeys"] = false; // the last of equal names counts
-    builder["stackLimit"] = kMaxAnswerDepth;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    // Strict, the last of equal names counting; too deep or too long is as malformed as a syntax error.
+    host::JsonReading reading;
+    reading.maxDepth = kMaxAnswerDepth;
     Json::Value root;
-    std::string errors;
-    try {
-        if (!reader->parse(data.data(), data.data() + data.size(), &root, &errors))
-            return std::nullopt;
-    } catch (const std::exception &) {
-        return std::nullopt; // beyond the depth limit
-    }
+    if (!host::readJson(data, root, reading))
+        return std::nullopt;
     if (!root.isObject() && !root.isArray())
         return std::nullopt;
     return root;

@@ -132,7 +132,8 @@ public:
                                                          const vesk::Text &keyPath);
     // An array gives one model per element, in order; anything else one model.
     static TZMGModelResult convertToModel(TZMGModelClass modelClass, const Json::Value &object);
-    // Parses an answer's data: a JSON object or array in well-formed UTF-8, nothing else.
+    // Parses an answer's data: a JSON object or array in well-formed UTF-8, nothing else (nothing nested
+    // too deep or too long either). Never throws.
     static std::optional<Json::Value> parseAnswer(const std::string &data);
     static std::shared_ptr<TZMGBaseModel> errorOfJsonStructure() { return TZMGBaseModel::errorOfJsonStructure(); }
 

@@ -151,7 +151,8 @@ bool CCComAttribute::parse(const std::string &path)
     if (!data || size == 0 || data[0] == 0) {
         return false;
     }
-    m_doc.Parse<0>(reinterpret_cast<const char *>(data.get()), size);
+    // Iterative: a file nested ever so deep (one can come in a patch) must not use up the stack.
+    m_doc.Parse<rapidjson::kParseIterativeFlag>(reinterpret_cast<const char *>(data.get()), size);
     return !m_doc.HasParseError();
 }
 

@@ -146,7 +146,8 @@ bool CCComRender::readJson(const char *fileName, rapidjson::Document &doc)
     if (!data || size == 0 || data[0] == 0) {
         return false;
     }
-    doc.Parse<0>(reinterpret_cast<const char *>(data.get()), size);
+    // Iterative: a file nested ever so deep (one can come in a patch) must not use up the stack.
+    doc.Parse<rapidjson::kParseIterativeFlag>(reinterpret_cast<const char *>(data.get()), size);
     return !doc.HasParseError();
 }
 

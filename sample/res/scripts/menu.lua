@@ -1,8 +1,10 @@
 -- The menu screen: the tiled background, the editor file's title and buttons, two animations, the fan
--- clock, the server status, the journal, the tutorial mask and the splash.
+-- clock, the server status, the journal, the player's buttons (account.lua), the tutorial mask and the
+-- splash.
 local util = require "res/scripts/util"
 local net = require "res/scripts/net"
 local platform = require "res/scripts/platform"
+local account = require "res/scripts/account"
 
 local menu = {}
 
@@ -141,7 +143,7 @@ local function addGuide(layer, button)
     local guide = UserGuideLayer:create(150, util.WIDTH, util.HEIGHT)
     local box = button:boundingBox()
     guide:addChipRect(CCRectMake(box.origin.x - 6, box.origin.y - 6, box.size.width + 12, box.size.height + 12))
-    guide:addChild(util.label("Tap here to meet the pets", 26, 320, 540, util.GOLD))
+    guide:addChild(util.label("Tap here to meet the pets", 26, 320, 632, util.GOLD))
     layer:addChild(guide, 10)
     menu.guide = guide
     -- Shown for three seconds after the splash, or until the first tap.
@@ -200,10 +202,12 @@ function menu.create(openPets)
     addClock(layer, hero)
     addStatus(layer)
     addJournal(layer)
+    account.addTo(layer)
 
     -- The labels above go with the screen: nothing may reach them afterwards.
     layer:registerScriptHandler(function(event)
         if event == "exit" then
+            account.forget()
             net.listener = nil
             util.journal.listener = nil
             menu.guide = nil

@@ -4,7 +4,8 @@
 -- until ReSendDisconnectMsg on a new link.
 --
 -- The sample's conversation with the stand-in server:
---   "hello"     -> Welcome(text, serial, players)   serial is 64-bit: it arrives as a string
+--   "hello"     -> Welcome(text, serial, players, bytes)
+--                  text is Chinese and bytes its length; serial is 64-bit: it arrives as a string
 --   "bye"       -> the server hangs up              so the sample can show the reconnect
 --   "score 42"  -> Saved(text)                      sent while offline, resent after the reconnect
 local util = require "res/scripts/util"
@@ -52,10 +53,17 @@ function net.connect()
 end
 
 -- Server: the first answer.
-Welcome = util.guard(function(text, serial, players)
+Welcome = util.guard(function(text, serial, players, bytes)
     -- What the server sends is not trusted to be complete.
+    text = tostring(text or "")
     net.serial = tostring(serial or "?")
-    util.note(string.format("server: %s (#%s, %d online)", tostring(text or ""), net.serial, tonumber(players) or 0))
+    util.note(string.format("server: %s (#%s, %d online)", text, net.serial, tonumber(players) or 0))
+    -- The greeting is Chinese: every byte of its UTF-8 text must have come through.
+    if #text == tonumber(bytes) then
+        CCLuaLog(string.format("greeting arrived whole: %d bytes", #text))
+    else
+        util.note(string.format("greeting cut: %d of %s bytes", #text, tostring(bytes)))
+    end
     changed()
     -- Greeted: log in to area 1 (the answer comes back as RequestLogin).
     platform.chooseArea(1)

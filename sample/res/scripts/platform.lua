@@ -77,15 +77,35 @@ end
 
 local bridge = nil
 
-local function command(id, json)
+-- Runs a numbered command of the bridge; its answers, if any, are queued as events before it returns.
+function platform.command(id, json)
     if not bridge then
         bridge = JniHelperForLua:new_local()
-        bridge:getStaticMethodInfo("", "gameCall", "")
     end
+    -- The method name is shared by every bridge object and other calls change it: name it each time.
+    bridge:getStaticMethodInfo("", "gameCall", "")
     bridge:CallStaticVoidMethod(id, json)
+end
+local command = platform.command
+
+-- A text the platform answers by name (getResVersion, getChannel, ...).
+function platform.ask(name)
+    if not bridge then
+        bridge = JniHelperForLua:new_local()
+    end
+    bridge:getStaticMethodInfo("", name, "")
+    return (bridge:CallStaticObjectMethod(""))
 end
 
 local EVENT_WIFI = 4
+
+-- What other scripts listen for: event type -> functions called with the payload text.
+local listeners = {}
+
+function platform.on(eventType, fn)
+    listeners[eventType] = listeners[eventType] or {}
+    table.insert(listeners[eventType], fn)
+end
 
 -- Polled every frame: nothing calls into Lua when the platform queues an event.
 function platform.pollEvents()
@@ -94,9 +114,14 @@ function platform.pollEvents()
         if not event then
             return
         end
-        if event.eventType == EVENT_WIFI then
-            platform.wifi = tonumber(string.match(event.paramCode, '"isConnected"%s*:%s*(%d+)')) or 0
+        -- The record is reused by the next poll: copy it first.
+        local eventType, payload = event.eventType, event.paramCode
+        if eventType == EVENT_WIFI then
+            platform.wifi = tonumber(string.match(payload, '"isConnected"%s*:%s*(%d+)')) or 0
             util.note("wi-fi check (command 11): " .. (platform.wifi == 1 and "on wi-fi" or "not on wi-fi"))
+        end
+        for _, fn in ipairs(listeners[eventType] or {}) do
+            xpcall(function() fn(payload) end, __G__TRACKBACK__)
         end
     end
 end

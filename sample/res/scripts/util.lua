@@ -71,6 +71,34 @@ function util.panel(x, y, width, height)
     return panel
 end
 
+-- A button drawn from the sheet's button frame at any size, with a caption; fn runs when it is tapped.
+-- It takes taps inside a menu (util.menu), or from whoever calls its activate. Answers the button and
+-- its caption's label.
+function util.button(caption, width, height, fn, size)
+    local insets = CCRectMake(30, 30, 340, 28)
+    local normal = CCScale9Sprite:createWithSpriteFrameName("button.png", insets)
+    local pressed = CCScale9Sprite:createWithSpriteFrameName("button_down.png", insets)
+    normal:setPreferredSize(CCSizeMake(width, height))
+    pressed:setPreferredSize(CCSizeMake(width, height))
+    local item = CCMenuItemSprite:create(normal, pressed)
+    local label = util.label(caption, size or 24, width / 2, height / 2)
+    item:addChild(label)
+    item:registerScriptTapHandler(function()
+        fn(item, label)
+    end)
+    return item, label
+end
+
+-- A menu of the given items at their own positions (the menu itself at the origin).
+function util.menu(items)
+    local menu = CCMenu:create()
+    menu:setPosition(ccp(0, 0))
+    for _, item in ipairs(items) do
+        menu:addChild(item)
+    end
+    return menu
+end
+
 -- Runs fn once after `seconds` on the scheduler, whatever screen is showing.
 function util.later(seconds, fn)
     local scheduler = CCDirector:sharedDirector():getScheduler()

@@ -12,7 +12,7 @@
 #include "ui/UrlOpener.h"
 #include "zip/ZipArchive.h"
 
-#include <json/reader.h>
+#include "text/JsonText.h"
 
 #include <chrono>
 #include <memory>
@@ -48,8 +48,9 @@ HUpdateInfo readUpdateInfo(const Json::Value &object)
     return HUpdateInfo{readString(object, "updatePackageUrl"), readString(object, "updateFileName")};
 }
 
-// The manifest is a JSON text in the reply; an object in its place is taken as it is.
-bool parseManifest(const Json::Value &reply, Json::Value &manifest)
+// The manifest is a JSON text in the reply; an object in its place is taken as it is. A text that does
+// not read (malformed, nested too deep, too long) is no manifest: the game starts without an update.
+bool parseManifest(const Json::Value &reply, Json::Value &manifest, std::string &why)
 {
     if (!reply.isObject() || !reply.isMember("gameVersionInfos"))
         return false;
@@ -58,14 +59,18 @@ bool parseManifest(const Json::Value &reply, Json::Value &manifest)
         manifest = member;
         return true;
     }
-    if (!member.isString())
+    if (!member.isString()) {
+        why = "not a text";
         return false;
-    const std::string text = member.asString();
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    std::string errors;
-    if (!reader->parse(text.data(), text.data() + text.size(), &manifest, &errors) || !manifest.isObject())
+    }
+    host::JsonReading reading;
+    reading.strict = false; // comments and trailing text, as the manifest has always been read
+    if (!host::readJson(member.asString(), manifest, reading, &why))
         return false;
+    if (!manifest.isObject()) {
+        why = "not an object";
+        return false;
+    }
     return true;
 }
 
@@ -82,9 +87,10 @@ void DownLoadManager::FillUpdateInfo(const Json::Value &reply)
     m_tips.clear();
 
     Json::Value manifest;
-    if (!parseManifest(reply, manifest)) {
+    std::string why;
+    if (!parseManifest(reply, manifest, why)) {
         if (reply.isObject() && reply.isMember("gameVersionInfos"))
-            CVLog("the update manifest cannot be read; no update");
+            CVLog("the update manifest cannot be read (%s); no update", why.c_str());
         return;
     }
     m_appNeedUpdate = readBool(manifest, "appNeedUpdate");

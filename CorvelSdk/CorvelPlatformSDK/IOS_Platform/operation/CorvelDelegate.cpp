@@ -11,6 +11,7 @@
 #include "operation/Corvel_Singleton.h"
 #include "operation/PayInfo.h"
 #include "operation/PayManager.h"
+#include "operation/PayServiceDelegate.h"
 #include "operation/Platform_Manager.h"
 #include "platform/linux/CCInfoPlist.h"
 #include "platform/linux/Corvel_GameCallback.h"
@@ -76,6 +77,9 @@ struct BaseRegistration
                                                        [] { return CorvelDelegate::ShareSelf(); });
         // The publisher SDK's adapter lives in this library; its classes are known by name too.
         registerNorvaneShellClasses();
+        // So is the payment delegate of the simulated payment service; the platform delegate owns the
+        // one it makes.
+        CorvelPayDelegate::registerClass(PayServiceDelegate::kClassName, [] { return new PayServiceDelegate(); });
     }
 };
 

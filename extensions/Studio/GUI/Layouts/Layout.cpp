@@ -493,7 +493,9 @@ void Layout::setStencilClippingSize(const CCSize &size)
     m_pClippingStencil->drawPolygon(corners, 4, ccc4f(0, 1, 0, 1), 0, ccc4f(0, 0, 0, 0));
 }
 
-// The rectangle starts at the panel's node-space origin, its bottom-left corner whatever the anchor.
+// DECISIONS D32: the rectangle is the panel's real area on screen, where its stencil also cuts. It starts
+// at the panel's node-space origin, its bottom-left corner whatever the anchor (an anchor term would shift
+// the scissor off the panel), and the clipping parent is found afresh each time (none is retained).
 const CCRect &Layout::getClippingRect()
 {
     if (!m_bClippingRectDirty) {
@@ -505,8 +507,8 @@ const CCRect &Layout::getClippingRect()
     const float clipWidth = m_size.width * t.a;
     const float clipHeight = m_size.height * t.d;
 
-    // Found anew each time: a panel moved out from under its old clipping parent must neither cut to
-    // that panel's rectangle nor keep a pointer to it.
+    // Found anew each time (D32): a panel moved out from under its old clipping parent must neither cut
+    // to that panel's rectangle nor keep a pointer to it.
     m_pClippingParent = nullptr;
     for (Layout *parent = dynamic_cast<Layout *>(getParent()); parent;
          parent = dynamic_cast<Layout *>(parent->getParent())) {

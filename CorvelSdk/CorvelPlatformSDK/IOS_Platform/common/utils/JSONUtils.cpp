@@ -3,10 +3,9 @@
 #include "common/utils/PlatformException.h"
 #include "common/utils/Utf8.h"
 
-#include <json/reader.h>
-#include <json/writer.h>
+#include "text/JsonText.h"
 
-#include <memory>
+#include <json/writer.h>
 
 namespace {
 
@@ -23,23 +22,10 @@ Json::Value JSONUtils::buildWithString(const CVText &text)
         return Json::Value();
     if (!CVIsValidUtf8(*text))
         jsonError();
-    Json::CharReaderBuilder builder;
-    Json::CharReaderBuilder::strictMode(&builder.settings_);
-    // Repeated keys are taken, the last one winning, as the platform's reader does.
-    builder.settings_["rejectDupKeys"] = false;
-    // Deep nesting from a hostile reply must not exhaust the stack.
-    builder.settings_["stackLimit"] = 256;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    // Strict JSON, repeated keys taken with the last one winning, as the platform's reader does; too
+    // deep or too long (host::JsonReading's limits) is as malformed as a syntax error.
     Json::Value value;
-    std::string errors;
-    const char *begin = text->data();
-    try {
-        if (!reader->parse(begin, begin + text->size(), &value, &errors))
-            jsonError();
-    } catch (const Json::Exception &) {
-        jsonError();
-    }
-    if (!value.isObject() && !value.isArray())
+    if (!host::readJson(*text, value) || (!value.isObject() && !value.isArray()))
         jsonError();
     return value;
 }

@@ -26,7 +26,9 @@ public:
 
     static std::shared_ptr<TZMGAccountService> clientInstance();
 
-    // {"device_id", "password", "phone", "username"}, each always sent.
+    // {"device_id", "password", "phone", "username"}, each always sent. The screens send as device id the
+    // installation's kept identifier (host::DeviceIdentifier), never empty and the same after a restart;
+    // the verification record carries TZMGGlobleChannelFunction::deviceID() instead.
     void requestLoginInfoWithDeviceID(const std::string &deviceID, const std::string &password,
                                       const std::string &phone, const std::string &username,
                                       Block<TZMGLoginResultModel> block);

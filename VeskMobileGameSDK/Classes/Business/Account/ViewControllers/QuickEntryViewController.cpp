@@ -3,7 +3,6 @@
 #include "Business/Account/AccountLogin.h"
 #include "Business/Account/Services/TZMGAccountService.h"
 #include "Business/Account/ViewControllers/WebScreenErrors.h"
-#include "Business/AllChannel/TZMGGlobleChannelFunction.h"
 #include "Common/TZMGDesUtil.h"
 #include "Common/TZMGResources.h"
 #include "Common/TZMGScalarText.h"
@@ -13,6 +12,7 @@
 #include "Core/TZMGGameInfo.h"
 #include "CustomUI/TZButton.h"
 
+#include "device/DeviceIdentifier.h"
 #include "device/DeviceProfile.h"
 #include "ui/ImageView.h"
 
@@ -111,7 +111,7 @@ void QuickEntryViewController::known()
     // The block keeps the screen until it has run.
     const auto self = std::static_pointer_cast<QuickEntryViewController>(shared_from_this());
     TZMGAccountService::clientInstance()->requestLoginInfoWithDeviceID(
-        TZMGGlobleChannelFunction::deviceID(), TZMGDesUtil::DESEncrypt(passwordStr), std::string(), userName,
+        host::DeviceIdentifier::value(), TZMGDesUtil::DESEncrypt(passwordStr), std::string(), userName,
         [self, userName](const std::shared_ptr<TZMGLoginResultModel> &model, const std::optional<TZMGTransportError> &) {
             ToastUtils::hideAllLoadingAnimationForView(self->view().get());
             if (model && !model->hasErrorCode()) {

@@ -5,7 +5,6 @@
 #include "Business/Account/ViewControllers/WebScreenAddresses.h"
 #include "Business/Account/ViewControllers/WebScreenErrors.h"
 #include "Business/AllChannel/SdkEventText.h"
-#include "Business/AllChannel/TZMGGlobleChannelFunction.h"
 #include "Business/Register/RegistrationInput.h"
 #include "Business/Register/ViewControllers/TZMGRegisterViewController.h"
 #include "Common/RememberedAccounts.h"
@@ -20,6 +19,7 @@
 #include "CustomUI/TZMGViewFactories.h"
 
 #include "Tzlib/Tzlib.h"
+#include "device/DeviceIdentifier.h"
 #include "device/DeviceProfile.h"
 #include "dispatch/NotificationCenter.h"
 #include "ui/AlertView.h"
@@ -490,7 +490,7 @@ void TZMGLoginViewController::Login()
     // The block keeps the screen until it has run.
     const auto self = std::static_pointer_cast<TZMGLoginViewController>(shared_from_this());
     TZMGAccountService::clientInstance()->requestLoginInfoWithDeviceID(
-        TZMGGlobleChannelFunction::deviceID(), TZMGDesUtil::DESEncrypt(password), std::string(), account,
+        host::DeviceIdentifier::value(), TZMGDesUtil::DESEncrypt(password), std::string(), account,
         [self](const std::shared_ptr<TZMGLoginResultModel> &model, const std::optional<TZMGTransportError> &) {
             Tzlib::onEvent(vesk::flowEventText("120021", "收到登录请求响应"));
             ToastUtils::hideAllLoadingAnimationForView(self->view().get());

@@ -5,13 +5,14 @@
 
 #include "fs/AppPaths.h"
 #include "fs/AtomicFile.h"
+#include "http/HttpClient.h"
+#include "text/JsonText.h"
 
 #include <nettle/sha2.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <sstream>
 #include <utility>
 
@@ -42,17 +43,15 @@ std::optional<TZMGPendingPaymentJournal::Entry> entryOfLine(const std::string &l
 {
     if (!StringUtils::isUtf8(line))
         return std::nullopt;
-    Json::CharReaderBuilder builder;
-    Json::CharReaderBuilder::strictMode(&builder.settings_);
-    builder["stackLimit"] = 16;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    // An entry is two levels deep; repeated names make a line no entry. The lines are our own writing and
+    // a receipt may be long, so a line may be as long as any reply that brought one.
+    host::JsonReading reading;
+    reading.rejectDuplicateKeys = true;
+    reading.maxDepth = 16;
+    reading.maxBytes = host::HttpClient::kMaxReplyBytes;
     Json::Value json;
-    try {
-        if (!reader->parse(line.data(), line.data() + line.size(), &json, nullptr) || !json.isObject())
-            return std::nullopt;
-    } catch (const Json::Exception &) {
-        return std::nullopt; // nested past the stack limit
-    }
+    if (!host::readJson(line, json, reading) || !json.isObject())
+        return std::nullopt;
     if (!isTextMember(json, "key") || !isTextMember(json, "kind") || !json.isMember("params"))
         return std::nullopt;
     const Json::Value &params = json["params"];

@@ -16,6 +16,7 @@
 #include "CustomUI/TZButton.h"
 
 #include "Tzlib/Tzlib.h"
+#include "device/DeviceIdentifier.h"
 #include "device/DeviceProfile.h"
 #include "dispatch/MainQueue.h"
 #include "dispatch/NotificationCenter.h"
@@ -371,7 +372,7 @@ void TZMGRegisterViewController::reqestAcount()
     ToastUtils::showLoadingAnimationForView(appWindow(), "请稍候");
     std::weak_ptr<ViewController> weak = weak_from_this();
     TZMGRegisterService::clientInstance()->requestVerifyWithAccountdeviceID(
-        TZMGGlobleChannelFunction::deviceID(),
+        host::DeviceIdentifier::value(),
         [weak](const std::shared_ptr<TZMGIphoneVerifyModel> &model, const std::optional<TZMGTransportError> &) {
             ToastUtils::hideAllLoadingAnimationForView(appWindow());
             auto screen = std::static_pointer_cast<TZMGRegisterViewController>(weak.lock());
@@ -425,7 +426,7 @@ void TZMGRegisterViewController::registInfoRequest1()
     emailTextField->resignFirstResponder();
     passwordTextField->resignFirstResponder();
     pageAction("MZC");
-    const std::string deviceID = TZMGGlobleChannelFunction::deviceID();
+    const std::string deviceID = host::DeviceIdentifier::value();
     const std::string name = emailTextField->text();
     if (!validateWithUser(name, passwordTextField->text()))
         return;

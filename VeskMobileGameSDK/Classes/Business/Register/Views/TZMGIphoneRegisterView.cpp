@@ -15,6 +15,7 @@
 
 #include "Tzlib/Tzlib.h"
 #include "defaults/UserDefaultsStore.h"
+#include "device/DeviceIdentifier.h"
 #include "dispatch/GlobalTimerSource.h"
 #include "dispatch/MainQueue.h"
 #include "dispatch/NotificationCenter.h"
@@ -113,14 +114,25 @@ long long numericCode(const Json::Value &code)
     return 0;
 }
 
+// This view's own copy of the record builder: the standard layouts without the SDK version, system and
+// channel members, except that types 0 and 2 take their app id from the QQ app id, type 5 keeps the line
+// breaks of the token's Base64 text and type 6 sends this build's channel login key.
 const vesk::RecordVariant &phoneRecordVariant()
 {
-    // The own-account layout without the SDK version, system and channel members, and the QQ app id.
     static const vesk::RecordVariant variant = [] {
         using S = vesk::RecordSource;
-        vesk::RecordVariant v;
-        v[0] = {{"uid", S::Uid, ""},         {"token", S::Token, ""}, {"deviceid", S::DeviceId, ""},
-                {"userip", S::UserIp, ""},   {"type", S::Literal, "c"}, {"appid", S::QQAppId, ""}};
+        vesk::RecordVariant v = vesk::withoutCommonTail(vesk::standardRecordVariant());
+        v[0].push_back({"appid", S::QQAppId, ""});
+        for (auto &entry : v) {
+            for (vesk::RecordMember &m : entry.second) {
+                if (m.source == S::SinaWeiboAppKey)
+                    m.source = S::QQAppId;
+                else if (m.source == S::TokenBase64)
+                    m.source = S::TokenBase64Lines;
+                else if (m.source == S::ThirdPartyLoginId)
+                    m = {m.name, S::Literal, TZMGIphoneRegisterView::kChannelLoginKey};
+            }
+        }
         return v;
     }();
     return variant;
@@ -509,7 +521,7 @@ void TZMGIphoneRegisterView::sendLogin()
     ToastUtils::showLoadingAnimationForView(this);
     std::weak_ptr<View> weak = shared_from_this();
     TZMGAccountService::clientInstance()->requestLoginInfoWithDeviceID(
-        TZMGGlobleChannelFunction::deviceID(), m_loginPassword, std::string(), m_loginNumber,
+        host::DeviceIdentifier::value(), m_loginPassword, std::string(), m_loginNumber,
         [weak](const std::shared_ptr<TZMGLoginResultModel> &model, const std::optional<TZMGTransportError> &) {
             auto view = std::static_pointer_cast<TZMGIphoneRegisterView>(weak.lock());
             if (!view)

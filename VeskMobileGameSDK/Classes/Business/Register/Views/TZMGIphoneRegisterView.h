@@ -40,6 +40,8 @@ public:
     static constexpr int kCodeAlertTag = 1;
     static constexpr int kRegisterAlertTag = 2;
     static constexpr int kLoginAlertTag = 3;
+    // The channel login key the view's record of login type 6 sends (configuration of this build).
+    static constexpr const char *kChannelLoginKey = "3f9a6c1e5b7d20484c8e1a9f6b2d7e05";
 
     static std::shared_ptr<TZMGIphoneRegisterView> init();
     static std::shared_ptr<TZMGIphoneRegisterView> initWithFrame(const host::ui::Rect &frame);
@@ -85,7 +87,8 @@ public:
     void gotoProtocol();
     void backLogin();
 
-    // The verification record of a login of type 0 ({} for any other type).
+    // The view's own verification record for login types 0 to 6 ({} for any other type); the view asks
+    // only for type 0.
     static Json::Value packageJsonDataWithToken(const vesk::Text &token, const vesk::Text &uid, int loginType);
 
 protected:

@@ -1,0 +1,101 @@
+-- What a player of the game uses besides playing, through the platform bridge: buy (shop.lua), the
+-- developer server's notice page in a web view over the game (command 12, closed with command 10), and
+-- log out (command 101: the platform answers with events 102 and 103 and shows its login screen). Also
+-- the release line: the resource version the platform reports and the release note the resources carry,
+-- which the developer server's update replaces.
+local util = require "res/scripts/util"
+local platform = require "res/scripts/platform"
+local shop = require "res/scripts/shop"
+
+local account = {pageOpen = false}
+
+local EVENT_LOGGING_OUT, EVENT_LOGGED_OUT = 102, 103
+local CMD_CLOSE_PAGE, CMD_NOTICES, CMD_LOGOUT = 10, 12, 101
+
+-- The notice page's place on the design screen, from its top left: over the animations, below the
+-- server status, above the buttons. The platform takes the screen's pixels.
+local NOTICES = {x = 40, y = 172, width = 560, height = 208}
+
+local function noticesRequest()
+    local scale = CCEGLView:sharedOpenGLView():getFrameSize().width / util.WIDTH
+    local function px(v)
+        return math.floor(v * scale + 0.5)
+    end
+    return string.format('{"startX":%d,"startY":%d,"width":%d,"height":%d,"showVBar":true,"showHBar":false,' ..
+                         '"areaId":1,"type":1}', px(NOTICES.x), px(NOTICES.y), px(NOTICES.width), px(NOTICES.height))
+end
+
+local function closePage()
+    if account.board then
+        account.board:removeFromParentAndCleanup(true)
+        account.board = nil
+    end
+    if account.noticesLabel then
+        account.noticesLabel:setString("Notices")
+    end
+    if account.pageOpen then
+        account.pageOpen = false
+        platform.command(CMD_CLOSE_PAGE, "{}")
+    end
+end
+
+-- The page lies over the game with no background of its own: the game puts a board behind it.
+local function toggleNotices(layer)
+    if account.pageOpen then
+        closePage()
+        return
+    end
+    account.pageOpen = true
+    account.board = CCLayerColor:create(ccc4(244, 244, 238, 255), NOTICES.width, NOTICES.height)
+    account.board:setPosition(ccp(NOTICES.x, util.HEIGHT - NOTICES.y - NOTICES.height))
+    layer:addChild(account.board, 25)
+    account.noticesLabel:setString("Close page")
+    platform.command(CMD_NOTICES, noticesRequest())
+end
+
+-- "resources 2 · updated by the developer server".
+local function releaseText()
+    local version = platform.ask("getResVersion")
+    local note = CCString:createWithContentsOfFile("res/data/release.txt")
+    local text = note and note:getCString():gsub("%s+$", "") or ""
+    return "resources " .. (version ~= "" and version or "?") .. (text ~= "" and ("  ·  " .. text) or "")
+end
+
+-- The row of buttons and the release line on the menu screen.
+function account.addTo(layer)
+    layer:addChild(util.label(releaseText(), 18, 46, 812, util.DIM, 0))
+    local notices
+    notices, account.noticesLabel = util.button("Notices", 180, 56, function() toggleNotices(layer) end)
+    local row = {
+        (util.button("Buy", 180, 56, function() shop.open(layer) end)),
+        notices,
+        (util.button("Log out", 180, 56, function()
+            closePage()
+            platform.command(CMD_LOGOUT, "{}")
+        end)),
+    }
+    for i, item in ipairs(row) do
+        item:setPosition(ccp(120 + 200 * (i - 1), 545))
+    end
+    layer:addChild(util.menu(row))
+end
+
+-- The screen goes: its web page and shop panel go with it.
+function account.forget()
+    closePage()
+    account.noticesLabel = nil
+    shop.forget()
+end
+
+platform.on(EVENT_LOGGING_OUT, function()
+    closePage()
+    shop.forget()
+end)
+
+platform.on(EVENT_LOGGED_OUT, function()
+    -- The next purchase chooses the area again, with the account that logs in now.
+    platform.role = nil
+    util.note("logged out")
+end)
+
+return account
