@@ -230,6 +230,9 @@ void Tzlib::willTerminate()
         GetTimer::initTime();
     }
     TZFileUploadService::uploading();
+    // The upload loop ends with the app: left running, it would read the process's clock while the
+    // process ends and takes its objects down.
+    TZFileUploadService::stopThread();
 }
 
 void Tzlib::resetForTesting()

@@ -202,7 +202,7 @@ void TZFileUploadService::Threadrun()
         return;
     s_running = true;
     s_stop = false;
-    // Detached: it runs for the rest of the process, as the app never stops it.
+    // Detached: it runs until the app terminates (Tzlib stops it then, stopThread).
     std::thread(threadBody).detach();
 }
 

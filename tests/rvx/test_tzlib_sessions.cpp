@@ -122,6 +122,15 @@ TEST_F(TzlibSessionsTest, TerminateMeasuresAndRunsOnePass)
     EXPECT_EQ(collector.uploads().size(), 2u) << "both roots' batches went in the terminate pass";
 }
 
+TEST_F(TzlibSessionsTest, TerminateEndsTheUploadLoop)
+{
+    launch();
+    ASSERT_TRUE(TZFileUploadService::isThreadRunning());
+    post(host::UIApplicationWillResignActiveNotification);
+    post(host::UIApplicationWillTerminateNotification);
+    EXPECT_FALSE(TZFileUploadService::isThreadRunning()) << "nothing of the app runs on after it terminated";
+}
+
 TEST_F(TzlibSessionsTest, ASessionEndedInTheBackgroundIsMeasuredAtTheNextLaunch)
 {
     launch();
