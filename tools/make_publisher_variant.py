@@ -120,7 +120,7 @@ def pictures():
     out['account_login_tzlogo_v.png'] = logo
     out['account_textfield_background.png'] = panel(288, 217, WHITE, (214, 206, 222), 8)
     out['account_textfield_background_v.png'] = panel(401, 220, WHITE, (214, 206, 222), 8)
-    out['register_textfield_background.png'] = panel(280, 48, WHITE, (214, 206, 222), 6)
+    out['register_textfield_background.png'] = panel(600, 180, WHITE, (214, 206, 222), 12)
     out['login_entry_bac.png'] = panel(288, 150, WHITE, (214, 206, 222), 8)
     person = canvas(36, 36)
     person.shape(circle(18, 12, 7), GREY)

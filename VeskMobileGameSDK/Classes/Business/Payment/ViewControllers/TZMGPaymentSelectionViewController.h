@@ -33,7 +33,7 @@ public:
     static constexpr const char *kDismissStyle = "dismiss";
     static constexpr const char *kPageCode = "PB01";
     // Told for a row whose payment cannot be made on this platform, instead of leaving the tap unanswered.
-    static constexpr const char *kUnavailableMessage = "该支付方式在本平台暂不可用，请选择支付宝";
+    static constexpr const char *kUnavailableMessage = "本平台暂不支持此支付方式";
     static constexpr double kUnavailableSeconds = 2.0;
     static constexpr float kRowHeight = 50;
     // The table's landscape height on a phone, with the status bar shown and hidden.
