@@ -98,7 +98,7 @@ void WindowGameTest::SetUp()
 {
     if (!input.usable())
         GTEST_SKIP() << "libX11 or libXtst (Debian packages libx11-6, libxtst6) is not installed";
-    if (!display.start(kWidth + 40, kHeight + 40))
+    if (!display.start(kWidth * scale + 40, kHeight * scale + 40))
         GTEST_SKIP() << "no Xvfb server could be started";
     const std::string problem = display.windowContextProblem();
     if (!problem.empty())
@@ -107,6 +107,7 @@ void WindowGameTest::SetUp()
     const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
     home = samplegoldens::freshDirectory(std::string(test->test_suite_name()) + "-" + test->name());
     log = home + ".log";
+    std::ofstream(log, std::ios::trunc);
 }
 
 void WindowGameTest::TearDown()
@@ -114,17 +115,23 @@ void WindowGameTest::TearDown()
     // What the display showed last, to look at when a step failed.
     if (HasFailure() && place)
         host::writePng(home + "-last.png", capture());
+    killGame();
+}
+
+void WindowGameTest::killGame()
+{
     if (pid > 0) {
         kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
+        waitpid(pid, &status, 0);
+        pid = -1;
     }
 }
 
 void WindowGameTest::launch(const std::vector<std::string> &options)
 {
-    const std::string size = std::to_string(kWidth) + "x" + std::to_string(kHeight);
+    const std::string size = std::to_string(kWidth * scale) + "x" + std::to_string(kHeight * scale);
     std::vector<std::string> args = {VANTOR_EXECUTABLE, "--bundle", VANTOR_SAMPLE_DIR, "--home", home,
-                                     "--size", size, "--scale", "1"};
+                                     "--size", size, "--scale", std::to_string(scale)};
     args.insert(args.end(), options.begin(), options.end());
     std::vector<char *> argv;
     for (const std::string &arg : args)
@@ -132,7 +139,7 @@ void WindowGameTest::launch(const std::vector<std::string> &options)
     argv.push_back(nullptr);
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
     posix_spawn_file_actions_adddup2(&files, STDOUT_FILENO, STDERR_FILENO);
     // Loopback is the network here, as make run has it. In a sanitizer build the game keeps its memory
     // checks but not the leak check at exit: the window system's allocations in the GL driver can only be
@@ -142,8 +149,11 @@ void WindowGameTest::launch(const std::vector<std::string> &options)
     const ScopedEnvironment network("VANTOR_NETWORK", "wifi");
     const ScopedEnvironment sanitizer("ASAN_OPTIONS", "detect_leaks=0");
     const ScopedEnvironment leaks("LSAN_OPTIONS", nullptr);
+    place.reset();
     const int spawned = posix_spawn(&pid, VANTOR_EXECUTABLE, &files, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&files);
+    if (spawned != 0)
+        pid = -1;
     ASSERT_EQ(spawned, 0);
     ASSERT_TRUE(waitFor([&] { return (place = input.findWindow("Vantor")).has_value(); }, 60))
         << "no window appeared\n" << readAll(log);
@@ -151,7 +161,15 @@ void WindowGameTest::launch(const std::vector<std::string> &options)
 
 host::RgbaImage WindowGameTest::capture()
 {
+    if (!place)
+        return host::RgbaImage();
     return input.capture(place->x, place->y, place->width, place->height);
+}
+
+void WindowGameTest::tap(int x, int y)
+{
+    if (place)
+        input.click(place->x + x * scale, place->y + y * scale);
 }
 
 host::RgbaImage WindowGameTest::settledCapture(double seconds)
@@ -184,7 +202,7 @@ bool WindowGameTest::waitFor(const std::function<bool()> &done, double seconds)
 
 int WindowGameTest::closeAndWait()
 {
-    if (pid > 0)
+    if (pid > 0 && place)
         input.closeWindow(place->id);
     if (!waitFor([&] { return pid < 0; }, 60))
         return -1;

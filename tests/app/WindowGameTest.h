@@ -17,7 +17,8 @@
 
 namespace windowgame {
 
-// The window: a phone of 320 x 480 points at scale 1, so window pixels are points.
+// The window: a phone of 320 x 480 points, at scale 1 (window pixels are points) unless a test asks for
+// more pixels per point.
 constexpr int kWidth = 320;
 constexpr int kHeight = 480;
 
@@ -36,14 +37,24 @@ std::optional<LoginForm> findLoginForm(const host::RgbaImage &image);
 class WindowGameTest : public ::testing::Test
 {
 protected:
+    // `scale` window pixels to a point (the publisher SDK's pictures are drawn for 2).
+    explicit WindowGameTest(int scale = 1) : scale(scale) {}
+
     void SetUp() override;
     // The last capture on failure (to look at), and the game ended if it still runs.
     void TearDown() override;
 
-    // Starts the game in a window with the sample bundle, an empty home of the test's own and, after
-    // those, `options`; waits for its window. Its output goes to `log`.
+    // Starts the game in a window with the sample bundle, the test's home (empty at its first launch)
+    // and, after those, `options`; waits for its window. The output of every launch of the test goes to
+    // `log`, a later one after an earlier one's.
     void launch(const std::vector<std::string> &options);
+    // Ends the game at once, as a crash or `kill -9` does: nothing more is written.
+    void killGame();
+    bool running() const { return pid > 0; }
+    // The window's pixels; empty before a window was found.
     host::RgbaImage capture();
+    // A left click at (x, y) points of the window.
+    void tap(int x, int y);
     // What the window shows once it stopped changing (two captures 150 ms apart alike), as a person
     // looks before the next click; the last capture when it keeps changing for `seconds`.
     host::RgbaImage settledCapture(double seconds = 10);
@@ -55,6 +66,7 @@ protected:
     // Declared in the order they must go in reverse: the input connection before the server it talks to.
     testsupport::VirtualDisplay display;
     testsupport::XTestInput input;
+    const int scale;
     std::string home;
     std::string log;
     pid_t pid = -1;

@@ -130,7 +130,7 @@ protected:
                                 "127.0.0.1:" + std::to_string(developer.port())});
     }
 
-    void click(Spot spot) { input.click(place->x + spot.x, place->y + spot.y); }
+    void click(Spot spot) { tap(spot.x, spot.y); }
     void pressReturn()
     {
         input.key(XK_Return);

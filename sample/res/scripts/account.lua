@@ -1,11 +1,13 @@
 -- What a player of the game uses besides playing, through the platform bridge: buy (shop.lua), the
--- developer server's notice page in a web view over the game (command 12, closed with command 10), and
+-- developer server's notice page in a web view over the game (command 12, closed with command 10; in
+-- the publisher build the publisher's store and customer service take buy's and notices' places), and
 -- log out (command 101: the platform answers with events 102 and 103 and shows its login screen). Also
 -- the release line: the resource version the platform reports and the release note the resources carry,
 -- which the developer server's update replaces.
 local util = require "res/scripts/util"
 local platform = require "res/scripts/platform"
 local shop = require "res/scripts/shop"
+local publisher = require "res/scripts/publisher"
 
 local account = {pageOpen = false}
 
@@ -64,11 +66,17 @@ end
 -- The row of buttons and the release line on the menu screen.
 function account.addTo(layer)
     layer:addChild(util.label(releaseText(), 18, 46, 812, util.DIM, 0))
-    local notices
-    notices, account.noticesLabel = util.button("Notices", 180, 56, function() toggleNotices(layer) end)
+    local buy, middle
+    if publisher.running() then
+        buy = util.button("Buy", 180, 56, publisher.openStore)
+        middle = util.button("Service", 180, 56, publisher.openCustomerService)
+    else
+        buy = util.button("Buy", 180, 56, function() shop.open(layer) end)
+        middle, account.noticesLabel = util.button("Notices", 180, 56, function() toggleNotices(layer) end)
+    end
     local row = {
-        (util.button("Buy", 180, 56, function() shop.open(layer) end)),
-        notices,
+        buy,
+        middle,
         (util.button("Log out", 180, 56, function()
             closePage()
             platform.command(CMD_LOGOUT, "{}")

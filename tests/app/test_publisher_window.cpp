@@ -1,0 +1,382 @@
+// The sample's publisher build as a person meets it: `vantor` with the publisher settings in a window on
+// a virtual display, beside the loopback publisher gateway (the sample's publisher world) and developer
+// server, seen only through what the X server shows and driven only through synthetic X input. From an
+// empty home to the logout, on both channels: the publisher's login or registration, the game, the
+// store from the sample's buy button, a payment (the web cashier, or the in-app store), its result and
+// the credited order, the top-up records, a work order filed with customer service, the logout. At each
+// screen the window is compared with a small golden. At the end the gateway's order book holds each paid
+// order credited once and the pending-payment journal is empty (D27); no password, token, sign or receipt
+// is in the program's log (D30). A run killed between payment and verification is credited once when the
+// program starts again.
+#include "PublisherDemo.h"
+#include "SampleGoldens.h"
+#include "WindowGameTest.h"
+#include "Business/Payment/Services/TZMGPendingPaymentJournal.h"
+#include "support/DeveloperServer.h"
+#include "DemoAccount.h"
+#include "support/GatewayHelpers.h"
+#include "support/ImageCompare.h"
+#include "support/PublisherGateway.h"
+#include "support/VirtualDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <thread>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace windowgame;
+
+// The phone `make run` shows: 320 x 480 points at scale 2 (the SDK's pictures are drawn for it). Places
+// below are in points.
+constexpr int kScale = 2;
+// Goldens are the window reduced to a quarter of its size; each channel of each of their pixels may be
+// this far from the golden's (text anti-aliasing and the game's animations faintly behind the dimmed
+// backdrop of the SDK's screens move the means of 4 x 4 blocks by less).
+constexpr int kTolerance = 12;
+
+// A part of the window left out of a comparison (black in the golden), in points: where the game's own
+// animations and journal show.
+struct Area {
+    int x, y, width, height;
+};
+
+class PublisherAtTheWindowTest : public WindowGameTest
+{
+protected:
+    PublisherAtTheWindowTest() : WindowGameTest(kScale) {}
+
+    void SetUp() override
+    {
+        WindowGameTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        demoaccount::installReplies(developer);
+        world = std::make_unique<publisherdemo::PublisherDemo>(gateway);
+        ASSERT_TRUE(gateway.start());
+        name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    }
+
+    void TearDown() override
+    {
+        WindowGameTest::TearDown();
+        gateway.stop();
+    }
+
+    // The publisher build with `settings` (a settings file of the sample) on the test's home.
+    void launch(const std::string &settings)
+    {
+        const std::string root = gateway.baseUrl() + "/";
+        WindowGameTest::launch({"--info-plist", std::string(VANTOR_SAMPLE_DIR) + "/" + settings,
+                                "--developer-server", "127.0.0.1:" + std::to_string(developer.port()),
+                                "--publisher-gateway", root, "--publisher-billing", root,
+                                "--publisher-test-gateway", root, "--publisher-test-billing", root});
+    }
+
+    // The window comes to show the golden `screen` within 30 s and holds still there, as a person waits
+    // for a screen before the next click. The full capture is kept beside the test's output for a person
+    // to look at. With VANTOR_UPDATE_GOLDENS=1 the golden is what the window shows once it has held still
+    // (not black) for a second.
+    static host::RgbaImage masked(host::RgbaImage shot, const std::vector<Area> &masks)
+    {
+        for (const Area &area : masks)
+            for (int y = std::max(0, area.y * kScale); y < std::min(shot.height, (area.y + area.height) * kScale); ++y)
+                for (int x = std::max(0, area.x * kScale); x < std::min(shot.width, (area.x + area.width) * kScale); ++x)
+                    for (int c = 0; c < 3; ++c)
+                        shot.pixels[(static_cast<std::size_t>(y) * shot.width + x) * 4 + c] = 0;
+        return shot;
+    }
+
+    // The golden is taken once the window no longer shows the previous screen (the click's effect can
+    // come a moment later) and has held still. A message that goes by itself after a while is golden
+    // once it has held still for `still` seconds.
+    ::testing::AssertionResult showing(const std::string &screen, const std::vector<Area> &masks = {},
+                                       double still = 1.0)
+    {
+        const std::string golden = "app/publisher/" + screen + ".png";
+        host::RgbaImage expected;
+        const bool update = std::getenv("VANTOR_UPDATE_GOLDENS") != nullptr;
+        if (!update && !host::readPng(testsupport::fixturePath(golden), expected, nullptr))
+            return ::testing::AssertionFailure() << "no golden " << golden;
+        host::RgbaImage shot;
+        waitFor([&] {
+            shot = settledCapture(2);
+            if (shot.empty() || allBlack(shot))
+                return false;
+            if (update) {
+                if (!previous.empty() &&
+                    within(samplegoldens::reduced(masked(shot, masks)), samplegoldens::reduced(masked(previous, masks))))
+                    return false;
+                std::this_thread::sleep_for(std::chrono::duration<double>(still));
+                host::RgbaImage again = settledCapture(2);
+                const bool still = again.pixels == shot.pixels;
+                shot = std::move(again);
+                return still;
+            }
+            if (!within(samplegoldens::reduced(masked(shot, masks)), expected))
+                return false;
+            // Still so a moment later: a slide or a fading indicator (which holds the touches while it
+            // fades) has ended before the next click.
+            std::this_thread::sleep_for(std::chrono::milliseconds(600));
+            shot = capture();
+            return within(samplegoldens::reduced(masked(shot, masks)), expected);
+        }, 30);
+        if (shot.empty())
+            return ::testing::AssertionFailure() << "no window to capture\n" << readAll(log);
+        host::writePng(testsupport::outputDir() + "/" + name + "-" + screen + ".png", shot);
+        previous = shot;
+        return testsupport::matchesGolden(samplegoldens::reduced(masked(shot, masks)), golden, kTolerance);
+    }
+
+    // Every channel of every pixel within the tolerance.
+    static bool within(const host::RgbaImage &actual, const host::RgbaImage &expected)
+    {
+        if (actual.width != expected.width || actual.height != expected.height)
+            return false;
+        for (std::size_t i = 0; i < actual.pixels.size(); ++i)
+            if (std::abs(int(actual.pixels[i]) - int(expected.pixels[i])) > kTolerance)
+                return false;
+        return true;
+    }
+
+    // Until the gateway received a request to `path` (its number `count`, from 1).
+    bool requested(const std::string &path, std::size_t count = 1)
+    {
+        return waitFor([&] {
+            std::size_t seen = 0;
+            for (const auto &request : gateway.requests())
+                seen += request.path == path;
+            return seen >= count;
+        }, 60);
+    }
+
+
+    // The orders the book credited, and the pending-payment journal of the home.
+    std::vector<testsupport::BookOrder> creditedOrders() const
+    {
+        std::vector<testsupport::BookOrder> out;
+        for (const auto &order : world->book().orders())
+            if (order.credits > 0)
+                out.push_back(order);
+        return out;
+    }
+    std::size_t journalEntries() const
+    {
+        const std::string bytes = readAll(home + "/Library/" + TZMGPendingPaymentJournal::kFileName);
+        return TZMGPendingPaymentJournal::parse(bytes).entries.size();
+    }
+
+    // D30: the program's log holds none of `secrets`, no request's sign and no receipt it sent.
+    void expectLogKeepsSecrets(std::vector<std::string> secrets) const
+    {
+        for (const auto &request : gateway.requests()) {
+            if (!request.header("sign").empty())
+                secrets.push_back(request.header("sign"));
+            if (request.path == "/gateway/vesk/order/verify.json")
+                if (const auto body = testsupport::parseJsonObject(request.body))
+                    secrets.push_back((*body)["receipt"].asString());
+        }
+        const std::string said = readAll(log);
+        ASSERT_FALSE(said.empty());
+        for (const std::string &secret : secrets) {
+            ASSERT_FALSE(secret.empty());
+            EXPECT_EQ(said.find(secret), std::string::npos) << "the log shows \"" << secret << "\"";
+        }
+    }
+
+    // ---- What a person does, screen by screen ------------------------------------------------------
+
+    // The publisher's login with the demo account; the game starts.
+    void logIn()
+    {
+        ASSERT_TRUE(requested("/gateway/vesk/sys/maintainmap/query.json")) << readAll(log);
+        ASSERT_TRUE(showing("login"));
+        tap(150, 135);
+        input.type(publisherdemo::kDemoAccount);
+        tap(150, 179);
+        input.type(publisherdemo::kDemoPassword);
+        ASSERT_TRUE(showing("login-typed"));
+        tap(160, 230);
+        ASSERT_TRUE(requested("/gateway/vesk/user/login.json")) << readAll(log);
+        ASSERT_TRUE(showing("game", gameMasks())) << readAll(log);
+    }
+
+    // The menu's buy button: the store with its goods.
+    void openStore()
+    {
+        tap(60, 207);
+        ASSERT_TRUE(showing("store"));
+    }
+
+    // The own channel: the first goods, a payment method this platform cannot pay with (it says so),
+    // 支付宝, the cashier's 确认付款: the result screen says the order is paid. Answers the order.
+    std::string payByCashier()
+    {
+        tap(64, 185);
+        EXPECT_TRUE(showing("selection"));
+        if (world->book().orders().empty())
+            return std::string();
+        const std::string orderId = world->book().orders().back().orderId;
+        tap(160, 189);
+        EXPECT_TRUE(showing("unavailable", {}, 0.2));
+        EXPECT_TRUE(showing("selection")) << "the message goes by itself";
+        tap(160, 89);
+        EXPECT_TRUE(showing("cashier"));
+        tap(35, 147);
+        EXPECT_TRUE(showing("result"));
+        return orderId;
+    }
+
+    // The store's top-up records (`golden`), back to the store, the store closed.
+    void recordsAndBackToTheGame(const std::string &golden)
+    {
+        tap(270, 98);
+        // The order's day and time are today's.
+        ASSERT_TRUE(showing(golden, {{0, 78, 320, 28}, {0, 126, 48, 24}}));
+        tap(20, 42);
+        ASSERT_TRUE(showing("store"));
+        tap(290, 40);
+        ASSERT_TRUE(showing("game", gameMasks()));
+    }
+
+    // Customer service from the menu: a question of the second type, described, filed; the query
+    // screen lists it; back to the game.
+    void fileWorkOrder()
+    {
+        tap(160, 207);
+        ASSERT_TRUE(showing("service"));
+        tap(160, 92);
+        ASSERT_TRUE(showing("question-types"));
+        tap(160, 404);
+        tap(284, 241);
+        tap(160, 190);
+        input.type("I cannot see my role");
+        ASSERT_TRUE(showing("service-filled"));
+        const std::size_t before = world->workOrders().workOrders().size();
+        tap(160, 342);
+        ASSERT_TRUE(waitFor([&] { return world->workOrders().workOrders().size() == before + 1; }, 30));
+        EXPECT_EQ(world->workOrders().workOrders().back().content, "Icannotseemyrole");
+        EXPECT_EQ(world->workOrders().workOrders().back().type, 2);
+        // After the message that says the work order was filed, which goes by itself.
+        ASSERT_TRUE(showing("work-orders", {{0, 120, 320, 28}, {0, 168, 48, 24}}, 3.0));
+        tap(20, 42);
+        ASSERT_TRUE(showing("service-filed"));
+        tap(20, 42);
+        ASSERT_TRUE(showing("game", gameMasks()));
+    }
+
+    // The menu's log out: the publisher's login again, the last account's name filled in.
+    void logOut(const std::string &golden)
+    {
+        tap(260, 207);
+        ASSERT_TRUE(showing(golden));
+    }
+
+    // Where the menu's game animates or notes what happened.
+    static std::vector<Area> gameMasks() { return {{0, 0, 320, 192}, {0, 372, 320, 108}}; }
+
+    testsupport::DeveloperServer developer;
+    testsupport::PublisherGateway gateway;
+    std::unique_ptr<publisherdemo::PublisherDemo> world;
+    std::string name;
+    // What the last screen compared showed.
+    host::RgbaImage previous;
+};
+
+TEST_F(PublisherAtTheWindowTest, OwnChannelFromAnEmptyHomeToTheLogout)
+{
+    ASSERT_NO_FATAL_FAILURE(launch("Info-publisher.plist"));
+    ASSERT_NO_FATAL_FAILURE(logIn());
+    ASSERT_NO_FATAL_FAILURE(openStore());
+    const std::string orderId = payByCashier();
+    ASSERT_FALSE(orderId.empty());
+    EXPECT_EQ(world->book().order(orderId)->status, testsupport::BookOrder::Paid);
+    EXPECT_EQ(journalEntries(), 1u) << "the paid order is journalled before verification";
+
+    // 返回游戏: verified, credited once, said so, and back in the store.
+    tap(160, 249);
+    ASSERT_TRUE(showing("credited", {}, 0.2));
+    ASSERT_TRUE(waitFor([&] { return world->book().order(orderId)->credits == 1 && journalEntries() == 0; }, 30));
+    ASSERT_TRUE(showing("store"));
+
+    ASSERT_NO_FATAL_FAILURE(recordsAndBackToTheGame("records"));
+    ASSERT_NO_FATAL_FAILURE(fileWorkOrder());
+    ASSERT_NO_FATAL_FAILURE(logOut("login-again"));
+
+    EXPECT_EQ(creditedOrders().size(), 1u);
+    EXPECT_EQ(journalEntries(), 0u);
+    expectLogKeepsSecrets({publisherdemo::kDemoPassword, publisherdemo::kAppSecret,
+                           world->accounts().account(publisherdemo::kDemoAccount)->token});
+    EXPECT_EQ(closeAndWait(), 0) << readAll(log);
+}
+
+TEST_F(PublisherAtTheWindowTest, AppStoreChannelFromAnEmptyHomeToTheLogout)
+{
+    ASSERT_NO_FATAL_FAILURE(launch("Info-appstore.plist"));
+    ASSERT_TRUE(requested("/gateway/vesk/sys/maintainmap/query.json")) << readAll(log);
+    ASSERT_TRUE(showing("login"));
+    // 一秒注册: the gateway proposes a name; a password; registered and in the game.
+    tap(160, 272);
+    ASSERT_TRUE(requested("/gateway/vesk/user/autoCreateCn.json")) << readAll(log);
+    ASSERT_TRUE(showing("register"));
+    tap(170, 210);
+    input.type("Secret77x");
+    tap(160, 300);
+    ASSERT_TRUE(requested("/gateway/vesk/user/autoLogin.json")) << readAll(log);
+    // After the message that says the registration went through, which goes by itself.
+    ASSERT_TRUE(showing("game", gameMasks(), 3.0)) << readAll(log);
+    ASSERT_EQ(world->accounts().account("vantor1002").has_value(), true) << "the proposed name was registered";
+
+    // Buy: the first goods from the in-app store, its receipt verified and credited once.
+    ASSERT_NO_FATAL_FAILURE(openStore());
+    tap(64, 185);
+    ASSERT_TRUE(showing("appstore-paid", {}, 0.2));
+    ASSERT_TRUE(waitFor([&] { return creditedOrders().size() == 1 && journalEntries() == 0; }, 30));
+    EXPECT_EQ(creditedOrders()[0].goodsRegisterId, "org.vantor.sample.gems60");
+    EXPECT_FALSE(creditedOrders()[0].storeTransaction.empty());
+    ASSERT_TRUE(showing("store"));
+
+    ASSERT_NO_FATAL_FAILURE(recordsAndBackToTheGame("records-appstore"));
+    ASSERT_NO_FATAL_FAILURE(fileWorkOrder());
+    ASSERT_NO_FATAL_FAILURE(logOut("login-registered"));
+
+    EXPECT_EQ(creditedOrders().size(), 1u);
+    EXPECT_EQ(creditedOrders()[0].credits, 1);
+    EXPECT_EQ(journalEntries(), 0u);
+    expectLogKeepsSecrets({"Secret77x", world->accounts().account("vantor1002")->token});
+    EXPECT_EQ(closeAndWait(), 0) << readAll(log);
+}
+
+TEST_F(PublisherAtTheWindowTest, AKillBetweenPaymentAndVerificationIsCreditedOnceAtTheNextStart)
+{
+    ASSERT_NO_FATAL_FAILURE(launch("Info-publisher.plist"));
+    ASSERT_NO_FATAL_FAILURE(logIn());
+    ASSERT_NO_FATAL_FAILURE(openStore());
+    const std::string orderId = payByCashier();
+    ASSERT_FALSE(orderId.empty());
+    ASSERT_EQ(world->book().order(orderId)->status, testsupport::BookOrder::Paid);
+    ASSERT_EQ(journalEntries(), 1u);
+
+    // Killed on the result screen, before 返回游戏 would verify: the order stays unverified.
+    killGame();
+    EXPECT_EQ(world->book().order(orderId)->credits, 0);
+    // Started again on the same home: the journalled order is verified and credited once, and the saved
+    // login takes the player back into the game by itself.
+    const std::size_t logins = developer.requestsTo("/user/autoLogin").size();
+    ASSERT_NO_FATAL_FAILURE(launch("Info-publisher.plist"));
+    ASSERT_TRUE(waitFor([&] { return world->book().order(orderId)->credits == 1 && journalEntries() == 0; }, 60))
+        << readAll(log);
+    ASSERT_TRUE(waitFor([&] { return developer.requestsTo("/user/autoLogin").size() > logins; }, 60))
+        << readAll(log);
+    ASSERT_TRUE(showing("game", gameMasks())) << readAll(log);
+    EXPECT_EQ(world->book().order(orderId)->credits, 1);
+    EXPECT_EQ(creditedOrders().size(), 1u);
+    EXPECT_EQ(closeAndWait(), 0) << readAll(log);
+}
+
+} // namespace
