@@ -163,7 +163,7 @@ TEST_F(PurchaseRestartTest, AChargeRefusedBeforeARestartIsAcceptedOnceWithTheNex
         EXPECT_EQ(log.find("vpay1."), std::string::npos);
 }
 
-TEST_F(PurchaseRestartTest, ASheetOpenWhenTheGameClosesPaysAndLosesNothing)
+TEST_F(PurchaseRestartTest, ASheetOpenWhenTheGameClosesReportsAndLosesNothing)
 {
     const std::string log = play("starter", Sheet::LeaveOpen);
     EXPECT_EQ(developer.requestsTo("/order/get_charge_forpay").size(), 1u) << "the order was given";

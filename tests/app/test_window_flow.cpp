@@ -1,7 +1,7 @@
 // The sample's whole flow as a newcomer plays it: `vantor` in a window on a virtual display beside the
 // loopback stand-ins of the game server and the developer's server, from an empty home: the start screen,
 // the login screen where the demo account is typed, the update's progress, the game, a purchase paid and a
-// second one cancelled, and a logout. It is driven only through synthetic X input and seen only through
+// second one cancelled, a logout and a login again. It is driven only through synthetic X input and seen only through
 // what the X server shows. At each stage the window's capture, reduced to a quarter of its size, is
 // compared with a golden under tests/fixtures/app/window_flow/: every channel within kTolerance, and the
 // regions the game animates or fills at its own pace (the animations, the server status, the journal)
@@ -229,10 +229,21 @@ TEST_F(WindowFlowTest, FromAnEmptyHomeThroughLoginUpdatePurchasesAndLogout)
     click(kCancel);
     EXPECT_TRUE(showsStage("paid", {kAnimations, kStatus, kJournalButNewest}));
 
-    // Logging out brings the login screen back over the game.
+    // Logging out brings the login screen back over the game, which dims itself behind it.
     click(kGameLogout);
-    ASSERT_TRUE(waitFor([&] { return findLoginForm(capture()).has_value(); }, 30)) << readAll(log);
+    ASSERT_TRUE(waitFor([&] { return (form = findLoginForm(settledCapture())).has_value(); }, 30)) << readAll(log);
     EXPECT_TRUE(showsStage("logout", {kAnimations, kStatus, kJournal}));
+
+    // Logged in again, the game shows undimmed, with no second update. A person looks at what they typed
+    // before pressing Return.
+    click({kWidth / 2, form->accountY});
+    input.type("demo");
+    pressReturn();
+    input.type("demo");
+    settledCapture();
+    pressReturn();
+    ASSERT_TRUE(waitFor([&] { return developer.requestsTo("/user/login").size() == 2; }, 30)) << readAll(log);
+    EXPECT_TRUE(showsStage("game", {kAnimations, kStatus, kJournal}, 20)) << readAll(log);
 
     // One charge, for the paid order, and nothing kept to post again.
     const auto accepted = standIn.acceptedCharges();

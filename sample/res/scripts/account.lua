@@ -5,6 +5,7 @@
 -- the release line: the resource version the platform reports and the release note the resources carry,
 -- which the developer server's update replaces.
 local util = require "res/scripts/util"
+local json = require "res/scripts/json"
 local platform = require "res/scripts/platform"
 local shop = require "res/scripts/shop"
 local publisher = require "res/scripts/publisher"
@@ -95,6 +96,43 @@ function account.forget()
     shop.forget()
 end
 
+-- The account the platform's session holds; "" while logged out.
+local function loggedInAccount()
+    local info = json.decode(platform.ask("getUserInfos"))
+    return type(info) == "table" and type(info.accountName) == "string" and info.accountName or ""
+end
+
+-- The platform's login screen has no background of its own: while it lies over the game, the game
+-- dims itself behind it, and looks again every half second until someone has logged in.
+local function lowerCurtainOnceLoggedIn()
+    if not account.curtain then
+        return
+    end
+    local name = loggedInAccount()
+    if name == "" then
+        util.later(0.5, lowerCurtainOnceLoggedIn)
+        return
+    end
+    account.curtain:removeFromParentAndCleanup(true)
+    account.curtain:release()
+    account.curtain = nil
+    util.note("logged in as " .. name)
+end
+
+local function raiseCurtain()
+    local scene = CCDirector:sharedDirector():getRunningScene()
+    if account.curtain or not scene then
+        return
+    end
+    local frame = CCEGLView:sharedOpenGLView():getFrameSize()
+    account.curtain = CCLayerColor:create(ccc4(14, 18, 36, 230), math.max(frame.width, util.WIDTH),
+                                          math.max(frame.height, util.HEIGHT))
+    -- Kept by the script too: a scene replaced meanwhile must not leave it pointing at a freed node.
+    account.curtain:retain()
+    scene:addChild(account.curtain, 1000)
+    util.later(0.5, lowerCurtainOnceLoggedIn)
+end
+
 platform.on(EVENT_LOGGING_OUT, function()
     closePage()
     shop.forget()
@@ -104,6 +142,7 @@ platform.on(EVENT_LOGGED_OUT, function()
     -- The next purchase chooses the area again, with the account that logs in now.
     platform.role = nil
     util.note("logged out")
+    raiseCurtain()
 end)
 
 return account
