@@ -19,6 +19,7 @@
 #include "CCDirector.h"
 #include "Common/Base64Text.h"
 #include "OuterInterface/TZMGSDK.h"
+#include "User/CVUserSession.h"
 #include "platform/JniHelperForLua.h"
 #include "sdk/InAppStore.h"
 #include "support/GatewayHelpers.h"
@@ -55,10 +56,11 @@ protected:
     }
 
     // The game's commands as the sample's buy button sends them: area 1 (the role the store pays for),
-    // then the purchase. The store opens with its goods.
+    // then, once the developer server named the role, the purchase. The store opens with its goods.
     std::shared_ptr<TZMGGoodsListViewController> openStore()
     {
         GameCall(1, "{\"areaId\":1}");
+        EXPECT_TRUE(runUntil([] { return !CVUserSession::sharedInstance()->roleId().value_or(std::string()).empty(); }));
         GameCall(6, "{\"productId\":\"\"}");
         std::shared_ptr<TZMGGoodsListViewController> store;
         EXPECT_TRUE(runUntil([&] {
