@@ -114,8 +114,6 @@ local function lowerCurtainOnceLoggedIn()
         return
     end
     account.curtain:removeFromParentAndCleanup(true)
-    account.curtain:release()
-    account.curtain = nil
     util.note("logged in as " .. name)
 end
 
@@ -127,8 +125,12 @@ local function raiseCurtain()
     local frame = CCEGLView:sharedOpenGLView():getFrameSize()
     account.curtain = CCLayerColor:create(ccc4(14, 18, 36, 230), math.max(frame.width, util.WIDTH),
                                           math.max(frame.height, util.HEIGHT))
-    -- Kept by the script too: a scene replaced meanwhile must not leave it pointing at a freed node.
-    account.curtain:retain()
+    -- Forgotten as it leaves the screen, by its removal or with its scene: never a freed node kept.
+    account.curtain:registerScriptHandler(function(event)
+        if event == "exit" then
+            account.curtain = nil
+        end
+    end)
     scene:addChild(account.curtain, 1000)
     util.later(0.5, lowerCurtainOnceLoggedIn)
 end
