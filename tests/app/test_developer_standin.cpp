@@ -6,6 +6,7 @@
 
 #include "http/HttpClient.h"
 #include "sdk/PayService.h"
+#include "support/GatewayHelpers.h"
 
 #include <gtest/gtest.h>
 #include <json/reader.h>
@@ -112,6 +113,29 @@ TEST_F(DeveloperStandInTest, TheDemoAccountAndRegisteredAccountsLogIn)
     EXPECT_EQ(role["roleName"].asString(), "ann@x");
     EXPECT_FALSE(role["roleId"].asString().empty());
     EXPECT_EQ(status(post("/game/get_role", {{"accessToken", ""}})), 1);
+}
+
+// The publisher's adapter sends no account name, only the publisher's verification record: its user is
+// the account, made on first sight and the same at the next login. A record that does not read is refused.
+TEST_F(DeveloperStandInTest, AnAutoLoginIsThePublisherUserItsRecordNames)
+{
+    DeveloperStandIn standIn(server);
+    const auto record = [](const std::string &inner) {
+        return "{\"validateInfo\":\"" + testsupport::desEncryptHex(inner) + "\"}";
+    };
+    const std::string data = record(R"({"uid":"pub-77","token":"tk","deviceid":"d","userip":"1.2.3.4"})");
+    const Json::Value first = post("/user/autoLogin", {{"authValue", ""}, {"authValueType", "24"}, {"accessToken", data}});
+    ASSERT_EQ(status(first), 0) << first.toStyledString();
+    EXPECT_EQ(first["authValue"].asString(), "pub-77");
+    const Json::Value again = post("/user/autoLogin", {{"authValue", ""}, {"authValueType", "24"}, {"accessToken", data}});
+    EXPECT_EQ(again["userId"].asString(), first["userId"].asString());
+    EXPECT_EQ(post("/user/autoLogin", {{"authValue", "named"}, {"accessToken", data}})["authValue"].asString(), "named");
+
+    for (const std::string &bad : {std::string(), std::string("{}"), std::string("{\"validateInfo\":\"zz\"}"),
+                                   record(R"({"token":"tk"})"), record("not json")}) {
+        const Json::Value refused = post("/user/autoLogin", {{"authValue", ""}, {"accessToken", bad}});
+        EXPECT_EQ(refused["errorCode"].asInt(), 1002) << bad;
+    }
 }
 
 TEST_F(DeveloperStandInTest, AnInstallationBehindThePatchIsOfferedItWithItsRealSize)

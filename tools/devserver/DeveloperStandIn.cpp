@@ -2,6 +2,7 @@
 
 #include "fs/AtomicFile.h"
 #include "sdk/PayService.h"
+#include "support/GatewayHelpers.h"
 #include "text/HexText.h"
 
 #include <json/reader.h>
@@ -83,6 +84,24 @@ std::string field(const std::vector<std::pair<std::string, std::string>> &fields
     for (const auto &f : fields)
         if (f.first == name)
             return f.second;
+    return std::string();
+}
+
+// The publisher user a login verification record names ("uid", or "uin" for the channels that call it
+// so); "" for a record that does not decrypt or names nobody.
+std::string publisherUserOfRecord(const std::string &data)
+{
+    const std::optional<std::string> inner = testsupport::innerOfRecord(data);
+    if (!inner)
+        return std::string();
+    const std::optional<Json::Value> record = testsupport::parseJsonObject(*inner);
+    if (!record)
+        return std::string();
+    for (const char *key : {"uid", "uin"}) {
+        const Json::Value &value = (*record)[key];
+        if (value.isString() && !value.asString().empty())
+            return value.asString();
+    }
     return std::string();
 }
 
@@ -320,7 +339,11 @@ std::string DeveloperStandIn::tokenLogin(const Fields &fields)
 std::string DeveloperStandIn::autoLogin(const Fields &fields)
 {
     // The publisher has verified the player: the account of that name is theirs, made on first sight.
-    const std::string name = field(fields, "authValue");
+    // The publisher's adapter names nobody and sends its verification record instead: the player is the
+    // publisher's user the record names.
+    std::string name = field(fields, "authValue");
+    if (name.empty())
+        name = publisherUserOfRecord(field(fields, "accessToken"));
     if (name.empty() || name.size() > 128)
         return failure(1002, "账号无效");
     std::lock_guard<std::mutex> lock(m_mutex);
