@@ -77,14 +77,7 @@ protected:
         return goods && goods->tap();
     }
 
-    std::vector<testsupport::BookOrder> creditedOrders() const
-    {
-        std::vector<testsupport::BookOrder> out;
-        for (const auto &order : world->book().orders())
-            if (order.credits > 0)
-                out.push_back(order);
-        return out;
-    }
+    std::vector<testsupport::BookOrder> creditedOrders() const { return world->book().creditedOrders(); }
 
     // The top-up records opened from the store list the player's orders.
     void checkRecords(TZMGGoodsListViewController &store, const std::string &goodsName)

@@ -157,14 +157,7 @@ protected:
 
 
     // The orders the book credited, and the pending-payment journal of the home.
-    std::vector<testsupport::BookOrder> creditedOrders() const
-    {
-        std::vector<testsupport::BookOrder> out;
-        for (const auto &order : world->book().orders())
-            if (order.credits > 0)
-                out.push_back(order);
-        return out;
-    }
+    std::vector<testsupport::BookOrder> creditedOrders() const { return world->book().creditedOrders(); }
     std::size_t journalEntries() const
     {
         const std::string bytes = readAll(home + "/Library/" + TZMGPendingPaymentJournal::kFileName);

@@ -218,6 +218,15 @@ std::vector<BookOrder> GatewayOrderBook::orders() const
     return orders_;
 }
 
+std::vector<BookOrder> GatewayOrderBook::creditedOrders() const
+{
+    std::vector<BookOrder> out;
+    for (const BookOrder& order : orders())
+        if (order.credits > 0)
+            out.push_back(order);
+    return out;
+}
+
 GatewayReply GatewayOrderBook::create(const GatewayRequest& request)
 {
     const std::optional<Json::Value> body = parseJsonObject(request.body);

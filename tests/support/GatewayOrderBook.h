@@ -109,6 +109,7 @@ public:
 
     std::optional<BookOrder> order(const std::string& orderId) const;
     std::vector<BookOrder> orders() const; // in creation order
+    std::vector<BookOrder> creditedOrders() const; // those credited at least once, in creation order
 
     // "6" -> 600, "12.5" -> 1250, "0.01" -> 1; nothing for any other text.
     static std::optional<int64_t> parseYuan(const std::string& text);
