@@ -13,7 +13,10 @@
 #include "net/NetworkState.h"
 #include "support/HeadlessGL.h"
 
+#include <chrono>
+#include <functional>
 #include <memory>
+#include <thread>
 
 class LayerLaunchTest : public testsupport::HeadlessGLTest
 {
@@ -46,6 +49,29 @@ protected:
         layer = std::make_unique<CorvelDeveloperLayer>();
         session = std::make_unique<GameSession>(surface(), *layer);
         session->launch();
+    }
+
+    // One run-loop pass a sixtieth of a second on, until `done` (false after `seconds` of real time).
+    bool runUntil(const std::function<bool()> &done, double seconds = 20)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            clock.advance(1.0 / 60);
+            session->refresh();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+
+    // Run-loop passes for `seconds` of the run's clock.
+    void runFor(double seconds)
+    {
+        for (int passes = static_cast<int>(seconds * 60); passes > 0; --passes) {
+            clock.advance(1.0 / 60);
+            session->refresh();
+        }
     }
 
     host::ManualClock clock;

@@ -108,27 +108,6 @@ std::string PublisherLaunchTest::logOutput()
     return out + testing::internal::GetCapturedStderr();
 }
 
-bool PublisherLaunchTest::runUntil(const std::function<bool()> &done)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        clock.advance(1.0 / 60);
-        session->refresh();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-
-void PublisherLaunchTest::runFor(double seconds)
-{
-    for (int passes = static_cast<int>(seconds * 60); passes > 0; --passes) {
-        clock.advance(1.0 / 60);
-        session->refresh();
-    }
-}
-
 namespace {
 
 bool shownOnScreen(const host::ui::View &view)

@@ -39,10 +39,8 @@ protected:
     void captureLog();
     std::string logOutput();
 
-    // One run-loop pass a sixtieth of a second on, until `done` (false after 60 s of real time).
-    bool runUntil(const std::function<bool()> &done);
-    // Passes for `seconds` of the run's clock.
-    void runFor(double seconds);
+    // A whole payment road takes longer than the base's default: up to 60 s of real time.
+    bool runUntil(const std::function<bool()> &done) { return LayerLaunchTest::runUntil(done, 60); }
 
     // The screen of type T shown now anywhere in the window (presented, pushed or a child), or null.
     template <class T> std::shared_ptr<T> screen() const

@@ -76,20 +76,6 @@ protected:
         }
     }
 
-    // One run-loop pass a sixtieth of a second on, until `done` (false after 20 s of real time).
-    bool runUntil(const std::function<bool()> &done)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            clock.advance(1.0 / 60);
-            session->refresh();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
-    }
-
     std::vector<int> events()
     {
         std::vector<int> types;
