@@ -1,5 +1,7 @@
 #include "support/GatewayHelpers.h"
 
+#include "text/HexText.h"
+
 #include <json/json.h>
 #include <nettle/des.h>
 #include <nettle/md5.h>
@@ -69,13 +71,7 @@ std::string md5Hex(const std::string& bytes)
     md5_update(&ctx, bytes.size(), reinterpret_cast<const uint8_t*>(bytes.data()));
     uint8_t digest[MD5_DIGEST_SIZE];
     md5_digest(&ctx, sizeof digest, digest);
-    static const char digits[] = "0123456789abcdef";
-    std::string hex;
-    for (uint8_t b : digest) {
-        hex += digits[b >> 4];
-        hex += digits[b & 15];
-    }
-    return hex;
+    return host::toHex(std::string(reinterpret_cast<const char*>(digest), sizeof digest));
 }
 
 std::string gatewaySign(const std::string& appKey, const std::string& secret, const std::string& text)
@@ -119,13 +115,7 @@ std::string desEncryptHex(const std::string& text)
     des_set_key(&ctx, kDesKey);
     std::string cipher(plain.size(), '\0');
     des_encrypt(&ctx, plain.size(), reinterpret_cast<uint8_t*>(&cipher[0]), reinterpret_cast<const uint8_t*>(plain.data()));
-    static const char digits[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned char c : cipher) {
-        hex += digits[c >> 4];
-        hex += digits[c & 15];
-    }
-    return hex;
+    return host::toHex(cipher);
 }
 
 std::optional<std::string> desDecryptHex(const std::string& hex)

@@ -6,6 +6,7 @@
 #include "fs/AppPaths.h"
 #include "fs/AtomicFile.h"
 #include "http/HttpClient.h"
+#include "text/HexText.h"
 #include "text/JsonText.h"
 
 #include <nettle/sha2.h>
@@ -20,17 +21,6 @@ namespace {
 
 // Receipts are secrets: the file is the owner's alone.
 constexpr unsigned kFileMode = 0600;
-
-std::string hex(const uint8_t *bytes, std::size_t size)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (std::size_t i = 0; i < size; ++i) {
-        out += digits[bytes[i] >> 4];
-        out += digits[bytes[i] & 15];
-    }
-    return out;
-}
 
 bool isTextMember(const Json::Value &object, const char *name)
 {
@@ -117,7 +107,7 @@ std::string TZMGPendingPaymentJournal::keyForReceipt(const std::string &receipt)
     sha256_update(&context, receipt.size(), reinterpret_cast<const uint8_t *>(receipt.data()));
     uint8_t digest[SHA256_DIGEST_SIZE];
     sha256_digest(&context, sizeof digest, digest);
-    return "receipt-" + hex(digest, sizeof digest);
+    return "receipt-" + host::toHex(std::string(reinterpret_cast<const char *>(digest), sizeof digest));
 }
 
 std::string TZMGPendingPaymentJournal::serialize(const std::vector<Entry> &entries)
