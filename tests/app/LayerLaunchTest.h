@@ -46,6 +46,9 @@ protected:
     // The app launched behind a new developer layer.
     void launchLayer()
     {
+        // As in the runner's window: once the game runs, the native screens are laid out and drawn over
+        // each frame it draws.
+        surface().setComposesOverlay(true);
         layer = std::make_unique<CorvelDeveloperLayer>();
         session = std::make_unique<GameSession>(surface(), *layer);
         session->launch();

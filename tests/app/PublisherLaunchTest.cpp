@@ -66,9 +66,6 @@ void PublisherLaunchTest::launch(const std::string &infoPlist, const std::string
     profile.scale = 1.0f;
     ASSERT_TRUE(host::DeviceProfile::set(profile));
     host::ui::Window::main().setFrame(host::ui::Rect{0, 0, float(surface().width()), float(surface().height())});
-    // As in the runner's window: once the game runs, the native screens are laid out and drawn over each
-    // frame it draws.
-    surface().setComposesOverlay(true);
 
     // As the runner configures a run: the publisher's roots on the gateway, the developer's server,
     // the in-app store's products.
