@@ -28,7 +28,8 @@ const std::vector<std::string> kCommonNames = {"gameCode", "site",  "channel",  
                                                "mode",     "uniqueKey", "platform",  "model",       "systemVersion",
                                                "networkType", "appKey", "sdkVersion", "accessToken", "area"};
 
-// A loopback port nothing listens on: bound, then closed.
+// A loopback port nothing listens on: bound and never listened on, and kept so for the rest of the run,
+// so that no server a test starts meanwhile is given it.
 int closedPort()
 {
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
@@ -38,7 +39,6 @@ int closedPort()
     bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address);
     socklen_t length = sizeof address;
     getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length);
-    close(fd);
     return ntohs(address.sin_port);
 }
 

@@ -181,9 +181,8 @@ std::string closedPortUrl()
     if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
         getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
         port = ntohs(addr.sin_port);
-    if (fd >= 0)
-        close(fd);
-    // Bound but never listened on: the kernel refuses connections to it once it is released.
+    // Bound but never listened on, and kept so for the rest of the run: the kernel refuses connections to
+    // it, and no server that tests start meanwhile can be given it.
     std::ostringstream url;
     url << "http://127.0.0.1:" << port;
     return url.str();

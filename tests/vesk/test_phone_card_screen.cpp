@@ -344,11 +344,7 @@ TEST_F(PhoneCardTest, AnyTwoHundredIsSubmittedAndEverythingElseFailsWithoutText)
 
 TEST_F(PhoneCardTest, ARefusedPortIsAFailure)
 {
-    // A port nothing listens on: bound, then closed.
-    testsupport::PublisherGateway closed;
-    ASSERT_TRUE(closed.start());
-    const std::string address = closed.baseUrl();
-    closed.stop();
+    const std::string address = testsupport::closedPortUrl();
     TZMGDebugGloble *globals = TZMGDebugGloble::sharedInstance();
     const vesk::Text saved = globals->baseUrl;
     globals->baseUrl = address;
