@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Makes the start screen's pictures for the sample bundle: the background and the splash in each screen
-size the start screen picks from (a vertical gradient, rows alike, so the files stay small), the turning
+size the start screen picks from (vertical gradients, rows alike, so the files stay small), the turning
 spinner (a ring with a gap) and the login button (a rounded bar).
 
 Usage: tools/make_login_pictures.py [output directory]   (default: sample/res/images/login)
@@ -21,10 +21,11 @@ SIZES = {
     "2048": (1536, 2048),
     "320": (320, 480),
 }
-# base -> (top colour, bottom colour)
+# base -> colour stops (fraction of the height from the top, colour). The login form's dark text and blue
+# link stand on the light upper part; the update panel's white lines on the dark band at the bottom.
 BACKGROUNDS = {
-    "Login_Bg": ((18, 32, 72), (92, 40, 96)),
-    "Corvel_Splash": ((240, 240, 236), (200, 206, 214)),
+    "Login_Bg": ((0.0, (238, 241, 248)), (0.72, (212, 217, 234)), (0.75, (44, 40, 86)), (1.0, (70, 44, 100))),
+    "Corvel_Splash": ((0.0, (240, 240, 236)), (1.0, (200, 206, 214))),
 }
 
 
@@ -51,10 +52,12 @@ def png(path, width, height, rows):
     os.replace(temporary, path)
 
 
-def gradient(width, height, top, bottom):
+def gradient(width, height, stops):
     for y in range(height):
         t = y / max(1, height - 1)
-        colour = bytes(int(round(a + (b - a) * t)) for a, b in zip(top, bottom)) + b"\xff"
+        (t0, top), (t1, bottom) = next((a, b) for a, b in zip(stops, stops[1:]) if t <= b[0])
+        f = (t - t0) / (t1 - t0)
+        colour = bytes(int(round(a + (b - a) * f)) for a, b in zip(top, bottom)) + b"\xff"
         yield colour * width
 
 
@@ -87,9 +90,9 @@ def button(width, height):
 
 def write_all(out):
     os.makedirs(out, exist_ok=True)
-    for base, (top, bottom) in BACKGROUNDS.items():
+    for base, stops in BACKGROUNDS.items():
         for suffix, (width, height) in SIZES.items():
-            png(os.path.join(out, base + suffix + ".png"), width, height, gradient(width, height, top, bottom))
+            png(os.path.join(out, base + suffix + ".png"), width, height, gradient(width, height, stops))
     png(os.path.join(out, "Login_Loading.png"), 48, 48, spinner(48))
     png(os.path.join(out, "Login_Btn.png"), 320, 88, button(320, 88))
 

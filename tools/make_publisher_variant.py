@@ -51,8 +51,9 @@ def pictures():
     def canvas(w, h, fill=(0, 0, 0, 0)):
         return Canvas(w, h, fill)
 
-    def chevron(w, h, colour, pointing_left, thickness):
-        c = canvas(w, h)
+    def chevron(w, h, colour, pointing_left, thickness, canvas_width=None):
+        """A chevron w x h at the left of a canvas canvas_width wide (w when not given)."""
+        c = canvas(canvas_width or w, h)
         x0, x1 = (w * 0.75, w * 0.25) if pointing_left else (w * 0.25, w * 0.75)
         for (ax, ay, bx, by) in ((x0, h * 0.12, x1, h * 0.5), (x1, h * 0.5, x0, h * 0.88)):
             c.shape(segment(ax, ay, bx, by, thickness), colour)
@@ -104,8 +105,10 @@ def pictures():
         c.shape(rounded(1, 1, w - 1, h - 1, h / 2 - 1), colour)
         return c
 
-    # Shared: the bars' back arrow (white on the purple bar) and the rows' arrow.
-    out['back_.png'] = chevron(24, 40, WHITE, True, 4.5)
+    # Shared: the bars' back arrow (white on the purple bar) and the rows' arrow. The back arrow stands at
+    # the left of a wide transparent picture: the back buttons pull their title leftwards over the
+    # picture's width, so the title lands right of the arrow instead of across it.
+    out['back_.png'] = chevron(24, 40, WHITE, True, 4.5, canvas_width=92)
     out['payment_alipay_leftarrow.png'] = chevron(16, 28, GREY, False, 3)
     out['callcenter_downArrow.png'] = triangle(Canvas, polygon, 26, 16, GREY, down=True)
     out['callcenter_upArrow.png'] = triangle(Canvas, polygon, 26, 16, GREY, down=False)
@@ -143,11 +146,12 @@ def pictures():
     shield.shape(segment(14, 20, 19, 25, 3), WHITE)
     shield.shape(segment(19, 25, 27, 14, 3), WHITE)
     out['register_iphone_verify.png'] = shield
-    mail = canvas(40, 40)
-    mail.shape(rounded(5, 10, 35, 30, 3), GREY)
-    mail.shape(segment(7, 12, 20, 22, 2.5), WHITE)
-    mail.shape(segment(20, 22, 33, 12, 2.5), WHITE)
-    out['new_reziner_email.png'] = mail
+    # The user-name registration's input box, stretched from its middle: a white card with a faint rim,
+    # whose corners and edges stay sharp at any size.
+    box = canvas(40, 40)
+    box.shape(rounded(0, 0, 40, 40, 6), (226, 224, 228))
+    box.shape(rounded(2, 2, 38, 38, 5), WHITE)
+    out['new_reziner_email.png'] = box
     cloud = canvas(120, 90)
     for (cx, cy, rr) in ((40, 52, 20), (62, 40, 26), (84, 54, 18)):
         cloud.shape(circle(cx, cy, rr), (200, 200, 208))
@@ -201,17 +205,19 @@ def pictures():
         tag = pill(120, 40, colour)
         out['payment_orderlist_%s.png' % state] = tag
     out['payment_orderlist_cellbackground.png'] = panel(60, 60, WHITE, (226, 220, 232), 8)
-    header = pill(240, 48, (233, 224, 240))
+    # The date pill behind the lists' white date lines: dark enough for white text to read on it.
+    header = pill(240, 48, (168, 126, 190))
     out['payment_orderlist_headerview.png'] = header
     empty = canvas(140, 150)
     empty.shape(rounded(24, 16, 116, 134, 10), (214, 206, 222))
     for i in range(4):
         empty.shape(rounded(40, 40 + i * 22, 100, 48 + i * 22, 3), WHITE)
     out['payment_orderlist_no.png'] = empty
+    # The bars' call button: a white phone whose screen shows the purple bar through it.
     handset = canvas(44, 44)
-    handset.shape(rounded(8, 6, 18, 38, 5), WHITE)
-    handset.shape(rounded(8, 6, 30, 14, 4), WHITE)
-    handset.shape(rounded(8, 30, 30, 38, 4), WHITE)
+    handset.shape(rounded(12, 3, 32, 41, 5), WHITE)
+    handset.shape(rounded(15, 8, 29, 32, 1), PURPLE)
+    handset.shape(circle(22, 36.5, 2), PURPLE)
     out['payment_orderlist_phone.png'] = handset
     small_phone = canvas(20, 30)
     small_phone.shape(rounded(2, 1, 18, 29, 3), GREY)

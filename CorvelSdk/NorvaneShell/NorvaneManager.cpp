@@ -4,6 +4,7 @@
 #include "NorvaneShell/NorvaneShell.h"
 #include "OuterInterface/TZMGSDK.h"
 #include "operation/StatisticsDelegate.h"
+#include "User/CVUserSession.h"
 
 #include "platform/linux/CCInfoPlist.h"
 
@@ -140,6 +141,9 @@ void NorvaneManager::userLoginSuccessWithVerifyData(const Json::Value &verifyDat
 
 void NorvaneManager::userLogout()
 {
+    // The developer session goes with the publisher's, as the developer build's logout ends it: otherwise
+    // the game is told of a logged-out account (getUserInfos) until the next login replaces it.
+    CVUserSession::sharedInstance()->clearSessionAndCache(true);
     storeUserId(std::string());
     GameLoginout();
     login();

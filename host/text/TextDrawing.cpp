@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "device/DeviceProfile.h"
 #include "text/FontRegistry.h"
 
 #include <glib-object.h>
@@ -56,8 +57,19 @@ PangoLayout *makeLayout(cairo_t *cr, const std::string &utf8, const TextStyle &s
         return nullptr;
     PangoContext *context = pango_font_map_create_context(map);
     g_object_unref(map);
-    if (cr)
+    if (cr) {
         pango_cairo_update_context(cr, context);
+    } else {
+        // A text measured without a target is measured as the views draw it, at the device's scale: the
+        // hinted advances differ between scales, and a size taken at scale 1 can be a line short at 2.
+        cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+        cairo_t *measuring = cairo_create(surface);
+        const double scale = DeviceProfile::current().scale;
+        cairo_scale(measuring, scale, scale);
+        pango_cairo_update_context(measuring, context);
+        cairo_destroy(measuring);
+        cairo_surface_destroy(surface);
+    }
     // Sizes are in the context's user units (points); the context's scale makes them pixels.
     pango_cairo_context_set_resolution(context, 72.0);
     PangoLayout *layout = pango_layout_new(context);
@@ -160,6 +172,19 @@ void measureText(const std::string &utf8, const TextStyle &style, double *width,
         *width = static_cast<double>(w) / PANGO_SCALE;
     if (height)
         *height = static_cast<double>(h) / PANGO_SCALE;
+}
+
+double lineWidth(cairo_t *cr, const std::string &utf8, const TextStyle &style)
+{
+    if (utf8.empty() || !(style.size > 0))
+        return 0;
+    PangoLayout *layout = makeLayout(cr, utf8, style);
+    if (!layout)
+        return 0;
+    int w = 0;
+    pango_layout_get_size(layout, &w, nullptr);
+    g_object_unref(layout);
+    return static_cast<double>(w) / PANGO_SCALE;
 }
 
 namespace {

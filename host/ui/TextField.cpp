@@ -4,12 +4,17 @@
 
 #include "text/TextDrawing.h"
 
+#include <cairo.h>
+
+#include <algorithm>
 #include <cstdint>
 
 namespace host {
 namespace ui {
 
 namespace {
+
+const Color kCaretColor{0.0f, 0.478f, 1.0f, 1.0f}; // the system's tint
 
 bool isContinuationByte(char c)
 {
@@ -285,7 +290,28 @@ void TextField::draw(cairo_t *cr, float width, float height)
     style.g = c.g;
     style.b = c.b;
     style.a = c.a;
-    text::drawText(cr, displayText(), area.x, area.y, area.width, area.height, style);
+    if (!isFirstResponder()) {
+        text::drawText(cr, displayText(), area.x, area.y, area.width, area.height, style);
+        return;
+    }
+    // While editing, the end of the text stays in view (a text wider than the field slides left under a
+    // clip instead of losing its end to an ellipsis), and a caret after it shows which field has the keys.
+    const double caretWidth = 2.0;
+    const std::string shown = displayText();
+    const double textWidth = placeholder ? 0.0 : text::lineWidth(cr, shown, style);
+    const double room = std::max(0.0, static_cast<double>(area.width) - caretWidth);
+    const double shift = std::max(0.0, textWidth - room);
+    cairo_save(cr);
+    cairo_rectangle(cr, area.x, area.y, area.width, area.height);
+    cairo_clip(cr);
+    text::drawText(cr, shown, area.x - shift, area.y, placeholder ? area.width : textWidth + 1.0, area.height,
+                   style);
+    const double caretHeight = std::min(static_cast<double>(area.height), m_fontSize * 1.25);
+    cairo_set_source_rgba(cr, kCaretColor.r, kCaretColor.g, kCaretColor.b, kCaretColor.a);
+    cairo_rectangle(cr, area.x + textWidth - shift, area.y + (area.height - caretHeight) / 2, caretWidth,
+                    caretHeight);
+    cairo_fill(cr);
+    cairo_restore(cr);
 }
 
 } // namespace ui

@@ -131,7 +131,8 @@ public:
 
 protected:
     explicit TextField(const Rect &frame) : View(frame) {}
-    // The text, or the placeholder in grey while empty, left-aligned in one line with a small inset.
+    // The text, or the placeholder in grey while empty, left-aligned in one line with a small inset; while
+    // editing, its end in view and a caret after it.
     void draw(cairo_t *cr, float width, float height) override;
 
 private:

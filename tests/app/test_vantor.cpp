@@ -192,12 +192,14 @@ TEST(Vantor, ACountedRunThatNeverReachesTheGameFailsWithThePictureOfWhatItShowed
     EXPECT_NE(messages.find("vantor: the game did not start within 60 stepped seconds"), std::string::npos)
         << messages;
     EXPECT_EQ(messages.find("the application did not start"), std::string::npos) << "one reason, once";
-    // The picture is the alert over the start screen: a light panel in the middle of a dark screen.
+    // The picture is the alert over the start screen: a light panel in the middle, the start screen's dark
+    // band at the bottom.
     host::RgbaImage image;
     ASSERT_TRUE(host::readPng(shot, image)) << messages;
     ASSERT_EQ(image.width, 160);
+    ASSERT_EQ(image.height, 240);
     const uint8_t *centre = &image.pixels[(static_cast<size_t>(120) * 160 + 80) * 4];
-    const uint8_t *corner = &image.pixels[(static_cast<size_t>(5) * 160 + 5) * 4];
+    const uint8_t *corner = &image.pixels[(static_cast<size_t>(234) * 160 + 5) * 4];
     EXPECT_GT(centre[0] + centre[1] + centre[2], 3 * 200) << "the alert's panel";
     EXPECT_LT(corner[0] + corner[1] + corner[2], 3 * 100) << "the start screen around it";
 }

@@ -357,9 +357,13 @@ TEST_F(NorvaneShellTest, LogoutEmptiesTheUserTellsTheGameAndLogsInAgain)
 {
     start("3003");
     ASSERT_TRUE(TZMGUserDefaultConfig::setKey("userid", std::string("player@x")));
+    CVUserSession::sharedInstance()->setAuthValue(std::string("20001"));
+    CVUserSession::sharedInstance()->setAccessToken(std::string("token-20001"));
     business()->setState(BusinessManager::kStateRunning);
     manager()->PlatFormLoginout();
     EXPECT_EQ(manager()->userID(), vesk::Text(""));
+    EXPECT_FALSE(CVUserSession::sharedInstance()->authValue()) << "the game is not told of the logged-out account";
+    EXPECT_FALSE(CVUserSession::sharedInstance()->accessToken());
     EXPECT_EQ(business()->state(), BusinessManager::kStateLoggedOut);
     EXPECT_EQ(actions(), std::vector<std::string>{"4"}) << "logged in again at once";
     EXPECT_EQ(ppSelectors().back(), "PPUIKit checkGameUpdate");

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 using namespace host::ui;
 
 namespace {
@@ -112,6 +114,33 @@ TEST_F(ViewGoldenTest, FieldsWithPlaceholderAndSecureText)
     column->addSubview(plain);
     column->addSubview(secure);
     EXPECT_TRUE(testsupport::matchesGolden(onCard(column, 220, 90), "ui/text_fields.png", kTolerance));
+}
+
+TEST_F(ViewGoldenTest, AFieldBeingEditedShowsACaretAfterItsTextAndKeepsItsEndInView)
+{
+    const auto pixel = [](const host::RgbaImage &image, float xPoints, float yPoints) {
+        const int x = static_cast<int>(xPoints * 2), y = static_cast<int>(yPoints * 2);
+        const uint8_t *p = &image.pixels[(static_cast<size_t>(y) * image.width + x) * 4];
+        return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    const std::array<int, 3> tint{0, 122, 255}, white{255, 255, 255};
+    auto empty = TextField::create(Rect{10, 10, 120, 30});
+    auto wide = TextField::create(Rect{10, 60, 120, 30});
+    wide->setText("abcdefghijklmnopqrstuvwxyz0123456789");
+    for (const auto &field : {empty, wide}) {
+        field->setBackgroundColor(Color::white());
+        Window::main().addSubview(field);
+    }
+    // The text box starts 4 points in: an empty field's caret stands there, 2 points wide.
+    EXPECT_EQ(pixel(windowImage(), 15, 25), white);
+    ASSERT_TRUE(empty->becomeFirstResponder());
+    EXPECT_EQ(pixel(windowImage(), 15, 25), tint);
+    // A text wider than the field slides left: its caret stands at the right end of the box, not cut off
+    // behind an ellipsis.
+    ASSERT_TRUE(wide->becomeFirstResponder());
+    const host::RgbaImage editing = windowImage();
+    EXPECT_EQ(pixel(editing, 15, 25), white) << "the caret leaves the field that lost the keys";
+    EXPECT_EQ(pixel(editing, 125, 75), tint);
 }
 
 TEST_F(ViewGoldenTest, AlertWithoutTitle)

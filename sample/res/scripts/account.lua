@@ -17,7 +17,7 @@ local CMD_CLOSE_PAGE, CMD_NOTICES, CMD_LOGOUT = 10, 12, 101
 
 -- The notice page's place on the design screen, from its top left: over the animations, below the
 -- server status, above the buttons. The platform takes the screen's pixels.
-local NOTICES = {x = 40, y = 172, width = 560, height = 208}
+local NOTICES = {x = 40, y = 172, width = 560, height = 164}
 
 local function noticesRequest()
     local scale = CCEGLView:sharedOpenGLView():getFrameSize().width / util.WIDTH
@@ -72,7 +72,11 @@ function account.addTo(layer)
         buy = util.button("Buy", 180, 56, publisher.openStore)
         middle = util.button("Service", 180, 56, publisher.openCustomerService)
     else
-        buy = util.button("Buy", 180, 56, function() shop.open(layer) end)
+        -- The shop's panel is the game's own: it could not lie over the page, which is the platform's.
+        buy = util.button("Buy", 180, 56, function()
+            closePage()
+            shop.open(layer)
+        end)
         middle, account.noticesLabel = util.button("Notices", 180, 56, function() toggleNotices(layer) end)
     end
     local row = {
@@ -103,7 +107,8 @@ local function loggedInAccount()
 end
 
 -- The platform's login screen has no background of its own: while it lies over the game, the game
--- dims itself behind it, and looks again every half second until someone has logged in.
+-- covers itself with the start screen's background behind it, and looks again every half second until
+-- someone has logged in.
 local function lowerCurtainOnceLoggedIn()
     if not account.curtain then
         return
@@ -117,14 +122,24 @@ local function lowerCurtainOnceLoggedIn()
     util.note("logged in as " .. name)
 end
 
+local LOGIN_BACKGROUND = "res/images/login/Login_Bg640.png"
+
 local function raiseCurtain()
     local scene = CCDirector:sharedDirector():getRunningScene()
     if account.curtain or not scene then
         return
     end
     local frame = CCEGLView:sharedOpenGLView():getFrameSize()
-    account.curtain = CCLayerColor:create(ccc4(14, 18, 36, 230), math.max(frame.width, util.WIDTH),
-                                          math.max(frame.height, util.HEIGHT))
+    local width, height = math.max(frame.width, util.WIDTH), math.max(frame.height, util.HEIGHT)
+    account.curtain = CCSprite:create(LOGIN_BACKGROUND)
+    if account.curtain then
+        local size = account.curtain:getContentSize()
+        account.curtain:setAnchorPoint(ccp(0, 0))
+        account.curtain:setScaleX(width / size.width)
+        account.curtain:setScaleY(height / size.height)
+    else
+        account.curtain = CCLayerColor:create(ccc4(14, 18, 36, 240), width, height)
+    end
     -- Forgotten as it leaves the screen, by its removal or with its scene: never a freed node kept.
     account.curtain:registerScriptHandler(function(event)
         if event == "exit" then
