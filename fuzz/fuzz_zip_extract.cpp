@@ -1,5 +1,6 @@
 // Patch archives as they arrive over plain HTTP, unpacked into a scratch directory: whatever the bytes,
-// nothing is written outside it, no link is made, and nothing crashes.
+// nothing is written outside it, no link is made, no more is written than the entries declare (the
+// bound the patch installer checks against its limits), and nothing crashes.
 #include "zip/ZipArchive.h"
 
 #include <cstdint>
@@ -27,8 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     fs::create_directories(out);
     host::ZipArchive zip;
+    uint64_t declared = 0;
     if (zip.open(archive.string())) {
-        zip.checkEntries();
+        zip.checkEntries(&declared);
         zip.extractAll(out.string(), [](int percent) {
             if (percent < 0 || percent > 100)
                 std::abort();
@@ -39,10 +41,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (entry.path() != archive && entry.path() != out)
             std::abort(); // written beside the directory it was unpacked into
     }
+    uint64_t written = 0;
     for (const auto &entry : fs::recursive_directory_iterator(out)) {
         if (entry.is_symlink())
             std::abort();
+        if (entry.is_regular_file())
+            written += entry.file_size();
     }
+    if (written > declared)
+        std::abort(); // an entry produced more than it declared
     fs::remove_all(out);
     return 0;
 }

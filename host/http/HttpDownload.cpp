@@ -105,6 +105,9 @@ public:
             m_status = status;
             return fail(HttpError::Status, "status " + std::to_string(status) + " carries no file");
         }
+        if (beyondLimit(m_expected)) {
+            return tooLarge();
+        }
 
         const std::string part = HttpDownload::partPath(m_request.target);
         if (m_offset == 0) {
@@ -127,6 +130,10 @@ public:
 
     bool write(const char *data, size_t size) override
     {
+        // A reply without a length, or longer than it said, is stopped at the limit.
+        if (beyondLimit(m_written + static_cast<int64_t>(size))) {
+            return tooLarge();
+        }
         if (!m_file || std::fwrite(data, 1, size, m_file) != size) {
             return fail(HttpError::File, std::string("cannot write the part file: ") + std::strerror(errno));
         }
@@ -163,10 +170,17 @@ public:
     }
 
     bool wantsRestart() const { return m_restart; }
+    bool isTooLarge() const { return m_error == HttpError::TooLarge; }
     int64_t written() const { return m_written; }
     int64_t expected() const { return m_expected; }
 
 private:
+    bool beyondLimit(int64_t bytes) const { return m_request.maxBytes > 0 && bytes > m_request.maxBytes; }
+    bool tooLarge()
+    {
+        return fail(HttpError::TooLarge, "the file is larger than the limit of " + std::to_string(m_request.maxBytes) +
+                                             " bytes");
+    }
     bool restart()
     {
         m_restart = true;
@@ -238,6 +252,13 @@ HttpResponse HttpDownload::run(const DownloadRequest &request, const DownloadCal
     if (partSize > 0 && readMeta(metaPath(target), stored) && stored.url == request.url) {
         offset = partSize;
     }
+    // A part already past the limit can only end in a file that is refused.
+    if (request.maxBytes > 0 && partSize > request.maxBytes) {
+        removeFile(part);
+        removeFile(metaPath(target));
+        offset = 0;
+        stored = PartMeta();
+    }
 
     HttpRequest http;
     http.method = "GET";
@@ -267,6 +288,13 @@ HttpResponse HttpDownload::run(const DownloadRequest &request, const DownloadCal
             offset = 0;
             stored = PartMeta();
             continue;
+        }
+        if (sink.isTooLarge()) {
+            // Nothing joins a refused file: its bytes go now rather than wait for a resume.
+            std::fprintf(stderr, "host: http: download refused: %s\n", response.errorMessage.c_str());
+            removeFile(part);
+            removeFile(metaPath(target));
+            return failWith(response);
         }
         if (sink.wantsRestart()) {
             response.error = HttpError::Transport;

@@ -3,6 +3,7 @@
 // size, guarded by If-Range, and joins only a 206 that starts exactly there. Anything else (a 200, a
 // 416, a range elsewhere, a part left by another address, a changed ETag or Last-Modified) restarts
 // from byte 0. Only a complete file is renamed onto the target, so the target never holds a part.
+// A file longer than the request's limit is refused whole and its part removed.
 #pragma once
 
 #include "http/HttpClient.h"
@@ -21,6 +22,9 @@ struct DownloadRequest
     std::string target;
     HttpHeaders headers;
     double timeout = HttpRequest::kDefaultTimeout;
+    // The most bytes the whole file may have (0: no limit). A larger file, whether its length is
+    // announced or only seen as the bytes arrive, fails as TooLarge and leaves no part behind.
+    int64_t maxBytes = 0;
 };
 
 // Called on the download's transfer thread (a worker), never after the task is cancelled.

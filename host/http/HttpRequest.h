@@ -78,7 +78,7 @@ enum class HttpError
     Transport, // no connection, broken or malformed reply, too many redirects
     TimedOut,
     Cancelled,
-    TooLarge,  // an in-memory reply beyond HttpClient::kMaxReplyBytes
+    TooLarge,  // an in-memory reply beyond HttpClient::kMaxReplyBytes, a download beyond its maxBytes
     Refused,   // refused before or while sending: bad scheme (redirects too), bad header, bad URL
     File,      // a local file could not be read or written
     Status,    // a download answered with a status that carries no file

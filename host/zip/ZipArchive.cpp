@@ -270,26 +270,33 @@ bool ZipArchive::extractAll(const std::string &directory, const std::function<vo
     return allPlaced;
 }
 
-bool ZipArchive::checkEntries() const
+bool ZipArchive::checkEntries(uint64_t *declaredBytes) const
 {
+    if (declaredBytes)
+        *declaredBytes = 0;
     unzFile zip = static_cast<unzFile>(m_zip);
     if (!zip)
         return false;
     bool allSound = true;
+    uint64_t declared = 0;
     int status = unzGoToFirstFile(zip);
     for (int index = 0; index < m_entries; ++index) {
         if (status != UNZ_OK) {
             std::fprintf(stderr, "host: zip archive is damaged after %d of %d entries\n", index, m_entries);
-            return false;
+            allSound = false;
+            break;
         }
-        unz_file_info64 info;
+        unz_file_info64 info{};
         std::string name;
         if (const char *why = readEntry(zip, info, name)) {
             refuse(name, why);
             allSound = false;
         }
+        declared = info.uncompressed_size > UINT64_MAX - declared ? UINT64_MAX : declared + info.uncompressed_size;
         status = unzGoToNextFile(zip);
     }
+    if (declaredBytes)
+        *declaredBytes = declared;
     return allSound;
 }
 

@@ -4,6 +4,7 @@
 // when its size and CRC match what the archive declares, and no more than the declared size is read.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -33,8 +34,10 @@ public:
 
     // Reads every entry's header without unpacking anything: whether each name stays inside the
     // directory, no entry is a symbolic link and every header can be read. Each refusal is logged on
-    // standard error. False when no archive is open.
-    bool checkEntries() const;
+    // standard error. False when no archive is open. `declaredBytes`, when given, gets the sum of the
+    // sizes the entries declare (saturating): the most an unpack can write, since no entry is let
+    // produce more than its declared size.
+    bool checkEntries(uint64_t *declaredBytes = nullptr) const;
 
     void close();
 

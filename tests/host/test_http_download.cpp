@@ -1,5 +1,5 @@
 // Resumable downloads against a loopback file server: cuts, resumes, servers that ignore or misreport
-// ranges, changed files, and a target that only ever holds a whole file.
+// ranges, changed files, files beyond the size limit, and a target that only ever holds a whole file.
 #include "support/LoopbackHttpServer.h"
 
 #include "dispatch/MainQueue.h"
@@ -71,6 +71,7 @@ protected:
         DownloadRequest request;
         request.url = server.url(path);
         request.target = target;
+        request.maxBytes = maxBytes;
         DownloadCallbacks callbacks;
         callbacks.progress = [this](int64_t bytes, int64_t total) { progress.emplace_back(bytes, total); };
         callbacks.success = [this](const std::string &) { succeeded = true; };
@@ -97,6 +98,7 @@ protected:
     std::string dir, target, source;
     std::vector<std::pair<int64_t, int64_t>> progress;
     bool succeeded = false, failed = false;
+    int64_t maxBytes = 0;
 };
 
 TEST_F(HttpDownloadTest, ACutDownloadResumesFromItsPartAndEndsEqualToTheSource)
@@ -201,6 +203,53 @@ TEST_F(HttpDownloadTest, WithoutContentLengthTheExpectedTotalStaysZeroUntilDone)
         EXPECT_EQ(progress[i].second, 0) << i;
     }
     EXPECT_EQ(progress.back(), (std::pair<int64_t, int64_t>(3 * kMiB, 3 * kMiB)));
+    EXPECT_TRUE(readFile(target) == source);
+}
+
+TEST_F(HttpDownloadTest, AFileBeyondTheLimitIsRefusedAndLeavesNoPartBehind)
+{
+    ServedFile announced{source};
+    announced.etag = "\"v1\"";
+    ServedFile unannounced{source};
+    unannounced.faults.noContentLength = true;
+    const struct
+    {
+        const char *name;
+        ServedFile file;
+        // A part of the first mebibyte is left by a cut first.
+        bool cutFirst;
+        int64_t limit;
+    } cases[] = {
+        {"a length announced beyond the limit", announced, false, 2 * kMiB},
+        {"no length, and more bytes than the limit", unannounced, false, 2 * kMiB},
+        {"a resumed part whose whole file is beyond the limit", announced, true, 2 * kMiB},
+        {"a part already beyond the limit", announced, true, kMiB / 2},
+    };
+    for (const auto &each : cases) {
+        SCOPED_TRACE(each.name);
+        std::remove(target.c_str());
+        if (each.cutFirst) {
+            maxBytes = 0;
+            cutAtOneMebibyte("/big.zip");
+        }
+        std::ofstream(target, std::ios::binary) << "previous version";
+        server.serveFile("/big.zip", each.file);
+        maxBytes = each.limit;
+        const HttpResponse response = attempt("/big.zip");
+        EXPECT_EQ(response.error, HttpError::TooLarge) << response.errorMessage;
+        EXPECT_TRUE(failed);
+        EXPECT_FALSE(succeeded);
+        EXPECT_FALSE(exists(HttpDownload::partPath(target)));
+        EXPECT_FALSE(exists(HttpDownload::metaPath(target)));
+        EXPECT_TRUE(readFile(target) == "previous version");
+        for (const auto &report : progress)
+            EXPECT_LE(report.first, each.limit);
+    }
+
+    // A file of exactly the limit is whole.
+    maxBytes = static_cast<int64_t>(source.size());
+    server.serveFile("/big.zip", unannounced);
+    ASSERT_TRUE(attempt("/big.zip").ok());
     EXPECT_TRUE(readFile(target) == source);
 }
 

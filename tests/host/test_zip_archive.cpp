@@ -1,4 +1,5 @@
-// The zip archive wrapper's unpacking: whole entries only, hostile names refused, the held-back marker.
+// The zip archive wrapper's unpacking: whole entries only, hostile names refused, the held-back marker,
+// the sizes the entries declare.
 #include "support/ZipMaker.h"
 
 #include "zip/ZipArchive.h"
@@ -145,6 +146,24 @@ TEST_F(ZipArchiveTest, NamesThatLeaveTheDirectoryAreRefusedAndLogged)
     ASSERT_TRUE(makeZip((root / "q.zip").string(), {{"res/a", "a"}, {"res/", ""}, {"b", "b"}}));
     ASSERT_TRUE(zip.open((root / "q.zip").string()));
     EXPECT_TRUE(zip.checkEntries());
+}
+
+TEST_F(ZipArchiveTest, CheckingAddsUpTheSizesTheEntriesDeclareWithoutUnpacking)
+{
+    // The sizes come from the directory, a lying one included: they bound what an unpack may write.
+    ASSERT_TRUE(makeZip((root / "p.zip").string(), {{"res/", ""},
+                                                    {"res/a", std::string(1000, 'a'), false, true},
+                                                    {"res/b", "tiny", false, true, false, 0xfffffff0},
+                                                    {"res/c", "ccc"}}));
+    host::ZipArchive zip;
+    ASSERT_TRUE(zip.open((root / "p.zip").string()));
+    uint64_t declared = 1;
+    EXPECT_TRUE(zip.checkEntries(&declared));
+    EXPECT_EQ(declared, 1000ull + 0xfffffff0ull + 3ull);
+    EXPECT_TRUE(filesUnder(docs).empty());
+    zip.close();
+    EXPECT_FALSE(zip.checkEntries(&declared));
+    EXPECT_EQ(declared, 0u);
 }
 
 TEST_F(ZipArchiveTest, EntryNamesAreCheckedComponentByComponent)

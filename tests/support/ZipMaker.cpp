@@ -5,6 +5,27 @@
 
 namespace testsupport {
 
+namespace {
+
+// The data as a raw deflate stream, as a zip entry holds it.
+bool rawDeflate(const std::string &data, std::string &out)
+{
+    z_stream stream{};
+    if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return false;
+    out.resize(deflateBound(&stream, static_cast<uLong>(data.size())));
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.data()));
+    stream.avail_in = static_cast<uInt>(data.size());
+    stream.next_out = reinterpret_cast<Bytef *>(&out[0]);
+    stream.avail_out = static_cast<uInt>(out.size());
+    const bool done = deflate(&stream, Z_FINISH) == Z_STREAM_END;
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return done;
+}
+
+} // namespace
+
 bool makeZip(const std::string &path, const std::vector<ZipMakerEntry> &entries)
 {
     zipFile zip = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
@@ -18,6 +39,16 @@ bool makeZip(const std::string &path, const std::vector<ZipMakerEntry> &entries)
         uLong crc = crc32(0L, reinterpret_cast<const Bytef *>(entry.data.data()), static_cast<uInt>(entry.data.size()));
         if (entry.badCrc)
             crc ^= 0x5a5a5a5aUL;
+        if (entry.declaredSize >= 0) {
+            std::string stored = entry.data;
+            const int method = entry.deflate ? Z_DEFLATED : 0;
+            ok = ok && (!entry.deflate || rawDeflate(entry.data, stored));
+            ok = ok && zipOpenNewFileInZip2(zip, entry.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, method,
+                                            Z_DEFAULT_COMPRESSION, 1) == ZIP_OK;
+            ok = ok && zipWriteInFileInZip(zip, stored.data(), static_cast<unsigned>(stored.size())) == ZIP_OK;
+            ok = ok && zipCloseFileInZipRaw(zip, static_cast<uLong>(entry.declaredSize), crc) == ZIP_OK;
+            continue;
+        }
         if (entry.deflate && !entry.badCrc) {
             ok = ok && zipOpenNewFileInZip(zip, entry.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
                                            Z_DEFAULT_COMPRESSION) == ZIP_OK;

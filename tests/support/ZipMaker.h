@@ -1,5 +1,5 @@
 // Archives for tests, entry by entry, with any name (hostile ones included) and, when asked, a wrong
-// CRC recorded for an entry.
+// CRC or a false size recorded for an entry.
 #pragma once
 
 #include <string>
@@ -16,6 +16,9 @@ struct ZipMakerEntry
     bool deflate = false;
     // Marked as a symbolic link (its data the link's target), as Unix archivers record one.
     bool symlink = false;
+    // When not negative, the uncompressed size recorded in place of the data's own (below 4 GiB): an
+    // entry that lies about what it unpacks to. Its CRC is the whole data's.
+    long long declaredSize = -1;
 };
 
 // Writes the archive at `path`; false when minizip refuses.
