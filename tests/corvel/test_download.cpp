@@ -1,5 +1,6 @@
 // The resource update: the manifest's decisions, patch downloads from the loopback developer server,
-// resuming, unpacking into the documents directory, and the start screen's progress and tips.
+// resuming, the size limit, unpacking into the documents directory, and the start screen's progress
+// and tips.
 #include "StartupTestBase.h"
 
 #include "support/FileTree.h"
@@ -91,6 +92,7 @@ protected:
         // A worker still running would outlive the test's home.
         ASSERT_TRUE(runUntil([] { return !downloads()->isRunning(); }));
         downloads()->reset();
+        DownLoadNode::setMaxPatchBytes(DownLoadNode::kMaxPatchBytes);
         StartupTestBase::TearDown();
     }
 
@@ -305,6 +307,27 @@ TEST_F(DownloadTest, AFailedPatchIsNotUnpackedAndStopsTheLaterOnes)
     EXPECT_TRUE(logMentions("patch \"p2.zip\" was not downloaded; it and the 1 after it are not applied"));
 }
 
+TEST_F(DownloadTest, ADownloadBeyondTheLimitIsStoppedAndLeavesNothingBehind)
+{
+    DownLoadNode::setMaxPatchBytes(64 * 1024);
+    writeDocument("res/scripts/start.lua", "old start");
+    // A stream without a length that runs on past the limit.
+    ServedFile endless(std::string(1024 * 1024, 'z'));
+    endless.faults.noContentLength = true;
+    server.http().serveFile("/big.zip", endless);
+    servePatch("later.zip", {{"res/scripts/start.lua", "new start"}, {"res/version", "14"}});
+    const std::map<std::string, std::string> before = testsupport::fileTree(docs(""));
+    runUpdate(patchManifest({"big.zip", "later.zip"}));
+    ASSERT_TRUE(runUntil([] { return !downloads()->isRunning(); }));
+    EXPECT_TRUE(logMentions("big.zip refused: the file is larger than 65536 bytes, the most a patch may have here; "
+                            "its partial file is removed"));
+    EXPECT_FALSE(logMentions("Successfully downloaded file to " + docs("big.zip")));
+    EXPECT_TRUE(logMentions("patch \"big.zip\" was not downloaded; it and the 1 after it are not applied"));
+    // No part, no archive, no changed resource (the later patch's archive aside).
+    EXPECT_EQ(testsupport::fileTree(docs(""), {"later.zip"}), before);
+    EXPECT_EQ(CVCommonData::sharedInstance()->gameVersion(), "13");
+}
+
 TEST_F(DownloadTest, PatchFileNamesOutsideTheDocumentsOrInsideTheResourcesAreRefused)
 {
     writeDocument("res/scripts/start.lua", "old start");
@@ -356,6 +379,7 @@ TEST_F(DownloadTest, AHostilePatchChangesNoFileAndStopsTheLaterPatches)
         {"a symbolic link", {"res/images/a.png", "/etc/passwd", false, false, true}, false},
         {"a damaged entry", {"res/images/a.png", "damaged", true}, false},
         {"an archive cut half way", {"res/images/c.png", std::string(20000, 'c')}, true},
+        {"a bomb declaring 4 GiB", {"res/images/c.png", "tiny", false, true, false, 0xfffffff0}, false},
     };
     int index = 0;
     for (const auto &each : cases) {

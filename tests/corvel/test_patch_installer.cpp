@@ -1,10 +1,12 @@
 // Putting a patch in place whole or not at all: a child process killed after each step of the swap (and
-// while unpacking), then the next start's recovery; patches that would replace what is not a file; a
-// journal that cannot be read.
+// while unpacking), then the next start's recovery; patches that would replace what is not a file, that
+// declare more than the limit or the room left, or whose entries lie about their sizes; a journal that
+// cannot be read.
 #include "support/FileTree.h"
 #include "support/ZipMaker.h"
 
 #include "Download/PatchInstaller.h"
+#include "common/utils/CVLog.h"
 
 #include <gtest/gtest.h>
 
@@ -53,6 +55,8 @@ protected:
     void TearDown() override
     {
         PatchInstaller::setStepHook(nullptr);
+        PatchInstaller::setLimits({});
+        CVSetLogSink(nullptr);
         fs::remove_all(root);
     }
 
@@ -164,6 +168,59 @@ TEST_F(PatchInstallerTest, APatchThatWouldReplaceWhatIsNotAFileChangesNothing)
         EXPECT_EQ(fileTree(docs), oldTree);
         EXPECT_TRUE(fs::is_empty(outside));
     }
+}
+
+TEST_F(PatchInstallerTest, AnArchiveBeyondTheLimitOrTheRoomLeftOrWithALyingEntryChangesNothing)
+{
+    std::vector<std::string> log;
+    CVSetLogSink([&log](const std::string &line) { log.push_back(line); });
+    const std::string big(3000, 'b');
+    PatchInstaller::Limits small;
+    small.maxUnpackedBytes = 4096;
+    PatchInstaller::Limits noRoom;
+    noRoom.freeSpaceMargin = UINT64_MAX / 2;
+    const struct
+    {
+        const char *what;
+        PatchInstaller::Limits limits;
+        std::vector<ZipMakerEntry> bad;
+        const char *logged;
+    } cases[] = {
+        {"entries that together declare more than the limit", small,
+         {{"res/images/a.png", big}, {"res/images/b.png", big, false, true}},
+         "its entries declare 6011 bytes, more than the 4096 a patch may unpack to"},
+        {"a tiny entry declaring 4 GiB", {},
+         {{"res/images/a.png", "tiny", false, true, false, 0xfffffff0}},
+         "more than the 536870912 a patch may unpack to"},
+        {"more than the disk has to spare", noRoom, {{"res/images/a.png", "small"}}, "to spare"},
+        {"an entry that holds more than it declares", {}, {{"res/images/a.png", big, false, true, false, 100}},
+         "damaged"},
+        {"an entry that holds less than it declares", {}, {{"res/images/a.png", "short", false, false, false, 500}},
+         "damaged"},
+    };
+    for (const auto &each : cases) {
+        SCOPED_TRACE(each.what);
+        log.clear();
+        PatchInstaller::setLimits(each.limits);
+        std::vector<ZipMakerEntry> entries = {{"res/version", "14"}, {"res/scripts/start.lua", "new start"}};
+        entries.insert(entries.end(), each.bad.begin(), each.bad.end());
+        ASSERT_TRUE(makeZip(archive(), entries));
+        EXPECT_FALSE(PatchInstaller(docs).apply(archive()));
+        // Every old file as it was, the version too, and no work folder left.
+        EXPECT_EQ(fileTree(docs), oldTree);
+        ASSERT_EQ(log.size(), 1u);
+        EXPECT_NE(log[0].find("patch \"patch.zip\" refused: "), std::string::npos) << log[0];
+        EXPECT_NE(log[0].find(each.logged), std::string::npos) << log[0];
+    }
+
+    // Within the limits and the room the disk really has, the same kind of archive goes in.
+    PatchInstaller::setLimits({});
+    ASSERT_TRUE(makeZip(archive(), {{"res/version", "14"}, {"res/images/a.png", big, false, true}}));
+    EXPECT_TRUE(PatchInstaller(docs).apply(archive()));
+    Tree expected = oldTree;
+    expected["res/version"] = "file:14";
+    expected["res/images/a.png"] = "file:" + big;
+    EXPECT_EQ(fileTree(docs), expected);
 }
 
 TEST_F(PatchInstallerTest, UnpackProgressMovesPerEntryAndAnUnreadableJournalIsReported)

@@ -1,15 +1,19 @@
 #include "Download/DownLoadNode.h"
 
+#include "Download/PatchInstaller.h"
 #include "common/utils/CVLog.h"
 
 #include "http/HttpDownload.h"
 
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <sys/stat.h>
 
 std::atomic<bool> DownLoadNode::IS_INDOWN{false};
 std::atomic<int> DownLoadNode::_percent{0};
 std::atomic<bool> DownLoadNode::_succeeded{false};
+std::atomic<int64_t> DownLoadNode::_maxBytes{DownLoadNode::kMaxPatchBytes};
 
 namespace {
 
@@ -35,10 +39,29 @@ void DownLoadNode::Download(const std::string &url, const std::string &target)
     _percent = 0;
     _succeeded = false;
     IS_INDOWN = true;
+    // Every archive of a manifest is downloaded before any is unpacked, so each one may take only what
+    // the disk has to spare at its start (a part being resumed is already on it): together they never
+    // fill it.
+    int64_t limit = _maxBytes.load();
+    const std::string directory = target.substr(0, target.rfind('/') + 1);
+    if (const std::optional<uint64_t> room = PatchInstaller::roomIn(directory)) {
+        struct stat st;
+        const uint64_t part = stat(host::HttpDownload::partPath(target).c_str(), &st) == 0 && S_ISREG(st.st_mode)
+                                  ? static_cast<uint64_t>(st.st_size)
+                                  : 0;
+        if (*room == 0 && part == 0) {
+            CVLog("Error: %s not downloaded: the disk has no room to spare", target.c_str());
+            markNotStarted();
+            return;
+        }
+        if (*room + part < static_cast<uint64_t>(limit))
+            limit = static_cast<int64_t>(*room + part);
+    }
     host::DownloadRequest request;
     request.url = url;
     request.target = target;
     request.timeout = kDownloadTimeout;
+    request.maxBytes = limit;
     host::DownloadCallbacks callbacks;
     callbacks.progress = [](int64_t bytes, int64_t expected) { _percent = percentOf(bytes, expected); };
     callbacks.success = [](const std::string &path) {
@@ -46,8 +69,13 @@ void DownLoadNode::Download(const std::string &url, const std::string &target)
         _succeeded = true;
         IS_INDOWN = false;
     };
-    callbacks.failure = [](const host::HttpResponse &failure) {
-        CVLog("Error: %s (status %d)", failure.errorMessage.c_str(), failure.status);
+    callbacks.failure = [target, limit](const host::HttpResponse &failure) {
+        if (failure.error == host::HttpError::TooLarge)
+            CVLog("Error: %s refused: the file is larger than %lld bytes, the most a patch may have here; its "
+                  "partial file is removed",
+                  target.c_str(), static_cast<long long>(limit));
+        else
+            CVLog("Error: %s (status %d)", failure.errorMessage.c_str(), failure.status);
         _succeeded = false;
         IS_INDOWN = false;
     };

@@ -3,13 +3,20 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <string>
 
 class DownLoadNode
 {
 public:
+    // The largest patch archive downloaded: the manifest announces no sizes, so an endless or oversized
+    // reply is stopped here (and its partial file removed) rather than fill the player's disk.
+    // Generous for the game's patches.
+    static constexpr int64_t kMaxPatchBytes = 256ll << 20;
+
     // Starts downloading `url` to `target` (an absolute path); a part kept from an earlier attempt is
-    // continued. The state is "in download" when this returns.
+    // continued. The state is "in download" when this returns. A file larger than the limit, or than
+    // the room the documents' filesystem has to spare (PatchInstaller::roomIn), fails.
     static void Download(const std::string &url, const std::string &target);
     static bool getState() { return IS_INDOWN.load(); }
     static void setstate(bool inDownload) { IS_INDOWN.store(inDownload); }
@@ -27,8 +34,12 @@ public:
     // The percentage of `bytes` out of `expected`, clamped to 0..100; 0 when the length is unknown.
     static int percentOf(long long bytes, long long expected);
 
+    // Test seam: the size limit in force (kMaxPatchBytes until a test lowers it).
+    static void setMaxPatchBytes(int64_t bytes) { _maxBytes = bytes; }
+
 private:
     static std::atomic<bool> IS_INDOWN;
     static std::atomic<int> _percent;
     static std::atomic<bool> _succeeded;
+    static std::atomic<int64_t> _maxBytes;
 };

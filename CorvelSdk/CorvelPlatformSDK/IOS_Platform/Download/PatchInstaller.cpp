@@ -3,9 +3,11 @@
 #include "common/utils/CVLog.h"
 
 #include "fs/AtomicFile.h"
+#include "fs/FreeSpace.h"
 #include "zip/ZipArchive.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -20,8 +22,10 @@ namespace fs = std::filesystem;
 const char *const PatchInstaller::kWorkFolder = ".patching";
 
 // How a patch goes in (DECISIONS D34). Its archive is checked entry by entry from its directory
-// (names, kinds), then unpacked into <work>/staging, where each entry's size and CRC are checked; a
-// refusal up to here has written nothing outside the work folder. The swap then runs under a journal:
+// (names, kinds, and the sizes they declare against the limit and the room left), then unpacked into
+// <work>/staging, where each entry's size and CRC are checked (no entry may produce more than it
+// declares); a refusal up to here has written nothing outside the work folder. The swap then runs
+// under a journal:
 //   1. the journal lists the folders to make and each file with whether an old one stands at its
 //      place; it is written atomically before anything in the documents changes;
 //   2. the folders are made; each old file gets a second name (a hard link) under <work>/backup, so it
@@ -41,6 +45,10 @@ const char *const kJournalHeader = "vantor patch journal 1\n";
 constexpr std::streamsize kMaxJournalSize = 64 << 20;
 
 std::function<void(int)> stepHook;
+std::atomic<uint64_t> maxUnpackedBytes{PatchInstaller::kMaxUnpackedBytes};
+std::atomic<uint64_t> freeSpaceMargin{PatchInstaller::kFreeSpaceMargin};
+// A file takes whole blocks: each entry may need up to one more than its bytes.
+constexpr uint64_t kBlockSlack = 4096;
 
 enum class Kind { Missing, File, Folder, Other };
 
@@ -75,6 +83,21 @@ void PatchInstaller::setStepHook(std::function<void(int)> hook)
     stepHook = std::move(hook);
 }
 
+void PatchInstaller::setLimits(const Limits &limits)
+{
+    maxUnpackedBytes = limits.maxUnpackedBytes;
+    freeSpaceMargin = limits.freeSpaceMargin;
+}
+
+std::optional<uint64_t> PatchInstaller::roomIn(const std::string &directory)
+{
+    const std::optional<uint64_t> free = host::freeBytes(directory);
+    if (!free)
+        return std::nullopt;
+    const uint64_t margin = freeSpaceMargin.load();
+    return *free > margin ? *free - margin : 0;
+}
+
 std::string PatchInstaller::firstComponent(const std::string &name)
 {
     size_t start = 0;
@@ -107,10 +130,13 @@ bool PatchInstaller::apply(const std::string &archivePath, const std::function<v
         CVLog("patch \"%s\" refused: it is not a whole archive", name.c_str());
         return false;
     }
-    if (!zip.checkEntries()) {
+    uint64_t declared = 0;
+    if (!zip.checkEntries(&declared)) {
         CVLog("patch \"%s\" refused: an entry may not be unpacked", name.c_str());
         return false;
     }
+    if (!fits(name, declared, zip.entryCount()))
+        return false;
     const std::string staging = workPath("staging");
     std::error_code error;
     fs::create_directories(staging, error);
@@ -134,6 +160,27 @@ bool PatchInstaller::apply(const std::string &archivePath, const std::function<v
     }
     if (!swapIn(records)) {
         CVLog("patch \"%s\" refused: it could not be put in place", name.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool PatchInstaller::fits(const std::string &name, uint64_t declared, int entries) const
+{
+    const uint64_t cap = maxUnpackedBytes.load();
+    if (declared > cap) {
+        CVLog("patch \"%s\" refused: its entries declare %llu bytes, more than the %llu a patch may unpack to",
+              name.c_str(), static_cast<unsigned long long>(declared), static_cast<unsigned long long>(cap));
+        return false;
+    }
+    // The staged files are renamed into place, so the unpack is all the room a patch takes. Without an
+    // answer from the filesystem the cap alone holds; a write that then fails refuses the patch.
+    const std::optional<uint64_t> room = roomIn(m_documents);
+    const uint64_t needed = declared + static_cast<uint64_t>(entries > 0 ? entries : 0) * kBlockSlack;
+    if (room && needed > *room) {
+        CVLog("patch \"%s\" refused: it needs %llu bytes and the disk has %llu to spare (%llu kept free)",
+              name.c_str(), static_cast<unsigned long long>(needed), static_cast<unsigned long long>(*room),
+              static_cast<unsigned long long>(freeSpaceMargin.load()));
         return false;
     }
     return true;

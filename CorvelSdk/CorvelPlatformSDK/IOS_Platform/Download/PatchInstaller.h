@@ -5,7 +5,9 @@
 // main thread at start-up (recover), never both at once.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,11 +17,30 @@ public:
     // The installer's own folder in the documents directory: staging, backups and the journal.
     static const char *const kWorkFolder;
 
+    // What one archive may unpack to, by the sizes its entries declare: far beyond any real patch of
+    // the game, well short of what a bomb would take.
+    static constexpr uint64_t kMaxUnpackedBytes = 512ull << 20;
+    // Room that patches never take on the documents' filesystem: the game still writes its settings,
+    // journals and logs there.
+    static constexpr uint64_t kFreeSpaceMargin = 64ull << 20;
+    struct Limits
+    {
+        uint64_t maxUnpackedBytes = kMaxUnpackedBytes;
+        uint64_t freeSpaceMargin = kFreeSpaceMargin;
+    };
+    // Test seam: the limits in force; setLimits({}) puts the game's back.
+    static void setLimits(const Limits &limits);
+    // Bytes a patch may still take on the filesystem holding `directory`, the margin left aside; none
+    // when the filesystem cannot be asked.
+    static std::optional<uint64_t> roomIn(const std::string &directory);
+
     // `documents`: the documents directory, with or without "/" at its end.
     explicit PatchInstaller(std::string documents);
 
     // Applies the archive at `archivePath`: true when every file it names is in place, "res/version"
-    // last. False when it is refused (logged): then nothing in the documents directory changed.
+    // last. False when it is refused (logged): then nothing in the documents directory changed. An
+    // archive whose entries declare more than the limit, or more than the room left, is refused
+    // before anything is unpacked.
     // `progress` gets the percentage of the archive's entries unpacked after each entry.
     bool apply(const std::string &archivePath, const std::function<void(int)> &progress = nullptr);
 
@@ -50,6 +71,8 @@ private:
     // What the staged files will change, folders first, "res/version" last. Null, or why the patch is
     // refused: a staged name meets a folder, a file or a link in the documents that it may not replace.
     const char *plan(std::vector<Record> &records) const;
+    // Whether unpacking `declared` bytes in `entries` entries stays within the limits; logs why not.
+    bool fits(const std::string &name, uint64_t declared, int entries) const;
     bool swapIn(const std::vector<Record> &records);
     // Undoes `records` as far as they got; true when every old file is back.
     bool rollBack(const std::vector<Record> &records) const;
