@@ -1,6 +1,6 @@
 // The resource update: the manifest's decisions, patch downloads from the loopback developer server,
-// resuming, the size limit, unpacking into the documents directory, and the start screen's progress
-// and tips.
+// resuming, the size limit, unpacking into the documents directory, archives removed once read, and the
+// start screen's progress and tips.
 #include "StartupTestBase.h"
 
 #include "support/FileTree.h"
@@ -218,6 +218,9 @@ TEST_F(DownloadTest, TwoPatchesAreDownloadedUnpackedAndStartTheGameOnce)
     EXPECT_EQ(readFile(docs("res/c.txt")), "c");
     EXPECT_EQ(readFile(docs("res/version")), "14");
     EXPECT_EQ(CVCommonData::sharedInstance()->gameVersion(), "14");
+    // Nothing reads an applied archive again.
+    EXPECT_FALSE(fs::exists(docs("p1.zip")));
+    EXPECT_FALSE(fs::exists(docs("p2.zip")));
     EXPECT_EQ(screen->updateText2()->text(), "提示一");
     // Both polls have stopped: nothing runs the completion again.
     EXPECT_EQ(host::Timer::scheduledCount(), 0u);
@@ -225,6 +228,16 @@ TEST_F(DownloadTest, TwoPatchesAreDownloadedUnpackedAndStartTheGameOnce)
     pump();
     EXPECT_EQ(completions, 1);
     EXPECT_TRUE(logMentions("Successfully downloaded file to "));
+}
+
+TEST_F(DownloadTest, TwoPatchesOfOneFileNameShareTheArchiveUntilTheLastIsApplied)
+{
+    servePatch("same.zip", {{"res/same.txt", "same"}, {"res/version", "14"}});
+    runUpdate(patchManifest({"same.zip", "same.zip"}));
+    EXPECT_FALSE(logMentions("was not applied"));
+    EXPECT_EQ(readFile(docs("res/same.txt")), "same");
+    EXPECT_EQ(CVCommonData::sharedInstance()->gameVersion(), "14");
+    EXPECT_FALSE(fs::exists(docs("same.zip")));
 }
 
 TEST_F(DownloadTest, ProgressCombinesPatchesAndArchivesAndClampsPercentages)
@@ -286,9 +299,13 @@ TEST_F(DownloadTest, ACutDownloadIsSkippedAndResumedOnTheNextRun)
     const std::vector<testsupport::RecordedRequest> asked = server.http().requestsTo("/p1.zip");
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].header("Range"), "bytes=" + std::to_string(kept) + "-");
-    EXPECT_EQ(readFile(docs("p1.zip")), source);
+    EXPECT_EQ(readFile(docs("res/f0")), std::string(4000, 'a'));
     EXPECT_EQ(readFile(docs("res/f19")), std::string(4000, 't'));
     EXPECT_EQ(readFile(docs("res/two")), "2");
+    // Applied, the archives and the part they were joined from are gone.
+    EXPECT_FALSE(fs::exists(docs("p1.zip")));
+    EXPECT_FALSE(fs::exists(host::HttpDownload::partPath(docs("p1.zip"))));
+    EXPECT_FALSE(fs::exists(docs("p2.zip")));
 }
 
 TEST_F(DownloadTest, AFailedPatchIsNotUnpackedAndStopsTheLaterOnes)
@@ -305,6 +322,9 @@ TEST_F(DownloadTest, AFailedPatchIsNotUnpackedAndStopsTheLaterOnes)
     EXPECT_EQ(readFile(docs("res/version")), "13");
     EXPECT_EQ(CVCommonData::sharedInstance()->gameVersion(), "13");
     EXPECT_TRUE(logMentions("patch \"p2.zip\" was not downloaded; it and the 1 after it are not applied"));
+    // What this run downloaded is removed, applied or not.
+    EXPECT_FALSE(fs::exists(docs("p1.zip")));
+    EXPECT_FALSE(fs::exists(docs("p3.zip")));
 }
 
 TEST_F(DownloadTest, ADownloadBeyondTheLimitIsStoppedAndLeavesNothingBehind)
@@ -323,8 +343,8 @@ TEST_F(DownloadTest, ADownloadBeyondTheLimitIsStoppedAndLeavesNothingBehind)
                             "its partial file is removed"));
     EXPECT_FALSE(logMentions("Successfully downloaded file to " + docs("big.zip")));
     EXPECT_TRUE(logMentions("patch \"big.zip\" was not downloaded; it and the 1 after it are not applied"));
-    // No part, no archive, no changed resource (the later patch's archive aside).
-    EXPECT_EQ(testsupport::fileTree(docs(""), {"later.zip"}), before);
+    // No part, no archive, no changed resource: the documents are as they were.
+    EXPECT_EQ(testsupport::fileTree(docs("")), before);
     EXPECT_EQ(CVCommonData::sharedInstance()->gameVersion(), "13");
 }
 
@@ -390,12 +410,13 @@ TEST_F(DownloadTest, AHostilePatchChangesNoFileAndStopsTheLaterPatches)
         if (each.cut)
             server.http().serveFile("/" + bad, ServedFile(whole.substr(0, whole.size() / 2)));
         servePatch(later, {{"res/later.txt", "later"}, {"res/version", "15"}});
-        const std::map<std::string, std::string> before = testsupport::fileTree(docs(""), {bad, later});
+        const std::map<std::string, std::string> before = testsupport::fileTree(docs(""));
         completions = 0;
         runUpdate(patchManifest({bad, later}));
         ASSERT_TRUE(runUntil([] { return !downloads()->isRunning(); }));
-        // Every old file byte for byte, the version included; the later patch is not applied.
-        EXPECT_EQ(testsupport::fileTree(docs(""), {bad, later}), before);
+        // Every old file byte for byte, the version included; the later patch is not applied; neither
+        // archive is left.
+        EXPECT_EQ(testsupport::fileTree(docs("")), before);
         EXPECT_EQ(CVCommonData::sharedInstance()->gameVersion(), "13");
         EXPECT_TRUE(logMentions("patch \"" + bad + "\" was not applied; the 1 after it are not applied either"));
         EXPECT_FALSE(fs::exists(root + "/absolute.txt"));

@@ -14,10 +14,13 @@
 
 #include "text/JsonText.h"
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -41,6 +44,14 @@ std::string readString(const Json::Value &object, const char *key)
 {
     const Json::Value &value = object[key];
     return value.isString() ? value.asString() : std::string();
+}
+
+// Removes a downloaded archive: nothing reads it again once its unpack has been tried.
+void removeArchive(const std::string &name)
+{
+    const std::string path = Path_Help::GetDocPath(name);
+    if (unlink(path.c_str()) != 0 && errno != ENOENT)
+        CVLog("warning: patch archive \"%s\" cannot be removed: %s", name.c_str(), std::strerror(errno));
 }
 
 HUpdateInfo readUpdateInfo(const Json::Value &object)
@@ -243,6 +254,18 @@ void DownLoadManager::UnZipGamePath()
     manager->setNowNum(0);
     manager->setZipNum(static_cast<int>(count));
 
+    // An archive is read by this unpack only (a download that was cut resumes from its ".part", which
+    // stays), so each one this run downloaded is removed once it was applied or refused, and the rest
+    // at the end. Two patches of one file name share it: it goes with the last.
+    auto discard = [this, count](size_t i) {
+        for (size_t later = i + 1; later < count; ++later) {
+            if (m_downloaded[later] && m_runPatches[later].updateFileName == m_runPatches[i].updateFileName)
+                return;
+        }
+        if (m_downloaded[i])
+            removeArchive(m_runPatches[i].updateFileName);
+    };
+
     // Each patch goes in whole or not at all, and the first one that does not stops the rest: a later
     // patch must not advance the version over content that is missing (DECISIONS D34).
     PatchInstaller installer(Path_Help::GetDocmentPath());
@@ -263,6 +286,7 @@ void DownLoadManager::UnZipGamePath()
                 manager->UpdateZipNum(percent);
             shown = percent;
         });
+        discard(i);
         if (!applied) {
             CVLog("patch \"%s\" was not applied; the %zu after it are not applied either", name.c_str(),
                   count - i - 1);
@@ -270,6 +294,8 @@ void DownLoadManager::UnZipGamePath()
         }
         manager->setNowNum(manager->NowNum() + 1);
     }
+    for (size_t i = 0; i < count; ++i)
+        discard(i);
     CVCommonUtils::readDocVersion();
     event("16");
     m_finished = true;

@@ -33,7 +33,7 @@ public:
     // Opens the application update's address.
     void updateAPP();
     // Worker bodies: download every patch, then unpack; start the current patch's download (or mark the
-    // downloads done); unpack the patches downloaded in this run.
+    // downloads done); unpack the patches downloaded in this run and remove their archives.
     void StartDownLoad();
     void UpdateOnePatch();
     void UnZipGamePath();
