@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <json/reader.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -252,6 +253,15 @@ TEST_F(DeveloperStandInTest, AccountsOrdersAndChargesSurviveARestartAndABadState
     EXPECT_NE(damaged.loadProblem().find("state.json"), std::string::npos);
     EXPECT_EQ(status(postTo(third.baseUrl(), "/user/create", {{"authValue", "cy"}, {"passwd", "pass1"}})), 0);
     EXPECT_EQ(readAll(broken + "/state.json"), "{\"accounts\":[1,2") << "a state it could not read is not overwritten";
+
+    // A state that cannot even be opened is not taken for a missing one (and then replaced).
+    const std::string closed = samplegoldens::freshDirectory("standin-closed");
+    std::filesystem::create_symlink("state.json", closed + "/state.json");
+    DeveloperServer fourth;
+    DeveloperStandIn unopened(fourth, closed);
+    EXPECT_NE(unopened.loadProblem().find("cannot read"), std::string::npos) << unopened.loadProblem();
+    EXPECT_EQ(status(postTo(fourth.baseUrl(), "/user/create", {{"authValue", "dy"}, {"passwd", "pass1"}})), 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(closed + "/state.json"));
 }
 
 } // namespace

@@ -1,13 +1,10 @@
 #include "DeveloperStandIn.h"
 
-#include "fs/AtomicFile.h"
 #include "sdk/PayService.h"
 #include "support/GatewayHelpers.h"
-#include "text/HexText.h"
+#include "support/KeptState.h"
 
-#include <json/reader.h>
 #include <minizip/unzip.h>
-#include <nettle/sha2.h>
 #include <json/writer.h>
 
 #include <algorithm>
@@ -127,19 +124,6 @@ bool acceptableName(const std::string &name)
     return true;
 }
 
-// What the server keeps of a password: a SHA-256 digest of the account and the password, in hex. The
-// digest of an account without a password is empty, which no password's digest equals.
-std::string passwordHash(const std::string &account, const std::string &password)
-{
-    const std::string salted = account + ":" + password;
-    sha256_ctx context;
-    sha256_init(&context);
-    sha256_update(&context, salted.size(), reinterpret_cast<const uint8_t *>(salted.data()));
-    uint8_t digest[SHA256_DIGEST_SIZE];
-    sha256_digest(&context, sizeof digest, digest);
-    return host::toHex(std::string(reinterpret_cast<const char *>(digest), sizeof digest));
-}
-
 Json::Value chargesJson(const std::vector<AcceptedCharge> &charges)
 {
     Json::Value list(Json::arrayValue);
@@ -205,7 +189,7 @@ DeveloperStandIn::DeveloperStandIn(DeveloperServer &server, std::string dataDire
     : m_server(server)
     , m_dataDirectory(std::move(dataDirectory))
 {
-    m_accounts[kDemoAccount] = Account{passwordHash(kDemoAccount, kDemoPassword), kDemoToken, "u1"};
+    m_accounts[kDemoAccount] = Account{testsupport::passwordDigest(kDemoAccount, kDemoPassword), kDemoToken, "u1"};
     load();
 
     using Answer = std::string (DeveloperStandIn::*)(const Fields &);
@@ -305,7 +289,8 @@ std::string DeveloperStandIn::login(const Fields &fields)
     std::lock_guard<std::mutex> lock(m_mutex);
     const auto account = m_accounts.find(name);
     // One answer for both, so a caller cannot tell which accounts exist.
-    if (account == m_accounts.end() || account->second.passwordHash != passwordHash(name, field(fields, "passwd")))
+    if (account == m_accounts.end() ||
+        account->second.passwordHash != testsupport::passwordDigest(name, field(fields, "passwd")))
         return failure(1001, "账号或密码错误");
     return loginReply(name, fields);
 }
@@ -321,7 +306,8 @@ std::string DeveloperStandIn::create(const Fields &fields)
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_accounts.count(name))
         return failure(1004, "账号已存在");
-    m_accounts[name] = Account{passwordHash(name, password), newToken(), "u" + std::to_string(m_accounts.size() + 1)};
+    m_accounts[name] =
+        Account{testsupport::passwordDigest(name, password), newToken(), "u" + std::to_string(m_accounts.size() + 1)};
     save();
     report("account \"" + name + "\" registered");
     return loginReply(name, fields);
@@ -528,25 +514,13 @@ void DeveloperStandIn::load()
     if (m_dataDirectory.empty())
         return;
     const std::string path = m_dataDirectory + "/" + kStateFile;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return;
-    const std::string text{std::istreambuf_iterator<char>(in), {}};
-    Json::Value state;
-    Json::CharReaderBuilder builder;
-    std::string errors;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    bool read = false;
-    try {
-        read = reader->parse(text.data(), text.data() + text.size(), &state, &errors) && state.isObject();
-    } catch (const std::exception &error) {
-        errors = error.what();
-    }
-    if (!read) {
-        m_loadProblem = path + " is not the server's state: " + errors;
-        m_dataDirectory.clear();
+    const std::optional<Json::Value> kept = testsupport::readKeptState(path, m_loadProblem);
+    if (!kept) {
+        if (!m_loadProblem.empty())
+            m_dataDirectory.clear();
         return;
     }
+    const Json::Value &state = *kept;
     // Read whole into new tables first: a state of the wrong shape changes nothing.
     std::map<std::string, Account> accounts = m_accounts;
     std::map<std::string, Order> orders;
@@ -603,8 +577,7 @@ void DeveloperStandIn::save()
     state["charges"] = chargesJson(m_charges);
     state["nextOrder"] = m_nextOrder;
     std::string error;
-    // Passwords and tokens are in it: the owner's alone.
-    if (!host::writeFileAtomically(m_dataDirectory + "/" + kStateFile, compact(state), &error, 0600))
+    if (!testsupport::writeKeptState(m_dataDirectory + "/" + kStateFile, state, error))
         report("the state was not kept: " + error);
 }
 

@@ -1,0 +1,138 @@
+#include "support/KeptState.h"
+
+#include "fs/AtomicFile.h"
+#include "support/GatewayHelpers.h"
+#include "text/HexText.h"
+
+#include <json/reader.h>
+#include <nettle/sha2.h>
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <stdexcept>
+
+namespace testsupport {
+
+std::optional<Json::Value> readKeptState(const std::string& path, std::string& problem)
+{
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0) {
+        if (errno != ENOENT)
+            problem = "cannot read " + path + ": " + std::strerror(errno);
+        return std::nullopt;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        problem = path + " is not a file";
+        return std::nullopt;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::string text{std::istreambuf_iterator<char>(in), {}};
+    if (!in.is_open() || in.bad()) {
+        problem = "cannot read " + path;
+        return std::nullopt;
+    }
+    Json::CharReaderBuilder builder;
+    Json::CharReaderBuilder::strictMode(&builder.settings_);
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    Json::Value state;
+    std::string errors;
+    if (!reader->parse(text.data(), text.data() + text.size(), &state, &errors) || !state.isObject()) {
+        problem = path + " is not a kept state (a JSON object): " +
+                  (errors.empty() ? std::string("another kind of value") : errors.substr(0, errors.find('\n')));
+        return std::nullopt;
+    }
+    return state;
+}
+
+bool writeKeptState(const std::string& path, const Json::Value& state, std::string& error)
+{
+    return host::writeFileAtomically(path, compactJson(state), &error, 0600);
+}
+
+std::string passwordDigest(const std::string& account, const std::string& password)
+{
+    const std::string salted = account + ":" + password;
+    sha256_ctx context;
+    sha256_init(&context);
+    sha256_update(&context, salted.size(), reinterpret_cast<const uint8_t*>(salted.data()));
+    uint8_t digest[SHA256_DIGEST_SIZE];
+    sha256_digest(&context, sizeof digest, digest);
+    return host::toHex(std::string(reinterpret_cast<const char*>(digest), sizeof digest));
+}
+
+namespace {
+
+const Json::Value& member(const Json::Value& record, const char* name)
+{
+    if (!record.isObject())
+        throw std::runtime_error("a record is not an object");
+    return record[name];
+}
+
+} // namespace
+
+std::string keptText(const Json::Value& record, const char* name)
+{
+    const Json::Value& value = member(record, name);
+    if (value.isNull())
+        return std::string();
+    if (!value.isString())
+        throw std::runtime_error(std::string("\"") + name + "\" is not a text");
+    return value.asString();
+}
+
+int64_t keptNumber(const Json::Value& record, const char* name)
+{
+    const Json::Value& value = member(record, name);
+    if (value.isNull())
+        return 0;
+    if (!value.isInt64())
+        throw std::runtime_error(std::string("\"") + name + "\" is not a whole number");
+    return value.asInt64();
+}
+
+const Json::Value& keptList(const Json::Value& record, const char* name)
+{
+    static const Json::Value empty(Json::arrayValue);
+    const Json::Value& value = member(record, name);
+    if (value.isNull())
+        return empty;
+    if (!value.isArray())
+        throw std::runtime_error(std::string("\"") + name + "\" is not a list");
+    return value;
+}
+
+void KeptChanges::setListener(std::function<void()> listener)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    listener_ = std::move(listener);
+}
+
+void KeptChanges::tell() const
+{
+    std::function<void()> listener;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        listener = listener_;
+    }
+    if (listener)
+        listener();
+}
+
+PublisherGateway::Handler KeptChanges::watching(PublisherGateway::Handler handler)
+{
+    return [this, handler = std::move(handler)](const GatewayRequest& request) {
+        const uint64_t before = count_;
+        GatewayReply reply = handler(request);
+        if (count_ != before)
+            tell();
+        return reply;
+    };
+}
+
+} // namespace testsupport
