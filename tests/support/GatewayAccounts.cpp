@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <random>
+#include <stdexcept>
 
 namespace testsupport {
 namespace {
@@ -61,15 +62,22 @@ GatewayAccounts::GatewayAccounts(PublisherGateway& gateway)
 {
     gateway.setHandler("POST", kLoginPath, [this](const GatewayRequest& r) { return login(r); });
     gateway.setHandler("POST", kProposePath, [this](const GatewayRequest& r) { return proposeName(r); });
-    gateway.setHandler("POST", kRegisterNamePath, [this](const GatewayRequest& r) { return registerName(r); });
+    gateway.setHandler("POST", kRegisterNamePath,
+                       changes_.watching([this](const GatewayRequest& r) { return registerName(r); }));
     gateway.setHandler("POST", kSendCodePath, [this](const GatewayRequest& r) { return sendCode(r); });
-    gateway.setHandler("POST", kRegisterMobilePath, [this](const GatewayRequest& r) { return registerMobile(r); });
+    gateway.setHandler("POST", kRegisterMobilePath,
+                       changes_.watching([this](const GatewayRequest& r) { return registerMobile(r); }));
 }
 
 std::string GatewayAccounts::addAccount(const std::string& name, const std::string& password)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return create(name, password, std::string()).account.uid;
+    std::string uid;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        uid = create(name, password, std::string()).account.uid;
+    }
+    changes_.tell();
+    return uid;
 }
 
 void GatewayAccounts::setSmsSink(std::function<void(const std::string&, const std::string&)> sink)
@@ -108,9 +116,57 @@ GatewayAccounts::Entry& GatewayAccounts::create(const std::string& name, const s
     entry.account.name = name;
     entry.account.uid = std::to_string(20000 + next_++);
     entry.account.mobile = mobile;
-    entry.password = password;
+    entry.passwordDigest = passwordDigest(name, password);
     entry.account.token = newToken();
+    changes_.note();
     return entry;
+}
+
+Json::Value GatewayAccounts::keptState() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    Json::Value kept(Json::objectValue);
+    Json::Value& list = kept["accounts"] = Json::Value(Json::arrayValue);
+    for (const auto& [name, entry] : accounts_) {
+        Json::Value record(Json::objectValue);
+        record["name"] = name;
+        record["uid"] = entry.account.uid;
+        record["mobile"] = entry.account.mobile;
+        record["passwordDigest"] = entry.passwordDigest;
+        list.append(record);
+    }
+    kept["nextUid"] = Json::UInt64(next_);
+    return kept;
+}
+
+bool GatewayAccounts::restore(const Json::Value& kept, std::string& problem)
+{
+    std::map<std::string, Entry> accounts;
+    int64_t next = 0;
+    try {
+        for (const Json::Value& record : keptList(kept, "accounts")) {
+            Entry entry;
+            entry.account.name = keptText(record, "name");
+            entry.account.uid = keptText(record, "uid");
+            entry.account.mobile = keptText(record, "mobile");
+            entry.passwordDigest = keptText(record, "passwordDigest");
+            if (entry.account.name.empty() || entry.account.uid.empty())
+                throw std::runtime_error("an account without a name or uid");
+            if (!accounts.emplace(entry.account.name, entry).second)
+                throw std::runtime_error("the account \"" + entry.account.name + "\" is there twice");
+        }
+        next = keptNumber(kept, "nextUid");
+        if (next < 1)
+            throw std::runtime_error("\"nextUid\" is not a positive number");
+    } catch (const std::exception& error) {
+        problem = std::string("accounts: ") + error.what();
+        return false;
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    accounts_ = std::move(accounts);
+    next_ = static_cast<unsigned long>(next);
+    codes_.clear();
+    return true;
 }
 
 std::string GatewayAccounts::newToken()
@@ -129,7 +185,7 @@ GatewayReply GatewayAccounts::login(const GatewayRequest& request)
     const std::optional<std::string> password = typedPassword(*body);
     std::lock_guard<std::mutex> lock(mutex_);
     auto found = accounts_.find(name);
-    if (found == accounts_.end() || !password || found->second.password != *password)
+    if (found == accounts_.end() || !password || found->second.passwordDigest != passwordDigest(name, *password))
         return GatewayReply::refusal(kWrongPassword, "用户名或密码错误", "no account with that name and password");
     Entry& entry = found->second;
     entry.account.token = newToken();

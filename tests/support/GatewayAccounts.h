@@ -1,5 +1,9 @@
 #pragma once
 
+#include "support/KeptState.h"
+
+#include <json/value.h>
+
 #include <functional>
 #include <map>
 #include <mutex>
@@ -25,7 +29,7 @@ struct GatewayRequest;
 //  - account/cellphone/register.json {"account", "captcha", "password"}: that number's account, named
 //    by the number, when the code is the one sent.
 // Refusals are 400 with `error_code`, `client_message` and `sys_message`. Passwords, tokens and codes
-// never reach a log line. Any thread.
+// never reach a log line; a password is held only as its digest. Any thread.
 class GatewayAccounts {
 public:
     static constexpr int kWrongPassword = 10001;
@@ -60,10 +64,19 @@ public:
     // The account whose last sign-in or registration gave `token`.
     std::optional<Account> accountOfToken(const std::string& token) const;
 
+    // What is kept between runs: each account's name, uid, mobile number and password digest, and the
+    // uid counter. Tokens and codes are not kept (the gateway checks no token; a code dies with the run).
+    Json::Value keptState() const;
+    // Replaces the accounts with a kept state. False, with the reason, for a state of another shape,
+    // which changes nothing.
+    bool restore(const Json::Value& kept, std::string& problem);
+    // Told after each change to the kept state (KeptChanges).
+    void setChangeListener(std::function<void()> listener) { changes_.setListener(std::move(listener)); }
+
 private:
     struct Entry {
         Account account;
-        std::string password;
+        std::string passwordDigest;
     };
 
     GatewayReply login(const GatewayRequest& request);
@@ -81,6 +94,7 @@ private:
     std::function<void(const std::string&, const std::string&)> smsSink_;
     unsigned long next_ = 1;
     unsigned long tokens_ = 1;
+    KeptChanges changes_;
 };
 
 } // namespace testsupport

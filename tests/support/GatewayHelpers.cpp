@@ -3,6 +3,7 @@
 #include "text/HexText.h"
 
 #include <json/json.h>
+#include <nettle/base64.h>
 #include <nettle/des.h>
 #include <nettle/md5.h>
 
@@ -77,6 +78,13 @@ std::string md5Hex(const std::string& bytes)
 std::string gatewaySign(const std::string& appKey, const std::string& secret, const std::string& text)
 {
     return md5Hex(appKey + secret + text).substr(8, 16);
+}
+
+std::string base64Encode(const std::string& bytes)
+{
+    std::string out(BASE64_ENCODE_RAW_LENGTH(bytes.size()), '\0');
+    base64_encode_raw(reinterpret_cast<char*>(&out[0]), bytes.size(), reinterpret_cast<const uint8_t*>(bytes.data()));
+    return out;
 }
 
 std::optional<std::string> percentDecode(const std::string& text)

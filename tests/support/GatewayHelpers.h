@@ -15,6 +15,9 @@ std::string md5Hex(const std::string& bytes);
 // The gateway's sign: digits 8 to 23 (zero-based) of md5Hex(appKey + secret + text).
 std::string gatewaySign(const std::string& appKey, const std::string& secret, const std::string& text);
 
+// Standard Base64 of the bytes, with padding (as receipts travel).
+std::string base64Encode(const std::string& bytes);
+
 // Percent-decodes every "%XX" ("+" stays "+"); nullopt when a "%" is not followed by two hex digits.
 std::optional<std::string> percentDecode(const std::string& text);
 

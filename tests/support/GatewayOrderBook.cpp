@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <ctime>
 #include <memory>
+#include <stdexcept>
 
 namespace testsupport {
 namespace {
@@ -61,12 +62,31 @@ bool allDigits(const std::string& text)
     return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+// The texts of an order as its kept record names them.
+const std::pair<const char*, std::string BookOrder::*> kKeptTexts[] = {
+    {"orderId", &BookOrder::orderId},
+    {"userId", &BookOrder::userId},
+    {"accountId", &BookOrder::accountId},
+    {"goodsId", &BookOrder::goodsId},
+    {"goodsRegisterId", &BookOrder::goodsRegisterId},
+    {"goodsNumber", &BookOrder::goodsNumber},
+    {"goodsName", &BookOrder::goodsName},
+    {"createDate", &BookOrder::createDate},
+    {"groupId", &BookOrder::groupId},
+    {"roleId", &BookOrder::roleId},
+    {"pushInfo", &BookOrder::pushInfo},
+    {"gameChannel", &BookOrder::gameChannel},
+    {"storeTransaction", &BookOrder::storeTransaction},
+};
+
 } // namespace
 
 GatewayOrderBook::GatewayOrderBook(PublisherGateway& gateway) : gateway_(gateway)
 {
-    gateway.setHandler("POST", kCreatePath, [this](const GatewayRequest& request) { return create(request); });
-    gateway.setHandler("POST", kVerifyPath, [this](const GatewayRequest& request) { return verify(request); });
+    gateway.setHandler("POST", kCreatePath,
+                       changes_.watching([this](const GatewayRequest& request) { return create(request); }));
+    gateway.setHandler("POST", kVerifyPath,
+                       changes_.watching([this](const GatewayRequest& request) { return verify(request); }));
     gateway.setHandler("GET", kQueryPath, [this](const GatewayRequest& request) { return query(request); });
     gateway.setHandler("GET", kCashierFormPath, [this](const GatewayRequest& request) { return cashierForm(request); });
 }
@@ -85,7 +105,8 @@ std::string GatewayOrderBook::onGateway(const std::string& address) const
 
 void GatewayOrderBook::servePaymentCompany()
 {
-    gateway_.setHandler("GET", kPayPath, [this](const GatewayRequest& request) { return pay(request); },
+    gateway_.setHandler("GET", kPayPath,
+                        changes_.watching([this](const GatewayRequest& request) { return pay(request); }),
                         SignCheck::None);
     std::lock_guard<std::mutex> lock(mutex_);
     payPage_ = true;
@@ -99,8 +120,10 @@ GatewayReply GatewayOrderBook::pay(const GatewayRequest& request)
     if (orderId.empty() || it == orders_.end())
         return GatewayReply::raw(404, "<html><head><title>收银台</title></head><body><p>订单不存在</p></body></html>",
                                  "text/html; charset=utf-8");
-    if (it->status == BookOrder::Unpaid)
+    if (it->status == BookOrder::Unpaid) {
         it->status = BookOrder::Paid;
+        changes_.note();
+    }
     if (completionUrl_.empty())
         return GatewayReply::raw(200, "<html><head><title>收银台</title></head><body><p>支付成功</p></body></html>",
                                  "text/html; charset=utf-8");
@@ -163,43 +186,55 @@ void GatewayOrderBook::addGoods(const BookGoods& goods)
 
 bool GatewayOrderBook::markPaid(const std::string& orderId)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    for (BookOrder& order : orders_)
-        if (order.orderId == orderId && order.status == BookOrder::Unpaid) {
-            order.status = BookOrder::Paid;
-            return true;
-        }
-    return false;
+    return changeOrder(orderId, [](BookOrder& order) {
+        if (order.status != BookOrder::Unpaid)
+            return false;
+        order.status = BookOrder::Paid;
+        return true;
+    });
 }
 
 bool GatewayOrderBook::setStatus(const std::string& orderId, int status)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    for (BookOrder& order : orders_)
-        if (order.orderId == orderId) {
-            order.status = status;
-            return true;
-        }
-    return false;
+    return changeOrder(orderId, [status](BookOrder& order) {
+        order.status = status;
+        return true;
+    });
 }
 
 bool GatewayOrderBook::setCreateDate(const std::string& orderId, const std::string& date)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    for (BookOrder& order : orders_)
-        if (order.orderId == orderId) {
-            order.createDate = date;
-            return true;
-        }
-    return false;
+    return changeOrder(orderId, [&date](BookOrder& order) {
+        order.createDate = date;
+        return true;
+    });
+}
+
+bool GatewayOrderBook::changeOrder(const std::string& orderId, const std::function<bool(BookOrder&)>& change)
+{
+    bool changed = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (BookOrder& order : orders_)
+            if (order.orderId == orderId) {
+                changed = change(order);
+                break;
+            }
+    }
+    if (changed)
+        changes_.tell();
+    return changed;
 }
 
 std::string GatewayOrderBook::addOrder(BookOrder order)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (order.orderId.empty())
-        order.orderId = "VK" + std::to_string(1000000000 + next_++);
-    orders_.push_back(order);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (order.orderId.empty())
+            order.orderId = "VK" + std::to_string(1000000000 + next_++);
+        orders_.push_back(order);
+    }
+    changes_.tell();
     return order.orderId;
 }
 
@@ -225,6 +260,59 @@ std::vector<BookOrder> GatewayOrderBook::creditedOrders() const
         if (order.credits > 0)
             out.push_back(order);
     return out;
+}
+
+Json::Value GatewayOrderBook::keptState() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    Json::Value kept(Json::objectValue);
+    Json::Value& list = kept["orders"] = Json::Value(Json::arrayValue);
+    for (const BookOrder& order : orders_) {
+        Json::Value record(Json::objectValue);
+        for (const auto& [name, text] : kKeptTexts)
+            record[name] = order.*text;
+        record["priceFen"] = Json::Int64(order.priceFen);
+        record["status"] = order.status;
+        record["credits"] = order.credits;
+        list.append(record);
+    }
+    kept["nextOrder"] = Json::UInt64(next_);
+    return kept;
+}
+
+bool GatewayOrderBook::restore(const Json::Value& kept, std::string& problem)
+{
+    std::vector<BookOrder> orders;
+    int64_t next = 0;
+    try {
+        for (const Json::Value& record : keptList(kept, "orders")) {
+            BookOrder order;
+            for (const auto& [name, text] : kKeptTexts)
+                order.*text = keptText(record, name);
+            order.priceFen = keptNumber(record, "priceFen");
+            const int64_t status = keptNumber(record, "status");
+            const int64_t credits = keptNumber(record, "credits");
+            if (order.orderId.empty() || status < BookOrder::Unpaid || status > BookOrder::PaymentFailed ||
+                credits < 0 || credits > 1)
+                throw std::runtime_error("an order without a number, or of an unknown state");
+            order.status = static_cast<int>(status);
+            order.credits = static_cast<int>(credits);
+            if (std::any_of(orders.begin(), orders.end(),
+                            [&](const BookOrder& known) { return known.orderId == order.orderId; }))
+                throw std::runtime_error("the order \"" + order.orderId + "\" is there twice");
+            orders.push_back(order);
+        }
+        next = keptNumber(kept, "nextOrder");
+        if (next < 1)
+            throw std::runtime_error("\"nextOrder\" is not a positive number");
+    } catch (const std::exception& error) {
+        problem = std::string("orders: ") + error.what();
+        return false;
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    orders_ = std::move(orders);
+    next_ = static_cast<uint64_t>(next);
+    return true;
 }
 
 GatewayReply GatewayOrderBook::create(const GatewayRequest& request)
@@ -263,6 +351,7 @@ GatewayReply GatewayOrderBook::create(const GatewayRequest& request)
     if (name != goodsNames_.end())
         order.goodsName = name->second;
     orders_.push_back(order);
+    changes_.note();
 
     Json::Value answer(Json::objectValue);
     answer["status"] = BookOrder::Unpaid;
@@ -300,6 +389,7 @@ GatewayReply GatewayOrderBook::verify(const GatewayRequest& request)
     case BookOrder::Paid:
         order.status = BookOrder::Credited;
         ++order.credits;
+        changes_.note();
         answer["message"] = "验证成功";
         break;
     case BookOrder::Credited:
@@ -358,6 +448,7 @@ GatewayReply GatewayOrderBook::verifyStoreReceipt(const Json::Value& body, const
     order.pushInfo = textMember(body, "push_info");
     order.storeTransaction = transaction;
     orders_.push_back(order);
+    changes_.note();
     answer["message"] = "验证成功";
     return GatewayReply::json(200, compactJson(answer));
 }

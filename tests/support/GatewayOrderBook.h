@@ -1,8 +1,11 @@
 #pragma once
 
+#include "support/KeptState.h"
+
 #include <json/value.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -111,6 +114,16 @@ public:
     std::vector<BookOrder> orders() const; // in creation order
     std::vector<BookOrder> creditedOrders() const; // those credited at least once, in creation order
 
+    // What is kept between runs: every order with its state and credits (which is all a receipt is
+    // verified against, so a paid order is credited once across runs) and the order counter. The goods
+    // and the cashier's links are the world's configuration, not kept.
+    Json::Value keptState() const;
+    // Replaces the orders with a kept state. False, with the reason, for a state of another shape,
+    // which changes nothing.
+    bool restore(const Json::Value& kept, std::string& problem);
+    // Told after each change to the kept state (KeptChanges).
+    void setChangeListener(std::function<void()> listener) { changes_.setListener(std::move(listener)); }
+
     // "6" -> 600, "12.5" -> 1250, "0.01" -> 1; nothing for any other text.
     static std::optional<int64_t> parseYuan(const std::string& text);
 
@@ -123,6 +136,8 @@ private:
     // An App Store receipt's verification; the lock is held.
     GatewayReply verifyStoreReceipt(const Json::Value& body, const Json::Value& receipt);
     std::string onGateway(const std::string& address) const;
+    // Applies `change` to the order (under the lock); the listener is told when it answers true.
+    bool changeOrder(const std::string& orderId, const std::function<bool(BookOrder&)>& change);
 
     PublisherGateway& gateway_;
     mutable std::mutex mutex_;
@@ -132,6 +147,7 @@ private:
     bool payPage_ = false;
     uint64_t next_ = 1;
     std::string completionUrl_, cancelUrl_;
+    KeptChanges changes_;
 };
 
 } // namespace testsupport

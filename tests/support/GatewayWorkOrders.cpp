@@ -6,6 +6,7 @@
 #include <json/json.h>
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace testsupport {
 namespace {
@@ -25,13 +26,23 @@ Json::Value entry(const std::string& orderId, int kind, const std::string& text,
     return reply;
 }
 
+// The texts of a work order as its kept record names them.
+const std::pair<const char*, std::string GatewayWorkOrders::WorkOrder::*> kKeptTexts[] = {
+    {"id", &GatewayWorkOrders::WorkOrder::id},
+    {"account", &GatewayWorkOrders::WorkOrder::account},
+    {"content", &GatewayWorkOrders::WorkOrder::content},
+    {"phone", &GatewayWorkOrders::WorkOrder::phone},
+    {"paymentOrderId", &GatewayWorkOrders::WorkOrder::paymentOrderId},
+    {"createDate", &GatewayWorkOrders::WorkOrder::createDate},
+};
+
 } // namespace
 
 GatewayWorkOrders::GatewayWorkOrders(PublisherGateway& gateway, std::vector<std::string> typeNames)
     : typeNames_(std::move(typeNames))
 {
     gateway.setHandler("GET", kTypesPath, [this](const GatewayRequest&) { return types(); });
-    gateway.setHandler("POST", kCreatePath, [this](const GatewayRequest& r) { return create(r); });
+    gateway.setHandler("POST", kCreatePath, changes_.watching([this](const GatewayRequest& r) { return create(r); }));
     gateway.setHandler("GET", kQueryPath, [this](const GatewayRequest& r) { return query(r); });
 }
 
@@ -43,14 +54,66 @@ std::vector<GatewayWorkOrders::WorkOrder> GatewayWorkOrders::workOrders() const
 
 bool GatewayWorkOrders::answer(const std::string& id, const std::string& text)
 {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto order = std::find_if(orders_.begin(), orders_.end(), [&](const WorkOrder& o) { return o.id == id; });
+        if (order == orders_.end())
+            return false;
+        order->answers.push_back(text);
+        order->status = 2;
+    }
+    changes_.tell();
+    return true;
+}
+
+Json::Value GatewayWorkOrders::keptState() const
+{
     std::lock_guard<std::mutex> lock(mutex_);
-    for (WorkOrder& order : orders_)
-        if (order.id == id) {
-            order.answers.push_back(text);
-            order.status = 2;
-            return true;
+    Json::Value kept(Json::objectValue);
+    Json::Value& list = kept["workOrders"] = Json::Value(Json::arrayValue);
+    for (const WorkOrder& order : orders_) {
+        Json::Value record(Json::objectValue);
+        for (const auto& [name, text] : kKeptTexts)
+            record[name] = order.*text;
+        record["type"] = order.type;
+        record["status"] = order.status;
+        Json::Value& answers = record["answers"] = Json::Value(Json::arrayValue);
+        for (const std::string& text : order.answers)
+            answers.append(text);
+        list.append(record);
+    }
+    return kept;
+}
+
+bool GatewayWorkOrders::restore(const Json::Value& kept, std::string& problem)
+{
+    std::vector<WorkOrder> orders;
+    try {
+        for (const Json::Value& record : keptList(kept, "workOrders")) {
+            WorkOrder order;
+            for (const auto& [name, text] : kKeptTexts)
+                order.*text = keptText(record, name);
+            const int64_t type = keptNumber(record, "type");
+            const int64_t status = keptNumber(record, "status");
+            if (order.id.empty() || type < 1 || static_cast<std::size_t>(type) > typeNames_.size() ||
+                (status != 0 && status != 2))
+                throw std::runtime_error("a work order without an id, or of an unknown type or state");
+            order.type = static_cast<int>(type);
+            order.status = static_cast<int>(status);
+            for (const Json::Value& text : keptList(record, "answers")) {
+                if (!text.isString())
+                    throw std::runtime_error("an answer is not a text");
+                order.answers.push_back(text.asString());
+            }
+            orders.push_back(order);
         }
-    return false;
+    } catch (const std::exception& error) {
+        problem = std::string("work orders: ") + error.what();
+        return false;
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    orders_ = std::move(orders);
+    return true;
 }
 
 GatewayReply GatewayWorkOrders::types() const
@@ -86,6 +149,7 @@ GatewayReply GatewayWorkOrders::create(const GatewayRequest& request)
         std::lock_guard<std::mutex> lock(mutex_);
         order.id = "WO" + std::to_string(1000 + orders_.size() + 1);
         orders_.push_back(order);
+        changes_.note();
     }
     Json::Value answer(Json::objectValue);
     answer["status"] = 1;

@@ -1,5 +1,10 @@
 #pragma once
 
+#include "support/KeptState.h"
+
+#include <json/value.h>
+
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -45,6 +50,13 @@ public:
     // The service answers: the work order becomes answered with one more entry. False for an unknown id.
     bool answer(const std::string& id, const std::string& text);
 
+    // What is kept between runs: every work order with its entries. False from restore, with the
+    // reason, for a state of another shape, which changes nothing.
+    Json::Value keptState() const;
+    bool restore(const Json::Value& kept, std::string& problem);
+    // Told after each change to the kept state (KeptChanges).
+    void setChangeListener(std::function<void()> listener) { changes_.setListener(std::move(listener)); }
+
 private:
     GatewayReply types() const;
     GatewayReply create(const GatewayRequest& request);
@@ -53,6 +65,7 @@ private:
     const std::vector<std::string> typeNames_;
     mutable std::mutex mutex_;
     std::vector<WorkOrder> orders_;
+    KeptChanges changes_;
 };
 
 } // namespace testsupport

@@ -5,10 +5,42 @@
 
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <json/value.h>
 
 #include <string>
 
 namespace testsupport {
+
+// The SDK's default headers and the sign over `text` with the app's key and secret; no Content-Type.
+inline httplib::Headers sdkHeaders(const std::string& text, const std::string& key, const std::string& secret)
+{
+    return {{"Accept", "application/json"}, {"app_key", key},           {"channel_id", "3001"},
+            {"tag", "100001"},              {"clientVersion", "1.08.015"}, {"debug", "true"},
+            {"sign", gatewaySign(key, secret, text)}};
+}
+
+// The body of a verification as the SDK posts it: the user, the goods, and the receipt in Base64.
+inline Json::Value verificationBody(const std::string& user, const std::string& goodsRegisterId,
+                                    const Json::Value& receipt)
+{
+    Json::Value body(Json::objectValue);
+    body["account_id"] = user;
+    body["user_id"] = user;
+    body["goods_register_id"] = goodsRegisterId;
+    body["receipt"] = base64Encode(compactJson(receipt));
+    return body;
+}
+
+// A web-cashier order's verification, its receipt naming the order, its price in yuan and the goods.
+inline std::string cashierVerification(const std::string& user, const std::string& orderId, const std::string& price,
+                                       const std::string& goodsRegisterId)
+{
+    Json::Value receipt(Json::objectValue);
+    receipt["orderId"] = orderId;
+    receipt["goodsPrice"] = price;
+    receipt["goodsRegisterId"] = goodsRegisterId;
+    return compactJson(verificationBody(user, goodsRegisterId, receipt));
+}
 
 // A running gateway with one app, and requests signed the way the SDK signs them.
 class GatewayTest : public ::testing::Test {
@@ -27,9 +59,7 @@ protected:
     static httplib::Headers signedHeaders(const std::string& text, const std::string& key = kKey,
                                           const std::string& secret = kSecret)
     {
-        return {{"Accept", "application/json"}, {"app_key", key},           {"channel_id", "3001"},
-                {"tag", "100001"},              {"clientVersion", "1.08.015"}, {"debug", "true"},
-                {"sign", gatewaySign(key, secret, text)}};
+        return sdkHeaders(text, key, secret);
     }
     static httplib::Headers getHeaders(const std::string& signedText)
     {

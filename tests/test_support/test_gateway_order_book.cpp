@@ -6,7 +6,6 @@
 #include "support/GatewayOrderBook.h"
 
 #include <json/json.h>
-#include <nettle/base64.h>
 
 namespace testsupport {
 namespace {
@@ -27,13 +26,6 @@ Json::Value parse(const std::string& text)
     std::istringstream in(text);
     EXPECT_TRUE(Json::parseFromStream(Json::CharReaderBuilder(), in, &value, nullptr)) << text;
     return value;
-}
-
-std::string base64(const std::string& bytes)
-{
-    std::string out(BASE64_ENCODE_RAW_LENGTH(bytes.size()), '\0');
-    base64_encode_raw(reinterpret_cast<char*>(&out[0]), bytes.size(), reinterpret_cast<const uint8_t*>(bytes.data()));
-    return out;
 }
 
 class OrderBookTest : public GatewayTest {
@@ -59,16 +51,7 @@ protected:
     std::pair<int, Json::Value> verify(const std::string& orderId, const std::string& price = "6.80",
                                        const std::string& user = "u1", const std::string& reg = "reg.g1")
     {
-        Json::Value receipt(Json::objectValue);
-        receipt["orderId"] = orderId;
-        receipt["goodsPrice"] = price;
-        receipt["goodsRegisterId"] = reg;
-        Json::Value body(Json::objectValue);
-        body["account_id"] = user;
-        body["user_id"] = user;
-        body["goods_register_id"] = reg;
-        body["receipt"] = base64(compact(receipt));
-        auto res = post(kVerify, compact(body));
+        auto res = post(kVerify, cashierVerification(user, orderId, price, reg));
         EXPECT_TRUE(res);
         return res ? std::make_pair(res->status, parse(res->body)) : std::make_pair(0, Json::Value());
     }
@@ -195,12 +178,8 @@ TEST_F(OrderBookTest, AppStoreReceiptsAreCreditedOncePerPlayerAndTransaction)
         Json::Value receipt(Json::objectValue);
         receipt["transaction-id"] = transaction;
         receipt["product-id"] = product;
-        Json::Value body(Json::objectValue);
-        body["account_id"] = user;
-        body["user_id"] = user;
-        body["goods_register_id"] = reg;
+        Json::Value body = verificationBody(user, reg, receipt);
         body["push_info"] = "{}";
-        body["receipt"] = base64(compact(receipt));
         auto res = post(kVerify, compact(body));
         EXPECT_TRUE(res);
         return res ? std::make_pair(res->status, parse(res->body)) : std::make_pair(0, Json::Value());

@@ -1,10 +1,15 @@
 #include "GatewayTest.h"
 
+#include "PublisherDemo.h"
 #include "support/GatewayScript.h"
 #include "support/ImageCompare.h"
 
+#include <json/json.h>
+
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include <poll.h>
 #include <signal.h>
@@ -17,12 +22,26 @@ extern char** environ;
 namespace testsupport {
 namespace {
 
-std::string readFixture(const std::string& relative)
+std::string readAll(const std::string& path)
 {
-    std::ifstream in(fixturePath(relative), std::ios::binary);
+    std::ifstream in(path, std::ios::binary);
     std::ostringstream bytes;
     bytes << in.rdbuf();
     return bytes.str();
+}
+
+std::string readFixture(const std::string& relative)
+{
+    return readAll(fixturePath(relative));
+}
+
+// An empty directory of the test output named `name`.
+std::string freshDirectory(const std::string& name)
+{
+    const std::string path = outputDir() + "/" + name + "-" + std::to_string(getpid());
+    std::filesystem::remove_all(path);
+    std::filesystem::create_directories(path);
+    return path;
 }
 
 // Reads what `fd` offers until `stop` says enough, end of file, or 20 s pass.
@@ -41,6 +60,66 @@ std::string readUntil(int fd, const std::function<bool(const std::string&)>& sto
     }
     return text;
 }
+
+// The gateway program run with `args`, its standard output and error read through pipes; `base` is the
+// address it printed first (empty when it printed none). Killed at the end if still running.
+class GatewayProcess {
+public:
+    explicit GatewayProcess(std::vector<std::string> args)
+    {
+        int outPipe[2], errPipe[2];
+        if (pipe(outPipe) != 0 || pipe(errPipe) != 0)
+            return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
+        posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
+        posix_spawn_file_actions_addclose(&actions, outPipe[0]);
+        posix_spawn_file_actions_addclose(&actions, errPipe[0]);
+        args.insert(args.begin(), PUBLISHER_GATEWAY_EXE);
+        std::vector<char*> argv;
+        for (std::string& arg : args)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+            pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        close(outPipe[1]);
+        close(errPipe[1]);
+        out = outPipe[0];
+        err = errPipe[0];
+        printed = readUntil(out, [](const std::string& s) { return s.find('\n') != std::string::npos; });
+        if (printed.rfind("http://127.0.0.1:", 0) == 0)
+            base = printed.substr(0, printed.find('\n'));
+    }
+    ~GatewayProcess()
+    {
+        if (pid_ > 0)
+            stop(SIGKILL);
+        for (int fd : {out, err})
+            if (fd >= 0)
+                close(fd);
+    }
+
+    // Sends `signal` (0: none, for a program that ends by itself), waits for the end and reads what is left
+    // of both streams. Answers the wait status.
+    int stop(int signal)
+    {
+        kill(pid_, signal);
+        int status = -1;
+        waitpid(pid_, &status, 0);
+        pid_ = -1;
+        logged += readUntil(err, [](const std::string&) { return false; });
+        printed += readUntil(out, [](const std::string&) { return false; });
+        return status;
+    }
+
+    int out = -1, err = -1;
+    std::string base, printed, logged;
+
+private:
+    pid_t pid_ = -1;
+};
 
 class GatewayScriptTest : public GatewayTest {};
 
@@ -118,26 +197,9 @@ TEST_F(GatewayScriptTest, FaultyScriptsAreRefusedWithAReason)
 
 TEST(PublisherGatewayProgram, PrintsItsAddressServesAndKeepsSecretsOff)
 {
-    int out[2], err[2];
-    ASSERT_EQ(pipe(out), 0);
-    ASSERT_EQ(pipe(err), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    posix_spawn_file_actions_addclose(&actions, err[0]);
-    std::string exe = PUBLISHER_GATEWAY_EXE, routes = fixturePath("vesk/gateway-routes.json");
-    char* argv[] = {exe.data(), const_cast<char*>("--routes"), routes.data(), nullptr};
-    pid_t pid = -1;
-    ASSERT_EQ(posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    close(err[1]);
-
-    std::string printed = readUntil(out[0], [](const std::string& s) { return s.find('\n') != std::string::npos; });
-    ASSERT_EQ(printed.rfind("http://127.0.0.1:", 0), 0u) << printed;
-    std::string base = printed.substr(0, printed.find('\n'));
+    GatewayProcess program({"--routes", fixturePath("vesk/gateway-routes.json")});
+    ASSERT_FALSE(program.base.empty()) << program.printed;
+    const std::string base = program.base;
 
     const std::string secret = "s3cr3t-b7f1e2", body = R"({"username":"u"})";
     auto headers = [&](const std::string& sign) {
@@ -153,16 +215,11 @@ TEST(PublisherGatewayProgram, PrintsItsAddressServesAndKeepsSecretsOff)
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 400);
 
-    std::string logged =
-        readUntil(err[0], [](const std::string& s) { return s.find("#1 ") != std::string::npos && s.back() == '\n'; });
-    kill(pid, SIGTERM);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    program.logged = readUntil(
+        program.err, [](const std::string& s) { return s.find("#1 ") != std::string::npos && s.back() == '\n'; });
+    const int status = program.stop(SIGTERM);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    logged += readUntil(err[0], [](const std::string&) { return false; });
-    printed += readUntil(out[0], [](const std::string&) { return false; });
-    close(out[0]);
-    close(err[0]);
+    const std::string &logged = program.logged, &printed = program.printed;
 
     EXPECT_NE(logged.find("#0 POST /gateway/vesk/user/login.json valid\n"), std::string::npos) << logged;
     EXPECT_NE(logged.find("#1 POST /gateway/vesk/user/login.json refused (sign does not match)\n"), std::string::npos)
@@ -187,6 +244,193 @@ TEST(PublisherGatewayProgram, RefusesABadRoutesFile)
     int status = pclose(pipe);
     EXPECT_EQ(WEXITSTATUS(status), 1);
     EXPECT_NE(text.find("a route needs a \"method\" and a \"path\""), std::string::npos) << text;
+}
+
+} // namespace
+} // namespace testsupport
+
+namespace testsupport {
+namespace {
+
+// Signed requests to the sample's publisher world on a gateway program at `base`, as the SDK makes them.
+class DemoWorld {
+public:
+    explicit DemoWorld(std::string base) : base_(std::move(base)) {}
+
+    // (status, answer) of a signed POST to the gateway path `path`.
+    std::pair<int, Json::Value> post(const std::string& path, const std::string& text) const
+    {
+        auto res = client().Post(("/gateway/vesk/" + path).c_str(),
+                                 sdkHeaders(text, publisherdemo::kAppKey, publisherdemo::kAppSecret), text,
+                                 "application/json; charset=utf-8");
+        return answerOf(res);
+    }
+    std::pair<int, Json::Value> get(const std::string& path, const std::string& query) const
+    {
+        auto headers = sdkHeaders(query, publisherdemo::kAppKey, publisherdemo::kAppSecret);
+        headers.emplace("Content-Type", "application/json;encoding=utf-8");
+        return answerOf(client().Get(("/gateway/vesk/" + path + "?" + query).c_str(), headers));
+    }
+
+    // Registration by name, and sign-in, with the password as the SDK sends it.
+    std::pair<int, Json::Value> registerName(const std::string& name, const std::string& password) const
+    {
+        return withPassword("user/autoLogin.json", "cn", name, password);
+    }
+    std::pair<int, Json::Value> login(const std::string& name, const std::string& password) const
+    {
+        return withPassword("user/login.json", "username", name, password);
+    }
+    // The web cashier's verification of `orderId`, 680 diamonds for ¥68.
+    std::pair<int, Json::Value> verify(const std::string& uid, const std::string& orderId) const
+    {
+        return post("order/verify.json", cashierVerification(uid, orderId, "68.00", kGoods));
+    }
+
+    static constexpr const char* kGoods = "org.vantor.sample.gems680";
+
+private:
+    std::pair<int, Json::Value> withPassword(const std::string& path, const char* nameField, const std::string& name,
+                                             const std::string& password) const
+    {
+        Json::Value body(Json::objectValue);
+        body[nameField] = name;
+        body["password"] = desEncryptHex(password);
+        body["device_id"] = "D1";
+        return post(path, compactJson(body));
+    }
+    httplib::Client client() const
+    {
+        httplib::Client c(base_);
+        c.set_read_timeout(10, 0);
+        return c;
+    }
+    static std::pair<int, Json::Value> answerOf(const httplib::Result& res)
+    {
+        if (!res)
+            return {0, Json::Value()};
+        Json::Value answer;
+        std::istringstream in(res->body);
+        Json::parseFromStream(Json::CharReaderBuilder(), in, &answer, nullptr);
+        return {res->status, answer};
+    }
+
+    std::string base_;
+};
+
+TEST(PublisherGatewayProgram, TheDemoWorldOutlivesTheProgramInItsDataDirectory)
+{
+    const std::string data = freshDirectory("gateway-world");
+    std::string uid, orderId;
+    {
+        GatewayProcess run({"--demo", "--data", data});
+        ASSERT_FALSE(run.base.empty()) << run.printed << run.logged;
+        const DemoWorld world(run.base);
+        const auto registered = world.registerName("keeper01", "kept#2024");
+        ASSERT_EQ(registered.first, 200) << registered.second;
+        uid = registered.second["uid"].asString();
+        Json::Value order(Json::objectValue);
+        order["user_id"] = uid;
+        order["goods_id"] = "g680";
+        order["goods_register_id"] = DemoWorld::kGoods;
+        order["goods_price"] = "68.00";
+        const auto made = world.post("order/serverCreate.json", compactJson(order));
+        ASSERT_EQ(made.first, 200) << made.second;
+        orderId = made.second["order_id"].asString();
+        // The payment company takes the payment; the program is killed before anyone verifies it.
+        auto paid = httplib::Client(run.base).Get(("/cashier/pay?out_trade_no=" + orderId).c_str());
+        ASSERT_TRUE(paid);
+        ASSERT_EQ(paid->status, 302);
+        run.stop(SIGKILL);
+    }
+    const std::string kept = readAll(data + "/state.json");
+    EXPECT_NE(kept.find(orderId), std::string::npos) << kept;
+    for (const std::string& secret : {std::string("kept#2024"), desEncryptHex("kept#2024")})
+        EXPECT_EQ(kept.find(secret), std::string::npos) << "the password is kept as it was sent";
+
+    {
+        GatewayProcess run({"--demo", "--data", data});
+        ASSERT_FALSE(run.base.empty()) << run.printed << run.logged;
+        const DemoWorld world(run.base);
+        // The account signs in as itself; the next registration is given a uid of its own.
+        const auto signedIn = world.login("keeper01", "kept#2024");
+        EXPECT_EQ(signedIn.first, 200);
+        EXPECT_EQ(signedIn.second["uid"].asString(), uid);
+        EXPECT_EQ(world.login("keeper01", "kept#2025").first, 400);
+        const auto next = world.registerName("keeper02", "other#2024");
+        ASSERT_EQ(next.first, 200) << next.second;
+        EXPECT_EQ(next.second["uid"].asString(), std::to_string(std::stoll(uid) + 1));
+        EXPECT_EQ(world.registerName("keeper01", "again#2024").second["error_code"].asInt(),
+                  GatewayAccounts::kNameTaken);
+
+        // The order paid before the restart is credited now, once.
+        const auto verified = world.verify(uid, orderId);
+        EXPECT_EQ(verified.first, 200);
+        EXPECT_FALSE(verified.second.isMember("client_message")) << verified.second;
+        EXPECT_EQ(verified.second["message"].asString(), "验证成功");
+        EXPECT_EQ(world.verify(uid, orderId).second["message"].asString(), "已验证");
+        run.stop(SIGKILL);
+    }
+    {
+        GatewayProcess run({"--demo", "--data", data});
+        ASSERT_FALSE(run.base.empty()) << run.printed << run.logged;
+        const DemoWorld world(run.base);
+        EXPECT_EQ(world.verify(uid, orderId).second["message"].asString(), "已验证") << "credited again";
+        const auto credited = world.get("order/query.json", "user_id=" + uid + "&page_no=1&page_size=10");
+        ASSERT_EQ(credited.second.size(), 1u) << credited.second;
+        EXPECT_EQ(credited.second[0]["order_id"].asString(), orderId);
+        EXPECT_EQ(credited.second[0]["order_status"].asInt(), BookOrder::Credited);
+        EXPECT_EQ(world.login("keeper02", "other#2024").first, 200);
+        EXPECT_EQ(world.login(publisherdemo::kDemoAccount, publisherdemo::kDemoPassword).second["uid"].asString(),
+                  "20001");
+    }
+}
+
+TEST(PublisherGatewayProgram, AKeptWorldItCannotReadIsRefusedAndLeftAsItWas)
+{
+    // What stands at the state's path: a file with `text`, a folder, or a link to itself (it cannot be opened).
+    enum Kind { File, Folder, Loop };
+    const struct {
+        const char* name;
+        Kind kind;
+        const char* text;
+        const char* says;
+    } cases[] = {
+        {"truncated", File, R"({"accounts":[{"name":"keeper01")", "is not a kept state"},
+        {"not an object", File, "[1,2]", "is not a kept state"},
+        {"a name of another type", File,
+         R"({"accounts":[{"name":7,"uid":"20001"}],"nextUid":2,"orders":[],"nextOrder":1})",
+         "accounts: \"name\" is not a text"},
+        {"an order of an unknown state", File,
+         R"({"accounts":[],"nextUid":1,"orders":[{"orderId":"VK1","status":9}],"nextOrder":2,"workOrders":[]})",
+         "orders: an order without a number, or of an unknown state"},
+        {"no uid counter", File, R"({"accounts":[],"orders":[],"nextOrder":1,"workOrders":[]})",
+         "accounts: \"nextUid\" is not a positive number"},
+        {"a folder", Folder, "", "state.json is not a file"},
+        {"a file that cannot be opened", Loop, "", "cannot read"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string data = freshDirectory("gateway-refused"), state = data + "/state.json";
+        if (c.kind == File)
+            std::ofstream(state, std::ios::binary) << c.text;
+        else if (c.kind == Folder)
+            std::filesystem::create_directory(state);
+        else
+            std::filesystem::create_symlink("state.json", state);
+        GatewayProcess run({"--demo", "--data", data});
+        const int status = run.stop(0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+        EXPECT_TRUE(run.base.empty()) << "it served: " << run.printed;
+        EXPECT_NE(run.logged.find(c.says), std::string::npos) << run.logged;
+        EXPECT_NE(run.logged.find("not started"), std::string::npos) << run.logged;
+        const std::filesystem::file_type left = std::filesystem::symlink_status(state).type();
+        EXPECT_EQ(left, c.kind == File     ? std::filesystem::file_type::regular
+                        : c.kind == Folder ? std::filesystem::file_type::directory
+                                           : std::filesystem::file_type::symlink);
+        if (c.kind == File)
+            EXPECT_EQ(readAll(state), c.text);
+    }
 }
 
 } // namespace

@@ -1,9 +1,12 @@
 #include "PublisherDemo.h"
 
 #include "support/GatewayHelpers.h"
+#include "support/KeptState.h"
 #include "support/PublisherGateway.h"
 
 #include <json/json.h>
+
+#include <iostream>
 
 namespace publisherdemo {
 
@@ -11,6 +14,7 @@ namespace {
 
 const char *const kGoodsListPath = "/gateway/vesk/goods/goodslist.json";
 const char *const kOnlineConfigPath = "/gateway/vesk/sys/maintainmap/query.json";
+const char *const kStateFile = "state.json";
 
 // The question types of customer service; the first is the payment question.
 const std::vector<std::string> kQuestionTypes = {"充值问题", "账号问题", "游戏建议", "其他问题"};
@@ -70,14 +74,17 @@ std::vector<testsupport::BookGoods> goods()
     };
 }
 
-PublisherDemo::PublisherDemo(testsupport::PublisherGateway &gateway)
+PublisherDemo::PublisherDemo(testsupport::PublisherGateway &gateway, std::string dataDirectory)
     : m_gateway(gateway)
+    , m_dataDirectory(std::move(dataDirectory))
     , m_accounts(gateway)
     , m_book(gateway)
     , m_workOrders(gateway, kQuestionTypes)
 {
     gateway.addApp(kAppKey, kAppSecret);
-    m_accounts.addAccount(kDemoAccount, kDemoPassword);
+    load();
+    if (!m_accounts.account(kDemoAccount))
+        m_accounts.addAccount(kDemoAccount, kDemoPassword);
     for (const testsupport::BookGoods &item : goods())
         m_book.addGoods(item);
     m_book.setCashierLinks(kCompletionPath, kCancelPath);
@@ -94,6 +101,47 @@ PublisherDemo::PublisherDemo(testsupport::PublisherGateway &gateway)
     gateway.setHandler("GET", kOnlineConfigPath, [this](const testsupport::GatewayRequest &) {
         return onlineConfiguration(m_gateway.baseUrl());
     });
+    if (!m_dataDirectory.empty()) {
+        m_accounts.setChangeListener([this] { keep(); });
+        m_book.setChangeListener([this] { keep(); });
+        m_workOrders.setChangeListener([this] { keep(); });
+    }
+}
+
+void PublisherDemo::load()
+{
+    if (m_dataDirectory.empty())
+        return;
+    const std::string path = m_dataDirectory + "/" + kStateFile;
+    const std::optional<Json::Value> state = testsupport::readKeptState(path, m_loadProblem);
+    if (!state) {
+        if (!m_loadProblem.empty())
+            m_dataDirectory.clear();
+        return;
+    }
+    // All or nothing: when a part is refused, the parts read before it go back to new.
+    const Json::Value fresh[] = {m_accounts.keptState(), m_book.keptState(), m_workOrders.keptState()};
+    std::string problem;
+    if (m_accounts.restore(*state, problem) && m_book.restore(*state, problem) && m_workOrders.restore(*state, problem))
+        return;
+    m_accounts.restore(fresh[0], m_loadProblem);
+    m_book.restore(fresh[1], m_loadProblem);
+    m_workOrders.restore(fresh[2], m_loadProblem);
+    m_loadProblem = path + " is not the world's state: " + problem;
+    m_dataDirectory.clear();
+}
+
+void PublisherDemo::keep()
+{
+    std::lock_guard<std::mutex> lock(m_keeping);
+    // The parts' members have names of their own; the file is their union.
+    Json::Value state(Json::objectValue);
+    for (const Json::Value &part : {m_accounts.keptState(), m_book.keptState(), m_workOrders.keptState()})
+        for (const std::string &name : part.getMemberNames())
+            state[name] = part[name];
+    std::string error;
+    if (!testsupport::writeKeptState(m_dataDirectory + "/" + kStateFile, state, error))
+        std::cerr << "publisher_gateway: the world was not kept: " << error << std::endl;
 }
 
 } // namespace publisherdemo

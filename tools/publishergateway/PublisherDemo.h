@@ -1,13 +1,17 @@
 // The publisher's world of the sample's publisher build, on the loopback gateway stand-in: the sample's
 // app, a demo account (and registration of new ones), the goods the store shows, the order book with
 // the payment company's cashier, customer service, and the online configuration that points the web
-// cashier at this gateway. `make run-publisher` serves it; the tests of that build use the same.
+// cashier at this gateway. `make run-publisher` serves it; the tests of that build use the same. With a
+// data directory the world outlives the run: accounts, the uid counter, the order book and the work orders
+// are read from "state.json" there at start and written back after each change (support/KeptState.h), so
+// an order paid before a restart is verified and credited once after it, and no uid is given twice.
 #pragma once
 
 #include "support/GatewayAccounts.h"
 #include "support/GatewayOrderBook.h"
 #include "support/GatewayWorkOrders.h"
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -34,15 +38,28 @@ std::vector<testsupport::BookGoods> goods();
 class PublisherDemo
 {
 public:
-    // Installs every route on `gateway` (started or not); the gateway must outlive the demo.
-    explicit PublisherDemo(testsupport::PublisherGateway &gateway);
+    // Installs every route on `gateway` (started or not); the gateway must outlive the demo. A data
+    // directory whose state cannot be read is left alone: the world starts new and keeps nothing (see
+    // loadProblem), and the gateway program refuses to start.
+    explicit PublisherDemo(testsupport::PublisherGateway &gateway, std::string dataDirectory = std::string());
+
+    // Why the kept world was not read (empty when it was, or when there was none).
+    const std::string &loadProblem() const { return m_loadProblem; }
 
     testsupport::GatewayAccounts &accounts() { return m_accounts; }
     testsupport::GatewayOrderBook &book() { return m_book; }
     testsupport::GatewayWorkOrders &workOrders() { return m_workOrders; }
 
 private:
+    void load();
+    // Writes the whole world; called after each change, on the thread that made it.
+    void keep();
+
     testsupport::PublisherGateway &m_gateway;
+    std::string m_dataDirectory;
+    std::string m_loadProblem;
+    // One write at a time, each of the world as it is when the write begins.
+    std::mutex m_keeping;
     testsupport::GatewayAccounts m_accounts;
     testsupport::GatewayOrderBook m_book;
     testsupport::GatewayWorkOrders m_workOrders;

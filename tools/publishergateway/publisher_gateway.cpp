@@ -3,6 +3,7 @@
 // (never a header, body or sign, which may carry secrets).
 //   --demo         the sample's publisher world: its app, the demo account and registration, goods,
 //                  the order book with the payment company's cashier, customer service
+//   --data DIR     with --demo: the world's accounts, orders and work orders are kept in DIR across runs
 //   --routes FILE  apps, routes and scripted replies of a JSON description (tests/support/GatewayScript.h)
 //   --pages DIR    the web pages served under /pages/
 #include "PublisherDemo.h"
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -22,7 +24,8 @@ namespace {
 
 int usage()
 {
-    std::cerr << "usage: publisher_gateway [--demo] [--routes FILE.json] [--pages DIR] [--port-file FILE]\n";
+    std::cerr << "usage: publisher_gateway [--demo [--data DIR]] [--routes FILE.json] [--pages DIR]"
+                 " [--port-file FILE]\n";
     return 2;
 }
 
@@ -39,16 +42,26 @@ bool writeAtomically(const std::string &path, const std::string &text)
 
 int main(int argc, char **argv)
 {
-    std::string routesFile, pagesDir, portFile;
+    std::string routesFile, pagesDir, portFile, dataDir;
     bool demo = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--demo")
             demo = true;
-        else if ((arg == "--routes" || arg == "--pages" || arg == "--port-file") && i + 1 < argc)
-            (arg == "--routes" ? routesFile : arg == "--pages" ? pagesDir : portFile) = argv[++i];
+        else if ((arg == "--routes" || arg == "--pages" || arg == "--port-file" || arg == "--data") && i + 1 < argc)
+            (arg == "--routes" ? routesFile : arg == "--pages" ? pagesDir : arg == "--data" ? dataDir : portFile) =
+                argv[++i];
         else
             return usage();
+    }
+    if (!dataDir.empty() && !demo) {
+        std::cerr << "publisher_gateway: --data keeps the demo world; it goes with --demo\n";
+        return usage();
+    }
+    std::error_code made;
+    if (!dataDir.empty() && !std::filesystem::create_directories(dataDir, made) && made) {
+        std::cerr << "publisher_gateway: cannot make the data directory " << dataDir << ": " << made.message() << "\n";
+        return 1;
     }
 
     testsupport::PublisherGateway gateway;
@@ -56,7 +69,13 @@ int main(int argc, char **argv)
         gateway.setPagesDir(pagesDir);
     std::unique_ptr<publisherdemo::PublisherDemo> world;
     if (demo) {
-        world = std::make_unique<publisherdemo::PublisherDemo>(gateway);
+        world = std::make_unique<publisherdemo::PublisherDemo>(gateway, dataDir);
+        // A world it cannot read is not served as a new one: its orders would be refused as unknown,
+        // and clients drop a payment the gateway refuses.
+        if (!world->loadProblem().empty()) {
+            std::cerr << "publisher_gateway: " << world->loadProblem() << "; not started (the file is left as it is)\n";
+            return 1;
+        }
         // The verification code reaches the player as a text message would: here, on the terminal.
         world->accounts().setSmsSink([](const std::string &mobile, const std::string &text) {
             std::cerr << "SMS to " << mobile << ": " << text << std::endl;
