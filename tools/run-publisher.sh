@@ -2,7 +2,9 @@
 # Runs the sample's publisher build: the same bundle with its publisher settings (the publisher SDK's
 # adapter as platform delegate), beside the loopback stand-ins of the game server, the developer's server
 # and the publisher's gateway with the sample's publisher world (demo account, registration, goods,
-# order book with the payment company's cashier, customer service). The gateway stops with the game.
+# order book with the payment company's cashier, customer service). The gateway stops with the game and
+# keeps its world (accounts, orders, work orders) beside the game's home (HOME.gateway), as the developer
+# server keeps its own, so a payment the game journalled is still the gateway's order at the next start.
 # usage: tools/run-publisher.sh BUILD_DIR [--app-store] [vantor options...]
 #   --app-store   the App Store channel (the simulated in-app store) instead of the publisher's own
 #                 channel (web cashier)
@@ -13,18 +15,26 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 
 plist="$root/sample/Info-publisher.plist"
 args=()
+# A home of its own: the publisher build's accounts and orders are not the developer build's.
+home="${XDG_DATA_HOME:-${HOME:-/tmp}/.local/share}/vantor-publisher"
 home_given=0
+previous=
 for arg in "$@"; do
     case "$arg" in
         --app-store) plist="$root/sample/Info-appstore.plist" ;;
         *) args+=("$arg") ;;
     esac
-    [ "$arg" = "--home" ] && home_given=1
+    if [ "$previous" = "--home" ]; then
+        home=$arg
+        home_given=1
+    fi
+    previous=$arg
 done
-# A home of its own: the publisher build's accounts and orders are not the developer build's.
 if [ "$home_given" = 0 ]; then
-    args+=(--home "${XDG_DATA_HOME:-${HOME:-/tmp}/.local/share}/vantor-publisher")
+    args+=(--home "$home")
 fi
+gateway_data="${home%/}.gateway"
+mkdir -p "$gateway_data" || exit 1
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/vantor-publisher.XXXXXX") || exit 1
 gateway_pid=
@@ -39,7 +49,7 @@ trap cleanup EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
-"$build/publisher_gateway" --demo --port-file "$work/gateway" > /dev/null &
+"$build/publisher_gateway" --demo --data "$gateway_data" --port-file "$work/gateway" > /dev/null &
 gateway_pid=$!
 for _ in $(seq 100); do
     [ -s "$work/gateway" ] && break
