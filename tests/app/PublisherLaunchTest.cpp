@@ -87,6 +87,14 @@ void PublisherLaunchTest::endRun()
     host::Timer::invalidateAll();
 }
 
+void PublisherLaunchTest::restartGateway(const std::string &dataDirectory)
+{
+    gateway.stop();
+    world = std::make_unique<publisherdemo::PublisherDemo>(gateway, dataDirectory);
+    ASSERT_EQ(world->loadProblem(), "");
+    ASSERT_TRUE(gateway.start());
+}
+
 void PublisherLaunchTest::captureLog()
 {
     if (std::getenv("VANTOR_TEST_SHOW_LOG"))

@@ -31,6 +31,9 @@ protected:
     void launch(const std::string &infoPlist, const std::string &home = std::string());
     // Ends the run as a killed process would leave it: nothing more is written, the home stays.
     void endRun();
+    // The gateway stopped and started afresh (on another port) with the world it kept in `dataDirectory`,
+    // as the gateway program finds it when it starts again; the next launch is pointed at it.
+    void restartGateway(const std::string &dataDirectory);
     const std::string &home() const { return m_home; }
 
     // What the run writes to standard output and standard error (the game's log and the host's

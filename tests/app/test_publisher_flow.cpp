@@ -5,6 +5,7 @@
 // credits each paid order once and the pending-payment journal ends empty (D27); no password, token,
 // sign or receipt reaches the log (D30).
 #include "PublisherLaunchTest.h"
+#include "SampleGoldens.h"
 
 #include "Business/Account/ViewControllers/TZMGLoginViewController.h"
 #include "Business/CallCenter/ViewControllers/TZMGCallCenterListViewController.h"
@@ -283,8 +284,11 @@ TEST_F(PublisherAppStoreChannel, RegistrationInAppPurchaseRecordsServiceAndLogou
     checkLogKeepsSecrets(log, {"Secret#77", receipt, vesk::base64Text(receipt), world->accounts().account(name)->token});
 }
 
-TEST_F(PublisherRestart, APaymentLeftUnverifiedIsCreditedOnceWhenTheGameStartsAgain)
+TEST_F(PublisherRestart, APaymentLeftUnverifiedIsCreditedOnceWhenTheGameAndItsGatewayStartAgain)
 {
+    // The gateway keeps its world in a data directory, as `make run-publisher` runs it.
+    const std::string data = samplegoldens::freshDirectory("publisher-gateway-world");
+    ASSERT_NO_FATAL_FAILURE(restartGateway(data));
     launch("Info-publisher.plist");
     logIn(kDemoAccount, kDemoPassword);
     const std::string orderId = payByCashier();
@@ -292,10 +296,13 @@ TEST_F(PublisherRestart, APaymentLeftUnverifiedIsCreditedOnceWhenTheGameStartsAg
     EXPECT_EQ(world->book().order(orderId)->status, testsupport::BookOrder::Paid);
     ASSERT_TRUE(TZMGPendingPaymentJournal::shared().find(orderId));
 
-    // The run ends on the result screen, before "返回游戏" would verify; the next start sends the
-    // journalled order, and the saved session logs in again by itself.
+    // The run ends on the result screen, before "返回游戏" would verify, and the gateway goes with it; the
+    // next start sends the journalled order to a new gateway on the same world, and the saved session
+    // logs in again by itself.
     const std::string home = this->home();
     endRun();
+    ASSERT_NO_FATAL_FAILURE(restartGateway(data));
+    ASSERT_TRUE(world->book().order(orderId)) << "the paid order was not kept";
     launch("Info-publisher.plist", home);
     ASSERT_TRUE(runUntil([&] { return world->book().order(orderId)->credits == 1 && gameRunning(); }));
     ASSERT_TRUE(runUntil([&] { return TZMGPendingPaymentJournal::shared().entries().empty(); }));
