@@ -18,6 +18,25 @@
 
 namespace testsupport {
 
+namespace {
+
+// The reader's first complaint on one line ("* Line 1, Column 14\n  Syntax error: ...\n" becomes
+// "Line 1, Column 14: Syntax error: ..."), or what was read when it was JSON of another kind.
+std::string firstError(const std::string& errors)
+{
+    if (errors.empty())
+        return "another kind of value";
+    std::string first = errors.substr(errors.rfind("* ", 0) == 0 ? 2 : 0);
+    first = first.substr(0, first.find("\n* "));
+    for (std::size_t at; (at = first.find("\n  ")) != std::string::npos;)
+        first.replace(at, 3, ": ");
+    while (!first.empty() && (first.back() == '\n' || first.back() == ' '))
+        first.pop_back();
+    return first;
+}
+
+} // namespace
+
 std::optional<Json::Value> readKeptState(const std::string& path, std::string& problem)
 {
     struct stat info;
@@ -42,8 +61,7 @@ std::optional<Json::Value> readKeptState(const std::string& path, std::string& p
     Json::Value state;
     std::string errors;
     if (!reader->parse(text.data(), text.data() + text.size(), &state, &errors) || !state.isObject()) {
-        problem = path + " is not a kept state (a JSON object): " +
-                  (errors.empty() ? std::string("another kind of value") : errors.substr(0, errors.find('\n')));
+        problem = path + " is not a kept state (a JSON object): " + firstError(errors);
         return std::nullopt;
     }
     return state;

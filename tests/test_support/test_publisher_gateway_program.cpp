@@ -396,8 +396,9 @@ TEST(PublisherGatewayProgram, AKeptWorldItCannotReadIsRefusedAndLeftAsItWas)
         const char* text;
         const char* says;
     } cases[] = {
-        {"truncated", File, R"({"accounts":[{"name":"keeper01")", "is not a kept state"},
-        {"not an object", File, "[1,2]", "is not a kept state"},
+        {"truncated", File, R"({"accounts":[{"name":"keeper01")",
+         "is not a kept state (a JSON object): Line 1, Column"},
+        {"not an object", File, "[1,2]", "is not a kept state (a JSON object): another kind of value"},
         {"a name of another type", File,
          R"({"accounts":[{"name":7,"uid":"20001"}],"nextUid":2,"orders":[],"nextOrder":1})",
          "accounts: \"name\" is not a text"},
