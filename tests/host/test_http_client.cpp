@@ -353,9 +353,16 @@ TEST_F(HttpClientTest, LogsCarryMethodHostPathAndStatusButNoBodyFormValueOrQuery
     send(request);
     request.url = "http://127.0.0.1:1/never?token=QUERY-SECRET";
     send(request);
+    // A refused address shows its scheme, so that the reason can be seen.
+    request.url = "gopher://127.0.0.1:18901/x?token=QUERY-SECRET";
+    send(request);
+    request.url = "file:///etc/hosts";
+    send(request);
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find("POST 127.0.0.1:" + std::to_string(server.port()) + "/user/login -> 200"), std::string::npos)
         << log;
+    EXPECT_NE(log.find("POST gopher://127.0.0.1:18901/x -> refused"), std::string::npos) << log;
+    EXPECT_NE(log.find("POST file:///etc/hosts -> refused"), std::string::npos) << log;
     for (const char *secret : {"SECRET", "passwd", "sign=", "token="}) {
         EXPECT_EQ(log.find(secret), std::string::npos) << secret << " in: " << log;
     }
