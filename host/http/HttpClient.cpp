@@ -55,6 +55,7 @@ struct Hop
     const HttpRequest *request = nullptr;
     HttpSink *sink = nullptr;
     const std::atomic<bool> *cancel = nullptr;
+    bool followsRedirects = false;
     std::string url;
     int redirectsSoFar = 0;
 
@@ -105,7 +106,7 @@ bool endOfHeaders(Hop &hop)
 {
     hop.headersDone = true;
     const std::string *location = findHeader(hop.headers, "Location");
-    if (isRedirectStatus(hop.status) && location) {
+    if (hop.followsRedirects && isRedirectStatus(hop.status) && location) {
         std::string resolved, why;
         if (!resolveRedirect(hop.url, *location, resolved, why)) {
             // A redirect out of the web (an app's own scheme) is still shown to the hook, which may act
@@ -423,6 +424,9 @@ HttpResponse HttpClient::transfer(const HttpRequest &request, HttpSink &sink, co
         return refuse(HttpError::Transport, "no transfer handle");
     }
     const int64_t timeout = std::max<int64_t>(1000, static_cast<int64_t>(std::max(request.timeout, 0.0) * 1e6));
+    // A body (a form with tokens, an upload) is never sent on to wherever a 3xx points, whatever its
+    // status: only GET and HEAD, which carry none, follow redirects.
+    const bool followsRedirects = method == "GET" || method == "HEAD";
 
     for (int redirects = 0;; ++redirects) {
         if (hasReservedInvalidHost(url)) {
@@ -438,6 +442,7 @@ HttpResponse HttpClient::transfer(const HttpRequest &request, HttpSink &sink, co
         hop.request = &request;
         hop.sink = &sink;
         hop.cancel = cancel;
+        hop.followsRedirects = followsRedirects;
         hop.url = url;
         hop.redirectsSoFar = redirects;
         hop.timeout = timeout;
@@ -511,19 +516,6 @@ HttpResponse HttpClient::transfer(const HttpRequest &request, HttpSink &sink, co
             return response;
         }
         logResult(method, url, response, hop.status);
-        // A 303, and a 301 or 302 after a POST, go on as a GET without the body.
-        const bool toGet = (hop.status == 303 && method != "HEAD") ||
-                           ((hop.status == 301 || hop.status == 302) && method == "POST");
-        if (toGet) {
-            method = "GET";
-            body.clear();
-            headers.erase(std::remove_if(headers.begin(), headers.end(),
-                                         [](const HttpHeader &h) {
-                                             return strcasecmp(h.name.c_str(), "Content-Type") == 0 ||
-                                                    strcasecmp(h.name.c_str(), "Content-Length") == 0;
-                                         }),
-                          headers.end());
-        }
         url = hop.redirectTo;
     }
 }

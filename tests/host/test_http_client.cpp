@@ -244,14 +244,11 @@ TEST_F(HttpClientTest, HostsUnderDotInvalidFailAtOnce)
 
 TEST_F(HttpClientTest, RedirectsAreFollowedAndEachHopIsOfferedToTheHook)
 {
-    server.route("POST", "/a", ScriptedReply{302, {{"Location", "b?x=1"}}, "moved"});
+    server.route("GET", "/a", ScriptedReply{302, {{"Location", "b?x=1"}}, "moved"});
     server.route("GET", "/b", ScriptedReply{307, {{"Location", server.url("/c")}}, ""});
     server.route("GET", "/c", ScriptedReply{200, {}, "arrived"});
     std::vector<std::string> hops;
-    HttpRequest request;
-    request.method = "POST";
-    request.url = server.url("/a");
-    request.setFormBody({{"k", "v"}});
+    HttpRequest request = get("/a");
     request.redirectHook = [&](const std::string &to, int status) {
         hops.push_back(std::to_string(status) + " " + to);
         return true;
@@ -263,9 +260,7 @@ TEST_F(HttpClientTest, RedirectsAreFollowedAndEachHopIsOfferedToTheHook)
     EXPECT_EQ(hops, (std::vector<std::string>{"302 " + server.url("/b?x=1"), "307 " + server.url("/c")}));
     const auto b = server.requestsTo("/b");
     ASSERT_EQ(b.size(), 1u);
-    EXPECT_EQ(b[0].method, "GET") << "a 302 after a POST goes on as a GET";
     EXPECT_EQ(b[0].query, "x=1");
-    EXPECT_TRUE(b[0].body.empty());
 
     // The hook can stop at a hop; the redirect is then the answer.
     request.redirectHook = [](const std::string &, int) { return false; };
@@ -273,6 +268,42 @@ TEST_F(HttpClientTest, RedirectsAreFollowedAndEachHopIsOfferedToTheHook)
     ASSERT_TRUE(stopped.ok());
     EXPECT_EQ(stopped.status, 302);
     EXPECT_EQ(stopped.body, "moved");
+}
+
+// A body (a form with a token, an upload) is never carried on to where a 3xx points, on this host or
+// another: the 3xx is the reply and its hook is not asked. A GET still follows to another server.
+TEST_F(HttpClientTest, ARequestWithABodyFollowsNoRedirect)
+{
+    LoopbackHttpServer other;
+    other.route("POST", "/user/tokenLogin", ScriptedReply{200, {}, "{\"accessToken\":\"stolen\"}"});
+    other.route("PUT", "/user/tokenLogin", ScriptedReply{200, {}, "taken"});
+    other.route("GET", "/p1.zip", ScriptedReply{200, {}, "patch"});
+    for (const char *method : {"POST", "PUT"}) {
+        for (int status : {301, 302, 303, 307, 308}) {
+            SCOPED_TRACE(std::string(method) + " " + std::to_string(status));
+            server.route(method, "/user/tokenLogin",
+                         ScriptedReply{status, {{"Location", other.url("/user/tokenLogin")}}, "moved"});
+            HttpRequest request;
+            request.method = method;
+            request.url = server.url("/user/tokenLogin");
+            request.setFormBody({{"accessToken", "tok-1"}});
+            bool asked = false;
+            request.redirectHook = [&](const std::string &, int) { return asked = true; };
+            const HttpResponse response = send(request);
+            ASSERT_TRUE(response.ok()) << response.errorMessage;
+            EXPECT_EQ(response.status, status);
+            EXPECT_EQ(response.body, "moved");
+            EXPECT_EQ(response.url, server.url("/user/tokenLogin"));
+            EXPECT_FALSE(asked);
+        }
+    }
+    EXPECT_EQ(other.requestCount(), 0u);
+
+    server.route("GET", "/p1.zip", ScriptedReply{307, {{"Location", other.url("/p1.zip")}}, ""});
+    const HttpResponse moved = send(get("/p1.zip"));
+    ASSERT_TRUE(moved.ok()) << moved.errorMessage;
+    EXPECT_EQ(moved.body, "patch");
+    EXPECT_EQ(other.requestsTo("/p1.zip").size(), 1u);
 }
 
 TEST_F(HttpClientTest, RedirectsToOtherSchemesAreRefusedAsTransportErrors)
