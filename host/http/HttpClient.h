@@ -62,6 +62,16 @@ public:
     static HttpClient &shared();
     ~HttpClient();
 
+    // The application is ending: every request in flight anywhere in the process, whoever sent it and
+    // with or without a cancel flag, ends within about a second as a Cancelled transport error, and every
+    // request started afterwards ends so at once, until reopen(). Background queues joined at exit then
+    // wait for no server. Any thread.
+    static void closeForTermination();
+    // Lets requests through again (a new launch in the same process). Requests that were in flight at the
+    // close still end.
+    static void reopen();
+    static bool isClosed();
+
     // Sends the request on the calling thread and waits for the reply. `cancel`, when given, stops the
     // transfer once set.
     HttpResponse send(const HttpRequest &request, const std::atomic<bool> *cancel = nullptr);

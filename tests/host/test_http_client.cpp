@@ -2,15 +2,20 @@
 // statuses, transport errors, redirects, limits, time-outs, cancel and the async completion.
 #include "support/LoopbackHttpServer.h"
 
+#include "dispatch/GlobalQueue.h"
 #include "dispatch/MainQueue.h"
 #include "http/HttpClient.h"
 #include "http/HttpReplyParsing.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <memory>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <thread>
@@ -34,7 +39,13 @@ protected:
         host::MainQueue::shared().bindToCurrentThread();
         host::MainQueue::shared().clear();
     }
-    void TearDown() override { host::MainQueue::shared().clear(); }
+    void TearDown() override
+    {
+        // Whatever a test closed or held is let go, so that the next one finds an open client.
+        HttpClient::reopen();
+        held->store(true);
+        host::MainQueue::shared().clear();
+    }
 
     HttpResponse send(HttpRequest request) { return HttpClient::shared().send(request); }
     HttpRequest get(const std::string &path)
@@ -58,6 +69,16 @@ protected:
         return true;
     }
 
+    // A reply the server never sends until the test ends.
+    ScriptedReply heldReply()
+    {
+        ScriptedReply reply{200, {}, "{\"returnStatus\":0}"};
+        reply.faults.holdReply = true;
+        reply.faults.release = [held = held] { return held->load(); };
+        return reply;
+    }
+
+    std::shared_ptr<std::atomic<bool>> held = std::make_shared<std::atomic<bool>>(false);
     LoopbackHttpServer server;
 };
 
@@ -304,6 +325,44 @@ TEST_F(HttpClientTest, ARequestWithABodyFollowsNoRedirect)
     ASSERT_TRUE(moved.ok()) << moved.errorMessage;
     EXPECT_EQ(moved.body, "patch");
     EXPECT_EQ(other.requestsTo("/p1.zip").size(), 1u);
+}
+
+// The application's end: requests blocked on a server that never answers (one sent by a worker of the
+// global queue without a cancel flag, as a login is, one async) end as cancelled transport errors, and
+// requests begun afterwards end at once without reaching a server, until the client is opened again.
+TEST_F(HttpClientTest, ClosingForTerminationEndsRequestsInFlightAndRefusesNewOnes)
+{
+    server.route("POST", "/user/login", heldReply());
+    server.route("GET", "/later", ScriptedReply{200, {}, "later"});
+    HttpRequest login;
+    login.method = "POST";
+    login.url = server.url("/user/login");
+    login.setFormBody({{"passwd", "pw"}});
+    auto background = std::make_shared<std::promise<HttpResponse>>();
+    std::future<HttpResponse> blocked = background->get_future();
+    ASSERT_TRUE(host::GlobalQueue::shared().post([background, login] {
+        background->set_value(HttpClient::shared().send(login));
+    }));
+    std::optional<HttpResponse> async;
+    auto task = HttpClient::shared().sendAsync(login, [&](const HttpResponse &r) { async = r; });
+    ASSERT_TRUE(drainUntil([&] { return server.requestCount() == 2; }));
+    EXPECT_EQ(blocked.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout)
+        << "the server holds the reply";
+
+    HttpClient::closeForTermination();
+    ASSERT_EQ(blocked.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    const HttpResponse ended = blocked.get();
+    EXPECT_EQ(ended.error, HttpError::Cancelled);
+    EXPECT_TRUE(ended.isTransportError());
+    EXPECT_EQ(ended.status, 0);
+    EXPECT_TRUE(ended.body.empty());
+    ASSERT_TRUE(drainUntil([&] { return async.has_value(); }));
+    EXPECT_EQ(async->error, HttpError::Cancelled);
+
+    EXPECT_EQ(send(get("/later")).error, HttpError::Cancelled);
+    EXPECT_EQ(server.requestsTo("/later").size(), 0u);
+    HttpClient::reopen();
+    EXPECT_EQ(send(get("/later")).body, "later");
 }
 
 TEST_F(HttpClientTest, RedirectsToOtherSchemesAreRefusedAsTransportErrors)
