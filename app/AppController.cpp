@@ -3,6 +3,7 @@
 #include "device/DeviceProfile.h"
 #include "dispatch/NotificationCenter.h"
 #include "dispatch/Timer.h"
+#include "http/HttpClient.h"
 #include "openal/CDNotificationCenter.h"
 #include "platform/linux/CCInfoPlist.h"
 #include "platform/linux/Corvel_GameCallback.h"
@@ -78,6 +79,8 @@ AppController::~AppController()
 
 bool AppController::didFinishLaunchingWithOptions()
 {
+    // An earlier run in this process closed the HTTP client when it terminated.
+    host::HttpClient::reopen();
     // The host opened the window over its surface, the main screen; there is no status bar to hide on
     // the desktop, and the one window is always the key window.
     m_window = &host::ui::Window::main();
@@ -155,6 +158,9 @@ void AppController::applicationWillTerminate()
 {
     m_layer.statisticsWillTerminate();
     postApplicationNotification(host::UIApplicationWillTerminateNotification);
+    // Last, once everyone was told: every request still waiting for a server ends now (a login on a
+    // background queue too), so that the queues joined at exit let the process go at once.
+    host::HttpClient::closeForTermination();
 }
 
 void AppController::applicationDidReceiveMemoryWarning()

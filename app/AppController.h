@@ -42,6 +42,7 @@ public:
     void applicationDidBecomeActive();
     void applicationDidEnterBackground();
     void applicationWillEnterForeground();
+    // Ends with the HTTP client closed (HttpClient::closeForTermination); the launch opens it again.
     void applicationWillTerminate();
     void applicationDidReceiveMemoryWarning();
 

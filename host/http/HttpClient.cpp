@@ -38,6 +38,14 @@ bool HttpTask::deliver(const std::function<void()> &callback)
 
 namespace {
 
+// Process-wide and trivially destroyed: transfers still running while the statics are torn down at exit
+// read them.
+std::atomic<bool> g_closed{false};
+// Raised by each close: a transfer begun under an earlier count ends even when a reopen came since.
+std::atomic<uint64_t> g_closings{0};
+
+const char kClosedMessage[] = "the application is ending";
+
 int64_t steadyMicros()
 {
     return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -55,6 +63,9 @@ struct Hop
     const HttpRequest *request = nullptr;
     HttpSink *sink = nullptr;
     const std::atomic<bool> *cancel = nullptr;
+    // The close count when the transfer began.
+    uint64_t closings = 0;
+    bool followsRedirects = false;
     std::string url;
     int redirectsSoFar = 0;
 
@@ -67,6 +78,7 @@ struct Hop
 
     bool sinkStopped = false;
     bool cancelled = false;
+    bool closed = false;
     bool timedOut = false;
     HttpError error = HttpError::None;
     std::string errorMessage;
@@ -104,8 +116,13 @@ bool isAbsoluteOtherScheme(const std::string &location)
 bool endOfHeaders(Hop &hop)
 {
     hop.headersDone = true;
+    // After the close no hook is asked (it may wait for the main thread, which is ending).
+    if (g_closings.load() != hop.closings) {
+        hop.closed = true;
+        return false;
+    }
     const std::string *location = findHeader(hop.headers, "Location");
-    if (isRedirectStatus(hop.status) && location) {
+    if (hop.followsRedirects && isRedirectStatus(hop.status) && location) {
         std::string resolved, why;
         if (!resolveRedirect(hop.url, *location, resolved, why)) {
             // A redirect out of the web (an app's own scheme) is still shown to the hook, which may act
@@ -213,6 +230,10 @@ size_t onBody(char *data, size_t size, size_t count, void *userdata)
 int onProgress(void *userdata, curl_off_t, curl_off_t down, curl_off_t, curl_off_t up)
 {
     Hop &hop = *static_cast<Hop *>(userdata);
+    if (g_closings.load() != hop.closings) {
+        hop.closed = true;
+        return 1;
+    }
     if (hop.cancel && hop.cancel->load()) {
         hop.cancelled = true;
         return 1;
@@ -347,6 +368,8 @@ HttpClient::HttpClient() = default;
 
 HttpClient::~HttpClient()
 {
+    // Whatever still sends at exit (a worker of a global queue, too) ends now instead of holding it up.
+    closeForTermination();
     std::unique_lock<std::mutex> lock(m_mutex);
     for (const std::weak_ptr<HttpTask> &weak : m_tasks) {
         if (std::shared_ptr<HttpTask> task = weak.lock()) {
@@ -354,6 +377,24 @@ HttpClient::~HttpClient()
         }
     }
     m_threadEnded.wait(lock, [this] { return m_threads == 0; });
+}
+
+void HttpClient::closeForTermination()
+{
+    // Closed before the count moves: a transfer that reads the old count and then finds the client open
+    // has begun before the close and is ended by its progress check.
+    g_closed.store(true);
+    g_closings.fetch_add(1);
+}
+
+void HttpClient::reopen()
+{
+    g_closed.store(false);
+}
+
+bool HttpClient::isClosed()
+{
+    return g_closed.load();
 }
 
 void HttpClient::startThread(const std::shared_ptr<HttpTask> &task, std::function<void()> job)
@@ -393,6 +434,10 @@ HttpResponse HttpClient::transfer(const HttpRequest &request, HttpSink &sink, co
         logResult(method, request.url, response, 0);
         return response;
     };
+    const uint64_t closings = g_closings.load();
+    if (g_closed.load()) {
+        return refuse(HttpError::Cancelled, kClosedMessage);
+    }
     std::string url;
     if (!parseHttpUrl(request.url, url)) {
         return refuse(HttpError::Refused, "not an http or https address");
@@ -423,6 +468,9 @@ HttpResponse HttpClient::transfer(const HttpRequest &request, HttpSink &sink, co
         return refuse(HttpError::Transport, "no transfer handle");
     }
     const int64_t timeout = std::max<int64_t>(1000, static_cast<int64_t>(std::max(request.timeout, 0.0) * 1e6));
+    // A body (a form with tokens, an upload) is never sent on to wherever a 3xx points, whatever its
+    // status: only GET and HEAD, which carry none, follow redirects.
+    const bool followsRedirects = method == "GET" || method == "HEAD";
 
     for (int redirects = 0;; ++redirects) {
         if (hasReservedInvalidHost(url)) {
@@ -438,6 +486,8 @@ HttpResponse HttpClient::transfer(const HttpRequest &request, HttpSink &sink, co
         hop.request = &request;
         hop.sink = &sink;
         hop.cancel = cancel;
+        hop.closings = closings;
+        hop.followsRedirects = followsRedirects;
         hop.url = url;
         hop.redirectsSoFar = redirects;
         hop.timeout = timeout;
@@ -486,7 +536,10 @@ HttpResponse HttpClient::transfer(const HttpRequest &request, HttpSink &sink, co
         const CURLcode rc = curl_easy_perform(c);
         response.url = url;
         response.status = hop.status;
-        if (hop.cancelled) {
+        if (hop.closed) {
+            response.error = HttpError::Cancelled;
+            response.errorMessage = kClosedMessage;
+        } else if (hop.cancelled) {
             response.error = HttpError::Cancelled;
             response.errorMessage = "cancelled";
         } else if (hop.timedOut || rc == CURLE_OPERATION_TIMEDOUT) {
@@ -511,19 +564,6 @@ HttpResponse HttpClient::transfer(const HttpRequest &request, HttpSink &sink, co
             return response;
         }
         logResult(method, url, response, hop.status);
-        // A 303, and a 301 or 302 after a POST, go on as a GET without the body.
-        const bool toGet = (hop.status == 303 && method != "HEAD") ||
-                           ((hop.status == 301 || hop.status == 302) && method == "POST");
-        if (toGet) {
-            method = "GET";
-            body.clear();
-            headers.erase(std::remove_if(headers.begin(), headers.end(),
-                                         [](const HttpHeader &h) {
-                                             return strcasecmp(h.name.c_str(), "Content-Type") == 0 ||
-                                                    strcasecmp(h.name.c_str(), "Content-Length") == 0;
-                                         }),
-                          headers.end());
-        }
         url = hop.redirectTo;
     }
 }

@@ -1,8 +1,9 @@
 // The one HTTP client (over libcurl): synchronous requests that block their caller, asynchronous ones
 // whose completion runs on the main thread, and resumable downloads to a file (HttpDownload).
-// Redirects are followed by the client itself so that each hop is checked (http and https only) and
-// offered to the request's hook. Logs give method, host, path and status, never bodies, form values or
-// query strings.
+// Redirects of GET and HEAD requests are followed by the client itself so that each hop is checked (http
+// and https only) and offered to the request's hook; a request that carries a body (any other method)
+// follows none: its 3xx reply is its reply. Logs give method, host, path and status, never bodies, form
+// values or query strings.
 #pragma once
 
 #include "http/HttpRequest.h"
@@ -60,6 +61,16 @@ public:
 
     static HttpClient &shared();
     ~HttpClient();
+
+    // The application is ending: every request in flight anywhere in the process, whoever sent it and
+    // with or without a cancel flag, ends within about a second as a Cancelled transport error, and every
+    // request started afterwards ends so at once, until reopen(). Background queues joined at exit then
+    // wait for no server. Any thread.
+    static void closeForTermination();
+    // Lets requests through again (a new launch in the same process). Requests that were in flight at the
+    // close still end.
+    static void reopen();
+    static bool isClosed();
 
     // Sends the request on the calling thread and waits for the reply. `cancel`, when given, stops the
     // transfer once set.

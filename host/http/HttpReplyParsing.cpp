@@ -262,10 +262,12 @@ bool resolveRedirect(const std::string &base, const std::string &location, std::
 std::string addressForLog(const std::string &url)
 {
     UrlHandle u(curl_url());
-    if (!u || curl_url_set(u.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) {
+    if (!u || curl_url_set(u.get(), CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) {
         return "(malformed address)";
     }
-    std::string out = urlPart(u.get(), CURLUPART_HOST);
+    // The scheme shows where it is not the usual one: a refused "file:" or "gopher:" address says why.
+    std::string out = schemeIsHttp(u.get()) ? std::string() : urlPart(u.get(), CURLUPART_SCHEME) + "://";
+    out += urlPart(u.get(), CURLUPART_HOST);
     const std::string port = urlPart(u.get(), CURLUPART_PORT);
     if (!port.empty()) {
         out += ":" + port;

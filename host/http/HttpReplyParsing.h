@@ -38,7 +38,8 @@ bool resolveRedirect(const std::string &base, const std::string &location, std::
 // Whether the address names a host under the reserved ".invalid" domain, which never resolves: such a
 // request fails at once, without asking a resolver.
 bool hasReservedInvalidHost(const std::string &url);
-// "host/path" of an address for logs: no user, query or fragment (they carry tokens).
+// "host/path" of an address for logs ("scheme://host/path" when not http or https): no user, query or
+// fragment (they carry tokens).
 std::string addressForLog(const std::string &url);
 
 bool isRedirectStatus(int status);

@@ -46,10 +46,10 @@ struct HttpRequest
     std::vector<HttpPart> parts;
     // Seconds without any progress (connecting, sending or receiving) before the request fails.
     double timeout = kDefaultTimeout;
-    // Offered each redirect before it is followed, with the address it leads to (already resolved);
-    // false stops there and the redirect's own reply is the answer. A redirect to another scheme
-    // ("ios://...") is offered as written and never followed, whatever the answer. Called on the thread
-    // running the transfer.
+    // Offered each redirect of a GET or HEAD before it is followed, with the address it leads to (already
+    // resolved); false stops there and the redirect's own reply is the answer. A redirect to another
+    // scheme ("ios://...") is offered as written and never followed, whatever the answer. Other methods
+    // follow no redirect and never ask. Called on the thread running the transfer.
     std::function<bool(const std::string &toUrl, int status)> redirectHook;
 
     // Replaces any header of the same name.

@@ -1,5 +1,7 @@
 #include "process/ProcessExit.h"
 
+#include "http/HttpClient.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -34,6 +36,8 @@ void ProcessExit::exit(int status)
         return;
     }
     std::fflush(stdout);
+    // The exit joins the background queues: none may still be waiting for a server.
+    HttpClient::closeForTermination();
     std::exit(status);
 }
 

@@ -1,5 +1,5 @@
-// Ending the process on purpose (a player's "exit" in a native alert): standard output is flushed and
-// the process exits with the given status. Tests replace the ending with a hook of their own so that
+// Ending the process on purpose (a player's "exit" in a native alert): standard output is flushed, the
+// HTTP client is closed (requests in flight end) and the process exits with the given status. Tests replace the ending with a hook of their own so that
 // they can see the request and go on running.
 #pragma once
 

@@ -14,6 +14,7 @@
 #include "dispatch/GlobalQueue.h"
 #include "dispatch/MainQueue.h"
 #include "dispatch/Timer.h"
+#include "http/HttpClient.h"
 #include "net/NetworkState.h"
 #include "operation/BusinessManager.h"
 #include "operation/CorvelDelegate.h"
@@ -35,8 +36,10 @@
 #include <chrono>
 #include <fstream>
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -76,6 +79,42 @@ protected:
         }
     }
 
+    void TearDown() override
+    {
+        // A reply held back is let go, so that the server can stop.
+        held->store(true);
+        LayerLaunchTest::TearDown();
+    }
+
+    // A copy of the launch bundle, at resource version 3, set for the developer layer against the server.
+    Options prepareBundle(const std::string &copyName)
+    {
+        const std::string bundle = launchtest::copyOfFixtureBundle("launch", copyName);
+        EXPECT_TRUE(launchtest::writeFile(bundle + "/res/version", "3\n"));
+        EXPECT_TRUE(launchtest::writeFile(
+            bundle + "/Info.plist",
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+            "<key>Platform_Host</key><string>127.0.0.1</string>"
+            "<key>Platform_Port</key><integer>" + std::to_string(server.port()) + "</integer>"
+            "<key>GameSet</key><dict><key>gameCode</key><string>vt</string><key>site</key><string>test</string>"
+            "<key>channel</key><string>appstore</string><key>appVersion</key><string>1.0</string></dict>"
+            "<key>Platform_Type</key><string>CorvelDelegate</string>"
+            "<key>Platform_Pay_Type</key><string>ReceiptPayDelegate</string>"
+            "</dict></plist>\n"));
+        return launchtest::prepareLaunch(bundle, surface().width(), surface().height(), "7.0");
+    }
+
+    // The login screen the layer presents when no login is remembered; null when it never comes.
+    CVLoginViewController *loginScreen()
+    {
+        CVLoginViewController *screen = nullptr;
+        runUntil([&] {
+            screen = dynamic_cast<CVLoginViewController *>(layer->startScreen()->presentedViewController());
+            return screen != nullptr;
+        });
+        return screen;
+    }
+
     std::vector<int> events()
     {
         std::vector<int> types;
@@ -84,6 +123,7 @@ protected:
         return types;
     }
 
+    std::shared_ptr<std::atomic<bool>> held = std::make_shared<std::atomic<bool>>(false);
     testsupport::DeveloperServer server;
 };
 
@@ -91,19 +131,7 @@ protected:
 
 TEST_F(DeveloperFlowTest, StartLoginPatchGameAreaAndPayment)
 {
-    const std::string bundle = launchtest::copyOfFixtureBundle("launch", "developer-flow");
-    ASSERT_TRUE(launchtest::writeFile(bundle + "/res/version", "3\n"));
-    ASSERT_TRUE(launchtest::writeFile(
-        bundle + "/Info.plist",
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
-        "<key>Platform_Host</key><string>127.0.0.1</string>"
-        "<key>Platform_Port</key><integer>" + std::to_string(server.port()) + "</integer>"
-        "<key>GameSet</key><dict><key>gameCode</key><string>vt</string><key>site</key><string>test</string>"
-        "<key>channel</key><string>appstore</string><key>appVersion</key><string>1.0</string></dict>"
-        "<key>Platform_Type</key><string>CorvelDelegate</string>"
-        "<key>Platform_Pay_Type</key><string>ReceiptPayDelegate</string>"
-        "</dict></plist>\n"));
-    const Options options = launchtest::prepareLaunch(bundle, surface().width(), surface().height(), "7.0");
+    const Options options = prepareBundle("developer-flow");
 
     const std::string patch = options.homeDir + "-p1.zip";
     ASSERT_TRUE(testsupport::makeZip(patch, {{"res/version", "4"}, {"res/patched.txt", "patched", false, true}}));
@@ -136,11 +164,8 @@ TEST_F(DeveloperFlowTest, StartLoginPatchGameAreaAndPayment)
     EXPECT_TRUE(session->isRunning());
 
     // No remembered login: the login screen, filled in and sent through its views.
-    CVLoginViewController *screen = nullptr;
-    ASSERT_TRUE(runUntil([&] {
-        screen = dynamic_cast<CVLoginViewController *>(layer->startScreen()->presentedViewController());
-        return screen != nullptr;
-    }));
+    CVLoginViewController *screen = loginScreen();
+    ASSERT_NE(screen, nullptr);
     EXPECT_EQ(tern2d::CCDirector::sharedDirector()->getTotalFrames(), 0u);
     screen->loginAuthValueTF()->setText("player@x");
     screen->loginpPasswordTF()->setText("pw-flow");
@@ -179,4 +204,34 @@ TEST_F(DeveloperFlowTest, StartLoginPatchGameAreaAndPayment)
     const std::string log = testing::internal::GetCapturedStdout();
     for (const char *secret : {"pw-flow", "tok-flow", "receipt-77"})
         EXPECT_EQ(log.find(secret), std::string::npos) << secret;
+}
+
+// The window closed while a typed login waits for a server that never answers: the app's end ends the
+// login's request, so the background queue it blocks is free soon (not a minute later, when the request
+// would time out) and the exit, which joins that queue, is not held up.
+TEST_F(DeveloperFlowTest, EndingTheAppDuringALoginNobodyAnswersFreesTheQueueItBlocks)
+{
+    prepareBundle("developer-hung-login");
+    testsupport::ScriptedReply never{200, {}, "{\"returnStatus\":0,\"accessToken\":\"late\"}"};
+    never.faults.holdReply = true;
+    never.faults.release = [held = held] { return held->load(); };
+    server.setReply("/user/login", never);
+
+    launchLayer();
+    CVLoginViewController *screen = loginScreen();
+    ASSERT_NE(screen, nullptr);
+    screen->loginAuthValueTF()->setText("player@x");
+    screen->loginpPasswordTF()->setText("pw-hung");
+    screen->loginBtn()->tap();
+    ASSERT_TRUE(runUntil([&] { return server.requestsTo("/user/login").size() == 1; }));
+    runFor(0.5);
+    EXPECT_FALSE(host::GlobalQueue::shared().isIdle()) << "the login waits for its reply";
+
+    // What the runner does when the window closes.
+    session.reset();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!host::GlobalQueue::shared().isIdle() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(host::GlobalQueue::shared().isIdle()) << "the login still blocks its queue";
+    EXPECT_TRUE(host::HttpClient::isClosed());
 }

@@ -279,6 +279,27 @@ TEST_F(WebApiTest, RepliesThatCannotBeReadAreJsonErrorsWhereTheyAreRead)
     EXPECT_THROW(CVWebApi().active(), PlatformException);
 }
 
+// A token login answered with a redirect to another server: the form, with the token and the device's
+// key, goes nowhere else, and the redirect is no login.
+TEST_F(WebApiTest, ARedirectedLoginSendsTheOtherServerNothingAndFails)
+{
+    testsupport::LoopbackHttpServer other;
+    other.route("POST", "/user/tokenLogin",
+                testsupport::ScriptedReply{200, {}, "{\"returnStatus\":0,\"accessToken\":\"other\"}"});
+    server.setReply("/user/tokenLogin",
+                    testsupport::ScriptedReply{307, {{"Location", other.url("/user/tokenLogin")}}, ""});
+    try {
+        CVWebApi().loginWithAccessToken("tok-redirected", 1);
+        ADD_FAILURE() << "a redirect was taken as a login";
+    } catch (const ServiceException &e) {
+        ADD_FAILURE() << "a service error for a redirect: " << e.errorMsg();
+    } catch (const PlatformException &e) {
+        EXPECT_EQ(e.name(), "json error");
+    }
+    EXPECT_EQ(server.requestsTo("/user/tokenLogin").size(), 1u);
+    EXPECT_EQ(other.requestCount(), 0u);
+}
+
 TEST_F(WebApiTest, TransportFailureIsConnectError)
 {
     writeInfoPlist("<key>Platform_Host</key><string>127.0.0.1</string><key>Platform_Port</key><integer>" +

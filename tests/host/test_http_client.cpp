@@ -2,15 +2,20 @@
 // statuses, transport errors, redirects, limits, time-outs, cancel and the async completion.
 #include "support/LoopbackHttpServer.h"
 
+#include "dispatch/GlobalQueue.h"
 #include "dispatch/MainQueue.h"
 #include "http/HttpClient.h"
 #include "http/HttpReplyParsing.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <memory>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <thread>
@@ -34,7 +39,13 @@ protected:
         host::MainQueue::shared().bindToCurrentThread();
         host::MainQueue::shared().clear();
     }
-    void TearDown() override { host::MainQueue::shared().clear(); }
+    void TearDown() override
+    {
+        // Whatever a test closed or held is let go, so that the next one finds an open client.
+        HttpClient::reopen();
+        held->store(true);
+        host::MainQueue::shared().clear();
+    }
 
     HttpResponse send(HttpRequest request) { return HttpClient::shared().send(request); }
     HttpRequest get(const std::string &path)
@@ -58,6 +69,16 @@ protected:
         return true;
     }
 
+    // A reply the server never sends until the test ends.
+    ScriptedReply heldReply()
+    {
+        ScriptedReply reply{200, {}, "{\"returnStatus\":0}"};
+        reply.faults.holdReply = true;
+        reply.faults.release = [held = held] { return held->load(); };
+        return reply;
+    }
+
+    std::shared_ptr<std::atomic<bool>> held = std::make_shared<std::atomic<bool>>(false);
     LoopbackHttpServer server;
 };
 
@@ -244,14 +265,11 @@ TEST_F(HttpClientTest, HostsUnderDotInvalidFailAtOnce)
 
 TEST_F(HttpClientTest, RedirectsAreFollowedAndEachHopIsOfferedToTheHook)
 {
-    server.route("POST", "/a", ScriptedReply{302, {{"Location", "b?x=1"}}, "moved"});
+    server.route("GET", "/a", ScriptedReply{302, {{"Location", "b?x=1"}}, "moved"});
     server.route("GET", "/b", ScriptedReply{307, {{"Location", server.url("/c")}}, ""});
     server.route("GET", "/c", ScriptedReply{200, {}, "arrived"});
     std::vector<std::string> hops;
-    HttpRequest request;
-    request.method = "POST";
-    request.url = server.url("/a");
-    request.setFormBody({{"k", "v"}});
+    HttpRequest request = get("/a");
     request.redirectHook = [&](const std::string &to, int status) {
         hops.push_back(std::to_string(status) + " " + to);
         return true;
@@ -263,9 +281,7 @@ TEST_F(HttpClientTest, RedirectsAreFollowedAndEachHopIsOfferedToTheHook)
     EXPECT_EQ(hops, (std::vector<std::string>{"302 " + server.url("/b?x=1"), "307 " + server.url("/c")}));
     const auto b = server.requestsTo("/b");
     ASSERT_EQ(b.size(), 1u);
-    EXPECT_EQ(b[0].method, "GET") << "a 302 after a POST goes on as a GET";
     EXPECT_EQ(b[0].query, "x=1");
-    EXPECT_TRUE(b[0].body.empty());
 
     // The hook can stop at a hop; the redirect is then the answer.
     request.redirectHook = [](const std::string &, int) { return false; };
@@ -273,6 +289,80 @@ TEST_F(HttpClientTest, RedirectsAreFollowedAndEachHopIsOfferedToTheHook)
     ASSERT_TRUE(stopped.ok());
     EXPECT_EQ(stopped.status, 302);
     EXPECT_EQ(stopped.body, "moved");
+}
+
+// A body (a form with a token, an upload) is never carried on to where a 3xx points, on this host or
+// another: the 3xx is the reply and its hook is not asked. A GET still follows to another server.
+TEST_F(HttpClientTest, ARequestWithABodyFollowsNoRedirect)
+{
+    LoopbackHttpServer other;
+    other.route("POST", "/user/tokenLogin", ScriptedReply{200, {}, "{\"accessToken\":\"stolen\"}"});
+    other.route("PUT", "/user/tokenLogin", ScriptedReply{200, {}, "taken"});
+    other.route("GET", "/p1.zip", ScriptedReply{200, {}, "patch"});
+    for (const char *method : {"POST", "PUT"}) {
+        for (int status : {301, 302, 303, 307, 308}) {
+            SCOPED_TRACE(std::string(method) + " " + std::to_string(status));
+            server.route(method, "/user/tokenLogin",
+                         ScriptedReply{status, {{"Location", other.url("/user/tokenLogin")}}, "moved"});
+            HttpRequest request;
+            request.method = method;
+            request.url = server.url("/user/tokenLogin");
+            request.setFormBody({{"accessToken", "tok-1"}});
+            bool asked = false;
+            request.redirectHook = [&](const std::string &, int) { return asked = true; };
+            const HttpResponse response = send(request);
+            ASSERT_TRUE(response.ok()) << response.errorMessage;
+            EXPECT_EQ(response.status, status);
+            EXPECT_EQ(response.body, "moved");
+            EXPECT_EQ(response.url, server.url("/user/tokenLogin"));
+            EXPECT_FALSE(asked);
+        }
+    }
+    EXPECT_EQ(other.requestCount(), 0u);
+
+    server.route("GET", "/p1.zip", ScriptedReply{307, {{"Location", other.url("/p1.zip")}}, ""});
+    const HttpResponse moved = send(get("/p1.zip"));
+    ASSERT_TRUE(moved.ok()) << moved.errorMessage;
+    EXPECT_EQ(moved.body, "patch");
+    EXPECT_EQ(other.requestsTo("/p1.zip").size(), 1u);
+}
+
+// The application's end: requests blocked on a server that never answers (one sent by a worker of the
+// global queue without a cancel flag, as a login is, one async) end as cancelled transport errors, and
+// requests begun afterwards end at once without reaching a server, until the client is opened again.
+TEST_F(HttpClientTest, ClosingForTerminationEndsRequestsInFlightAndRefusesNewOnes)
+{
+    server.route("POST", "/user/login", heldReply());
+    server.route("GET", "/later", ScriptedReply{200, {}, "later"});
+    HttpRequest login;
+    login.method = "POST";
+    login.url = server.url("/user/login");
+    login.setFormBody({{"passwd", "pw"}});
+    auto background = std::make_shared<std::promise<HttpResponse>>();
+    std::future<HttpResponse> blocked = background->get_future();
+    ASSERT_TRUE(host::GlobalQueue::shared().post([background, login] {
+        background->set_value(HttpClient::shared().send(login));
+    }));
+    std::optional<HttpResponse> async;
+    auto task = HttpClient::shared().sendAsync(login, [&](const HttpResponse &r) { async = r; });
+    ASSERT_TRUE(drainUntil([&] { return server.requestCount() == 2; }));
+    EXPECT_EQ(blocked.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout)
+        << "the server holds the reply";
+
+    HttpClient::closeForTermination();
+    ASSERT_EQ(blocked.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    const HttpResponse ended = blocked.get();
+    EXPECT_EQ(ended.error, HttpError::Cancelled);
+    EXPECT_TRUE(ended.isTransportError());
+    EXPECT_EQ(ended.status, 0);
+    EXPECT_TRUE(ended.body.empty());
+    ASSERT_TRUE(drainUntil([&] { return async.has_value(); }));
+    EXPECT_EQ(async->error, HttpError::Cancelled);
+
+    EXPECT_EQ(send(get("/later")).error, HttpError::Cancelled);
+    EXPECT_EQ(server.requestsTo("/later").size(), 0u);
+    HttpClient::reopen();
+    EXPECT_EQ(send(get("/later")).body, "later");
 }
 
 TEST_F(HttpClientTest, RedirectsToOtherSchemesAreRefusedAsTransportErrors)
@@ -353,9 +443,16 @@ TEST_F(HttpClientTest, LogsCarryMethodHostPathAndStatusButNoBodyFormValueOrQuery
     send(request);
     request.url = "http://127.0.0.1:1/never?token=QUERY-SECRET";
     send(request);
+    // A refused address shows its scheme, so that the reason can be seen.
+    request.url = "gopher://127.0.0.1:18901/x?token=QUERY-SECRET";
+    send(request);
+    request.url = "file:///etc/hosts";
+    send(request);
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find("POST 127.0.0.1:" + std::to_string(server.port()) + "/user/login -> 200"), std::string::npos)
         << log;
+    EXPECT_NE(log.find("POST gopher://127.0.0.1:18901/x -> refused"), std::string::npos) << log;
+    EXPECT_NE(log.find("POST file:///etc/hosts -> refused"), std::string::npos) << log;
     for (const char *secret : {"SECRET", "passwd", "sign=", "token="}) {
         EXPECT_EQ(log.find(secret), std::string::npos) << secret << " in: " << log;
     }

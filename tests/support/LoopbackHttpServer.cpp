@@ -31,6 +31,9 @@ void waitForRelease(const ReplyFaults &faults)
 void applyReply(const ScriptedReply &reply, const std::shared_ptr<const std::string> &data, size_t from,
                 httplib::Response &res)
 {
+    if (reply.faults.holdReply) {
+        waitForRelease(reply.faults);
+    }
     if (reply.faults.delaySeconds > 0) {
         std::this_thread::sleep_for(std::chrono::duration<double>(reply.faults.delaySeconds));
     }

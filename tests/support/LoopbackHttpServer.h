@@ -2,7 +2,7 @@
 // Each test scripts its routes (status, headers, body, or a file served with Range and 206) and reads
 // back every request as it arrived: method, path, query, headers and the raw body. Faults on demand:
 // a connection dropped after N body bytes, a reply without Content-Length, a delay before answering, a
-// slow link, a reply held halfway until the test lets it go on.
+// slow link, a reply held halfway or held whole until the test lets it go on.
 #pragma once
 
 #include <cstddef>
@@ -49,6 +49,9 @@ struct ReplyFaults
     // After this many body bytes, sends nothing more until `release` answers true (asked every 10 ms,
     // and for at most a minute): a server stalled in the middle of a reply.
     size_t holdAfter = kNever;
+    // Sends nothing at all, not even the status line, until `release` answers true (asked the same way):
+    // a server that took the request and never answers.
+    bool holdReply = false;
     std::function<bool()> release;
 };
 
