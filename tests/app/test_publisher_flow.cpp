@@ -186,13 +186,8 @@ protected:
     // D30: none of `secrets`, no request's sign and no receipt sent for verification is in the log.
     void checkLogKeepsSecrets(const std::string &log, std::vector<std::string> secrets) const
     {
-        for (const auto &request : gateway.requests()) {
-            if (!request.header("sign").empty())
-                secrets.push_back(request.header("sign"));
-            if (request.path == "/gateway/vesk/order/verify.json")
-                if (const auto body = testsupport::parseJsonObject(request.body))
-                    secrets.push_back((*body)["receipt"].asString());
-        }
+        for (const std::string &secret : gateway.signsAndReceipts())
+            secrets.push_back(secret);
         ASSERT_GT(secrets.size(), 5u);
         for (const std::string &secret : secrets)
             EXPECT_EQ(log.find(secret), std::string::npos) << "the log shows \"" << secret << "\"";

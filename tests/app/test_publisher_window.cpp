@@ -167,13 +167,8 @@ protected:
     // D30: the program's log holds none of `secrets`, no request's sign and no receipt it sent.
     void expectLogKeepsSecrets(std::vector<std::string> secrets) const
     {
-        for (const auto &request : gateway.requests()) {
-            if (!request.header("sign").empty())
-                secrets.push_back(request.header("sign"));
-            if (request.path == "/gateway/vesk/order/verify.json")
-                if (const auto body = testsupport::parseJsonObject(request.body))
-                    secrets.push_back((*body)["receipt"].asString());
-        }
+        for (const std::string &secret : gateway.signsAndReceipts())
+            secrets.push_back(secret);
         const std::string said = readAll(log);
         ASSERT_FALSE(said.empty());
         for (const std::string &secret : secrets) {

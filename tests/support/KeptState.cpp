@@ -72,6 +72,30 @@ bool writeKeptState(const std::string& path, const Json::Value& state, std::stri
     return host::writeFileAtomically(path, compactJson(state), &error, 0600);
 }
 
+namespace {
+
+std::string stateFileIn(const std::string& directory)
+{
+    return directory + "/state.json";
+}
+
+} // namespace
+
+std::optional<Json::Value> loadKeptState(std::string& directory, std::string& problem)
+{
+    if (directory.empty())
+        return std::nullopt;
+    std::optional<Json::Value> state = readKeptState(stateFileIn(directory), problem);
+    if (!state && !problem.empty())
+        directory.clear();
+    return state;
+}
+
+bool saveKeptState(const std::string& directory, const Json::Value& state, std::string& error)
+{
+    return directory.empty() || writeKeptState(stateFileIn(directory), state, error);
+}
+
 std::string passwordDigest(const std::string& account, const std::string& password)
 {
     const std::string salted = account + ":" + password;

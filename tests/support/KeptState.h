@@ -25,6 +25,12 @@ std::optional<Json::Value> readKeptState(const std::string& path, std::string& p
 // Writes `state` to `path` atomically, readable by the owner only. False with the reason in `error`.
 bool writeKeptState(const std::string& path, const Json::Value& state, std::string& error);
 
+// A stand-in's kept state in its data directory ("state.json" there). Loading reads it as readKeptState
+// does; when the file is refused, `directory` is emptied, so the stand-in keeps nothing rather than write
+// over the file. Nothing to load or save when `directory` is empty.
+std::optional<Json::Value> loadKeptState(std::string& directory, std::string& problem);
+bool saveKeptState(const std::string& directory, const Json::Value& state, std::string& error);
+
 // What a stand-in keeps of a password: SHA-256 of "<account>:<password>" in lower-case hexadecimal. An
 // account without a password keeps "", which no password's digest equals.
 std::string passwordDigest(const std::string& account, const std::string& password);

@@ -396,6 +396,19 @@ std::vector<GatewayRequest> PublisherGateway::requests() const
     return log_;
 }
 
+std::vector<std::string> PublisherGateway::signsAndReceipts() const
+{
+    std::vector<std::string> secrets;
+    for (const GatewayRequest& request : requests()) {
+        if (!request.header("sign").empty())
+            secrets.push_back(request.header("sign"));
+        if (request.path == "/gateway/vesk/order/verify.json")
+            if (const auto body = parseJsonObject(request.body))
+                secrets.push_back((*body)["receipt"].asString());
+    }
+    return secrets;
+}
+
 bool PublisherGateway::waitForRequests(std::size_t count, std::chrono::milliseconds timeout) const
 {
     std::unique_lock<std::mutex> lock(mutex_);

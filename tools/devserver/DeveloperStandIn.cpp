@@ -23,7 +23,6 @@ using testsupport::DeveloperServer;
 using testsupport::RecordedRequest;
 using testsupport::ScriptedReply;
 
-const char kStateFile[] = "state.json";
 const char kAreas[] = "[{\"id\":1,\"name\":\"Demo\"}]";
 
 // The price list: whole fen and a discount in percent; the name of the price is the server's own text.
@@ -511,15 +510,10 @@ std::string DeveloperStandIn::announce(const RecordedRequest &request) const
 
 void DeveloperStandIn::load()
 {
-    if (m_dataDirectory.empty())
+    const std::string directory = m_dataDirectory;
+    const std::optional<Json::Value> kept = testsupport::loadKeptState(m_dataDirectory, m_loadProblem);
+    if (!kept)
         return;
-    const std::string path = m_dataDirectory + "/" + kStateFile;
-    const std::optional<Json::Value> kept = testsupport::readKeptState(path, m_loadProblem);
-    if (!kept) {
-        if (!m_loadProblem.empty())
-            m_dataDirectory.clear();
-        return;
-    }
     const Json::Value &state = *kept;
     // Read whole into new tables first: a state of the wrong shape changes nothing.
     std::map<std::string, Account> accounts = m_accounts;
@@ -546,7 +540,7 @@ void DeveloperStandIn::load()
         }
         nextOrder = std::max(1, state["nextOrder"].asInt());
     } catch (const std::exception &error) {
-        m_loadProblem = path + " is not the server's state: " + error.what();
+        m_loadProblem = directory + "/state.json is not the server's state: " + error.what();
         m_dataDirectory.clear();
         return;
     }
@@ -577,7 +571,7 @@ void DeveloperStandIn::save()
     state["charges"] = chargesJson(m_charges);
     state["nextOrder"] = m_nextOrder;
     std::string error;
-    if (!testsupport::writeKeptState(m_dataDirectory + "/" + kStateFile, state, error))
+    if (!testsupport::saveKeptState(m_dataDirectory, state, error))
         report("the state was not kept: " + error);
 }
 

@@ -4,6 +4,7 @@
 // its data directory, and listed at GET /standin/charges.
 #include "DemoAccount.h"
 #include "DeveloperStandIn.h"
+#include "fs/AtomicFile.h"
 
 #include <csignal>
 #include <cstdio>
@@ -102,11 +103,9 @@ int main(int argc, char **argv)
         devserver::DeveloperStandIn::kDemoPassword + " (or register an account of your own)");
     if (!portFile.empty()) {
         // Written whole, then renamed: a reader never sees half a number.
-        const std::string partial = portFile + ".part";
-        FILE *out = std::fopen(partial.c_str(), "w");
-        if (out == nullptr || std::fprintf(out, "%d\n", server.port()) < 0 || std::fclose(out) != 0 ||
-            std::rename(partial.c_str(), portFile.c_str()) != 0) {
-            say("cannot write the port to " + portFile);
+        std::string error;
+        if (!host::writeFileAtomically(portFile, std::to_string(server.port()) + "\n", &error)) {
+            say("cannot write the port to " + portFile + ": " + error);
             return 1;
         }
     }

@@ -14,7 +14,6 @@ namespace {
 
 const char *const kGoodsListPath = "/gateway/vesk/goods/goodslist.json";
 const char *const kOnlineConfigPath = "/gateway/vesk/sys/maintainmap/query.json";
-const char *const kStateFile = "state.json";
 
 // The question types of customer service; the first is the payment question.
 const std::vector<std::string> kQuestionTypes = {"充值问题", "账号问题", "游戏建议", "其他问题"};
@@ -110,15 +109,10 @@ PublisherDemo::PublisherDemo(testsupport::PublisherGateway &gateway, std::string
 
 void PublisherDemo::load()
 {
-    if (m_dataDirectory.empty())
+    const std::string directory = m_dataDirectory;
+    const std::optional<Json::Value> state = testsupport::loadKeptState(m_dataDirectory, m_loadProblem);
+    if (!state)
         return;
-    const std::string path = m_dataDirectory + "/" + kStateFile;
-    const std::optional<Json::Value> state = testsupport::readKeptState(path, m_loadProblem);
-    if (!state) {
-        if (!m_loadProblem.empty())
-            m_dataDirectory.clear();
-        return;
-    }
     // All or nothing: when a part is refused, the parts read before it go back to new.
     const Json::Value fresh[] = {m_accounts.keptState(), m_book.keptState(), m_workOrders.keptState()};
     std::string problem;
@@ -127,7 +121,7 @@ void PublisherDemo::load()
     m_accounts.restore(fresh[0], m_loadProblem);
     m_book.restore(fresh[1], m_loadProblem);
     m_workOrders.restore(fresh[2], m_loadProblem);
-    m_loadProblem = path + " is not the world's state: " + problem;
+    m_loadProblem = directory + "/state.json is not the world's state: " + problem;
     m_dataDirectory.clear();
 }
 
@@ -140,7 +134,7 @@ void PublisherDemo::keep()
         for (const std::string &name : part.getMemberNames())
             state[name] = part[name];
     std::string error;
-    if (!testsupport::writeKeptState(m_dataDirectory + "/" + kStateFile, state, error))
+    if (!testsupport::saveKeptState(m_dataDirectory, state, error))
         std::cerr << "publisher_gateway: the world was not kept: " << error << std::endl;
 }
 

@@ -7,6 +7,7 @@
 //   --routes FILE  apps, routes and scripted replies of a JSON description (tests/support/GatewayScript.h)
 //   --pages DIR    the web pages served under /pages/
 #include "PublisherDemo.h"
+#include "fs/AtomicFile.h"
 #include "support/GatewayScript.h"
 #include "support/PublisherGateway.h"
 
@@ -27,15 +28,6 @@ int usage()
     std::cerr << "usage: publisher_gateway [--demo [--data DIR]] [--routes FILE.json] [--pages DIR]"
                  " [--port-file FILE]\n";
     return 2;
-}
-
-// Written whole, then renamed: a reader never sees half an address.
-bool writeAtomically(const std::string &path, const std::string &text)
-{
-    const std::string partial = path + ".part";
-    std::FILE *out = std::fopen(partial.c_str(), "w");
-    const bool written = out && std::fputs(text.c_str(), out) >= 0;
-    return (out && std::fclose(out) == 0) && written && std::rename(partial.c_str(), path.c_str()) == 0;
 }
 
 } // namespace
@@ -105,7 +97,8 @@ int main(int argc, char **argv)
         return 1;
     }
     std::cout << gateway.baseUrl() << std::endl;
-    if (!portFile.empty() && !writeAtomically(portFile, gateway.baseUrl() + "\n")) {
+    // Written whole, then renamed: a reader never sees half an address.
+    if (!portFile.empty() && !host::writeFileAtomically(portFile, gateway.baseUrl() + "\n")) {
         std::cerr << "publisher_gateway: cannot write the address to " << portFile << "\n";
         return 1;
     }
