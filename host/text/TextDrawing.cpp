@@ -174,19 +174,6 @@ void measureText(const std::string &utf8, const TextStyle &style, double *width,
         *height = static_cast<double>(h) / PANGO_SCALE;
 }
 
-double lineWidth(cairo_t *cr, const std::string &utf8, const TextStyle &style)
-{
-    if (utf8.empty() || !(style.size > 0))
-        return 0;
-    PangoLayout *layout = makeLayout(cr, utf8, style);
-    if (!layout)
-        return 0;
-    int w = 0;
-    pango_layout_get_size(layout, &w, nullptr);
-    g_object_unref(layout);
-    return static_cast<double>(w) / PANGO_SCALE;
-}
-
 namespace {
 
 // The runs as one layout wrapped within `width`, each in its own font and colour; null for no text.

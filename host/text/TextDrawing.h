@@ -44,12 +44,9 @@ void drawText(cairo_t *cr, const std::string &utf8, double x, double y, double w
 // How many characters of `utf8` no font has a glyph for (drawn as boxes).
 int unknownGlyphCount(const std::string &utf8, const TextStyle &style);
 
-// The size of `utf8` laid out in one line, in points.
+// The size of `utf8` laid out in one line, in points, as drawText lays it out at the device's scale (the
+// hinted glyph advances differ between scales).
 void measureText(const std::string &utf8, const TextStyle &style, double *width, double *height);
-
-// The width of `utf8` in one line as drawText lays it out on `cr`, whose transformation changes the hinted
-// glyph advances: what to measure with where text drawn there must meet something else exactly.
-double lineWidth(cairo_t *cr, const std::string &utf8, const TextStyle &style);
 
 // A piece of text in its own font (family, size, bold) and colour; alignment, lines and top are unused.
 struct TextRun

@@ -244,7 +244,7 @@ void Button::draw(cairo_t *cr, float width, float height)
     // Without insets the image stands centred behind the title; with them the two stand side by side.
     double tw = 0;
     if (insets && !m_title.empty()) {
-        tw = text::lineWidth(cr, m_title, style);
+        text::measureText(m_title, style, &tw, nullptr);
     }
     double groupX = (width - iw - tw) / 2 + (m_contentInsets.left - m_contentInsets.right) / 2;
     if (m_contentAlignment == ContentAlignment::Left) {

@@ -298,7 +298,9 @@ void TextField::draw(cairo_t *cr, float width, float height)
     // clip instead of losing its end to an ellipsis), and a caret after it shows which field has the keys.
     const double caretWidth = 2.0;
     const std::string shown = displayText();
-    const double textWidth = placeholder ? 0.0 : text::lineWidth(cr, shown, style);
+    double textWidth = 0;
+    if (!placeholder)
+        text::measureText(shown, style, &textWidth, nullptr);
     const double room = std::max(0.0, static_cast<double>(area.width) - caretWidth);
     const double shift = std::max(0.0, textWidth - room);
     cairo_save(cr);
