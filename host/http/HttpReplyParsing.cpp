@@ -276,6 +276,35 @@ std::string addressForLog(const std::string &url)
     return out;
 }
 
+std::string serviceAddress(const std::string &urlOrHostPort)
+{
+    if (urlOrHostPort.empty() || hasControlOrSpace(urlOrHostPort)) {
+        return std::string();
+    }
+    if (urlOrHostPort.find("://") == std::string::npos) {
+        // "host:port" as it is, any port a socket can be asked for (a game server left at port 0 too).
+        const size_t colon = urlOrHostPort.rfind(':');
+        size_t pos = colon + 1;
+        uint64_t port = 0;
+        if (colon == std::string::npos || colon == 0 || !readNumber(urlOrHostPort, pos, port) ||
+            pos != urlOrHostPort.size() || port > 65535) {
+            return std::string();
+        }
+        return urlOrHostPort;
+    }
+    UrlHandle u(curl_url());
+    if (!u || curl_url_set(u.get(), CURLUPART_URL, urlOrHostPort.c_str(), 0) != CURLUE_OK || !schemeIsHttp(u.get())) {
+        return std::string();
+    }
+    char *port = nullptr;
+    if (curl_url_get(u.get(), CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) != CURLUE_OK || !port) {
+        return std::string();
+    }
+    const std::string out = urlPart(u.get(), CURLUPART_HOST) + ":" + port;
+    curl_free(port);
+    return out;
+}
+
 bool isRedirectStatus(int status)
 {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
