@@ -16,6 +16,7 @@
 #include "DemoAccount.h"
 #include "DeveloperStandIn.h"
 #include "net/NetworkState.h"
+#include "support/DebugLogLevel.h"
 #include "support/DeveloperServer.h"
 
 #include <gmock/gmock.h>
@@ -101,6 +102,8 @@ TEST(SampleFlow, GreetingReconnectAndTheSecondScreen)
 
     host::MessagingSdk::shared().resetRegistration();
     host::AnalyticsServiceSdk::shared().reset();
+    // The animation's time event is a debug line.
+    const testsupport::DebugLogLevel debugLevel;
     testing::internal::CaptureStdout();
     const int status = runVantor(options, hook);
     const std::string log = testing::internal::GetCapturedStdout();

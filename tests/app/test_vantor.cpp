@@ -103,6 +103,34 @@ TEST(VantorOptions, PublisherRootsAndTheSettingsFileComeFromOptionsOrTheEnvironm
         unsetenv(name);
 }
 
+TEST(VantorOptions, TheDebugLevelComesFromVerboseOrVANTOR_LOG)
+{
+    struct Case { const char* environment; std::vector<const char*> args; bool verbose; };
+    const Case cases[] = {
+        {nullptr, {}, false},
+        {nullptr, {"--verbose"}, true},
+        {"debug", {}, true},
+        {"normal", {}, false},
+        {"normal", {"--verbose"}, true},
+    };
+    for (const Case& c : cases) {
+        if (c.environment)
+            setenv("VANTOR_LOG", c.environment, 1);
+        else
+            unsetenv("VANTOR_LOG");
+        Options o;
+        std::string error;
+        ASSERT_TRUE(parse(c.args, o, error)) << error;
+        EXPECT_EQ(o.verbose, c.verbose) << (c.environment ? c.environment : "(unset)") << " " << c.args.size();
+    }
+    setenv("VANTOR_LOG", "loud", 1);
+    Options o;
+    std::string error;
+    EXPECT_FALSE(parse({"--verbose"}, o, error));
+    EXPECT_EQ(error, "VANTOR_LOG takes debug or normal, not \"loud\"");
+    unsetenv("VANTOR_LOG");
+}
+
 TEST(VantorOptions, RefusesBadInputWithAMessage)
 {
     struct Case { std::vector<const char*> args; const char* says; };
@@ -207,7 +235,13 @@ TEST(Vantor, ACountedRunThatNeverReachesTheGameFailsWithThePictureOfWhatItShowed
 TEST(Vantor, HelpAndBadOptionsExitAsExpected)
 {
     const std::string exe = VANTOR_EXECUTABLE;
-    EXPECT_EQ(std::system((exe + " --help > /dev/null").c_str()), 0);
+    const std::string help = testsupport::outputDir() + "/vantor-help.txt";
+    EXPECT_EQ(std::system((exe + " --help > " + help).c_str()), 0);
+    std::ifstream in(help);
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    for (const char* listed : {"--verbose", "VANTOR_LOG=debug", "VANTOR_ADTRACK_URL", "VANTOR_BI_UPLOAD_URL",
+                               "VANTOR_MONITOR_URL"})
+        EXPECT_NE(text.find(listed), std::string::npos) << listed << " is not in:\n" << text;
     int status = std::system((exe + " --frames nope 2> /dev/null").c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 2);

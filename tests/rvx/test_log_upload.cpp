@@ -2,6 +2,7 @@
 // collector confirms them, and kept, bounded, otherwise.
 #include "RecordFixture.h"
 #include "ZipReading.h"
+#include "support/DebugLogLevel.h"
 
 #include "VeskAnalysis_SDKDemo/TZFileManager.h"
 #include "VeskAnalysis_SDKDemo/TZFileUploadService.h"
@@ -285,6 +286,8 @@ TEST_F(LogUploadTest, TheUploadThreadRunsAPassEachInterval)
 TEST_F(LogUploadTest, LogsNeverShowTheAppKey)
 {
     strAppkey.set(std::string("SECRETKEY42"));
+    // An archive kept for the next try is a debug line; no line of either level shows the key.
+    const testsupport::DebugLogLevel debugLevel;
     testing::internal::CaptureStderr();
     TZFileUploadService::setQueueLimits(1, 1024 * 1024);
     host::NetworkState::setOverride(host::NetworkStatus{false, false});
