@@ -1,10 +1,13 @@
 // The base of tests that run the sample's publisher build in this process: the sample bundle with one of
 // its publisher settings files, behind the developer layer on a headless phone of 320 x 480 points, the
-// loopback gateway with the sample's publisher world and the developer server with the demo account.
+// loopback gateway with the sample's publisher world, the developer server with the demo account, the
+// game server with the sample's replies and the analytics collector, as make run-publisher runs it.
 // The screens are driven as a person drives them: buttons found by their titles and tapped, text typed
 // through the keyboard.
 #pragma once
 
+#include "AnalyticsCollector.h"
+#include "GameServerStandIn.h"
 #include "LayerLaunchTest.h"
 #include "PublisherDemo.h"
 #include "support/DeveloperServer.h"
@@ -73,6 +76,8 @@ protected:
     testsupport::DeveloperServer developer;
     testsupport::PublisherGateway gateway;
     std::unique_ptr<publisherdemo::PublisherDemo> world;
+    testsupport::AnalyticsCollector collector;
+    gameserver::GameServerStandIn gameServer;
 
 private:
     std::string m_home;
