@@ -173,6 +173,9 @@ void GameManager::update(float)
 
 void GameManager::dispatchMsg()
 {
+    // The check keeps what the script files said for one frame's messages: a patch put in place or a
+    // reset of the resources is seen from the next frame on.
+    VM().forgetScriptFiles();
     std::string text;
     // m_server is read again after every call: the Lua function may have closed the link (the loop
     // ends) or replaced it (a new link has no messages yet).

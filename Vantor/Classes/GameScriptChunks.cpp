@@ -47,16 +47,11 @@ bool isRegularFile(const std::string &path)
 
 } // namespace
 
-void GameScriptChunks::refreshRoots()
+void GameScriptChunks::readRoots()
 {
-    const std::string bundle = host::AppPaths::bundleDir();
-    const std::string home = host::AppPaths::homeDir();
-    if (bundle == m_bundle && home == m_home) {
-        return;
-    }
-    m_bundle = bundle;
-    m_home = home;
+    m_bundle = host::AppPaths::bundleDir();
     m_documentsRes = host::AppPaths::documentsDir() + "res/";
+    m_rootsRead = true;
 }
 
 bool GameScriptChunks::inRoots(const std::string &path) const
@@ -107,11 +102,31 @@ bool GameScriptChunks::isScriptFile(const char *source)
     if (source == nullptr || source[0] == '\0' || source[0] == '=') {
         return false;
     }
-    refreshRoots();
+    const std::string name(source);
+    const auto known = m_known.find(name);
+    if (known != m_known.end()) {
+        return known->second;
+    }
+    const bool script = lookUp(name);
+    m_known.emplace(name, script);
+    return script;
+}
+
+void GameScriptChunks::forget()
+{
+    m_known.clear();
+    m_rootsRead = false;
+}
+
+bool GameScriptChunks::lookUp(const std::string &source)
+{
+    if (!m_rootsRead) {
+        readRoots();
+    }
     if (source[0] == '@') {
         // A path the run-by-path loaders took as given; a relative one was read from wherever the
         // process stood, not from the game's trees.
-        const std::string path(source + 1);
+        const std::string path = source.substr(1);
         return !path.empty() && path[0] == '/' && isScriptPath(path);
     }
     return isRequiredName(source);

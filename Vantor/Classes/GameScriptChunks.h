@@ -10,24 +10,31 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 
 class GameScriptChunks
 {
 public:
     // True when `source` names a regular file that the bundle or the documents' "res" tree (the one
-    // patches update) holds now: a script a patch adds counts at once, one it removed no longer does.
+    // patches update) holds. What the files said is kept until forget(): a message names the same few
+    // functions again and again, and asking the file system each time would cost more than the call.
     bool isScriptFile(const char *source);
 
+    // Forgets what the files said and where the trees are. The game manager calls it once a frame before
+    // the frame's messages, so a script a patch adds, or a reset to the bundle's resources removes, is
+    // seen by the next frame's messages.
+    void forget();
+
 private:
-    // The two trees, each ending in "/": the bundle, and the documents' "res". Read again when the app's
-    // home changes (tests set it per case); the documents' path is not asked for every message, since
-    // asking creates its folders.
-    void refreshRoots();
+    bool lookUp(const std::string &source);
+    // The two trees, each ending in "/": the bundle, and the documents' "res".
+    void readRoots();
     bool inRoots(const std::string &path) const;
     bool isScriptPath(const std::string &absolutePath) const;
     bool isRequiredName(const std::string &name) const;
 
-    std::string m_home;
+    std::unordered_map<std::string, bool> m_known;
+    bool m_rootsRead = false;
     std::string m_bundle;
     std::string m_documentsRes;
 };

@@ -65,6 +65,7 @@ int GetGlobal(lua_State *L)
 void ScriptVM::setLuaState(lua_State *L)
 {
     m_state = L;
+    m_scriptChunks.forget();
     if (L == nullptr) {
         return;
     }

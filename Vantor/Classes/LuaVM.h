@@ -46,6 +46,8 @@ public:
         NotScriptCode,  // a Lua function whose code comes from no game script file (GameScriptChunks)
     };
     NameCheck checkScriptFunction(const std::string &namePath);
+    // Forgets which chunk names the script files matched (GameScriptChunks::forget): once a frame.
+    void forgetScriptFiles() { m_scriptChunks.forget(); }
 
 private:
     lua_State *m_state = nullptr;

@@ -285,7 +285,7 @@ TEST_F(ServerCallsTest, RuntimeCodeHooksAndStringChunksAreRefusedAndEveryScriptF
     };
     testing::internal::CaptureStdout();
     for (const auto &r : refused) {
-        ASSERT_TRUE(server.SendCall({Token::String(r.first), Token::String("server text"), Token::String("key")}));
+        ASSERT_TRUE(server.SendCall({Token::String(r.first), Token::String("server text")}));
     }
     ASSERT_TRUE(server.SendCall({Token::String("Foo.bar"), Token::String("own")}));
     ASSERT_TRUE(server.SendCall({Token::String("ByPath.run"), Token::Number(2, 1)}));
@@ -337,9 +337,28 @@ TEST_F(ServerCallsTest, AChunkIsAScriptFileOnlyByALoadersNameOfAFileInTheBundleO
     for (const auto &n : names) {
         EXPECT_EQ(chunks.isScriptFile(n.first.c_str()), n.second) << n.first;
     }
-    // A script a patch adds to the documents' resources counts at once.
+    // What the files said is kept until it is forgotten: then a script a patch adds counts.
     writeFile(documents + "res/scripts/missing.lua", "");
+    EXPECT_FALSE(chunks.isScriptFile("res/scripts/missing.lua"));
+    chunks.forget();
     EXPECT_TRUE(chunks.isScriptFile("res/scripts/missing.lua"));
+}
+
+// The documents' resources reset to the bundle's between two frames: a function of a script they no
+// longer hold is refused from the next frame on, though it is still in the state.
+TEST_F(ServerCallsTest, AScriptTheResourcesNoLongerHoldIsRefusedFromTheNextFrame)
+{
+    ASSERT_TRUE(server.SendCall({Token::String("Patched.run"), Token::String("before")}));
+    ASSERT_TRUE(framesUntilCalls(1));
+    std::filesystem::remove_all(documents + "res");
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(server.SendCall({Token::String("Patched.run"), Token::String("after")}));
+    ASSERT_TRUE(server.SendCall({Token::String("Foo.bar"), Token::String("own")}));
+    const bool called = framesUntilCalls(2);
+    const std::string log = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(called) << log;
+    EXPECT_EQ(list("calls"), (std::vector<std::string>{"patched,before", "own"}));
+    EXPECT_EQ(count(log, "refused a server call of Patched.run: its code is not from a game script file"), 1u) << log;
 }
 
 // A name of any length is refused with a line of bounded length.
