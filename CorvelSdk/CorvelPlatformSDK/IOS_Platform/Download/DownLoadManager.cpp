@@ -6,6 +6,8 @@
 #include "common/utils/CVCommonUtils.h"
 #include "common/utils/CVLog.h"
 #include "common/utils/Path_Help.h"
+#include "operation/BusinessManager.h"
+#include "operation/Corvel_Singleton.h"
 #include "operation/Platform_Manager.h"
 #include "operation/StatisticsDelegate.h"
 
@@ -281,13 +283,28 @@ void DownLoadManager::UnZipGamePath()
         // Only a change goes to the screen: each showing waits for the main thread, and an archive may
         // hold thousands of entries.
         int shown = -1;
-        const bool applied = installer.apply(Path_Help::GetDocPath(name), [manager, &shown](int percent) {
-            if (percent != shown)
-                manager->UpdateZipNum(percent);
-            shown = percent;
-        });
+        const PatchInstaller::Result result =
+            installer.apply(Path_Help::GetDocPath(name), [manager, &shown](int percent) {
+                if (percent != shown)
+                    manager->UpdateZipNum(percent);
+                shown = percent;
+            });
         discard(i);
-        if (!applied) {
+        if (result == PatchInstaller::Result::Mixed) {
+            // The resources may be a mix: they become the bundle's, and the later patches, made for the
+            // version before, are not applied.
+            CVLog("patch \"%s\" was not applied and the resources could not be made whole again; they are reset "
+                  "to the bundle's, and the %zu after it are not applied",
+                  name.c_str(), count - i - 1);
+            try {
+                Corvel_Singleton<BusinessManager>::GetInstancePtr()->refreshDocRes();
+            } catch (const std::exception &error) {
+                // The journal stays, so the next start resets again before it reads the resources.
+                CVCommonUtils::LogException(error);
+            }
+            break;
+        }
+        if (result != PatchInstaller::Result::Applied) {
             CVLog("patch \"%s\" was not applied; the %zu after it are not applied either", name.c_str(),
                   count - i - 1);
             break;
