@@ -1,10 +1,10 @@
 // Puts resource patch archives in place in the documents directory whole or not at all (DECISIONS D34),
 // settles at start-up a swap that a killed process or a power cut left half done, and resets the
-// documents' resources to the bundle's, itself all or nothing, when a swap cannot be undone. Each patch
-// is unpacked into a work folder beside the resources, then swapped in under a journal, so a refusal, a
-// kill or a power cut at any moment leaves either every old file or every new one, or a journal that the
-// next start settles. Runs on the update worker (apply) and on the main thread at start-up (recover,
-// resetToBundle), never both at once.
+// documents' resources to the bundle's, itself all or nothing, for a caller whose swap cannot be undone.
+// Each patch is unpacked into a work folder beside the resources, then swapped in under a journal, so a
+// refusal, a kill or a power cut at any moment leaves either every old file or every new one, or a
+// journal that the next start settles. Runs on the update worker (apply, and resetToBundle after it)
+// and on the main thread at start-up (recover, resetToBundle), never both at once.
 #pragma once
 
 #include <cstdint>
