@@ -147,8 +147,10 @@ TEST(SampleFlow, GreetingReconnectAndTheSecondScreen)
 
 // The game manager keeps every price list it was given (each area selection appends the area's list);
 // the sample shows the newest one, each product once, however often the area is chosen and the Pets
-// screen, whose table lists the products, is opened.
-TEST(SampleFlow, PetsListsEachProductOnceAfterTheAreaWasChosenAgain)
+// screen, whose table lists the products, is opened. A suite of its own: each suite runs in a process of
+// its own, and the game's tiled background keeps its batch for the process, with the first run's GL
+// objects.
+TEST(SamplePriceList, PetsListsEachProductOnceAfterTheAreaWasChosenAgain)
 {
     gameserver::GameServerStandIn server;
     installSampleReplies(server);
