@@ -263,6 +263,13 @@ TEST_F(PublisherAppStoreChannel, RegistrationInAppPurchaseRecordsServiceAndLogou
     std::shared_ptr<TZMGGoodsListViewController> store = openStore();
     ASSERT_TRUE(store);
     ASSERT_TRUE(tapFirstGoods(*store));
+    // The store asks first, with the goods' title and price; nothing is bought before the answer.
+    std::shared_ptr<host::PaySheet> sheet;
+    ASSERT_TRUE(runUntil([&] { return (sheet = host::InAppStore::shared().sheet()) != nullptr; }));
+    EXPECT_EQ(sheet->productLabel()->text(), "60钻石");
+    EXPECT_EQ(sheet->priceLabel()->text(), "¥6.00");
+    EXPECT_TRUE(host::InAppStore::shared().transactions().empty());
+    ASSERT_TRUE(host::ui::Window::main().tap(*sheet->payButton()));
     ASSERT_TRUE(runUntil([&] { return messageShown("支付成功"); }));
     ASSERT_EQ(host::InAppStore::shared().transactions().size(), 1u);
     ASSERT_EQ(creditedOrders().size(), 1u);
