@@ -245,6 +245,9 @@ void UserDefaultsStore::loadLocked()
     if (setDamagedFileAside(m_path, aside, error)) {
         warn(m_path + " does not read as settings (" + why + "); set aside as " + aside +
              ", the settings start empty");
+    } else if (::stat(m_path.c_str(), &st) != 0 && errno == ENOENT) {
+        // Another store on the same file set it aside first: there is nothing left to keep from harm.
+        warn(m_path + " does not read as settings (" + why + ") and is gone already");
     } else {
         m_unreadFileInPlace = true;
         warn(m_path + " does not read as settings (" + why + ") and cannot be set aside (" + error +
