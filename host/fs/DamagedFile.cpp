@@ -76,11 +76,20 @@ bool setDamagedFileAside(const std::string &path, std::string &aside, std::strin
         error = std::strerror(err);
         return false;
     }
-    // The copy keeps receipts and tokens: the owner's alone, whatever mode the damaged file had.
-    ::chmod(aside.c_str(), 0600);
-    struct stat st;
-    if (::stat(aside.c_str(), &st) == 0 && static_cast<std::uint64_t>(st.st_size) > kMaxDamagedCopyBytes)
-        (void)::truncate(aside.c_str(), static_cast<off_t>(kMaxDamagedCopyBytes));
+    // The copy keeps receipts and tokens: the owner's alone, whatever mode the damaged file had. A link
+    // in the file's place moved aside as it is; what it points to is left alone.
+    int fd = ::open(aside.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0) {
+        struct stat st;
+        const bool cut = ::fchmod(fd, 0600) == 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+                         static_cast<std::uint64_t>(st.st_size) > kMaxDamagedCopyBytes;
+        ::close(fd);
+        fd = cut ? ::open(aside.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC) : -1;
+        if (fd >= 0) {
+            (void)::ftruncate(fd, static_cast<off_t>(kMaxDamagedCopyBytes));
+            ::close(fd);
+        }
+    }
 
     numbers = copyNumbers(path);
     for (std::size_t i = 0; i + kKeptDamagedCopies < numbers.size(); ++i)
