@@ -3,7 +3,7 @@
 // resources with its CRC and size compared, then swapped in under a journal) against a plain libcurl
 // transfer to a file and a plain minizip extraction in the same process. The aim is at most 1.2 times
 // the plain path's time.
-#include "support/LoopbackHttpServer.h"
+#include "LoopbackHttpServer.h"
 #include "support/ZipMaker.h"
 
 #include "PlainCurl.h"

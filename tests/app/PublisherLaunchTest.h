@@ -7,8 +7,8 @@
 
 #include "LayerLaunchTest.h"
 #include "PublisherDemo.h"
-#include "support/DeveloperServer.h"
-#include "support/PublisherGateway.h"
+#include "DeveloperServer.h"
+#include "PublisherGateway.h"
 
 #include "ui/Button.h"
 #include "ui/ViewController.h"

@@ -6,7 +6,7 @@
 
 #include "http/HttpClient.h"
 #include "sdk/PayService.h"
-#include "support/GatewayHelpers.h"
+#include "GatewayHelpers.h"
 
 #include <gtest/gtest.h>
 #include <json/reader.h>

@@ -23,7 +23,7 @@
 #include "User/CVUserSession.h"
 #include "platform/JniHelperForLua.h"
 #include "sdk/InAppStore.h"
-#include "support/GatewayHelpers.h"
+#include "GatewayHelpers.h"
 #include "ui/Window.h"
 
 #include <gtest/gtest.h>

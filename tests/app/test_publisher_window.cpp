@@ -12,11 +12,11 @@
 #include "SampleGoldens.h"
 #include "WindowGameTest.h"
 #include "Business/Payment/Services/TZMGPendingPaymentJournal.h"
-#include "support/DeveloperServer.h"
+#include "DeveloperServer.h"
 #include "DemoAccount.h"
-#include "support/GatewayHelpers.h"
+#include "GatewayHelpers.h"
 #include "support/ImageCompare.h"
-#include "support/PublisherGateway.h"
+#include "PublisherGateway.h"
 #include "support/VirtualDisplay.h"
 
 #include <gtest/gtest.h>

@@ -16,7 +16,7 @@
 #include "DemoAccount.h"
 #include "DeveloperStandIn.h"
 #include "net/NetworkState.h"
-#include "support/DeveloperServer.h"
+#include "DeveloperServer.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

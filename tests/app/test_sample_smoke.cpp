@@ -7,7 +7,7 @@
 #include "DemoAccount.h"
 #include "DeveloperStandIn.h"
 #include "image/PngFile.h"
-#include "support/DeveloperServer.h"
+#include "DeveloperServer.h"
 #include "support/ImageCompare.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // the X server shows and driven only through synthetic X input, with the developer's server on loopback.
 #include "DemoAccount.h"
 #include "WindowGameTest.h"
-#include "support/DeveloperServer.h"
+#include "DeveloperServer.h"
 
 #include <gtest/gtest.h>
 

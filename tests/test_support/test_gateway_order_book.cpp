@@ -3,7 +3,7 @@
 // page at a time; a scripted reply dropped after serverCreate still leaves the order made.
 #include "GatewayTest.h"
 
-#include "support/GatewayOrderBook.h"
+#include "GatewayOrderBook.h"
 
 #include <json/json.h>
 

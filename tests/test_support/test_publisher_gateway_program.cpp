@@ -1,7 +1,7 @@
 #include "GatewayTest.h"
 
 #include "PublisherDemo.h"
-#include "support/GatewayScript.h"
+#include "GatewayScript.h"
 #include "support/ImageCompare.h"
 
 #include <json/json.h>

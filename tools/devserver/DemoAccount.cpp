@@ -3,7 +3,7 @@
 #include "DeveloperStandIn.h"
 #include "defaults/UserDefaultsStore.h"
 #include "fs/AppPaths.h"
-#include "support/DeveloperServer.h"
+#include "DeveloperServer.h"
 
 namespace demoaccount {
 

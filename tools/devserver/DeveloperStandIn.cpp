@@ -1,8 +1,8 @@
 #include "DeveloperStandIn.h"
 
 #include "sdk/PayService.h"
-#include "support/GatewayHelpers.h"
-#include "support/KeptState.h"
+#include "GatewayHelpers.h"
+#include "KeptState.h"
 
 #include <minizip/unzip.h>
 #include <json/writer.h>

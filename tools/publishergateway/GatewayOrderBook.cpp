@@ -1,7 +1,7 @@
-#include "support/GatewayOrderBook.h"
+#include "GatewayOrderBook.h"
 
-#include "support/GatewayHelpers.h"
-#include "support/PublisherGateway.h"
+#include "GatewayHelpers.h"
+#include "PublisherGateway.h"
 
 #include <json/json.h>
 #include <nettle/base64.h>
