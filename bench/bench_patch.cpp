@@ -5,7 +5,7 @@
 // the plain path's time. Beside them, the start's cost of an archive of names 1,990 folders deep, which
 // the installer refuses from its directory (DECISIONS D34), against a patch of the same ten files in
 // plain folders: the refusal should take a few milliseconds, nowhere near the seconds an unpack would.
-#include "support/LoopbackHttpServer.h"
+#include "LoopbackHttpServer.h"
 #include "support/ZipMaker.h"
 
 #include "PlainCurl.h"

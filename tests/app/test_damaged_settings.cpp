@@ -5,7 +5,7 @@
 #include "DeveloperStandIn.h"
 #include "defaults/UserDefaultsStore.h"
 #include "device/DeviceIdentifier.h"
-#include "support/DeveloperServer.h"
+#include "DeveloperServer.h"
 #include "support/ImageCompare.h"
 
 #include <gtest/gtest.h>

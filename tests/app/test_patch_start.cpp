@@ -10,7 +10,7 @@
 #include "fs/AppPaths.h"
 #include "operation/BusinessManager.h"
 #include "operation/Corvel_Singleton.h"
-#include "support/DeveloperServer.h"
+#include "DeveloperServer.h"
 #include "support/FileTree.h"
 #include "support/ZipMaker.h"
 

@@ -13,11 +13,11 @@
 #include "SampleGoldens.h"
 #include "WindowGameTest.h"
 #include "Business/Payment/Services/TZMGPendingPaymentJournal.h"
-#include "support/DeveloperServer.h"
-#include "DemoAccount.h"
-#include "support/GatewayHelpers.h"
+#include "DeveloperServer.h"
+#include "DeveloperStandIn.h"
+#include "GatewayHelpers.h"
 #include "support/ImageCompare.h"
-#include "support/PublisherGateway.h"
+#include "PublisherGateway.h"
 #include "support/VirtualDisplay.h"
 
 #include <gtest/gtest.h>
@@ -57,7 +57,6 @@ protected:
         WindowGameTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        demoaccount::installReplies(developer);
         world = std::make_unique<publisherdemo::PublisherDemo>(gateway);
         ASSERT_TRUE(gateway.start());
         name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
@@ -282,6 +281,7 @@ protected:
     static std::vector<Area> gameMasks() { return {{0, 0, 320, 192}, {0, 372, 320, 108}}; }
 
     testsupport::DeveloperServer developer;
+    devserver::DeveloperStandIn standIn{developer};
     testsupport::PublisherGateway gateway;
     std::unique_ptr<publisherdemo::PublisherDemo> world;
     std::string name;

@@ -15,10 +15,10 @@
 #include "support/ImageCompare.h"
 #include "sdk/AnalyticsServiceSdk.h"
 #include "sdk/MessagingSdk.h"
-#include "DemoAccount.h"
+#include "RememberedLogin.h"
 #include "DeveloperStandIn.h"
 #include "net/NetworkState.h"
-#include "support/DeveloperServer.h"
+#include "DeveloperServer.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -68,7 +68,7 @@ TEST(SampleFlow, GreetingReconnectAndTheSecondScreen)
     options.developerHost = "127.0.0.1";
     options.developerPort = developer.port();
     std::string error;
-    ASSERT_TRUE(demoaccount::rememberLogin(options.homeDir, error)) << error;
+    ASSERT_TRUE(devserver::rememberDemoLogin(options.homeDir, error)) << error;
     // Loopback is the network here, and it is not a wireless one.
     host::NetworkState::setOverride(host::NetworkStatus{true, false});
 

@@ -1,6 +1,6 @@
 // The HTTP client against a loopback server each test starts: form, JSON and multipart bodies,
 // statuses, transport errors, redirects, limits, time-outs, cancel and the async completion.
-#include "support/LoopbackHttpServer.h"
+#include "LoopbackHttpServer.h"
 
 #include "dispatch/GlobalQueue.h"
 #include "dispatch/MainQueue.h"

@@ -1,6 +1,6 @@
 // Resumable downloads against a loopback file server: cuts, resumes, servers that ignore or misreport
 // ranges, changed files, files beyond the size limit, and a target that only ever holds a whole file.
-#include "support/LoopbackHttpServer.h"
+#include "LoopbackHttpServer.h"
 
 #include "dispatch/MainQueue.h"
 #include "http/HttpDownload.h"
