@@ -1,6 +1,5 @@
 #include "PublisherLaunchTest.h"
 
-#include "DemoAccount.h"
 #include "GameManager.h"
 #include "InAppStoreConfiguration.h"
 #include "SampleReplies.h"
@@ -32,7 +31,6 @@
 void PublisherLaunchTest::SetUp()
 {
     LayerLaunchTest::SetUp();
-    demoaccount::installReplies(developer);
     world = std::make_unique<publisherdemo::PublisherDemo>(gateway);
     ASSERT_TRUE(gateway.start());
     installSampleReplies(gameServer);

@@ -4,8 +4,8 @@
 // log is at the debug level.
 #pragma once
 
+#include "DeveloperServer.h"
 #include "support/DebugLogLevel.h"
-#include "support/DeveloperServer.h"
 
 #include <gtest/gtest.h>
 #include <json/value.h>

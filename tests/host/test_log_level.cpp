@@ -1,7 +1,7 @@
 // The log's level and the outside services said once: which level the process is at (the environment
 // until something sets it), what the debug variant writes at each level, and a service that does not
 // answer, said once by name whatever number of requests fail there.
-#include "support/GatewayHelpers.h"
+#include "GatewayHelpers.h"
 
 #include "http/HttpClient.h"
 #include "log/LogLevel.h"
