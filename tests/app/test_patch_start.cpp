@@ -3,6 +3,7 @@
 // file name, a file name the client keeps, an archive of names 1,990 folders deep; and installations
 // whose version file was damaged by hand, or whose reset after a failed undo was killed at each of its
 // steps. Each refusal is one log line, the resources stay whole, and every later start runs the game.
+#include "DeveloperStandIn.h"
 #include "RememberedLogin.h"
 #include "SampleGoldens.h"
 
@@ -104,13 +105,9 @@ protected:
     // offering `offers`.
     Start start(const std::vector<Offer> &offers)
     {
+        // The stand-in answers the rest of the start; the logins below replace its own to offer `offers`.
         testsupport::DeveloperServer server;
-        // The demo account's role and prices; its logins are answered below, with the update offered.
-        server.setReply("/game/get_role", "{\"returnStatus\":0,\"roleId\":\"demo-role\",\"roleName\":\"Demo\","
-                                          "\"loginSign\":\"demo-sign\"}");
-        server.setReply("/bill/gameprices",
-                        "{\"returnStatus\":0,\"gamePrices\":\"[{\\\"productId\\\":\\\"gold60\\\","
-                        "\\\"productName\\\":\\\"60 gold\\\",\\\"amount\\\":6.0,\\\"discount\\\":0}]\"}");
+        devserver::DeveloperStandIn standIn(server);
         Json::Value manifest(Json::objectValue);
         manifest["appNeedUpdate"] = false;
         manifest["resourceUpdateConfigs"] = Json::Value(Json::arrayValue);
