@@ -187,9 +187,9 @@ void GameManager::dispatchMsg()
 
 bool GameManager::callableFromServer(const std::string &name)
 {
-    // D33: the link has no authentication, so a message may call only a function the game's own scripts
-    // defined; a name that reaches the runtime's libraries (os.execute, _G.io.open, loadstring) would run
-    // whatever its arguments say. The name is resolved without running anything.
+    // DECISIONS D33: the link has no authentication, so a message may call only a function the game's own
+    // scripts defined; a name that reaches the runtime's libraries (os.execute, _G.io.open, loadstring) would
+    // run whatever its arguments say. The name is resolved without running anything.
     const char *why = nullptr;
     switch (VM().checkScriptFunction(name)) {
     case ScriptVM::NameCheck::ScriptFunction:

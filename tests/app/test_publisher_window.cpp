@@ -1,13 +1,13 @@
-// The sample's publisher build as a person meets it: `vantor` with the publisher settings in a window on
-// a virtual display, beside the loopback publisher gateway (the sample's publisher world) and developer
-// server, seen only through what the X server shows and driven only through synthetic X input. From an
-// empty home to the logout, on both channels: the publisher's login or registration, the game, the
-// store from the sample's buy button, a payment (the web cashier, or the in-app store), its result and
-// the credited order, the top-up records, a work order filed with customer service, the logout. At each
-// screen the window is compared with a small golden. At the end the gateway's order book holds each paid
-// order credited once and the pending-payment journal is empty (D27); no password, token, sign or receipt
-// is in the program's log (D30). A run killed between payment and verification is credited once when the
-// program starts again.
+// The sample's publisher build as a person meets it: `vantor` with the publisher settings in a window on a
+// virtual display, beside the loopback publisher gateway (the sample's publisher world) and developer server,
+// seen only through what the X server shows and driven only through synthetic X input. From an empty home to
+// the logout, on both channels: the publisher's login or registration, the game, the store from the sample's
+// buy button, a payment (the web cashier, or the in-app store), its result and the credited order, the top-up
+// records, a work order filed with customer service, the logout. At each screen the window is compared with a
+// small golden. At the end the gateway's order book holds each paid order credited once and the
+// pending-payment journal is empty (DECISIONS D27); no password, token, sign or receipt is in the program's
+// log (DECISIONS D30). A run killed between payment and verification is credited once when the program starts
+// again.
 #include "PublisherDemo.h"
 #include "SampleGoldens.h"
 #include "WindowGameTest.h"
@@ -164,7 +164,7 @@ protected:
         return TZMGPendingPaymentJournal::parse(bytes).entries.size();
     }
 
-    // D30: the program's log holds none of `secrets`, no request's sign and no receipt it sent.
+    // DECISIONS D30: the program's log holds none of `secrets`, no request's sign and no receipt it sent.
     void expectLogKeepsSecrets(std::vector<std::string> secrets) const
     {
         for (const std::string &secret : gateway.signsAndReceipts())

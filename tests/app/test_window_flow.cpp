@@ -256,7 +256,7 @@ TEST_F(WindowFlowTest, FromAnEmptyHomeThroughLoginUpdatePurchasesAndLogout)
 
     EXPECT_EQ(closeAndWait(), 0) << readAll(log);
     EXPECT_EQ(missingOrders(), "[]");
-    // D30: neither the password nor a token nor a receipt reached the log.
+    // DECISIONS D30: neither the password nor a token nor a receipt reached the log.
     for (const char *secret : {"passwd", "demo-token", "vpay1."})
         EXPECT_EQ(readAll(log).find(secret), std::string::npos) << secret;
 }
