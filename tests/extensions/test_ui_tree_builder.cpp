@@ -63,10 +63,10 @@ protected:
     {
         UiReaderTest::SetUp();
         static ObjectFactory::TInfo types[] = {
-            {"U06CustomList", &CustomList::createInstance},
-            {"U06CustomPages", &CustomPages::createInstance},
-            {"U06CustomPanel", &CustomPanel::createInstance},
-            {"U06CustomWidget", &CustomWidget::createInstance},
+            {"TestCustomList", &CustomList::createInstance},
+            {"TestCustomPages", &CustomPages::createInstance},
+            {"TestCustomPanel", &CustomPanel::createInstance},
+            {"TestCustomWidget", &CustomWidget::createInstance},
         };
         (void)types;
     }
@@ -100,8 +100,8 @@ TEST_F(TreeBuilderTest, ClassNamesMapToWidgetsAndReaders)
         const char *classname;
         const char *reader;
     } custom[] = {
-        {"U06CustomList", "ListViewReader"}, {"U06CustomPages", "PageViewReader"},
-        {"U06CustomPanel", "LayoutReader"},  {"U06CustomWidget", "WidgetReader"},
+        {"TestCustomList", "ListViewReader"}, {"TestCustomPages", "PageViewReader"},
+        {"TestCustomPanel", "LayoutReader"},  {"TestCustomWidget", "WidgetReader"},
         {"ScrollView", "ScrollViewReader"},  {"LabelAtlas", "LabelAtlasReader"},
         {"LabelBMFont", "LabelBMFontReader"}, {"Label", "LabelReader"},
     };
@@ -144,7 +144,7 @@ TEST_F(TreeBuilderTest, BinaryRecordsOfEveryShape)
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(root->getChildrenCount(), 0u);
     root = loadBinary(uitest::layoutOf("Panel", "{}",
-                                       R"([1, "Panel", {"classname": "U06PlainWidget", "options": {"name": "kept"}}, [],
+                                       R"([1, "Panel", {"classname": "TestPlainWidget", "options": {"name": "kept"}}, [],
                                            {"classname": "", "options": {"name": "empty"}}, {"options": {}}])"));
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(names(root->getChildren()), "kept");
@@ -162,7 +162,7 @@ TEST_F(TreeBuilderTest, RecordsWithoutAWidgetAreSkipped)
 {
     Widget *root = loadJson(uitest::layoutOf("Panel", "{}",
                                              R"([{"options": {"name": "nameless"}}, {"classname": 5},
-                                                 {"classname": "CCComRender"}, {"classname": "U06PlainWidget", "options": {"name": "kept"}},
+                                                 {"classname": "CCComRender"}, {"classname": "TestPlainWidget", "options": {"name": "kept"}},
                                                  "not a record", {"classname": "NoSuchWidget", "children": [
                                                      {"classname": "Panel", "options": {"name": "orphan"}}]}])"));
     ASSERT_NE(root, nullptr);
@@ -195,9 +195,9 @@ TEST_F(TreeBuilderTest, DeepNestingIsCutAtTheBuildersDepth)
 // The custom step finds nothing registered and reports nothing.
 TEST_F(TreeBuilderTest, CustomPropertiesOfACustomClass)
 {
-    Widget *read = loadJson(uitest::layoutOf("U06CustomPanel", R"({"name": "c", "customProperty": "{\"a\": 1}"})"));
+    Widget *read = loadJson(uitest::layoutOf("TestCustomPanel", R"({"name": "c", "customProperty": "{\"a\": 1}"})"));
     ASSERT_NE(dynamic_cast<CustomPanel *>(read), nullptr);
-    read = loadBinary(uitest::layoutOf("U06CustomWidget", R"({"name": "c", "customProperty": "not json"})"));
+    read = loadBinary(uitest::layoutOf("TestCustomWidget", R"({"name": "c", "customProperty": "not json"})"));
     ASSERT_NE(dynamic_cast<CustomWidget *>(read), nullptr);
     EXPECT_STREQ(read->getName(), "c");
     EXPECT_TRUE(GUIReader::shareReader()->getParseObjectMap().empty());
