@@ -1,30 +1,26 @@
-// The sample's publisher build as a person meets it: `vantor` with the publisher settings in a window on a
-// virtual display, beside the loopback publisher gateway (the sample's publisher world) and developer server,
-// seen only through what the X server shows and driven only through synthetic X input. From an empty home to
-// the logout, on both channels: the publisher's login or registration, the game, the store from the sample's
-// buy button, a payment (the web cashier, or the in-app store), its result and the credited order, the top-up
-// records, a work order filed with customer service, the logout. At each screen the window is compared with a
-// small golden. At the end the gateway's order book holds each paid order credited once and the
-// pending-payment journal is empty (DECISIONS D27); no password, token, sign or receipt is in the program's
-// log (DECISIONS D30). A run killed between payment and verification is credited once when the program starts
-// again.
+// The sample's publisher build as a person meets it: `vantor` with the publisher settings in a window on
+// a virtual display, beside the loopback publisher gateway (the sample's publisher world) and developer
+// server, seen only through what the X server shows and driven only through synthetic X input. From an
+// empty home to the logout, on both channels: the publisher's login or registration, the game, the
+// store from the sample's buy button, a payment (the web cashier, or the in-app store), its result and
+// the credited order, the top-up records, a work order filed with customer service, the logout. Each
+// screen is a window golden under tests/fixtures/app/publisher/ (WindowGameTest.h says how they are
+// compared and written); the messages that go by themselves are checked through the program's log. At
+// the end the gateway's order book holds each paid order credited once and the pending-payment journal
+// is empty (DECISIONS D27); no password, token, sign or receipt is in the program's log (DECISIONS D30).
+// A run killed between payment and verification is credited once when the program starts again.
 #include "PublisherDemo.h"
-#include "SampleGoldens.h"
 #include "WindowGameTest.h"
 #include "Business/Payment/Services/TZMGPendingPaymentJournal.h"
 #include "support/DeveloperServer.h"
 #include "DemoAccount.h"
 #include "support/GatewayHelpers.h"
-#include "support/ImageCompare.h"
 #include "support/PublisherGateway.h"
 #include "support/VirtualDisplay.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdlib>
 #include <memory>
-#include <thread>
 #include <string>
 #include <vector>
 
@@ -33,18 +29,9 @@ namespace {
 using namespace windowgame;
 
 // The phone `make run` shows: 320 x 480 points at scale 2 (the SDK's pictures are drawn for it). Places
-// below are in points.
+// below are in points. The game's animations show faintly behind the dimmed backdrop of the SDK's
+// screens, by less than the golden tolerance.
 constexpr int kScale = 2;
-// Goldens are the window reduced to a quarter of its size; each channel of each of their pixels may be
-// this far from the golden's (text anti-aliasing and the game's animations faintly behind the dimmed
-// backdrop of the SDK's screens move the means of 4 x 4 blocks by less).
-constexpr int kTolerance = 12;
-
-// A part of the window left out of a comparison (black in the golden), in points: where the game's own
-// animations and journal show.
-struct Area {
-    int x, y, width, height;
-};
 
 class PublisherAtTheWindowTest : public WindowGameTest
 {
@@ -59,7 +46,6 @@ protected:
         demoaccount::installReplies(developer);
         world = std::make_unique<publisherdemo::PublisherDemo>(gateway);
         ASSERT_TRUE(gateway.start());
-        name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
     }
 
     void TearDown() override
@@ -78,70 +64,10 @@ protected:
                                 "--publisher-test-gateway", root, "--publisher-test-billing", root});
     }
 
-    // The window comes to show the golden `screen` within 30 s and holds still there, as a person waits
-    // for a screen before the next click. The full capture is kept beside the test's output for a person
-    // to look at. With VANTOR_UPDATE_GOLDENS=1 the golden is what the window shows once it has held still
-    // (not black) for a second.
-    static host::RgbaImage masked(host::RgbaImage shot, const std::vector<Area> &masks)
+    // The window shows the golden of `screen` outside `masks`.
+    ::testing::AssertionResult showing(const std::string &screen, const std::vector<Area> &masks = {})
     {
-        for (const Area &area : masks)
-            for (int y = std::max(0, area.y * kScale); y < std::min(shot.height, (area.y + area.height) * kScale); ++y)
-                for (int x = std::max(0, area.x * kScale); x < std::min(shot.width, (area.x + area.width) * kScale); ++x)
-                    for (int c = 0; c < 3; ++c)
-                        shot.pixels[(static_cast<std::size_t>(y) * shot.width + x) * 4 + c] = 0;
-        return shot;
-    }
-
-    // The golden is taken once the window no longer shows the previous screen (the click's effect can
-    // come a moment later) and has held still. A message that goes by itself after a while is golden
-    // once it has held still for `still` seconds.
-    ::testing::AssertionResult showing(const std::string &screen, const std::vector<Area> &masks = {},
-                                       double still = 1.0)
-    {
-        const std::string golden = "app/publisher/" + screen + ".png";
-        host::RgbaImage expected;
-        const bool update = std::getenv("VANTOR_UPDATE_GOLDENS") != nullptr;
-        if (!update && !host::readPng(testsupport::fixturePath(golden), expected, nullptr))
-            return ::testing::AssertionFailure() << "no golden " << golden;
-        host::RgbaImage shot;
-        waitFor([&] {
-            shot = settledCapture(2);
-            if (shot.empty() || allBlack(shot))
-                return false;
-            if (update) {
-                if (!previous.empty() &&
-                    within(samplegoldens::reduced(masked(shot, masks)), samplegoldens::reduced(masked(previous, masks))))
-                    return false;
-                std::this_thread::sleep_for(std::chrono::duration<double>(still));
-                host::RgbaImage again = settledCapture(2);
-                const bool still = again.pixels == shot.pixels;
-                shot = std::move(again);
-                return still;
-            }
-            if (!within(samplegoldens::reduced(masked(shot, masks)), expected))
-                return false;
-            // Still so a moment later: a slide or a fading indicator (which holds the touches while it
-            // fades) has ended before the next click.
-            std::this_thread::sleep_for(std::chrono::milliseconds(600));
-            shot = capture();
-            return within(samplegoldens::reduced(masked(shot, masks)), expected);
-        }, 30);
-        if (shot.empty())
-            return ::testing::AssertionFailure() << "no window to capture\n" << readAll(log);
-        host::writePng(testsupport::outputDir() + "/" + name + "-" + screen + ".png", shot);
-        previous = shot;
-        return testsupport::matchesGolden(samplegoldens::reduced(masked(shot, masks)), golden, kTolerance);
-    }
-
-    // Every channel of every pixel within the tolerance.
-    static bool within(const host::RgbaImage &actual, const host::RgbaImage &expected)
-    {
-        if (actual.width != expected.width || actual.height != expected.height)
-            return false;
-        for (std::size_t i = 0; i < actual.pixels.size(); ++i)
-            if (std::abs(int(actual.pixels[i]) - int(expected.pixels[i])) > kTolerance)
-                return false;
-        return true;
+        return showsGolden("app/publisher/" + screen + ".png", masks);
     }
 
     // Until the gateway received a request to `path` (its number `count`, from 1).
@@ -211,8 +137,8 @@ protected:
             return std::string();
         const std::string orderId = world->book().orders().back().orderId;
         tap(160, 189);
-        EXPECT_TRUE(showing("unavailable", {}, 0.2));
-        EXPECT_TRUE(showing("selection")) << "the message goes by itself";
+        EXPECT_TRUE(showsMessage("本平台暂不支持此支付方式", "unavailable"));
+        EXPECT_TRUE(showing("selection")) << "the message went by itself";
         tap(160, 89);
         EXPECT_TRUE(showing("cashier"));
         tap(35, 147);
@@ -250,8 +176,8 @@ protected:
         ASSERT_TRUE(waitFor([&] { return world->workOrders().workOrders().size() == before + 1; }, 30));
         EXPECT_EQ(world->workOrders().workOrders().back().content, "Icannotseemyrole");
         EXPECT_EQ(world->workOrders().workOrders().back().type, 2);
-        // After the message that says the work order was filed, which goes by itself.
-        ASSERT_TRUE(showing("work-orders", {{0, 120, 320, 28}, {0, 168, 48, 24}}, 3.0));
+        EXPECT_TRUE(showsMessage("提交成功，我们会尽快处理。", "filed"));
+        ASSERT_TRUE(showing("work-orders", {{0, 120, 320, 28}, {0, 168, 48, 24}}));
         tap(20, 42);
         ASSERT_TRUE(showing("service-filed"));
         tap(20, 42);
@@ -271,9 +197,6 @@ protected:
     testsupport::DeveloperServer developer;
     testsupport::PublisherGateway gateway;
     std::unique_ptr<publisherdemo::PublisherDemo> world;
-    std::string name;
-    // What the last screen compared showed.
-    host::RgbaImage previous;
 };
 
 TEST_F(PublisherAtTheWindowTest, OwnChannelFromAnEmptyHomeToTheLogout)
@@ -288,7 +211,7 @@ TEST_F(PublisherAtTheWindowTest, OwnChannelFromAnEmptyHomeToTheLogout)
 
     // 返回游戏: verified, credited once, said so, and back in the store.
     tap(160, 249);
-    ASSERT_TRUE(showing("credited", {}, 0.2));
+    ASSERT_TRUE(showsMessage("充值成功，获得60钻石", "credited"));
     ASSERT_TRUE(waitFor([&] { return world->book().order(orderId)->credits == 1 && journalEntries() == 0; }, 30));
     ASSERT_TRUE(showing("store"));
 
@@ -316,14 +239,14 @@ TEST_F(PublisherAtTheWindowTest, AppStoreChannelFromAnEmptyHomeToTheLogout)
     input.type("Secret77x");
     tap(160, 300);
     ASSERT_TRUE(requested("/gateway/vesk/user/autoLogin.json")) << readAll(log);
-    // After the message that says the registration went through, which goes by itself.
-    ASSERT_TRUE(showing("game", gameMasks(), 3.0)) << readAll(log);
+    ASSERT_TRUE(showsMessage("恭喜您，注册成功", "registered"));
+    ASSERT_TRUE(showing("game", gameMasks())) << readAll(log);
     ASSERT_EQ(world->accounts().account("vantor1002").has_value(), true) << "the proposed name was registered";
 
     // Buy: the first goods from the in-app store, its receipt verified and credited once.
     ASSERT_NO_FATAL_FAILURE(openStore());
     tap(64, 185);
-    ASSERT_TRUE(showing("appstore-paid", {}, 0.2));
+    ASSERT_TRUE(showsMessage("支付成功", "appstore-paid"));
     ASSERT_TRUE(waitFor([&] { return creditedOrders().size() == 1 && journalEntries() == 0; }, 30));
     EXPECT_EQ(creditedOrders()[0].goodsRegisterId, "org.vantor.sample.gems60");
     EXPECT_FALSE(creditedOrders()[0].storeTransaction.empty());

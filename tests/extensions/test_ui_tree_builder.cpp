@@ -4,6 +4,7 @@
 #include "Studio/Reader/WidgetPropertiesReader.h"
 
 #include "UiReaderTestSupport.h"
+#include "support/ImageCompare.h"
 #include "support/StudioWriter.h"
 
 #include <gtest/gtest.h>
@@ -213,7 +214,6 @@ namespace {
 TEST_F(TreeBuilderTest, TheBinaryFuzzSeedsAreTheFixturesTwins)
 {
     const std::string corpus = fixtureRoot + "../../fuzz/corpus/";
-    const char *update = std::getenv("VANTOR_UPDATE_GOLDENS");
     for (const char *name : {"panel", "pages", "reader_layout", "reader_scrollview", "reader_listview",
                              "reader_pageview", "reader_button", "reader_checkbox", "reader_imageview",
                              "reader_slider", "reader_loadingbar", "reader_label", "reader_labelatlas",
@@ -222,7 +222,7 @@ TEST_F(TreeBuilderTest, TheBinaryFuzzSeedsAreTheFixturesTwins)
         std::ifstream in(fixtureRoot + "ui/a/" + name + ".json");
         const std::string json((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         const std::string seed = corpus + "fuzz_ui_layout_binary/" + name + ".csb";
-        if (update && std::string(update) == "1") {
+        if (testsupport::updatingGoldens()) {
             testsupport::StudioContainer written = testsupport::StudioWriter().write(json);
             std::ofstream(seed, std::ios::binary).write(written.data(), written.size());
         }
