@@ -3,19 +3,21 @@
 // server, seen only through what the X server shows and driven only through synthetic X input. From an
 // empty home to the logout, on both channels: the publisher's login or registration, the game, the
 // store from the sample's buy button, a payment (the web cashier, or the in-app store), its result and
-// the credited order, the top-up records, a work order filed with customer service, the logout. Each
-// screen is a window golden under tests/fixtures/app/publisher/ (WindowGameTest.h says how they are
-// compared and written); the messages that go by themselves are checked through the program's log. At
-// the end the gateway's order book holds each paid order credited once and the pending-payment journal
-// is empty (DECISIONS D27); no password, token, sign or receipt is in the program's log (DECISIONS D30).
-// A run killed between payment and verification is credited once when the program starts again.
+// the credited order (on the App Store channel after the store's own sheet, where a cancel charges
+// nothing), the top-up records, a work order filed with customer service, the logout, and the curtain
+// the game shows while nobody is logged in. Each screen is a window golden under
+// tests/fixtures/app/publisher/ (WindowGameTest.h says how they are compared and written); the messages
+// that go by themselves are checked through the program's log. At the end the gateway's order book holds
+// each paid order credited once and the pending-payment journal is empty (DECISIONS D27); no password,
+// token, sign or receipt is in the program's log (DECISIONS D30). A run killed between payment and
+// verification is credited once when the program starts again.
 #include "PublisherDemo.h"
 #include "WindowGameTest.h"
 #include "Business/Payment/Services/TZMGPendingPaymentJournal.h"
-#include "support/DeveloperServer.h"
-#include "DemoAccount.h"
-#include "support/GatewayHelpers.h"
-#include "support/PublisherGateway.h"
+#include "DeveloperServer.h"
+#include "DeveloperStandIn.h"
+#include "GatewayHelpers.h"
+#include "PublisherGateway.h"
 #include "support/VirtualDisplay.h"
 
 #include <gtest/gtest.h>
@@ -43,7 +45,6 @@ protected:
         WindowGameTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        demoaccount::installReplies(developer);
         world = std::make_unique<publisherdemo::PublisherDemo>(gateway);
         ASSERT_TRUE(gateway.start());
     }
@@ -195,6 +196,7 @@ protected:
     static std::vector<Area> gameMasks() { return {{0, 0, 320, 192}, {0, 372, 320, 108}}; }
 
     testsupport::DeveloperServer developer;
+    devserver::DeveloperStandIn standIn{developer};
     testsupport::PublisherGateway gateway;
     std::unique_ptr<publisherdemo::PublisherDemo> world;
 };
@@ -218,6 +220,19 @@ TEST_F(PublisherAtTheWindowTest, OwnChannelFromAnEmptyHomeToTheLogout)
     ASSERT_NO_FATAL_FAILURE(recordsAndBackToTheGame("records"));
     ASSERT_NO_FATAL_FAILURE(fileWorkOrder());
     ASSERT_NO_FATAL_FAILURE(logOut("login-again"));
+
+    // The login closed with its close button: the curtain over the game says nobody is logged in and
+    // offers the login again.
+    tap(303, 26);
+    ASSERT_TRUE(showing("curtain"));
+    // A click in the middle, where the menu's Pets button lies under the curtain, then the curtain's
+    // button: the login comes back. Closed once more, the curtain is still there: the first click reached
+    // nothing under it (the Pets screen would have replaced the menu and its curtain).
+    tap(160, 245);
+    tap(216, 165);
+    ASSERT_TRUE(showing("login-again"));
+    tap(303, 26);
+    ASSERT_TRUE(showing("curtain"));
 
     EXPECT_EQ(creditedOrders().size(), 1u);
     EXPECT_EQ(journalEntries(), 0u);
@@ -243,9 +258,22 @@ TEST_F(PublisherAtTheWindowTest, AppStoreChannelFromAnEmptyHomeToTheLogout)
     ASSERT_TRUE(showing("game", gameMasks())) << readAll(log);
     ASSERT_EQ(world->accounts().account("vantor1002").has_value(), true) << "the proposed name was registered";
 
-    // Buy: the first goods from the in-app store, its receipt verified and credited once.
+    // Buy: the first goods. The in-app store asks first, with the goods' name and price; cancelled there,
+    // nothing is charged and the channel says the payment failed.
     ASSERT_NO_FATAL_FAILURE(openStore());
     tap(64, 185);
+    ASSERT_TRUE(showing("appstore-sheet"));
+    tap(160, 441);
+    ASSERT_TRUE(showing("appstore-failed"));
+    EXPECT_TRUE(creditedOrders().empty());
+    for (const auto &request : gateway.requests())
+        EXPECT_NE(request.path, "/gateway/vesk/order/verify.json") << "a cancelled purchase was sent to verify";
+    tap(160, 285);
+    ASSERT_TRUE(showing("store"));
+    // Asked again and paid: its receipt verified and credited once.
+    tap(64, 185);
+    ASSERT_TRUE(showing("appstore-sheet"));
+    tap(160, 389);
     ASSERT_TRUE(showsMessage("支付成功", "appstore-paid"));
     ASSERT_TRUE(waitFor([&] { return creditedOrders().size() == 1 && journalEntries() == 0; }, 30));
     EXPECT_EQ(creditedOrders()[0].goodsRegisterId, "org.vantor.sample.gems60");

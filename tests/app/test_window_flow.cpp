@@ -13,7 +13,7 @@
 
 #include "defaults/UserDefaultsStore.h"
 #include "fs/AppPaths.h"
-#include "support/DeveloperServer.h"
+#include "DeveloperServer.h"
 
 #include <gtest/gtest.h>
 
@@ -120,8 +120,8 @@ TEST_F(WindowFlowTest, FromAnEmptyHomeThroughLoginUpdatePurchasesAndLogout)
 {
     launch();
 
-    // The start screen shows the sample's splash picture (a quiet gradient) for two seconds, then its
-    // background, and the login screen comes over it.
+    // The start screen shows the sample's splash picture for two seconds, then its background, and the
+    // login screen comes over it.
     EXPECT_TRUE(showsWhileLogged("Corvel: start screen: Corvel_Splash", "Corvel: start screen: Login_Bg", "splash"));
     std::optional<LoginForm> form = settledLoginForm();
     ASSERT_TRUE(form) << "no login screen\n" << readAll(log);
