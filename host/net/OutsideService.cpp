@@ -43,9 +43,11 @@ void nameOutsideService(const std::string &urlOrHostPort, const std::string &des
 
 bool reportUnreachable(const std::string &urlOrHostPort, const std::string &why)
 {
+    // Only the host and port are said: an address that is neither URL nor "host:port" may carry anything
+    // (a user, a token in a query), so it is not repeated.
     std::string address = serviceAddress(urlOrHostPort);
     if (address.empty())
-        address = urlOrHostPort;
+        address = "(malformed address)";
     std::string named;
     {
         Registry &r = registry();

@@ -15,7 +15,8 @@ void nameOutsideService(const std::string &urlOrHostPort, const std::string &des
 
 // A connection to the address failed for `why`. The first failure at an address since the start (or
 // the last reset) is said on standard error with the services named there; later ones only at the debug
-// level. Answers whether this one was said at the normal level.
+// level. The line holds the services' names, "host:port" and `why`, never a URL's user, path or query.
+// Answers whether this one was said at the normal level.
 bool reportUnreachable(const std::string &urlOrHostPort, const std::string &why);
 
 // Forgets the names and the failures said (tests).

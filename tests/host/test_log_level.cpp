@@ -124,4 +124,28 @@ TEST_F(LogLevelTest, RequestsToAClosedPortSayItOnceAndEachRequestOnlyAtTheDebugL
     EXPECT_EQ(count(debug, ":" + url.substr(url.rfind(':') + 1) + " failed: "), 1u) << debug;
 }
 
+TEST_F(LogLevelTest, TheLineSaidOnceNamesNoUserPathOrQuery)
+{
+    // The address of a request may carry a login, a player's phone number in its path and a token in its
+    // query; the line a person reads at the normal level holds only the service's host and port. Text
+    // that is no address at all is not repeated.
+    const std::string url = testsupport::closedPortUrl();
+    const std::string withSecrets = "http://player7:hunter2@" + url.substr(url.find("://") + 3) +
+                                    "/user/13800138000/orders?token=tok-secret-1#frag-secret";
+    host::nameOutsideService(withSecrets, "the test service (TEST_URL)");
+    host::HttpRequest request;
+    request.url = withSecrets;
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(host::HttpClient::shared().send(request).error, host::HttpError::Transport);
+    EXPECT_TRUE(host::reportUnreachable("gopher://player7:hunter2@h.example/13800138000?token=tok-secret-1", "refused"));
+    EXPECT_FALSE(host::reportUnreachable("http://h.example/a b?token=tok-secret-1", "refused"));
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(count(said, "\n"), 2u) << said;
+    EXPECT_EQ(count(said, "host: the test service (TEST_URL) at 127.0.0.1:"), 1u) << said;
+    EXPECT_EQ(count(said, "host: (malformed address) failed (refused)"), 1u) << said;
+    for (const char *secret : {"player7", "hunter2", "13800138000", "tok-secret-1", "frag-secret", "/orders"})
+        EXPECT_EQ(said.find(secret), std::string::npos) << "\"" << secret << "\" in:\n" << said;
+}
+
 } // namespace
