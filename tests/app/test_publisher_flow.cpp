@@ -267,6 +267,8 @@ TEST_F(PublisherOwnChannel, WebCashierRecordsServiceAndLogout)
 
 TEST_F(PublisherAppStoreChannel, RegistrationInAppPurchaseRecordsServiceAndLogout)
 {
+    // At the debug level, with every request and answer the layers dump: no secret reaches even those.
+    const testsupport::DebugLogLevel debugLevel;
     captureLog();
     launch("Info-appstore.plist");
     // No account yet: "一秒注册", the proposed name taken, a password typed, registered and in the game.
