@@ -232,6 +232,34 @@ TEST(Vantor, ACountedRunThatNeverReachesTheGameFailsWithThePictureOfWhatItShowed
     EXPECT_LT(corner[0] + corner[1] + corner[2], 3 * 100) << "the start screen around it";
 }
 
+TEST(Vantor, DebugLinesShowWithVerboseOrVANTOR_LOGOnly)
+{
+    // The start-up dumps the resource path it searches, a debug line of its own; the bundle's missing
+    // start script is said at every level.
+    struct Case { const char* environment; const char* option; bool debug; };
+    const Case cases[] = {
+        {"", "", false},
+        {"", "--verbose", true},
+        {"VANTOR_LOG=debug", "", true},
+        {"VANTOR_LOG=normal", "", false},
+    };
+    const std::string out = testsupport::outputDir();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.environment) + " " + c.option);
+        const std::string home = samplegoldens::freshDirectory("vantor-log-level-home");
+        const std::string log = out + "/vantor-log-level.log";
+        const std::string command = std::string(c.environment) + " " + VANTOR_EXECUTABLE +
+                                    " --headless --frames 3 --size 48x32 --bundle " +
+                                    samplegoldens::freshDirectory("vantor-empty-bundle") + " --home " + home + " " +
+                                    c.option + " > " + log + " 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        std::ifstream in(log);
+        const std::string messages{std::istreambuf_iterator<char>(in), {}};
+        EXPECT_NE(messages.find("can not get file data of res/scripts/start.lua"), std::string::npos) << messages;
+        EXPECT_EQ(messages.find("\n" + home + "/Documents/\n") != std::string::npos, c.debug) << messages;
+    }
+}
+
 TEST(Vantor, HelpAndBadOptionsExitAsExpected)
 {
     const std::string exe = VANTOR_EXECUTABLE;
