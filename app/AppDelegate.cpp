@@ -46,7 +46,7 @@ bool AppDelegate::applicationDidFinishLaunching()
 
     CCFileUtils* files = CCFileUtils::sharedFileUtils();
     std::string resPath = CorvelPlatform::getResPath();
-    CCLuaLog(resPath.c_str());
+    CCLuaLogDebug(resPath.c_str());
     files->addSearchPath(resPath.c_str());
 
     CCLuaEngine* engine = CCLuaEngine::defaultEngine();
@@ -64,7 +64,7 @@ bool AppDelegate::applicationDidFinishLaunching()
 
     // Downloaded patches in the documents directory override the bundle.
     resPath = CorvelPlatform::getResPath();
-    CCLuaLog(resPath.c_str());
+    CCLuaLogDebug(resPath.c_str());
     if (!resPath.empty()) {
         std::vector<std::string> paths{resPath};
         const std::vector<std::string>& current = files->getSearchPaths();

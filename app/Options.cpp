@@ -1,6 +1,7 @@
 #include "Options.h"
 
 #include "Core/TZMGDebugGloble.h"
+#include "log/LogLevel.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -91,6 +92,13 @@ bool parseOptions(int argc, const char* const* argv, Options& out, std::string& 
         o.publisherRoots[r] = envOr(TZMGDebugGloble::kRootSettings[r].environment, "");
     std::string server = envOr("VANTOR_SERVER", "");
     std::string developer = envOr("VANTOR_DEVELOPER_SERVER", "");
+    const std::string logLevel = envOr("VANTOR_LOG", "");
+    host::LogLevel level = host::LogLevel::Normal;
+    if (!logLevel.empty() && !host::parseLogLevel(logLevel, level)) {
+        error = "VANTOR_LOG takes debug or normal, not \"" + logLevel + "\"";
+        return false;
+    }
+    o.verbose = level == host::LogLevel::Debug;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto value = [&](const char* name) -> const char* {
@@ -104,6 +112,8 @@ bool parseOptions(int argc, const char* const* argv, Options& out, std::string& 
             o.help = true;
         } else if (arg == "--headless") {
             o.headless = true;
+        } else if (arg == "--verbose") {
+            o.verbose = true;
         } else if (arg == "--bundle") {
             const char* v = value("--bundle");
             if (!v)
@@ -232,11 +242,18 @@ const char* usageText()
            "                     Info.plist keys TZGatewayURL, TZBillingURL, TZTestGatewayURL, TZTestBillingURL\n"
            "                     (environment VANTOR_PUBLISHER_GATEWAY, _BILLING, _TEST_GATEWAY, _TEST_BILLING)\n"
            "  --headless         render offscreen even when a display is available\n"
+           "  --verbose          log at the debug level too: the layers' diagnostic lines, each request, and\n"
+           "                     lines that name the player (environment VANTOR_LOG=debug)\n"
            "  --frames N         stop after N frames (default: run until the window closes)\n"
            "  --screenshot FILE  write the last frame as PNG\n"
            "  --size WxH         surface size in pixels (default 640x960)\n"
            "  --scale S          device pixels per point (default 2)\n"
            "  --idiom phone|pad  device idiom (default phone)\n"
            "  --system-version V device system version (default 7.0)\n"
-           "  -h, --help         show this text\n";
+           "  -h, --help         show this text\n"
+           "environment only:\n"
+           "  VANTOR_ADTRACK_URL, VANTOR_BI_UPLOAD_URL, VANTOR_MONITOR_URL\n"
+           "                     the analytics' ad tracking, log uploads and monitoring uploads (http://HOST:PORT);\n"
+           "                     unset, nothing reaches them: ad-tracking posts are dropped, log archives wait on\n"
+           "                     disk\n";
 }

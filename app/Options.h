@@ -23,12 +23,13 @@ struct Options {
     float scale = 2.0f;          // device profile: pixels per point
     bool pad = false;            // device profile: the tablet idiom instead of the phone
     std::string systemVersion = "7.0";
+    bool verbose = false;        // the debug level of the log: --verbose or VANTOR_LOG=debug
     bool help = false;
 };
 
 // Parses argv; environment variables VANTOR_BUNDLE, VANTOR_INFO_PLIST, VANTOR_HOME, VANTOR_SERVER,
-// VANTOR_DEVELOPER_SERVER and VANTOR_PUBLISHER_{GATEWAY,BILLING,TEST_GATEWAY,TEST_BILLING} stand in for
-// missing options.
+// VANTOR_DEVELOPER_SERVER, VANTOR_PUBLISHER_{GATEWAY,BILLING,TEST_GATEWAY,TEST_BILLING} and VANTOR_LOG
+// stand in for missing options.
 // Returns false with a message in `error` for unknown options or bad values.
 bool parseOptions(int argc, const char* const* argv, Options& out, std::string& error);
 

@@ -15,6 +15,8 @@
 #include "fs/AppPaths.h"
 #include "gl/GLSurface.h"
 #include "image/PngFile.h"
+#include "log/LogLevel.h"
+#include "net/OutsideService.h"
 #include "platform/linux/CCEGLView.h"
 #include "platform/linux/CCInfoPlist.h"
 #include "ui/Screen.h"
@@ -50,6 +52,10 @@ constexpr unsigned kStepsBeforeStart = 60 * 60;
 
 int runVantor(const Options& options, const FrameHook& hook)
 {
+    // The log's level comes first: start-up already writes lines of both levels. Without --verbose the
+    // level stays as the environment (VANTOR_LOG) or the host's caller set it.
+    if (options.verbose)
+        host::setLogLevel(host::LogLevel::Debug);
     // Everything the engine reads or writes is found from these, so they come before anything starts.
     host::AppPaths::set(options.bundleDir, options.homeDir);
     host::AppPaths::setInfoPlist(options.infoPlist);
@@ -103,8 +109,12 @@ int runVantor(const Options& options, const FrameHook& hook)
         host::Clock::setCurrent(clock.get());
     }
 
+    GameManager& game = GameManager::GetSingleton();
     if (options.serverPort > 0)
-        GameManager::GetSingleton().setServerData(options.serverHost.c_str(), options.serverPort);
+        game.setServerData(options.serverHost.c_str(), options.serverPort);
+    // Named where the game will look for it, given or not: a run without one says how to give it.
+    host::nameOutsideService(game.getHost() + ":" + std::to_string(game.getPort()),
+                             "the game server (--server, VANTOR_SERVER)");
     CVCommonData::setServerOverride(options.developerPort > 0 ? CVText(options.developerHost + ":" +
                                                                        std::to_string(options.developerPort))
                                                               : std::nullopt);

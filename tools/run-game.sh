@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Runs the game beside the loopback stand-ins of its servers: the game server and the developer's server
-# listen on free loopback ports, the game is pointed at them, loopback counts as the network, and both
-# stand-ins are stopped when the game exits, however it exits. The developer server keeps its accounts,
-# orders and accepted charges beside the game's home (HOME.developer-server). A run with a frame count
-# cannot wait for anyone to type: for it the demo account's login is stored in the game's defaults
-# (unless a login is remembered there already), so it logs in at once.
+# Runs the game beside the loopback stand-ins of its servers: the game server, the developer's server and
+# the analytics collector listen on free loopback ports, the game is pointed at them (the collector through
+# VANTOR_ADTRACK_URL, VANTOR_BI_UPLOAD_URL and VANTOR_MONITOR_URL, unless they are set), loopback counts as
+# the network, and the stand-ins are stopped when the game exits, however it exits. The developer server
+# keeps its accounts, orders and accepted charges beside the game's home (HOME.developer-server). A run
+# with a frame count cannot wait for anyone to type: for it the demo account's login is stored in the
+# game's defaults (unless a login is remembered there already), so it logs in at once.
+# RUN_GAME_LOGIN_HINT replaces the line that says how to log in (the publisher build logs in with the
+# publisher's account, not the developer server's).
 # usage: tools/run-game.sh BUILD_DIR [vantor options...]
 set -u
 build=${1:?usage: run-game.sh BUILD_DIR [vantor options...]}
@@ -47,6 +50,8 @@ game_port_file="$work/game"
 standins+=("$!")
 "$build/developer_server_standin" "${developer_options[@]}" &
 standins+=("$!")
+"$build/analytics_collector_standin" --port-file "$work/collector" --monitor-port-file "$work/monitor" &
+standins+=("$!")
 
 # Each stand-in writes its port once it listens; give up after 10 s or when it died.
 wait_port() {
@@ -65,6 +70,12 @@ wait_port() {
 }
 port=$(wait_port "$game_port_file" "${standins[0]}") || { echo "run-game: the game-server stand-in did not start" >&2; exit 1; }
 developer=$(wait_port "$work/developer" "${standins[1]}") || { echo "run-game: the developer-server stand-in did not start" >&2; exit 1; }
+collector=$(wait_port "$work/collector" "${standins[2]}") || { echo "run-game: the analytics-collector stand-in did not start" >&2; exit 1; }
+monitor=$(cat "$work/monitor")
 
-VANTOR_NETWORK=${VANTOR_NETWORK:-wifi} "$build/vantor" --server "127.0.0.1:$port" \
-    --developer-server "127.0.0.1:$developer" "$@"
+echo "${RUN_GAME_LOGIN_HINT:-run-game: log in as demo / demo, or register an account of your own}" >&2
+VANTOR_NETWORK=${VANTOR_NETWORK:-wifi} \
+    VANTOR_ADTRACK_URL=${VANTOR_ADTRACK_URL:-http://127.0.0.1:$collector} \
+    VANTOR_BI_UPLOAD_URL=${VANTOR_BI_UPLOAD_URL:-http://127.0.0.1:$collector} \
+    VANTOR_MONITOR_URL=${VANTOR_MONITOR_URL:-http://127.0.0.1:$monitor} \
+    "$build/vantor" --server "127.0.0.1:$port" --developer-server "127.0.0.1:$developer" "$@"

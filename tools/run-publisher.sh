@@ -59,7 +59,7 @@ done
 [ -s "$work/gateway" ] || { echo "run-publisher: the publisher-gateway stand-in did not start" >&2; exit 1; }
 url="$(cat "$work/gateway")/"
 
-echo "run-publisher: publisher gateway at $url; log in as vantor01 / play2024, or tap 一秒注册" >&2
-bash "$root/tools/run-game.sh" "$build" --info-plist "$plist" \
+RUN_GAME_LOGIN_HINT="run-publisher: publisher gateway at $url; log in as vantor01 / play2024, or tap 一秒注册" \
+    bash "$root/tools/run-game.sh" "$build" --info-plist "$plist" \
     --publisher-gateway "$url" --publisher-billing "$url" \
     --publisher-test-gateway "$url" --publisher-test-billing "$url" "${args[@]}"

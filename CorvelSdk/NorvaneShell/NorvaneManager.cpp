@@ -165,11 +165,11 @@ std::string NorvaneManager::maskedOrderInfo(const Json::Value &orderInfo)
 
 void NorvaneManager::paymentSuccessedOrderInfo(const Json::Value &orderInfo)
 {
-    CVLog("payment Info:%s", maskedOrderInfo(orderInfo).c_str());
+    CVLogDebug("payment Info:%s", maskedOrderInfo(orderInfo).c_str());
     StatisticsDelegate::GetNowDelegate()->onCharge(0.0, std::string(), std::string(), std::string(), std::string());
 }
 
 void NorvaneManager::paymentFailedOrderInfo(const Json::Value &orderInfo)
 {
-    CVLog("payment Info:%s", maskedOrderInfo(orderInfo).c_str());
+    CVLogDebug("payment Info:%s", maskedOrderInfo(orderInfo).c_str());
 }

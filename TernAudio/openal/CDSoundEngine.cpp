@@ -11,6 +11,7 @@
 #include "cocoa/CCFloat.h"
 #include "cocoa/CCInteger.h"
 #include "openal/CDAsynchBufferLoader.h"
+#include "openal/CDAudioDevice.h"
 #include "openal/CDNotificationCenter.h"
 #include "openal/CDOpenALSupport.h"
 #include "openal/CDSoundSource.h"
@@ -124,11 +125,12 @@ CDSoundEngine::~CDSoundEngine()
 
 bool CDSoundEngine::_initOpenAL()
 {
+    CDPrepareAudioLibraries();
     float rate = mixerRateSet ? float(mixerSampleRate) : 44100.0f;
     if (MixerOutputRateFunction setRate = mixerOutputRateFunction()) {
         setRate(rate);
     }
-    device = alcOpenDevice(nullptr);
+    device = CDOpenOutputDevice();
     if (!device) {
         return false;
     }

@@ -251,7 +251,7 @@ void KeyAnimNode::update(float dt)
         const TimeEventInfo event = *first;
         // Due events go before the call, so a listener that plays a section again gets a fresh list.
         m_pendingEvents.remove_if(due);
-        CCLog("Trigger anim time event: %d, %s, %d", m_id, event.label.c_str(), event.eventId);
+        CCLogDebug("Trigger anim time event: %d, %s, %d", m_id, event.label.c_str(), event.eventId);
         if (KeyAnimNodeListener *listener = GetListener())
             listener->OnTimeEvent(m_id, event.label, event.eventId);
     } else {

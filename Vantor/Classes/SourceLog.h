@@ -1,5 +1,6 @@
 // The game-server code's log line: "<source path>(<line>): <message>" through CCLog, so a report
-// from the field points at the statement that wrote it.
+// from the field points at the statement that wrote it. The link's own comings and goings are
+// diagnostics: SOURCE_LOG_DEBUG writes them at the debug level only.
 #pragma once
 
 #include "platform/CCCommon.h"
@@ -19,4 +20,10 @@ inline void SourceLogLine(const char *file, int line, const char *text)
     tern2d::CCLog("%s(%d): %s", SourcePathInRepository(file), line, text);
 }
 
+inline void SourceLogLineDebug(const char *file, int line, const char *text)
+{
+    tern2d::CCLogDebug("%s(%d): %s", SourcePathInRepository(file), line, text);
+}
+
 #define SOURCE_LOG(text) SourceLogLine(__FILE__, __LINE__, text)
+#define SOURCE_LOG_DEBUG(text) SourceLogLineDebug(__FILE__, __LINE__, text)

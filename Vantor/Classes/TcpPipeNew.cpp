@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "SourceLog.h"
+#include "net/OutsideService.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ bool CTcpPipeNew::hasError()
     }
     char text[32];
     std::snprintf(text, sizeof(text), "hasError: %d", error);
-    SOURCE_LOG(text);
+    SOURCE_LOG_DEBUG(text);
     return true;
 }
 
@@ -97,8 +98,11 @@ bool CTcpPipeNew::Connect(const char *host, int port, int timeoutSeconds, bool k
     }
     closeSocket();
     in_addr address{};
+    // A server that does not answer is said once, by the outside-service record; each try is a debug line.
+    const std::string server = std::string(host) + ":" + std::to_string(port);
     if (!s_hostLookup(host, &address)) {
-        SOURCE_LOG("DNS lookup fail.");
+        SOURCE_LOG_DEBUG("DNS lookup fail.");
+        ::host::reportUnreachable(server, "its name does not resolve");
         return false;
     }
     m_socket = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -123,7 +127,9 @@ bool CTcpPipeNew::Connect(const char *host, int port, int timeoutSeconds, bool k
     peer.sin_port = htons(static_cast<uint16_t>(port));
     peer.sin_addr = address;
     if (connect(m_socket, reinterpret_cast<const sockaddr *>(&peer), sizeof(peer)) != 0) {
+        const int connectError = errno;
         if (hasError()) {
+            ::host::reportUnreachable(server, std::strerror(connectError));
             closeSocket();
             return false;
         }
@@ -141,6 +147,7 @@ bool CTcpPipeNew::Connect(const char *host, int port, int timeoutSeconds, bool k
             }
         }
         if (ready <= 0) {
+            ::host::reportUnreachable(server, ready == 0 ? "no answer within the time-out" : std::strerror(errno));
             closeSocket();
             return false;
         }
@@ -153,10 +160,12 @@ bool CTcpPipeNew::Connect(const char *host, int port, int timeoutSeconds, bool k
         if (error != 0) {
             errno = error;
             hasError();
+            ::host::reportUnreachable(server, std::strerror(error));
             closeSocket();
             return false;
         }
         if ((wait.revents & POLLOUT) == 0 || (wait.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
+            ::host::reportUnreachable(server, "the connection failed");
             closeSocket();
             return false;
         }
@@ -200,7 +209,7 @@ void CTcpPipeNew::Disconnect()
 bool CTcpPipeNew::IsConnected()
 {
     if (m_socket == -1) {
-        SOURCE_LOG("connect error: INVALID_SOCKET");
+        SOURCE_LOG_DEBUG("connect error: INVALID_SOCKET");
         return false;
     }
     char byte;
@@ -209,13 +218,13 @@ bool CTcpPipeNew::IsConnected()
         return true;
     }
     if (got == 0) {
-        SOURCE_LOG("connect error: MSG_PEEK");
+        SOURCE_LOG_DEBUG("connect error: MSG_PEEK");
         return false;
     }
     if (!hasError()) {
         return true;
     }
-    SOURCE_LOG("connect error: hasError()");
+    SOURCE_LOG_DEBUG("connect error: hasError()");
     Disconnect();
     return false;
 }
@@ -255,7 +264,7 @@ bool CTcpPipeNew::Flush()
     ssize_t sent = send(m_socket, m_sendBuffer, static_cast<size_t>(m_sendLength), MSG_NOSIGNAL);
     if (sent < 0) {
         if (hasError()) {
-            SOURCE_LOG("hasError");
+            SOURCE_LOG_DEBUG("hasError");
             Disconnect();
             return false;
         }
@@ -274,7 +283,7 @@ bool CTcpPipeNew::recvInto(int start, int length, const char *zeroMessage, int z
 {
     ssize_t got = recv(m_socket, m_ring + start, static_cast<size_t>(length), 0);
     if (got == 0) {
-        SourceLogLine(__FILE__, zeroLine, zeroMessage);
+        SourceLogLineDebug(__FILE__, zeroLine, zeroMessage);
         Disconnect();
         return false;
     }
@@ -282,7 +291,7 @@ bool CTcpPipeNew::recvInto(int start, int length, const char *zeroMessage, int z
         if (!hasError()) {
             return true;
         }
-        SOURCE_LOG("hasError");
+        SOURCE_LOG_DEBUG("hasError");
         Disconnect();
         return false;
     }

@@ -2,6 +2,8 @@
 
 #include "dispatch/MainQueue.h"
 #include "http/HttpReplyParsing.h"
+#include "log/LogLevel.h"
+#include "net/OutsideService.h"
 
 #include <curl/curl.h>
 
@@ -304,14 +306,23 @@ struct ListDeleter
     void operator()(curl_slist *l) const { curl_slist_free_all(l); }
 };
 
+// Each request is a debug line. A service that cannot be reached is said once by the outside-service
+// record, by name; a request refused here (a bad address or header, a file part) is a fault of its
+// caller and always said; the end's cancellations are not.
 void logResult(const std::string &method, const std::string &url, const HttpResponse &r, int status)
 {
     if (r.ok() || r.error == HttpError::Status) {
-        std::fprintf(stderr, "host: http: %s %s -> %d\n", method.c_str(), addressForLog(url).c_str(), status);
-    } else {
+        debugLog("host: http: %s %s -> %d", method.c_str(), addressForLog(url).c_str(), status);
+        return;
+    }
+    if (r.error == HttpError::Transport || r.error == HttpError::TimedOut)
+        reportUnreachable(url, r.errorMessage);
+    if (r.error == HttpError::Refused || r.error == HttpError::File || r.error == HttpError::TooLarge)
         std::fprintf(stderr, "host: http: %s %s -> %s (%s)\n", method.c_str(), addressForLog(url).c_str(),
                      httpErrorName(r.error), r.errorMessage.c_str());
-    }
+    else
+        debugLog("host: http: %s %s -> %s (%s)", method.c_str(), addressForLog(url).c_str(), httpErrorName(r.error),
+                 r.errorMessage.c_str());
 }
 
 class MemorySink : public HttpSink

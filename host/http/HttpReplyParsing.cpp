@@ -325,6 +325,29 @@ bool isHarmlessHeader(const std::string &name)
     return false;
 }
 
+std::string serviceAddress(const std::string &urlOrHostPort)
+{
+    if (urlOrHostPort.empty() || hasControlOrSpace(urlOrHostPort)) {
+        return std::string();
+    }
+    if (urlOrHostPort.find("://") == std::string::npos) {
+        // "host:port" as it is, any port a socket can be asked for (a game server left at port 0 too).
+        const size_t colon = urlOrHostPort.rfind(':');
+        size_t pos = colon + 1;
+        uint64_t port = 0;
+        if (colon == std::string::npos || colon == 0 || !readNumber(urlOrHostPort, pos, port) ||
+            pos != urlOrHostPort.size() || port > 65535) {
+            return std::string();
+        }
+        return urlOrHostPort;
+    }
+    UrlHandle u(curl_url());
+    if (!u || curl_url_set(u.get(), CURLUPART_URL, urlOrHostPort.c_str(), 0) != CURLUE_OK || !schemeIsHttp(u.get())) {
+        return std::string();
+    }
+    return urlPart(u.get(), CURLUPART_HOST) + ":" + urlPart(u.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT);
+}
+
 bool isRedirectStatus(int status)
 {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;

@@ -41,6 +41,9 @@ bool hasReservedInvalidHost(const std::string &url);
 // "host/path" of an address for logs ("scheme://host/path" when not http or https): no user, query or
 // fragment (they carry tokens).
 std::string addressForLog(const std::string &url);
+// "host:port" of a service: of an http: or https: address (the scheme's port when none is written) or of
+// "host:port" text; empty for anything else.
+std::string serviceAddress(const std::string &urlOrHostPort);
 
 bool isRedirectStatus(int status);
 

@@ -2,10 +2,10 @@
 
 #include "dispatch/MainQueue.h"
 #include "http/HttpClient.h"
+#include "log/LogLevel.h"
 #include "text/TextDrawing.h"
 
 #include <cctype>
-#include <cstdio>
 
 namespace host {
 namespace ui {
@@ -292,7 +292,10 @@ void WebView::finish(uint64_t generation, const Result &result, int historyIndex
 
 void WebView::fail(const std::string &error)
 {
-    std::fprintf(stderr, "host: web view load failed: %s\n", error.c_str());
+    // The screen that shows the view hears of the failure and shows it as it sees fit (a load its own
+    // navigation hook interrupted is no failure to it at all); a server that does not answer was said by
+    // the HTTP client.
+    debugLog("host: web view load failed: %s", error.c_str());
     if (m_didFail) {
         const FailHandler handler = m_didFail;
         handler(*this, error);

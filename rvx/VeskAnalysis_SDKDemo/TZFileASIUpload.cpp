@@ -13,6 +13,7 @@
 #include "dispatch/GlobalQueue.h"
 #include "dispatch/MainQueue.h"
 #include "http/HttpClient.h"
+#include "net/OutsideService.h"
 #include "text/JsonText.h"
 
 #include <json/json.h>
@@ -222,7 +223,9 @@ std::string TZFileASIUpload::adTrackingBaseUrl()
     if (s_baseUrlSet)
         return s_baseUrl;
     const char *env = std::getenv("VANTOR_ADTRACK_URL");
-    return env && *env ? std::string(env) : std::string(kDefaultBaseUrl);
+    const std::string url = env && *env ? std::string(env) : std::string(kDefaultBaseUrl);
+    host::nameOutsideService(url, "the analytics' ad tracking (VANTOR_ADTRACK_URL)");
+    return url;
 }
 
 void TZFileASIUpload::setRepeatDelay(double seconds)

@@ -7,6 +7,8 @@
 #include "VeskAnalysis_SDKDemo/TZFileUploadService.h"
 
 #include "http/HttpClient.h"
+#include "log/LogLevel.h"
+#include "net/OutsideService.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -22,6 +24,9 @@ std::string s_biUpload;
 std::string s_monitor;
 bool s_urlsSet = false;
 double s_uploadTimeout = 60.0;
+
+const char *const kBiUploadSetting = "VANTOR_BI_UPLOAD_URL";
+const char *const kMonitorSetting = "VANTOR_MONITOR_URL";
 
 // Unset, the endpoints are hosts that never resolve: uploads fail as transport errors and the
 // archives wait on disk.
@@ -49,14 +54,18 @@ void TZFileASIUpload::setUploadBaseUrls(const std::string &biUpload, const std::
 std::string TZFileASIUpload::biUploadUrl()
 {
     std::lock_guard<std::mutex> lock(s_mutex);
-    return (s_urlsSet ? s_biUpload : fromEnvironment("VANTOR_BI_UPLOAD_URL", "http://bi.vantor.invalid")) + "/upload";
+    const std::string base = s_urlsSet ? s_biUpload : fromEnvironment(kBiUploadSetting, "http://bi.vantor.invalid");
+    host::nameOutsideService(base, std::string("the analytics' log uploads (") + kBiUploadSetting + ")");
+    return base + "/upload";
 }
 
 std::string TZFileASIUpload::monitorUploadUrl()
 {
     std::lock_guard<std::mutex> lock(s_mutex);
-    return (s_urlsSet ? s_monitor : fromEnvironment("VANTOR_MONITOR_URL", "http://monitor.vantor.invalid:81")) +
-           "/AppServer/UploadFileServlet";
+    const std::string base =
+        s_urlsSet ? s_monitor : fromEnvironment(kMonitorSetting, "http://monitor.vantor.invalid:81");
+    host::nameOutsideService(base, std::string("the analytics' monitoring uploads (") + kMonitorSetting + ")");
+    return base + "/AppServer/UploadFileServlet";
 }
 
 void TZFileASIUpload::setUploadTimeout(double seconds)
@@ -117,8 +126,9 @@ void TZFileASIUpload::uploadArchives(const std::string &root, const std::string 
         request.setMultipartBody({project, file});
         const host::HttpResponse response = host::HttpClient::shared().send(request);
         if (!response.ok()) {
-            std::fprintf(stderr, "rvx: %s/%s kept: %s\n", root.c_str(),
-                         TZFileUploadService::loggedName(archive).c_str(), host::httpErrorName(response.error));
+            // A collector that does not answer is said once by the HTTP client, with its setting.
+            host::debugLog("rvx: %s/%s kept: %s", root.c_str(), TZFileUploadService::loggedName(archive).c_str(),
+                           host::httpErrorName(response.error));
             continue;
         }
         if (uploadConfirmed(response.body))

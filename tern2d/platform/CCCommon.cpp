@@ -1,6 +1,7 @@
 #include "platform/CCCommon.h"
 
 #include "dispatch/MainQueue.h"
+#include "log/LogLevel.h"
 #include "ui/AlertView.h"
 
 #include <cstdarg>
@@ -9,21 +10,17 @@
 
 namespace tern2d {
 
-void CCLog(const char *format, ...)
+namespace {
+
+void writeLogLine(const char *format, va_list args)
 {
-    if (!format) {
-        return;
-    }
     // "Tern2d: ", the message and the new line go out in one write, so that concurrent lines do not split
     // mid-message on most systems.
     static const char kPrefix[] = "Tern2d: ";
     const int prefixLength = sizeof kPrefix - 1;
     char buffer[prefixLength + kMaxLogLength + 2] = {0};
     std::snprintf(buffer, sizeof buffer, "%s", kPrefix);
-    va_list args;
-    va_start(args, format);
     int length = std::vsnprintf(buffer + prefixLength, kMaxLogLength + 1, format, args);
-    va_end(args);
     if (length < 0) {
         length = 0; // an encoding error: the prefix alone marks the line
     } else if (length > kMaxLogLength) {
@@ -32,6 +29,30 @@ void CCLog(const char *format, ...)
     buffer[prefixLength + length] = '\n';
     std::fwrite(buffer, 1, static_cast<size_t>(prefixLength + length + 1), stdout);
     std::fflush(stdout);
+}
+
+} // namespace
+
+void CCLog(const char *format, ...)
+{
+    if (!format) {
+        return;
+    }
+    va_list args;
+    va_start(args, format);
+    writeLogLine(format, args);
+    va_end(args);
+}
+
+void CCLogDebug(const char *format, ...)
+{
+    if (!format || !host::logsDebug()) {
+        return;
+    }
+    va_list args;
+    va_start(args, format);
+    writeLogLine(format, args);
+    va_end(args);
 }
 
 void CCLuaLog(const char *text)
@@ -43,6 +64,13 @@ void CCLuaLog(const char *text)
     line += '\n';
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fflush(stdout);
+}
+
+void CCLuaLogDebug(const char *text)
+{
+    if (host::logsDebug()) {
+        CCLuaLog(text);
+    }
 }
 
 void CCMessageBox(const char *message, const char *title)

@@ -33,9 +33,19 @@ void CCLog(const char *format, ...)
 #endif
     ;
 
+// CCLog at the debug level (host/log/LogLevel.h): the engine's and the game's diagnostic lines, and lines
+// that name a player. Nothing at the normal level.
+void CCLogDebug(const char *format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 1, 2)))
+#endif
+    ;
+
 // Writes the text and a new line to standard output, without a prefix or a length limit (the script
 // API's print). A null text prints nothing.
 void CCLuaLog(const char *text);
+// CCLuaLog at the debug level.
+void CCLuaLogDebug(const char *text);
 
 // Presents an alert on the native window with the title and the message (no title or no message when
 // the pointer is null) and one cancel button "OK"; returns at once, the alert stays until it is tapped.

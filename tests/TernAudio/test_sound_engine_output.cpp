@@ -220,4 +220,39 @@ TEST(SoundEngineOutput, WithoutADeviceTheEngineIsNotFunctioning)
     expectChildPassed(status, log);
 }
 
+// An output device that cannot be opened through the ALSA library (a name it does not know, as on a
+// machine without a sound card): at the normal level one line of ours, said once for two engines, and
+// none of the libraries' own; at the debug level theirs are there as well.
+TEST(SoundEngineOutput, AMissingDeviceIsOneLineUnlessDebugging)
+{
+    if (inChild()) {
+        for (int i = 0; i < 2; ++i) {
+            CDSoundEngine *engine = new CDSoundEngine();
+            EXPECT_FALSE(engine->functioning());
+            engine->release();
+        }
+        return;
+    }
+    ScratchDir scratch;
+    const std::string config = scratch.path("alsoft.conf");
+    std::ofstream(config) << "[alsa]\ndevice = no-such-pcm\n";
+    const std::string ours = "TernAudio: no sound device could be opened; the game plays without sound";
+    const auto count = [](const std::string &text, const std::string &part) {
+        size_t n = 0;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+            ++n;
+        return n;
+    };
+    for (const std::string level : {"normal", "debug"}) {
+        std::string log;
+        const int status = runInChild("SoundEngineOutput.AMissingDeviceIsOneLineUnlessDebugging",
+                                      {"ALSOFT_DRIVERS=alsa", "ALSOFT_CONF=" + config, "VANTOR_LOG=" + level},
+                                      scratch.path("child-" + level + ".log"), &log);
+        expectChildPassed(status, log);
+        EXPECT_EQ(count(log, ours), 1u) << level << ":\n" << log;
+        const bool libraries = log.find("ALSA lib") != std::string::npos || log.find("AL lib") != std::string::npos;
+        EXPECT_EQ(libraries, level == "debug") << level << ":\n" << log;
+    }
+}
+
 } // namespace

@@ -1,6 +1,8 @@
 #include "PublisherLaunchTest.h"
 
+#include "GameManager.h"
 #include "InAppStoreConfiguration.h"
+#include "SampleReplies.h"
 #include "common/utils/CVCommonData.h"
 #include "Core/TZMGDebugGloble.h"
 #include "device/DeviceProfile.h"
@@ -9,11 +11,13 @@
 #include "sdk/InAppStore.h"
 #include "support/ImageCompare.h"
 #include "image/PngFile.h"
+#include "log/LogLevel.h"
 #include "ui/Compositor.h"
 #include "ui/Keyboard.h"
 #include "ui/NavigationController.h"
 #include "ui/ProgressIndicator.h"
 #include "ui/Window.h"
+#include "VeskAnalysis_SDKDemo/TZFileASIUpload.h"
 #include "VeskAnalysis_SDKDemo/TZFileUploadService.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +33,8 @@ void PublisherLaunchTest::SetUp()
     LayerLaunchTest::SetUp();
     world = std::make_unique<publisherdemo::PublisherDemo>(gateway);
     ASSERT_TRUE(gateway.start());
+    installSampleReplies(gameServer);
+    ASSERT_TRUE(gameServer.Start("127.0.0.1", 0));
 }
 
 void PublisherLaunchTest::TearDown()
@@ -42,7 +48,9 @@ void PublisherLaunchTest::TearDown()
     TZMGDebugGloble::sharedInstance()->resetRoots();
     host::InAppStore::shared().resetForTesting();
     CVCommonData::setServerOverride(std::nullopt);
+    host::resetLogLevel();
     gateway.stop();
+    gameServer.Stop();
 }
 
 void PublisherLaunchTest::launch(const std::string &infoPlist, const std::string &home)
@@ -66,11 +74,14 @@ void PublisherLaunchTest::launch(const std::string &infoPlist, const std::string
     host::ui::Window::main().setFrame(host::ui::Rect{0, 0, float(surface().width()), float(surface().height())});
 
     // As the runner configures a run: the publisher's roots on the gateway, the developer's server,
-    // the in-app store's products.
+    // the in-app store's products; and, as the run script does, the analytics on the collector.
     std::string error;
     const std::string root = gateway.baseUrl() + "/";
     ASSERT_TRUE(TZMGDebugGloble::sharedInstance()->configureRoots({root, root, root, root}, &error)) << error;
     CVCommonData::setServerOverride("127.0.0.1:" + std::to_string(developer.port()));
+    GameManager::GetSingleton().setServerData("127.0.0.1", gameServer.Port());
+    TZFileASIUpload::setAdTrackingBaseUrl(collector.baseUrl());
+    TZFileASIUpload::setUploadBaseUrls(collector.baseUrl(), collector.monitorBaseUrl());
     host::InAppStore::shared().resetForTesting();
     ASSERT_EQ(configureInAppStore(), 3);
     launchLayer();

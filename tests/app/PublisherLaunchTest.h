@@ -1,13 +1,15 @@
 // The base of tests that run the sample's publisher build in this process: the sample bundle with one of
 // its publisher settings files, behind the developer layer on a headless phone of 320 x 480 points, the
-// loopback gateway with the sample's publisher world and the developer-server stand-in that
-// `make run-publisher` starts beside the game.
+// loopback gateway with the sample's publisher world, and the developer-server, game-server and analytics
+// collector stand-ins that `make run-publisher` starts beside the game.
 // The screens are driven as a person drives them: buttons found by their titles and tapped, text typed
 // through the keyboard.
 #pragma once
 
+#include "AnalyticsCollector.h"
 #include "DeveloperServer.h"
 #include "DeveloperStandIn.h"
+#include "GameServerStandIn.h"
 #include "LayerLaunchTest.h"
 #include "PublisherDemo.h"
 #include "PublisherGateway.h"
@@ -76,6 +78,8 @@ protected:
     devserver::DeveloperStandIn standIn{developer};
     testsupport::PublisherGateway gateway;
     std::unique_ptr<publisherdemo::PublisherDemo> world;
+    testsupport::AnalyticsCollector collector;
+    gameserver::GameServerStandIn gameServer;
 
 private:
     std::string m_home;

@@ -23,8 +23,10 @@
 #include "OuterInterface/TZMGSDK.h"
 #include "User/CVUserSession.h"
 #include "platform/JniHelperForLua.h"
+#include "log/LogLevel.h"
 #include "sdk/InAppStore.h"
 #include "GatewayHelpers.h"
+#include "support/DebugLogLevel.h"
 #include "ui/Window.h"
 
 #include <gtest/gtest.h>
@@ -184,6 +186,23 @@ protected:
         return world->book().orders().empty() ? std::string() : world->book().orders().back().orderId;
     }
 
+    // What a person running the game reads, at the normal level: no outside service failed (the analytics
+    // reached the collector), none of the diagnostic lines this flow writes at the debug level, and not
+    // the player's account.
+    void checkLogIsQuiet(const std::string &log, const std::string &account) const
+    {
+        for (const char *failure : {"later failures there are logged", "transport error"})
+            EXPECT_EQ(log.find(failure), std::string::npos) << "\"" << failure << "\" in:\n" << log;
+        for (const char *diagnostic : kDebugLines)
+            EXPECT_EQ(log.find(diagnostic), std::string::npos) << "\"" << diagnostic << "\" in:\n" << log;
+        EXPECT_EQ(log.find(account), std::string::npos) << "the account in:\n" << log;
+        EXPECT_FALSE(collector.requestsTo(testsupport::AnalyticsCollector::kLogin).empty());
+    }
+    // Lines of this flow at the debug level: each request, the gateway's answers, the screens' traces.
+    static constexpr const char *kDebugLines[] = {"host: http: ", "vesk: gateway ", "dealloc",
+                                                  "webViewShouldStartLoadWithRequest(", "requestOrderList",
+                                                  "hostKey : "};
+
     // DECISIONS D30: none of `secrets`, no request's sign and no receipt sent for verification is in the log.
     void checkLogKeepsSecrets(const std::string &log, std::vector<std::string> secrets) const
     {
@@ -203,6 +222,8 @@ using PublisherResend = PublisherFlowTest;
 
 TEST_F(PublisherOwnChannel, WebCashierRecordsServiceAndLogout)
 {
+    // The level a person runs the game at, whatever this process's environment asks for.
+    host::setLogLevel(host::LogLevel::Normal);
     captureLog();
     launch("Info-publisher.plist");
     logIn(kDemoAccount, kDemoPassword);
@@ -241,10 +262,13 @@ TEST_F(PublisherOwnChannel, WebCashierRecordsServiceAndLogout)
     const auto account = world->accounts().account(kDemoAccount);
     ASSERT_TRUE(account);
     checkLogKeepsSecrets(log, {kDemoPassword, publisherdemo::kAppSecret, account->token});
+    checkLogIsQuiet(log, kDemoAccount);
 }
 
 TEST_F(PublisherAppStoreChannel, RegistrationInAppPurchaseRecordsServiceAndLogout)
 {
+    // At the debug level, with every request and answer the layers dump: no secret reaches even those.
+    const testsupport::DebugLogLevel debugLevel;
     captureLog();
     launch("Info-appstore.plist");
     // No account yet: "一秒注册", the proposed name taken, a password typed, registered and in the game.
@@ -308,12 +332,23 @@ TEST_F(PublisherRestart, APaymentLeftUnverifiedIsCreditedOnceWhenTheGameAndItsGa
     endRun();
     ASSERT_NO_FATAL_FAILURE(restartGateway(data));
     ASSERT_TRUE(world->book().order(orderId)) << "the paid order was not kept";
+    // This start at the debug level, as --verbose runs it.
+    const testsupport::DebugLogLevel debugLevel;
+    captureLog();
     launch("Info-publisher.plist", home);
     ASSERT_TRUE(runUntil([&] { return world->book().order(orderId)->credits == 1 && gameRunning(); }));
     ASSERT_TRUE(runUntil([&] { return TZMGPendingPaymentJournal::shared().entries().empty(); }));
     runFor(2);
     EXPECT_EQ(world->book().order(orderId)->credits, 1);
     EXPECT_EQ(world->book().order(orderId)->status, testsupport::BookOrder::Credited);
+
+    // The diagnostic lines are there, the automatic login's with the player's account among them.
+    const std::string log = logOutput();
+    for (const char *diagnostic : {"host: http: ", "vesk: gateway ", "hostKey : "})
+        EXPECT_NE(log.find(diagnostic), std::string::npos) << "\"" << diagnostic << "\" not in:\n" << log;
+    const size_t account = log.find(std::string("): ") + kDemoAccount + "\n");
+    ASSERT_NE(account, std::string::npos) << log;
+    EXPECT_EQ(log.compare(log.rfind('\n', account) + 1, 6, "delay("), 0) << log;
 }
 
 TEST_F(PublisherResend, AVerificationWhoseAnswerWasLostIsSentAgainAtTheNextStartAndCreditsNothingMore)

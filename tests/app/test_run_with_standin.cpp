@@ -92,6 +92,16 @@ TEST(RunGameScript, RunsTheGameAgainstTheStandInAndStopsIt)
     ASSERT_NE(at, std::string::npos) << messages;
     const int port = std::stoi(messages.substr(at + marker.size()));
     EXPECT_FALSE(acceptsConnections(port)) << "the stand-in stopped with the game";
+    // The analytics collector ran beside it and stopped with it too.
+    const std::string collector = "analytics_collector_standin: listening on http://127.0.0.1:";
+    const size_t collectorAt = messages.find(collector);
+    ASSERT_NE(collectorAt, std::string::npos) << messages;
+    EXPECT_FALSE(acceptsConnections(std::stoi(messages.substr(collectorAt + collector.size()))));
+    // How to log in is said once, by the script, for the account this build logs in with.
+    const std::string hint = "run-game: log in as demo / demo";
+    EXPECT_NE(messages.find(hint), std::string::npos) << messages;
+    EXPECT_EQ(messages.find(hint), messages.rfind(hint)) << messages;
+    EXPECT_EQ(messages.find("password demo"), std::string::npos) << messages;
 
     // A game that fails still stops the stand-in, and its status is the script's.
     const std::string failing = std::string("bash ") + VANTOR_RUN_GAME + " " + VANTOR_BUILD_DIR +

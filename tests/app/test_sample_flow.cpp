@@ -19,6 +19,7 @@
 #include "DeveloperStandIn.h"
 #include "net/NetworkState.h"
 #include "DeveloperServer.h"
+#include "support/DebugLogLevel.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -105,6 +106,8 @@ TEST(SampleFlow, GreetingReconnectAndTheSecondScreen)
 
     host::MessagingSdk::shared().resetRegistration();
     host::AnalyticsServiceSdk::shared().reset();
+    // The animation's time event is a debug line.
+    const testsupport::DebugLogLevel debugLevel;
     testing::internal::CaptureStdout();
     const int status = runVantor(options, hook);
     const std::string log = testing::internal::GetCapturedStdout();

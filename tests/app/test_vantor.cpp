@@ -103,6 +103,34 @@ TEST(VantorOptions, PublisherRootsAndTheSettingsFileComeFromOptionsOrTheEnvironm
         unsetenv(name);
 }
 
+TEST(VantorOptions, TheDebugLevelComesFromVerboseOrVANTOR_LOG)
+{
+    struct Case { const char* environment; std::vector<const char*> args; bool verbose; };
+    const Case cases[] = {
+        {nullptr, {}, false},
+        {nullptr, {"--verbose"}, true},
+        {"debug", {}, true},
+        {"normal", {}, false},
+        {"normal", {"--verbose"}, true},
+    };
+    for (const Case& c : cases) {
+        if (c.environment)
+            setenv("VANTOR_LOG", c.environment, 1);
+        else
+            unsetenv("VANTOR_LOG");
+        Options o;
+        std::string error;
+        ASSERT_TRUE(parse(c.args, o, error)) << error;
+        EXPECT_EQ(o.verbose, c.verbose) << (c.environment ? c.environment : "(unset)") << " " << c.args.size();
+    }
+    setenv("VANTOR_LOG", "loud", 1);
+    Options o;
+    std::string error;
+    EXPECT_FALSE(parse({"--verbose"}, o, error));
+    EXPECT_EQ(error, "VANTOR_LOG takes debug or normal, not \"loud\"");
+    unsetenv("VANTOR_LOG");
+}
+
 TEST(VantorOptions, RefusesBadInputWithAMessage)
 {
     struct Case { std::vector<const char*> args; const char* says; };
@@ -204,10 +232,44 @@ TEST(Vantor, ACountedRunThatNeverReachesTheGameFailsWithThePictureOfWhatItShowed
     EXPECT_LT(corner[0] + corner[1] + corner[2], 3 * 100) << "the start screen around it";
 }
 
+TEST(Vantor, DebugLinesShowWithVerboseOrVANTOR_LOGOnly)
+{
+    // The start-up dumps the resource path it searches, a debug line of its own; the bundle's missing
+    // start script is said at every level.
+    struct Case { const char* environment; const char* option; bool debug; };
+    const Case cases[] = {
+        {"", "", false},
+        {"", "--verbose", true},
+        {"VANTOR_LOG=debug", "", true},
+        {"VANTOR_LOG=normal", "", false},
+    };
+    const std::string out = testsupport::outputDir();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.environment) + " " + c.option);
+        const std::string home = samplegoldens::freshDirectory("vantor-log-level-home");
+        const std::string log = out + "/vantor-log-level.log";
+        const std::string command = std::string(c.environment) + " " + VANTOR_EXECUTABLE +
+                                    " --headless --frames 3 --size 48x32 --bundle " +
+                                    samplegoldens::freshDirectory("vantor-empty-bundle") + " --home " + home + " " +
+                                    c.option + " > " + log + " 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        std::ifstream in(log);
+        const std::string messages{std::istreambuf_iterator<char>(in), {}};
+        EXPECT_NE(messages.find("can not get file data of res/scripts/start.lua"), std::string::npos) << messages;
+        EXPECT_EQ(messages.find("\n" + home + "/Documents/\n") != std::string::npos, c.debug) << messages;
+    }
+}
+
 TEST(Vantor, HelpAndBadOptionsExitAsExpected)
 {
     const std::string exe = VANTOR_EXECUTABLE;
-    EXPECT_EQ(std::system((exe + " --help > /dev/null").c_str()), 0);
+    const std::string help = testsupport::outputDir() + "/vantor-help.txt";
+    EXPECT_EQ(std::system((exe + " --help > " + help).c_str()), 0);
+    std::ifstream in(help);
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    for (const char* listed : {"--verbose", "VANTOR_LOG=debug", "VANTOR_ADTRACK_URL", "VANTOR_BI_UPLOAD_URL",
+                               "VANTOR_MONITOR_URL"})
+        EXPECT_NE(text.find(listed), std::string::npos) << listed << " is not in:\n" << text;
     int status = std::system((exe + " --frames nope 2> /dev/null").c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 2);

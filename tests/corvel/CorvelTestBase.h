@@ -1,9 +1,11 @@
 // The developer layer's test base: a temporary bundle (its Info.plist written by the test) and a
 // temporary home, the loopback developer server, the network up over Wi-Fi, the phone profile, and
-// the layer's shared records emptied. Log lines of the layer are collected.
+// the layer's shared records emptied. Log lines of the layer are collected, its diagnostic lines too: the
+// log is at the debug level.
 #pragma once
 
 #include "DeveloperServer.h"
+#include "support/DebugLogLevel.h"
 
 #include <gtest/gtest.h>
 #include <json/value.h>
@@ -42,6 +44,7 @@ protected:
     testsupport::DeveloperServer server;
 
 private:
+    testsupport::DebugLogLevel m_debugLevel;
     mutable std::mutex m_logMutex;
     std::vector<std::string> m_log;
 };

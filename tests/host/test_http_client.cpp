@@ -1,6 +1,7 @@
 // The HTTP client against a loopback server each test starts: form, JSON and multipart bodies,
 // statuses, transport errors, redirects, limits, time-outs, cancel and the async completion.
 #include "LoopbackHttpServer.h"
+#include "support/DebugLogLevel.h"
 
 #include "dispatch/GlobalQueue.h"
 #include "dispatch/MainQueue.h"
@@ -439,6 +440,8 @@ TEST_F(HttpClientTest, LogsCarryMethodHostPathAndStatusButNoBodyFormValueOrQuery
     request.method = "POST";
     request.url = server.url("/user/login?sign=QUERY-SECRET");
     request.setFormBody({{"passwd", "FORM-SECRET"}});
+    // Each request is a debug line; the lines of both levels keep the secrets out.
+    const testsupport::DebugLogLevel debugLevel;
     testing::internal::CaptureStderr();
     send(request);
     request.url = "http://127.0.0.1:1/never?token=QUERY-SECRET";

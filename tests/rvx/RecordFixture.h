@@ -5,7 +5,7 @@
 
 #include "AnalyticsTestHome.h"
 
-#include "support/AnalyticsCollector.h"
+#include "AnalyticsCollector.h"
 
 #include "VeskAnalysis_SDKDemo/LogFileStore.h"
 #include "VeskAnalysis_SDKDemo/SessionValues.h"

@@ -2,13 +2,18 @@
 // collector confirms them, and kept, bounded, otherwise.
 #include "RecordFixture.h"
 #include "ZipReading.h"
+#include "support/DebugLogLevel.h"
 
 #include "VeskAnalysis_SDKDemo/TZFileManager.h"
 #include "VeskAnalysis_SDKDemo/TZFileUploadService.h"
 #include "VeskAnalysis_SDKDemo/TZLogService.h"
 
+#include "http/HttpClient.h"
+
+#include <json/json.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <random>
 #include <set>
 
@@ -95,6 +100,34 @@ TEST_F(LogUploadTest, OneOnlinePassSendsBothRootsArchivesAndDeletesTheConfirmedO
                                                     : std::set<std::string>{"event.log", "login.log", "loginbut.log"};
         EXPECT_EQ(names, expected);
     }
+
+    // The collector lists what it received, for a person running the stand-in.
+    host::HttpRequest listing;
+    listing.url = collector.baseUrl() + C::kReceived;
+    const host::HttpResponse answer = host::HttpClient::shared().send(listing);
+    ASSERT_TRUE(answer.ok());
+    Json::Value received;
+    ASSERT_TRUE(Json::Reader().parse(answer.body, received)) << answer.body;
+    ASSERT_EQ(received["uploads"].size(), 2u) << answer.body;
+    for (Json::ArrayIndex i = 0; i < 2; ++i) {
+        EXPECT_EQ(received["uploads"][i]["route"].asString(), uploads[i].route);
+        EXPECT_EQ(received["uploads"][i]["file"].asString(), name + ".zip");
+        EXPECT_EQ(received["uploads"][i]["bytes"].asUInt64(), uploads[i].file()->content.size());
+    }
+    // The ad-tracking posts with their fields, as the form carried them.
+    std::vector<std::pair<std::string, std::string>> listed;
+    for (const Json::Value &post : received["posts"])
+        if (post["route"].asString() == C::kLogin)
+            for (const std::string &field : post["fields"].getMemberNames())
+                listed.emplace_back(field, post["fields"][field].asString());
+    std::vector<std::pair<std::string, std::string>> sent;
+    for (const auto &request : collector.requestsTo(C::kLogin))
+        for (const auto &field : C::formFields(request.body))
+            sent.push_back(field);
+    ASSERT_FALSE(sent.empty());
+    std::sort(listed.begin(), listed.end());
+    std::sort(sent.begin(), sent.end());
+    EXPECT_EQ(listed, sent) << answer.body;
 }
 
 TEST_F(LogUploadTest, UnconfirmedArchivesStay)
@@ -286,6 +319,8 @@ TEST_F(LogUploadTest, TheUploadThreadRunsAPassEachInterval)
 TEST_F(LogUploadTest, LogsNeverShowTheAppKey)
 {
     strAppkey.set(std::string("SECRETKEY42"));
+    // An archive kept for the next try is a debug line; no line of either level shows the key.
+    const testsupport::DebugLogLevel debugLevel;
     testing::internal::CaptureStderr();
     TZFileUploadService::setQueueLimits(1, 1024 * 1024);
     host::NetworkState::setOverride(host::NetworkStatus{false, false});

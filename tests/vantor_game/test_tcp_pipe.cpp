@@ -268,6 +268,7 @@ TEST(TcpPipe, ARefusedConnectFailsAndLeavesNoSocket)
 
     CTcpPipeNew pipe;
     testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     EXPECT_FALSE(pipe.Connect("127.0.0.1", ntohs(address.sin_port), 2, true));
     EXPECT_EQ(pipe.GetSocket(), -1);
     EXPECT_FALSE(pipe.IsConnected());
@@ -276,6 +277,14 @@ TEST(TcpPipe, ARefusedConnectFailsAndLeavesNoSocket)
     EXPECT_NE(log.find("connect error: INVALID_SOCKET"), std::string::npos) << log;
     EXPECT_FALSE(pipe.Flush());
     EXPECT_FALSE(pipe.ReceiveMsg());
+
+    // The server that does not answer is said once, at the normal level, however often it is tried.
+    EXPECT_FALSE(pipe.Connect("127.0.0.1", ntohs(address.sin_port), 2, true));
+    const std::string said = testing::internal::GetCapturedStderr();
+    const std::string line = "host: 127.0.0.1:" + std::to_string(ntohs(address.sin_port)) +
+                             " failed (Connection refused); later failures there are logged at the debug level";
+    EXPECT_NE(said.find(line), std::string::npos) << said;
+    EXPECT_EQ(said.find(line), said.rfind(line)) << said;
 }
 
 TEST(TcpPipe, AServerThatNeverAnswersTimesOut)

@@ -98,9 +98,8 @@ int main(int argc, char **argv)
     standIn.setReporter(say);
     if (!update.archive.empty())
         standIn.setUpdate(update);
+    // How to log in is the run script's to say: a publisher build logs in with another account.
     say("listening on 127.0.0.1:" + std::to_string(server.port()));
-    say(std::string("log in with the demo account: ") + devserver::DeveloperStandIn::kDemoAccount + ", password " +
-        devserver::DeveloperStandIn::kDemoPassword + " (or register an account of your own)");
     if (!portFile.empty()) {
         // Written whole, then renamed: a reader never sees half a number.
         std::string error;

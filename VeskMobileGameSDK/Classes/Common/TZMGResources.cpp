@@ -2,6 +2,7 @@
 
 #include "device/DeviceProfile.h"
 #include "fs/AppPaths.h"
+#include "log/LogLevel.h"
 
 #include <cairo.h>
 
@@ -31,7 +32,9 @@ bool isDirectory(const std::string &path)
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-std::shared_ptr<host::ui::Image> imageInBundle(const char *bundle, const std::string &name)
+// `replacement`: the game's bundle of replacements, which need not hold the image (the SDK's own is used
+// then), so a missing one is only a debug line.
+std::shared_ptr<host::ui::Image> imageInBundle(const char *bundle, const std::string &name, bool replacement)
 {
     if (name.empty() || name.find('/') != std::string::npos) {
         std::fprintf(stderr, "vesk: image name \"%s\" refused: not a file name of %s\n", name.c_str(), bundle);
@@ -39,7 +42,10 @@ std::shared_ptr<host::ui::Image> imageInBundle(const char *bundle, const std::st
     }
     const std::string path = host::AppPaths::bundleDir() + "/" + bundle + "/" + name;
     if (!isFile(path)) {
-        std::fprintf(stderr, "vesk: image \"%s\" is not in %s\n", name.c_str(), bundle);
+        if (replacement)
+            host::debugLog("vesk: image \"%s\" is not in %s", name.c_str(), bundle);
+        else
+            std::fprintf(stderr, "vesk: image \"%s\" is not in %s\n", name.c_str(), bundle);
         return nullptr;
     }
     return host::ui::Image::fromPngFile(path);
@@ -71,12 +77,12 @@ Text findResourcesBundle()
 
 std::shared_ptr<host::ui::Image> imageNamedFromTZMGBundle(const std::string &name)
 {
-    return imageInBundle(kResourcesBundle, name);
+    return imageInBundle(kResourcesBundle, name, false);
 }
 
 std::shared_ptr<host::ui::Image> userChangeImageNamedFromTZMGBundle(const std::string &name)
 {
-    return imageInBundle(kUserResourcesBundle, name);
+    return imageInBundle(kUserResourcesBundle, name, true);
 }
 
 std::shared_ptr<host::ui::Image> createRoundedRectImage(const std::shared_ptr<host::ui::Image> &image, float width,

@@ -12,6 +12,7 @@
 #include "dispatch/MainQueue.h"
 #include "fs/AppPaths.h"
 #include "http/HttpReplyParsing.h"
+#include "log/LogLevel.h"
 #include "text/JsonText.h"
 
 #include <algorithm>
@@ -64,11 +65,11 @@ void logOutcome(const TZMGServiceOperation &operation)
 {
     const std::string path = pathForLog(operation.path);
     if (operation.response.ok())
-        std::fprintf(stderr, "vesk: gateway %s %s -> %d\n", operation.method.c_str(), path.c_str(),
-                     operation.response.status);
+        host::debugLog("vesk: gateway %s %s -> %d", operation.method.c_str(), path.c_str(),
+                       operation.response.status);
     else
-        std::fprintf(stderr, "vesk: gateway %s %s -> %s\n", operation.method.c_str(), path.c_str(),
-                     host::httpErrorName(operation.response.error));
+        host::debugLog("vesk: gateway %s %s -> %s", operation.method.c_str(), path.c_str(),
+                       host::httpErrorName(operation.response.error));
 }
 
 } // namespace

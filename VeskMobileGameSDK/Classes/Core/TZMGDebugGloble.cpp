@@ -1,5 +1,6 @@
 #include "Core/TZMGDebugGloble.h"
 
+#include "net/OutsideService.h"
 #include "platform/linux/CCInfoPlist.h"
 
 #include <cctype>
@@ -159,6 +160,14 @@ void TZMGDebugGloble::TZMGSetDebugMode(bool debug)
 {
     baseUrl = m_roots[debug ? TestGateway : ProductionGateway];
     baseOneCardUrl = m_roots[debug ? TestBilling : ProductionBilling];
+    // The roots in use, named for the line that says once that one does not answer.
+    for (const Root root : {debug ? TestGateway : ProductionGateway, debug ? TestBilling : ProductionBilling}) {
+        const RootSetting &setting = kRootSettings[root];
+        const bool gateway = root == TestGateway || root == ProductionGateway;
+        host::nameOutsideService(m_roots[root], std::string("the publisher's ") + (debug ? "test " : "") +
+                                                    (gateway ? "gateway" : "billing") + " (" + setting.option + ", " +
+                                                    setting.environment + ", Info.plist " + setting.plistKey + ")");
+    }
     ylDebug = debug ? "01" : "00";
     isDebug = debug;
 }

@@ -322,7 +322,7 @@ void CVLoginViewController::keyboardWillShow(const host::ui::KeyboardNotificatio
 
 void CVLoginViewController::keyboardDidShow(const host::ui::KeyboardNotification &notification)
 {
-    CVLog("keyboard height: %d", static_cast<int>(notification.frameEnd.height));
+    CVLogDebug("keyboard height: %d", static_cast<int>(notification.frameEnd.height));
 }
 
 void CVLoginViewController::keyboardWillHide(const host::ui::KeyboardNotification &)

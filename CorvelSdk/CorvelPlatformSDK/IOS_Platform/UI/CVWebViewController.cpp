@@ -100,13 +100,13 @@ void CVWebViewController::backPressed()
 
 void CVWebViewController::webViewDidStartLoad(WebView &)
 {
-    CVLog("webViewDidStartLoad");
+    CVLogDebug("webViewDidStartLoad");
     showProgressTip(kLoadingText);
 }
 
 void CVWebViewController::webViewDidFinishLoad(WebView &webView)
 {
-    CVLog("webViewDidFinishLoad");
+    CVLogDebug("webViewDidFinishLoad");
     closeProgressTip();
     m_titleNavigationItem.titleLabel->setText(webView.stringByEvaluatingJavaScript("document.title"));
     m_titleNavigationItem.leftButton->setEnabled(webView.canGoBack());
@@ -114,6 +114,6 @@ void CVWebViewController::webViewDidFinishLoad(WebView &webView)
 
 void CVWebViewController::didFailLoadWithError(WebView &, const std::string &)
 {
-    CVLog("didFailLoadWithError");
+    CVLogDebug("didFailLoadWithError");
     closeProgressTip();
 }

@@ -8,6 +8,7 @@
 #include "Tzlib/Tzlib.h"
 #include "dispatch/NotificationCenter.h"
 #include "fs/AppPaths.h"
+#include "log/LogLevel.h"
 #include "ui/NavigationController.h"
 #include "ui/Window.h"
 
@@ -16,7 +17,7 @@
 void TZMGAccountChannelSingleton::startLogin(bool autoLogin)
 {
     if (announcesAutoLogin())
-        std::fprintf(stderr, "%s(%d): %s\n", __func__, __LINE__, host::AppPaths::homeDir().c_str());
+        host::debugLog("%s(%d): %s", __func__, __LINE__, host::AppPaths::homeDir().c_str());
     TZMGGameInfo *info = TZMGGameInfo::sharedInstance();
     if (!autoLogin || vesk::isNilOrEmpty(info->userID())) {
         presentLoginScreen();
@@ -48,14 +49,14 @@ void TZMGAccountChannelSingleton::delay()
     const vesk::Text uid = info->uid();
     // Without a saved session the record would carry "(null)" for the player: sign in on the screen.
     if (vesk::isNilOrEmpty(token) || vesk::isNilOrEmpty(uid)) {
-        std::fprintf(stderr, "%s(%d): no saved session; the login screen instead\n", __func__, __LINE__);
+        host::debugLog("%s(%d): no saved session; the login screen instead", __func__, __LINE__);
         presentLoginScreen();
         return;
     }
     const Json::Value record = packageJsonDataWithToken(token, uid, info->loginType());
     if (auto delegate = info->delegate())
         delegate->userLoginSuccessWithVerifyData(record);
-    std::fprintf(stderr, "%s(%d): %s\n", __func__, __LINE__, vesk::textOrNull(info->userAccount()).c_str());
+    host::debugLog("%s(%d): %s", __func__, __LINE__, vesk::textOrNull(info->userAccount()).c_str());
 }
 
 void TZMGAccountChannelSingleton::changeAcount()

@@ -5,6 +5,7 @@
 #include "Common/TZMGScalarText.h"
 #include "Core/TZMGGameInfo.h"
 
+#include "log/LogLevel.h"
 #include "sdk/InAppStore.h"
 #include "ui/AlertView.h"
 #include "ui/Screen.h"
@@ -133,7 +134,7 @@ void TZMGAppStoreChannelSingleton::resendReceipt(const std::string &key, const s
 {
     const std::optional<TZMGPendingPaymentJournal::Entry> entry = TZMGPendingPaymentJournal::shared().find(key);
     if (!entry) {
-        std::fprintf(stderr, "vesk: App Store receipt %s is no longer pending; nothing to send\n", key.c_str());
+        host::debugLog("vesk: App Store receipt %s is no longer pending; nothing to send", key.c_str());
         return;
     }
     auto params = std::make_shared<TZMGVerifyParamsAppStoreModel>();
@@ -148,7 +149,7 @@ bool TZMGAppStoreChannelSingleton::sendJournalledReceipt(const std::string &key,
                                                          ReceiptAnswer answered)
 {
     if (!TZMGPendingPaymentJournal::shared().claim(key)) {
-        std::fprintf(stderr, "vesk: App Store receipt %s is being verified; not sent again\n", key.c_str());
+        host::debugLog("vesk: App Store receipt %s is being verified; not sent again", key.c_str());
         return false;
     }
     const std::string receipt = textOf(params->value("receipt"));
@@ -156,8 +157,8 @@ bool TZMGAppStoreChannelSingleton::sendJournalledReceipt(const std::string &key,
         params, [key, receipt, answered = std::move(answered)](const std::shared_ptr<TZMGVerifyResultModel> &result,
                                                               const std::optional<TZMGTransportError> &error) {
             // The model's description masks the receipt.
-            std::fprintf(stderr, "%s(%d): %s, %s\n", "sendJournalledReceipt", __LINE__, result->description().c_str(),
-                         error ? error->message.c_str() : "(null)");
+            host::debugLog("%s(%d): %s, %s", "sendJournalledReceipt", __LINE__, result->description().c_str(),
+                           error ? error->message.c_str() : "(null)");
             TZMGPendingPaymentJournal &journal = TZMGPendingPaymentJournal::shared();
             journal.release(key);
             const TZMGVerifyVerdict verdict = TZMGPurchaseVerifyService::verdictOf(*result, error);

@@ -7,12 +7,12 @@
 
 #include "device/DeviceProfile.h"
 #include "dispatch/NotificationCenter.h"
+#include "log/LogLevel.h"
 #include "platform/linux/CCInfoPlist.h"
 #include "sdk/PPUIKit.h"
 
 #include <algorithm>
 #include <climits>
-#include <cstdio>
 
 using host::PPAppPlatformKit;
 using host::PPUIKit;
@@ -81,7 +81,7 @@ std::string TZMGPPChannelSingleton::jsonStringFromDictionary(const Json::Value &
 
 void TZMGPPChannelSingleton::ppVerifyingUpdatePassCallBack()
 {
-    std::fprintf(stderr, "%s(%d): 验证游戏版本完毕回调\n", __func__, __LINE__);
+    host::debugLog("%s(%d): 验证游戏版本完毕回调", __func__, __LINE__);
     // Only the first passed check after a login start opens the login view; any other check (the
     // public update check) is the host's to hear.
     if (upDateTag == 1) {
@@ -108,7 +108,7 @@ void TZMGPPChannelSingleton::ppLoginStrCallBack(const std::string &token)
 
 void TZMGPPChannelSingleton::ppLogOffCallBack()
 {
-    std::fprintf(stderr, "%s(%d): PP注销的回调\n", __func__, __LINE__);
+    host::debugLog("%s(%d): PP注销的回调", __func__, __LINE__);
     clearAccount();
     if (auto delegate = TZMGGameInfo::sharedInstance()->delegate())
         delegate->userLogout();
@@ -156,7 +156,7 @@ void TZMGPPChannelSingleton::cleanHudCover()
 void TZMGPPChannelSingleton::ppPayResultCallBack(int code)
 {
     cleanHudCover();
-    std::fprintf(stderr, "%s(%d): 兑换回调返回编码%d\n", __func__, __LINE__, code);
+    host::debugLog("%s(%d): 兑换回调返回编码%d", __func__, __LINE__, code);
     if (code == 0)
         verifyPendingExchange("paid result");
 }
@@ -164,20 +164,20 @@ void TZMGPPChannelSingleton::ppPayResultCallBack(int code)
 void TZMGPPChannelSingleton::ppCloseWebViewCallBack(int code)
 {
     cleanHudCover();
-    std::fprintf(stderr, "%s(%d): 当前关闭的WEB页面回调是%d\n", __func__, __LINE__, code);
+    host::debugLog("%s(%d): 当前关闭的WEB页面回调是%d", __func__, __LINE__, code);
     if (code == 2)
         verifyPendingExchange("closed recharge page");
 }
 
 void TZMGPPChannelSingleton::ppClosePageViewCallBack(int code)
 {
-    std::fprintf(stderr, "%s(%d): 当前关闭的VIEW页面回调是%d\n", __func__, __LINE__, code);
+    host::debugLog("%s(%d): 当前关闭的VIEW页面回调是%d", __func__, __LINE__, code);
 }
 
 void TZMGPPChannelSingleton::verifyPendingExchange(const char *cause)
 {
     if (!m_pendingExchange) {
-        std::fprintf(stderr, "vesk: PP %s with no exchange pending; nothing to verify\n", cause);
+        host::debugLog("vesk: PP %s with no exchange pending; nothing to verify", cause);
         return;
     }
     const PendingExchange exchange = *m_pendingExchange;

@@ -1,6 +1,6 @@
 #include "Business/Register/TZMGEmailRegisterVIew.h"
 
-#include <cstdio>
+#include "log/LogLevel.h"
 
 std::shared_ptr<TZMGEmailRegisterVIew> TZMGEmailRegisterVIew::initWithFrame(const host::ui::Rect &frame)
 {
@@ -16,7 +16,7 @@ void TZMGEmailRegisterVIew::touchesBegan(const std::vector<host::ui::Touch> &tou
 
 void TZMGEmailRegisterVIew::touchesEnded(const std::vector<host::ui::Touch> &touches)
 {
-    std::fprintf(stderr, "%s(%d): end\n", __func__, __LINE__);
+    host::debugLog("%s(%d): end", __func__, __LINE__);
     const std::shared_ptr<host::ui::View> keep = shared_from_this();
     if (std::shared_ptr<host::ui::View> owner = m_delegate.lock()) {
         owner->endEditing(true);

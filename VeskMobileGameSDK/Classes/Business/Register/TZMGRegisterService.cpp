@@ -1,6 +1,7 @@
 #include "Business/Register/TZMGRegisterService.h"
 
-#include <cstdio>
+#include "log/LogLevel.h"
+
 #include <initializer_list>
 #include <utility>
 
@@ -54,7 +55,7 @@ void TZMGRegisterService::post(const char *path, const Json::Value &parameters, 
         std::shared_ptr<TZMGBaseModel> model = result.isArray ? errorOfJsonStructure() : result.model;
         std::shared_ptr<TZMGIphoneVerifyModel> answer = TZMGBaseModel::as<TZMGIphoneVerifyModel>(model);
         if (logAnswer)
-            std::fprintf(stderr, "vesk: proposed account answer: %s\n", answer->description().c_str());
+            host::debugLog("vesk: proposed account answer: %s", answer->description().c_str());
         if (block)
             block(answer, std::nullopt);
     };
@@ -62,7 +63,7 @@ void TZMGRegisterService::post(const char *path, const Json::Value &parameters, 
                                       const std::shared_ptr<TZMGBaseModel> &model) {
         std::shared_ptr<TZMGIphoneVerifyModel> answer = TZMGBaseModel::as<TZMGIphoneVerifyModel>(model);
         if (logAnswer)
-            std::fprintf(stderr, "vesk: proposed account answer: %s\n", answer->description().c_str());
+            host::debugLog("vesk: proposed account answer: %s", answer->description().c_str());
         if (block)
             block(answer, operation.error());
     };

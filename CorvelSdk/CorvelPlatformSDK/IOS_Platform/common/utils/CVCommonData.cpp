@@ -4,6 +4,7 @@
 #include "common/utils/NetUtils.h"
 #include "device/DeviceIdentifier.h"
 #include "device/DeviceProfile.h"
+#include "net/OutsideService.h"
 #include "platform/linux/CCInfoPlist.h"
 
 #include <cstdlib>
@@ -69,7 +70,7 @@ void CVCommonData::setServerOverride(const CVText &hostAndPort)
 
 void CVCommonData::initData()
 {
-    CVLog("hostKey : %s, portKey : %s, modevalue : %s", kHostKey, kPortKey, kModeValue);
+    CVLogDebug("hostKey : %s, portKey : %s, modevalue : %s", kHostKey, kPortKey, kModeValue);
     const CVText hostName = CCInfoPlist::stringForKey(kHostKey);
     const CVText port = CCInfoPlist::stringForKey(kPortKey);
     const std::string systemVersion = host::DeviceProfile::current().systemVersion;
@@ -89,6 +90,10 @@ void CVCommonData::initData()
 
     std::lock_guard<std::mutex> lock(m_mutex);
     m_host = hostOverride ? "http://" + *hostOverride : "http://" + formatted(hostName) + ":" + formatted(port);
+    const std::string setting = hostOverride ? std::string("--developer-server, VANTOR_DEVELOPER_SERVER")
+                                             : std::string("Info.plist ") + kHostKey + " and " + kPortKey +
+                                                   ", or --developer-server";
+    host::nameOutsideService(*m_host, "the developer's server (" + setting + ")");
     m_gameCode = CCInfoPlist::stringForKeyInDictionary("GameSet", "gameCode");
     m_site = CCInfoPlist::stringForKeyInDictionary("GameSet", "site");
     m_channel = CCInfoPlist::stringForKeyInDictionary("GameSet", "channel");

@@ -1,5 +1,7 @@
 #include "common/utils/CVLog.h"
 
+#include "log/LogLevel.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
@@ -10,14 +12,8 @@ namespace {
 std::mutex g_sinkMutex;
 std::function<void(const std::string &)> g_sink;
 
-} // namespace
-
-void CVLog(const char *format, ...)
+void writeLine(const char *format, va_list args)
 {
-    if (!format)
-        return;
-    va_list args;
-    va_start(args, format);
     va_list copy;
     va_copy(copy, args);
     const int length = std::vsnprintf(nullptr, 0, format, copy);
@@ -28,7 +24,6 @@ void CVLog(const char *format, ...)
         std::vsnprintf(buffer.data(), buffer.size(), format, args);
         line.assign(buffer.data(), static_cast<size_t>(length));
     }
-    va_end(args);
     std::lock_guard<std::mutex> lock(g_sinkMutex);
     if (g_sink) {
         g_sink(line);
@@ -36,6 +31,28 @@ void CVLog(const char *format, ...)
     }
     std::printf("Corvel: %s\n", line.c_str());
     std::fflush(stdout);
+}
+
+} // namespace
+
+void CVLog(const char *format, ...)
+{
+    if (!format)
+        return;
+    va_list args;
+    va_start(args, format);
+    writeLine(format, args);
+    va_end(args);
+}
+
+void CVLogDebug(const char *format, ...)
+{
+    if (!format || !host::logsDebug())
+        return;
+    va_list args;
+    va_start(args, format);
+    writeLine(format, args);
+    va_end(args);
 }
 
 void CVSetLogSink(std::function<void(const std::string &line)> sink)

@@ -17,6 +17,14 @@ void CVLog(const char *format, ...)
 #endif
     ;
 
+// CVLog at the debug level (host/log/LogLevel.h): the layer's diagnostic lines and lines that name a
+// player. Nothing at the normal level.
+void CVLogDebug(const char *format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 1, 2)))
+#endif
+    ;
+
 // Replaces standard output as the destination of CVLog's lines (without prefix or newline); an empty
 // sink restores it.
 void CVSetLogSink(std::function<void(const std::string &line)> sink);

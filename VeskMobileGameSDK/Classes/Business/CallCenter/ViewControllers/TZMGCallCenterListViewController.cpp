@@ -13,13 +13,12 @@
 #include "Tzlib/Tzlib.h"
 #include "defaults/UserDefaultsStore.h"
 #include "device/DeviceProfile.h"
+#include "log/LogLevel.h"
 #include "ui/NavigationController.h"
 #include "ui/Screen.h"
 #include "ui/TextField.h"
 #include "ui/UrlOpener.h"
 #include "ui/Window.h"
-
-#include <cstdio>
 
 using host::ui::Color;
 using host::ui::ImageView;
@@ -236,7 +235,7 @@ void TZMGCallCenterListViewController::replyArrived(const Asked &asked, const TZ
     if (asked.refresh)
         asked.refresh->endRefreshing();
     if (asked.segment != selectedSegment() || asked.generation != m_generation) {
-        std::fprintf(stderr, "TZMGCallCenterListViewController: a reply for an earlier list is dropped\n");
+        host::debugLog("TZMGCallCenterListViewController: a reply for an earlier list is dropped");
         return;
     }
     if (result.isArray)

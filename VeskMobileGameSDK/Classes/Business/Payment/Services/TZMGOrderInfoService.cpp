@@ -3,8 +3,8 @@
 #include "Business/Payment/Models/TZMGOrderInfoModel.h"
 
 #include "dispatch/MainQueue.h"
+#include "log/LogLevel.h"
 
-#include <cstdio>
 #include <utility>
 
 std::shared_ptr<TZMGOrderInfoService> TZMGOrderInfoService::clientInstance()
@@ -16,7 +16,7 @@ void TZMGOrderInfoService::requestOrderInfoWithAccount(const vesk::Text &account
                                                        const vesk::Text &status, TZMGListBlock block)
 {
     const char *const name = __func__; // the lambdas' own __func__ is "operator()"
-    std::fprintf(stderr, "%s(%d): requestOrderInfoWithAccount service start\n", name, __LINE__);
+    host::debugLog("%s(%d): requestOrderInfoWithAccount service start", name, __LINE__);
     if (vesk::isNilOrEmpty(account)) {
         // A query without a user would ask the gateway for nobody's orders (or everybody's).
         auto record = std::make_shared<TZMGOrderInfoModel>();
@@ -28,7 +28,7 @@ void TZMGOrderInfoService::requestOrderInfoWithAccount(const vesk::Text &account
                 block(result, std::nullopt);
             }
         });
-        std::fprintf(stderr, "%s(%d): requestOrderInfoWithAccount service end\n", name, __LINE__);
+        host::debugLog("%s(%d): requestOrderInfoWithAccount service end", name, __LINE__);
         return;
     }
 
@@ -40,21 +40,21 @@ void TZMGOrderInfoService::requestOrderInfoWithAccount(const vesk::Text &account
         parameters["status"] = *status;
 
     auto success = [block, name](const TZMGServiceOperation &, const TZMGModelResult &result) {
-        std::fprintf(stderr, "%s(%d): requestOrderInfoWithAccount service response success start\n", name, __LINE__);
+        host::debugLog("%s(%d): requestOrderInfoWithAccount service response success start", name, __LINE__);
         if (block)
             block(result, std::nullopt);
-        std::fprintf(stderr, "%s(%d): requestOrderInfoWithAccount service response success end\n", name, __LINE__);
+        host::debugLog("%s(%d): requestOrderInfoWithAccount service response success end", name, __LINE__);
     };
     auto failure = [block, name](const TZMGServiceOperation &, const std::shared_ptr<TZMGBaseModel> &model) {
-        std::fprintf(stderr, "%s(%d): requestOrderInfoWithAccount service response failure start\n", name, __LINE__);
+        host::debugLog("%s(%d): requestOrderInfoWithAccount service response failure start", name, __LINE__);
         if (block) {
             TZMGModelResult result;
             result.model = model;
             block(result, std::nullopt);
         }
-        std::fprintf(stderr, "%s(%d): requestOrderInfoWithAccount service response failure end\n", name, __LINE__);
+        host::debugLog("%s(%d): requestOrderInfoWithAccount service response failure end", name, __LINE__);
     };
     getPath(kQueryPath, parameters, TZMGModelClassOf<TZMGOrderInfoModel>, std::nullopt, std::move(success),
             std::move(failure));
-    std::fprintf(stderr, "%s(%d): requestOrderInfoWithAccount service end\n", name, __LINE__);
+    host::debugLog("%s(%d): requestOrderInfoWithAccount service end", name, __LINE__);
 }

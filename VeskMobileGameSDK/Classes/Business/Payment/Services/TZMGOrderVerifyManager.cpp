@@ -9,6 +9,7 @@
 #include "Core/TZMGRequestText.h"
 
 #include "dispatch/Timer.h"
+#include "log/LogLevel.h"
 #include "ui/Window.h"
 
 #include <cmath>
@@ -114,8 +115,8 @@ void TZMGOrderVerifyManager::verifyOrderWithGoodsRegisterID(const vesk::Text &go
     }
     TZMGPendingPaymentJournal &journal = TZMGPendingPaymentJournal::shared();
     if (!journal.claim(key)) {
-        std::fprintf(stderr, "%s(%d): verification of order %s already running; this start is dropped\n", __func__,
-                     __LINE__, key.c_str());
+        host::debugLog("%s(%d): verification of order %s already running; this start is dropped", __func__,
+                       __LINE__, key.c_str());
         veryfyblock = nullptr;
         return;
     }
@@ -148,8 +149,8 @@ void TZMGOrderVerifyManager::handleAnswer(const std::shared_ptr<TZMGVerifyParams
                                           const std::optional<TZMGTransportError> &error)
 {
     const Json::Value &message = result.client_message();
-    std::fprintf(stderr, "%s(%d): client_message %s\n", __func__, __LINE__,
-                 message.isNull() ? "(null)" : TZMGRequestText::compactJson(message).c_str());
+    host::debugLog("%s(%d): client_message %s", __func__, __LINE__,
+                   message.isNull() ? "(null)" : TZMGRequestText::compactJson(message).c_str());
     const TZMGVerifyVerdict verdict = TZMGPurchaseVerifyService::verdictOf(result, error);
     const Json::Value orderInfo = params->toDictionary();
 

@@ -5,10 +5,9 @@
 #include "CustomUI/TZMGLook.h"
 
 #include "device/DeviceProfile.h"
+#include "log/LogLevel.h"
 #include "ui/Button.h"
 #include "ui/ImageLoader.h"
-
-#include <cstdio>
 
 using host::ui::Rect;
 using host::ui::View;
@@ -130,7 +129,7 @@ void TZMGGoodsListCell::drawRect(const Rect &rect)
                 self->imageBtn(*raw);
         });
         picture->addSubview(button);
-        std::fprintf(stderr, "%d\n", tag);
+        host::debugLog("%d", tag);
 
         const float width = pictureFrame.width;
         const Rect nameFrame = pad ? Rect{0, 4, width, 40} : Rect{0, 0, width, 30};
@@ -141,7 +140,7 @@ void TZMGGoodsListCell::drawRect(const Rect &rect)
         name->setTag(nameTag);
         strip->addSubview(name);
         if (c == 0)
-            std::fprintf(stderr, "%s\n", nameText(*goods).c_str());
+            host::debugLog("%s", nameText(*goods).c_str());
 
         const int priceTag = (row + 1) * 30000 + c;
         if (auto old = viewWithTag(priceTag))

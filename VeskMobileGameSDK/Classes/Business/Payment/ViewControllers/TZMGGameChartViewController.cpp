@@ -8,9 +8,8 @@
 #include "Common/ToastUtils.h"
 #include "Core/TZMGGameInfo.h"
 
+#include "log/LogLevel.h"
 #include "ui/NavigationController.h"
-
-#include <cstdio>
 
 namespace {
 
@@ -139,8 +138,9 @@ void TZMGGameChartViewController::chargeAnswered(bool cardBroker, bool succeeded
     const TZMGCardChargeReply reply = TZMGCardChargeReply::read(cardBroker, succeeded, body);
     if (reply.toast)
         ToastUtils::showToastViewWithMessage(*reply.toast, view().get(), kToastSeconds);
-    std::fprintf(stderr, "vesk: game card: %s charge %s%s%s\n", cardBroker ? "broker" : "own card",
-                 succeeded ? "accepted" : "refused", reply.message ? ": " : "", reply.message ? reply.message->c_str() : "");
+    host::debugLog("vesk: game card: %s charge %s%s%s", cardBroker ? "broker" : "own card",
+                   succeeded ? "accepted" : "refused", reply.message ? ": " : "",
+                   reply.message ? reply.message->c_str() : "");
     auto result = TZMGAllthirdPayStatesViewController::create();
     if (succeeded) {
         result->setGoodsInfo(recordPaidGoods());

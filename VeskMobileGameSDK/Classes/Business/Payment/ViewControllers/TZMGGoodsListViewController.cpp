@@ -17,6 +17,7 @@
 #include "device/DeviceProfile.h"
 #include "dispatch/MainQueue.h"
 #include "dispatch/NotificationCenter.h"
+#include "log/LogLevel.h"
 #include "net/NetworkState.h"
 #include "ui/AlertView.h"
 #include "ui/NavigationController.h"
@@ -506,7 +507,7 @@ void TZMGGoodsListViewController::alertViewClickedButtonAtIndex(host::ui::AlertV
         return;
     }
     const size_t sent = TZMGOrderVerifyManager::resendPendingPayments(goodsRegisterId);
-    std::fprintf(stderr, "vesk: store: retry sent %zu kept verification(s)\n", sent);
+    host::debugLog("vesk: store: retry sent %zu kept verification(s)", sent);
 }
 
 void TZMGGoodsListViewController::chargeRecordClicked()

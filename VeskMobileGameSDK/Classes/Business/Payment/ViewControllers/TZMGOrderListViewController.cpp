@@ -11,12 +11,11 @@
 #include "Tzlib/Tzlib.h"
 #include "device/DeviceProfile.h"
 #include "dispatch/Timer.h"
+#include "log/LogLevel.h"
 #include "ui/ImageView.h"
 #include "ui/Screen.h"
 #include "ui/UrlOpener.h"
 #include "ui/Window.h"
-
-#include <cstdio>
 
 using host::ui::Color;
 using host::ui::Label;
@@ -53,7 +52,7 @@ std::shared_ptr<TZMGOrderListViewController> TZMGOrderListViewController::create
 
 TZMGOrderListViewController::~TZMGOrderListViewController()
 {
-    std::fprintf(stderr, "%s(%d): %s start\n", __func__, __LINE__, "dealloc");
+    host::debugLog("%s(%d): %s start", __func__, __LINE__, "dealloc");
     ToastUtils::hideAllLoadingAnimationForView(appWindow());
     if (m_service)
         m_service->cancelService();
@@ -63,12 +62,12 @@ TZMGOrderListViewController::~TZMGOrderListViewController()
         view->endRefreshing();
         view->detach();
     }
-    std::fprintf(stderr, "%s(%d): %s end\n", __func__, __LINE__, "dealloc");
+    host::debugLog("%s(%d): %s end", __func__, __LINE__, "dealloc");
 }
 
 void TZMGOrderListViewController::viewDidLoad()
 {
-    std::fprintf(stderr, "%s(%d): %s start\n", __func__, __LINE__, "viewDidLoad");
+    host::debugLog("%s(%d): %s start", __func__, __LINE__, "viewDidLoad");
     ToastUtils::showLoadingAnimationForView(appWindow());
     TZMGBaseViewController::viewDidLoad();
     m_refreshCount = 0;
@@ -94,7 +93,7 @@ void TZMGOrderListViewController::viewDidLoad()
     initTableView();
     addFooter();
     addHeader();
-    std::fprintf(stderr, "%s(%d): %s end\n", __func__, __LINE__, "viewDidLoad");
+    host::debugLog("%s(%d): %s end", __func__, __LINE__, "viewDidLoad");
 }
 
 void TZMGOrderListViewController::initTableView()
@@ -126,18 +125,18 @@ void TZMGOrderListViewController::attachPullView(RefreshView &view,
 
 void TZMGOrderListViewController::addHeader()
 {
-    std::fprintf(stderr, "%s(%d): %s start\n", __func__, __LINE__, "addHeader");
+    host::debugLog("%s(%d): %s start", __func__, __LINE__, "addHeader");
     m_header = host::ui::RefreshHeaderView::create();
     attachPullView(*m_header, &TZMGOrderListViewController::headerBeganRefreshing);
-    std::fprintf(stderr, "%s(%d): %s end\n", __func__, __LINE__, "addHeader");
+    host::debugLog("%s(%d): %s end", __func__, __LINE__, "addHeader");
 }
 
 void TZMGOrderListViewController::addFooter()
 {
-    std::fprintf(stderr, "%s(%d): %s start\n", __func__, __LINE__, "addFooter");
+    host::debugLog("%s(%d): %s start", __func__, __LINE__, "addFooter");
     m_footer = host::ui::RefreshFooterView::create();
     attachPullView(*m_footer, &TZMGOrderListViewController::footerBeganRefreshing);
-    std::fprintf(stderr, "%s(%d): %s end\n", __func__, __LINE__, "addFooter");
+    host::debugLog("%s(%d): %s end", __func__, __LINE__, "addFooter");
 }
 
 void TZMGOrderListViewController::viewWillAppear(bool animated)
@@ -150,11 +149,11 @@ void TZMGOrderListViewController::viewWillAppear(bool animated)
 
 void TZMGOrderListViewController::viewDidAppear(bool animated)
 {
-    std::fprintf(stderr, "%s(%d): %s start\n", __func__, __LINE__, "viewDidAppear:");
+    host::debugLog("%s(%d): %s start", __func__, __LINE__, "viewDidAppear:");
     TZMGBaseViewController::viewDidAppear(animated);
     if (m_header)
         m_header->beginRefreshing();
-    std::fprintf(stderr, "%s(%d): %s end\n", __func__, __LINE__, "viewDidAppear:");
+    host::debugLog("%s(%d): %s end", __func__, __LINE__, "viewDidAppear:");
 }
 
 void TZMGOrderListViewController::viewWillDisappear(bool animated)
@@ -170,7 +169,7 @@ bool TZMGOrderListViewController::otherPullRunning(const RefreshView &view) cons
 
 void TZMGOrderListViewController::headerBeganRefreshing(RefreshView &view)
 {
-    std::fprintf(stderr, "%s(%d): header fresh start\n", __func__, __LINE__);
+    host::debugLog("%s(%d): header fresh start", __func__, __LINE__);
     m_refreshCount += 1;
     if (m_refreshCount == 10) {
         m_refreshCount = 0;
@@ -187,7 +186,7 @@ void TZMGOrderListViewController::headerBeganRefreshing(RefreshView &view)
     } else if (m_versionLabel) {
         m_versionLabel->setHidden(true);
     }
-    std::fprintf(stderr, "%s----开始进入刷新状态\n", view.className());
+    host::debugLog("%s----开始进入刷新状态", view.className());
     if (otherPullRunning(view)) {
         // Ignored: its own refreshing state ends at once instead of spinning for nothing.
         view.endRefreshing();
@@ -196,7 +195,7 @@ void TZMGOrderListViewController::headerBeganRefreshing(RefreshView &view)
     m_refresh = &view;
     m_paging = 1;
     requestOrderList();
-    std::fprintf(stderr, "%s(%d): header fresh end\n", __func__, __LINE__);
+    host::debugLog("%s(%d): header fresh end", __func__, __LINE__);
 }
 
 void TZMGOrderListViewController::footerBeganRefreshing(RefreshView &view)
@@ -206,17 +205,17 @@ void TZMGOrderListViewController::footerBeganRefreshing(RefreshView &view)
         return;
     }
     m_refresh = &view;
-    std::fprintf(stderr, "%s----开始进入刷新状态\n", view.className());
+    host::debugLog("%s----开始进入刷新状态", view.className());
     m_paging += 1;
     requestOrderList();
 }
 
 void TZMGOrderListViewController::requestOrderList()
 {
-    std::fprintf(stderr, "%s(%d): requestOrderList start\n", __func__, __LINE__);
+    host::debugLog("%s(%d): requestOrderList start", __func__, __LINE__);
     const vesk::Text account = TZMGGameInfo::sharedInstance()->userID();
-    std::fprintf(stderr, "account=%s\n", vesk::textOrNull(account).c_str());
-    std::fprintf(stderr, "%s(%d): ~~~~self.page=%d\n", __func__, __LINE__, m_paging);
+    host::debugLog("account=%s", vesk::textOrNull(account).c_str());
+    host::debugLog("%s(%d): ~~~~self.page=%d", __func__, __LINE__, m_paging);
     if (!m_service)
         m_service = TZMGOrderInfoService::clientInstance();
     else
@@ -230,12 +229,12 @@ void TZMGOrderListViewController::requestOrderList()
                                                if (serial == self->m_requestSerial)
                                                    self->requestCompleted(result);
                                            });
-    std::fprintf(stderr, "%s(%d): requestOrderList end\n", __func__, __LINE__);
+    host::debugLog("%s(%d): requestOrderList end", __func__, __LINE__);
 }
 
 void TZMGOrderListViewController::requestCompleted(const TZMGModelResult &result)
 {
-    std::fprintf(stderr, "%s(%d): requestOrderList responsed callback start\n", __func__, __LINE__);
+    host::debugLog("%s(%d): requestOrderList responsed callback start", __func__, __LINE__);
     m_orderline->setHidden(false);
     ToastUtils::hideAllLoadingAnimationForView(appWindow());
     if (m_refresh)
@@ -246,12 +245,12 @@ void TZMGOrderListViewController::requestCompleted(const TZMGModelResult &result
         showFailure(*result.model);
     else
         showFailure(*TZMGBaseModel::errorOfJsonStructure());
-    std::fprintf(stderr, "%s(%d): requestOrderList responsed callback end\n", __func__, __LINE__);
+    host::debugLog("%s(%d): requestOrderList responsed callback end", __func__, __LINE__);
 }
 
 void TZMGOrderListViewController::showRecords(const TZMGModelResult &result)
 {
-    std::fprintf(stderr, "%s(%d): kind of array class\n", __func__, __LINE__);
+    host::debugLog("%s(%d): kind of array class", __func__, __LINE__);
     if (m_paging == 1)
         m_groupedArray.clear();
     std::vector<std::shared_ptr<TZMGOrderInfoModel>> records;
@@ -259,13 +258,13 @@ void TZMGOrderListViewController::showRecords(const TZMGModelResult &result)
     for (const auto &model : result.models)
         records.push_back(TZMGBaseModel::as<TZMGOrderInfoModel>(model));
     const TZMGOrderGroups groups = getGroupDataArrayFrom(records);
-    std::fprintf(stderr, "%s(%d): grouped Array:%zu groups\n", __func__, __LINE__, groups.size());
+    host::debugLog("%s(%d): grouped Array:%zu groups", __func__, __LINE__, groups.size());
     if (groups.empty() && m_paging != 1)
         ToastUtils::showToastViewWithMessage(kNoMoreOrders, appWindow(), 1.0);
     mergeNewArrayWithLocalGroupedArray(groups);
-    std::fprintf(stderr, "%s(%d): tableView reloadData start\n", __func__, __LINE__);
+    host::debugLog("%s(%d): tableView reloadData start", __func__, __LINE__);
     m_tableView->reloadData();
-    std::fprintf(stderr, "%s(%d): tableView reloadData end\n", __func__, __LINE__);
+    host::debugLog("%s(%d): tableView reloadData end", __func__, __LINE__);
     if (m_groupedArray.empty())
         showEmptyState();
     else
@@ -275,7 +274,7 @@ void TZMGOrderListViewController::showRecords(const TZMGModelResult &result)
 void TZMGOrderListViewController::showFailure(const TZMGBaseModel &error)
 {
     if (error.isNetworkError()) {
-        std::fprintf(stderr, "%s(%d): error view show start\n", __func__, __LINE__);
+        host::debugLog("%s(%d): error view show start", __func__, __LINE__);
         // One error view at a time, found again by reference: cells use the same tag for their line.
         if (!m_errorView) {
             m_errorView = ErrorView::initWithFrame(Rect{0, 0, view()->frame().width, view()->frame().height});
@@ -284,21 +283,21 @@ void TZMGOrderListViewController::showFailure(const TZMGBaseModel &error)
                 std::static_pointer_cast<TZMGOrderListViewController>(shared_from_this())));
             view()->addSubview(m_errorView);
         }
-        std::fprintf(stderr, "%s(%d): error view show end\n", __func__, __LINE__);
+        host::debugLog("%s(%d): error view show end", __func__, __LINE__);
         return;
     }
-    std::fprintf(stderr, "%s(%d): error message show start\n", __func__, __LINE__);
+    host::debugLog("%s(%d): error message show start", __func__, __LINE__);
     const Json::Value &message = error.client_message();
     ToastUtils::showToastViewWithMessage(message.isString() ? message.asString() : std::string(), view().get(), 2.0);
     // The page that failed is asked again by the next pull-up instead of being skipped.
     if (m_refresh == m_footer.get() && m_paging > 1)
         m_paging -= 1;
-    std::fprintf(stderr, "%s(%d): error message show end\n", __func__, __LINE__);
+    host::debugLog("%s(%d): error message show end", __func__, __LINE__);
 }
 
 void TZMGOrderListViewController::showEmptyState()
 {
-    std::fprintf(stderr, "%s(%d): nodata listview show start\n", __func__, __LINE__);
+    host::debugLog("%s(%d): nodata listview show start", __func__, __LINE__);
     m_orderline->setHidden(true);
     if (!m_emptyView) {
         const Rect &bounds = view()->frame();
@@ -308,7 +307,7 @@ void TZMGOrderListViewController::showEmptyState()
         m_emptyView->setTag(kEmptyViewTag);
         view()->addSubview(m_emptyView);
     }
-    std::fprintf(stderr, "%s(%d): nodata listview show end\n", __func__, __LINE__);
+    host::debugLog("%s(%d): nodata listview show end", __func__, __LINE__);
 }
 
 void TZMGOrderListViewController::removeEmptyState()
@@ -337,9 +336,9 @@ TZMGOrderListViewController::getGroupDataArrayFrom(const std::vector<std::shared
 
 void TZMGOrderListViewController::mergeNewArrayWithLocalGroupedArray(const TZMGOrderGroups &newGroups)
 {
-    std::fprintf(stderr, "%s(%d): mergeNewArrayWithLocalGroupedArray start\n", __func__, __LINE__);
+    host::debugLog("%s(%d): mergeNewArrayWithLocalGroupedArray start", __func__, __LINE__);
     vesk::mergeOrderGroups(newGroups, m_groupedArray);
-    std::fprintf(stderr, "%s(%d): mergeNewArrayWithLocalGroupedArray end\n", __func__, __LINE__);
+    host::debugLog("%s(%d): mergeNewArrayWithLocalGroupedArray end", __func__, __LINE__);
 }
 
 int TZMGOrderListViewController::numberOfSectionsInTableView(host::ui::TableView &)
@@ -449,7 +448,7 @@ void TZMGOrderListViewController::viewWillLayoutSubviews()
         m_tableView->setFrame(Rect{0, 0, profile.pointWidth(), profile.pointHeight() - 44});
     } else {
         m_tableView->setFrame(Rect{0, 0, bounds.width, profile.pointWidth() - 44});
-        std::fprintf(stderr, "%f --- %f\n", m_tableView->frame().width, profile.pointHeight() - 84);
+        host::debugLog("%f --- %f", m_tableView->frame().width, profile.pointHeight() - 84);
     }
     if (host::ui::NavigationController *navigation = navigationController()) {
         host::ui::NavigationBar &bar = navigation->navigationBar();

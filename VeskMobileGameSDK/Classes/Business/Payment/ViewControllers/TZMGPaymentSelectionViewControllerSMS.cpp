@@ -6,10 +6,9 @@
 #include "Common/TZMGScalarText.h"
 #include "Common/ToastUtils.h"
 
+#include "log/LogLevel.h"
 #include "ui/AlertView.h"
 #include "ui/NavigationController.h"
-
-#include <cstdio>
 
 namespace {
 
@@ -81,13 +80,13 @@ void TZMGPaymentSelectionViewController::messageComposeViewController(
         showAlert("短信发送失败");
         return;
     case host::ui::MessageComposeResult::Sent:
-        std::fprintf(stderr, "%s(%d): Result: SMS sent\n", __func__, __LINE__);
+        host::debugLog("%s(%d): Result: SMS sent", __func__, __LINE__);
         dismissViewController(true);
         if (host::ui::NavigationController *navigation = navigationController())
             navigation->popToRootViewController(true);
         return;
     case host::ui::MessageComposeResult::Cancelled:
-        std::fprintf(stderr, "%s(%d): Result: SMS sending canceled\n", __func__, __LINE__);
+        host::debugLog("%s(%d): Result: SMS sending canceled", __func__, __LINE__);
         dismissViewController(true);
         return;
     }

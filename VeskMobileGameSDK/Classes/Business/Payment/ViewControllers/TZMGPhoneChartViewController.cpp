@@ -8,6 +8,7 @@
 #include "Core/TZMGBaseService.h"
 #include "Core/TZMGGameInfo.h"
 
+#include "log/LogLevel.h"
 #include "ui/NavigationController.h"
 
 #include <cstdio>
@@ -154,7 +155,7 @@ void TZMGPhoneChartViewController::chargeAnswered(bool succeeded, int status, co
     ToastUtils::hideAllLoadingAnimationForView(view().get());
     auto result = TZMGSurportDelayTimeViewController::create();
     if (succeeded) {
-        std::fprintf(stderr, "vesk: phone card: charge submitted\n");
+        host::debugLog("vesk: phone card: charge submitted");
         result->setGoodsInfo(recordPaidGoods());
         result->setTheThiredName(std::string(TZMGSurportDelayTimeViewController::kSubmittedFlag));
         result->setStatesLabel(std::string(kSubmitted));

@@ -15,9 +15,8 @@
 #include "Core/TZMGGameInfo.h"
 
 #include "dispatch/MainQueue.h"
+#include "log/LogLevel.h"
 #include "ui/NavigationController.h"
-
-#include <cstdio>
 
 using host::ui::Rect;
 using host::ui::View;
@@ -185,12 +184,12 @@ std::optional<bool> TZMGZarPayViewController::webViewShouldStartLoadWithRequest(
         break;
     }
     case NavigationOutcome::Paid:
-        std::fprintf(stderr, "%s(%d): 支付完成，开始校验\n", __func__, __LINE__);
+        host::debugLog("%s(%d): 支付完成，开始校验", __func__, __LINE__);
         journalPaidOrder();
         pushResult(TZMGAllthirdPayStatesViewController::kPaidFlag, "已付款", std::nullopt);
         break;
     case NavigationOutcome::Cancelled:
-        std::fprintf(stderr, "%s(%d): 用户取消\n", __func__, __LINE__);
+        host::debugLog("%s(%d): 用户取消", __func__, __LINE__);
         pushResult("0", "充值失败", std::string("充值未成功，请返回游戏重新购买"));
         break;
     case NavigationOutcome::Load:

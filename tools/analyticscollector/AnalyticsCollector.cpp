@@ -1,5 +1,7 @@
 #include "AnalyticsCollector.h"
 
+#include <json/json.h>
+
 #include <cctype>
 #include <chrono>
 #include <thread>
@@ -12,6 +14,7 @@ const char *const AnalyticsCollector::kRegister = "/adapi/register";
 const char *const AnalyticsCollector::kPayment = "/adapi/payment";
 const char *const AnalyticsCollector::kUpload = "/upload";
 const char *const AnalyticsCollector::kMonitorUpload = "/AppServer/UploadFileServlet";
+const char *const AnalyticsCollector::kReceived = "/standin/received";
 
 AnalyticsCollector::AnalyticsCollector()
 {
@@ -27,6 +30,7 @@ AnalyticsCollector::AnalyticsCollector()
     }
     const std::string monitorRoute = kMonitorUpload;
     m_monitor.route("POST", monitorRoute, [this, monitorRoute](const RecordedRequest &) { return next(monitorRoute); });
+    m_server.route("GET", kReceived, [this](const RecordedRequest &) { return json(200, receivedText()); });
 }
 
 std::vector<RecordedRequest> AnalyticsCollector::requestsTo(const std::string &path) const
@@ -60,6 +64,35 @@ std::vector<AnalyticsCollector::Upload> AnalyticsCollector::uploads() const
             out.push_back({route, multipartParts(request)});
     }
     return out;
+}
+
+std::string AnalyticsCollector::receivedText() const
+{
+    Json::Value received(Json::objectValue);
+    Json::Value &posts = received["posts"] = Json::Value(Json::arrayValue);
+    for (const char *route : {kActivate, kLogin, kRegister, kPayment}) {
+        for (const RecordedRequest &request : requestsTo(route)) {
+            Json::Value post(Json::objectValue);
+            post["route"] = route;
+            Json::Value &fields = post["fields"] = Json::Value(Json::objectValue);
+            for (const auto &[name, value] : formFields(request.body))
+                fields[name] = value;
+            posts.append(post);
+        }
+    }
+    Json::Value &uploaded = received["uploads"] = Json::Value(Json::arrayValue);
+    for (const Upload &upload : uploads()) {
+        Json::Value entry(Json::objectValue);
+        entry["route"] = upload.route;
+        entry["project"] = upload.project();
+        const Part *file = upload.file();
+        entry["file"] = file ? file->fileName : std::string();
+        entry["bytes"] = static_cast<Json::UInt64>(file ? file->content.size() : 0);
+        uploaded.append(entry);
+    }
+    Json::StreamWriterBuilder writer;
+    writer["indentation"] = "";
+    return Json::writeString(writer, received);
 }
 
 namespace {

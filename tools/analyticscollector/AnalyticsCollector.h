@@ -4,6 +4,8 @@
 // ("/AppServer/UploadFileServlet") on a second listener of its own (the port-81 server). Each route
 // answers from its own script (replies in order, the last one repeated; faults: a status, any body, a
 // delay, a closed connection) and every request is kept as it arrived, multipart parts included.
+// GET /standin/received on the first listener lists what both received. The tests script it; the
+// program analytics_collector_standin (make run) serves it with its confirming replies.
 #pragma once
 
 #include "LoopbackHttpServer.h"
@@ -25,6 +27,7 @@ public:
     static const char *const kPayment;
     static const char *const kUpload;
     static const char *const kMonitorUpload;
+    static const char *const kReceived;
 
     // One part of a multipart request.
     struct Part
@@ -51,8 +54,12 @@ public:
     int port() const { return m_server.port(); }
     // "http://127.0.0.1:PORT" of the monitoring server's listener.
     std::string monitorBaseUrl() const { return m_monitor.url(); }
+    int monitorPort() const { return m_monitor.port(); }
     // Every upload received on both routes, in arrival order per route (BI first).
     std::vector<Upload> uploads() const;
+    // What GET /standin/received answers: {"posts": [{"route", "fields": {name: value}}], "uploads":
+    // [{"route", "project", "file", "bytes"}]}, route by route, each route's in arrival order.
+    std::string receivedText() const;
     static std::vector<Part> multipartParts(const RecordedRequest &request);
 
     // Replaces the route's script; with `cycle` the replies repeat from the first once all were served.
