@@ -6,8 +6,9 @@
 # keeps its accounts, orders and accepted charges beside the game's home (HOME.developer-server). A run
 # with a frame count cannot wait for anyone to type: for it the demo account's login is stored in the
 # game's defaults (unless a login is remembered there already), so it logs in at once.
-# RUN_GAME_LOGIN_HINT replaces the line that says how to log in (the publisher build logs in with the
-# publisher's account, not the developer server's).
+# RUN_GAME_LOGIN_HINT replaces the line that says how to log in, and RUN_GAME_REMEMBER_LOGIN=no stores no
+# login for a counted run (the publisher build logs in with the publisher's account, not the developer
+# server's, and its run script has the publisher's gateway store that login).
 # usage: tools/run-game.sh BUILD_DIR [vantor options...]
 set -u
 build=${1:?usage: run-game.sh BUILD_DIR [vantor options...]}
@@ -41,7 +42,7 @@ done
 developer_data="${home%/}.developer-server"
 mkdir -p "$developer_data" || exit 1
 developer_options=(--data "$developer_data" --port-file "$work/developer")
-if [ "$counted" = yes ]; then
+if [ "$counted" = yes ] && [ "${RUN_GAME_REMEMBER_LOGIN:-yes}" != no ]; then
     developer_options+=(--remember-login "$home")
 fi
 

@@ -5,6 +5,9 @@
 # order book with the payment company's cashier, customer service). The gateway stops with the game and
 # keeps its world (accounts, orders, work orders) beside the game's home (HOME.gateway), as the developer
 # server keeps its own, so a payment the game journalled is still the gateway's order at the next start.
+# A run with a frame count cannot wait for anyone to type: for it the gateway stores the publisher demo
+# account's login in the game's defaults (unless a login is remembered there already), so the publisher's
+# automatic login takes it at once, on either channel.
 # usage: tools/run-publisher.sh BUILD_DIR [--app-store] [vantor options...]
 #   --app-store   the App Store channel (the simulated in-app store) instead of the publisher's own
 #                 channel (web cashier)
@@ -18,12 +21,16 @@ args=()
 # A home of its own: the publisher build's accounts and orders are not the developer build's.
 home="${XDG_DATA_HOME:-${HOME:-/tmp}/.local/share}/vantor-publisher"
 home_given=0
+counted=no
 previous=
 for arg in "$@"; do
     case "$arg" in
         --app-store) plist="$root/sample/Info-appstore.plist" ;;
         *) args+=("$arg") ;;
     esac
+    if [ "$arg" = "--frames" ]; then
+        counted=yes
+    fi
     if [ "$previous" = "--home" ]; then
         home=$arg
         home_given=1
@@ -35,6 +42,10 @@ if [ "$home_given" = 0 ]; then
 fi
 gateway_data="${home%/}.gateway"
 mkdir -p "$gateway_data" || exit 1
+gateway_options=(--demo --data "$gateway_data")
+if [ "$counted" = yes ]; then
+    gateway_options+=(--remember-login "$home")
+fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/vantor-publisher.XXXXXX") || exit 1
 gateway_pid=
@@ -49,7 +60,7 @@ trap cleanup EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
-"$build/publisher_gateway" --demo --data "$gateway_data" --port-file "$work/gateway" > /dev/null &
+"$build/publisher_gateway" "${gateway_options[@]}" --port-file "$work/gateway" > /dev/null &
 gateway_pid=$!
 for _ in $(seq 100); do
     [ -s "$work/gateway" ] && break
@@ -59,7 +70,9 @@ done
 [ -s "$work/gateway" ] || { echo "run-publisher: the publisher-gateway stand-in did not start" >&2; exit 1; }
 url="$(cat "$work/gateway")/"
 
+# The login is the publisher's: the developer server's demo login is not stored in this home.
 RUN_GAME_LOGIN_HINT="run-publisher: publisher gateway at $url; log in as vantor01 / play2024, or tap 一秒注册" \
+    RUN_GAME_REMEMBER_LOGIN=no \
     bash "$root/tools/run-game.sh" "$build" --info-plist "$plist" \
     --publisher-gateway "$url" --publisher-billing "$url" \
     --publisher-test-gateway "$url" --publisher-test-billing "$url" "${args[@]}"

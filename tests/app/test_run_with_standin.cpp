@@ -1,20 +1,30 @@
-// The game-server stand-in as a program, and the script make run uses to start it beside the game.
+// The game-server stand-in as a program, the script make run uses to start it beside the game, and the
+// publisher build's script around it.
 #include "LaunchTestSupport.h"
+#include "PublisherDemo.h"
+#include "SampleGoldens.h"
+#include "defaults/UserDefaultsStore.h"
 #include "support/ImageCompare.h"
+
+#include <json/json.h>
 
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <netinet/in.h>
+#include <optional>
+#include <sstream>
 #include <spawn.h>
 #include <string>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 extern char **environ;
 
@@ -41,6 +51,41 @@ std::string readAll(const std::string &path)
 int exitStatus(int status)
 {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The sample's publisher build run on a new `home` by its script, as `make run-publisher ARGS="..."` runs it,
+// with `options` (the channel, vantor's options); answers the script's exit status, its output in `output`.
+int runPublisher(const std::string &home, const std::string &options, std::string &output)
+{
+    // The stand-ins keep their worlds beside the home.
+    std::filesystem::remove_all(home + ".gateway");
+    std::filesystem::remove_all(home + ".developer-server");
+    const std::string out = testsupport::outputDir();
+    const std::string log = out + "/run-publisher.log";
+    // As in the other runs of the sanitized game: what the font and TLS libraries keep to the end.
+    const std::string suppressions = out + "/run-publisher.supp";
+    std::ofstream(suppressions) << "leak:libfontconfig.so\nleak:libcrypto.so\n";
+    const std::string command = "env -u VANTOR_BUNDLE -u VANTOR_SERVER -u VANTOR_HOME LSAN_OPTIONS=suppressions=" +
+                                suppressions + " ASAN_OPTIONS=intercept_tls_get_addr=0 bash " + VANTOR_RUN_PUBLISHER +
+                                " " + VANTOR_BUILD_DIR + " " + options + " --home " + home + " > " + log + " 2>&1";
+    const int status = exitStatus(std::system(command.c_str()));
+    output = readAll(log);
+    return status;
+}
+
+// The settings file of the game's home, and the accounts the developer-server stand-in kept beside it.
+std::string settingsFile(const std::string &home)
+{
+    return home + "/Library/Preferences/" + host::UserDefaultsStore::kAppDomain + ".plist";
+}
+
+std::vector<std::string> developerAccounts(const std::string &home)
+{
+    Json::Value state;
+    std::istringstream in(readAll(home + ".developer-server/state.json"));
+    if (!Json::parseFromStream(Json::CharReaderBuilder(), in, &state, nullptr) || !state["accounts"].isObject())
+        return {};
+    return state["accounts"].getMemberNames();
 }
 
 } // namespace
@@ -107,4 +152,67 @@ TEST(RunGameScript, RunsTheGameAgainstTheStandInAndStopsIt)
     const std::string failing = std::string("bash ") + VANTOR_RUN_GAME + " " + VANTOR_BUILD_DIR +
                                 " --frames nope 2> /dev/null";
     EXPECT_EQ(exitStatus(std::system(failing.c_str())), 2);
+}
+
+// What the stand-ins store in the game's home before the game starts (here it refuses its options at
+// once): for a counted run the publisher demo's login, and never the developer server's demo login, which
+// is not this build's.
+TEST(RunPublisherScript, OnlyACountedRunHasThePublisherLoginStored)
+{
+    const struct {
+        const char *options;
+        bool stored;
+    } cases[] = {{"--frames nope", true}, {"--app-store --frames nope", true}, {"--size nope", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.options);
+        const std::string home = samplegoldens::freshDirectory("run-publisher-stored");
+        std::string output;
+        ASSERT_EQ(runPublisher(home, c.options, output), 2) << output;
+        host::UserDefaultsStore settings(settingsFile(home));
+        EXPECT_EQ(settings.stringForKey("userAccount").has_value(), c.stored);
+        EXPECT_EQ(settings.stringForKey("userid"), c.stored ? std::optional<std::string>("20001") : std::nullopt);
+        EXPECT_FALSE(settings.stringForKey("ACCESSTOKEN"));
+    }
+}
+
+// A counted run cannot type: on a fresh home the publisher's automatic login takes the remembered demo
+// login into the game, on either channel, as the publisher's player at the developer server.
+TEST(RunPublisherScript, ACountedRunOnAFreshHomeLogsInAndReachesTheGame)
+{
+    for (const char *channel : {"", "--app-store"}) {
+        SCOPED_TRACE(std::string("channel ") + channel);
+        const std::string home = samplegoldens::freshDirectory("run-publisher-fresh");
+        std::string output;
+        ASSERT_EQ(runPublisher(home, channel + std::string(" --headless --frames 600 --size 160x240"), output), 0)
+            << output;
+        EXPECT_NE(output.find("sample: the tutorial mask went"), std::string::npos) << output;
+        EXPECT_EQ(developerAccounts(home), (std::vector<std::string>{"20001", "demo"}));
+        const std::optional<std::string> token = host::UserDefaultsStore(settingsFile(home)).stringForKey("token");
+        ASSERT_TRUE(token);
+        EXPECT_EQ(output.find(*token), std::string::npos) << "a token in the output";
+    }
+}
+
+// A home that remembers a login keeps it: the run logs in with that one, and the session is as it was.
+TEST(RunPublisherScript, AHomeWithARememberedLoginIsLeftAsItWas)
+{
+    const std::string home = samplegoldens::freshDirectory("run-publisher-remembered");
+    const std::vector<std::pair<const char *, const char *>> session = {
+        {"token", "tk-kept-4711"}, {"uid", "20002"}, {"userAccount", "keeper02"}, {"userid", "20002"}};
+    {
+        host::UserDefaultsStore settings(settingsFile(home));
+        for (const auto &[key, value] : session)
+            settings.setString(key, value);
+        settings.setInteger("loginType", 0);
+        std::string error;
+        ASSERT_TRUE(settings.synchronize(&error)) << error;
+    }
+    std::string output;
+    ASSERT_EQ(runPublisher(home, "--headless --frames 600 --size 160x240", output), 0) << output;
+    EXPECT_NE(output.find("sample: the tutorial mask went"), std::string::npos) << output;
+    host::UserDefaultsStore settings(settingsFile(home));
+    for (const auto &[key, value] : session)
+        EXPECT_EQ(settings.stringForKey(key), value) << key;
+    EXPECT_EQ(settings.integerForKey("loginType"), 0);
+    EXPECT_EQ(developerAccounts(home), (std::vector<std::string>{"20002", "demo"})) << "the remembered player";
 }

@@ -1,8 +1,11 @@
 #include "GatewayTest.h"
 
+#include "KeptState.h"
 #include "PublisherDemo.h"
+#include "PublisherRememberedLogin.h"
 #include "GatewayScript.h"
 #include "support/ImageCompare.h"
+#include "defaults/UserDefaultsStore.h"
 
 #include <json/json.h>
 
@@ -429,8 +432,9 @@ TEST(PublisherGatewayProgram, AKeptWorldItCannotReadIsRefusedAndLeftAsItWas)
         EXPECT_EQ(left, c.kind == File     ? std::filesystem::file_type::regular
                         : c.kind == Folder ? std::filesystem::file_type::directory
                                            : std::filesystem::file_type::symlink);
-        if (c.kind == File)
+        if (c.kind == File) {
             EXPECT_EQ(readAll(state), c.text);
+        }
     }
 }
 
@@ -477,6 +481,91 @@ TEST(PublisherDemoWorld, AWorldKeptBeforeVerificationsWereCountedStillReads)
     EXPECT_EQ(reread.book().order("VK0000000001")->credits, 1);
     EXPECT_EQ(reread.book().order("VK0000000002")->verifications, 1);
     EXPECT_EQ(reread.book().order("VK0000000002")->credits, 1);
+}
+
+// The demo login stored for runs that cannot type: the session of a sign-in of the world's own demo
+// account, under the keys the publisher SDK and its host read at start. A home with a login to start from
+// is left as it was; one whose player logged out (no host user id) gets the demo's.
+TEST(PublisherDemoWorld, RemembersTheDemoLoginUnlessTheHomeHasOne)
+{
+    // A kept world in which the demo account has a uid of its own.
+    const std::string data = freshDirectory("gateway-remembering-world");
+    Json::Value kept = parseJsonObject(R"({"accounts":[{"name":"vantor01","uid":"20007","mobile":""}],
+        "nextUid":8,"orders":[],"nextOrder":1,"workOrders":[]})").value_or(Json::Value());
+    kept["accounts"][0]["passwordDigest"] = passwordDigest(publisherdemo::kDemoAccount, publisherdemo::kDemoPassword);
+    std::string error;
+    ASSERT_TRUE(writeKeptState(data + "/state.json", kept, error)) << error;
+    PublisherGateway gateway;
+    publisherdemo::PublisherDemo world(gateway, data);
+    ASSERT_EQ(world.loadProblem(), "");
+
+    const std::string home = freshDirectory("gateway-remembering-home");
+    const std::string file = home + "/Library/Preferences/" + host::UserDefaultsStore::kAppDomain + ".plist";
+    ASSERT_TRUE(publisherdemo::rememberDemoLogin(world, home, error)) << error;
+    const auto demo = world.accounts().account(publisherdemo::kDemoAccount);
+    ASSERT_TRUE(demo);
+    EXPECT_EQ(demo->signIns, 1);
+    {
+        host::UserDefaultsStore stored(file);
+        ASSERT_TRUE(stored.stringForKey("token"));
+        EXPECT_EQ(world.accounts().accountOfToken(*stored.stringForKey("token"))->name, publisherdemo::kDemoAccount);
+        EXPECT_EQ(stored.stringForKey("uid"), "20007");
+        EXPECT_EQ(stored.stringForKey("userid"), "20007");
+        EXPECT_EQ(stored.integerForKey("loginType"), 0);
+        EXPECT_EQ(stored.stringForKey("userAccount"), publisherdemo::kDemoAccount);
+    }
+
+    // Remembered now: not signed in again, not a byte written.
+    const std::string remembered = readAll(file);
+    ASSERT_TRUE(publisherdemo::rememberDemoLogin(world, home, error)) << error;
+    EXPECT_EQ(readAll(file), remembered);
+    EXPECT_EQ(world.accounts().account(publisherdemo::kDemoAccount)->signIns, 1);
+
+    // Logged out: the stale session gives way to a new sign-in's.
+    {
+        host::UserDefaultsStore stored(file);
+        stored.setString("userid", "");
+        stored.setString("userAccount", "");
+        ASSERT_TRUE(stored.synchronize(&error)) << error;
+    }
+    ASSERT_TRUE(publisherdemo::rememberDemoLogin(world, home, error)) << error;
+    host::UserDefaultsStore again(file);
+    EXPECT_EQ(again.stringForKey("token"), world.accounts().account(publisherdemo::kDemoAccount)->token);
+    EXPECT_EQ(world.accounts().account(publisherdemo::kDemoAccount)->signIns, 2);
+    EXPECT_EQ(again.stringForKey("userid"), "20007");
+    EXPECT_EQ(again.stringForKey("userAccount"), publisherdemo::kDemoAccount);
+
+    // Defaults that cannot be written: refused with the reason.
+    const std::string blocked = freshDirectory("gateway-remembering-blocked");
+    std::ofstream(blocked + "/Library") << "not a folder";
+    error.clear();
+    EXPECT_FALSE(publisherdemo::rememberDemoLogin(world, blocked, error));
+    EXPECT_FALSE(error.empty());
+}
+
+// The program remembers the login for its demo world only, and shows no token while it does.
+TEST(PublisherGatewayProgram, RemembersTheDemoLoginWithItsDemoWorldOnly)
+{
+    const std::string home = freshDirectory("gateway-program-remembering");
+    {
+        GatewayProcess refused({"--remember-login", home});
+        const int status = refused.stop(0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status;
+        EXPECT_NE(refused.logged.find("it goes with --demo"), std::string::npos) << refused.logged;
+    }
+    EXPECT_FALSE(std::filesystem::exists(home + "/Library")) << "nothing stored without the demo world";
+
+    GatewayProcess run({"--demo", "--remember-login", home});
+    ASSERT_FALSE(run.base.empty()) << run.printed << run.logged;
+    // Stored before the address was printed.
+    host::UserDefaultsStore stored(home + "/Library/Preferences/" + host::UserDefaultsStore::kAppDomain + ".plist");
+    const std::optional<std::string> token = stored.stringForKey("token");
+    ASSERT_TRUE(token && !token->empty());
+    EXPECT_EQ(stored.stringForKey("uid"), "20001");
+    EXPECT_EQ(stored.stringForKey("userAccount"), publisherdemo::kDemoAccount);
+    const int status = run.stop(SIGTERM);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ((run.printed + run.logged).find(*token), std::string::npos);
 }
 
 } // namespace

@@ -181,16 +181,23 @@ GatewayReply GatewayAccounts::login(const GatewayRequest& request)
     const std::optional<Json::Value> body = parseJsonObject(request.body);
     if (!body)
         return GatewayReply::refusal(kUnreadable, "参数错误", "body is not a JSON object");
-    const std::string name = textMember(*body, "username");
     const std::optional<std::string> password = typedPassword(*body);
+    const std::optional<Account> account = password ? signIn(textMember(*body, "username"), *password) : std::nullopt;
+    if (!account)
+        return GatewayReply::refusal(kWrongPassword, "用户名或密码错误", "no account with that name and password");
+    return signedIn(account->uid, account->token, std::string());
+}
+
+std::optional<GatewayAccounts::Account> GatewayAccounts::signIn(const std::string& name, const std::string& password)
+{
     std::lock_guard<std::mutex> lock(mutex_);
     auto found = accounts_.find(name);
-    if (found == accounts_.end() || !password || found->second.passwordDigest != passwordDigest(name, *password))
-        return GatewayReply::refusal(kWrongPassword, "用户名或密码错误", "no account with that name and password");
+    if (found == accounts_.end() || found->second.passwordDigest != passwordDigest(name, password))
+        return std::nullopt;
     Entry& entry = found->second;
     entry.account.token = newToken();
     ++entry.account.signIns;
-    return signedIn(entry.account.uid, entry.account.token, std::string());
+    return entry.account;
 }
 
 GatewayReply GatewayAccounts::proposeName(const GatewayRequest& request)

@@ -61,6 +61,9 @@ public:
         int signIns = 0;
     };
     std::optional<Account> account(const std::string& name) const;
+    // Signs the account `name` in with `password` as user/login.json does: the account, with the fresh
+    // token of this sign-in. Nothing for an unknown account or a wrong password.
+    std::optional<Account> signIn(const std::string& name, const std::string& password);
     // The account whose last sign-in or registration gave `token`.
     std::optional<Account> accountOfToken(const std::string& token) const;
 

@@ -4,9 +4,13 @@
 //   --demo         the sample's publisher world: its app, the demo account and registration, goods,
 //                  the order book with the payment company's cashier, customer service
 //   --data DIR     with --demo: the world's accounts, orders and work orders are kept in DIR across runs
+//   --remember-login HOME
+//                  with --demo: the demo account signs in, and its session is stored in the game's defaults
+//                  under HOME, unless a login is remembered there already (PublisherRememberedLogin.h)
 //   --routes FILE  apps, routes and scripted replies of a JSON description (GatewayScript.h)
 //   --pages DIR    the web pages served under /pages/
 #include "PublisherDemo.h"
+#include "PublisherRememberedLogin.h"
 #include "fs/AtomicFile.h"
 #include "GatewayScript.h"
 #include "PublisherGateway.h"
@@ -25,8 +29,8 @@ namespace {
 
 int usage()
 {
-    std::cerr << "usage: publisher_gateway [--demo [--data DIR]] [--routes FILE.json] [--pages DIR]"
-                 " [--port-file FILE]\n";
+    std::cerr << "usage: publisher_gateway [--demo [--data DIR] [--remember-login HOME]] [--routes FILE.json]"
+                 " [--pages DIR] [--port-file FILE]\n";
     return 2;
 }
 
@@ -34,20 +38,30 @@ int usage()
 
 int main(int argc, char **argv)
 {
-    std::string routesFile, pagesDir, portFile, dataDir;
+    std::string routesFile, pagesDir, portFile, dataDir, home;
     bool demo = false;
+    const std::pair<const char *, std::string *> valued[] = {{"--routes", &routesFile}, {"--pages", &pagesDir},
+                                                             {"--port-file", &portFile}, {"--data", &dataDir},
+                                                             {"--remember-login", &home}};
     for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
+        const std::string arg = argv[i];
+        std::string *value = nullptr;
+        for (const auto &[name, target] : valued)
+            if (arg == name)
+                value = target;
         if (arg == "--demo")
             demo = true;
-        else if ((arg == "--routes" || arg == "--pages" || arg == "--port-file" || arg == "--data") && i + 1 < argc)
-            (arg == "--routes" ? routesFile : arg == "--pages" ? pagesDir : arg == "--data" ? dataDir : portFile) =
-                argv[++i];
+        else if (value && i + 1 < argc)
+            *value = argv[++i];
         else
             return usage();
     }
     if (!dataDir.empty() && !demo) {
         std::cerr << "publisher_gateway: --data keeps the demo world; it goes with --demo\n";
+        return usage();
+    }
+    if (!home.empty() && !demo) {
+        std::cerr << "publisher_gateway: --remember-login stores the demo account's login; it goes with --demo\n";
         return usage();
     }
     std::error_code made;
@@ -72,6 +86,12 @@ int main(int argc, char **argv)
         world->accounts().setSmsSink([](const std::string &mobile, const std::string &text) {
             std::cerr << "SMS to " << mobile << ": " << text << std::endl;
         });
+        // Stored before the address is given, so a game started once the address is there finds it.
+        std::string error;
+        if (!home.empty() && !publisherdemo::rememberDemoLogin(*world, home, error)) {
+            std::cerr << "publisher_gateway: the demo login was not stored: " << error << "\n";
+            return 1;
+        }
     }
     if (!routesFile.empty()) {
         std::ifstream in(routesFile, std::ios::binary);
