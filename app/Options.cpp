@@ -199,14 +199,10 @@ bool parseOptions(int argc, const char* const* argv, Options& out, std::string& 
         return false;
     }
     for (int r = 0; r < TZMGDebugGloble::kRootCount; ++r) {
-        std::string why;
         const std::string& root = o.publisherRoots[r];
-        if (!root.empty() && !TZMGDebugGloble::serverRoot(root, &why)) {
-            error = std::string(TZMGDebugGloble::kRootSettings[r].option) + " (or " +
-                    TZMGDebugGloble::kRootSettings[r].environment +
-                    ") takes an http URL of a server root such as http://127.0.0.1:8080/, not \"" + root + "\": " + why;
+        if (!root.empty() &&
+            !TZMGDebugGloble::settingRoot(TZMGDebugGloble::runSetting(static_cast<TZMGDebugGloble::Root>(r)), root, &error))
             return false;
-        }
     }
     if (o.bundleDir.empty())
         o.bundleDir = defaultBundle();

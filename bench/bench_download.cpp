@@ -1,7 +1,7 @@
 // A 64 MiB download from the loopback server to a file: the client's resumable download (part file,
 // progress, flush and rename onto the target) against a plain libcurl transfer to a file in the same
 // process. The aim is at most 1.1 times the plain transfer's time.
-#include "support/LoopbackHttpServer.h"
+#include "LoopbackHttpServer.h"
 
 #include "PlainCurl.h"
 #include "http/HttpDownload.h"

@@ -2,8 +2,10 @@
 // it puts a patch in place (names checked, each entry unpacked to a temporary file beside the
 // resources with its CRC and size compared, then swapped in under a journal) against a plain libcurl
 // transfer to a file and a plain minizip extraction in the same process. The aim is at most 1.2 times
-// the plain path's time.
-#include "support/LoopbackHttpServer.h"
+// the plain path's time. Beside them, the start's cost of an archive of names 1,990 folders deep, which
+// the installer refuses from its directory (DECISIONS D34), against a patch of the same ten files in
+// plain folders: the refusal should take a few milliseconds, nowhere near the seconds an unpack would.
+#include "LoopbackHttpServer.h"
 #include "support/ZipMaker.h"
 
 #include "PlainCurl.h"
@@ -115,7 +117,7 @@ void BM_PatchDownloadAndUnpack(benchmark::State &state)
     for (auto _ : state) {
         fs::create_directories(out);
         if (!host::HttpDownload::run(request, callbacks).ok() ||
-            !PatchInstaller(out).apply(request.target, [](int) {})) {
+            PatchInstaller(out).apply(request.target, [](int) {}) != PatchInstaller::Result::Applied) {
             state.SkipWithError("download or unpack failed");
             break;
         }
@@ -148,7 +150,7 @@ void BM_CheckedUnpackOnly(benchmark::State &state)
     const std::string out = f.dir + "/checked-only";
     for (auto _ : state) {
         fs::create_directories(out);
-        if (!PatchInstaller(out).apply(f.dir + "/source.zip", [](int) {})) {
+        if (PatchInstaller(out).apply(f.dir + "/source.zip", [](int) {}) != PatchInstaller::Result::Applied) {
             state.SkipWithError("unpack failed");
             break;
         }
@@ -158,6 +160,55 @@ void BM_CheckedUnpackOnly(benchmark::State &state)
     }
 }
 
+// Ten entries under `folder` (a path ending in "/"), and the version.
+std::string tenEntries(const std::string &dir, const std::string &name, const std::string &folder)
+{
+    std::vector<testsupport::ZipMakerEntry> entries;
+    for (int i = 0; i < 10; ++i)
+        entries.push_back({"res/" + std::to_string(i) + "/" + folder + "f", "data"});
+    entries.push_back({"res/version", "2\n"});
+    const std::string zip = dir + "/" + name;
+    testsupport::makeZip(zip, entries);
+    return zip;
+}
+
+std::string namesDir()
+{
+    const std::string dir = (fs::temp_directory_path() / "vantor_bench_names").string();
+    fs::create_directories(dir);
+    return dir;
+}
+
+void applyEach(benchmark::State &state, const std::string &zip, PatchInstaller::Result expected)
+{
+    const std::string docs = fs::path(zip).parent_path().string() + "/docs";
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::remove_all(docs);
+        fs::create_directories(docs + "/res");
+        state.ResumeTiming();
+        if (PatchInstaller(docs).apply(zip) != expected) {
+            state.SkipWithError("unexpected outcome");
+            break;
+        }
+    }
+}
+
+void BM_DeepNamesRefused(benchmark::State &state)
+{
+    std::string deep;
+    for (int i = 0; i < 1988; ++i)
+        deep += "x/";
+    applyEach(state, tenEntries(namesDir(), "deep.zip", deep), PatchInstaller::Result::Refused);
+}
+
+void BM_ShallowNamesApplied(benchmark::State &state)
+{
+    applyEach(state, tenEntries(namesDir(), "shallow.zip", "x/"), PatchInstaller::Result::Applied);
+}
+
+BENCHMARK(BM_DeepNamesRefused)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ShallowNamesApplied)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainMinizipOnly)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_CheckedUnpackOnly)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_PlainCurlAndMinizip)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();

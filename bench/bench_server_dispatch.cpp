@@ -1,10 +1,15 @@
 // One frame of server traffic: 1,000 typical messages (a name and six arguments, about 80 bytes each)
 // sent by the loopback game server, then the game manager's update that reads, cuts, unscrambles and
 // decodes them and runs each as a Lua call. Baseline in the same process and Lua state: luaL_loadstring
-// and lua_pcall of the same 1,000 call texts. The ratio of the two times is the dispatch overhead.
+// and lua_pcall of the same 1,000 call texts. The ratio of the two times is the dispatch overhead, the
+// check of each message's function (its name, then its code's script file) included.
 #include <benchmark/benchmark.h>
 
+#include <stdlib.h>
+
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,6 +19,7 @@
 #include "LuaVM.h"
 #include "TcpGameServer.h"
 #include "cocoa/CCAutoreleasePool.h"
+#include "fs/AppPaths.h"
 #include "script_support/CCScriptSupport.h"
 #include "tern2d_support/CCLuaEngine.h"
 
@@ -51,9 +57,17 @@ public:
         tern2d::CCScriptEngineManager::sharedManager()->setScriptEngine(engine);
         L = engine->getLuaStack()->getLuaState();
         Singleton<ScriptVM>::GetSingleton().setLuaState(L);
-        // As at launch: the runtime's names are recorded before the game's script defines its handler.
+        // As at launch: the runtime's names are recorded before the game's script defines its handler, and
+        // that script is a file of the bundle, loaded by require.
         Singleton<ScriptVM>::GetSingleton().snapshotRuntimeGlobals();
-        luaL_dostring(L, kHandler);
+        char pattern[] = "/tmp/vantor-bench-dispatch-XXXXXX";
+        if (mkdtemp(pattern) != nullptr) {
+            root = pattern;
+            host::AppPaths::set(root + "/bundle", root + "/home");
+            std::filesystem::create_directories(root + "/bundle/res/scripts");
+            std::ofstream(root + "/bundle/res/scripts/handler.lua") << kHandler;
+            luaL_dostring(L, "require 'res/scripts/handler'");
+        }
         lua_settop(L, 0);
 
         for (int i = 0; i < kMessages; ++i) {
@@ -67,7 +81,15 @@ public:
         server.Start();
         GameManager &gm = GameManager::GetSingleton();
         gm.setServerData("127.0.0.1", server.Port());
+        // A handler the check refused would leave the frame loop waiting for ever.
+        callable = Singleton<ScriptVM>::GetSingleton().checkScriptFunction("OnRoleUpdate") ==
+                   ScriptVM::NameCheck::ScriptFunction;
         connected = gm.connectServer() && server.WaitForClient();
+    }
+    ~Fixture()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(root, ignored);
     }
 
     int received()
@@ -88,6 +110,8 @@ public:
     gameserver::GameServerStandIn server;
     std::string batch;               // the 1,000 frames as sent
     std::vector<std::string> texts;  // the same messages as Lua call texts
+    std::string root; // the bundle and home of the run
+    bool callable = false;
     bool connected = false;
 };
 
@@ -100,6 +124,10 @@ Fixture &fixture()
 void BM_ServerDispatchFrame(benchmark::State &state)
 {
     Fixture &f = fixture();
+    if (!f.callable) {
+        state.SkipWithError("the handler is not callable from the server");
+        return;
+    }
     if (!f.connected) {
         state.SkipWithError("no link to the loopback game server");
         return;

@@ -1,5 +1,6 @@
 // The update manifest as a login reply carries it: whatever text arrives, the reader keeps only what
-// it can use, never an application update it was not told of, and tips it can hand out.
+// it can use, never an application update it was not told of, tips it can hand out, and patches only
+// when every one of them has a plain archive name of its own.
 #include "Download/DownLoadManager.h"
 
 #include <json/value.h>
@@ -7,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <set>
 #include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -21,12 +23,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const std::vector<std::string> &tips = manager.tips();
     if (tips.empty() ? !tip.empty() : std::find(tips.begin(), tips.end(), tip) == tips.end())
         std::abort();
+    // Patches are kept all or none: each a plain archive name of its own, with an address.
+    std::set<std::string> names;
     for (const HUpdateInfo &patch : manager.patches()) {
         const std::string &name = patch.updateFileName;
-        if (DownLoadManager::isSafeFileName(name) &&
-            (name[0] == '/' || name.find('\\') != std::string::npos || name == ".." || name.rfind("../", 0) == 0 ||
-             name.find("/../") != std::string::npos))
-            std::abort(); // a name that leaves the documents directory taken as safe
+        if (!DownLoadManager::isPlainArchiveName(name) || name.find('/') != std::string::npos ||
+            !names.insert(name).second || patch.updatePackageUrl.empty())
+            std::abort(); // a name that could reach another file, or one file for two patches
     }
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 
@@ -38,9 +39,10 @@ const std::string &scratchFile()
         static char pattern[] = "/tmp/vantor-fuzz-defaults-XXXXXX";
         if (!mkdtemp(pattern))
             std::abort();
+        // The file and the damaged copies the store set aside beside it.
         std::atexit([] {
-            std::remove((std::string(pattern) + "/prefs.plist").c_str());
-            ::rmdir(pattern);
+            std::error_code ignored;
+            std::filesystem::remove_all(pattern, ignored);
         });
         return std::string(pattern) + "/prefs.plist";
     }();

@@ -1,7 +1,14 @@
 #!/usr/bin/env python3
-"""Makes the start screen's pictures for the sample bundle: the background and the splash in each screen
-size the start screen picks from (vertical gradients, rows alike, so the files stay small), the turning
-spinner (a ring with a gap) and the login button (a rounded bar).
+"""Makes the start screen's pictures for the sample bundle in each screen size the start screen picks
+from, the turning spinner (a ring with a gap) and the login button (a rounded bar).
+
+The splash (Corvel_Splash) is the sample's own splash, as the menu screen shows it when the game starts:
+the star and the game's title on the night blue. The background (Login_Bg) is light where the login
+form's dark title and blue link stand and dark in a band at the bottom, under the update panel's white
+lines; it carries the game's title at the top, above the login form, and "点击屏幕登录" (a tap starts the
+login) where the form's fields cover it while a login form is up. Rows without text are alike, so the
+files stay small. Text is set from the Debian fonts the project installs (DejaVu Sans, as the game's
+labels; WenQuanYi Zen Hei for Chinese) by text_raster.py, the same bytes on every run.
 
 Usage: tools/make_login_pictures.py [output directory]   (default: sample/res/images/login)
 The sample bundle's generator (make_sample_bundle.py) calls it too.
@@ -13,6 +20,9 @@ import struct
 import sys
 import zlib
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import text_raster  # noqa: E402
+
 # suffix -> (width, height) in pixels: the screen modes the start screen tells apart, and the fallback.
 SIZES = {
     "640": (640, 960),
@@ -21,12 +31,26 @@ SIZES = {
     "2048": (1536, 2048),
     "320": (320, 480),
 }
-# base -> colour stops (fraction of the height from the top, colour). The login form's dark text and blue
-# link stand on the light upper part; the update panel's white lines on the dark band at the bottom.
+# base -> colour stops (fraction of the height from the top, colour).
 BACKGROUNDS = {
     "Login_Bg": ((0.0, (238, 241, 248)), (0.72, (212, 217, 234)), (0.75, (44, 40, 86)), (1.0, (70, 44, 100))),
-    "Corvel_Splash": ((0.0, (240, 240, 236)), (1.0, (200, 206, 214))),
+    "Corvel_Splash": ((0.0, (22, 30, 52)), (1.0, (22, 30, 52))),
 }
+# Suffixes of the tablet's screens; the others are phones.
+TABLETS = ("1024", "2048")
+
+LATIN_FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
+CHINESE_FONT = "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc"
+
+TITLE = "VANTOR"
+SPLASH_LINE = "a sample of the game client"
+TAP_HINT = "点击屏幕登录"
+
+INK = (22, 30, 52)
+SLATE = (70, 80, 120)
+LIGHT = (236, 240, 248)
+DIM = (150, 162, 190)
+GOLD = (255, 206, 84)
 
 
 def png(path, width, height, rows):
@@ -88,11 +112,90 @@ def button(width, height):
         yield bytes(row)
 
 
+def font(path):
+    if not os.path.exists(path):
+        sys.exit("make_login_pictures: %s is missing (tools/install-deps.sh installs the fonts)" % path)
+    return text_raster.Font(path)
+
+
+def star_polygon(cx, cy, outer, inner=None, points=5):
+    inner = inner if inner is not None else outer * 9.5 / 22  # the sprite sheet's star
+    polygon = []
+    for i in range(points * 2):
+        r = outer if i % 2 == 0 else inner
+        a = -math.pi / 2 + i * math.pi / points
+        polygon.append((cx + r * math.cos(a), cy + r * math.sin(a)))
+    return [polygon]
+
+
+def text_centred(face, text, size, cx, cy):
+    """The outlines of a line of text centred on (cx, cy): the middle of its capitals' height."""
+    width = text_raster.text_width(face, text, size)
+    polygons, _ = text_raster.text_polygons(face, text, size, cx - width / 2, cy + 0.36 * size)
+    return polygons
+
+
+def marks(base, suffix, width, height, latin, chinese):
+    """(polygons, colour) drawn over the background, in the picture's pixels. Places are in points of
+    the screen the picture is for (y from the top); a tablet's marks are half as large again."""
+    tablet = suffix in TABLETS
+    scale = width / (768 if tablet else 320)  # pixels per point
+    points_high = height / scale
+    k = 1.5 if tablet else 1.0
+    middle = (768 if tablet else 320) / 2
+
+    def at(x, y):
+        return x * scale, y * scale
+
+    out = []
+    if base == "Corvel_Splash":
+        # The menu screen's splash, laid out around the middle of the screen.
+        cy = points_high / 2
+        out.append((star_polygon(*at(middle, cy - 40 * k), 22 * k * scale), GOLD))
+        out.append((text_centred(latin, TITLE, 32 * k * scale, *at(middle, cy + 5 * k)), LIGHT))
+        out.append((text_centred(latin, SPLASH_LINE, 12 * k * scale, *at(middle, cy + 32 * k)), DIM))
+    else:
+        # The title above the login form, also while the form is lifted for the keyboard (a phone's
+        # form title stands 90 points down, 32 when lifted; a tablet's form sheet is centred); the hint
+        # behind the form's white group of fields: a phone's stands at 150 to 238 points, and at 92 to 180
+        # when lifted; a tablet's at 422 to 522.
+        top, hint = (100, 472) if tablet else (18, 165)
+        size, star, gap = 22 * k, 8 * k, 8 * k
+        title = text_raster.text_width(latin, TITLE, size * scale) / scale
+        left = middle - (2 * star + gap + title) / 2
+        out.append((star_polygon(*at(left + star, top), star * scale), GOLD))
+        out.append((text_centred(latin, TITLE, size * scale, *at(left + 2 * star + gap + title / 2, top)), INK))
+        out.append((text_centred(chinese, TAP_HINT, 18 * k * scale, *at(middle, hint)), SLATE))
+    return [(text_raster.filled(polygons), colour) for polygons, colour in out]
+
+
+def picture(width, height, stops, overlays):
+    """The gradient's rows with the overlays' coverage blended in their colours."""
+    for y, row in enumerate(gradient(width, height, stops)):
+        over = [(m, c) for m, c in overlays if m.top <= y < m.top + m.height]
+        if not over:
+            yield row
+            continue
+        row = bytearray(row)
+        for mask, colour in over:
+            cells = mask.rows[y - mask.top]
+            for i, a in enumerate(cells):
+                x = mask.left + i
+                if a <= 0 or not 0 <= x < width:
+                    continue
+                a = min(a, 1.0)
+                for c in range(3):
+                    row[4 * x + c] = int(round(row[4 * x + c] * (1 - a) + colour[c] * a))
+        yield bytes(row)
+
+
 def write_all(out):
     os.makedirs(out, exist_ok=True)
+    latin, chinese = font(LATIN_FONT), font(CHINESE_FONT)
     for base, stops in BACKGROUNDS.items():
         for suffix, (width, height) in SIZES.items():
-            png(os.path.join(out, base + suffix + ".png"), width, height, gradient(width, height, stops))
+            overlays = marks(base, suffix, width, height, latin, chinese)
+            png(os.path.join(out, base + suffix + ".png"), width, height, picture(width, height, stops, overlays))
     png(os.path.join(out, "Login_Loading.png"), 48, 48, spinner(48))
     png(os.path.join(out, "Login_Btn.png"), 320, 88, button(320, 88))
 

@@ -2,7 +2,8 @@
 """Makes every asset of the sample bundle in sample/ (the bundle `vantor` runs by default).
 
 One entry for all of them, deterministic: the same bytes on every run, so the generated files are
-committed and a change shows up as a diff. Pure Python (zlib, struct, math): no imaging library.
+committed and a change shows up as a diff. Pure Python (zlib, struct, math): no imaging library; the
+start screen's pictures set their text from the fonts tools/install-deps.sh installs (text_raster.py).
 
 Written, below the bundle root:
   Info.plist                       channel, messaging id and analytics key the launch reads; the

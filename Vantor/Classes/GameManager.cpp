@@ -173,6 +173,9 @@ void GameManager::update(float)
 
 void GameManager::dispatchMsg()
 {
+    // The check keeps what the script files said for one frame's messages: a patch put in place or a
+    // reset of the resources is seen from the next frame on.
+    VM().forgetScriptFiles();
     std::string text;
     // m_server is read again after every call: the Lua function may have closed the link (the loop
     // ends) or replaced it (a new link has no messages yet).
@@ -187,9 +190,10 @@ void GameManager::dispatchMsg()
 
 bool GameManager::callableFromServer(const std::string &name)
 {
-    // D33: the link has no authentication, so a message may call only a function the game's own scripts
-    // defined; a name that reaches the runtime's libraries (os.execute, _G.io.open, loadstring) would run
-    // whatever its arguments say. The name is resolved without running anything.
+    // DECISIONS D33: the link has no authentication, so a message may call only a function whose code is
+    // one of the game's script files; a name that reaches the runtime's libraries (os.execute, _G.io.open,
+    // loadstring), its Lua code (a class table's __index) or its hooks would run whatever the arguments
+    // say. The name is resolved without running anything.
     const char *why = nullptr;
     switch (VM().checkScriptFunction(name)) {
     case ScriptVM::NameCheck::ScriptFunction:
@@ -200,8 +204,14 @@ bool GameManager::callableFromServer(const std::string &name)
     case ScriptVM::NameCheck::RuntimeName:
         why = "it names the script runtime";
         break;
+    case ScriptVM::NameCheck::ReservedName:
+        why = "a segment of it begins with two underscores";
+        break;
     case ScriptVM::NameCheck::NotAFunction:
         why = "it is no function of the game's scripts";
+        break;
+    case ScriptVM::NameCheck::NotScriptCode:
+        why = "its code is not from a game script file";
         break;
     }
     // The name only: the arguments may carry a player's data. A long name is cut.

@@ -65,6 +65,7 @@ int GetGlobal(lua_State *L)
 void ScriptVM::setLuaState(lua_State *L)
 {
     m_state = L;
+    m_scriptChunks.forget();
     if (L == nullptr) {
         return;
     }
@@ -155,6 +156,15 @@ ScriptVM::NameCheck ScriptVM::checkScriptFunction(const std::string &namePath)
     if (!lua_istable(L, -1)) {
         return NameCheck::NoSnapshot;
     }
+    // Two underscores start the runtime's names: metamethods (a class table's __index lookup) and the
+    // hooks it calls (__G__TRACKBACK__), wherever a script keeps them.
+    for (size_t start = 0; start != std::string::npos;) {
+        if (namePath.compare(start, 2, "__") == 0) {
+            return NameCheck::ReservedName;
+        }
+        start = namePath.find('.', start);
+        start = start == std::string::npos ? start : start + 1;
+    }
     lua_pushlstring(L, first.data(), first.size());
     lua_rawget(L, -2);
     if (first == "_G" || !lua_isnil(L, -1)) {
@@ -179,6 +189,12 @@ ScriptVM::NameCheck ScriptVM::checkScriptFunction(const std::string &namePath)
     // A C function is the runtime's, wherever a script table keeps it.
     if (lua_type(L, -1) != LUA_TFUNCTION || lua_iscfunction(L, -1)) {
         return NameCheck::NotAFunction;
+    }
+    // A Lua function is the game's only when its code is one of the game's script files: the binding
+    // runtime makes Lua functions too, and a script can make one from any string.
+    lua_Debug info;
+    if (lua_getinfo(L, ">S", &info) == 0 || !m_scriptChunks.isScriptFile(info.source)) {
+        return NameCheck::NotScriptCode;
     }
     return NameCheck::ScriptFunction;
 }

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "GameScriptChunks.h"
 #include "Singleton.h"
 #include "tolua++.h"
 
@@ -37,13 +38,18 @@ public:
     // other code runs.
     enum class NameCheck
     {
-        ScriptFunction, // a Lua function the game's scripts can have defined
+        ScriptFunction, // a Lua function whose code is one of the game's script files
         NoSnapshot,     // no snapshot taken in this state: no game script has run yet
         RuntimeName,    // the first segment is "_G" or a global of the snapshot
+        ReservedName,   // a segment begins with two underscores (metamethods, the runtime's hooks)
         NotAFunction,   // nothing there, a segment that is not a table, or a value that is not a Lua function
+        NotScriptCode,  // a Lua function whose code comes from no game script file (GameScriptChunks)
     };
     NameCheck checkScriptFunction(const std::string &namePath);
+    // Forgets which chunk names the script files matched (GameScriptChunks::forget): once a frame.
+    void forgetScriptFiles() { m_scriptChunks.forget(); }
 
 private:
     lua_State *m_state = nullptr;
+    GameScriptChunks m_scriptChunks;
 };

@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,7 @@
 
 #include "fs/AppPaths.h"
 #include "fs/AtomicFile.h"
+#include "fs/DamagedFile.h"
 #include "xml/PlistText.h"
 
 namespace host {
@@ -120,6 +122,7 @@ template <typename Real> std::string realToString(Real value)
 
 // ---- the file ----
 
+// Reads the file, refusing one longer than a settings file may be before reading it.
 bool readWholeFile(const std::string &path, std::string &out, std::string &error)
 {
     FILE *fp = std::fopen(path.c_str(), "rb");
@@ -135,13 +138,15 @@ bool readWholeFile(const std::string &path, std::string &out, std::string &error
     }
     char chunk[16384];
     size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, fp)) > 0)
+    error = plist::settingsSizeRefusal(static_cast<std::uint64_t>(st.st_size));
+    while (error.empty() && (n = std::fread(chunk, 1, sizeof chunk, fp)) > 0) {
         out.append(chunk, n);
-    const bool failed = std::ferror(fp) != 0;
-    std::fclose(fp);
-    if (failed)
+        error = plist::settingsSizeRefusal(out.size()); // it grew while being read
+    }
+    if (error.empty() && std::ferror(fp) != 0)
         error = "read error";
-    return !failed;
+    std::fclose(fp);
+    return error.empty();
 }
 
 // An <array> whose elements are all <string> leaves; false for any other content.
@@ -203,26 +208,55 @@ void UserDefaultsStore::reload()
     m_dirty = false;
 }
 
-// Reads the file into memory. A missing file is an empty store; an unreadable or malformed one is
-// reported and read as empty (the next synchronize replaces it).
+// Reads the file into memory. A missing or empty file is an empty store. A file that does not read as
+// settings is set aside before anything can be saved over it, with one log line, and the store starts
+// empty; when it cannot be set aside, the store saves nothing over it.
 void UserDefaultsStore::loadLocked()
 {
     if (m_loaded)
         return;
     m_loaded = true;
     m_dirty = false;
+    m_unreadFileInPlace = false;
     m_values.clear();
     m_path = pathLocked();
 
     struct stat st;
-    if (::stat(m_path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR))
+    const bool found = ::stat(m_path.c_str(), &st) == 0;
+    if (!found && (errno == ENOENT || errno == ENOTDIR))
         return;
-    std::string text, error;
-    if (!readWholeFile(m_path, text, error)) {
-        warn("cannot read " + m_path + ": " + error);
+    std::string text, why;
+    if (found && !S_ISREG(st.st_mode)) {
+        // Nothing can be saved over it either; it is left as it is.
+        warn("cannot read " + m_path + ": not a regular file");
         return;
     }
+    if (readWholeFile(m_path, text, why)) {
+        if (text.empty()) {
+            warn(m_path + " is empty; the settings start empty");
+            return;
+        }
+        why = plist::settingsTextRefusal(text.data(), text.size());
+        if (why.empty() && parse(text, m_values, why))
+            return;
+    }
+    m_values.clear();
+    std::string aside, error;
+    if (setDamagedFileAside(m_path, aside, error)) {
+        warn(m_path + " does not read as settings (" + why + "); set aside as " + aside +
+             ", the settings start empty");
+    } else if (::stat(m_path.c_str(), &st) != 0 && errno == ENOENT) {
+        // Another store on the same file set it aside first: there is nothing left to keep from harm.
+        warn(m_path + " does not read as settings (" + why + ") and is gone already");
+    } else {
+        m_unreadFileInPlace = true;
+        warn(m_path + " does not read as settings (" + why + ") and cannot be set aside (" + error +
+             "); the settings start empty and nothing is saved over it");
+    }
+}
 
+bool UserDefaultsStore::parse(const std::string &text, std::map<std::string, Value> &out, std::string &why)
+{
     tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
     const XMLElement *dict = nullptr;
     if (doc.Parse(text.data(), text.size()) == tinyxml2::XML_SUCCESS) {
@@ -233,8 +267,8 @@ void UserDefaultsStore::loadLocked()
             dict = nullptr;
     }
     if (!dict) {
-        warn(m_path + " is not a property list with a dictionary at its root; its settings are ignored");
-        return;
+        why = "not a property list with a dictionary at its root";
+        return false;
     }
 
     std::map<std::string, Value> values;
@@ -242,8 +276,8 @@ void UserDefaultsStore::loadLocked()
     for (const XMLElement *child = dict->FirstChildElement(); child; child = child->NextSiblingElement()) {
         const XMLElement *element = child->NextSiblingElement();
         if (std::strcmp(child->Name(), "key") != 0 || !leafText(child, key) || !element) {
-            warn(m_path + " has a dictionary entry without a key and a value; its settings are ignored");
-            return;
+            why = "a dictionary entry without a key and a value";
+            return false;
         }
         child = element;
 
@@ -279,7 +313,8 @@ void UserDefaultsStore::loadLocked()
         }
         values[key] = std::move(value);
     }
-    m_values.swap(values);
+    out.swap(values);
+    return true;
 }
 
 const UserDefaultsStore::Value *UserDefaultsStore::findLocked(const std::string &key)
@@ -450,6 +485,11 @@ bool UserDefaultsStore::synchronize(std::string *error)
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_loaded || !m_dirty)
         return true;
+    if (m_unreadFileInPlace) {
+        if (error)
+            *error = "the settings file that did not read could not be set aside; nothing is saved over it";
+        return false;
+    }
 
     std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n";
     for (const auto &entry : m_values) {
@@ -481,6 +521,13 @@ bool UserDefaultsStore::synchronize(std::string *error)
         text += "\n";
     }
     text += "</dict>\n</plist>\n";
+    // Nothing is written that the next start would refuse to read.
+    const std::string refused = plist::settingsTextRefusal(text.data(), text.size());
+    if (!refused.empty()) {
+        if (error)
+            *error = "the settings would be " + refused;
+        return false;
+    }
 
     // The preferences directory is made on demand; when that fails the write below reports why.
     const std::string::size_type slash = m_path.find_last_of('/');

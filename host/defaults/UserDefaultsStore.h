@@ -16,7 +16,10 @@ namespace host {
 // values set together before one synchronize reach the disk together or not at all. The file is private
 // to the user (mode 0600): it holds session tokens. Values of other kinds found in the file
 // (dictionaries, arrays holding anything but strings, data, dates) are kept and written back unchanged,
-// but read as absent. All operations are safe from any thread.
+// but read as absent. A file that does not read as settings (cut short, not a property list of a
+// dictionary, unreadable, or beyond the limits of xml/PlistText.h: 16 MiB, 100,000 tags) is never saved
+// over: the first access sets it aside beside itself (setDamagedFileAside), with one log line, and the
+// store starts empty. All operations are safe from any thread.
 class UserDefaultsStore
 {
 public:
@@ -65,7 +68,9 @@ public:
 
     // Writes the store to its file (atomically) when it changed since the last load or write. On failure
     // returns false with the reason in `error`; the file keeps its previous contents, the values stay
-    // readable in memory and a later synchronize tries again.
+    // readable in memory and a later synchronize tries again. Settings beyond what a file may hold are
+    // refused so (the store never writes what it would not read back), as is any write over a file that
+    // did not read and could not be set aside.
     bool synchronize(std::string *error = nullptr);
 
     // Forgets the values in memory, unsynchronized changes included; the next access reads the file again.
@@ -93,6 +98,8 @@ private:
     // Takes the lock and keeps `value` under `key`.
     void put(const std::string &key, Value value);
     void loadLocked();
+    // The settings a file's text holds; false with the reason (never quoting the text) when it holds none.
+    static bool parse(const std::string &text, std::map<std::string, Value> &out, std::string &why);
     std::string pathLocked() const;
 
     std::mutex m_mutex;
@@ -100,6 +107,8 @@ private:
     std::string m_path;      // where the values were loaded from
     bool m_loaded = false;
     bool m_dirty = false;
+    // The file did not read and could not be set aside: it must not be saved over.
+    bool m_unreadFileInPlace = false;
     std::map<std::string, Value> m_values;
 };
 

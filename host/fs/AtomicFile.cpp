@@ -74,17 +74,36 @@ bool writeFileAtomically(const std::string &path, const void *data, std::size_t 
     }
 
     // Make the rename itself durable; a failure here no longer affects what readers see.
-    int dir = ::open(directoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    flushToDisk(directoryOf(path));
     return true;
 }
 
 bool writeFileAtomically(const std::string &path, const std::string &data, std::string *error, unsigned mode)
 {
     return writeFileAtomically(path, data.data(), data.size(), error, mode);
+}
+
+bool flushToDisk(const std::string &path, std::string *error)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return fail(error, path, errno);
+    int err = 0;
+    // EINVAL: a filesystem with nothing to flush for this kind of file.
+    if (::fsync(fd) != 0 && errno != EINVAL)
+        err = errno;
+    ::close(fd);
+    return err == 0 || fail(error, path, err);
+}
+
+bool flushFileSystem(const std::string &path, std::string *error)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return fail(error, path, errno);
+    const int err = ::syncfs(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    return err == 0 || fail(error, path, err);
 }
 
 } // namespace host

@@ -16,4 +16,13 @@ bool writeFileAtomically(const std::string &path, const void *data, std::size_t 
 bool writeFileAtomically(const std::string &path, const std::string &data, std::string *error = nullptr,
                          unsigned mode = 0644);
 
+// Flushes to the disk what was written to the file or the folder at `path` (a link is not followed): a
+// file's data, a folder's entries (the names made, renamed or removed in it). False, with the reason in
+// `error`, when it cannot be opened or flushed. Any thread.
+bool flushToDisk(const std::string &path, std::string *error = nullptr);
+// Flushes to the disk everything written so far on the filesystem that holds `path`: the data of every
+// file and the entries of every folder, in one go where flushing each would cost a disk round trip
+// each. False, with the reason in `error`, when it cannot be done. Any thread.
+bool flushFileSystem(const std::string &path, std::string *error = nullptr);
+
 } // namespace host

@@ -442,6 +442,7 @@ HttpResponse HttpClient::transfer(const HttpRequest &request, HttpSink &sink, co
     if (!parseHttpUrl(request.url, url)) {
         return refuse(HttpError::Refused, "not an http or https address");
     }
+    const std::string firstUrl = url;
     if (!isTokenText(method)) {
         return refuse(HttpError::Refused, "malformed method");
     }
@@ -558,12 +559,23 @@ HttpResponse HttpClient::transfer(const HttpRequest &request, HttpSink &sink, co
             response.error = HttpError::Transport;
             response.errorMessage = "no reply";
         }
+        if (response.ok() && hop.redirect && redirectCarry(url, hop.redirectTo) == RedirectCarry::Refused) {
+            response.error = HttpError::Refused;
+            response.errorMessage = "a redirect from https to http is refused";
+        }
         if (!response.ok() || !hop.redirect) {
             response.headers = hop.headers;
             logResult(method, url, response, hop.status);
             return response;
         }
         logResult(method, url, response, hop.status);
+        // Credentials stay with the origin they were given for, for the rest of the chain too: a hop back
+        // there goes where whoever redirected chose.
+        if (redirectCarry(firstUrl, hop.redirectTo) != RedirectCarry::AllHeaders) {
+            headers.erase(std::remove_if(headers.begin(), headers.end(),
+                                         [](const HttpHeader &h) { return !isHarmlessHeader(h.name); }),
+                          headers.end());
+        }
         url = hop.redirectTo;
     }
 }

@@ -1,8 +1,9 @@
 // The one HTTP client (over libcurl): synchronous requests that block their caller, asynchronous ones
 // whose completion runs on the main thread, and resumable downloads to a file (HttpDownload).
 // Redirects of GET and HEAD requests are followed by the client itself so that each hop is checked (http
-// and https only) and offered to the request's hook; a request that carries a body (any other method)
-// follows none: its 3xx reply is its reply. Logs give method, host, path and status, never bodies, form
+// and https only, never from https on to http) and offered to the request's hook; once a hop leaves the
+// request's origin, only headers that carry no credential go on (isHarmlessHeader). A request that carries
+// a body (any other method) follows none: its 3xx reply is its reply. Logs give method, host, path and status, never bodies, form
 // values or query strings.
 #pragma once
 

@@ -67,10 +67,10 @@ struct UrlDeleter
 };
 using UrlHandle = std::unique_ptr<CURLU, UrlDeleter>;
 
-std::string urlPart(CURLU *u, CURLUPart part)
+std::string urlPart(CURLU *u, CURLUPart part, unsigned flags = 0)
 {
     char *text = nullptr;
-    if (curl_url_get(u, part, &text, 0) != CURLUE_OK || !text) {
+    if (curl_url_get(u, part, &text, flags) != CURLUE_OK || !text) {
         return std::string();
     }
     std::string out(text);
@@ -92,6 +92,25 @@ bool hasControlOrSpace(const std::string &s)
         }
     }
     return false;
+}
+
+// "scheme://host:port" with the scheme and host in lower case and the scheme's port when none is written;
+// empty for anything but an http: or https: address.
+std::string originOf(const std::string &url)
+{
+    UrlHandle u(curl_url());
+    if (!u || curl_url_set(u.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK || !schemeIsHttp(u.get())) {
+        return std::string();
+    }
+    std::string origin = urlPart(u.get(), CURLUPART_SCHEME) + "://" + urlPart(u.get(), CURLUPART_HOST) + ":" +
+                         urlPart(u.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT);
+    std::transform(origin.begin(), origin.end(), origin.begin(), [](unsigned char c) { return std::tolower(c); });
+    return origin;
+}
+
+bool isHttps(const std::string &url)
+{
+    return originOf(url).compare(0, 8, "https://") == 0;
 }
 
 } // namespace
@@ -274,6 +293,36 @@ std::string addressForLog(const std::string &url)
     }
     out += urlPart(u.get(), CURLUPART_PATH);
     return out;
+}
+
+bool sameOrigin(const std::string &a, const std::string &b)
+{
+    const std::string origin = originOf(a);
+    return !origin.empty() && origin == originOf(b);
+}
+
+RedirectCarry redirectCarry(const std::string &from, const std::string &to)
+{
+    if (isHttps(from) && !isHttps(to)) {
+        return RedirectCarry::Refused;
+    }
+    return sameOrigin(from, to) ? RedirectCarry::AllHeaders : RedirectCarry::HarmlessHeaders;
+}
+
+bool isHarmlessHeader(const std::string &name)
+{
+    // Headers that say what is wanted and in what form, never who asks: every other one (cookies,
+    // authorization, the SDKs' app key and sign, whatever a caller adds) stays with the origin it was
+    // meant for.
+    static const char *const kHarmless[] = {"Accept", "Accept-Encoding", "Accept-Language", "Cache-Control",
+                                            "Content-Type", "If-Modified-Since", "If-None-Match", "If-Range",
+                                            "Pragma", "Range", "User-Agent"};
+    for (const char *harmless : kHarmless) {
+        if (strcasecmp(name.c_str(), harmless) == 0) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool isRedirectStatus(int status)

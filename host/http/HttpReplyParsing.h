@@ -43,6 +43,18 @@ bool hasReservedInvalidHost(const std::string &url);
 std::string addressForLog(const std::string &url);
 
 bool isRedirectStatus(int status);
+
+// Whether two http: or https: addresses share an origin: scheme, host (letter case aside) and port (the
+// scheme's own when none is written).
+bool sameOrigin(const std::string &a, const std::string &b);
+
+// What a followed redirect from `from` to `to` (both resolved) takes along of the request's headers:
+// all of them within one origin, only the harmless ones (isHarmlessHeader) to another, and nothing from
+// https on to http, which is refused.
+enum class RedirectCarry { AllHeaders, HarmlessHeaders, Refused };
+RedirectCarry redirectCarry(const std::string &from, const std::string &to);
+// A header that carries no credential: it says what is wanted and in what form (Accept, Range, ...).
+bool isHarmlessHeader(const std::string &name);
 // A header that may be sent: a name of token characters, a value without CR, LF or NUL.
 bool isSafeHeader(const std::string &name, const std::string &value);
 

@@ -48,7 +48,8 @@ struct HttpRequest
     double timeout = kDefaultTimeout;
     // Offered each redirect of a GET or HEAD before it is followed, with the address it leads to (already
     // resolved); false stops there and the redirect's own reply is the answer. A redirect to another
-    // scheme ("ios://...") is offered as written and never followed, whatever the answer. Other methods
+    // scheme ("ios://...") is offered as written and never followed, whatever the answer; one from https
+    // to http is offered too, and fails as Refused when the hook would follow it. Other methods
     // follow no redirect and never ask. Called on the thread running the transfer.
     std::function<bool(const std::string &toUrl, int status)> redirectHook;
 

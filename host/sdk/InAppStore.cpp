@@ -98,15 +98,55 @@ void InAppStore::requestProducts(const std::set<std::string> &identifiers, Produ
     });
 }
 
+namespace {
+
+void answer(InAppStore::PaymentCallback callback, std::optional<InAppStore::Transaction> transaction,
+            std::optional<std::string> error)
+{
+    MainQueue::shared().post([callback = std::move(callback), transaction = std::move(transaction),
+                              error = std::move(error)] {
+        if (callback)
+            callback(transaction, error);
+    });
+}
+
+} // namespace
+
 void InAppStore::addPayment(const std::string &productIdentifier, PaymentCallback callback)
 {
     m_paymentRequests.push_back(productIdentifier);
+    const auto product = m_products.find(productIdentifier);
+    if (product == m_products.end()) {
+        answer(std::move(callback), std::nullopt, std::string(kUnknownProductError));
+        return;
+    }
+    if (!m_asksBeforeCharging) {
+        charge(productIdentifier, std::move(callback));
+        return;
+    }
+    if (sheet()) {
+        answer(std::move(callback), std::nullopt, std::string(kBusyError));
+        return;
+    }
+    // The store is the phone's: it shows the price in the player's currency, yuan here.
+    std::shared_ptr<PaySheet> shown = PaySheet::create(
+        kSheetTitle, product->second.title, "¥" + product->second.price,
+        [this, productIdentifier, callback = std::move(callback)](bool paid) mutable {
+            if (paid)
+                charge(productIdentifier, std::move(callback));
+            else
+                answer(std::move(callback), std::nullopt, std::string(kCancelledError));
+        });
+    shown->show();
+    m_sheet = shown;
+}
+
+void InAppStore::charge(const std::string &productIdentifier, PaymentCallback callback)
+{
     std::optional<Transaction> transaction;
     std::optional<std::string> error;
     if (!m_outcome.error.empty()) {
         error = m_outcome.error;
-    } else if (!m_products.count(productIdentifier)) {
-        error = std::string(kUnknownProductError);
     } else {
         std::vector<Transaction> all = load();
         Transaction made;
@@ -123,10 +163,13 @@ void InAppStore::addPayment(const std::string &productIdentifier, PaymentCallbac
         else
             error = std::string("The store could not record the payment.");
     }
-    MainQueue::shared().post([callback = std::move(callback), transaction, error] {
-        if (callback)
-            callback(transaction, error);
-    });
+    answer(std::move(callback), std::move(transaction), std::move(error));
+}
+
+std::shared_ptr<PaySheet> InAppStore::sheet() const
+{
+    std::shared_ptr<PaySheet> shown = m_sheet.lock();
+    return shown && shown->isVisible() ? shown : nullptr;
 }
 
 bool InAppStore::finishTransaction(const std::string &transactionIdentifier)
@@ -163,7 +206,12 @@ void InAppStore::resetForTesting()
     m_products.clear();
     m_productError.clear();
     m_outcome = PaymentOutcome();
+    m_asksBeforeCharging = true;
     m_paymentRequests.clear();
+    // A sheet a test left up answers nothing any more.
+    if (std::shared_ptr<PaySheet> shown = sheet())
+        shown->removeFromSuperview();
+    m_sheet.reset();
 }
 
 } // namespace host

@@ -1,16 +1,22 @@
 // The in-app purchase store, simulated: whether payments are allowed, the products it sells, and the
 // outcome of each payment (receipt bytes or an error), all configured by the run or a test. Product
 // requests and payments answer through callbacks posted to the main queue, as the store answers its
-// observer. A paid transaction stays unfinished until the app finishes it; the transactions, finished
-// or not, are kept in <home>Library/InAppStore.transactions (mode 0600, written atomically), so a
-// restarted app on the same home finds the ones it had not finished.
+// observer. As the phone's store does, it asks before it charges: a payment for a product it sells shows
+// its confirmation sheet over the window (the product's title and price, pay and cancel), and only pay
+// charges; cancel fails the payment with kCancelledError. A paid transaction stays unfinished until the
+// app finishes it; the transactions, finished or not, are kept in <home>Library/InAppStore.transactions
+// (mode 0600, written atomically), so a restarted app on the same home finds the ones it had not
+// finished. A sheet still up when the app ends has charged nothing.
 //
 // Main thread. Receipts never reach the log.
 #pragma once
 
+#include "sdk/PaySheet.h"
+
 #include <cstddef>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -51,6 +57,9 @@ public:
 
     static constexpr const char *kFileName = "InAppStore.transactions";
     static constexpr const char *kUnknownProductError = "The product is not available in the store.";
+    static constexpr const char *kCancelledError = "The payment was cancelled.";
+    static constexpr const char *kBusyError = "Another payment is waiting for confirmation.";
+    static constexpr const char *kSheetTitle = "Confirm your in-app purchase";
 
     static InAppStore &shared();
 
@@ -58,9 +67,13 @@ public:
     // Products known for `identifiers`, the identifiers the store does not sell, or the configured
     // request error; the callback runs on the main queue.
     void requestProducts(const std::set<std::string> &identifiers, ProductsCallback callback);
-    // Buys one of `productIdentifier`. A product the store does not sell, or a configured error, fails
-    // the payment; otherwise a new unfinished transaction carries the configured receipt.
+    // Buys one of `productIdentifier`. A product the store does not sell fails the payment at once, and
+    // so does a payment asked for while another one's sheet is up (kBusyError). Otherwise the sheet asks;
+    // on pay, a configured error fails the payment, or a new unfinished transaction carries the
+    // configured receipt; on cancel, the payment fails with kCancelledError.
     void addPayment(const std::string &productIdentifier, PaymentCallback callback);
+    // The confirmation sheet now up on the window, or null.
+    std::shared_ptr<PaySheet> sheet() const;
     // Marks the transaction finished; false for an unknown or already finished one.
     bool finishTransaction(const std::string &transactionIdentifier);
 
@@ -76,6 +89,9 @@ public:
     // A non-empty text fails every product request with it.
     void setProductRequestError(const std::string &error) { m_productError = error; }
     void setPaymentOutcome(const PaymentOutcome &outcome) { m_outcome = outcome; }
+    // Whether payments wait for the sheet's answer (the default). A test that is not about the sheet
+    // turns it off: every payment is then confirmed as it is asked for.
+    void setAsksBeforeCharging(bool asks) { m_asksBeforeCharging = asks; }
     // Forgets the configuration and this process's requests (not the transactions on disk).
     void resetForTesting();
 
@@ -84,12 +100,16 @@ private:
     std::string path() const;
     std::vector<Transaction> load() const;
     bool store(const std::vector<Transaction> &transactions) const;
+    // The payment once confirmed: the transaction made, or the error.
+    void charge(const std::string &productIdentifier, PaymentCallback callback);
 
     bool m_canMakePayments = true;
     std::map<std::string, Product> m_products;
     std::string m_productError;
     PaymentOutcome m_outcome;
+    bool m_asksBeforeCharging = true;
     std::vector<std::string> m_paymentRequests;
+    std::weak_ptr<PaySheet> m_sheet;
 };
 
 } // namespace host

@@ -7,37 +7,13 @@
 #include <cinttypes>
 #include <cstdio>
 #include <random>
-#include <vector>
 
 namespace host {
 
 namespace {
 
-const char kReceiptVersion[] = "vpay1";
-// The key the service signs its receipts with; its verifier holds the same.
+// The key the service signs its receipts with (receiptSignature), here and nowhere else.
 const char kSigningKey[] = "vantor-pay-service-signing-key-1";
-
-std::string signature(const std::string &signedPart)
-{
-    hmac_sha256_ctx context;
-    hmac_sha256_set_key(&context, sizeof kSigningKey - 1, reinterpret_cast<const uint8_t *>(kSigningKey));
-    hmac_sha256_update(&context, signedPart.size(), reinterpret_cast<const uint8_t *>(signedPart.data()));
-    uint8_t digest[SHA256_DIGEST_SIZE];
-    hmac_sha256_digest(&context, sizeof digest, digest);
-    return toHex(std::string(reinterpret_cast<const char *>(digest), sizeof digest));
-}
-
-std::vector<std::string> split(const std::string &text, char separator)
-{
-    std::vector<std::string> parts;
-    size_t start = 0;
-    for (size_t at = text.find(separator); at != std::string::npos; at = text.find(separator, start)) {
-        parts.push_back(text.substr(start, at - start));
-        start = at + 1;
-    }
-    parts.push_back(text.substr(start));
-    return parts;
-}
 
 } // namespace
 
@@ -90,25 +66,17 @@ std::string PayService::makeReceipt(const std::string &orderNumber, int64_t pric
     std::snprintf(serialText, sizeof serialText, "%016" PRIx64, serial);
     const std::string signedPart =
         std::string(kReceiptVersion) + "." + toHex(orderNumber) + "." + std::to_string(priceFen) + "." + serialText;
-    return signedPart + "." + signature(signedPart);
+    return signedPart + "." + receiptSignature(signedPart);
 }
 
-bool PayService::verifyReceipt(const std::string &receipt, const std::string &orderNumber, int64_t priceFen)
+std::string PayService::receiptSignature(const std::string &signedPart)
 {
-    const std::vector<std::string> parts = split(receipt, '.');
-    if (parts.size() != 5 || parts[0] != kReceiptVersion)
-        return false;
-    const std::optional<std::string> order = fromHex(parts[1]);
-    if (!order || *order != orderNumber || parts[2] != std::to_string(priceFen))
-        return false;
-    const std::string expected = signature(receipt.substr(0, receipt.size() - parts[4].size() - 1));
-    if (parts[4].size() != expected.size())
-        return false;
-    // Compared whole, whatever differs first.
-    unsigned char difference = 0;
-    for (size_t i = 0; i < expected.size(); ++i)
-        difference |= static_cast<unsigned char>(parts[4][i] ^ expected[i]);
-    return difference == 0;
+    hmac_sha256_ctx context;
+    hmac_sha256_set_key(&context, sizeof kSigningKey - 1, reinterpret_cast<const uint8_t *>(kSigningKey));
+    hmac_sha256_update(&context, signedPart.size(), reinterpret_cast<const uint8_t *>(signedPart.data()));
+    uint8_t digest[SHA256_DIGEST_SIZE];
+    hmac_sha256_digest(&context, sizeof digest, digest);
+    return toHex(std::string(reinterpret_cast<const char *>(digest), sizeof digest));
 }
 
 } // namespace host

@@ -1,9 +1,10 @@
 // The payment service a build names as its payment delegate, simulated. The app hands it an order (its
 // number, the product's name and the price in whole fen); the service shows its own sheet over the app,
 // and the player pays or cancels there. A payment answers with a receipt of the service's own form,
-// "vpay1.<order in hex>.<fen>.<serial>.<signature>", signed with HMAC-SHA256 under the service's key, which
-// the service's verifier (used by the developer server) checks against the order and the amount. A
-// cancel answers with nothing paid. A sheet still up when the app ends answers nothing: nothing was paid.
+// "vpay1.<order in hex>.<fen>.<serial>.<signature>", signed with HMAC-SHA256 under the service's key. The
+// key is held here alone: the developer server's check of receipts (tools/devserver/ReceiptVerifier.h)
+// signs with receiptSignature too. A cancel answers with nothing paid. A sheet still up when the app ends
+// answers nothing: nothing was paid.
 //
 // Main thread. Receipts never reach the log.
 #pragma once
@@ -45,10 +46,13 @@ public:
     // The sheet now up on the window, or null.
     std::shared_ptr<PaySheet> sheet() const;
 
+    // The first part of every receipt, its form's version.
+    static constexpr const char *kReceiptVersion = "vpay1";
     // A signed receipt for a payment of `priceFen` for the order (what a payment answers).
     static std::string makeReceipt(const std::string &orderNumber, int64_t priceFen);
-    // Whether the receipt is one of the service's, intact, for this order and this amount.
-    static bool verifyReceipt(const std::string &receipt, const std::string &orderNumber, int64_t priceFen);
+    // The signature a receipt carries after its signed part (everything before its last "."): HMAC-SHA256
+    // under the service's key, in lower-case hexadecimal.
+    static std::string receiptSignature(const std::string &signedPart);
 
 private:
     PayService() = default;

@@ -4,6 +4,7 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <utility>
 
 namespace host {
 
@@ -41,6 +42,12 @@ PaySheet::PaySheet()
 std::shared_ptr<PaySheet> PaySheet::create(const std::string &productName, int64_t priceFen,
                                            std::function<void(bool paid)> onAnswer)
 {
+    return create(kTitle, productName, priceText(priceFen), std::move(onAnswer));
+}
+
+std::shared_ptr<PaySheet> PaySheet::create(const std::string &title, const std::string &productName,
+                                           const std::string &price, std::function<void(bool paid)> onAnswer)
+{
     std::shared_ptr<PaySheet> sheet(new PaySheet());
     sheet->m_onAnswer = std::move(onAnswer);
     sheet->m_panel = View::create();
@@ -48,10 +55,10 @@ std::shared_ptr<PaySheet> PaySheet::create(const std::string &productName, int64
     sheet->m_panel->setCornerRadius(6.0f);
     sheet->addSubview(sheet->m_panel);
 
-    sheet->m_title = centredLabel(kTitle, 14.0f, false, kGray);
+    sheet->m_title = centredLabel(title, 14.0f, false, kGray);
     sheet->m_product = centredLabel(productName, 18.0f, false, kInk);
-    sheet->m_price = centredLabel(priceText(priceFen), 30.0f, true, kInk);
-    sheet->m_pay = ui::Button::create("Pay " + priceText(priceFen));
+    sheet->m_price = centredLabel(price, 30.0f, true, kInk);
+    sheet->m_pay = ui::Button::create("Pay " + price);
     sheet->m_pay->setBackgroundColor(kBlue);
     sheet->m_pay->setTitleColor(ui::Color::white());
     sheet->m_pay->setTitleFont(18.0f, true);

@@ -1,6 +1,7 @@
-// The payment service's sheet: it rises from the bottom of the window over everything, names the product
-// and its price, and offers two buttons, pay and cancel. The window behind it is dimmed and takes no
-// touches while it is up. Main thread.
+// The sheet a payment is confirmed on (the payment service's, and the in-app store's under its own
+// title): it rises from the bottom of the window over everything, names the product and its price, and
+// offers two buttons, pay and cancel. The window behind it is dimmed and takes no touches while it is up.
+// Main thread.
 #pragma once
 
 #include "ui/Button.h"
@@ -22,6 +23,9 @@ public:
     // `onAnswer` gets true for pay, false for cancel, once, after the sheet left the window.
     static std::shared_ptr<PaySheet> create(const std::string &productName, int64_t priceFen,
                                             std::function<void(bool paid)> onAnswer);
+    // The same under another title, with the price as it is to be shown.
+    static std::shared_ptr<PaySheet> create(const std::string &title, const std::string &productName,
+                                            const std::string &price, std::function<void(bool paid)> onAnswer);
 
     bool isKindOfClass(const std::string &className) const override;
 
@@ -32,6 +36,7 @@ public:
     bool show();
     bool isVisible() const { return superview() != nullptr; }
 
+    const std::shared_ptr<ui::Label> &titleLabel() const { return m_title; }
     const std::shared_ptr<ui::Label> &productLabel() const { return m_product; }
     const std::shared_ptr<ui::Label> &priceLabel() const { return m_price; }
     const std::shared_ptr<ui::Button> &payButton() const { return m_pay; }

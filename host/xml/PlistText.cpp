@@ -2,6 +2,8 @@
 
 #include <tinyxml2.h>
 
+#include <algorithm>
+
 namespace host::plist {
 
 bool isBlank(char c)
@@ -29,6 +31,23 @@ std::string trimmed(const std::string &text)
     while (end > begin && isBlank(text[end - 1]))
         --end;
     return text.substr(begin, end - begin);
+}
+
+std::string settingsSizeRefusal(std::uint64_t size)
+{
+    if (size > kMaxSettingsBytes)
+        return "longer than " + std::to_string(kMaxSettingsBytes >> 20) + " MiB";
+    return std::string();
+}
+
+std::string settingsTextRefusal(const char *text, std::size_t size)
+{
+    std::string why = settingsSizeRefusal(size);
+    if (!why.empty())
+        return why;
+    if (static_cast<std::size_t>(std::count(text, text + size, '<')) > kMaxSettingsMarkup)
+        return "holds more than " + std::to_string(kMaxSettingsMarkup) + " tags";
+    return std::string();
 }
 
 void appendEscaped(const std::string &text, std::string &out)

@@ -19,9 +19,20 @@ namespace {
 
 constexpr size_t kMaxNameLength = 4096;
 
+// Names come from the archive: at most this much of one is shown, and a control character in it as "?",
+// so a refusal stays one line of the log.
+constexpr size_t kShownNameLength = 200;
+
 void refuse(const std::string &name, const char *why)
 {
-    std::fprintf(stderr, "host: zip entry \"%s\" refused: %s\n", name.c_str(), why);
+    std::string shown = name.substr(0, kShownNameLength);
+    for (char &c : shown) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            c = '?';
+    }
+    if (name.size() > kShownNameLength)
+        shown += "...";
+    std::fprintf(stderr, "host: zip entry \"%s\" refused: %s\n", shown.c_str(), why);
 }
 
 // Makes every folder of `relative` (a checked entry name) below `directory`; false when one is missing
@@ -270,7 +281,7 @@ bool ZipArchive::extractAll(const std::string &directory, const std::function<vo
     return allPlaced;
 }
 
-bool ZipArchive::checkEntries(uint64_t *declaredBytes) const
+bool ZipArchive::checkEntries(uint64_t *declaredBytes, const std::function<bool(const std::string &)> &visit) const
 {
     if (declaredBytes)
         *declaredBytes = 0;
@@ -291,6 +302,9 @@ bool ZipArchive::checkEntries(uint64_t *declaredBytes) const
         if (const char *why = readEntry(zip, info, name)) {
             refuse(name, why);
             allSound = false;
+        } else if (visit && !visit(name)) {
+            allSound = false;
+            break;
         }
         declared = info.uncompressed_size > UINT64_MAX - declared ? UINT64_MAX : declared + info.uncompressed_size;
         status = unzGoToNextFile(zip);

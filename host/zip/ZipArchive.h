@@ -36,8 +36,10 @@ public:
     // directory, no entry is a symbolic link and every header can be read. Each refusal is logged on
     // standard error. False when no archive is open. `declaredBytes`, when given, gets the sum of the
     // sizes the entries declare (saturating): the most an unpack can write, since no entry is let
-    // produce more than its declared size.
-    bool checkEntries(uint64_t *declaredBytes = nullptr) const;
+    // produce more than its declared size. `visit`, when given, sees each entry name that passed those
+    // checks, in the directory's order; its false ends the check there, which then answers false.
+    bool checkEntries(uint64_t *declaredBytes = nullptr,
+                      const std::function<bool(const std::string &name)> &visit = nullptr) const;
 
     void close();
 

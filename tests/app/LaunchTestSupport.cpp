@@ -101,6 +101,23 @@ std::string luaGlobal(const char *name)
     return text;
 }
 
+std::string luaResult(const std::string &chunk)
+{
+    lua_State *L = engineState();
+    const int top = lua_gettop(L);
+    std::string text;
+    if (luaL_loadstring(L, chunk.c_str()) != 0 || lua_pcall(L, 0, 1, 0) != 0) {
+        text = std::string("error: ") + (lua_tostring(L, -1) ? lua_tostring(L, -1) : "?");
+    } else {
+        lua_getglobal(L, "tostring");
+        lua_insert(L, -2);
+        if (lua_pcall(L, 1, 1, 0) == 0 && lua_isstring(L, -1))
+            text = lua_tostring(L, -1);
+    }
+    lua_settop(L, top);
+    return text;
+}
+
 void *luaGlobalObject(const char *name, const char *type)
 {
     lua_State *L = engineState();

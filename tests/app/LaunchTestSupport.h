@@ -27,6 +27,8 @@ void resetLaunch();
 
 // The global `name` of the running engine's Lua state through tostring; "<none>" when nil.
 std::string luaGlobal(const char *name);
+// What the Lua chunk returns, through tostring; "error: ..." when it fails.
+std::string luaResult(const std::string &chunk);
 // The global `name` as a native object of the given type, or null.
 void *luaGlobalObject(const char *name, const char *type);
 

@@ -1,6 +1,5 @@
 #include "PublisherLaunchTest.h"
 
-#include "DemoAccount.h"
 #include "InAppStoreConfiguration.h"
 #include "common/utils/CVCommonData.h"
 #include "Core/TZMGDebugGloble.h"
@@ -28,7 +27,6 @@
 void PublisherLaunchTest::SetUp()
 {
     LayerLaunchTest::SetUp();
-    demoaccount::installReplies(developer);
     world = std::make_unique<publisherdemo::PublisherDemo>(gateway);
     ASSERT_TRUE(gateway.start());
 }

@@ -1,14 +1,16 @@
 // The base of tests that run the sample's publisher build in this process: the sample bundle with one of
 // its publisher settings files, behind the developer layer on a headless phone of 320 x 480 points, the
-// loopback gateway with the sample's publisher world and the developer server with the demo account.
+// loopback gateway with the sample's publisher world and the developer-server stand-in that
+// `make run-publisher` starts beside the game.
 // The screens are driven as a person drives them: buttons found by their titles and tapped, text typed
 // through the keyboard.
 #pragma once
 
+#include "DeveloperServer.h"
+#include "DeveloperStandIn.h"
 #include "LayerLaunchTest.h"
 #include "PublisherDemo.h"
-#include "support/DeveloperServer.h"
-#include "support/PublisherGateway.h"
+#include "PublisherGateway.h"
 
 #include "ui/Button.h"
 #include "ui/ViewController.h"
@@ -69,8 +71,9 @@ protected:
     static std::vector<std::string> shownMessages();
     static bool messageShown(const std::string &text);
 
-    // The developer layer's answers for the demo account, in this process.
+    // The developer's server as the run scripts start it, in this process.
     testsupport::DeveloperServer developer;
+    devserver::DeveloperStandIn standIn{developer};
     testsupport::PublisherGateway gateway;
     std::unique_ptr<publisherdemo::PublisherDemo> world;
 

@@ -23,7 +23,7 @@
 #include "operation/PayManager.h"
 #include "operation/Platform_Manager.h"
 #include "platform/CorvelPlatform.h"
-#include "support/DeveloperServer.h"
+#include "DeveloperServer.h"
 #include "support/HeadlessGL.h"
 #include "support/ZipMaker.h"
 #include "ui/Button.h"

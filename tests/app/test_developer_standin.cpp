@@ -2,11 +2,12 @@
 // installations behind it, orders and charges checked against the payment service's receipts, and its
 // state kept across a restart.
 #include "DeveloperStandIn.h"
+#include "ReceiptVerifier.h"
 #include "SampleGoldens.h"
 
 #include "http/HttpClient.h"
 #include "sdk/PayService.h"
-#include "support/GatewayHelpers.h"
+#include "GatewayHelpers.h"
 
 #include <gtest/gtest.h>
 #include <json/reader.h>
@@ -219,6 +220,30 @@ TEST_F(DeveloperStandInTest, AChargeIsAcceptedOnceForItsOrderAndItsReceipt)
     const host::HttpResponse listed = get("/standin/charges");
     EXPECT_EQ(listed.body, "[{\"account\":\"demo\",\"amountFen\":2700,\"orderNO\":\"" + first +
                                "\",\"productId\":\"gems300\"}]");
+}
+
+// The payment service's receipts, as the server checks them with the service's own signature.
+TEST(ReceiptVerifier, AServiceReceiptVerifiesOnlyForItsOrderAndAmountAndIntact)
+{
+    const std::string receipt = host::PayService::makeReceipt("VT|1.x", 600);
+    EXPECT_TRUE(devserver::verifyReceipt(receipt, "VT|1.x", 600)) << "any order number fits";
+    EXPECT_NE(host::PayService::makeReceipt("VT|1.x", 600), receipt) << "each payment its own";
+
+    std::string tampered = receipt;
+    tampered[tampered.size() - 1] = tampered.back() == '0' ? '1' : '0';
+    std::string otherAmount = receipt;
+    otherAmount.replace(otherAmount.find(".600."), 5, ".6000.");
+    const struct
+    {
+        std::string receipt, order;
+        int64_t fen;
+    } refused[] = {
+        {receipt, "VT|1.y", 600},  {receipt, "VT|1.x", 601}, {tampered, "VT|1.x", 600},
+        {otherAmount, "VT|1.x", 6000}, {"", "VT|1.x", 600}, {"vpay1....", "", 0},
+        {receipt + ".", "VT|1.x", 600}, {"vpay2" + receipt.substr(5), "VT|1.x", 600},
+    };
+    for (const auto &c : refused)
+        EXPECT_FALSE(devserver::verifyReceipt(c.receipt, c.order, c.fen)) << c.receipt << " " << c.order << " " << c.fen;
 }
 
 TEST_F(DeveloperStandInTest, AccountsOrdersAndChargesSurviveARestartAndABadStateIsLeftAlone)

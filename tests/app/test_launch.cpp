@@ -175,8 +175,10 @@ TEST(Launch, TheServerOfTheCommandLineIsSetBeforeTheEntryScript)
 }
 
 // The runtime's names are recorded at launch, after the last binding and before the entry script: a
-// hostile server reaches neither the libraries nor the engine's and the game's bindings, and still
-// reaches the entry script's own function.
+// hostile server reaches neither the libraries nor the engine's and the game's bindings, nor the runtime's
+// Lua code, its error hook or a function a script made from a string, wherever the game keeps them; it
+// still reaches the game's functions in every script file: the entry script, a required module (here the
+// documents' patched copy of it) and a script run by path.
 TEST(Launch, AServerMessageCallsOnlyAFunctionOfTheGamesScripts)
 {
     gameserver::GameServerStandIn server;
@@ -184,9 +186,21 @@ TEST(Launch, AServerMessageCallsOnlyAFunctionOfTheGamesScripts)
     Options options = headlessRun(fixtureBundle("hostile_server"));
     options.serverHost = "127.0.0.1";
     options.serverPort = server.Port();
+    ASSERT_TRUE(writeFile(options.homeDir + "/Documents/res/scripts/lobby.lua",
+                          "Lobby = {} function Lobby.onEnter(text) lobbyText = 'patched ' .. text end"));
     const std::string touched = options.homeDir + "/touched";
     using gameserver::Token;
-    std::string greeting;
+    const char *const runtime = "it names the script runtime";
+    const char *const reserved = "a segment of it begins with two underscores";
+    const std::vector<std::pair<std::string, const char *>> refused = {
+        {"os.execute", runtime},
+        {"GameManager.disConnect", runtime},
+        {"CCDirector.sharedDirector", runtime},
+        {"UI.Sprite.__index", reserved},
+        {"__G__TRACKBACK__", reserved},
+        {"Made.fn", "its code is not from a game script file"},
+    };
+    std::string greeting, lobbyText, tally, madeText;
     bool sent = false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     testing::internal::CaptureStdout();
@@ -194,21 +208,35 @@ TEST(Launch, AServerMessageCallsOnlyAFunctionOfTheGamesScripts)
         // The entry script's greeting goes out with a frame's update; then the server talks.
         if (!sent && !server.Received().empty()) {
             sent = true;
-            EXPECT_TRUE(server.SendCall({Token::String("os.execute"), Token::String("touch " + touched)}));
-            EXPECT_TRUE(server.SendCall({Token::String("GameManager.disConnect")}));
-            EXPECT_TRUE(server.SendCall({Token::String("CCDirector.sharedDirector")}));
+            for (const auto &r : refused) {
+                const std::string text = r.first == "os.execute" ? "touch " + touched : "server text";
+                EXPECT_TRUE(server.SendCall({Token::String(r.first), Token::String(text)}));
+            }
+            EXPECT_TRUE(server.SendCall({Token::String("Lobby.onEnter"), Token::String("in")}));
+            EXPECT_TRUE(server.SendCall({Token::String("Tally.add"), Token::Number(2, 3)}));
             EXPECT_TRUE(server.SendCall({Token::String("Net.onGreeting"), Token::String("hi")}));
         }
         greeting = luaGlobal("greeting");
+        lobbyText = luaGlobal("lobbyText");
+        tally = luaGlobal("tally");
+        madeText = luaGlobal("madeText");
         return greeting == "<none>" && std::chrono::steady_clock::now() < deadline;
     });
     const std::string log = testing::internal::GetCapturedStdout();
     ASSERT_EQ(status, 0);
     EXPECT_EQ(greeting, "hi");
+    EXPECT_EQ(lobbyText, "patched in") << "the documents' copy of the module runs";
+    EXPECT_EQ(tally, "3");
+    EXPECT_EQ(madeText, "<none>");
     std::ifstream file(touched);
     EXPECT_FALSE(file.good()) << "the shell ran";
-    for (const char *name : {"os.execute", "GameManager.disConnect", "CCDirector.sharedDirector"}) {
-        const std::string line = std::string("refused a server call of ") + name + ": it names the script runtime";
-        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+    for (const auto &r : refused) {
+        const std::string line = "refused a server call of " + r.first + ": " + r.second;
+        size_t lines = 0;
+        for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1))
+            ++lines;
+        EXPECT_EQ(lines, 1u) << line << "\n" << log;
     }
+    EXPECT_EQ(log.find("LUA ERROR"), std::string::npos) << log;
+    EXPECT_EQ(log.find("server text"), std::string::npos) << log;
 }

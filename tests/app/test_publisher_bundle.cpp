@@ -137,7 +137,7 @@ TEST(PublisherRoots, ARootThatIsNoServerRootStopsTheStart)
         << fromPlist.second;
     auto fromOption = runVantor("--bundle " + bundle + home + " --publisher-gateway gateway.example:80");
     EXPECT_EQ(fromOption.first, 2) << fromOption.second;
-    EXPECT_NE(fromOption.second.find("--publisher-gateway (or VANTOR_PUBLISHER_GATEWAY) takes an http URL"),
+    EXPECT_NE(fromOption.second.find("--publisher-gateway (or VANTOR_PUBLISHER_GATEWAY) must be an http URL"),
               std::string::npos)
         << fromOption.second;
     // A good root given for the run covers the bad one of the file: it is not read, and the run starts.

@@ -2,8 +2,8 @@
 // publisher's login (or registration), the game, the store opened by a purchase, a payment by the web
 // cashier (own channel) or the in-app store (App Store channel), the result and the credited order, the
 // top-up records, a work order filed with customer service, and the logout. The gateway's order book
-// credits each paid order once and the pending-payment journal ends empty (D27); no password, token,
-// sign or receipt reaches the log (D30).
+// credits each paid order exactly once, however often the pending-payment journal sends it again, and
+// the journal ends empty (D27); no password, token, sign or receipt reaches the log (D30).
 #include "PublisherLaunchTest.h"
 #include "SampleGoldens.h"
 
@@ -23,7 +23,7 @@
 #include "User/CVUserSession.h"
 #include "platform/JniHelperForLua.h"
 #include "sdk/InAppStore.h"
-#include "support/GatewayHelpers.h"
+#include "GatewayHelpers.h"
 #include "ui/Window.h"
 
 #include <gtest/gtest.h>
@@ -198,6 +198,7 @@ protected:
 using PublisherOwnChannel = PublisherFlowTest;
 using PublisherAppStoreChannel = PublisherFlowTest;
 using PublisherRestart = PublisherFlowTest;
+using PublisherResend = PublisherFlowTest;
 
 TEST_F(PublisherOwnChannel, WebCashierRecordsServiceAndLogout)
 {
@@ -263,6 +264,13 @@ TEST_F(PublisherAppStoreChannel, RegistrationInAppPurchaseRecordsServiceAndLogou
     std::shared_ptr<TZMGGoodsListViewController> store = openStore();
     ASSERT_TRUE(store);
     ASSERT_TRUE(tapFirstGoods(*store));
+    // The store asks first, with the goods' title and price; nothing is bought before the answer.
+    std::shared_ptr<host::PaySheet> sheet;
+    ASSERT_TRUE(runUntil([&] { return (sheet = host::InAppStore::shared().sheet()) != nullptr; }));
+    EXPECT_EQ(sheet->productLabel()->text(), "60钻石");
+    EXPECT_EQ(sheet->priceLabel()->text(), "¥6.00");
+    EXPECT_TRUE(host::InAppStore::shared().transactions().empty());
+    ASSERT_TRUE(host::ui::Window::main().tap(*sheet->payButton()));
     ASSERT_TRUE(runUntil([&] { return messageShown("支付成功"); }));
     ASSERT_EQ(host::InAppStore::shared().transactions().size(), 1u);
     ASSERT_EQ(creditedOrders().size(), 1u);
@@ -274,7 +282,8 @@ TEST_F(PublisherAppStoreChannel, RegistrationInAppPurchaseRecordsServiceAndLogou
     recordsServiceAndLogout(*store, "60钻石");
 
     const std::string log = logOutput();
-    EXPECT_EQ(creditedOrders().size(), 1u);
+    ASSERT_EQ(creditedOrders().size(), 1u);
+    EXPECT_EQ(creditedOrders()[0].credits, 1);
     const std::string receipt = host::InAppStore::shared().transactions()[0].receipt;
     checkLogKeepsSecrets(log, {"Secret#77", receipt, vesk::base64Text(receipt), world->accounts().account(name)->token});
 }
@@ -302,6 +311,36 @@ TEST_F(PublisherRestart, APaymentLeftUnverifiedIsCreditedOnceWhenTheGameAndItsGa
     ASSERT_TRUE(runUntil([&] { return world->book().order(orderId)->credits == 1 && gameRunning(); }));
     ASSERT_TRUE(runUntil([&] { return TZMGPendingPaymentJournal::shared().entries().empty(); }));
     runFor(2);
+    EXPECT_EQ(world->book().order(orderId)->credits, 1);
+    EXPECT_EQ(world->book().order(orderId)->status, testsupport::BookOrder::Credited);
+}
+
+TEST_F(PublisherResend, AVerificationWhoseAnswerWasLostIsSentAgainAtTheNextStartAndCreditsNothingMore)
+{
+    const std::string data = samplegoldens::freshDirectory("publisher-gateway-resend");
+    ASSERT_NO_FATAL_FAILURE(restartGateway(data));
+    launch("Info-publisher.plist");
+    logIn(kDemoAccount, kDemoPassword);
+    const std::string orderId = payByCashier();
+    ASSERT_FALSE(orderId.empty());
+
+    // "返回游戏" verifies and the gateway credits the order, but its answer is held until the gateway
+    // goes, with the run: the journal still holds the order.
+    gateway.enqueue("POST", "/gateway/vesk/order/verify.json",
+                    testsupport::GatewayReply::json(200, "{}").after(std::chrono::seconds(120)));
+    ASSERT_TRUE(tap("返回游戏"));
+    ASSERT_TRUE(runUntil([&] { return world->book().order(orderId)->credits == 1; }));
+    ASSERT_TRUE(TZMGPendingPaymentJournal::shared().find(orderId));
+    const std::string home = this->home();
+    ASSERT_NO_FATAL_FAILURE(restartGateway(data));
+    endRun();
+
+    // The next start sends the journalled order again: a second verification, answered as done, which
+    // credits nothing.
+    launch("Info-publisher.plist", home);
+    ASSERT_TRUE(runUntil([&] {
+        return world->book().order(orderId)->verifications == 2 && TZMGPendingPaymentJournal::shared().entries().empty();
+    }));
     EXPECT_EQ(world->book().order(orderId)->credits, 1);
     EXPECT_EQ(world->book().order(orderId)->status, testsupport::BookOrder::Credited);
 }

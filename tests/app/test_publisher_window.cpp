@@ -3,20 +3,21 @@
 // server, seen only through what the X server shows and driven only through synthetic X input. From an
 // empty home to the logout, on both channels: the publisher's login or registration, the game, the
 // store from the sample's buy button, a payment (the web cashier, or the in-app store), its result and
-// the credited order, the top-up records, a work order filed with customer service, the logout. At each
-// screen the window is compared with a small golden. At the end the gateway's order book holds each paid
-// order credited once and the pending-payment journal is empty (D27); no password, token, sign or receipt
-// is in the program's log (D30). A run killed between payment and verification is credited once when the
-// program starts again.
+// the credited order (on the App Store channel after the store's own sheet, where a cancel charges
+// nothing), the top-up records, a work order filed with customer service, the logout, and the curtain
+// the game shows while nobody is logged in. At each screen the window is compared with a small golden.
+// At the end the gateway's order book holds each paid order credited once and the pending-payment
+// journal is empty (D27); no password, token, sign or receipt is in the program's log (D30). A run
+// killed between payment and verification is credited once when the program starts again.
 #include "PublisherDemo.h"
 #include "SampleGoldens.h"
 #include "WindowGameTest.h"
 #include "Business/Payment/Services/TZMGPendingPaymentJournal.h"
-#include "support/DeveloperServer.h"
-#include "DemoAccount.h"
-#include "support/GatewayHelpers.h"
+#include "DeveloperServer.h"
+#include "DeveloperStandIn.h"
+#include "GatewayHelpers.h"
 #include "support/ImageCompare.h"
-#include "support/PublisherGateway.h"
+#include "PublisherGateway.h"
 #include "support/VirtualDisplay.h"
 
 #include <gtest/gtest.h>
@@ -56,7 +57,6 @@ protected:
         WindowGameTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        demoaccount::installReplies(developer);
         world = std::make_unique<publisherdemo::PublisherDemo>(gateway);
         ASSERT_TRUE(gateway.start());
         name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
@@ -131,6 +131,18 @@ protected:
         host::writePng(testsupport::outputDir() + "/" + name + "-" + screen + ".png", shot);
         previous = shot;
         return testsupport::matchesGolden(samplegoldens::reduced(masked(shot, masks)), golden, kTolerance);
+    }
+
+    // Whether the window comes to show the golden `screen` within `seconds`, moving or not (a golden being
+    // made is not there to compare with yet: showing() then takes it).
+    bool showsWithin(const std::string &screen, double seconds)
+    {
+        if (std::getenv("VANTOR_UPDATE_GOLDENS") != nullptr)
+            return true;
+        host::RgbaImage expected;
+        if (!host::readPng(testsupport::fixturePath("app/publisher/" + screen + ".png"), expected, nullptr))
+            return false;
+        return waitFor([&] { return within(samplegoldens::reduced(capture()), expected); }, seconds);
     }
 
     // Every channel of every pixel within the tolerance.
@@ -269,6 +281,7 @@ protected:
     static std::vector<Area> gameMasks() { return {{0, 0, 320, 192}, {0, 372, 320, 108}}; }
 
     testsupport::DeveloperServer developer;
+    devserver::DeveloperStandIn standIn{developer};
     testsupport::PublisherGateway gateway;
     std::unique_ptr<publisherdemo::PublisherDemo> world;
     std::string name;
@@ -296,6 +309,20 @@ TEST_F(PublisherAtTheWindowTest, OwnChannelFromAnEmptyHomeToTheLogout)
     ASSERT_NO_FATAL_FAILURE(fileWorkOrder());
     ASSERT_NO_FATAL_FAILURE(logOut("login-again"));
 
+    // The login closed with its close button: the curtain over the game says nobody is logged in and
+    // offers the login again at once.
+    tap(303, 26);
+    EXPECT_TRUE(showsWithin("curtain", 2.0)) << "no curtain within 2 s";
+    ASSERT_TRUE(showing("curtain"));
+    // A click in the middle, where the menu's Pets button lies under the curtain, then the curtain's
+    // button: the login comes back. Closed once more, the curtain is still there: the first click reached
+    // nothing under it (the Pets screen would have replaced the menu and its curtain).
+    tap(160, 245);
+    tap(216, 165);
+    ASSERT_TRUE(showing("login-again"));
+    tap(303, 26);
+    ASSERT_TRUE(showing("curtain"));
+
     EXPECT_EQ(creditedOrders().size(), 1u);
     EXPECT_EQ(journalEntries(), 0u);
     expectLogKeepsSecrets({publisherdemo::kDemoPassword, publisherdemo::kAppSecret,
@@ -320,9 +347,22 @@ TEST_F(PublisherAtTheWindowTest, AppStoreChannelFromAnEmptyHomeToTheLogout)
     ASSERT_TRUE(showing("game", gameMasks(), 3.0)) << readAll(log);
     ASSERT_EQ(world->accounts().account("vantor1002").has_value(), true) << "the proposed name was registered";
 
-    // Buy: the first goods from the in-app store, its receipt verified and credited once.
+    // Buy: the first goods. The in-app store asks first, with the goods' name and price; cancelled there,
+    // nothing is charged and the channel says the payment failed.
     ASSERT_NO_FATAL_FAILURE(openStore());
     tap(64, 185);
+    ASSERT_TRUE(showing("appstore-sheet"));
+    tap(160, 441);
+    ASSERT_TRUE(showing("appstore-failed"));
+    EXPECT_TRUE(creditedOrders().empty());
+    for (const auto &request : gateway.requests())
+        EXPECT_NE(request.path, "/gateway/vesk/order/verify.json") << "a cancelled purchase was sent to verify";
+    tap(160, 285);
+    ASSERT_TRUE(showing("store"));
+    // Asked again and paid: its receipt verified and credited once.
+    tap(64, 185);
+    ASSERT_TRUE(showing("appstore-sheet"));
+    tap(160, 389);
     ASSERT_TRUE(showing("appstore-paid", {}, 0.2));
     ASSERT_TRUE(waitFor([&] { return creditedOrders().size() == 1 && journalEntries() == 0; }, 30));
     EXPECT_EQ(creditedOrders()[0].goodsRegisterId, "org.vantor.sample.gems60");

@@ -1,8 +1,8 @@
 // Purchases in the whole sample game through its payment service, across runs on one home: a payment the
 // developer server refused stays in "MISSING_ORDER" over a restart and is accepted once with the next
 // payment (D36), and a payment sheet still up when the game closes pays and loses nothing.
-#include "DemoAccount.h"
 #include "DeveloperStandIn.h"
+#include "RememberedLogin.h"
 #include "Options.h"
 #include "Runner.h"
 #include "SampleGoldens.h"
@@ -68,7 +68,7 @@ protected:
         options.developerHost = "127.0.0.1";
         options.developerPort = developer.port();
         std::string error;
-        ASSERT_TRUE(demoaccount::rememberLogin(options.homeDir, error)) << error;
+        ASSERT_TRUE(devserver::rememberDemoLogin(options.homeDir, error)) << error;
         host::NetworkState::setOverride(host::NetworkStatus{true, false});
     }
     void TearDown() override { host::NetworkState::clearOverride(); }

@@ -1,29 +1,33 @@
 // The sample bundle as a newcomer sees it: the whole game in this process against the loopback
 // game-server stand-in and the developer-server stand-in (the demo account's remembered login, an area
-// answer and a price list), through the developer layer's start-up.
+// answer and a price list), through the developer layer's start-up; the price list the Pets screen
+// shows once the area was chosen again.
 // The stand-in greets, hangs up on request and saves the text the sample resent after reconnecting; a
 // tap opens the second screen, another comes back. Frames are compared with goldens, reduced to a quarter
 // of their size.
 #include "SampleGoldens.h"
 
 #include "GameServerStandIn.h"
+#include "LaunchTestSupport.h"
 #include "Options.h"
 #include "Runner.h"
 #include "SampleReplies.h"
 #include "support/ImageCompare.h"
 #include "sdk/AnalyticsServiceSdk.h"
 #include "sdk/MessagingSdk.h"
-#include "DemoAccount.h"
+#include "RememberedLogin.h"
 #include "DeveloperStandIn.h"
 #include "net/NetworkState.h"
-#include "support/DeveloperServer.h"
+#include "DeveloperServer.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <thread>
+#include <vector>
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -64,7 +68,7 @@ TEST(SampleFlow, GreetingReconnectAndTheSecondScreen)
     options.developerHost = "127.0.0.1";
     options.developerPort = developer.port();
     std::string error;
-    ASSERT_TRUE(demoaccount::rememberLogin(options.homeDir, error)) << error;
+    ASSERT_TRUE(devserver::rememberDemoLogin(options.homeDir, error)) << error;
     // Loopback is the network here, and it is not a wireless one.
     host::NetworkState::setOverride(host::NetworkStatus{true, false});
 
@@ -139,6 +143,93 @@ TEST(SampleFlow, GreetingReconnectAndTheSecondScreen)
         host::writePng(testsupport::outputDir() + "/" + name + ".full.png", image);
         EXPECT_TRUE(testsupport::matchesGolden(samplegoldens::reduced(image), "app/" + name + ".png", 6)) << name;
     }
+}
+
+// The game manager keeps every price list it was given (each area selection appends the area's list);
+// the sample shows the newest one, each product once, however often the area is chosen and the Pets
+// screen, whose table lists the products, is opened. A suite of its own: each suite runs in a process of
+// its own, and the game's tiled background keeps its batch for the process, with the first run's GL
+// objects.
+TEST(SamplePriceList, PetsListsEachProductOnceAfterTheAreaWasChosenAgain)
+{
+    gameserver::GameServerStandIn server;
+    installSampleReplies(server);
+    ASSERT_TRUE(server.Start("127.0.0.1", 0));
+    testsupport::DeveloperServer developer;
+    devserver::DeveloperStandIn standIn(developer);
+    developer.setReply("/game/get_role", R"({"returnStatus":0,"roleId":"1001","roleName":"Ann","loginSign":"sign-1"})");
+    developer.setReply("/bill/gameprices",
+                       R"({"returnStatus":0,"gamePrices":"[{\"productName\":\"60 gems\",\"priceName\":\"6 yuan\",)"
+                       R"(\"productId\":\"gems.60\"},{\"productName\":\"Starter pack\",\"priceName\":\"12 yuan\",)"
+                       R"(\"productId\":\"pack.1\"}]"})");
+
+    Options options;
+    options.bundleDir = VANTOR_SAMPLE_DIR;
+    options.homeDir = samplegoldens::freshDirectory("sample-prices-home");
+    options.headless = true;
+    options.serverHost = "127.0.0.1";
+    options.serverPort = server.Port();
+    options.developerHost = "127.0.0.1";
+    options.developerPort = developer.port();
+    std::string error;
+    ASSERT_TRUE(demoaccount::rememberLogin(options.homeDir, error)) << error;
+    host::NetworkState::setOverride(host::NetworkStatus{true, false});
+
+    // What the Pets screen's table lists after the products (the sample's own record of the price list).
+    const char *const shown = "local list = {} "
+                              "for _, p in ipairs(require('res/scripts/platform').products) do list[#list + 1] = p.id end "
+                              "return table.concat(list, ',')";
+    const char *const kept = "return GameManager:getProductNum()";
+    // The menu's buttons and the Pets screen's way back, in window pixels from the top left.
+    const auto pets = [](VantorFrame &frame) { frame.tap(320, 960 - 470); };
+    const auto area = [](VantorFrame &frame) { frame.tap(320, 960 - 366); };
+    const auto back = [](VantorFrame &frame) { frame.tap(84, 960 - 912); };
+    // Each step waits for its condition, then acts; the scene a tap replaces is gone by the next frame.
+    struct Step
+    {
+        std::function<bool()> ready;
+        std::function<void(VantorFrame &)> act;
+    };
+    const auto always = [] { return true; };
+    const std::vector<Step> steps = {
+        {[&] { return launchtest::luaResult(kept) == "2"; }, pets}, // the greeting chose area 1
+        {always, back},
+        {always, area},
+        {[&] { return launchtest::luaResult(kept) == "4"; }, area},
+        {[&] { return launchtest::luaResult(kept) == "6"; }, pets},
+        {always, back},
+        {always, pets},
+    };
+    std::size_t next = 0;
+    unsigned actedAt = 0;
+    std::string listed, journal;
+    const auto hook = [&](VantorFrame &frame) {
+        const unsigned n = frame.drawn();
+        if (next < steps.size()) {
+            if (n >= actedAt + 10 && steps[next].ready()) {
+                steps[next++].act(frame);
+                actedAt = n;
+            }
+            return n < 2000;
+        }
+        if (n < actedAt + 10)
+            return true;
+        listed = launchtest::luaResult(shown);
+        journal = launchtest::luaResult("return table.concat(require('res/scripts/util').journal.lines, '|')");
+        return false;
+    };
+
+    testing::internal::CaptureStdout();
+    const int status = runVantor(options, hook);
+    const std::string log = testing::internal::GetCapturedStdout();
+    host::NetworkState::clearOverride();
+    ASSERT_EQ(status, 0) << log;
+    ASSERT_EQ(next, steps.size()) << "stopped before step " << next << "\n" << log;
+    EXPECT_EQ(developer.requestsTo("/bill/gameprices").size(), 3u);
+    EXPECT_EQ(listed, "gems.60,pack.1");
+    EXPECT_EQ(journal.find("price list: 4"), std::string::npos) << journal;
+    EXPECT_EQ(journal.find("price list: 6"), std::string::npos) << journal;
+    EXPECT_THAT(log, Not(HasSubstr("[LUA ERROR]"))) << log;
 }
 
 } // namespace

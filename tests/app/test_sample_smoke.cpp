@@ -4,10 +4,10 @@
 // run ends cleanly.
 #include "SampleGoldens.h"
 
-#include "DemoAccount.h"
 #include "DeveloperStandIn.h"
+#include "RememberedLogin.h"
 #include "image/PngFile.h"
-#include "support/DeveloperServer.h"
+#include "DeveloperServer.h"
 #include "support/ImageCompare.h"
 
 #include <gtest/gtest.h>
@@ -41,7 +41,7 @@ TEST(SampleSmoke, AnOfflineRunShowsTheMenuMarkedOfflineAndExitsZero)
     standIn.setUpdate(update);
     const std::string home = samplegoldens::freshDirectory("sample-smoke-home");
     std::string stored;
-    ASSERT_TRUE(demoaccount::rememberLogin(home, stored)) << stored;
+    ASSERT_TRUE(devserver::rememberDemoLogin(home, stored)) << stored;
 
     // The default bundle (the sample), no game server from the environment either; loopback is the
     // network, and not a wireless one.

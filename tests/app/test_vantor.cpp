@@ -95,7 +95,7 @@ TEST(VantorOptions, PublisherRootsAndTheSettingsFileComeFromOptionsOrTheEnvironm
     // A root that is not a server root is refused at once, whichever way it came.
     setenv("VANTOR_PUBLISHER_TEST_BILLING", "http://billing.local/pay/", 1);
     EXPECT_FALSE(parse({}, o, error));
-    EXPECT_NE(error.find("--publisher-test-billing (or VANTOR_PUBLISHER_TEST_BILLING) takes an http URL of a server root"),
+    EXPECT_NE(error.find("--publisher-test-billing (or VANTOR_PUBLISHER_TEST_BILLING) must be an http URL of a server root"),
               std::string::npos)
         << error;
     EXPECT_NE(error.find("it has a path"), std::string::npos) << error;

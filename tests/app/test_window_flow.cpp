@@ -14,7 +14,7 @@
 
 #include "defaults/UserDefaultsStore.h"
 #include "fs/AppPaths.h"
-#include "support/DeveloperServer.h"
+#include "DeveloperServer.h"
 #include "support/ImageCompare.h"
 
 #include <gtest/gtest.h>

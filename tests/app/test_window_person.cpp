@@ -1,8 +1,9 @@
 // The program as a person meets it: `vantor` in a window on a virtual display, seen only through what
 // the X server shows and driven only through synthetic X input, with the developer's server on loopback.
-#include "DemoAccount.h"
+#include "DeveloperServer.h"
+#include "DeveloperStandIn.h"
 #include "WindowGameTest.h"
-#include "support/DeveloperServer.h"
+#include "http/HttpClient.h"
 
 #include <gtest/gtest.h>
 
@@ -19,10 +20,18 @@ using namespace windowgame;
 class PersonAtTheWindowTest : public WindowGameTest
 {
 protected:
+    // An account of the stand-in registered as the game registers one (its password has a space).
     void SetUp() override
     {
         WindowGameTest::SetUp();
-        demoaccount::installReplies(server);
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        host::HttpRequest request;
+        request.method = "POST";
+        request.url = server.baseUrl() + "/user/create";
+        request.setFormBody({{"authValue", host::formEscape(kAccount)}, {"passwd", host::formEscape(kPassword)}});
+        const host::HttpResponse made = host::HttpClient::shared().send(request);
+        ASSERT_NE(made.body.find("\"returnStatus\":0"), std::string::npos) << made.status << " " << made.body;
     }
 
     // Starts the sample game in a window, with an empty home and the developer server on loopback.
@@ -38,23 +47,26 @@ protected:
         return true;
     }
 
+    static constexpr const char *kAccount = "player";
+    static constexpr const char *kPassword = "Secret 9";
     testsupport::DeveloperServer server;
+    devserver::DeveloperStandIn standIn{server};
 };
 
 TEST_F(PersonAtTheWindowTest, TypesALoginIntoTheLoginScreenAndPlaysWithoutABlackFrame)
 {
     launch();
     ASSERT_TRUE(clickLoginForm(&LoginForm::accountY)) << "no login screen\n" << readAll(log);
-    input.type("demo");
+    input.type(kAccount);
     ASSERT_TRUE(clickLoginForm(&LoginForm::passwordY));
-    input.type("Secret 9");
+    input.type(kPassword);
     ASSERT_TRUE(clickLoginForm(&LoginForm::buttonY));
 
     ASSERT_TRUE(waitFor([&] { return !server.requestsTo("/user/login").empty(); }, 60))
         << "the login never reached the server\n" << readAll(log);
     const testsupport::RecordedRequest login = server.requestsTo("/user/login").front();
-    EXPECT_EQ(testsupport::DeveloperServer::formField(login, "authValue"), "demo");
-    EXPECT_EQ(testsupport::DeveloperServer::formField(login, "passwd"), "Secret 9");
+    EXPECT_EQ(testsupport::DeveloperServer::formField(login, "authValue"), kAccount);
+    EXPECT_EQ(testsupport::DeveloperServer::formField(login, "passwd"), kPassword);
 
     // The game replaces the login screen and draws its own frames.
     ASSERT_TRUE(waitFor([&] {

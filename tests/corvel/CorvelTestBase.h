@@ -3,7 +3,7 @@
 // the layer's shared records emptied. Log lines of the layer are collected.
 #pragma once
 
-#include "support/DeveloperServer.h"
+#include "DeveloperServer.h"
 
 #include <gtest/gtest.h>
 #include <json/value.h>

@@ -132,6 +132,45 @@ TEST_F(BusinessTest, AnOlderDocumentsResourceCopyIsResetToTheBundlesVersion)
     EXPECT_EQ(readFile(res + "/version"), "13\n");
 }
 
+TEST_F(BusinessTest, ADocumentsVersionThatCannotBeReadResetsTheCopyAndTheStartGoesOn)
+{
+    const std::string res = homeDir + "/Documents/res";
+    const struct
+    {
+        const char *what;
+        std::string version;
+    } cases[] = {
+        {"not UTF-8", "2\xff\xfe\n"},
+        {"over 64 KiB", "2\n" + std::string(70000, ' ')},
+        {"a folder", ""},
+    };
+    for (const auto &each : cases) {
+        SCOPED_TRACE(each.what);
+        fs::remove_all(res);
+        writeDocument("res/scripts/patch.lua", "-- patched");
+        if (each.version.empty())
+            writeDocument("res/version/inside", "2");
+        else
+            writeDocument("res/version", each.version);
+        const size_t before = logLines().size();
+        business()->Init();
+        pump();
+        EXPECT_EQ(entriesOf(res), std::vector<std::string>{"version"});
+        EXPECT_EQ(readFile(res + "/version"), "13\n");
+        EXPECT_EQ(CVCommonData::sharedInstance()->gameVersion(), "13");
+        const std::vector<std::string> lines = logLines();
+        const std::vector<std::string> added(lines.begin() + static_cast<long>(before), lines.end());
+        EXPECT_EQ(std::count(added.begin(), added.end(),
+                             "warning: the documents resource version cannot be read; the documents resources are "
+                             "reset to the bundle's"),
+                  1)
+            << "one line";
+        for (const std::string &line : added)
+            EXPECT_EQ(line.find("init error"), std::string::npos) << line;
+        EXPECT_EQ(takeCalls().back(), "platform initConnection") << "the start goes on";
+    }
+}
+
 TEST_F(BusinessTest, TheResetNeverFollowsLinksOutOfTheDocuments)
 {
     const std::string outside = root + "/outside";
@@ -182,11 +221,13 @@ TEST_F(BusinessTest, TheStartUndoesAPatchSwapCutShortBeforeItReadsTheVersion)
     EXPECT_EQ(CVCommonData::sharedInstance()->gameVersion(), "13");
     EXPECT_FALSE(fs::exists(homeDir + "/Documents/" + PatchInstaller::kWorkFolder));
 
-    // A journal that cannot be read: the files may be mixed, so the resource copy is reset.
+    // A journal that cannot be read: the files may be mixed, so the resource copy is reset, and the
+    // journal goes with the reset.
     writeDocument(std::string(PatchInstaller::kWorkFolder) + "/journal", "not a journal");
     business()->Init();
     EXPECT_EQ(entriesOf(res), std::vector<std::string>{"version"});
     EXPECT_TRUE(logged("warning: the documents resources are reset to the bundle's"));
+    EXPECT_FALSE(fs::exists(homeDir + "/Documents/" + PatchInstaller::kWorkFolder));
 }
 
 TEST_F(BusinessTest, TheInitialisationCompletesOnTheMainThread)

@@ -8,6 +8,7 @@
 
 #include "Download/DownLoadManager.h"
 #include "Download/DownLoadNode.h"
+#include "Download/PatchInstaller.h"
 #include "UI/Login_Frame.h"
 #include "common/utils/CVCommonData.h"
 #include "common/utils/CVCommonUtils.h"
@@ -219,8 +220,8 @@ TEST_F(DownloadTest, TwoPatchesAreDownloadedUnpackedAndStartTheGameOnce)
     EXPECT_EQ(readFile(docs("res/version")), "14");
     EXPECT_EQ(CVCommonData::sharedInstance()->gameVersion(), "14");
     // Nothing reads an applied archive again.
-    EXPECT_FALSE(fs::exists(docs("p1.zip")));
-    EXPECT_FALSE(fs::exists(docs("p2.zip")));
+    EXPECT_FALSE(fs::exists(DownLoadManager::archivePath("p1.zip")));
+    EXPECT_FALSE(fs::exists(DownLoadManager::archivePath("p2.zip")));
     EXPECT_EQ(screen->updateText2()->text(), "提示一");
     // Both polls have stopped: nothing runs the completion again.
     EXPECT_EQ(host::Timer::scheduledCount(), 0u);
@@ -230,14 +231,96 @@ TEST_F(DownloadTest, TwoPatchesAreDownloadedUnpackedAndStartTheGameOnce)
     EXPECT_TRUE(logMentions("Successfully downloaded file to "));
 }
 
-TEST_F(DownloadTest, TwoPatchesOfOneFileNameShareTheArchiveUntilTheLastIsApplied)
+// A manifest whose patches are not each a plain archive name of its own is refused whole before anything
+// is downloaded: two under one file name would be one file (the later overwriting the earlier before
+// either is unpacked), and a name with a folder, a dot first or a control character could name a file
+// the client keeps.
+TEST_F(DownloadTest, AManifestWhosePatchesShareAFileOrNameAnotherIsRefusedWhole)
 {
-    servePatch("same.zip", {{"res/same.txt", "same"}, {"res/version", "14"}});
-    runUpdate(patchManifest({"same.zip", "same.zip"}));
-    EXPECT_FALSE(logMentions("was not applied"));
-    EXPECT_EQ(readFile(docs("res/same.txt")), "same");
-    EXPECT_EQ(CVCommonData::sharedInstance()->gameVersion(), "14");
-    EXPECT_FALSE(fs::exists(docs("same.zip")));
+    writeDocument("res/scripts/start.lua", "old start");
+    writeDocument("VeskAnalysis_SDK-Info.plist", "<plist/>");
+    writeDocument("RVX/today.zip", "analytics");
+    servePatch("a.zip", {{"res/a.txt", "a"}, {"res/version", "14"}});
+    servePatch("b.zip", {{"res/b.txt", "needs a"}, {"res/version", "15"}});
+    const auto config = [&](const std::string &name, const std::string &address) {
+        return "{\"updatePackageUrl\":" + Json::Value(address).toStyledString() +
+               ",\"updateFileName\":" + Json::Value(name).toStyledString() + "}";
+    };
+    const std::string a = server.baseUrl() + "/a.zip", b = server.baseUrl() + "/b.zip";
+    const struct
+    {
+        const char *what;
+        std::vector<std::string> configs;
+        const char *why;
+    } cases[] = {
+        {"a then b under one name", {config("p.zip", a), config("p.zip", b)}, "patch 2 of 2 has the file name of an earlier patch"},
+        {"one address twice", {config("a.zip", a), config("a.zip", a)}, "patch 2 of 2 has the file name of an earlier patch"},
+        {"a file the client keeps", {config("VeskAnalysis_SDK-Info.plist", a)}, "patch 1 of 1 has a file name that is not"},
+        {"an archive the client keeps", {config("a.zip", a), config("RVX/today.zip", b)}, "patch 2 of 2 has a file name"},
+        {"a name that leaves the documents", {config("../escape.zip", a)}, "patch 1 of 1 has a file name"},
+        {"an absolute name", {config("/tmp/abs.zip", a)}, "patch 1 of 1 has a file name"},
+        {"a backslash", {config("a\\b.zip", a)}, "patch 1 of 1 has a file name"},
+        {"the resources folder", {config("res", a)}, "patch 1 of 1 has a file name"},
+        {"a hidden name", {config(".patching.zip", a)}, "patch 1 of 1 has a file name"},
+        {"a control character", {config("a\n.zip", a)}, "patch 1 of 1 has a file name"},
+        {"a space", {config("a b.zip", a)}, "patch 1 of 1 has a file name"},
+        {"no name", {config("", a)}, "patch 1 of 1 has a file name"},
+        {"a name of 129 characters", {config(std::string(125, 'n') + ".zip", a)}, "patch 1 of 1 has a file name"},
+        {"no address", {config("a.zip", a), config("b.zip", "")}, "patch 2 of 2 has no usable address"},
+    };
+    const std::map<std::string, std::string> before = testsupport::fileTree(docs(""));
+    for (const auto &each : cases) {
+        SCOPED_TRACE(each.what);
+        std::string configs;
+        for (const std::string &c : each.configs)
+            configs += (configs.empty() ? "" : ",") + c;
+        const size_t lines = logLines().size();
+        completions = 0;
+        runUpdate("{\"resourceUpdateConfigs\":[" + configs + "]}");
+        EXPECT_EQ(completions, 1) << "the game starts without the patches";
+        EXPECT_TRUE(downloads()->patches().empty());
+        const std::vector<std::string> log = logLines();
+        ASSERT_EQ(log.size(), lines + 1);
+        EXPECT_EQ(log.back().rfind(std::string("the update manifest's patches are refused: ") + each.why, 0), 0u)
+            << log.back();
+        EXPECT_NE(log.back().find("; nothing is downloaded"), std::string::npos) << log.back();
+        for (const char *payload : {".plist", "RVX", "escape", "abs", "a b", "nnnn"})
+            EXPECT_EQ(log.back().find(payload), std::string::npos) << log.back();
+    }
+    EXPECT_TRUE(server.http().requestsTo("/a.zip").empty());
+    EXPECT_TRUE(server.http().requestsTo("/b.zip").empty());
+    EXPECT_EQ(testsupport::fileTree(docs("")), before);
+    EXPECT_FALSE(fs::exists(fs::path(homeDir) / "escape.zip"));
+    EXPECT_FALSE(fs::exists("/tmp/abs.zip"));
+
+    // The same archives under names of their own go in, one after the other, through the patches'
+    // folder, which is gone again once they are applied.
+    completions = 0;
+    runUpdate("{\"resourceUpdateConfigs\":[" + config("a.zip", a) + "," + config("b-1.zip", b) + "]}");
+    EXPECT_EQ(readFile(docs("res/a.txt")), "a");
+    EXPECT_EQ(readFile(docs("res/b.txt")), "needs a");
+    EXPECT_EQ(CVCommonData::sharedInstance()->gameVersion(), "15");
+    EXPECT_FALSE(fs::exists(docs(DownLoadManager::kDownloadFolder)));
+    EXPECT_EQ(readFile(docs("VeskAnalysis_SDK-Info.plist")), "<plist/>");
+}
+
+TEST_F(DownloadTest, APatchWhoseUndoFailsResetsTheResourcesAndTheLaterPatchesWait)
+{
+    writeDocument("res/scripts/start.lua", "old start");
+    // A journal an earlier run left that cannot be undone by.
+    writeDocument(std::string(PatchInstaller::kWorkFolder) + "/journal", "not a journal");
+    servePatch("p1.zip", {{"res/one", "1"}, {"res/version", "14"}});
+    servePatch("p2.zip", {{"res/two", "2"}, {"res/version", "15"}});
+    runUpdate(patchManifest({"p1.zip", "p2.zip"}));
+    EXPECT_EQ(completions, 1);
+    // The bundle's version alone, no journal, neither patch.
+    EXPECT_EQ(testsupport::fileTree(docs("res")), (std::map<std::string, std::string>{{"version", "file:13\n"}}));
+    EXPECT_FALSE(fs::exists(docs(PatchInstaller::kWorkFolder)));
+    EXPECT_EQ(CVCommonData::sharedInstance()->gameVersion(), "13");
+    EXPECT_TRUE(logMentions("patch \"p1.zip\" was not applied and the resources could not be made whole again; "
+                            "they are reset to the bundle's, and the 1 after it are not applied"));
+    EXPECT_FALSE(fs::exists(DownLoadManager::archivePath("p1.zip")));
+    EXPECT_FALSE(fs::exists(DownLoadManager::archivePath("p2.zip")));
 }
 
 TEST_F(DownloadTest, ProgressCombinesPatchesAndArchivesAndClampsPercentages)
@@ -280,11 +363,11 @@ TEST_F(DownloadTest, ACutDownloadIsSkippedAndResumedOnTheNextRun)
     servePatch("p2.zip", {{"res/two", "2"}});
     runUpdate(patchManifest({"p1.zip", "p2.zip"}));
     EXPECT_FALSE(fs::exists(docs("res/f0")));
-    EXPECT_FALSE(fs::exists(docs("p1.zip")));
+    EXPECT_FALSE(fs::exists(DownLoadManager::archivePath("p1.zip")));
     // The patch after the cut one waits for it.
     EXPECT_FALSE(fs::exists(docs("res/two")));
     EXPECT_TRUE(logMentions("Error: "));
-    const uintmax_t kept = fs::file_size(host::HttpDownload::partPath(docs("p1.zip")));
+    const uintmax_t kept = fs::file_size(host::HttpDownload::partPath(DownLoadManager::archivePath("p1.zip")));
     EXPECT_GT(kept, 0u);
 
     // The next run asks for the rest and ends with the source's bytes.
@@ -303,15 +386,14 @@ TEST_F(DownloadTest, ACutDownloadIsSkippedAndResumedOnTheNextRun)
     EXPECT_EQ(readFile(docs("res/f19")), std::string(4000, 't'));
     EXPECT_EQ(readFile(docs("res/two")), "2");
     // Applied, the archives and the part they were joined from are gone.
-    EXPECT_FALSE(fs::exists(docs("p1.zip")));
-    EXPECT_FALSE(fs::exists(host::HttpDownload::partPath(docs("p1.zip"))));
-    EXPECT_FALSE(fs::exists(docs("p2.zip")));
+    EXPECT_FALSE(fs::exists(docs(DownLoadManager::kDownloadFolder)));
 }
 
 TEST_F(DownloadTest, AFailedPatchIsNotUnpackedAndStopsTheLaterOnes)
 {
     // A whole archive from an earlier run lies where the failed patch would go: it is not unpacked.
-    ASSERT_TRUE(makeZip(docs("p2.zip"), {{"res/version", "99"}, {"res/stale", "stale"}}));
+    fs::create_directories(docs(DownLoadManager::kDownloadFolder));
+    ASSERT_TRUE(makeZip(DownLoadManager::archivePath("p2.zip"), {{"res/version", "99"}, {"res/stale", "stale"}}));
     servePatch("p1.zip", {{"res/one", "1"}});
     servePatch("p3.zip", {{"res/three", "3"}, {"res/version", "15"}});
     // No route for p2.zip: 404.
@@ -323,8 +405,8 @@ TEST_F(DownloadTest, AFailedPatchIsNotUnpackedAndStopsTheLaterOnes)
     EXPECT_EQ(CVCommonData::sharedInstance()->gameVersion(), "13");
     EXPECT_TRUE(logMentions("patch \"p2.zip\" was not downloaded; it and the 1 after it are not applied"));
     // What this run downloaded is removed, applied or not.
-    EXPECT_FALSE(fs::exists(docs("p1.zip")));
-    EXPECT_FALSE(fs::exists(docs("p3.zip")));
+    EXPECT_FALSE(fs::exists(DownLoadManager::archivePath("p1.zip")));
+    EXPECT_FALSE(fs::exists(DownLoadManager::archivePath("p3.zip")));
 }
 
 TEST_F(DownloadTest, ADownloadBeyondTheLimitIsStoppedAndLeavesNothingBehind)
@@ -341,41 +423,11 @@ TEST_F(DownloadTest, ADownloadBeyondTheLimitIsStoppedAndLeavesNothingBehind)
     ASSERT_TRUE(runUntil([] { return !downloads()->isRunning(); }));
     EXPECT_TRUE(logMentions("big.zip refused: the file is larger than 65536 bytes, the most a patch may have here; "
                             "its partial file is removed"));
-    EXPECT_FALSE(logMentions("Successfully downloaded file to " + docs("big.zip")));
+    EXPECT_FALSE(logMentions("Successfully downloaded file to " + DownLoadManager::archivePath("big.zip")));
     EXPECT_TRUE(logMentions("patch \"big.zip\" was not downloaded; it and the 1 after it are not applied"));
     // No part, no archive, no changed resource: the documents are as they were.
     EXPECT_EQ(testsupport::fileTree(docs("")), before);
     EXPECT_EQ(CVCommonData::sharedInstance()->gameVersion(), "13");
-}
-
-TEST_F(DownloadTest, PatchFileNamesOutsideTheDocumentsOrInsideTheResourcesAreRefused)
-{
-    writeDocument("res/scripts/start.lua", "old start");
-    servePatch("good.zip", {{"res/good", "g"}});
-    const std::string url = server.baseUrl() + "/good.zip";
-    const char *const names[] = {"../escape.zip", "/tmp/abs.zip", "a\\b.zip", "sub/../../x.zip", "",
-                                 "res/scripts/start.lua", "./res/version", ".patching/journal"};
-    for (const char *name : names) {
-        SCOPED_TRACE(name);
-        completions = 0;
-        runUpdate("{\"resourceUpdateConfigs\":[{\"updatePackageUrl\":\"" + url + "\",\"updateFileName\":" +
-                  Json::Value(name).toStyledString() + "},{\"updatePackageUrl\":\"" + url +
-                  "\",\"updateFileName\":\"good.zip\"}]}");
-        ASSERT_TRUE(runUntil([] { return !downloads()->isRunning(); }));
-        EXPECT_TRUE(logMentions(std::string("patch \"") + name + "\" skipped"));
-        // The good patch after it is downloaded, but waits for the refused one.
-        EXPECT_FALSE(fs::exists(docs("res/good")));
-    }
-    EXPECT_EQ(server.http().requestsTo("/good.zip").size(), std::size(names));
-    EXPECT_FALSE(fs::exists(fs::path(homeDir) / "escape.zip"));
-    EXPECT_FALSE(fs::exists("/tmp/abs.zip"));
-    EXPECT_EQ(readFile(docs("res/scripts/start.lua")), "old start");
-    EXPECT_EQ(readFile(docs("res/version")), "13");
-    EXPECT_FALSE(fs::exists(docs(".patching")));
-
-    completions = 0;
-    runUpdate(patchManifest({"good.zip"}));
-    EXPECT_EQ(readFile(docs("res/good")), "g");
 }
 
 // Each hostile patch arrives first in its manifest, with good entries around its bad one and a good

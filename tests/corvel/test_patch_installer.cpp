@@ -1,7 +1,8 @@
 // Putting a patch in place whole or not at all: a child process killed after each step of the swap (and
-// while unpacking), then the next start's recovery; patches that would replace what is not a file, that
-// declare more than the limit or the room left, or whose entries lie about their sizes; a journal that
-// cannot be read.
+// while unpacking), then the next start's recovery; patches that would replace what is not a file or name
+// what is not a resource, that go beyond a limit or the room left, whose entries lie about their sizes,
+// or whose version the start could not read; a recovery that fails keeping its journal until the reset;
+// and the order of flushes, links and renames against the rule that makes them survive a power cut.
 #include "support/FileTree.h"
 #include "support/ZipMaker.h"
 
@@ -22,8 +23,41 @@ using testsupport::fileTree;
 using testsupport::makeZip;
 using testsupport::ZipMakerEntry;
 using Tree = std::map<std::string, std::string>;
+using Result = PatchInstaller::Result;
+using Op = PatchInstaller::Op;
 
 namespace {
+
+struct Event
+{
+    Op op;
+    std::string path, to;
+};
+
+bool startsWith(const std::string &text, const std::string &start)
+{
+    return text.compare(0, start.size(), start) == 0;
+}
+
+// The first event at or after `from` that is `op` on `path`; npos when none.
+size_t find(const std::vector<Event> &events, Op op, const std::string &path, size_t from = 0)
+{
+    for (size_t i = from; i < events.size(); ++i)
+        if (events[i].op == op && events[i].path == path)
+            return i;
+    return std::string::npos;
+}
+
+// Whether `folder` is flushed after event `after` and before event `before`, by itself or by a barrier
+// (which flushes all the documents' filesystem).
+bool flushedBetween(const std::vector<Event> &events, const std::string &folder, size_t after, size_t before)
+{
+    for (size_t i = after + 1; i < before && i < events.size(); ++i) {
+        if ((events[i].op == Op::Flush && events[i].path == folder) || events[i].op == Op::Barrier)
+            return true;
+    }
+    return false;
+}
 
 class PatchInstallerTest : public ::testing::Test
 {
@@ -51,10 +85,12 @@ protected:
         newTree["res/fonts"] = "folder";
         newTree["res/fonts/f.ttf"] = "file:font";
         newTree["res/sounds"] = "folder";
+        CVSetLogSink([this](const std::string &line) { log.push_back(line); });
     }
     void TearDown() override
     {
         PatchInstaller::setStepHook(nullptr);
+        PatchInstaller::setTraceHook(nullptr);
         PatchInstaller::setLimits({});
         CVSetLogSink(nullptr);
         fs::remove_all(root);
@@ -91,19 +127,27 @@ protected:
                 if (done == step)
                     raise(SIGKILL);
             });
-            const bool applied = PatchInstaller(docs).apply(archive(), [duringUnpack](int percent) {
+            const Result result = PatchInstaller(docs).apply(archive(), [duringUnpack](int percent) {
                 if (duringUnpack && percent >= 50)
                     raise(SIGKILL);
             });
-            _exit(applied ? 0 : 1);
+            _exit(result == Result::Applied ? 0 : 1);
         }
         int status = 0;
         waitpid(child, &status, 0);
         return status;
     }
 
+    void traceInto(std::vector<Event> &events)
+    {
+        events.clear();
+        PatchInstaller::setTraceHook(
+            [&events](Op op, const std::string &path, const std::string &to) { events.push_back({op, path, to}); });
+    }
+
     std::string root, docs;
     Tree oldTree, newTree;
+    std::vector<std::string> log;
 };
 
 TEST_F(PatchInstallerTest, AKillAtAnyStepOfPuttingAPatchInPlaceLeavesAllOldOrAllNewFiles)
@@ -144,7 +188,7 @@ TEST_F(PatchInstallerTest, AKillAtAnyStepOfPuttingAPatchInPlaceLeavesAllOldOrAll
     EXPECT_EQ(outcomes, expected);
 }
 
-TEST_F(PatchInstallerTest, APatchThatWouldReplaceWhatIsNotAFileChangesNothing)
+TEST_F(PatchInstallerTest, APatchThatWouldReplaceWhatIsNotAResourceFileChangesNothing)
 {
     const fs::path outside = fs::path(root) / "outside";
     fs::create_directories(outside);
@@ -158,22 +202,22 @@ TEST_F(PatchInstallerTest, APatchThatWouldReplaceWhatIsNotAFileChangesNothing)
         {"a file where a folder stands", "res/images"},
         {"a folder where a file stands", "res/version/x"},
         {"through a linked folder", "res/linked/x"},
+        {"a file the client keeps", "PayJournal.plist"},
+        {"a file in a folder the client keeps", "VeskAnalysis/Log/today.log"},
         {"into the installer's own folder", ".patching/journal"},
         {"into the installer's folder by a dotted name", "./.patching/backup/res/version"},
     };
     for (const auto &each : cases) {
         SCOPED_TRACE(each.why);
         ASSERT_TRUE(makeZip(archive(), {{"res/scripts/start.lua", "new start"}, {each.entry, "x"}, {"res/version", "14"}}));
-        EXPECT_FALSE(PatchInstaller(docs).apply(archive()));
+        EXPECT_EQ(PatchInstaller(docs).apply(archive()), Result::Refused);
         EXPECT_EQ(fileTree(docs), oldTree);
         EXPECT_TRUE(fs::is_empty(outside));
     }
 }
 
-TEST_F(PatchInstallerTest, AnArchiveBeyondTheLimitOrTheRoomLeftOrWithALyingEntryChangesNothing)
+TEST_F(PatchInstallerTest, AnArchiveBeyondTheByteLimitOrTheRoomLeftOrWithALyingEntryChangesNothing)
 {
-    std::vector<std::string> log;
-    CVSetLogSink([&log](const std::string &line) { log.push_back(line); });
     const std::string big(3000, 'b');
     PatchInstaller::Limits small;
     small.maxUnpackedBytes = 4096;
@@ -205,7 +249,7 @@ TEST_F(PatchInstallerTest, AnArchiveBeyondTheLimitOrTheRoomLeftOrWithALyingEntry
         std::vector<ZipMakerEntry> entries = {{"res/version", "14"}, {"res/scripts/start.lua", "new start"}};
         entries.insert(entries.end(), each.bad.begin(), each.bad.end());
         ASSERT_TRUE(makeZip(archive(), entries));
-        EXPECT_FALSE(PatchInstaller(docs).apply(archive()));
+        EXPECT_EQ(PatchInstaller(docs).apply(archive()), Result::Refused);
         // Every old file as it was, the version too, and no work folder left.
         EXPECT_EQ(fileTree(docs), oldTree);
         ASSERT_EQ(log.size(), 1u);
@@ -216,25 +260,217 @@ TEST_F(PatchInstallerTest, AnArchiveBeyondTheLimitOrTheRoomLeftOrWithALyingEntry
     // Within the limits and the room the disk really has, the same kind of archive goes in.
     PatchInstaller::setLimits({});
     ASSERT_TRUE(makeZip(archive(), {{"res/version", "14"}, {"res/images/a.png", big, false, true}}));
-    EXPECT_TRUE(PatchInstaller(docs).apply(archive()));
+    EXPECT_EQ(PatchInstaller(docs).apply(archive()), Result::Applied);
     Tree expected = oldTree;
     expected["res/version"] = "file:14";
     expected["res/images/a.png"] = "file:" + big;
     EXPECT_EQ(fileTree(docs), expected);
 }
 
-TEST_F(PatchInstallerTest, UnpackProgressMovesPerEntryAndAnUnreadableJournalIsReported)
+// Names are limited in depth, length and the folders they imply, as well as in number: an archive beyond
+// any limit is refused from its directory alone, with one log line that does not repeat its names.
+TEST_F(PatchInstallerTest, AnArchiveOfTooManyOrTooDeepNamesIsRefusedBeforeAnythingIsUnpacked)
+{
+    std::string deep = "res/";
+    for (int i = 0; i < 40; ++i)
+        deep += "d/";
+    // The archive that cost a gigabyte: ten names of about 4,000 bytes, 1,990 folders deep each.
+    std::vector<ZipMakerEntry> maze;
+    for (int i = 0; i < 10; ++i) {
+        std::string name = "res/" + std::to_string(i) + "/";
+        for (int d = 0; d < 1988; ++d)
+            name += "x/";
+        maze.push_back({name + "f", "deep"});
+    }
+    std::vector<ZipMakerEntry> folders;
+    for (int i = 0; i < 6; ++i)
+        folders.push_back({"res/f" + std::to_string(i) + "/file", "x"});
+    PatchInstaller::Limits fewFolders, fewEntries, shortNames;
+    fewFolders.maxFolders = 6; // "res" and five more
+    fewEntries.maxEntries = 5;
+    shortNames.maxNameBytesInAll = 40;
+    const struct
+    {
+        const char *what;
+        PatchInstaller::Limits limits;
+        std::vector<ZipMakerEntry> entries;
+        const char *logged;
+    } cases[] = {
+        {"the deep names", {}, maze, "an entry name is longer than the 1024 bytes a patch may use"},
+        {"a name 41 folders deep", {}, {{deep + "f", "x"}}, "an entry lies 41 folders deep, more than the 32"},
+        {"a folder entry 41 folders deep", {}, {{deep, ""}}, "an entry lies 41 folders deep"},
+        {"more folders than the limit", fewFolders, folders, "more than the 6 folders a patch may make"},
+        {"more entries than the limit", fewEntries, folders, "it has 8 entries, more than the 5 a patch may have"},
+        {"names longer than the limit together", shortNames, folders, "its entry names take more than the 40 bytes"},
+        {"a control character in a name", {}, {{"res/a\nb.png", "x"}}, "an entry name holds a control character"},
+    };
+    std::vector<Event> events;
+    traceInto(events);
+    for (const auto &each : cases) {
+        SCOPED_TRACE(each.what);
+        log.clear();
+        events.clear();
+        PatchInstaller::setLimits(each.limits);
+        std::vector<ZipMakerEntry> entries = {{"res/version", "14"}, {"res/scripts/start.lua", "new start"}};
+        entries.insert(entries.end(), each.entries.begin(), each.entries.end());
+        ASSERT_TRUE(makeZip(archive(), entries));
+        int unpacked = 0;
+        EXPECT_EQ(PatchInstaller(docs).apply(archive(), [&unpacked](int) { ++unpacked; }), Result::Refused);
+        EXPECT_EQ(unpacked, 0);
+        EXPECT_TRUE(events.empty()) << "nothing was written, not even in the work folder";
+        EXPECT_EQ(fileTree(docs), oldTree);
+        ASSERT_EQ(log.size(), 1u);
+        EXPECT_NE(log[0].find(each.logged), std::string::npos) << log[0];
+        EXPECT_LT(log[0].size(), 200u);
+        EXPECT_EQ(log[0].find("d/d/"), std::string::npos);
+        EXPECT_EQ(log[0].find("x/x/"), std::string::npos);
+    }
+
+    // At the limits themselves a patch goes in.
+    PatchInstaller::setLimits(fewFolders);
+    std::vector<ZipMakerEntry> atLimit(folders.begin(), folders.end() - 1);
+    atLimit.push_back({"res/version", "14"});
+    ASSERT_TRUE(makeZip(archive(), atLimit));
+    EXPECT_EQ(PatchInstaller(docs).apply(archive()), Result::Applied);
+    EXPECT_EQ(fileTree(docs).at("res/f4/file"), "file:x");
+}
+
+TEST_F(PatchInstallerTest, AVersionFileTheStartCouldNotReadIsRefusedBeforeAnythingIsPutInPlace)
+{
+    for (const std::string &version : {std::string("2\xff\xfe\n"), "2\n" + std::string(70000, ' ')}) {
+        SCOPED_TRACE(version.size());
+        log.clear();
+        ASSERT_TRUE(makeZip(archive(), {{"res/scripts/start.lua", "new start"}, {"res/version", version}}));
+        EXPECT_EQ(PatchInstaller(docs).apply(archive()), Result::Refused);
+        EXPECT_EQ(fileTree(docs), oldTree);
+        ASSERT_EQ(log.size(), 1u);
+        EXPECT_EQ(log[0], "patch \"patch.zip\" refused: its res/version is not a version file the game can read");
+    }
+    // A patch without a version leaves the old one.
+    ASSERT_TRUE(makeZip(archive(), {{"res/scripts/start.lua", "new start"}}));
+    EXPECT_EQ(PatchInstaller(docs).apply(archive()), Result::Applied);
+    EXPECT_EQ(fileTree(docs).at("res/version"), "file:13");
+}
+
+TEST_F(PatchInstallerTest, AFailedRecoveryKeepsItsJournalAndBackupsUntilTheResourcesAreWholeAgain)
 {
     std::vector<int> percents;
-    ASSERT_TRUE(PatchInstaller(docs).apply(archive(), [&](int p) { percents.push_back(p); }));
+    ASSERT_EQ(PatchInstaller(docs).apply(archive(), [&](int p) { percents.push_back(p); }), Result::Applied);
     EXPECT_EQ(percents, (std::vector<int>{14, 28, 42, 57, 71, 85, 100}));
     EXPECT_EQ(fileTree(docs), newTree);
 
-    // A journal that is not the installer's: nothing to undo by, so the caller must reset.
+    // Killed after the last rename; then a folder is made where a replaced file stood, so the undo
+    // cannot put that file back.
+    writeOldFiles();
+    int status = applyInChild(11);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    fs::remove(fs::path(docs) / "res/images/a.png");
+    write("res/images/a.png/in-the-way", "x");
+    const std::string work = docs + "/" + PatchInstaller::kWorkFolder;
+    EXPECT_FALSE(PatchInstaller(docs).recover());
+    EXPECT_TRUE(fs::exists(work + "/journal"));
+    EXPECT_EQ(fileTree(work + "/backup").at("res/images/a.png"), "file:old a");
+    // A patch meets it too, and leaves it to the caller's reset.
+    EXPECT_EQ(PatchInstaller(docs).apply(archive()), Result::Mixed);
+    EXPECT_TRUE(fs::exists(work + "/journal"));
+
+    // Kept, the journal lets a later start finish the undo once the obstacle is gone.
+    fs::remove_all(fs::path(docs) / "res/images/a.png");
+    EXPECT_TRUE(PatchInstaller(docs).recover());
+    EXPECT_EQ(fileTree(docs), oldTree);
+
+    // A journal that is not the installer's: nothing to undo by, so it stays until the reset, which
+    // leaves the bundle's version alone in the resources and forgets it.
     write(std::string(PatchInstaller::kWorkFolder) + "/journal", "vantor patch journal 1\nF../../etc/passwd");
     EXPECT_FALSE(PatchInstaller(docs).recover());
-    EXPECT_FALSE(fs::exists(fs::path(docs) / PatchInstaller::kWorkFolder));
-    EXPECT_EQ(fileTree(docs), newTree);
+    EXPECT_TRUE(fs::exists(work + "/journal"));
+    EXPECT_EQ(fileTree(docs, {PatchInstaller::kWorkFolder}), oldTree);
+    EXPECT_EQ(PatchInstaller(docs).resetToBundle("13\n"), PatchInstaller::ResetError::None);
+    Tree reset = oldTree;
+    for (auto it = reset.begin(); it != reset.end();)
+        it = startsWith(it->first, "res/") ? reset.erase(it) : std::next(it);
+    reset["res/version"] = "file:13\n";
+    EXPECT_EQ(fileTree(docs), reset);
+    EXPECT_TRUE(PatchInstaller(docs).recover());
+}
+
+TEST_F(PatchInstallerTest, FlushesLinksAndRenamesComeInTheOrderThatSurvivesAPowerCut)
+{
+    std::vector<Event> events;
+    traceInto(events);
+    ASSERT_EQ(PatchInstaller(docs).apply(archive()), Result::Applied);
+    const std::string work = PatchInstaller::kWorkFolder;
+    const std::string staging = work + "/staging/";
+    const size_t unpacked = find(events, Op::Unpack, work + "/staging");
+    const size_t journal = find(events, Op::WriteJournal, work + "/journal");
+    const size_t unjournal = find(events, Op::RemoveJournal, work + "/journal");
+    const size_t cleared = find(events, Op::Remove, work, unjournal);
+    ASSERT_TRUE(unpacked < journal && journal < unjournal && unjournal < cleared && cleared < events.size());
+    size_t firstRename = events.size(), lastRename = 0, lastKept = 0;
+    int links = 0, renames = 0, folders = 0;
+    for (size_t i = 0; i < events.size(); ++i) {
+        const Event &e = events[i];
+        if (e.op == Op::Link || e.op == Op::MakeFolder) {
+            e.op == Op::Link ? ++links : ++folders;
+            EXPECT_GT(i, journal) << e.path;
+            lastKept = i;
+        } else if (e.op == Op::Rename) {
+            ++renames;
+            EXPECT_EQ(e.path, staging + e.to);
+            firstRename = std::min(firstRename, i);
+            lastRename = i;
+        }
+    }
+    EXPECT_EQ(links, 3);
+    EXPECT_EQ(folders, 2);
+    EXPECT_EQ(renames, 5);
+    EXPECT_EQ(events[lastRename].to, "res/version") << "the version last";
+    // a: the unpacked files are on the disk before the journal names them.
+    EXPECT_TRUE(flushedBetween(events, ".", unpacked, journal));
+    // b: every backup and new folder is, before the first file moves.
+    EXPECT_LT(lastKept, firstRename);
+    EXPECT_TRUE(flushedBetween(events, ".", lastKept, firstRename));
+    // c: every renamed file is, before the journal goes; d: the journal's removal before the backups go.
+    EXPECT_TRUE(flushedBetween(events, ".", lastRename, unjournal));
+    EXPECT_TRUE(flushedBetween(events, work, unjournal, cleared));
+
+    // The undo of a swap killed after two files moved: c and d for what it changes.
+    writeOldFiles();
+    ASSERT_TRUE(WIFSIGNALED(applyInChild(8)));
+    traceInto(events);
+    ASSERT_TRUE(PatchInstaller(docs).recover());
+    EXPECT_EQ(fileTree(docs), oldTree);
+    const size_t undone = find(events, Op::RemoveJournal, work + "/journal");
+    ASSERT_NE(undone, std::string::npos);
+    size_t lastUndo = 0;
+    int changed = 0;
+    for (size_t i = 0; i < undone; ++i) {
+        const Event &e = events[i];
+        if (e.op == Op::Rename || e.op == Op::Remove) {
+            ++changed;
+            lastUndo = i;
+        }
+    }
+    EXPECT_GE(changed, 4) << "two old files back, a new one and the new folders gone";
+    EXPECT_TRUE(flushedBetween(events, ".", lastUndo, undone));
+    EXPECT_TRUE(flushedBetween(events, work, undone, find(events, Op::Remove, work, undone)));
+
+    // A reset over a journal it cannot undo: the old "res" leaves for good before the journal goes, and
+    // the journal is gone before the new "res" comes.
+    writeOldFiles();
+    ASSERT_TRUE(WIFSIGNALED(applyInChild(8)));
+    traceInto(events);
+    ASSERT_EQ(PatchInstaller(docs).resetToBundle("13\n"), PatchInstaller::ResetError::None);
+    const size_t written = find(events, Op::WriteVersion, work + "/reset/version");
+    const size_t aside = find(events, Op::Rename, "res");
+    const size_t forgotten = find(events, Op::RemoveJournal, work + "/journal");
+    const size_t swapped = find(events, Op::Rename, work + "/reset");
+    ASSERT_TRUE(written < aside && aside < forgotten && forgotten < swapped && swapped < events.size());
+    EXPECT_EQ(events[aside].to, work + "/discard");
+    EXPECT_EQ(events[swapped].to, "res");
+    EXPECT_TRUE(flushedBetween(events, ".", aside, forgotten));
+    EXPECT_TRUE(flushedBetween(events, work, forgotten, swapped));
+    EXPECT_TRUE(flushedBetween(events, ".", swapped, events.size()));
 }
 
 } // namespace

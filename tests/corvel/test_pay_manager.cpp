@@ -147,6 +147,41 @@ TEST_F(PayManagerTest, ThePriceListIsReadAsTheServerSendsIt)
     EXPECT_TRUE(logMentions("price list is not a JSON list"));
 }
 
+// Numbers at the ends of the double range are numbers: a list holding them anywhere is read, and the
+// order's price is held to what a fen count can say. Beyond the range (1e309) no number is meant, and the
+// list is refused.
+TEST_F(PayManagerTest, APriceListWithNumbersAtTheEndsOfTheRangeIsRead)
+{
+    const struct
+    {
+        const char *element;
+        bool read;
+        int64_t priceFen;
+    } cases[] = {
+        {R"({"productId":"p","amount":1e300})", true, 90000000000000000LL},
+        {R"({"productId":"p","amount":1e308,"discount":1e308})", true, 90000000000000000LL},
+        {R"({"productId":"p","amount":-1e300})", true, -90000000000000000LL},
+        {R"({"productId":"p","amount":6,"minQuantity":1e300,"maxQuantity":-1e308,"priceType":1e300,)"
+         R"("itemsPackage":{"items":[{"itemName":"x","amount":1e300}]}})", true, 600},
+        {R"({"productId":"p","amount":6},1e308,[1e300])", true, 600},
+        {R"({"productId":"p","amount":1e309})", false, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.element);
+        Json::Value reply(Json::objectValue);
+        reply["returnStatus"] = 0;
+        reply["gamePrices"] = std::string("[") + c.element + "]";
+        server.setReply(CVWebApi::HTTP_GAMEPRICES_URL, Json::writeString(Json::StreamWriterBuilder(), reply));
+        payments()->initGamePrices();
+        ASSERT_EQ(payments()->gamePrices().count("p"), c.read ? 1u : 0u);
+        if (c.read) {
+            EXPECT_EQ(PayManager::payInfoForPrice(payments()->gamePrices().at("p")).priceFen, c.priceFen);
+            EXPECT_EQ(payments()->gamePrices().at("p").minQuantity, 0);
+        }
+        EXPECT_EQ(logMentions("price list is not a JSON list"), !c.read);
+    }
+}
+
 TEST_F(PayManagerTest, AnUnknownProductGoesToBuyAsNullAtOnce)
 {
     loadPrices();

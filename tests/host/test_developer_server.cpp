@@ -1,6 +1,6 @@
 // The developer server stand-in: canned replies on the API paths, recorded requests, and the form's
 // double escaping undone for assertions.
-#include "support/DeveloperServer.h"
+#include "DeveloperServer.h"
 
 #include "http/HttpClient.h"
 

@@ -1,6 +1,6 @@
 // The HTTP client against a loopback server each test starts: form, JSON and multipart bodies,
 // statuses, transport errors, redirects, limits, time-outs, cancel and the async completion.
-#include "support/LoopbackHttpServer.h"
+#include "LoopbackHttpServer.h"
 
 #include "dispatch/GlobalQueue.h"
 #include "dispatch/MainQueue.h"
@@ -485,6 +485,37 @@ TEST(HttpAddresses, ReferencesResolveAgainstABaseAsABrowserDoes)
         else
             EXPECT_FALSE(error.empty());
     }
+}
+
+// What a followed redirect takes along: every header within one origin (scheme, host, port), only the
+// harmless ones to another, nothing from https on to http.
+TEST(HttpAddresses, ARedirectCarriesCredentialsOnlyWithinItsOriginAndNeverDowngrades)
+{
+    using host::RedirectCarry;
+    const struct
+    {
+        const char *from;
+        const char *to;
+        RedirectCarry carry;
+    } cases[] = {
+        {"http://h:8/a", "http://h:8/b?x=1", RedirectCarry::AllHeaders},
+        {"http://H/a", "http://h:80/b", RedirectCarry::AllHeaders},
+        {"https://h/a", "https://h:443/b", RedirectCarry::AllHeaders},
+        {"http://127.0.0.1:8/a", "http://127.0.0.1:9/a", RedirectCarry::HarmlessHeaders},
+        {"http://h/a", "http://g/a", RedirectCarry::HarmlessHeaders},
+        {"http://h/a", "https://h/a", RedirectCarry::HarmlessHeaders},
+        {"https://h/a", "https://g/a", RedirectCarry::HarmlessHeaders},
+        {"https://h/a", "http://h/a", RedirectCarry::Refused},
+        {"https://h:8/a", "http://h:8/a", RedirectCarry::Refused},
+        {"HTTPS://h/a", "http://g/a", RedirectCarry::Refused},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(host::redirectCarry(c.from, c.to), c.carry) << c.from << " -> " << c.to;
+
+    for (const char *name : {"Accept", "content-type", "Range", "If-Range", "User-Agent"})
+        EXPECT_TRUE(host::isHarmlessHeader(name)) << name;
+    for (const char *name : {"Cookie", "Authorization", "sign", "app_key", "X-Token", "Proxy-Authorization"})
+        EXPECT_FALSE(host::isHarmlessHeader(name)) << name;
 }
 
 TEST(HttpAddresses, PercentEscapeKeepsLettersDigitsAndTheGivenMarks)

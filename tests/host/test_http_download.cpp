@@ -1,6 +1,6 @@
 // Resumable downloads against a loopback file server: cuts, resumes, servers that ignore or misreport
 // ranges, changed files, files beyond the size limit, and a target that only ever holds a whole file.
-#include "support/LoopbackHttpServer.h"
+#include "LoopbackHttpServer.h"
 
 #include "dispatch/MainQueue.h"
 #include "http/HttpDownload.h"
@@ -204,6 +204,37 @@ TEST_F(HttpDownloadTest, WithoutContentLengthTheExpectedTotalStaysZeroUntilDone)
     }
     EXPECT_EQ(progress.back(), (std::pair<int64_t, int64_t>(3 * kMiB, 3 * kMiB)));
     EXPECT_TRUE(readFile(target) == source);
+}
+
+// A download redirected to another origin (another port of the loopback host) takes no cookie,
+// authorization, key or sign along, nor back to its first origin later in the chain; within one origin
+// everything goes on.
+TEST_F(HttpDownloadTest, ARedirectToAnotherOriginTakesNoCredentialAlong)
+{
+    LoopbackHttpServer other;
+    other.route("GET", "/mirror.zip", testsupport::ScriptedReply{302, {{"Location", server.url("/back.zip")}}, ""});
+    server.route("GET", "/patch.zip", testsupport::ScriptedReply{302, {{"Location", "/moved.zip"}}, ""});
+    server.route("GET", "/moved.zip", testsupport::ScriptedReply{307, {{"Location", other.url("/mirror.zip")}}, ""});
+    server.serveFile("/back.zip", ServedFile{source});
+
+    DownloadRequest request;
+    request.url = server.url("/patch.zip");
+    request.target = target;
+    request.headers = {{"Cookie", "session=SECRET"}, {"Authorization", "Bearer SECRET"}, {"sign", "SECRET"},
+                       {"app_key", "SECRET"}, {"Accept", "application/zip"}};
+    ASSERT_TRUE(HttpDownload::run(request, DownloadCallbacks()).ok());
+    EXPECT_TRUE(readFile(target) == source);
+
+    const auto credentials = [](const testsupport::RecordedRequest &r) {
+        return r.header("Cookie") + r.header("Authorization") + r.header("sign") + r.header("app_key");
+    };
+    ASSERT_EQ(server.requestsTo("/moved.zip").size(), 1u);
+    EXPECT_EQ(credentials(server.requestsTo("/moved.zip")[0]), "session=SECRETBearer SECRETSECRETSECRET");
+    for (const testsupport::RecordedRequest &r : {other.requestsTo("/mirror.zip").at(0), server.requestsTo("/back.zip").at(0)}) {
+        SCOPED_TRACE(r.path);
+        EXPECT_EQ(credentials(r), "");
+        EXPECT_EQ(r.header("Accept"), "application/zip");
+    }
 }
 
 TEST_F(HttpDownloadTest, AFileBeyondTheLimitIsRefusedAndLeavesNoPartBehind)

@@ -3,6 +3,7 @@
 #include "dispatch/MainQueue.h"
 #include "fs/AppPaths.h"
 #include "support/ScopedAppHome.h"
+#include "ui/Window.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,8 @@ protected:
         host::MainQueue::shared().bindToCurrentThread();
         host::MainQueue::shared().clear();
         store().resetForTesting();
+        // The sheet is this file's last suite's; the others buy as if every sheet were confirmed.
+        store().setAsksBeforeCharging(false);
         store().addProduct({"com.vesk.d60", "60 钻石", "6.00"});
     }
     void TearDown() override
@@ -128,6 +131,88 @@ TEST_F(InAppStoreTest, DamagedLinesAreSkippedAndTheRestKept)
     ASSERT_TRUE(second.first);
     EXPECT_NE(second.first->identifier, first->identifier);
     EXPECT_EQ(store().unfinishedTransactions().size(), 2u);
+}
+
+// The store as a person meets it: each payment waits for its sheet's answer.
+class InAppStoreSheetTest : public InAppStoreTest
+{
+protected:
+    void SetUp() override
+    {
+        InAppStoreTest::SetUp();
+        store().setAsksBeforeCharging(true);
+        host::ui::Window::main().setFrame(host::ui::Rect{0, 0, 320, 480});
+    }
+
+    // Asks for a payment; `answers` collects what the callbacks got, once the main queue ran them.
+    void ask(const std::string &product)
+    {
+        store().addPayment(product, [this](const auto &transaction, const auto &error) {
+            answers.push_back({transaction, error});
+        });
+        host::MainQueue::shared().drain();
+    }
+
+    std::vector<std::pair<std::optional<InAppStore::Transaction>, std::optional<std::string>>> answers;
+};
+
+TEST_F(InAppStoreSheetTest, ChargesOnlyWhenThePersonPaysOnTheSheet)
+{
+    ask("com.vesk.d60");
+    const std::shared_ptr<host::PaySheet> sheet = store().sheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->superview(), &host::ui::Window::main());
+    EXPECT_EQ(sheet->titleLabel()->text(), InAppStore::kSheetTitle);
+    EXPECT_EQ(sheet->productLabel()->text(), "60 钻石");
+    EXPECT_EQ(sheet->priceLabel()->text(), "¥6.00");
+    EXPECT_TRUE(answers.empty());
+    EXPECT_TRUE(store().transactions().empty()) << "charged before the answer";
+
+    // A click beside the panel answers nothing; a second payment meanwhile is refused, not queued.
+    EXPECT_TRUE(host::ui::Window::main().tapAt(host::ui::Point{160, 20}));
+    ask("com.vesk.d60");
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].second.value_or(""), InAppStore::kBusyError);
+    EXPECT_EQ(store().sheet(), sheet);
+
+    ASSERT_TRUE(host::ui::Window::main().tap(*sheet->payButton()));
+    host::MainQueue::shared().drain();
+    ASSERT_EQ(answers.size(), 2u);
+    ASSERT_TRUE(answers[1].first);
+    EXPECT_FALSE(answers[1].second);
+    EXPECT_EQ(store().sheet(), nullptr);
+    EXPECT_FALSE(host::ui::Window::main().tap(*sheet->payButton())) << "the gone sheet pays again";
+    host::MainQueue::shared().drain();
+    EXPECT_EQ(answers.size(), 2u);
+    EXPECT_EQ(store().transactions().size(), 1u);
+}
+
+TEST_F(InAppStoreSheetTest, CancelFailsThePaymentAndAnUnsoldProductIsNotOffered)
+{
+    ask("com.vesk.d60");
+    ASSERT_NE(store().sheet(), nullptr);
+    ASSERT_TRUE(host::ui::Window::main().tap(*store().sheet()->cancelButton()));
+    host::MainQueue::shared().drain();
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_FALSE(answers[0].first);
+    EXPECT_EQ(answers[0].second.value_or(""), InAppStore::kCancelledError);
+    EXPECT_EQ(store().sheet(), nullptr);
+
+    ask("com.vesk.none");
+    EXPECT_EQ(store().sheet(), nullptr);
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_EQ(answers[1].second.value_or(""), InAppStore::kUnknownProductError);
+
+    // A payment the store fails after the player paid on the sheet makes no transaction either.
+    store().setPaymentOutcome({"", "Payment declined"});
+    ask("com.vesk.d60");
+    ASSERT_NE(store().sheet(), nullptr);
+    ASSERT_TRUE(host::ui::Window::main().tap(*store().sheet()->payButton()));
+    host::MainQueue::shared().drain();
+    ASSERT_EQ(answers.size(), 3u);
+    EXPECT_EQ(answers[2].second.value_or(""), "Payment declined");
+    EXPECT_TRUE(store().transactions().empty());
+    EXPECT_EQ(store().paymentRequests().size(), 3u);
 }
 
 } // namespace

@@ -1,7 +1,8 @@
-// The simulated payment service: its sheet over the window, the answers of its two buttons, and its
-// receipts, which only the right order and amount verify.
+// The simulated payment service: its sheet over the window, the answers of its two buttons, and the
+// receipt a payment answers, signed for its order and amount.
 #include "sdk/PayService.h"
 
+#include "text/HexText.h"
 #include "ui/Window.h"
 
 #include <gtest/gtest.h>
@@ -64,7 +65,11 @@ TEST_F(PayServiceTest, TheSheetShowsTheProductAndPriceAndPayingAnswersAReceipt)
     EXPECT_TRUE(paid);
     EXPECT_EQ(sheet->superview(), nullptr);
     EXPECT_EQ(PayService::shared().sheet(), nullptr);
-    EXPECT_TRUE(PayService::verifyReceipt(receipt, "VT000042", 2700));
+    // The service's receipt for this order and amount, signed over all before its signature.
+    const std::string signedPart = receipt.substr(0, receipt.rfind('.'));
+    EXPECT_EQ(signedPart.rfind(std::string(PayService::kReceiptVersion) + "." + host::toHex("VT000042") + ".2700.", 0), 0u)
+        << receipt;
+    EXPECT_EQ(receipt.substr(signedPart.size() + 1), PayService::receiptSignature(signedPart));
 
     // The gone sheet's button takes no tap any more.
     EXPECT_FALSE(Window::main().tap(*sheet->payButton()));
@@ -96,29 +101,6 @@ TEST_F(PayServiceTest, RefusesASecondSheetAndOrdersWithoutNumberOrPrice)
     EXPECT_FALSE(PayService::shared().pay({"VT000044", "60 gems", -600}, count));
     EXPECT_EQ(PayService::shared().sheet(), nullptr);
     EXPECT_EQ(others, 0);
-}
-
-TEST_F(PayServiceTest, AReceiptVerifiesOnlyForItsOrderAndAmountAndIntact)
-{
-    const std::string receipt = PayService::makeReceipt("VT|1.x", 600);
-    EXPECT_TRUE(PayService::verifyReceipt(receipt, "VT|1.x", 600)) << "any order number fits";
-    EXPECT_NE(PayService::makeReceipt("VT|1.x", 600), receipt) << "each payment its own";
-
-    std::string tampered = receipt;
-    tampered[tampered.size() - 1] = tampered.back() == '0' ? '1' : '0';
-    std::string otherAmount = receipt;
-    otherAmount.replace(otherAmount.find(".600."), 5, ".6000.");
-    const struct
-    {
-        std::string receipt, order;
-        int64_t fen;
-    } refused[] = {
-        {receipt, "VT|1.y", 600},  {receipt, "VT|1.x", 601}, {tampered, "VT|1.x", 600},
-        {otherAmount, "VT|1.x", 6000}, {"", "VT|1.x", 600}, {"vpay1....", "", 0},
-        {receipt + ".", "VT|1.x", 600}, {"vpay2" + receipt.substr(5), "VT|1.x", 600},
-    };
-    for (const auto &c : refused)
-        EXPECT_FALSE(PayService::verifyReceipt(c.receipt, c.order, c.fen)) << c.receipt << " " << c.order << " " << c.fen;
 }
 
 TEST(PaySheetPrice, WholeFenShownAsYuan)

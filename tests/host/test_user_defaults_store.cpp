@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -301,28 +302,125 @@ TEST_F(UserDefaultsStoreTest, ChangesStayInMemoryUntilSynchronized)
     EXPECT_FALSE(fs::exists(path));
 }
 
-TEST_F(UserDefaultsStoreTest, MalformedFileIsReportedReadAsEmptyAndReplacedOnWrite)
+// A damaged file as it may be found: its bytes, or (for one too long to write out) a head followed by
+// a hole up to `size`.
+struct DamagedFile
 {
-    const std::string bad[] = {
-        "<plist><dict><key>a</key>",                                   // cut short
-        "<plist><array><string>x</string></array></plist>",           // not a dictionary
-        "<plist><dict><key>a</key><string>1</string><key>b</key></dict></plist>", // key without value
-        "",
+    const char *what;
+    std::string bytes;
+    off_t size = 0;
+};
+
+std::vector<DamagedFile> damagedFiles()
+{
+    const std::string head = "<plist><dict><key>ACCESSTOKEN</key><string>tok-SECRET</string>";
+    std::string deep = head + "<key>deep</key>";
+    for (int i = 0; i < 200000; ++i)
+        deep += "<dict>";
+    // Deep, but within the tags a settings file may hold: the XML reader's own limit refuses it.
+    std::string deepWithinTags = head + "<key>deep</key>";
+    for (int i = 0; i < 60000; ++i)
+        deepWithinTags += "<a>";
+    return {
+        {"cut short", head + "<key>MISSING_ORDER</key><str"},
+        {"garbage", std::string("\x89\x00tok-SECRET\xff\xfe", 14)},
+        {"an array at the root", "<plist><array><string>tok-SECRET</string></array></plist>"},
+        {"a key without a value", head + "<key>b</key></dict></plist>"},
+        {"50 MB", head, 50 * 1000 * 1000},
+        {"200,000 levels deep", deep},
+        {"60,000 levels deep", deepWithinTags},
     };
-    for (const std::string &content : bad) {
-        SCOPED_TRACE(content);
-        put(path, content);
+}
+
+void writeDamaged(const std::string &file, const DamagedFile &damaged)
+{
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << damaged.bytes;
+    if (damaged.size > 0)
+        ASSERT_EQ(::truncate(file.c_str(), damaged.size), 0);
+}
+
+// Each damaged file is set aside, whole and private, before the first save puts the new settings in its
+// place; the log says so in one line without its bytes.
+TEST_F(UserDefaultsStoreTest, ADamagedFileIsSetAsideBeforeAnythingIsSavedOverIt)
+{
+    for (const DamagedFile &damaged : damagedFiles()) {
+        SCOPED_TRACE(damaged.what);
+        fs::remove_all(root);
+        fs::create_directories(root);
+        writeDamaged(path, damaged);
+        const std::string bytes = slurp(path);
+
         UserDefaultsStore store(path);
         testing::internal::CaptureStderr();
-        EXPECT_FALSE(store.stringForKey("a"));
+        EXPECT_FALSE(store.stringForKey("ACCESSTOKEN"));
         const std::string log = testing::internal::GetCapturedStderr();
-        EXPECT_NE(log.find("host: defaults: " + path), std::string::npos) << log;
-        EXPECT_EQ(slurp(path), content); // reading never rewrites it
+        const std::string aside = path + ".damaged-1";
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+        EXPECT_EQ(log.find("host: defaults: " + path + " does not read as settings ("), 0u) << log;
+        EXPECT_NE(log.find("); set aside as " + aside + ", the settings start empty\n"), std::string::npos) << log;
+        EXPECT_EQ(log.find("tok-SECRET"), std::string::npos);
 
-        store.setString("a", "fresh");
+        store.setString("ACCESSTOKEN", "fresh");
         ASSERT_TRUE(store.synchronize());
-        EXPECT_EQ(UserDefaultsStore(path).stringForKey("a"), "fresh");
+        EXPECT_EQ(UserDefaultsStore(path).stringForKey("ACCESSTOKEN"), "fresh");
+        EXPECT_TRUE(slurp(aside) == bytes) << "the damaged bytes are kept";
+        struct stat st;
+        ASSERT_EQ(::stat(aside.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
     }
+}
+
+TEST_F(UserDefaultsStoreTest, AnIntactOrEmptyFileIsNotSetAside)
+{
+    const std::string intact = "<plist><dict><key>a</key><string>1</string></dict></plist>";
+    put(path, intact);
+    EXPECT_EQ(UserDefaultsStore(path).stringForKey("a"), "1");
+    EXPECT_EQ(slurp(path), intact);
+
+    // An empty file holds nothing to keep: it is read as empty and replaced.
+    put(path, "");
+    UserDefaultsStore store(path);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(store.stringForKey("a"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "host: defaults: " + path + " is empty; the settings start empty\n");
+    store.setString("a", "2");
+    ASSERT_TRUE(store.synchronize());
+    EXPECT_EQ(namesIn(root), std::vector<std::string>{"prefs.plist"});
+}
+
+// Only the newest three copies stay, each at most 64 MiB; the store never writes a file it would not
+// read back.
+TEST_F(UserDefaultsStoreTest, KeptCopiesAndTheFileAreBounded)
+{
+    for (int i = 1; i <= 5; ++i) {
+        put(path, "damage " + std::to_string(i));
+        testing::internal::CaptureStderr();
+        UserDefaultsStore(path).stringForKey("a");
+        testing::internal::GetCapturedStderr();
+    }
+    std::vector<std::string> names = namesIn(root);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"prefs.plist.damaged-3", "prefs.plist.damaged-4",
+                                               "prefs.plist.damaged-5"}));
+    EXPECT_EQ(slurp(path + ".damaged-5"), "damage 5");
+
+    // A file grown far beyond anything written is kept in its first 64 MiB (a hole: nothing is copied).
+    writeDamaged(path, DamagedFile{"huge", "damage 6", 65 * 1024 * 1024});
+    testing::internal::CaptureStderr();
+    UserDefaultsStore(path).stringForKey("a");
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(fs::file_size(path + ".damaged-6"), 64u * 1024 * 1024);
+    EXPECT_FALSE(fs::exists(path + ".damaged-3"));
+
+    UserDefaultsStore store(path);
+    store.setString("a", "kept");
+    ASSERT_TRUE(store.synchronize());
+    const std::string before = slurp(path);
+    store.setString("big", std::string(16 * 1024 * 1024, 'x'));
+    std::string error;
+    EXPECT_FALSE(store.synchronize(&error));
+    EXPECT_EQ(error, "the settings would be longer than 16 MiB");
+    EXPECT_EQ(slurp(path), before);
 }
 
 TEST_F(UserDefaultsStoreTest, NulInAStringIsRefused)

@@ -1,7 +1,7 @@
 // The web view against a loopback server: titles, links and back history, the navigation hook at every
 // redirect, refusals, failures, oversized and non-HTML pages; and the page reader on its own.
 #include "support/ImageCompare.h"
-#include "support/LoopbackHttpServer.h"
+#include "LoopbackHttpServer.h"
 
 #include "dispatch/MainQueue.h"
 #include "ui/Compositor.h"

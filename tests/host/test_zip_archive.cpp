@@ -166,6 +166,36 @@ TEST_F(ZipArchiveTest, CheckingAddsUpTheSizesTheEntriesDeclareWithoutUnpacking)
     EXPECT_EQ(declared, 0u);
 }
 
+TEST_F(ZipArchiveTest, CheckingShowsEachNameToTheCallerWhoMayEndItAndARefusalStaysOneShortLine)
+{
+    const std::string hostile = "res/a\nforged line/" + std::string(5000 - 20, 'x');
+    ASSERT_TRUE(makeZip((root / "p.zip").string(), {{"res/a", "a"}, {"../evil", "e"}, {"res/b", "b"}, {"res/c", "c"}}));
+    host::ZipArchive zip;
+    ASSERT_TRUE(zip.open((root / "p.zip").string()));
+    std::vector<std::string> seen;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(zip.checkEntries(nullptr, [&](const std::string &name) {
+        seen.push_back(name);
+        return name != "res/b";
+    }));
+    testing::internal::GetCapturedStderr();
+    // The refused name is not shown to the caller; the check ends at the caller's word.
+    EXPECT_EQ(seen, (std::vector<std::string>{"res/a", "res/b"}));
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(zip.checkEntries(nullptr, [](const std::string &) { return true; }))
+        << "the refused name still refuses the archive";
+    testing::internal::GetCapturedStderr();
+
+    ASSERT_TRUE(makeZip((root / "q.zip").string(), {{hostile.substr(0, 4000) + "/../x", "x"}}));
+    ASSERT_TRUE(zip.open((root / "q.zip").string()));
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(zip.checkEntries());
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    EXPECT_LT(log.size(), 300u);
+    EXPECT_NE(log.find("res/a?forged line/xxx"), std::string::npos) << log;
+}
+
 TEST_F(ZipArchiveTest, EntryNamesAreCheckedComponentByComponent)
 {
     const struct

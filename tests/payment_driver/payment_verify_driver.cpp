@@ -126,6 +126,8 @@ int main(int argc, char **argv)
         std::make_shared<TZMGOrderVerifyManager>()->verifyOrderWithGoodsRegisterID(
             goods, order, TZMGAmount::fromText(price), vesk::Text(name));
     }
+    // The driver buys as a player who confirms every purchase the store asks about.
+    host::InAppStore::shared().setAsksBeforeCharging(false);
     if (!buy.empty()) {
         source->channel = "2001";
         std::string receipt(64, '\0');

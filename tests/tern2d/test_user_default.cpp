@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -229,13 +230,19 @@ TEST_F(UserDefaultTest, LegacyFileIsReadAsStoredWhenResourcesAreScrambled)
     EXPECT_EQ(ud->getStringForKey("name"), "plain");
 }
 
-TEST_F(UserDefaultTest, CorruptLegacyFileIsLoggedAndIgnored)
+// A legacy file that does not read is set aside beside itself at the first access (said once), and is
+// not read again at every access; the defaults answer.
+TEST_F(UserDefaultTest, ALegacyFileThatDoesNotReadIsSetAside)
 {
     ud->setIntegerForKey("level", 5);
     ASSERT_TRUE(ud->flush());
-    const std::string corrupt[] = {"<userDefaultRoot><level>12</level>", "\x01\x02 not xml", ""};
+    std::string deep;
+    for (int i = 0; i < 200000; ++i)
+        deep += "<a>";
+    const std::string corrupt[] = {"<userDefaultRoot><level>12</level>", "\x01\x02 not xml", deep};
+    int copies = 0;
     for (const std::string &content : corrupt) {
-        SCOPED_TRACE(content);
+        SCOPED_TRACE(content.substr(0, 40));
         std::ofstream(legacy, std::ios::binary) << content;
         CCUserDefault::purgeSharedUserDefault();
         ud = CCUserDefault::sharedUserDefault();
@@ -245,14 +252,24 @@ TEST_F(UserDefaultTest, CorruptLegacyFileIsLoggedAndIgnored)
         EXPECT_EQ(ud->getIntegerForKey("level"), 5);
         ud->setStringForKey("name", "new");
         const std::string log = testing::internal::GetCapturedStdout();
-        EXPECT_NE(log.find("Tern2d: read root node error\n"), std::string::npos) << log;
-        EXPECT_EQ(log.find("read root node error"), log.rfind("read root node error")) << "logged once";
+        const std::string aside = legacy + ".damaged-" + std::to_string(++copies);
+        EXPECT_EQ(log.find("Tern2d: the legacy settings file does not read ("), 0u) << log;
+        EXPECT_NE(log.find("); set aside as " + aside + "\n"), std::string::npos) << log;
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
 
-        EXPECT_EQ(slurp(legacy), content); // left as it was
+        EXPECT_FALSE(fs::exists(legacy));
+        EXPECT_TRUE(slurp(aside) == content);
         ASSERT_TRUE(ud->flush());
         EXPECT_EQ(onDisk("level"), "5");
         EXPECT_EQ(onDisk("name"), "new");
     }
+
+    // An empty legacy file holds nothing to keep: it goes without a word.
+    std::ofstream(legacy, std::ios::binary).flush();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(ud->getIntegerForKey("level"), 5);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_FALSE(fs::exists(legacy));
 }
 
 TEST_F(UserDefaultTest, LegacyEntryStaysWhenTheDefaultsCannotBeWritten)

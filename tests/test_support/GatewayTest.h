@@ -1,7 +1,7 @@
 #pragma once
 
-#include "support/GatewayHelpers.h"
-#include "support/PublisherGateway.h"
+#include "GatewayHelpers.h"
+#include "PublisherGateway.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>

@@ -3,8 +3,8 @@
 // work orders filed, listed by account and status a page at a time, and answered.
 #include "GatewayTest.h"
 
-#include "support/GatewayAccounts.h"
-#include "support/GatewayWorkOrders.h"
+#include "GatewayAccounts.h"
+#include "GatewayWorkOrders.h"
 
 #include <json/json.h>
 

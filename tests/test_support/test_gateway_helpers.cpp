@@ -1,4 +1,4 @@
-#include "support/GatewayHelpers.h"
+#include "GatewayHelpers.h"
 
 #include <gtest/gtest.h>
 

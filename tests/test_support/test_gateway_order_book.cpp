@@ -3,7 +3,7 @@
 // page at a time; a scripted reply dropped after serverCreate still leaves the order made.
 #include "GatewayTest.h"
 
-#include "support/GatewayOrderBook.h"
+#include "GatewayOrderBook.h"
 
 #include <json/json.h>
 
@@ -73,10 +73,11 @@ TEST_F(OrderBookTest, PaidOrdersAreCreditedOnce)
     EXPECT_EQ(book.order(id)->status, BookOrder::Unpaid);
     EXPECT_EQ(book.order(id)->priceFen, 680);
 
-    // Unpaid: a "not yet" answer that credits nothing.
+    // Unpaid: a "not yet" answer that credits nothing; the request is counted all the same.
     auto early = verify(id);
     EXPECT_EQ(early.first, 200);
     EXPECT_EQ(early.second["client_message"].asString(), GatewayOrderBook::kNotPaidMessage);
+    EXPECT_EQ(book.order(id)->verifications, 1);
     EXPECT_EQ(book.order(id)->credits, 0);
 
     ASSERT_TRUE(book.markPaid(id));
@@ -86,12 +87,18 @@ TEST_F(OrderBookTest, PaidOrdersAreCreditedOnce)
     EXPECT_FALSE(first.second.isMember("client_message"));
     EXPECT_FALSE(first.second.isMember("error_code"));
     EXPECT_EQ(first.second["status"].asInt(), BookOrder::Credited);
-    // A repeat is verified again, never credited again.
+    EXPECT_EQ(first.second["message"].asString(), "验证成功");
+    EXPECT_EQ(book.order(id)->verifications, 2);
+    EXPECT_EQ(book.order(id)->credits, 1);
+    // A repeat is verified again and counted, never credited again.
     auto repeat = verify(id, "6.8");
     EXPECT_EQ(repeat.first, 200);
     EXPECT_FALSE(repeat.second.isMember("client_message"));
+    EXPECT_EQ(repeat.second["message"].asString(), "已验证");
+    EXPECT_EQ(book.order(id)->verifications, 3);
     EXPECT_EQ(book.order(id)->credits, 1);
     EXPECT_EQ(book.order(id)->status, BookOrder::Credited);
+    EXPECT_EQ(book.keptState()["orders"][0]["verifications"].asInt(), 3);
 }
 
 TEST_F(OrderBookTest, RefusalsCarryErrorCodes)
@@ -189,6 +196,7 @@ TEST_F(OrderBookTest, AppStoreReceiptsAreCreditedOncePerPlayerAndTransaction)
     EXPECT_FALSE(first.second.isMember("error_code") || first.second.isMember("client_message"));
     ASSERT_EQ(book.orders().size(), 1u);
     const BookOrder order = book.orders()[0];
+    EXPECT_EQ(order.verifications, 1);
     EXPECT_EQ(order.credits, 1);
     EXPECT_EQ(order.status, BookOrder::Credited);
     EXPECT_EQ(order.priceFen, 600);
@@ -196,8 +204,10 @@ TEST_F(OrderBookTest, AppStoreReceiptsAreCreditedOncePerPlayerAndTransaction)
     EXPECT_EQ(order.storeTransaction, "1000000001");
     // The same receipt again is verified without a second credit; another player's transaction of the
     // same number is a purchase of its own.
-    EXPECT_EQ(verifyReceipt("1000000001", "reg.g60").first, 200);
-    EXPECT_EQ(book.orders().size(), 1u);
+    EXPECT_EQ(verifyReceipt("1000000001", "reg.g60").second["message"].asString(), "已验证");
+    ASSERT_EQ(book.orders().size(), 1u);
+    EXPECT_EQ(book.orders()[0].verifications, 2);
+    EXPECT_EQ(book.orders()[0].credits, 1);
     EXPECT_EQ(verifyReceipt("1000000001", "reg.g60", "u2").first, 200);
     EXPECT_EQ(book.orders().size(), 2u);
 
@@ -207,6 +217,25 @@ TEST_F(OrderBookTest, AppStoreReceiptsAreCreditedOncePerPlayerAndTransaction)
               GatewayOrderBook::kUnknownGoods);
     EXPECT_EQ(verifyReceipt("", "reg.g60").second["error_code"].asInt(), GatewayOrderBook::kUnreadableReceipt);
     EXPECT_EQ(book.orders().size(), 2u);
+}
+
+// A kept order holds its counts as they were, a fault's second credit too; a negative count is refused.
+TEST_F(OrderBookTest, KeptCountsReadAsTheyWere)
+{
+    const auto kept = [](const char* counts) {
+        return parse(std::string(R"({"nextOrder":2,"orders":[{"orderId":"VK1","status":2)") + counts + "}]}");
+    };
+    std::string problem;
+    ASSERT_TRUE(book.restore(kept(R"(,"verifications":3,"credits":2)"), problem)) << problem;
+    EXPECT_EQ(book.order("VK1")->verifications, 3);
+    EXPECT_EQ(book.order("VK1")->credits, 2);
+    EXPECT_EQ(book.keptState()["orders"][0]["credits"].asInt(), 2);
+    for (const char* counts : {R"(,"verifications":-1,"credits":1)", R"(,"verifications":1,"credits":-1)",
+                               R"(,"verifications":"2","credits":1)"}) {
+        EXPECT_FALSE(book.restore(kept(counts), problem)) << counts;
+        EXPECT_NE(problem.find("orders: "), std::string::npos) << problem;
+    }
+    EXPECT_EQ(book.order("VK1")->credits, 2) << "a refused state changes nothing";
 }
 
 TEST_F(OrderBookTest, ThePaymentCompanysPagePaysAndReturnsToTheCompletionAddress)

@@ -1,7 +1,7 @@
 #include "GatewayTest.h"
 
 #include "PublisherDemo.h"
-#include "support/GatewayScript.h"
+#include "GatewayScript.h"
 #include "support/ImageCompare.h"
 
 #include <json/json.h>
@@ -432,6 +432,51 @@ TEST(PublisherGatewayProgram, AKeptWorldItCannotReadIsRefusedAndLeftAsItWas)
         if (c.kind == File)
             EXPECT_EQ(readAll(state), c.text);
     }
+}
+
+// A world kept before the order book counted verifications (its orders carry credits only) reads as it
+// was, with one verification for each credit, and is kept with its counts from then on.
+TEST(PublisherDemoWorld, AWorldKeptBeforeVerificationsWereCountedStillReads)
+{
+    const std::string data = freshDirectory("gateway-uncounted-world");
+    std::filesystem::copy_file(fixturePath("gateway/kept-world-without-counts.json"), data + "/state.json");
+    PublisherGateway gateway;
+    publisherdemo::PublisherDemo world(gateway, data);
+    ASSERT_EQ(world.loadProblem(), "");
+    const struct {
+        const char* orderId;
+        int status, verifications, credits;
+    } kept[] = {
+        {"VK0000000001", BookOrder::Credited, 1, 1},
+        {"VK0000000002", BookOrder::Paid, 0, 0},
+        {"VK0000000003", BookOrder::Unpaid, 0, 0},
+        {"AS0000000004", BookOrder::Credited, 1, 1},
+    };
+    for (const auto& k : kept) {
+        SCOPED_TRACE(k.orderId);
+        const auto order = world.book().order(k.orderId);
+        ASSERT_TRUE(order);
+        EXPECT_EQ(order->status, k.status);
+        EXPECT_EQ(order->verifications, k.verifications);
+        EXPECT_EQ(order->credits, k.credits);
+    }
+
+    // The credited order verified again is counted and credits nothing; the paid one is credited now.
+    ASSERT_TRUE(gateway.start());
+    const DemoWorld client(gateway.baseUrl());
+    const auto verify = [&](const char* orderId, const char* price, const char* goods) {
+        return client.post("order/verify.json", cashierVerification("20001", orderId, price, goods)).second;
+    };
+    EXPECT_EQ(verify("VK0000000001", "6.00", "org.vantor.sample.gems60")["message"].asString(), "已验证");
+    EXPECT_EQ(verify("VK0000000002", "30.00", "org.vantor.sample.gems300")["message"].asString(), "验证成功");
+    gateway.stop();
+    PublisherGateway restarted;
+    publisherdemo::PublisherDemo reread(restarted, data);
+    ASSERT_EQ(reread.loadProblem(), "");
+    EXPECT_EQ(reread.book().order("VK0000000001")->verifications, 2);
+    EXPECT_EQ(reread.book().order("VK0000000001")->credits, 1);
+    EXPECT_EQ(reread.book().order("VK0000000002")->verifications, 1);
+    EXPECT_EQ(reread.book().order("VK0000000002")->credits, 1);
 }
 
 } // namespace

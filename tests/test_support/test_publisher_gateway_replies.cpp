@@ -1,7 +1,5 @@
 #include "GatewayTest.h"
 
-#include "support/ImageCompare.h"
-
 #include <chrono>
 #include <fstream>
 #include <future>
@@ -21,9 +19,10 @@ using Clock = std::chrono::steady_clock;
 const char* const kOrder = "/gateway/vesk/order/serverCreate.json";
 const std::string kBody = R"({"goods_id":"g1"})";
 
-std::string readFixture(const std::string& relative)
+// A page of the gateway's own pages folder, as it is on disk.
+std::string readPage(const std::string& name)
 {
-    std::ifstream in(fixturePath(relative), std::ios::binary);
+    std::ifstream in(std::string(GATEWAY_PAGES_DIR) + "/" + name, std::ios::binary);
     std::ostringstream bytes;
     bytes << in.rdbuf();
     return bytes.str();
@@ -186,7 +185,7 @@ TEST_F(GatewayReplyTest, ServesTheWebPages)
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 200);
     EXPECT_EQ(res->get_header_value("Content-Type"), "text/html; charset=utf-8");
-    EXPECT_EQ(res->body, readFixture("vesk/pages/actions.html"));
+    EXPECT_EQ(res->body, readPage("actions.html"));
     EXPECT_NE(res->body.find("<title>诺凡账号服务</title>"), std::string::npos);
     for (const char* link : {"ios://iphoneRegister?username=val1&password=val2", "ios://openURL?url=",
                              "ios://registerError?errorCode=", "ios://showHud?msgHud=", "ios://gotoMailRegist?url=",

@@ -18,6 +18,8 @@
 #include "GameServerStandIn.h"
 #include "LuaVM.h"
 #include "TcpGameServer.h"
+#include "support/BundleScript.h"
+#include "support/ScopedAppHome.h"
 #include "tern2d_support/CCLuaEngine.h"
 
 using gameserver::BuildFrame;
@@ -87,7 +89,8 @@ protected:
                                    "TestDisconnect, TestConnect = nil"),
                   0);
         Singleton<ScriptVM>::GetSingleton().snapshotRuntimeGlobals();
-        ASSERT_EQ(luaL_dostring(L, kRecorders), 0);
+        // From a file of the bundle, as the game's scripts: a server message may call only their functions.
+        ASSERT_EQ(testsupport::runBundleScript(L, "res/scripts/recorders.lua", kRecorders), "");
         ASSERT_TRUE(server.Start());
         gm.setServerData("127.0.0.1", server.Port());
     }
@@ -149,6 +152,7 @@ protected:
         }
     }
 
+    testsupport::ScopedAppHome home;
     GameManager &gm = GameManager::GetSingleton();
     GameServerStandIn server;
     lua_State *L = nullptr;

@@ -15,7 +15,7 @@
 #include "platform/linux/CorvelPlatformCaller.h"
 #include "platform/linux/NetConnect_ios_support.h"
 #include "dispatch/MainQueue.h"
-#include "support/LoopbackHttpServer.h"
+#include "LoopbackHttpServer.h"
 #include "tern2d_support/CCLuaEngine.h"
 #include "ui/Screen.h"
 #include "ui/WebView.h"

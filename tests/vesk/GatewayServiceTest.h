@@ -12,8 +12,8 @@
 #include "Tzlib/Tzlib.h"
 #include "dispatch/MainQueue.h"
 #include "dispatch/NotificationCenter.h"
-#include "support/GatewayHelpers.h"
-#include "support/PublisherGateway.h"
+#include "GatewayHelpers.h"
+#include "PublisherGateway.h"
 
 #include <chrono>
 #include <memory>

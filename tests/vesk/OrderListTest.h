@@ -12,8 +12,8 @@
 #include "Core/TZMGDebugGloble.h"
 
 #include "Tzlib/Tzlib.h"
-#include "support/GatewayOrderBook.h"
-#include "support/PublisherGateway.h"
+#include "GatewayOrderBook.h"
+#include "PublisherGateway.h"
 #include "ui/NavigationController.h"
 #include "ui/ProgressIndicator.h"
 #include "ui/UrlOpener.h"

@@ -10,7 +10,7 @@
 #include "Business/Payment/Services/TZMGPendingPaymentJournal.h"
 #include "Business/Payment/Services/TZMGPurchaseVerifyService.h"
 
-#include "support/GatewayOrderBook.h"
+#include "GatewayOrderBook.h"
 
 #include "dispatch/Clock.h"
 #include "dispatch/Timer.h"

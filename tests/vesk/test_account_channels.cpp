@@ -56,6 +56,7 @@ protected:
         host::ui::Window::main().setRootViewController(root);
         dataSource->channel = std::string("2001");
         InAppStore::shared().resetForTesting();
+        InAppStore::shared().setAsksBeforeCharging(false);
         InAppStore::shared().addProduct({"com.vesk.d60", "60 钻石", "6.00"});
         InAppStore::shared().setPaymentOutcome({receiptBytes(), ""});
     }
@@ -394,17 +395,22 @@ TEST_F(AppStorePurchaseTest, StoreFailuresShowTheAlertAndDisabledPaymentsDoNothi
     const Case cases[] = {
         {"product request error", [] { InAppStore::shared().setProductRequestError("no store"); }, "com.vesk.d60"},
         {"payment error", [] { InAppStore::shared().setPaymentOutcome({"", "cancelled"}); }, "com.vesk.d60"},
+        // The player cancels on the store's sheet (below).
+        {"cancelled on the sheet", [] { InAppStore::shared().setAsksBeforeCharging(true); }, "com.vesk.d60"},
         {"invalid product id", [] {}, "com.vesk.unknown"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         clearWindow();
         InAppStore::shared().resetForTesting();
+        InAppStore::shared().setAsksBeforeCharging(false);
         InAppStore::shared().addProduct({"com.vesk.d60", "60 钻石", "6.00"});
         c.configure();
         hud->calls.clear();
         pay(goods("6", "钻石", c.product));
         ASSERT_TRUE(drainUntil([] {
+            if (const std::shared_ptr<host::PaySheet> sheet = InAppStore::shared().sheet())
+                host::ui::Window::main().tap(*sheet->cancelButton());
             for (const auto &view : host::ui::Window::main().subviews())
                 if (view->isKindOfClass("AlertView"))
                     return true;

@@ -9,7 +9,7 @@
 #include "CustomUI/TZMGADView.h"
 
 #include "dispatch/NotificationCenter.h"
-#include "support/LoopbackHttpServer.h"
+#include "LoopbackHttpServer.h"
 #include "ui/ImageLoader.h"
 #include "ui/UrlOpener.h"
 

@@ -7,7 +7,7 @@
 #include "Business/AllChannel/TZMGYLChannelSingleton.h"
 
 #include "Tzlib/Tzlib.h"
-#include "support/GatewayHelpers.h"
+#include "GatewayHelpers.h"
 #include "ui/AlertView.h"
 #include "ui/Button.h"
 

@@ -11,7 +11,7 @@
 #include "Common/TZMGDesUtil.h"
 
 #include "device/DeviceIdentifier.h"
-#include "support/GatewayHelpers.h"
+#include "GatewayHelpers.h"
 
 #include <cctype>
 

@@ -13,7 +13,7 @@
 #include "Tzlib/Tzlib.h"
 #include "device/AdvertisingIdentifier.h"
 #include "dispatch/NotificationCenter.h"
-#include "support/GatewayHelpers.h"
+#include "GatewayHelpers.h"
 
 #include <json/json.h>
 

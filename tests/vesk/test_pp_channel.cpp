@@ -7,7 +7,7 @@
 
 #include "Tzlib/Tzlib.h"
 #include "sdk/PPUIKit.h"
-#include "support/GatewayHelpers.h"
+#include "GatewayHelpers.h"
 
 namespace {
 

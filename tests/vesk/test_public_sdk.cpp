@@ -14,7 +14,7 @@
 
 #include "VeskAnalysis_SDKDemo/TZFileASIUpload.h"
 #include "sdk/PPUIKit.h"
-#include "support/GatewayHelpers.h"
+#include "GatewayHelpers.h"
 #include "ui/ImageLoader.h"
 #include "ui/NavigationController.h"
 #include "ui/Screen.h"

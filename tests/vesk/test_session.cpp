@@ -319,8 +319,7 @@ TEST_F(SessionTest, ServerRootsComeFromInfoPlistAndTheRunsSettings)
     useInfoPlist("<key>TZTestGatewayURL</key><string>gateway.example/</string>");
     EXPECT_FALSE(debug->configureRoots({}, &error));
     EXPECT_EQ(error, "Info.plist \"TZTestGatewayURL\" must be an http URL of a server root such as "
-                     "http://127.0.0.1:8080/, not \"gateway.example/\": it is not an http:// or https:// URL; it is "
-                     "not used");
+                     "http://127.0.0.1:8080/, not \"gateway.example/\": it is not an http:// or https:// URL");
     EXPECT_FALSE(debug->configureRoots({"http://127.0.0.1:1/", "", "http://ok.example/", "http://bad.example/x"}, &error));
     EXPECT_NE(error.find("--publisher-billing (or VANTOR_PUBLISHER_BILLING)"), std::string::npos) << error;
     EXPECT_EQ(debug->roots(), before);

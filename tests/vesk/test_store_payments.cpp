@@ -166,6 +166,7 @@ protected:
     {
         StoreScreenTest::SetUp();
         iap().resetForTesting();
+        iap().setAsksBeforeCharging(false);
         iap().addProduct({"com.vesk.d60", "钻石", "6.00"});
         iap().setPaymentOutcome({receiptBytes('a'), ""});
         TZMGGameInfo::sharedInstance()->setUserAccount(std::string("acc-7"));

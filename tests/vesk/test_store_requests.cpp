@@ -12,7 +12,7 @@
 #include "Business/Payment/Services/TZMGOrderInfoService.h"
 #include "Common/TZMGUserDefaultConfig.h"
 
-#include "support/GatewayOrderBook.h"
+#include "GatewayOrderBook.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "Common/TZMGUserDefaultConfig.h"
 
 #include "Tzlib/Tzlib.h"
-#include "support/GatewayHelpers.h"
+#include "GatewayHelpers.h"
 
 namespace {
 

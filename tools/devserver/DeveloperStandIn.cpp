@@ -1,8 +1,8 @@
 #include "DeveloperStandIn.h"
 
-#include "sdk/PayService.h"
-#include "support/GatewayHelpers.h"
-#include "support/KeptState.h"
+#include "GatewayHelpers.h"
+#include "KeptState.h"
+#include "ReceiptVerifier.h"
 
 #include <minizip/unzip.h>
 #include <json/writer.h>
@@ -475,7 +475,7 @@ std::string DeveloperStandIn::charge(const Fields &fields)
         }
     }
     if (field(fields, "productId") != order->second.productId ||
-        !host::PayService::verifyReceipt(field(fields, "receipt"), orderNO, order->second.priceFen)) {
+        !verifyReceipt(field(fields, "receipt"), orderNO, order->second.priceFen)) {
         report("charge for order " + orderNO + " refused: its receipt does not pay this order");
         return failure(4002, "支付凭证无效");
     }

@@ -7,7 +7,7 @@
 // Answers on the server's own threads.
 #pragma once
 
-#include "support/DeveloperServer.h"
+#include "DeveloperServer.h"
 
 #include <json/value.h>
 

@@ -2,8 +2,8 @@
 // flow (the demo account and registered ones, the update, orders, charges) and runs until it is told to
 // stop (SIGINT or SIGTERM). `make run` starts it beside the game. What it accepts is printed, kept in
 // its data directory, and listed at GET /standin/charges.
-#include "DemoAccount.h"
 #include "DeveloperStandIn.h"
+#include "RememberedLogin.h"
 #include "fs/AtomicFile.h"
 
 #include <csignal>
@@ -76,7 +76,7 @@ int main(int argc, char **argv)
 
     if (!home.empty()) {
         std::string error;
-        if (!demoaccount::rememberLogin(home, error)) {
+        if (!devserver::rememberDemoLogin(home, error)) {
             say("the demo login was not stored: " + error);
             return 1;
         }

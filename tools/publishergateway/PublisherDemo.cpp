@@ -1,8 +1,8 @@
 #include "PublisherDemo.h"
 
-#include "support/GatewayHelpers.h"
-#include "support/KeptState.h"
-#include "support/PublisherGateway.h"
+#include "GatewayHelpers.h"
+#include "KeptState.h"
+#include "PublisherGateway.h"
 
 #include <json/json.h>
 

@@ -3,13 +3,13 @@
 // the payment company's cashier, customer service, and the online configuration that points the web
 // cashier at this gateway. `make run-publisher` serves it; the tests of that build use the same. With a
 // data directory the world outlives the run: accounts, the uid counter, the order book and the work orders
-// are read from "state.json" there at start and written back after each change (support/KeptState.h), so
+// are read from "state.json" there at start and written back after each change (KeptState.h), so
 // an order paid before a restart is verified and credited once after it, and no uid is given twice.
 #pragma once
 
-#include "support/GatewayAccounts.h"
-#include "support/GatewayOrderBook.h"
-#include "support/GatewayWorkOrders.h"
+#include "GatewayAccounts.h"
+#include "GatewayOrderBook.h"
+#include "GatewayWorkOrders.h"
 
 #include <mutex>
 #include <string>

@@ -4,12 +4,12 @@
 //   --demo         the sample's publisher world: its app, the demo account and registration, goods,
 //                  the order book with the payment company's cashier, customer service
 //   --data DIR     with --demo: the world's accounts, orders and work orders are kept in DIR across runs
-//   --routes FILE  apps, routes and scripted replies of a JSON description (tests/support/GatewayScript.h)
+//   --routes FILE  apps, routes and scripted replies of a JSON description (GatewayScript.h)
 //   --pages DIR    the web pages served under /pages/
 #include "PublisherDemo.h"
 #include "fs/AtomicFile.h"
-#include "support/GatewayScript.h"
-#include "support/PublisherGateway.h"
+#include "GatewayScript.h"
+#include "PublisherGateway.h"
 
 #include <csignal>
 #include <cstdio>

@@ -105,6 +105,23 @@ std::optional<std::string> TZMGDebugGloble::serverRoot(const std::string &url, s
     return name + "://" + authority + "/";
 }
 
+std::optional<std::string> TZMGDebugGloble::settingRoot(const std::string &setting, const std::string &value,
+                                                        std::string *error)
+{
+    std::string why;
+    std::optional<std::string> root = serverRoot(value, &why);
+    if (!root && error)
+        *error = setting + " must be an http URL of a server root such as http://127.0.0.1:8080/, not \"" + value +
+                 "\": " + why;
+    return root;
+}
+
+std::string TZMGDebugGloble::runSetting(Root root)
+{
+    const RootSetting &setting = kRootSettings[root];
+    return std::string(setting.option) + " (or " + setting.environment + ")";
+}
+
 bool TZMGDebugGloble::configureRoots(const Roots &overrides, std::string *error)
 {
     Roots chosen;
@@ -112,7 +129,7 @@ bool TZMGDebugGloble::configureRoots(const Roots &overrides, std::string *error)
         const RootSetting &setting = kRootSettings[i];
         std::string source, value;
         if (!overrides[i].empty()) {
-            source = std::string(setting.option) + " (or " + setting.environment + ")";
+            source = runSetting(static_cast<Root>(i));
             value = overrides[i];
         } else if (const auto configured = tern2d::CCInfoPlist::stringForKey(setting.plistKey)) {
             source = std::string("Info.plist \"") + setting.plistKey + "\"";
@@ -121,14 +138,9 @@ bool TZMGDebugGloble::configureRoots(const Roots &overrides, std::string *error)
             chosen[i] = setting.defaultUrl;
             continue;
         }
-        std::string why;
-        const std::optional<std::string> root = serverRoot(value, &why);
-        if (!root) {
-            if (error)
-                *error = source + " must be an http URL of a server root such as http://127.0.0.1:8080/, not \"" +
-                         value + "\": " + why + "; it is not used";
+        const std::optional<std::string> root = settingRoot(source, value, error);
+        if (!root)
             return false;
-        }
         chosen[i] = *root;
     }
     m_roots = chosen;

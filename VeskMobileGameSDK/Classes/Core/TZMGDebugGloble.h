@@ -49,6 +49,14 @@ public:
     // optional port of 1 to 65535 and no path beyond "/", no query, fragment or user part. Nothing for
     // anything else, with the reason in `why`.
     static std::optional<std::string> serverRoot(const std::string &url, std::string *why = nullptr);
+    // serverRoot of the value a setting gives. For a value that is no server root: nothing, and `error`
+    // says that the setting must be one, the value and why. The one wording of that refusal, wherever a
+    // root is read (the command line, the environment, Info.plist).
+    static std::optional<std::string> settingRoot(const std::string &setting, const std::string &value,
+                                                  std::string *error);
+    // A root's setting for the run as that refusal names it: "--publisher-gateway (or
+    // VANTOR_PUBLISHER_GATEWAY)".
+    static std::string runSetting(Root root);
 
     // Takes this run's roots: each root's Info.plist key over its default, a non-empty `overrides`
     // entry (the command line or the environment) over both. When a value is not a server root nothing

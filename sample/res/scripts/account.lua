@@ -1,7 +1,8 @@
 -- What a player of the game uses besides playing, through the platform bridge: buy (shop.lua), the
 -- developer server's notice page in a web view over the game (command 12, closed with command 10; in
 -- the publisher build the publisher's store and customer service take buy's and notices' places), and
--- log out (command 101: the platform answers with events 102 and 103 and shows its login screen). Also
+-- log out (command 101: the platform answers with events 102 and 103 and shows its login screen; while
+-- nobody is logged in, a curtain covers the game). Also
 -- the release line: the resource version the platform reports and the release note the resources carry,
 -- which the developer server's update replaces.
 local util = require "res/scripts/util"
@@ -106,9 +107,13 @@ local function loggedInAccount()
     return type(info) == "table" and type(info.accountName) == "string" and info.accountName or ""
 end
 
--- The platform's login screen has no background of its own: while it lies over the game, the game
--- covers itself with the start screen's background behind it, and looks again every half second until
--- someone has logged in.
+-- While nobody is logged in the game lies under a curtain: the start screen's light backdrop with its
+-- dark band at the bottom, the game's title, and "Not logged in" beside a button that asks the platform
+-- for its login screen. The platform's login screen lies over the curtain (the developer layer's has no
+-- background of its own and stands on the light part, its white group of fields over the curtain's row,
+-- also while the group is lifted for the keyboard); closed without a login, it leaves the curtain, never
+-- the game under it: the curtain takes every touch. It looks every half second whether someone has
+-- logged in, and then goes.
 local function lowerCurtainOnceLoggedIn()
     if not account.curtain then
         return
@@ -122,7 +127,24 @@ local function lowerCurtainOnceLoggedIn()
     util.note("logged in as " .. name)
 end
 
-local LOGIN_BACKGROUND = "res/images/login/Login_Bg640.png"
+-- The backdrop's colours, as the start screen's picture has them: light down to three quarters of the
+-- height, then the dark band.
+local LIGHT_TOP, LIGHT_BOTTOM = ccc4(238, 241, 248, 255), ccc4(212, 217, 234, 255)
+local BAND_TOP, BAND_BOTTOM = ccc4(44, 40, 86, 255), ccc4(70, 44, 100, 255)
+local INK = ccc3(22, 30, 52)
+local SLATE = ccc3(70, 80, 120)
+
+local function gradient(top, bottom, y, width, height)
+    local layer = CCLayerGradient:create(top, bottom)
+    layer:setContentSize(CCSizeMake(width, height))
+    layer:setPosition(ccp(0, y))
+    return layer
+end
+
+-- Logging out when nobody is logged in ends no session; the platform only shows its login screen.
+local function askForLogin()
+    platform.command(CMD_LOGOUT, "{}")
+end
 
 local function raiseCurtain()
     local scene = CCDirector:sharedDirector():getRunningScene()
@@ -131,22 +153,35 @@ local function raiseCurtain()
     end
     local frame = CCEGLView:sharedOpenGLView():getFrameSize()
     local width, height = math.max(frame.width, util.WIDTH), math.max(frame.height, util.HEIGHT)
-    account.curtain = CCSprite:create(LOGIN_BACKGROUND)
-    if account.curtain then
-        local size = account.curtain:getContentSize()
-        account.curtain:setAnchorPoint(ccp(0, 0))
-        account.curtain:setScaleX(width / size.width)
-        account.curtain:setScaleY(height / size.height)
-    else
-        account.curtain = CCLayerColor:create(ccc4(14, 18, 36, 240), width, height)
-    end
+    local curtain = CCLayer:create()
+    local band = math.floor(height / 4)
+    curtain:addChild(gradient(LIGHT_TOP, LIGHT_BOTTOM, band, width, height - band))
+    curtain:addChild(gradient(BAND_TOP, BAND_BOTTOM, 0, width, band))
+    -- The title at the top of the design screen, where the login screens leave room, as the start
+    -- screen's picture has it: the star and the name centred together.
+    local top = util.HEIGHT
+    local star = util.frame("star.png")
+    star:setScale(16 / 22) -- the sheet's star reaches 22 pixels from its middle
+    local title = util.label("VANTOR", 44, 0, top - 36, INK)
+    local left = (util.WIDTH - 32 - 16 - title:getContentSize().width) / 2
+    star:setPosition(ccp(left + 16, top - 36))
+    title:setPositionX(left + 48 + title:getContentSize().width / 2)
+    curtain:addChild(star)
+    curtain:addChild(title)
+    -- Where the start screen's picture says that a tap starts the login.
+    curtain:addChild(util.label("Not logged in", 32, 208, top - 330, SLATE))
+    local login = util.button("Log in", 200, 56, askForLogin, 26)
+    login:setPosition(ccp(432, top - 330))
+    curtain:addChild(login)
+    util.takeTouches(curtain, {login})
     -- Forgotten as it leaves the screen, by its removal or with its scene: never a freed node kept.
-    account.curtain:registerScriptHandler(function(event)
+    curtain:registerScriptHandler(function(event)
         if event == "exit" then
             account.curtain = nil
         end
     end)
-    scene:addChild(account.curtain, 1000)
+    account.curtain = curtain
+    scene:addChild(curtain, 1000)
     util.later(0.5, lowerCurtainOnceLoggedIn)
 end
 

@@ -162,11 +162,13 @@ local function addSplash(layer)
     splash:addChild(title)
     splash:addChild(line)
     layer:addChild(splash, 20)
+    -- Its star and title go first, on the splash's own colour, and only then the plain splash gives way
+    -- to the menu: nothing of it is drawn over the menu's buttons.
     for _, node in ipairs({star, title, line}) do
-        node:runAction(util.sequence(CCDelayTime:create(0.6), CCFadeOut:create(0.4)))
+        node:runAction(util.sequence(CCDelayTime:create(0.4), CCFadeOut:create(0.3)))
     end
     -- The splash takes itself away when its time is up.
-    splash:runAction(util.sequence(CCDelayTime:create(0.6), CCFadeOut:create(0.4), CCRemoveSelf:create()))
+    splash:runAction(util.sequence(CCDelayTime:create(0.7), CCFadeOut:create(0.3), CCRemoveSelf:create()))
 end
 
 -- ---- The screen ------------------------------------------------------------------------------------

@@ -50,15 +50,27 @@ RequestLogin = util.guard(function(roleId, roleName, loginSign)
     end
 end)
 
+-- The game manager never forgets a price list: each area selection appends the area's list to the
+-- records it holds. The records appended since the last read are the newest list; a selection that
+-- appended none (its list did not read) leaves the one shown. A product listed twice is shown once.
+local productsRead = 0
+
 function platform.readProducts()
-    platform.products = {}
-    for i = 0, GameManager:getProductNum() - 1 do
+    local count = GameManager:getProductNum()
+    if count <= productsRead then
+        return
+    end
+    local products, seen = {}, {}
+    for i = productsRead, count - 1 do
         local p = GameManager:getProductAt(i)
-        platform.products[#platform.products + 1] = {name = p.productName, price = p.priceName, id = p.productId}
+        if not seen[p.productId] then
+            seen[p.productId] = true
+            products[#products + 1] = {name = p.productName, price = p.priceName, id = p.productId}
+        end
     end
-    if #platform.products > 0 then
-        util.note(string.format("price list: %d products", #platform.products))
-    end
+    productsRead = count
+    platform.products = products
+    util.note(string.format("price list: %d products", #products))
 end
 
 function platform.chooseArea(area)

@@ -21,35 +21,6 @@ local function close()
     end
 end
 
--- The panel's touches: it takes every touch while it is up (its priority is above every menu's) and
--- hands a tap on one of its buttons to that button.
-local function takeTouches(panel, buttons)
-    local pressed = nil
-    panel:registerScriptTouchHandler(function(event, x, y)
-        local point = panel:convertToNodeSpace(ccp(x, y))
-        local hit = nil
-        for _, button in ipairs(buttons) do
-            if button:boundingBox():containsPoint(point) then
-                hit = button
-            end
-        end
-        if event == "began" then
-            pressed = hit
-            if hit then
-                hit:selected()
-            end
-        elseif pressed then
-            pressed:unselected()
-            if event == "ended" and hit == pressed then
-                pressed:activate()
-            end
-            pressed = nil
-        end
-        return true
-    end, false, -129, true)
-    panel:setTouchEnabled(true)
-end
-
 -- The panel over the screen: one button per product, and a close button.
 local function showPanel(layer, products)
     close()
@@ -75,7 +46,7 @@ local function showPanel(layer, products)
     for _, button in ipairs(buttons) do
         panel:addChild(button)
     end
-    takeTouches(panel, buttons)
+    util.takeTouches(panel, buttons)
     layer:addChild(panel, 30)
     shop.panel = panel
 end

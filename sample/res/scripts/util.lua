@@ -99,6 +99,35 @@ function util.menu(items)
     return menu
 end
 
+-- Makes a layer take every touch while it is up (its priority is above every menu's, so nothing under it
+-- gets one) and hand a tap on one of `buttons` (its children) to that button.
+function util.takeTouches(layer, buttons)
+    local pressed = nil
+    layer:registerScriptTouchHandler(function(event, x, y)
+        local point = layer:convertToNodeSpace(ccp(x, y))
+        local hit = nil
+        for _, button in ipairs(buttons) do
+            if button:boundingBox():containsPoint(point) then
+                hit = button
+            end
+        end
+        if event == "began" then
+            pressed = hit
+            if hit then
+                hit:selected()
+            end
+        elseif pressed then
+            pressed:unselected()
+            if event == "ended" and hit == pressed then
+                pressed:activate()
+            end
+            pressed = nil
+        end
+        return true
+    end, false, -129, true)
+    layer:setTouchEnabled(true)
+end
+
 -- Runs fn once after `seconds` on the scheduler, whatever screen is showing.
 function util.later(seconds, fn)
     local scheduler = CCDirector:sharedDirector():getScheduler()

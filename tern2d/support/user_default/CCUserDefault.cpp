@@ -1,6 +1,7 @@
 #include "support/user_default/CCUserDefault.h"
 
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,9 +12,11 @@
 #include "defaults/UserDefaultsStore.h"
 #include "fs/AppPaths.h"
 #include "fs/AtomicFile.h"
+#include "fs/DamagedFile.h"
 #include "platform/CCCommon.h"
 #include "platform/CCFileUtils.h"
 #include "script_support/CCScriptSupport.h"
+#include "xml/PlistText.h"
 
 namespace tern2d {
 
@@ -29,7 +32,7 @@ using tinyxml2::XMLText;
 
 const char *const kLegacyFileName = "UserDefault.xml";
 
-// A damaged legacy file stays damaged; saying so once per shared instance is enough.
+// A legacy file that cannot be read or moved aside stays so; saying it once per shared instance is enough.
 bool s_reportedBadLegacyFile = false;
 
 host::UserDefaultsStore &defaults()
@@ -37,15 +40,36 @@ host::UserDefaultsStore &defaults()
     return host::UserDefaultsStore::standard();
 }
 
+// Moves the legacy file that does not read out of the way, as the stored defaults do with theirs: kept
+// beside for whoever looks into it, never read again at each access. Said once when it cannot be moved.
+void setLegacyFileAside(const std::string &path, const std::string &why)
+{
+    std::string aside, error;
+    if (host::setDamagedFileAside(path, aside, error))
+        CCLog("the legacy settings file does not read (%s); set aside as %s", why.c_str(), aside.c_str());
+    else if (!s_reportedBadLegacyFile)
+        CCLog("the legacy settings file does not read (%s) and cannot be set aside (%s); it is left in place",
+              why.c_str(), error.c_str());
+    s_reportedBadLegacyFile = true;
+}
+
 // The legacy element named `key`, parsed into `doc`; null when there is no file, no such element, or the
-// file cannot be read. A file whose root is empty is deleted. The engine wrote the file itself, so it is
-// read as stored, never descrambled.
+// file cannot be read. An empty file, or one whose root is empty, is deleted; one that does not read is set
+// aside. The engine wrote the file itself, so it is read as stored, never descrambled.
 XMLElement *getXMLNodeForKey(const char *key, XMLDocument &doc)
 {
     if (!key || !CCUserDefault::isXMLFileExist())
         return nullptr;
     const std::string &path = CCUserDefault::getXMLFilePath();
 
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0) {
+        const std::string tooLong = host::plist::settingsSizeRefusal(static_cast<std::uint64_t>(st.st_size));
+        if (!tooLong.empty()) {
+            setLegacyFileAside(path, tooLong);
+            return nullptr;
+        }
+    }
     unsigned long size = 0;
     unsigned char *data = CCFileUtils::sharedFileUtils()->getFileData(path.c_str(), "rb", &size, false);
     if (!data) {
@@ -54,14 +78,17 @@ XMLElement *getXMLNodeForKey(const char *key, XMLDocument &doc)
         s_reportedBadLegacyFile = true;
         return nullptr;
     }
-    const tinyxml2::XMLError parsed = doc.Parse(reinterpret_cast<const char *>(data), size);
+    const char *text = reinterpret_cast<const char *>(data);
+    std::string why = host::plist::settingsTextRefusal(text, size);
+    const bool parsed = why.empty() && doc.Parse(text, size) == tinyxml2::XML_SUCCESS;
     delete[] data;
-    XMLElement *root = parsed == tinyxml2::XML_SUCCESS ? doc.RootElement() : nullptr;
+    if (size == 0) {
+        std::remove(path.c_str());
+        return nullptr;
+    }
+    XMLElement *root = parsed ? doc.RootElement() : nullptr;
     if (!root) {
-        // Left in place: the stored defaults are used, and nothing it may still hold is thrown away.
-        if (!s_reportedBadLegacyFile)
-            CCLog("read root node error");
-        s_reportedBadLegacyFile = true;
+        setLegacyFileAside(path, why.empty() ? "not XML with a root element" : why);
         return nullptr;
     }
 

@@ -6,21 +6,28 @@
 #include "common/utils/CVCommonUtils.h"
 #include "common/utils/CVLog.h"
 #include "common/utils/Path_Help.h"
+#include "common/utils/Utf8.h"
+#include "operation/BusinessManager.h"
+#include "operation/Corvel_Singleton.h"
 #include "operation/Platform_Manager.h"
 #include "operation/StatisticsDelegate.h"
 
 #include "ui/UrlOpener.h"
-#include "zip/ZipArchive.h"
 
 #include "text/JsonText.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <memory>
 #include <random>
+#include <set>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+
+const char *const DownLoadManager::kDownloadFolder = ".patch-archives";
 
 namespace {
 
@@ -46,10 +53,13 @@ std::string readString(const Json::Value &object, const char *key)
     return value.isString() ? value.asString() : std::string();
 }
 
+// The longest patch file name taken: far beyond any real one.
+constexpr size_t kMaxArchiveNameLength = 128;
+
 // Removes a downloaded archive: nothing reads it again once its unpack has been tried.
 void removeArchive(const std::string &name)
 {
-    const std::string path = Path_Help::GetDocPath(name);
+    const std::string path = DownLoadManager::archivePath(name);
     if (unlink(path.c_str()) != 0 && errno != ENOENT)
         CVLog("warning: patch archive \"%s\" cannot be removed: %s", name.c_str(), std::strerror(errno));
 }
@@ -121,6 +131,13 @@ void DownLoadManager::FillUpdateInfo(const Json::Value &reply)
                 m_patches.push_back(readUpdateInfo(patch));
         }
     }
+    size_t index = 0;
+    if (const char *why = refusalOf(m_patches, index)) {
+        // A patch of the manifest may need the one before it: all go, or none (DECISIONS D34).
+        CVLog("the update manifest's patches are refused: patch %zu of %zu %s; nothing is downloaded", index + 1,
+              m_patches.size(), why);
+        m_patches.clear();
+    }
     const Json::Value &tips = manifest["updateTips"];
     if (tips.isObject() && tips["contents"].isArray()) {
         for (const Json::Value &tip : tips["contents"]) {
@@ -182,14 +199,39 @@ void DownLoadManager::updateAPP()
     host::ui::UrlOpener::openURL(m_appUpdate->updatePackageUrl);
 }
 
-bool DownLoadManager::isSafeFileName(const std::string &name)
+bool DownLoadManager::isPlainArchiveName(const std::string &name)
 {
-    if (!host::ZipArchive::isSafeEntryName(name) || name.back() == '/')
+    static const std::string suffix = ".zip";
+    if (name.size() <= suffix.size() || name.size() > kMaxArchiveNameLength || name[0] == '.' ||
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
         return false;
-    // The archive is downloaded over its target: one named into the resources would replace a resource
-    // outside any patch, one in the installer's folder its journal.
-    const std::string top = PatchInstaller::firstComponent(name);
-    return top != "res" && top != PatchInstaller::kWorkFolder;
+    return std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
+               c == '-';
+    });
+}
+
+std::string DownLoadManager::archivePath(const std::string &name)
+{
+    return Path_Help::GetDocPath(std::string(kDownloadFolder) + "/" + name);
+}
+
+const char *DownLoadManager::refusalOf(const std::vector<HUpdateInfo> &patches, size_t &index)
+{
+    // Every archive of a manifest is downloaded before any is unpacked, so two under one file name would
+    // be one file, the first overwritten by the second: refused, whatever their addresses (one address
+    // may well answer twice with two archives).
+    std::set<std::string> names;
+    for (index = 0; index < patches.size(); ++index) {
+        const HUpdateInfo &patch = patches[index];
+        if (!isPlainArchiveName(patch.updateFileName))
+            return "has a file name that is not a plain archive name";
+        if (patch.updatePackageUrl.empty() || CVHoldsControlCharacter(patch.updatePackageUrl))
+            return "has no usable address";
+        if (!names.insert(patch.updateFileName).second)
+            return "has the file name of an earlier patch";
+    }
+    return nullptr;
 }
 
 int DownLoadManager::overallPercent(int current, int count, int percent)
@@ -238,13 +280,14 @@ void DownLoadManager::UpdateOnePatch()
         return;
     }
     const HUpdateInfo &patch = m_runPatches[index];
-    // Patches come over plain HTTP: a name that could leave the documents directory is not used.
-    if (!isSafeFileName(patch.updateFileName) || patch.updatePackageUrl.empty()) {
-        CVLog("warning: patch \"%s\" skipped: its file name or address cannot be used", patch.updateFileName.c_str());
+    // The manifest's names were checked when it was read: plain archive names, one each.
+    const std::string folder = Path_Help::GetDocPath(kDownloadFolder);
+    if (mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) {
+        CVLog("Error: the patch folder cannot be made: %s", std::strerror(errno));
         DownLoadNode::markNotStarted();
         return;
     }
-    DownLoadNode::Download(patch.updatePackageUrl, Path_Help::GetDocPath(patch.updateFileName));
+    DownLoadNode::Download(patch.updatePackageUrl, archivePath(patch.updateFileName));
 }
 
 void DownLoadManager::UnZipGamePath()
@@ -255,13 +298,9 @@ void DownLoadManager::UnZipGamePath()
     manager->setZipNum(static_cast<int>(count));
 
     // An archive is read by this unpack only (a download that was cut resumes from its ".part", which
-    // stays), so each one this run downloaded is removed once it was applied or refused, and the rest
-    // at the end. Two patches of one file name share it: it goes with the last.
-    auto discard = [this, count](size_t i) {
-        for (size_t later = i + 1; later < count; ++later) {
-            if (m_downloaded[later] && m_runPatches[later].updateFileName == m_runPatches[i].updateFileName)
-                return;
-        }
+    // stays), so each one this run downloaded is removed once it was applied or refused, and the rest at
+    // the end.
+    auto discard = [this](size_t i) {
         if (m_downloaded[i])
             removeArchive(m_runPatches[i].updateFileName);
     };
@@ -281,13 +320,28 @@ void DownLoadManager::UnZipGamePath()
         // Only a change goes to the screen: each showing waits for the main thread, and an archive may
         // hold thousands of entries.
         int shown = -1;
-        const bool applied = installer.apply(Path_Help::GetDocPath(name), [manager, &shown](int percent) {
-            if (percent != shown)
-                manager->UpdateZipNum(percent);
-            shown = percent;
-        });
+        const PatchInstaller::Result result =
+            installer.apply(archivePath(name), [manager, &shown](int percent) {
+                if (percent != shown)
+                    manager->UpdateZipNum(percent);
+                shown = percent;
+            });
         discard(i);
-        if (!applied) {
+        if (result == PatchInstaller::Result::Mixed) {
+            // The resources may be a mix: they become the bundle's, and the later patches, made for the
+            // version before, are not applied.
+            CVLog("patch \"%s\" was not applied and the resources could not be made whole again; they are reset "
+                  "to the bundle's, and the %zu after it are not applied",
+                  name.c_str(), count - i - 1);
+            try {
+                Corvel_Singleton<BusinessManager>::GetInstancePtr()->refreshDocRes();
+            } catch (const std::exception &error) {
+                // The journal stays, so the next start resets again before it reads the resources.
+                CVCommonUtils::LogException(error);
+            }
+            break;
+        }
+        if (result != PatchInstaller::Result::Applied) {
             CVLog("patch \"%s\" was not applied; the %zu after it are not applied either", name.c_str(),
                   count - i - 1);
             break;
@@ -296,6 +350,8 @@ void DownLoadManager::UnZipGamePath()
     }
     for (size_t i = 0; i < count; ++i)
         discard(i);
+    // Empty, the patches' folder goes too; a part kept for resuming keeps it.
+    rmdir(Path_Help::GetDocPath(kDownloadFolder).c_str());
     CVCommonUtils::readDocVersion();
     event("16");
     m_finished = true;

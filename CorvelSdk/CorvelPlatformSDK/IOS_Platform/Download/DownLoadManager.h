@@ -1,7 +1,8 @@
 // The resource update: the login reply's update manifest, the application update alert, the patch
-// downloads on a worker thread and their unpacking into the documents directory (each patch whole or
-// not at all, PatchInstaller), where the engine's search paths find the files before the bundle's. Reached through Corvel_Singleton; main thread,
-// except the worker's own operations.
+// downloads on a worker thread into the patches' own folder, and their unpacking into the documents
+// directory (each patch whole or not at all, PatchInstaller), where the engine's search paths find the
+// files before the bundle's. Reached through Corvel_Singleton; main thread, except the worker's own
+// operations.
 #pragma once
 
 #include <json/value.h>
@@ -24,7 +25,8 @@ public:
     using Completion = void (*)();
 
     // Takes the update manifest ("gameVersionInfos") of a login reply; one that is absent or cannot be
-    // read counts as no manifest.
+    // read counts as no manifest. Its patches are refused whole, so none is downloaded, when one of them
+    // has a file name that is not a plain archive name or no usable address, or two share a file name.
     void FillUpdateInfo(const Json::Value &reply);
     // The application update alert, or the patch download.
     void checkUpdate(Completion completion);
@@ -33,7 +35,9 @@ public:
     // Opens the application update's address.
     void updateAPP();
     // Worker bodies: download every patch, then unpack; start the current patch's download (or mark the
-    // downloads done); unpack the patches downloaded in this run and remove their archives.
+    // downloads done); unpack the patches downloaded in this run and remove their archives. A patch that
+    // is not applied stops the later ones; one whose swap could not be undone resets the documents'
+    // resources to the bundle's first.
     void StartDownLoad();
     void UpdateOnePatch();
     void UnZipGamePath();
@@ -58,9 +62,15 @@ public:
     // The overall download percentage with `current` of `count` patches done and the current one at
     // `percent`.
     static int overallPercent(int current, int count, int percent);
-    // Whether a patch's file name stays inside the documents directory, out of its "res" folder and the
-    // patch installer's folder.
-    static bool isSafeFileName(const std::string &name);
+    // The folder of the documents directory that patch archives are downloaded into, theirs alone.
+    static const char *const kDownloadFolder;
+    // Whether a patch's file name is a plain archive name (DECISIONS D34): 1 to 128 letters, digits, '.',
+    // '_' or '-', not beginning with '.', ending in ".zip". With no folder in it, it names a file of
+    // kDownloadFolder and nothing else the client keeps; with no control character, a log line that
+    // shows it stays one line.
+    static bool isPlainArchiveName(const std::string &name);
+    // Where a patch of that file name is downloaded.
+    static std::string archivePath(const std::string &name);
 
     // Forgets the manifest and the run (a test's clean slate); nothing while a worker runs.
     void reset();
@@ -77,6 +87,9 @@ private:
     std::atomic<bool> m_downloadsDone{false};
     std::atomic<bool> m_finished{false};
     std::vector<std::string> m_tips;
+
+    // Why the manifest's patches are refused (a log line's end, without their bytes), or null.
+    static const char *refusalOf(const std::vector<HUpdateInfo> &patches, size_t &index);
 
     // What the worker works on: the patches when it started, and which of them it downloaded whole.
     // Only the worker touches them while it runs.

@@ -13,7 +13,6 @@
 #include "dispatch/Clock.h"
 #include "dispatch/GlobalQueue.h"
 #include "dispatch/MainQueue.h"
-#include "fs/AtomicFile.h"
 #include "operation/CorvelDelegate.h"
 #include "operation/Corvel_Singleton.h"
 #include "operation/PayInfo.h"
@@ -159,12 +158,19 @@ void BusinessManager::UnzipRes(std::function<void()> callback)
     const std::string docVersion = Path_Help::GetDocPath("res/version");
     std::error_code ignored;
     if (fs::exists(fs::symlink_status(docVersion, ignored))) {
-        const CVText documents = CVCommonUtils::readVersionFile(docVersion);
         const CVText bundle = CVCommonUtils::readVersionFile(Path_Help::GetAppPath("res/version"));
-        if (!documents || !bundle)
+        if (!bundle)
             initError(kVersionFileError);
-        if (leadingInt(*documents) < leadingInt(*bundle))
+        // A documents version that cannot be read would stop every start: the copy is reset as for an
+        // older version, and the start goes on (DECISIONS D34).
+        const CVText documents = CVCommonUtils::readVersionFile(docVersion);
+        if (!documents) {
+            CVLog("warning: the documents resource version cannot be read; the documents resources are reset to "
+                  "the bundle's");
             refreshDocRes();
+        } else if (leadingInt(*documents) < leadingInt(*bundle)) {
+            refreshDocRes();
+        }
     } else {
         refreshDocRes();
     }
@@ -173,28 +179,24 @@ void BusinessManager::UnzipRes(std::function<void()> callback)
 
 void BusinessManager::refreshDocRes()
 {
-    const fs::path res = Path_Help::GetDocPath("res");
-    std::error_code error;
-    // A link named "res" is removed itself; nothing it points at is touched, and links inside the
-    // folder are removed without being followed.
-    if (fs::exists(fs::symlink_status(res, error))) {
-        fs::remove_all(res, error);
-        if (error)
-            initError(kResCreateError);
-    }
-    fs::create_directories(res, error);
-    if (error || !fs::is_directory(fs::symlink_status(res, error)))
-        initError(kResCreateError);
-
+    // The bundle's version is read before anything changes, and the copy is replaced whole: made beside,
+    // swapped in, and only then the journal of a patch that could not be undone forgotten.
     const std::string source = Path_Help::GetAppPath("res/version");
-    const CVText version = CVCommonUtils::readVersionFile(source);
-    if (!version)
+    if (!CVCommonUtils::readVersionFile(source))
         initError(kVersionFileError);
     std::ifstream in(source, std::ios::binary);
     std::ostringstream bytes;
     bytes << in.rdbuf();
-    if (!in || !host::writeFileAtomically((res / "version").string(), bytes.str()))
+    if (!in)
         initError(kVersionFileError);
+    switch (PatchInstaller(Path_Help::GetDocmentPath()).resetToBundle(bytes.str())) {
+    case PatchInstaller::ResetError::None:
+        break;
+    case PatchInstaller::ResetError::Folder:
+        initError(kResCreateError);
+    case PatchInstaller::ResetError::Version:
+        initError(kVersionFileError);
+    }
 }
 
 void BusinessManager::initFinished()

@@ -46,9 +46,13 @@ public:
     // state = 1, the activation once per install, then the documents resource check; raises the
     // initialisation error (a PlatformException named kInitError).
     void Init();
-    // Resets the documents resource copy when the bundle's version is newer (or the documents hold
-    // none), then posts `callback` to the main thread.
+    // Undoes a patch swap cut short, then resets the documents resource copy when the bundle's version is
+    // newer, when the documents hold none or one that cannot be read, or when the undo failed; then posts
+    // `callback` to the main thread. Raises the initialisation error only for what the bundle holds or
+    // a copy that cannot be made.
     void UnzipRes(std::function<void()> callback);
+    // Replaces the documents' "res" with one holding only the bundle's version file, all or nothing
+    // (PatchInstaller::resetToBundle). Any thread, while nothing reads the resources.
     void refreshDocRes();
     // Fills every entry of the game's callback table with the layer's own (a neutral fill is replaced).
     void Init_PlatformCallBack();

@@ -37,3 +37,12 @@ bool CVIsValidUtf8(const std::string &text)
     }
     return true;
 }
+
+bool CVHoldsControlCharacter(const std::string &text)
+{
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            return true;
+    }
+    return false;
+}

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-// Helpers that publisher-gateway tests share. They call nettle directly, so a test checks the SDK's
-// own codecs against an independent implementation.
+// Helpers the publisher-gateway stand-in and its tests share. They call nettle directly, so a test
+// checks the SDK's own codecs against an independent implementation.
 namespace testsupport {
 
 // MD5 of the bytes as 32 lower-case hexadecimal digits.

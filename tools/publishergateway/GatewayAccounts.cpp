@@ -1,7 +1,7 @@
-#include "support/GatewayAccounts.h"
+#include "GatewayAccounts.h"
 
-#include "support/GatewayHelpers.h"
-#include "support/PublisherGateway.h"
+#include "GatewayHelpers.h"
+#include "PublisherGateway.h"
 
 #include <json/json.h>
 

@@ -1,7 +1,7 @@
-#include "support/KeptState.h"
+#include "KeptState.h"
 
 #include "fs/AtomicFile.h"
-#include "support/GatewayHelpers.h"
+#include "GatewayHelpers.h"
 #include "text/HexText.h"
 
 #include <json/reader.h>

@@ -96,7 +96,7 @@ struct GatewayRequest {
 
 // A loopback stand-in of the publisher's gateway: it checks each signed request's headers and sign as
 // the publisher's server does, answers from per-route queues of scripted replies, serves the web pages
-// of tests/fixtures/vesk/pages/ under "/pages/", and records every request it received.
+// of its pages/ folder (or of setPagesDir) under "/pages/", and records every request it received.
 // Thread safety: every public operation may be called from any thread while the server runs.
 class PublisherGateway {
 public:

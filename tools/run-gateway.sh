@@ -2,11 +2,11 @@
 # Runs the loopback publisher-gateway stand-in by hand. Builds it when needed (build output goes to
 # standard error), then prints its base URL as the first line of standard output and one line per
 # request on standard error until Ctrl-C.
-#   tools/publisher-gateway [--demo [--data DIR]] [--routes FILE.json] [--pages DIR] [--port-file FILE]
+#   tools/run-gateway.sh [--demo [--data DIR]] [--routes FILE.json] [--pages DIR] [--port-file FILE]
 # --demo serves the sample's publisher world (tools/publishergateway/PublisherDemo.h), kept across runs
-# in DIR with --data. The routes file format is described in tests/support/GatewayScript.h; an example
-# is tests/fixtures/vesk/gateway-routes.json. VANTOR_BUILD_DIR picks the build directory (default
-# build-test, configured as `make test` does).
+# in DIR with --data. The routes file format is described in tools/publishergateway/GatewayScript.h; an
+# example is tests/fixtures/vesk/gateway-routes.json. VANTOR_BUILD_DIR picks the build directory
+# (default build-test, configured as `make test` does).
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"

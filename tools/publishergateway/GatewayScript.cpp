@@ -1,8 +1,8 @@
-#include "support/GatewayScript.h"
+#include "GatewayScript.h"
 
-#include "support/GatewayHelpers.h"
+#include "GatewayHelpers.h"
 
-#include "support/PublisherGateway.h"
+#include "PublisherGateway.h"
 
 #include <json/json.h>
 

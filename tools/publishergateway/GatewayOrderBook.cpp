@@ -1,12 +1,13 @@
-#include "support/GatewayOrderBook.h"
+#include "GatewayOrderBook.h"
 
-#include "support/GatewayHelpers.h"
-#include "support/PublisherGateway.h"
+#include "GatewayHelpers.h"
+#include "PublisherGateway.h"
 
 #include <json/json.h>
 #include <nettle/base64.h>
 
 #include <algorithm>
+#include <climits>
 #include <ctime>
 #include <memory>
 #include <stdexcept>
@@ -273,6 +274,7 @@ Json::Value GatewayOrderBook::keptState() const
             record[name] = order.*text;
         record["priceFen"] = Json::Int64(order.priceFen);
         record["status"] = order.status;
+        record["verifications"] = order.verifications;
         record["credits"] = order.credits;
         list.append(record);
     }
@@ -291,11 +293,16 @@ bool GatewayOrderBook::restore(const Json::Value& kept, std::string& problem)
                 order.*text = keptText(record, name);
             order.priceFen = keptNumber(record, "priceFen");
             const int64_t status = keptNumber(record, "status");
-            const int64_t credits = keptNumber(record, "credits");
-            if (order.orderId.empty() || status < BookOrder::Unpaid || status > BookOrder::PaymentFailed ||
-                credits < 0 || credits > 1)
+            if (order.orderId.empty() || status < BookOrder::Unpaid || status > BookOrder::PaymentFailed)
                 throw std::runtime_error("an order without a number, or of an unknown state");
+            const int64_t credits = keptNumber(record, "credits");
+            // A state kept before verifications were counted has none: each credit came from one.
+            const int64_t verifications =
+                record.isMember("verifications") ? keptNumber(record, "verifications") : credits;
+            if (credits < 0 || verifications < 0 || credits > INT_MAX || verifications > INT_MAX)
+                throw std::runtime_error("the order \"" + order.orderId + "\" has a count out of range");
             order.status = static_cast<int>(status);
+            order.verifications = static_cast<int>(verifications);
             order.credits = static_cast<int>(credits);
             if (std::any_of(orders.begin(), orders.end(),
                             [&](const BookOrder& known) { return known.orderId == order.orderId; }))
@@ -379,6 +386,8 @@ GatewayReply GatewayOrderBook::verify(const GatewayRequest& request)
     if (orderId.empty() || it == orders_.end())
         return refusal(kUnknownOrder, "订单不存在", "no such order");
     BookOrder& order = *it;
+    ++order.verifications;
+    changes_.note();
     if (textMember(*body, "user_id") != order.userId ||
         textMember(*body, "goods_register_id") != order.goodsRegisterId ||
         textMember(*receipt, "goodsRegisterId") != order.goodsRegisterId || !fen || *fen != order.priceFen)
@@ -423,10 +432,12 @@ GatewayReply GatewayOrderBook::verifyStoreReceipt(const Json::Value& body, const
     Json::Value answer(Json::objectValue);
     answer["status"] = BookOrder::Credited;
     // Transactions are counted per player: the simulated store numbers them per installation.
-    const bool known = std::any_of(orders_.begin(), orders_.end(), [&](const BookOrder& o) {
+    const auto known = std::find_if(orders_.begin(), orders_.end(), [&](const BookOrder& o) {
         return o.storeTransaction == transaction && o.userId == userId;
     });
-    if (known) {
+    if (known != orders_.end()) {
+        ++known->verifications;
+        changes_.note();
         answer["message"] = "已验证";
         return GatewayReply::json(200, compactJson(answer));
     }
@@ -442,7 +453,9 @@ GatewayReply GatewayOrderBook::verifyStoreReceipt(const Json::Value& body, const
     order.priceFen = goods->second.priceFen;
     order.createDate = localTimeText();
     order.status = BookOrder::Credited;
-    order.credits = 1;
+    // This verification credits it.
+    ++order.verifications;
+    ++order.credits;
     order.groupId = textMember(body, "group_id");
     order.roleId = textMember(body, "role_id");
     order.pushInfo = textMember(body, "push_info");

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "support/KeptState.h"
+#include "KeptState.h"
 
 #include <json/value.h>
 

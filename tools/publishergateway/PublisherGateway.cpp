@@ -1,6 +1,6 @@
-#include "support/PublisherGateway.h"
+#include "PublisherGateway.h"
 
-#include "support/GatewayHelpers.h"
+#include "GatewayHelpers.h"
 
 #include <httplib.h>
 #include <json/json.h>
@@ -246,7 +246,7 @@ std::string GatewayRequest::formField(const std::string& name) const
     return findField(formFields, name, false);
 }
 
-PublisherGateway::PublisherGateway() : pagesDir_(std::string(VANTOR_FIXTURES_DIR) + "/vesk/pages") {}
+PublisherGateway::PublisherGateway() : pagesDir_(VANTOR_GATEWAY_PAGES_DIR) {}
 
 PublisherGateway::~PublisherGateway()
 {

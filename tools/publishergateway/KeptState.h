@@ -3,7 +3,7 @@
 // with passwords only as digests. The developer-server stand-in and the publisher gateway's world use it.
 #pragma once
 
-#include "support/PublisherGateway.h"
+#include "PublisherGateway.h"
 
 #include <json/value.h>
 

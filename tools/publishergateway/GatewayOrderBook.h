@@ -1,6 +1,6 @@
 #pragma once
 
-#include "support/KeptState.h"
+#include "KeptState.h"
 
 #include <json/value.h>
 
@@ -33,7 +33,11 @@ struct BookOrder {
     int64_t priceFen = 0;
     std::string createDate; // "yyyy-MM-dd HH:mm:ss", local time
     int status = Unpaid;
-    int credits = 0; // times verification credited the order: 0 or 1
+    // Verification requests that named the order (repeats and re-sends included), and the credits they
+    // performed. A paid order is credited by its first verification and by none after it, so any count
+    // of credits but 0 or 1 is a fault to see.
+    int verifications = 0;
+    int credits = 0;
     std::string groupId, roleId, pushInfo, gameChannel;
     std::string storeTransaction; // the in-app store's transaction of an App Store purchase, else ""
 };
@@ -53,14 +57,16 @@ struct BookGoods {
 //    decimals; takes a client "order_id" when one is sent (a repeated one is refused), else numbers
 //    the order itself. The order starts unpaid. Answer {"status":1,"message","order_id"}.
 //  - verify: reads the non-App-Store receipt (Base64 of {"orderId","goodsPrice","goodsRegisterId"}).
-//    A paid order is credited once and becomes state 2; a repeat for a credited order is answered as
-//    verified without crediting again; an unpaid one is answered 200 with a `client_message` (not yet);
-//    an unknown order, another user, other goods or another price, an expired or failed payment, or an
+//    Every request that names an order of the book counts as one of its verifications. A paid order is
+//    credited once and becomes state 2; a repeat for a credited order is answered as verified without
+//    crediting again; an unpaid one is answered 200 with a `client_message` (not yet); an unknown
+//    order, another user, other goods or another price, an expired or failed payment, or an
 //    unreadable receipt are refused (400 with an `error_code`).
 //    An App Store receipt (Base64 of the simulated store's {"transaction-id","product-id"}) of goods the
 //    book sells (addGoods with a BookGoods) becomes a credited order of the user the first time its
-//    transaction is verified for that user; a repeat is answered as verified without crediting again;
-//    a receipt of other goods than "goods_register_id" or of goods the book does not sell is refused.
+//    transaction is verified for that user; a repeat counts as a verification of that order and is
+//    answered as verified without crediting again; a receipt of other goods than "goods_register_id"
+//    or of goods the book does not sell is refused.
 //  - pay/alipayapi.jsp (GET): the cashier form of an unpaid order: "WIDout_trade_no" naming an order of
 //    the book and "WIDtotal_fee" its price give an HTML page titled "收银台" whose two links lead to
 //    the completion address (with the order id as "out_trade_no") and to the cancel address; an
@@ -114,12 +120,13 @@ public:
     std::vector<BookOrder> orders() const; // in creation order
     std::vector<BookOrder> creditedOrders() const; // those credited at least once, in creation order
 
-    // What is kept between runs: every order with its state and credits (which is all a receipt is
-    // verified against, so a paid order is credited once across runs) and the order counter. The goods
-    // and the cashier's links are the world's configuration, not kept.
+    // What is kept between runs: every order with its state, verifications and credits (the state is
+    // all a receipt is verified against, so a paid order is credited once across runs) and the order
+    // counter. The goods and the cashier's links are the world's configuration, not kept.
     Json::Value keptState() const;
     // Replaces the orders with a kept state. False, with the reason, for a state of another shape,
-    // which changes nothing.
+    // which changes nothing. A state kept before verifications were counted reads with one verification
+    // for each credit.
     bool restore(const Json::Value& kept, std::string& problem);
     // Told after each change to the kept state (KeptChanges).
     void setChangeListener(std::function<void()> listener) { changes_.setListener(std::move(listener)); }

@@ -1,7 +1,7 @@
-#include "support/GatewayWorkOrders.h"
+#include "GatewayWorkOrders.h"
 
-#include "support/GatewayHelpers.h"
-#include "support/PublisherGateway.h"
+#include "GatewayHelpers.h"
+#include "PublisherGateway.h"
 
 #include <json/json.h>
 

@@ -1,0 +1,86 @@
+// Stored settings through the real program: a settings file that does not read is set aside before the
+// start saves new settings over it, and the next start reads the new file as it is.
+#include "SampleGoldens.h"
+
+#include "DeveloperStandIn.h"
+#include "defaults/UserDefaultsStore.h"
+#include "device/DeviceIdentifier.h"
+#include "DeveloperServer.h"
+#include "support/ImageCompare.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <sys/wait.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string slurp(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// One headless run of the sample against the developer stand-in; answers its output.
+std::string runGame(const std::string &home, testsupport::DeveloperServer &developer, const std::string &name)
+{
+    const std::string out = testsupport::outputDir();
+    const std::string log = out + "/" + name + ".log";
+    // As in the other runs of the sanitized game: what the font and TLS libraries keep to the end.
+    const std::string suppressions = out + "/" + name + ".supp";
+    std::ofstream(suppressions) << "leak:libfontconfig.so\nleak:libcrypto.so\n";
+    const std::string command = "env -u VANTOR_BUNDLE -u VANTOR_SERVER -u VANTOR_HOME VANTOR_NETWORK=wwan "
+                                "LSAN_OPTIONS=suppressions=" +
+                                suppressions + " ASAN_OPTIONS=intercept_tls_get_addr=0 " + VANTOR_EXECUTABLE +
+                                " --developer-server 127.0.0.1:" + std::to_string(developer.port()) +
+                                " --headless --frames 30 --home " + home + " > " + log + " 2>&1";
+    const int status = std::system(command.c_str());
+    const std::string output = slurp(log);
+    EXPECT_TRUE(WIFEXITED(status)) << output;
+    return output;
+}
+
+TEST(DamagedSettings, AStartSetsTheUnreadableFileAsideAndTheNextStartKeepsTheNewOne)
+{
+    testsupport::DeveloperServer developer;
+    devserver::DeveloperStandIn standIn(developer);
+    const std::string home = samplegoldens::freshDirectory("damaged-settings-home");
+    const std::string prefs =
+        home + "/Library/Preferences/" + std::string(host::UserDefaultsStore::kAppDomain) + ".plist";
+    fs::create_directories(home + "/Library/Preferences");
+    // A stored login nested 200,000 levels deep.
+    std::string damaged = "<plist><dict><key>ACCESSTOKEN</key><string>tok-SECRET</string><key>x</key>";
+    for (int i = 0; i < 200000; ++i)
+        damaged += "<dict>";
+    std::ofstream(prefs, std::ios::binary) << damaged;
+
+    const std::string first = runGame(home, developer, "damaged-settings-first");
+    const std::string aside = prefs + ".damaged-1";
+    EXPECT_NE(first.find(prefs + " does not read as settings ("), std::string::npos) << first;
+    EXPECT_NE(first.find("; set aside as " + aside + ", the settings start empty\n"), std::string::npos) << first;
+    EXPECT_EQ(first.find("tok-SECRET"), std::string::npos);
+    EXPECT_TRUE(slurp(aside) == damaged) << "the damaged bytes are kept beside";
+    const std::optional<std::string> device = host::UserDefaultsStore(prefs).stringForKey("VantorDeviceIdentifier");
+    ASSERT_TRUE(device && host::DeviceIdentifier::isUuid(*device)) << "the start saved new settings\n" << first;
+
+    // The new file reads: nothing more is set aside, and the device keeps its identifier.
+    const std::string second = runGame(home, developer, "damaged-settings-second");
+    EXPECT_EQ(second.find("does not read as settings"), std::string::npos) << second;
+    std::vector<std::string> names;
+    for (const fs::directory_entry &entry : fs::directory_iterator(home + "/Library/Preferences"))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{fs::path(prefs).filename().string(),
+                                               fs::path(aside).filename().string()}));
+    EXPECT_EQ(host::UserDefaultsStore(prefs).stringForKey("VantorDeviceIdentifier"), device);
+}
+
+} // namespace
