@@ -3,7 +3,8 @@
 // file name, a file name the client keeps, an archive of names 1,990 folders deep; and installations
 // whose version file was damaged by hand, or whose reset after a failed undo was killed at each of its
 // steps. Each refusal is one log line, the resources stay whole, and every later start runs the game.
-#include "DemoAccount.h"
+#include "DeveloperStandIn.h"
+#include "RememberedLogin.h"
 #include "SampleGoldens.h"
 
 #include "Download/PatchInstaller.h"
@@ -94,7 +95,7 @@ protected:
         home = samplegoldens::freshDirectory("patch-start-" + name);
         docs = home + "/Documents";
         std::string error;
-        ASSERT_TRUE(demoaccount::rememberLogin(home, error)) << error;
+        ASSERT_TRUE(devserver::rememberDemoLogin(home, error)) << error;
         bundleVersion = readAll(std::string(VANTOR_SAMPLE_DIR) + "/res/version");
         ASSERT_FALSE(bundleVersion.empty());
         archives["/res-2.zip"] = readAll(VANTOR_SAMPLE_PATCH);
@@ -104,8 +105,9 @@ protected:
     // offering `offers`.
     Start start(const std::vector<Offer> &offers)
     {
+        // The stand-in answers the rest of the start; the logins below replace its own to offer `offers`.
         testsupport::DeveloperServer server;
-        demoaccount::installReplies(server);
+        devserver::DeveloperStandIn standIn(server);
         Json::Value manifest(Json::objectValue);
         manifest["appNeedUpdate"] = false;
         manifest["resourceUpdateConfigs"] = Json::Value(Json::arrayValue);

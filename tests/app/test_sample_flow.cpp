@@ -172,7 +172,7 @@ TEST(SamplePriceList, PetsListsEachProductOnceAfterTheAreaWasChosenAgain)
     options.developerHost = "127.0.0.1";
     options.developerPort = developer.port();
     std::string error;
-    ASSERT_TRUE(demoaccount::rememberLogin(options.homeDir, error)) << error;
+    ASSERT_TRUE(devserver::rememberDemoLogin(options.homeDir, error)) << error;
     host::NetworkState::setOverride(host::NetworkStatus{true, false});
 
     // What the Pets screen's table lists after the products (the sample's own record of the price list).
