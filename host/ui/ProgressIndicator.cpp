@@ -6,6 +6,7 @@
 #include "dispatch/Timer.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace host {
 namespace ui {
@@ -41,6 +42,27 @@ ProgressIndicator::ProgressIndicator(Mode mode)
     : View(Rect())
     , m_mode(mode)
 {
+}
+
+ProgressIndicator::~ProgressIndicator()
+{
+    logGone();
+}
+
+void ProgressIndicator::logShown()
+{
+    if (m_mode == Mode::TextOnly) {
+        std::fprintf(stderr, "host: message shown: %s\n", m_label->text().c_str());
+        m_logged = true;
+    }
+}
+
+void ProgressIndicator::logGone()
+{
+    if (m_logged) {
+        std::fprintf(stderr, "host: message gone: %s\n", m_label->text().c_str());
+        m_logged = false;
+    }
 }
 
 bool ProgressIndicator::isKindOfClass(const std::string &className) const
@@ -104,6 +126,7 @@ bool ProgressIndicator::showInView(View &container, bool animated)
     if (!container.addSubview(shared_from_this())) {
         return false;
     }
+    logShown();
     if (animated) {
         setAlpha(0);
         View::animate(kFadeDuration, [this] { setAlpha(1); });
@@ -115,7 +138,11 @@ bool ProgressIndicator::showInView(View &container, bool animated)
 
 void ProgressIndicator::hide(bool animated)
 {
-    if (!superview() || m_hiding) {
+    if (!superview()) {
+        logGone(); // went with the view it covered
+        return;
+    }
+    if (m_hiding) {
         return;
     }
     if (!animated) {
@@ -123,6 +150,7 @@ void ProgressIndicator::hide(bool animated)
             m_spinner->stopAnimating();
         }
         removeFromSuperview();
+        logGone();
         return;
     }
     m_hiding = true;
@@ -140,6 +168,7 @@ void ProgressIndicator::hide(bool animated)
                           self->m_spinner->stopAnimating();
                       }
                       self->removeFromSuperview();
+                      self->logGone();
                   });
 }
 

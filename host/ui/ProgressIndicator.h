@@ -58,15 +58,22 @@ public:
     void touchesEnded(const std::vector<Touch> &) override {}
     void touchesCancelled(const std::vector<Touch> &) override {}
 
+    ~ProgressIndicator() override;
+
 private:
     ProgressIndicator(Mode mode);
     void layOut();
+    // A box of text alone is a message to the player that goes by itself: the log says what it said
+    // when it shows, and that it went when it is taken off or goes with the view it covered.
+    void logShown();
+    void logGone();
 
     Mode m_mode;
     std::shared_ptr<View> m_box;
     std::shared_ptr<ActivityIndicatorView> m_spinner;
     std::shared_ptr<Label> m_label;
     bool m_hiding = false;
+    bool m_logged = false;
     float m_margin = 16.0f;
     float m_yOffset = 0;
 };

@@ -365,6 +365,6 @@ bool parseJsonObject(const std::string &body, Json::Value &out)
     if (!isValidUtf8(body))
         return false;
     // Too deep or too long for host::readJson is as unreadable as a syntax error: the reply is no answer,
-    // and an archive it was meant to confirm stays queued (D28).
+    // and an archive it was meant to confirm stays queued (DECISIONS D28).
     return host::readJson(body, out) && out.isObject();
 }

@@ -411,7 +411,7 @@ bool CCTexturePVR::createGLTexture()
         return true;
     if (!m_pPixelFormatInfo || m_uNumberOfMipmaps > CC_PVRMIPMAP_MAX)
         return false;
-    // D4: compressed layouts are refused before any GL state changes.
+    // DECISIONS D4: compressed layouts are refused before any GL state changes.
     if (m_pPixelFormatInfo->compressed && !CCConfiguration::sharedConfiguration()->supportsPVRTC())
         return false;
 

@@ -30,29 +30,29 @@ double tone(int frame, int rate)
 
 } // namespace
 
-std::vector<uint8_t> waveSamples(const WaveSpec &spec)
+std::vector<uint8_t> waveSamples(const WaveShape &shape)
 {
     std::vector<uint8_t> out;
-    int bytes = spec.bits / 8;
-    for (int f = 0; f < spec.frames; ++f) {
-        double value = tone(f, spec.rate);
-        for (int c = 0; c < spec.channels; ++c) {
-            if (spec.bits == 8) {
+    int bytes = shape.bits / 8;
+    for (int f = 0; f < shape.frames; ++f) {
+        double value = tone(f, shape.rate);
+        for (int c = 0; c < shape.channels; ++c) {
+            if (shape.bits == 8) {
                 out.push_back(uint8_t(128 + std::lround(value * 127)));
             } else {
-                long scaled = std::lround(value * ((1L << (spec.bits - 1)) - 1));
-                put(out, uint32_t(scaled), bytes, spec.bigEndian);
+                long scaled = std::lround(value * ((1L << (shape.bits - 1)) - 1));
+                put(out, uint32_t(scaled), bytes, shape.bigEndian);
             }
         }
     }
     return out;
 }
 
-std::vector<uint8_t> waveFile(const WaveSpec &spec)
+std::vector<uint8_t> waveFile(const WaveShape &shape)
 {
-    std::vector<uint8_t> samples = waveSamples(spec);
-    bool be = spec.bigEndian;
-    int blockAlign = spec.channels * spec.bits / 8;
+    std::vector<uint8_t> samples = waveSamples(shape);
+    bool be = shape.bigEndian;
+    int blockAlign = shape.channels * shape.bits / 8;
     std::vector<uint8_t> out;
     for (char ch : std::string(be ? "RIFX" : "RIFF")) {
         out.push_back(uint8_t(ch));
@@ -62,12 +62,12 @@ std::vector<uint8_t> waveFile(const WaveSpec &spec)
         out.push_back(uint8_t(ch));
     }
     put(out, 16, 4, be);
-    put(out, uint32_t(spec.formatTag), 2, be);
-    put(out, uint32_t(spec.channels), 2, be);
-    put(out, uint32_t(spec.rate), 4, be);
-    put(out, uint32_t(spec.rate * blockAlign), 4, be);
+    put(out, uint32_t(shape.formatTag), 2, be);
+    put(out, uint32_t(shape.channels), 2, be);
+    put(out, uint32_t(shape.rate), 4, be);
+    put(out, uint32_t(shape.rate * blockAlign), 4, be);
     put(out, uint32_t(blockAlign), 2, be);
-    put(out, uint32_t(spec.bits), 2, be);
+    put(out, uint32_t(shape.bits), 2, be);
     for (char ch : std::string("data")) {
         out.push_back(uint8_t(ch));
     }

@@ -9,7 +9,7 @@
 namespace audiotest {
 
 // A 440 Hz tone at half scale, stored as a wave file.
-struct WaveSpec
+struct WaveShape
 {
     int channels = 1;
     int bits = 16;
@@ -20,9 +20,9 @@ struct WaveSpec
 };
 
 // The sample bytes of the tone as the file stores them.
-std::vector<uint8_t> waveSamples(const WaveSpec &spec);
+std::vector<uint8_t> waveSamples(const WaveShape &shape);
 // The whole file: RIFF header, "fmt " and "data" chunks.
-std::vector<uint8_t> waveFile(const WaveSpec &spec);
+std::vector<uint8_t> waveFile(const WaveShape &shape);
 
 // Interleaved 440 Hz tone at `amplitude`, written through the decoder library as `sfFormat` (its format
 // constants). False when the library cannot write that format.

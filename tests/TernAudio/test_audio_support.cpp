@@ -86,8 +86,8 @@ protected:
         mkdir(scratch.path("bundle").c_str(), 0755);
         mkdir(scratch.path("bundle/sounds").c_str(), 0755);
         host::AppPaths::set(scratch.path("bundle"), scratch.path("home"));
-        writeBytes(scratch.path("bundle/sounds/hit.wav"), waveFile(WaveSpec()));
-        writeBytes(scratch.path("bundle/top.wav"), waveFile(WaveSpec()));
+        writeBytes(scratch.path("bundle/sounds/hit.wav"), waveFile(WaveShape()));
+        writeBytes(scratch.path("bundle/top.wav"), waveFile(WaveShape()));
     }
     void TearDown() override { host::AppPaths::set("", ""); }
 

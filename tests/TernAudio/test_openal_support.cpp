@@ -61,16 +61,16 @@ TEST_F(OpenALSupportTest, WaveFilesLoadAsStored)
         {2, 16, 48000, AL_FORMAT_STEREO16},
     };
     for (const Case &c : cases) {
-        WaveSpec spec;
-        spec.channels = c.channels;
-        spec.bits = c.bits;
-        spec.rate = c.rate;
-        spec.frames = 1001;
+        WaveShape shape;
+        shape.channels = c.channels;
+        shape.bits = c.bits;
+        shape.rate = c.rate;
+        shape.frames = 1001;
         std::string path = scratch.path("tone" + std::to_string(c.channels) + "x" + std::to_string(c.bits) + ".wav");
-        writeBytes(path, waveFile(spec));
+        writeBytes(path, waveFile(shape));
 
         Decoded d = decode(path);
-        std::vector<uint8_t> stored = waveSamples(spec);
+        std::vector<uint8_t> stored = waveSamples(shape);
         ASSERT_NE(d.data, nullptr) << path;
         EXPECT_EQ(d.format, c.format) << path;
         EXPECT_EQ(d.rate, c.rate) << path;
@@ -82,10 +82,10 @@ TEST_F(OpenALSupportTest, WaveFilesLoadAsStored)
 TEST_F(OpenALSupportTest, ExtensionChoosesTheDecoder)
 {
     // The same 8-bit wave bytes: the wave path keeps 8 bit, the converting path makes 16 bit of it.
-    WaveSpec spec;
-    spec.bits = 8;
-    spec.rate = 22050;
-    std::vector<uint8_t> bytes = waveFile(spec);
+    WaveShape shape;
+    shape.bits = 8;
+    shape.rate = 22050;
+    std::vector<uint8_t> bytes = waveFile(shape);
     const struct
     {
         const char *name;
@@ -101,7 +101,7 @@ TEST_F(OpenALSupportTest, ExtensionChoosesTheDecoder)
         ASSERT_NE(d.data, nullptr) << c.name;
         EXPECT_EQ(d.format, c.format) << c.name;
         EXPECT_EQ(d.rate, 22050) << c.name;
-        EXPECT_EQ(d.size, c.format == AL_FORMAT_MONO8 ? spec.frames : spec.frames * 2) << c.name;
+        EXPECT_EQ(d.size, c.format == AL_FORMAT_MONO8 ? shape.frames : shape.frames * 2) << c.name;
     }
 }
 
@@ -160,19 +160,19 @@ TEST_F(OpenALSupportTest, LosslessSixteenBitConvertsExactly)
 
 TEST_F(OpenALSupportTest, UnplayableFilesAreRefusedWithoutOutput)
 {
-    WaveSpec deep;
+    WaveShape deep;
     deep.bits = 24;
-    WaveSpec wide;
+    WaveShape wide;
     wide.channels = 3;
-    WaveSpec bigEndian;
+    WaveShape bigEndian;
     bigEndian.bigEndian = true;
-    WaveSpec floating;
+    WaveShape floating;
     floating.bits = 32;
     floating.formatTag = 3;
-    WaveSpec empty;
+    WaveShape empty;
     empty.frames = 0;
 
-    std::vector<uint8_t> good = waveFile(WaveSpec());
+    std::vector<uint8_t> good = waveFile(WaveShape());
     std::vector<uint8_t> cutInData(good.begin(), good.end() - 100);
     std::vector<uint8_t> cutInHeader(good.begin(), good.begin() + 30);
     std::vector<uint8_t> corruptFmt = good;

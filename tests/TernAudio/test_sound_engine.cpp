@@ -88,10 +88,10 @@ protected:
     {
         engine = new CDSoundEngine();
         ASSERT_TRUE(engine->functioning());
-        WaveSpec spec;
-        spec.frames = 44100; // one second
+        WaveShape shape;
+        shape.frames = 44100; // one second
         tonePath = scratch.path("tone.wav");
-        writeBytes(tonePath, waveFile(spec));
+        writeBytes(tonePath, waveFile(shape));
     }
     void TearDown() override
     {
@@ -135,13 +135,13 @@ TEST_F(SoundEngineTest, LoadedWaveFilesKeepTheirFormatAndDuration)
     } cases[] = {{1, 8, 22050, 22050}, {2, 8, 11025, 5513}, {1, 16, 44100, 11025}, {2, 16, 8000, 16000}};
     int id = 0;
     for (const auto &c : cases) {
-        WaveSpec spec;
-        spec.channels = c.channels;
-        spec.bits = c.bits;
-        spec.rate = c.rate;
-        spec.frames = c.frames;
+        WaveShape shape;
+        shape.channels = c.channels;
+        shape.bits = c.bits;
+        shape.rate = c.rate;
+        shape.frames = c.frames;
         std::string path = scratch.path("f" + std::to_string(id) + ".wav");
-        writeBytes(path, waveFile(spec));
+        writeBytes(path, waveFile(shape));
         ASSERT_TRUE(engine->loadBuffer(id, path)) << id;
         EXPECT_TRUE(engine->validateBufferId(id));
         EXPECT_EQ(engine->bufferSizeInBytes(id), c.frames * c.channels * c.bits / 8);
@@ -531,8 +531,8 @@ TEST_F(SoundEngineTest, SoundSourceMayOutliveItsEngine)
 
 TEST_F(SoundEngineTest, AsynchronousLoadReportsProgressAndCompletion)
 {
-    WaveSpec spec;
-    writeBytes(scratch.path("b.wav"), waveFile(spec));
+    WaveShape shape;
+    writeBytes(scratch.path("b.wav"), waveFile(shape));
     NotificationCounter complete(kCDN_AsynchLoadComplete);
     engine->loadBuffersAsynchronously({CDBufferLoadRequest(0, tonePath), CDBufferLoadRequest(1, scratch.path("missing.wav")),
                                        CDBufferLoadRequest(2, scratch.path("b.wav"))});

@@ -121,10 +121,10 @@ TEST(SoundEngineOutput, PlayedToneReachesTheWaveDriversFile)
     }
 
     ScratchDir scratch;
-    WaveSpec spec;
-    spec.frames = spec.rate / 2;
+    WaveShape shape;
+    shape.frames = shape.rate / 2;
     std::string tone = scratch.path("tone.wav");
-    writeBytes(tone, waveFile(spec));
+    writeBytes(tone, waveFile(shape));
     std::string captured = scratch.path("captured.wav");
     std::string config = scratch.path("alsoft.conf");
     std::ofstream(config) << "[wave]\nfile = " << captured << "\n";
@@ -212,7 +212,7 @@ TEST(SoundEngineOutput, WithoutADeviceTheEngineIsNotFunctioning)
 
     ScratchDir scratch;
     std::string tone = scratch.path("tone.wav");
-    writeBytes(tone, waveFile(WaveSpec()));
+    writeBytes(tone, waveFile(WaveShape()));
     std::string log;
     int status = runInChild("SoundEngineOutput.WithoutADeviceTheEngineIsNotFunctioning",
                             {"ALSOFT_DRIVERS=no-such-driver", "TERNAUDIO_TONE=" + tone}, scratch.path("child.log"),

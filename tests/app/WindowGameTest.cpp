@@ -1,7 +1,9 @@
 #include "WindowGameTest.h"
 
 #include "SampleGoldens.h"
+#include "support/ImageCompare.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -20,6 +22,14 @@ namespace windowgame {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// The pixels of one 4 x 4 block of a golden, and the colour of a block left out.
+constexpr int kBlock = 4;
+constexpr uint8_t kLeftOut[3] = {255, 0, 255};
+// Captures are this far apart while the window is watched for stillness.
+constexpr auto kStillStep = std::chrono::milliseconds(100);
+// A message fades in over 0.2 s; a transient picture is taken once it stands.
+constexpr double kMessageFadeSeconds = 0.3;
 
 const uint8_t *pixelAt(const host::RgbaImage &image, int x, int y)
 {
@@ -58,6 +68,17 @@ std::string readAll(const std::string &path)
 {
     std::ifstream in(path);
     return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Every channel of every pixel within the golden tolerance.
+static bool withinTolerance(const host::RgbaImage &actual, const host::RgbaImage &expected)
+{
+    if (actual.width != expected.width || actual.height != expected.height)
+        return false;
+    for (size_t i = 0; i < actual.pixels.size(); ++i)
+        if (std::abs(int(actual.pixels[i]) - int(expected.pixels[i])) > kGoldenTolerance)
+            return false;
+    return true;
 }
 
 bool allBlack(const host::RgbaImage &image)
@@ -147,6 +168,8 @@ void WindowGameTest::launch(const std::vector<std::string> &options)
     // the software rasteriser's compiler registers the frames of the code it makes (the leak check runs on
     // the game's code in the suites that launch it in-process).
     const ScopedEnvironment network("VANTOR_NETWORK", "wifi");
+    // Its debug lines too: the tests read what it logs.
+    const ScopedEnvironment verbose("VANTOR_LOG", "debug");
     const ScopedEnvironment sanitizer("ASAN_OPTIONS", "detect_leaks=0");
     const ScopedEnvironment leaks("LSAN_OPTIONS", nullptr);
     place.reset();
@@ -172,17 +195,180 @@ void WindowGameTest::tap(int x, int y)
         input.click(place->x + x * scale, place->y + y * scale);
 }
 
-host::RgbaImage WindowGameTest::settledCapture(double seconds)
+// ---- Pictures ------------------------------------------------------------------------------------------
+
+std::string WindowGameTest::outputName(const std::string &what) const
 {
+    const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
+    return testsupport::outputDir() + "/" + test->test_suite_name() + "-" + test->name() + "-" + what + ".png";
+}
+
+// The capture with every block an area touches painted over, at full size (reduced, those blocks stay
+// the colour of a block left out).
+static host::RgbaImage leftOut(host::RgbaImage capture, const std::vector<Area> &masks, int scale)
+{
+    for (const Area &area : masks) {
+        const int x0 = std::max(0, area.x * scale / kBlock * kBlock);
+        const int y0 = std::max(0, area.y * scale / kBlock * kBlock);
+        const int x1 = std::min(capture.width, ((area.x + area.width) * scale + kBlock - 1) / kBlock * kBlock);
+        const int y1 = std::min(capture.height, ((area.y + area.height) * scale + kBlock - 1) / kBlock * kBlock);
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                std::copy(kLeftOut, kLeftOut + 3, capture.pixels.begin() + (static_cast<size_t>(y) * capture.width + x) * 4);
+    }
+    return capture;
+}
+
+host::RgbaImage WindowGameTest::goldenForm(const host::RgbaImage &capture, const std::vector<Area> &masks) const
+{
+    return samplegoldens::reduced(leftOut(capture, masks, scale));
+}
+
+std::optional<host::RgbaImage> WindowGameTest::stillCapture(const std::vector<Area> &masks, double still,
+                                                            double seconds)
+{
+    // Alike as goldens compare: the game's animations faintly behind a dimmed backdrop do not count, a
+    // slide or a fade does. Each capture is held against the first of the still stretch, so a slow
+    // change adds up.
+    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    host::RgbaImage watched;
+    Clock::time_point since;
+    for (;;) {
+        host::RgbaImage shot = capture();
+        const auto now = Clock::now();
+        host::RgbaImage form = goldenForm(shot, masks);
+        if (!shot.empty() && !watched.empty() && withinTolerance(form, watched)) {
+            if (now - since >= std::chrono::duration<double>(still))
+                return shot;
+        } else {
+            watched = std::move(form);
+            since = now;
+        }
+        if (now >= end)
+            return std::nullopt;
+        if (pid > 0 && waitpid(pid, &status, WNOHANG) == pid) {
+            pid = -1;
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(kStillStep);
+    }
+}
+
+host::RgbaImage WindowGameTest::settledCapture(const std::vector<Area> &masks, double seconds)
+{
+    if (std::optional<host::RgbaImage> shot = stillCapture(masks, kStillSeconds, seconds))
+        return *shot;
     host::RgbaImage last = capture();
-    waitFor([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        host::RgbaImage now = capture();
-        const bool same = now.pixels == last.pixels;
-        last = std::move(now);
-        return same;
-    }, seconds);
+    const std::string path = outputName("unsettled");
+    host::writePng(path, last);
+    ADD_FAILURE() << "the window never held still for " << kStillSeconds << " s (outside the areas left out) within "
+                  << seconds << " s; its last capture is " << path;
     return last;
+}
+
+std::optional<LoginForm> WindowGameTest::settledLoginForm(const std::vector<Area> &masks, double seconds)
+{
+    std::optional<LoginForm> form;
+    waitFor([&] {
+        const std::optional<host::RgbaImage> shot = stillCapture(masks, kStillSeconds, 5);
+        return shot && (form = findLoginForm(*shot)).has_value();
+    }, seconds);
+    return form;
+}
+
+::testing::AssertionResult WindowGameTest::showsGolden(const std::string &golden, const std::vector<Area> &masks,
+                                                       double seconds)
+{
+    const bool update = testsupport::updatingGoldens();
+    host::RgbaImage expected;
+    std::string error;
+    if (!update && !host::readPng(testsupport::fixturePath(golden), expected, &error))
+        return ::testing::AssertionFailure() << "golden " << golden << " unreadable: " << error;
+    // Kept as a golden, a picture must be of the screen the test went to, not still the one before it (a
+    // click's effect can come a moment later), unless the test expects the same screen again.
+    const bool sameScreenAgain = golden == m_lastGolden;
+    const host::RgbaImage before = m_lastGoldenCapture.empty() ? host::RgbaImage() : goldenForm(m_lastGoldenCapture, masks);
+    const double still = update ? kUpdateStillSeconds : kStillSeconds;
+    host::RgbaImage shot;
+    const bool shown = waitFor([&] {
+        const std::optional<host::RgbaImage> settled = stillCapture(masks, still, still + 5);
+        if (!settled || allBlack(*settled))
+            return false;
+        shot = *settled;
+        const host::RgbaImage form = goldenForm(shot, masks);
+        if (update)
+            return sameScreenAgain || before.empty() || !withinTolerance(form, before);
+        return withinTolerance(form, expected);
+    }, seconds + still);
+
+    std::string stage = golden.substr(golden.rfind('/') + 1);
+    stage = stage.substr(0, stage.rfind('.'));
+    const std::string full = outputName(stage);
+    m_lastGolden = golden;
+    if (shot.empty()) {
+        m_lastGoldenCapture = host::RgbaImage();
+        host::writePng(full, capture());
+        return ::testing::AssertionFailure()
+               << golden << ": the window never held still for " << still << " s (outside the areas left out) within "
+               << seconds << " s; its last capture is " << full << "\n" << readAll(log);
+    }
+    // The whole window, for a person to look at.
+    host::writePng(full, shot);
+    m_lastGoldenCapture = shot;
+    if (update && !shown)
+        return ::testing::AssertionFailure() << golden << ": not written: the window still showed the screen of "
+                                             << "the golden before it; see " << full;
+    return testsupport::matchesGolden(goldenForm(shot, masks), golden, kGoldenTolerance);
+}
+
+// ---- The program's log ---------------------------------------------------------------------------------
+
+bool WindowGameTest::logSays(const std::string &text, double seconds)
+{
+    std::size_t at = std::string::npos;
+    std::string said;
+    waitFor([&] {
+        said = readAll(log);
+        at = said.find(text, m_logTaken);
+        return at != std::string::npos;
+    }, seconds);
+    if (at == std::string::npos)
+        return false;
+    const std::size_t lineEnd = said.find('\n', at);
+    m_logTaken = lineEnd == std::string::npos ? said.size() : lineEnd + 1;
+    return true;
+}
+
+::testing::AssertionResult WindowGameTest::showsMessage(const std::string &text, const std::string &picture)
+{
+    return showsWhileLogged("host: message shown: " + text, "host: message gone: " + text, picture);
+}
+
+::testing::AssertionResult WindowGameTest::showsWhileLogged(const std::string &from, const std::string &until,
+                                                            const std::string &picture)
+{
+    if (!logSays(from))
+        return ::testing::AssertionFailure() << "the program never logged \"" << from << "\"\n" << readAll(log);
+    // The picture is taken once what shows has faded in; one that went before that leaves the last
+    // capture before its end.
+    const auto shownAt = Clock::now();
+    host::RgbaImage standing;
+    bool stood = false;
+    const bool went = waitFor([&] {
+        if (readAll(log).find(until, m_logTaken) != std::string::npos)
+            return true;
+        if (!stood) {
+            standing = capture();
+            stood = Clock::now() - shownAt >= std::chrono::duration<double>(kMessageFadeSeconds);
+        }
+        return false;
+    }, 60);
+    if (!standing.empty())
+        host::writePng(outputName(picture), standing);
+    if (!went || !logSays(until, 1))
+        return ::testing::AssertionFailure() << "after \"" << from << "\" the program never logged \"" << until
+                                             << "\"\n" << readAll(log);
+    return ::testing::AssertionSuccess();
 }
 
 bool WindowGameTest::waitFor(const std::function<bool()> &done, double seconds)

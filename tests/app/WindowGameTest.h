@@ -1,6 +1,27 @@
 // The program as a person meets it: `vantor` in a window on a virtual display of its own, started on the
 // sample bundle with an empty home, seen only through what the X server shows and driven only through
 // synthetic X input. Skipped without Xvfb, the X test extension, or a GL context for an X window here.
+//
+// Every window test waits for what it checks: a picture that matches its golden and holds still, a line
+// the program logged, or a request a stand-in recorded; none sleeps for a fixed time.
+//
+// Window goldens, the one way for every window test:
+// - A golden is the window's capture reduced to a quarter of its width and height (each pixel the mean of
+//   a 4 x 4 block, samplegoldens::reduced), under tests/fixtures/. Each channel may differ from the
+//   golden's by kGoldenTolerance: text is rasterised on this machine's fonts.
+// - What the program draws at its own pace (animations, clocks, journals, today's date) is left out by
+//   Areas, in points of the window: every 4 x 4 block an Area touches is magenta in the golden.
+// - A picture is compared once it holds still outside the Areas (its captures for kStillSeconds all
+//   within the tolerance of the first), so a slide or a fading box has ended before the next click; a
+//   window that never holds still is a failure that says so.
+// - With VANTOR_UPDATE_GOLDENS=1 (testsupport::updatingGoldens, the rule of every golden in the tests)
+//   each golden is written instead of compared: the picture is kept once it has held still for
+//   kUpdateStillSeconds (longer than a message that goes by itself stays up) and, unless the golden is
+//   the same as the previous one, differs from the previous golden's screen. Look at the written goldens
+//   before committing them.
+// - A message that goes by itself (a toast) is not a golden: it is checked through the lines the program
+//   logs when it shows and when it goes (showsMessage), and the capture taken while it stood is kept for a
+//   person to look at.
 #pragma once
 
 #include "image/PngFile.h"
@@ -22,8 +43,19 @@ namespace windowgame {
 constexpr int kWidth = 320;
 constexpr int kHeight = 480;
 
+// How far a channel of a reduced capture may be from the golden's.
+constexpr int kGoldenTolerance = 12;
+// How long a picture holds still before it is compared, and before it is kept as a golden.
+constexpr double kStillSeconds = 0.5;
+constexpr double kUpdateStillSeconds = 2.5;
+
 std::string readAll(const std::string &path);
 bool allBlack(const host::RgbaImage &image);
+
+// A part of the window left out of a golden comparison, in points.
+struct Area {
+    int x, y, width, height;
+};
 
 // The developer layer's login form as a person finds it on screen: a white group of two rows 44 points
 // high (account, password), 20 points from the window's sides, and the blue login button 20 points below
@@ -55,13 +87,42 @@ protected:
     host::RgbaImage capture();
     // A left click at (x, y) points of the window.
     void tap(int x, int y);
-    // What the window shows once it stopped changing (two captures 150 ms apart alike), as a person
-    // looks before the next click; the last capture when it keeps changing for `seconds`.
-    host::RgbaImage settledCapture(double seconds = 10);
     // Polls `done` every 50 ms for up to `seconds`; false when it never held or the game ended.
     bool waitFor(const std::function<bool()> &done, double seconds);
     // Closes the window as a person does and answers the exit status (-1 when it did not end in time).
     int closeAndWait();
+
+    // ---- Pictures ---------------------------------------------------------------------------------
+
+    // The window's capture once it has held still outside `masks` for `still` seconds (as goldens
+    // compare: reduced, within the tolerance); none when it kept changing for `seconds`, or the game ended.
+    std::optional<host::RgbaImage> stillCapture(const std::vector<Area> &masks, double still, double seconds);
+    // What the window shows once it stopped changing outside `masks`, as a person looks before the next
+    // click. A failure of the test, saying so, when it keeps changing for `seconds` (the last capture is
+    // answered then).
+    host::RgbaImage settledCapture(const std::vector<Area> &masks = {}, double seconds = 30);
+    // The login form on a window that holds still outside `masks`, within `seconds`.
+    std::optional<LoginForm> settledLoginForm(const std::vector<Area> &masks = {}, double seconds = 60);
+    // A capture as goldens hold it: reduced, the blocks `masks` touch magenta.
+    host::RgbaImage goldenForm(const host::RgbaImage &capture, const std::vector<Area> &masks) const;
+    // The window comes to show the golden `golden` (a path under tests/fixtures/) outside `masks` within
+    // `seconds`, holding still there, as a person waits for a screen before the next click. The full
+    // capture is kept in the test output directory for a person to look at.
+    ::testing::AssertionResult showsGolden(const std::string &golden, const std::vector<Area> &masks = {},
+                                           double seconds = 30);
+
+    // ---- The program's log ------------------------------------------------------------------------
+
+    // Waits up to `seconds` for a log line holding `text` after the lines earlier waits took, and takes
+    // the log up to that line.
+    bool logSays(const std::string &text, double seconds = 30);
+    // Something the window shows for a moment only: the program logs `from` when it comes and `until`
+    // when it has gone (both after the lines earlier waits took). The window's capture while it stood is
+    // written to the test output as `picture`, for a person to look at; it is not compared.
+    ::testing::AssertionResult showsWhileLogged(const std::string &from, const std::string &until,
+                                                const std::string &picture);
+    // A message that goes by itself (a toast): the program logs that it shows `text`, then that it went.
+    ::testing::AssertionResult showsMessage(const std::string &text, const std::string &picture);
 
     // Declared in the order they must go in reverse: the input connection before the server it talks to.
     testsupport::VirtualDisplay display;
@@ -72,6 +133,16 @@ protected:
     pid_t pid = -1;
     int status = 0;
     std::optional<testsupport::XTestInput::WindowPlace> place;
+
+private:
+    // The test's name, for the pictures it leaves in the output directory.
+    std::string outputName(const std::string &what) const;
+
+    // The log's bytes that earlier waits took.
+    std::size_t m_logTaken = 0;
+    // The golden compared or written last, and the window's capture then.
+    std::string m_lastGolden;
+    host::RgbaImage m_lastGoldenCapture;
 };
 
 } // namespace windowgame

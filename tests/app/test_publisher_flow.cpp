@@ -3,7 +3,8 @@
 // cashier (own channel) or the in-app store (App Store channel), the result and the credited order, the
 // top-up records, a work order filed with customer service, and the logout. The gateway's order book
 // credits each paid order exactly once, however often the pending-payment journal sends it again, and
-// the journal ends empty (D27); no password, token, sign or receipt reaches the log (D30).
+// the journal ends empty (DECISIONS D27); no password, token, sign or receipt reaches the log
+// (DECISIONS D30).
 #include "PublisherLaunchTest.h"
 #include "SampleGoldens.h"
 
@@ -183,7 +184,7 @@ protected:
         return world->book().orders().empty() ? std::string() : world->book().orders().back().orderId;
     }
 
-    // D30: none of `secrets`, no request's sign and no receipt sent for verification is in the log.
+    // DECISIONS D30: none of `secrets`, no request's sign and no receipt sent for verification is in the log.
     void checkLogKeepsSecrets(const std::string &log, std::vector<std::string> secrets) const
     {
         for (const std::string &secret : gateway.signsAndReceipts())

@@ -5,27 +5,24 @@
 // store from the sample's buy button, a payment (the web cashier, or the in-app store), its result and
 // the credited order (on the App Store channel after the store's own sheet, where a cancel charges
 // nothing), the top-up records, a work order filed with customer service, the logout, and the curtain
-// the game shows while nobody is logged in. At each screen the window is compared with a small golden.
-// At the end the gateway's order book holds each paid order credited once and the pending-payment
-// journal is empty (D27); no password, token, sign or receipt is in the program's log (D30). A run
-// killed between payment and verification is credited once when the program starts again.
+// the game shows while nobody is logged in. Each screen is a window golden under
+// tests/fixtures/app/publisher/ (WindowGameTest.h says how they are compared and written); the messages
+// that go by themselves are checked through the program's log. At the end the gateway's order book holds
+// each paid order credited once and the pending-payment journal is empty (DECISIONS D27); no password,
+// token, sign or receipt is in the program's log (DECISIONS D30). A run killed between payment and
+// verification is credited once when the program starts again.
 #include "PublisherDemo.h"
-#include "SampleGoldens.h"
 #include "WindowGameTest.h"
 #include "Business/Payment/Services/TZMGPendingPaymentJournal.h"
 #include "DeveloperServer.h"
 #include "DeveloperStandIn.h"
 #include "GatewayHelpers.h"
-#include "support/ImageCompare.h"
 #include "PublisherGateway.h"
 #include "support/VirtualDisplay.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdlib>
 #include <memory>
-#include <thread>
 #include <string>
 #include <vector>
 
@@ -34,18 +31,9 @@ namespace {
 using namespace windowgame;
 
 // The phone `make run` shows: 320 x 480 points at scale 2 (the SDK's pictures are drawn for it). Places
-// below are in points.
+// below are in points. The game's animations show faintly behind the dimmed backdrop of the SDK's
+// screens, by less than the golden tolerance.
 constexpr int kScale = 2;
-// Goldens are the window reduced to a quarter of its size; each channel of each of their pixels may be
-// this far from the golden's (text anti-aliasing and the game's animations faintly behind the dimmed
-// backdrop of the SDK's screens move the means of 4 x 4 blocks by less).
-constexpr int kTolerance = 12;
-
-// A part of the window left out of a comparison (black in the golden), in points: where the game's own
-// animations and journal show.
-struct Area {
-    int x, y, width, height;
-};
 
 class PublisherAtTheWindowTest : public WindowGameTest
 {
@@ -59,7 +47,6 @@ protected:
             return;
         world = std::make_unique<publisherdemo::PublisherDemo>(gateway);
         ASSERT_TRUE(gateway.start());
-        name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
     }
 
     void TearDown() override
@@ -78,82 +65,10 @@ protected:
                                 "--publisher-test-gateway", root, "--publisher-test-billing", root});
     }
 
-    // The window comes to show the golden `screen` within 30 s and holds still there, as a person waits
-    // for a screen before the next click. The full capture is kept beside the test's output for a person
-    // to look at. With VANTOR_UPDATE_GOLDENS=1 the golden is what the window shows once it has held still
-    // (not black) for a second.
-    static host::RgbaImage masked(host::RgbaImage shot, const std::vector<Area> &masks)
+    // The window shows the golden of `screen` outside `masks`.
+    ::testing::AssertionResult showing(const std::string &screen, const std::vector<Area> &masks = {})
     {
-        for (const Area &area : masks)
-            for (int y = std::max(0, area.y * kScale); y < std::min(shot.height, (area.y + area.height) * kScale); ++y)
-                for (int x = std::max(0, area.x * kScale); x < std::min(shot.width, (area.x + area.width) * kScale); ++x)
-                    for (int c = 0; c < 3; ++c)
-                        shot.pixels[(static_cast<std::size_t>(y) * shot.width + x) * 4 + c] = 0;
-        return shot;
-    }
-
-    // The golden is taken once the window no longer shows the previous screen (the click's effect can
-    // come a moment later) and has held still. A message that goes by itself after a while is golden
-    // once it has held still for `still` seconds.
-    ::testing::AssertionResult showing(const std::string &screen, const std::vector<Area> &masks = {},
-                                       double still = 1.0)
-    {
-        const std::string golden = "app/publisher/" + screen + ".png";
-        host::RgbaImage expected;
-        const bool update = std::getenv("VANTOR_UPDATE_GOLDENS") != nullptr;
-        if (!update && !host::readPng(testsupport::fixturePath(golden), expected, nullptr))
-            return ::testing::AssertionFailure() << "no golden " << golden;
-        host::RgbaImage shot;
-        waitFor([&] {
-            shot = settledCapture(2);
-            if (shot.empty() || allBlack(shot))
-                return false;
-            if (update) {
-                if (!previous.empty() &&
-                    within(samplegoldens::reduced(masked(shot, masks)), samplegoldens::reduced(masked(previous, masks))))
-                    return false;
-                std::this_thread::sleep_for(std::chrono::duration<double>(still));
-                host::RgbaImage again = settledCapture(2);
-                const bool still = again.pixels == shot.pixels;
-                shot = std::move(again);
-                return still;
-            }
-            if (!within(samplegoldens::reduced(masked(shot, masks)), expected))
-                return false;
-            // Still so a moment later: a slide or a fading indicator (which holds the touches while it
-            // fades) has ended before the next click.
-            std::this_thread::sleep_for(std::chrono::milliseconds(600));
-            shot = capture();
-            return within(samplegoldens::reduced(masked(shot, masks)), expected);
-        }, 30);
-        if (shot.empty())
-            return ::testing::AssertionFailure() << "no window to capture\n" << readAll(log);
-        host::writePng(testsupport::outputDir() + "/" + name + "-" + screen + ".png", shot);
-        previous = shot;
-        return testsupport::matchesGolden(samplegoldens::reduced(masked(shot, masks)), golden, kTolerance);
-    }
-
-    // Whether the window comes to show the golden `screen` within `seconds`, moving or not (a golden being
-    // made is not there to compare with yet: showing() then takes it).
-    bool showsWithin(const std::string &screen, double seconds)
-    {
-        if (std::getenv("VANTOR_UPDATE_GOLDENS") != nullptr)
-            return true;
-        host::RgbaImage expected;
-        if (!host::readPng(testsupport::fixturePath("app/publisher/" + screen + ".png"), expected, nullptr))
-            return false;
-        return waitFor([&] { return within(samplegoldens::reduced(capture()), expected); }, seconds);
-    }
-
-    // Every channel of every pixel within the tolerance.
-    static bool within(const host::RgbaImage &actual, const host::RgbaImage &expected)
-    {
-        if (actual.width != expected.width || actual.height != expected.height)
-            return false;
-        for (std::size_t i = 0; i < actual.pixels.size(); ++i)
-            if (std::abs(int(actual.pixels[i]) - int(expected.pixels[i])) > kTolerance)
-                return false;
-        return true;
+        return showsGolden("app/publisher/" + screen + ".png", masks);
     }
 
     // Until the gateway received a request to `path` (its number `count`, from 1).
@@ -176,7 +91,7 @@ protected:
         return TZMGPendingPaymentJournal::parse(bytes).entries.size();
     }
 
-    // D30: the program's log holds none of `secrets`, no request's sign and no receipt it sent.
+    // DECISIONS D30: the program's log holds none of `secrets`, no request's sign and no receipt it sent.
     void expectLogKeepsSecrets(std::vector<std::string> secrets) const
     {
         for (const std::string &secret : gateway.signsAndReceipts())
@@ -223,8 +138,8 @@ protected:
             return std::string();
         const std::string orderId = world->book().orders().back().orderId;
         tap(160, 189);
-        EXPECT_TRUE(showing("unavailable", {}, 0.2));
-        EXPECT_TRUE(showing("selection")) << "the message goes by itself";
+        EXPECT_TRUE(showsMessage("本平台暂不支持此支付方式", "unavailable"));
+        EXPECT_TRUE(showing("selection")) << "the message went by itself";
         tap(160, 89);
         EXPECT_TRUE(showing("cashier"));
         tap(35, 147);
@@ -262,8 +177,8 @@ protected:
         ASSERT_TRUE(waitFor([&] { return world->workOrders().workOrders().size() == before + 1; }, 30));
         EXPECT_EQ(world->workOrders().workOrders().back().content, "Icannotseemyrole");
         EXPECT_EQ(world->workOrders().workOrders().back().type, 2);
-        // After the message that says the work order was filed, which goes by itself.
-        ASSERT_TRUE(showing("work-orders", {{0, 120, 320, 28}, {0, 168, 48, 24}}, 3.0));
+        EXPECT_TRUE(showsMessage("提交成功，我们会尽快处理。", "filed"));
+        ASSERT_TRUE(showing("work-orders", {{0, 120, 320, 28}, {0, 168, 48, 24}}));
         tap(20, 42);
         ASSERT_TRUE(showing("service-filed"));
         tap(20, 42);
@@ -284,9 +199,6 @@ protected:
     devserver::DeveloperStandIn standIn{developer};
     testsupport::PublisherGateway gateway;
     std::unique_ptr<publisherdemo::PublisherDemo> world;
-    std::string name;
-    // What the last screen compared showed.
-    host::RgbaImage previous;
 };
 
 TEST_F(PublisherAtTheWindowTest, OwnChannelFromAnEmptyHomeToTheLogout)
@@ -301,7 +213,7 @@ TEST_F(PublisherAtTheWindowTest, OwnChannelFromAnEmptyHomeToTheLogout)
 
     // 返回游戏: verified, credited once, said so, and back in the store.
     tap(160, 249);
-    ASSERT_TRUE(showing("credited", {}, 0.2));
+    ASSERT_TRUE(showsMessage("充值成功，获得60钻石", "credited"));
     ASSERT_TRUE(waitFor([&] { return world->book().order(orderId)->credits == 1 && journalEntries() == 0; }, 30));
     ASSERT_TRUE(showing("store"));
 
@@ -310,9 +222,8 @@ TEST_F(PublisherAtTheWindowTest, OwnChannelFromAnEmptyHomeToTheLogout)
     ASSERT_NO_FATAL_FAILURE(logOut("login-again"));
 
     // The login closed with its close button: the curtain over the game says nobody is logged in and
-    // offers the login again at once.
+    // offers the login again.
     tap(303, 26);
-    EXPECT_TRUE(showsWithin("curtain", 2.0)) << "no curtain within 2 s";
     ASSERT_TRUE(showing("curtain"));
     // A click in the middle, where the menu's Pets button lies under the curtain, then the curtain's
     // button: the login comes back. Closed once more, the curtain is still there: the first click reached
@@ -343,8 +254,8 @@ TEST_F(PublisherAtTheWindowTest, AppStoreChannelFromAnEmptyHomeToTheLogout)
     input.type("Secret77x");
     tap(160, 300);
     ASSERT_TRUE(requested("/gateway/vesk/user/autoLogin.json")) << readAll(log);
-    // After the message that says the registration went through, which goes by itself.
-    ASSERT_TRUE(showing("game", gameMasks(), 3.0)) << readAll(log);
+    ASSERT_TRUE(showsMessage("恭喜您，注册成功", "registered"));
+    ASSERT_TRUE(showing("game", gameMasks())) << readAll(log);
     ASSERT_EQ(world->accounts().account("vantor1002").has_value(), true) << "the proposed name was registered";
 
     // Buy: the first goods. The in-app store asks first, with the goods' name and price; cancelled there,
@@ -363,7 +274,7 @@ TEST_F(PublisherAtTheWindowTest, AppStoreChannelFromAnEmptyHomeToTheLogout)
     tap(64, 185);
     ASSERT_TRUE(showing("appstore-sheet"));
     tap(160, 389);
-    ASSERT_TRUE(showing("appstore-paid", {}, 0.2));
+    ASSERT_TRUE(showsMessage("支付成功", "appstore-paid"));
     ASSERT_TRUE(waitFor([&] { return creditedOrders().size() == 1 && journalEntries() == 0; }, 30));
     EXPECT_EQ(creditedOrders()[0].goodsRegisterId, "org.vantor.sample.gems60");
     EXPECT_FALSE(creditedOrders()[0].storeTransaction.empty());

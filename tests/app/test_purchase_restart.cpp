@@ -1,6 +1,6 @@
 // Purchases in the whole sample game through its payment service, across runs on one home: a payment the
 // developer server refused stays in "MISSING_ORDER" over a restart and is accepted once with the next
-// payment (D36), and a payment sheet still up when the game closes pays and loses nothing.
+// payment (DECISIONS D36), and a payment sheet still up when the game closes pays and loses nothing.
 #include "DeveloperStandIn.h"
 #include "RememberedLogin.h"
 #include "Options.h"
@@ -158,7 +158,7 @@ TEST_F(PurchaseRestartTest, AChargeRefusedBeforeARestartIsAcceptedOnceWithTheNex
     EXPECT_EQ(chargesPostedFor(kept[0]).size(), 2u) << "refused once, then accepted once";
     EXPECT_EQ(chargesPostedFor(accepted[1].orderNO).size(), 1u);
     EXPECT_EQ(standIn.repeatedCharges(), 0);
-    // D30: receipts stay out of the log.
+    // DECISIONS D30: receipts stay out of the log.
     for (const std::string &log : {first, second})
         EXPECT_EQ(log.find("vpay1."), std::string::npos);
 }

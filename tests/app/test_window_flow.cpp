@@ -1,54 +1,38 @@
 // The sample's whole flow as a newcomer plays it: `vantor` in a window on a virtual display beside the
-// loopback stand-ins of the game server and the developer's server, from an empty home: the start screen,
-// the login screen where the demo account is typed, the update's progress, the game, a purchase paid and a
-// second one cancelled, a logout and a login again. It is driven only through synthetic X input and seen only through
-// what the X server shows. At each stage the window's capture, reduced to a quarter of its size, is
-// compared with a golden under tests/fixtures/app/window_flow/: every channel within kTolerance, and the
-// regions the game animates or fills at its own pace (the animations, the server status, the journal)
-// left out as each stage lists them; the goldens show them blanked.
+// loopback stand-ins of the game server and the developer's server, from an empty home: the start screen's
+// splash, the login screen where the demo account is typed, the update's progress, the game, a purchase
+// paid and a second one cancelled, a logout and a login again. It is driven only through synthetic X input
+// and seen only through what the X server shows. Each stage is a window golden under
+// tests/fixtures/app/window_flow/ (WindowGameTest.h says how they are compared and written), with the
+// areas the game animates or fills at its own pace (the animations, the server status, the journal) left
+// out as each stage lists them.
 #include "DeveloperStandIn.h"
 #include "GameServerStandIn.h"
-#include "SampleGoldens.h"
 #include "SampleReplies.h"
 #include "WindowGameTest.h"
 
 #include "defaults/UserDefaultsStore.h"
 #include "fs/AppPaths.h"
 #include "DeveloperServer.h"
-#include "support/ImageCompare.h"
 
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
 
 #include <atomic>
-#include <chrono>
-#include <cstdlib>
-#include <thread>
 
 namespace {
 
 using namespace windowgame;
-using Clock = std::chrono::steady_clock;
 
-// Text is rasterised on this machine's fonts and the reduction averages 4 x 4 pixels: a channel may
-// differ by this much.
-constexpr int kTolerance = 12;
-
-// A rectangle of the window, in its pixels, left out of a comparison.
-struct Region
-{
-    int x, y, width, height;
-};
-
-// The game's regions that change by themselves: the animations and the clock (design y 575 to 780), the
+// The game's areas that change by themselves: the animations and the clock (design y 575 to 780), the
 // server status line, and the journal panel (all of it, or all but its newest line).
-const Region kAnimations{0, 88, kWidth, 106};
-const Region kStatus{0, 46, kWidth, 22};
-const Region kJournal{0, 376, kWidth, 98};
-const Region kJournalButNewest{0, 376, kWidth, 73};
+const Area kAnimations{0, 88, kWidth, 106};
+const Area kStatus{0, 46, kWidth, 22};
+const Area kJournal{0, 376, kWidth, 98};
+const Area kJournalButNewest{0, 376, kWidth, 73};
 // The start screen's spinner, which turns for as long as it shows.
-const Region kUpdateSpinner{100, 370, 32, 32};
+const Area kUpdateSpinner{100, 370, 32, 32};
 
 // Where things are on the window, a phone of 320 x 480 points at scale 1 (WindowGameTest's) on which the
 // game's design screen (640 x 960) is drawn at half its size. The game's buttons: design points halved, y
@@ -65,33 +49,6 @@ constexpr Spot kSecondProduct{160, 217};
 // The payment sheet at the bottom of the window: its pay and cancel buttons.
 constexpr Spot kPay{160, 390};
 constexpr Spot kCancel{160, 442};
-
-// The reduced image with the regions blanked (to magenta, which nothing else shows).
-host::RgbaImage comparable(const host::RgbaImage &capture, const std::vector<Region> &regions)
-{
-    host::RgbaImage image = samplegoldens::reduced(capture);
-    for (const Region &r : regions) {
-        for (int y = r.y / 4; y < std::min(image.height, (r.y + r.height + 3) / 4); ++y) {
-            for (int x = r.x / 4; x < std::min(image.width, (r.x + r.width + 3) / 4); ++x) {
-                uint8_t *p = image.pixels.data() + (static_cast<size_t>(y) * image.width + x) * 4;
-                p[0] = 255;
-                p[1] = 0;
-                p[2] = 255;
-            }
-        }
-    }
-    return image;
-}
-
-bool within(const host::RgbaImage &a, const host::RgbaImage &b, int tolerance)
-{
-    if (a.width != b.width || a.height != b.height)
-        return false;
-    for (size_t i = 0; i < a.pixels.size(); ++i)
-        if (std::abs(a.pixels[i] - b.pixels[i]) > tolerance)
-            return false;
-    return true;
-}
 
 class WindowFlowTest : public WindowGameTest
 {
@@ -137,28 +94,10 @@ protected:
         input.sync();
     }
 
-    // The window matches the stage's golden, outside the regions: captures are taken for up to
-    // `seconds` (the screen may still be moving to the stage) and the last one is what fails.
-    ::testing::AssertionResult showsStage(const std::string &stage, const std::vector<Region> &regions,
-                                          double seconds = 10)
+    // The window shows the stage's golden outside `areas`.
+    ::testing::AssertionResult showsStage(const std::string &stage, const std::vector<Area> &areas)
     {
-        const std::string golden = "app/window_flow/" + stage + ".png";
-        const char *update = std::getenv("VANTOR_UPDATE_GOLDENS");
-        if (update && std::string(update) == "1")
-            std::this_thread::sleep_for(std::chrono::milliseconds(1500)); // the stage settles before it is kept
-        host::RgbaImage expected;
-        const bool known = host::readPng(testsupport::fixturePath(golden), expected);
-        host::RgbaImage last;
-        const auto end = Clock::now() + std::chrono::duration<double>(seconds);
-        do {
-            last = comparable(capture(), regions);
-            if (known && within(last, expected, kTolerance))
-                return ::testing::AssertionSuccess();
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        } while (known && Clock::now() < end);
-        // The whole window too, for a person to look at.
-        host::writePng(testsupport::outputDir() + "/window_flow_" + stage + ".full.png", capture());
-        return testsupport::matchesGolden(last, golden, kTolerance);
+        return showsGolden("app/window_flow/" + stage + ".png", areas);
     }
 
     std::string missingOrders()
@@ -181,11 +120,11 @@ TEST_F(WindowFlowTest, FromAnEmptyHomeThroughLoginUpdatePurchasesAndLogout)
 {
     launch();
 
-    // The start screen shows its splash for two seconds, then the login screen comes over it.
-    EXPECT_TRUE(showsStage("start", {}, 5)) << readAll(log);
-    std::optional<LoginForm> form;
-    ASSERT_TRUE(waitFor([&] { return (form = findLoginForm(settledCapture())).has_value(); }, 60))
-        << "no login screen\n" << readAll(log);
+    // The start screen shows the sample's splash picture for two seconds, then its background, and the
+    // login screen comes over it.
+    EXPECT_TRUE(showsWhileLogged("Corvel: start screen: Corvel_Splash", "Corvel: start screen: Login_Bg", "splash"));
+    std::optional<LoginForm> form = settledLoginForm();
+    ASSERT_TRUE(form) << "no login screen\n" << readAll(log);
     EXPECT_TRUE(showsStage("login", {}));
 
     // The demo account, typed as a person does: the account, Return, the password, Return.
@@ -205,9 +144,9 @@ TEST_F(WindowFlowTest, FromAnEmptyHomeThroughLoginUpdatePurchasesAndLogout)
     // The game, with the patch's release line.
     ASSERT_TRUE(waitFor([&] { return !developer.requestsTo("/bill/gameprices").empty(); }, 60))
         << "the game never chose its area\n" << readAll(log);
-    // The tutorial mask is over the menu for its first four seconds.
-    std::this_thread::sleep_for(std::chrono::seconds(5));
-    EXPECT_TRUE(showsStage("game", {kAnimations, kStatus, kJournal}, 20)) << readAll(log);
+    // The tutorial mask comes over the menu a second after it and goes three seconds later.
+    ASSERT_TRUE(logSays("sample: the tutorial mask went")) << readAll(log);
+    EXPECT_TRUE(showsStage("game", {kAnimations, kStatus, kJournal})) << readAll(log);
 
     // A purchase: the shop's price list, the first product, the payment sheet, paid.
     click(kGameBuy);
@@ -215,8 +154,7 @@ TEST_F(WindowFlowTest, FromAnEmptyHomeThroughLoginUpdatePurchasesAndLogout)
     click(kFirstProduct);
     EXPECT_TRUE(showsStage("sheet", {kAnimations, kStatus}));
     click(kPay);
-    ASSERT_TRUE(waitFor([&] { return readAll(log).find("sample: payment received: 60 gems") != std::string::npos; }, 30))
-        << "the game did not hear of the payment\n" << readAll(log);
+    ASSERT_TRUE(logSays("sample: payment received: 60 gems")) << "the game did not hear of the payment\n" << readAll(log);
     ASSERT_TRUE(waitFor([&] { return standIn.acceptedCharges().size() == 1; }, 30));
     EXPECT_TRUE(showsStage("paid", {kAnimations, kStatus, kJournalButNewest}));
 
@@ -231,7 +169,8 @@ TEST_F(WindowFlowTest, FromAnEmptyHomeThroughLoginUpdatePurchasesAndLogout)
 
     // Logging out brings the login screen back over the game, which dims itself behind it.
     click(kGameLogout);
-    ASSERT_TRUE(waitFor([&] { return (form = findLoginForm(settledCapture())).has_value(); }, 30)) << readAll(log);
+    form = settledLoginForm({kAnimations, kStatus, kJournal});
+    ASSERT_TRUE(form) << readAll(log);
     EXPECT_TRUE(showsStage("logout", {kAnimations, kStatus, kJournal}));
 
     // Logged in again, the game shows undimmed, with no second update. A person looks at what they typed
@@ -240,10 +179,10 @@ TEST_F(WindowFlowTest, FromAnEmptyHomeThroughLoginUpdatePurchasesAndLogout)
     input.type("demo");
     pressReturn();
     input.type("demo");
-    settledCapture();
+    settledCapture({kAnimations, kStatus, kJournal});
     pressReturn();
     ASSERT_TRUE(waitFor([&] { return developer.requestsTo("/user/login").size() == 2; }, 30)) << readAll(log);
-    EXPECT_TRUE(showsStage("game", {kAnimations, kStatus, kJournal}, 20)) << readAll(log);
+    EXPECT_TRUE(showsStage("game", {kAnimations, kStatus, kJournal})) << readAll(log);
 
     // One charge, for the paid order, and nothing kept to post again.
     const auto accepted = standIn.acceptedCharges();
@@ -256,7 +195,7 @@ TEST_F(WindowFlowTest, FromAnEmptyHomeThroughLoginUpdatePurchasesAndLogout)
 
     EXPECT_EQ(closeAndWait(), 0) << readAll(log);
     EXPECT_EQ(missingOrders(), "[]");
-    // D30: neither the password nor a token nor a receipt reached the log.
+    // DECISIONS D30: neither the password nor a token nor a receipt reached the log.
     for (const char *secret : {"passwd", "demo-token", "vpay1."})
         EXPECT_EQ(readAll(log).find(secret), std::string::npos) << secret;
 }

@@ -7,10 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -40,8 +38,8 @@ protected:
     // Waits for the login form and clicks at the height `row` picks from it.
     bool clickLoginForm(int LoginForm::*row)
     {
-        std::optional<LoginForm> form;
-        if (!waitFor([&] { return (form = findLoginForm(settledCapture())).has_value(); }, 60))
+        const std::optional<LoginForm> form = settledLoginForm();
+        if (!form)
             return false;
         input.click(place->x + kWidth / 2, place->y + (*form).*row);
         return true;
@@ -74,16 +72,18 @@ TEST_F(PersonAtTheWindowTest, TypesALoginIntoTheLoginScreenAndPlaysWithoutABlack
         return !findLoginForm(frame) && !allBlack(frame);
     }, 60)) << "the game did not start\n" << readAll(log);
 
-    // What the display shows from then on: never a black frame, and the game's frames move on.
+    // What the display shows from then on, over sixty captures and until the game's frames have moved on:
+    // never a black frame.
     std::set<std::vector<uint8_t>> distinct;
-    for (int i = 0; i < 60; ++i) {
+    int captures = 0;
+    bool black = false;
+    EXPECT_TRUE(waitFor([&] {
         const host::RgbaImage frame = capture();
-        ASSERT_FALSE(frame.empty());
-        ASSERT_FALSE(allBlack(frame)) << "capture " << i << " is black";
+        black = frame.empty() || allBlack(frame);
         distinct.insert(frame.pixels);
-        std::this_thread::sleep_for(std::chrono::milliseconds(16));
-    }
-    EXPECT_GT(distinct.size(), 1u) << "the game's frames do not advance";
+        return black || (++captures >= 60 && distinct.size() > 1);
+    }, 60)) << "the game's frames do not advance";
+    EXPECT_FALSE(black) << "capture " << captures << " is black";
 
     EXPECT_EQ(closeAndWait(), 0) << readAll(log);
 }

@@ -137,7 +137,7 @@ CCArmatureDataManager *ArmatureStoreTest::store()
     return CCArmatureDataManager::sharedArmatureDataManager();
 }
 
-void registerArmature(const std::string &name, const std::vector<BoneSpec> &bones)
+void registerArmature(const std::string &name, const std::vector<BoneSetup> &bones)
 {
     CCArmatureData *armature = new CCArmatureData();
     armature->init();
@@ -145,15 +145,15 @@ void registerArmature(const std::string &name, const std::vector<BoneSpec> &bone
     armature->dataVersion = 1.1f;
     CCMovementData *movement = new CCMovementData();
     movement->name = "pose";
-    for (const BoneSpec &spec : bones) {
+    for (const BoneSetup &setup : bones) {
         CCBoneData *bone = new CCBoneData();
         bone->init();
-        bone->name = spec.name;
-        bone->parentName = spec.parent;
-        bone->zOrder = spec.z;
-        bone->x = spec.x;
-        bone->y = spec.y;
-        for (const std::string &display : spec.displays) {
+        bone->name = setup.name;
+        bone->parentName = setup.parent;
+        bone->zOrder = setup.z;
+        bone->x = setup.x;
+        bone->y = setup.y;
+        for (const std::string &display : setup.displays) {
             CCDisplayData *data = nullptr;
             if (display.rfind("armature:", 0) == 0) {
                 data = new CCArmatureDisplayData();
@@ -167,12 +167,12 @@ void registerArmature(const std::string &name, const std::vector<BoneSpec> &bone
         }
         armature->addBoneData(bone);
         bone->release();
-        if (spec.firstFrame != kNoTrack) {
+        if (setup.firstFrame != kNoTrack) {
             CCMovementBoneData *track = new CCMovementBoneData();
             track->init();
-            track->name = spec.name;
+            track->name = setup.name;
             CCFrameData *frame = new CCFrameData();
-            frame->displayIndex = spec.firstFrame;
+            frame->displayIndex = setup.firstFrame;
             track->addFrameData(frame);
             frame->release();
             movement->addMovementBoneData(track);

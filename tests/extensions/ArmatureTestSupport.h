@@ -39,7 +39,7 @@ protected:
 // "armature:<name>". `firstFrame` is the display index of its key frame in the first movement ("pose");
 // kNoTrack gives the bone no track there.
 constexpr int kNoTrack = INT_MIN;
-struct BoneSpec
+struct BoneSetup
 {
     std::string name;
     std::string parent;
@@ -50,7 +50,7 @@ struct BoneSpec
 };
 
 // Registers armature and animation records named `name` (data version 1.1) in the store.
-void registerArmature(const std::string &name, const std::vector<BoneSpec> &bones);
+void registerArmature(const std::string &name, const std::vector<BoneSetup> &bones);
 
 // A running scene on the headless director with the knight export loaded: armature "knight" (body, head,
 // gem, arm, rider showing the armature "squire", fx) over the sheets hero0 and knight1.

@@ -28,7 +28,7 @@ CCObject *PlainWidget::createInstance()
 void UiReaderTest::SetUp()
 {
     UiSceneTest::SetUp();
-    static ObjectFactory::TInfo plain("U06PlainWidget", &PlainWidget::createInstance);
+    static ObjectFactory::TInfo plain("TestPlainWidget", &PlainWidget::createInstance);
     fixtureRoot = testsupport::fixturePath("");
     CCFileUtils::sharedFileUtils()->addSearchPath(fixtureRoot.c_str());
 }

@@ -11,7 +11,7 @@
 
 namespace uitest {
 
-// A widget class registered by these tests as "U06PlainWidget": it has no reader of its own name, so the
+// A widget class registered by these tests as "TestPlainWidget": it has no reader of its own name, so the
 // common reader "WidgetReader" reads it.
 class PlainWidget : public tern2d::ui::Widget
 {

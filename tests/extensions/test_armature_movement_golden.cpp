@@ -60,8 +60,7 @@ protected:
     ::testing::AssertionResult matchesText(const std::string &actual, const std::string &golden)
     {
         const std::string path = testsupport::fixturePath(golden);
-        const char *update = std::getenv("VANTOR_UPDATE_GOLDENS");
-        if (update && std::string(update) == "1") {
+        if (testsupport::updatingGoldens()) {
             std::ofstream(path) << actual;
             return ::testing::AssertionSuccess();
         }

@@ -126,7 +126,7 @@ TEST_F(ArmatureRenderTest, AtlasesDoubleFromFourAsSkinsFillThem)
     const std::pair<int, unsigned int> cases[] = {{4, 4}, {5, 8}, {9, 16}, {20, 32}};
     for (const auto &[skins, capacity] : cases) {
         const std::string name = "many" + std::to_string(skins);
-        std::vector<BoneSpec> bones;
+        std::vector<BoneSetup> bones;
         for (int i = 0; i < skins; ++i) {
             bones.push_back({"b" + std::to_string(i), "", i, {"hero0/leg.png"}, 0, float(i), 0});
         }

@@ -433,8 +433,7 @@ TEST_F(SceneReaderTest, TheFuzzSeedsAreTheFixtureSceneAndItsTwin)
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(jsonSeed)), std::istreambuf_iterator<char>()), json);
 
     const std::string seed = corpus + "scene.csb";
-    const char *update = std::getenv("VANTOR_UPDATE_GOLDENS");
-    if (update && std::string(update) == "1") {
+    if (testsupport::updatingGoldens()) {
         testsupport::StudioContainer written = testsupport::StudioWriter().write(json);
         written.bytes[0] = 'C';
         std::ofstream(seed, std::ios::binary).write(written.data(), written.size());

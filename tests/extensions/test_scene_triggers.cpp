@@ -60,9 +60,9 @@ public:
 };
 int Stranger::destroyed = 0;
 
-ObjectFactory::TInfo conditionType("A08Condition", &TestCondition::make);
-ObjectFactory::TInfo actionType("A08Action", &TestAction::make);
-ObjectFactory::TInfo strangerType("A08Stranger", &Stranger::make);
+ObjectFactory::TInfo conditionType("SampleCondition", &TestCondition::make);
+ObjectFactory::TInfo actionType("SampleAction", &TestAction::make);
+ObjectFactory::TInfo strangerType("SampleStranger", &Stranger::make);
 
 // A binary scene root whose child 13 is the trigger list; children 0 to 12 are padding members.
 std::string sceneWithTriggers(const std::string &triggers)
@@ -123,9 +123,9 @@ protected:
 
 const char *kTwoTriggers = R"([
   {"id": 1, "events": [{"id": 5}, {"id": -1}],
-   "conditions": [{"classname": "A08Condition", "dataitems": [{"key": "hp", "value": 2.5}]}],
-   "actions": [{"classname": "A08Action", "dataitems": []}, {"classname": "Missing", "dataitems": []}]},
-  {"id": 2, "events": [{"id": 5}, {"id": 9}], "conditions": [], "actions": [{"classname": "A08Action"}],
+   "conditions": [{"classname": "SampleCondition", "dataitems": [{"key": "hp", "value": 2.5}]}],
+   "actions": [{"classname": "SampleAction", "dataitems": []}, {"classname": "Missing", "dataitems": []}]},
+  {"id": 2, "events": [{"id": 5}, {"id": 9}], "conditions": [], "actions": [{"classname": "SampleAction"}],
    "note": "caf\u00e9 \"q\" \\ \n", "big": 1e300, "tiny": 0.000001, "neg": -7}
 ])";
 
@@ -139,10 +139,10 @@ TEST_F(SceneTriggerTest, JsonListReachesTheScriptsOnceAsCompactText)
     const auto call = engine->callsNamed("parseConfig")[0];
     EXPECT_EQ(call.intArg(0), 1);
     EXPECT_EQ(call.textArg(1),
-              R"([{"id":1,"events":[{"id":5},{"id":-1}],"conditions":[{"classname":"A08Condition","dataitems":)"
-              R"([{"key":"hp","value":2.5}]}],"actions":[{"classname":"A08Action","dataitems":[]},{"classname":)"
+              R"([{"id":1,"events":[{"id":5},{"id":-1}],"conditions":[{"classname":"SampleCondition","dataitems":)"
+              R"([{"key":"hp","value":2.5}]}],"actions":[{"classname":"SampleAction","dataitems":[]},{"classname":)"
               R"("Missing","dataitems":[]}]},{"id":2,"events":[{"id":5},{"id":9}],"conditions":[],"actions":)"
-              R"([{"classname":"A08Action"}],"note":"caf)" "\xC3\xA9" R"( \"q\" \\ \n","big":1e+300,"tiny":1e-06,"neg":-7}])");
+              R"([{"classname":"SampleAction"}],"note":"caf)" "\xC3\xA9" R"( \"q\" \\ \n","big":1e+300,"tiny":1e-06,"neg":-7}])");
     // Nothing is filed natively while scripts take the list.
     EXPECT_EQ(filed(5), nullptr);
     EXPECT_EQ(TriggerMng::getInstance()->getTriggerObj(1), nullptr);
@@ -169,19 +169,19 @@ TEST_F(SceneTriggerTest, BinaryListBecomesJsonInStoredOrder)
     auto *engine = installEngine();
     Binary scene(sceneWithTriggers(R"([
       {"id": 4, "comment": "ignored", "events": [{"id": 3}, {"id": 7}, {"other": 1}],
-       "conditions": [{"classname": "A08Condition", "dataitems": [
+       "conditions": [{"classname": "SampleCondition", "dataitems": [
           {"key": "a", "value": 2}, {"key": "b", "value": 2.5}, {"key": "c", "value": 0.1},
           {"key": "d", "value": "text"}, {"key": "e", "value": true}]}],
-       "actions": [{"classname": "A08Action", "dataitems": []}]},
+       "actions": [{"classname": "SampleAction", "dataitems": []}]},
       {"actions": [], "id": 8}])"));
     TriggerMng::getInstance()->parse(&scene.loader, scene.children, scene.count);
     ASSERT_EQ(engine->count("parseConfig"), 1u);
     const auto call = engine->callsNamed("parseConfig")[0];
     EXPECT_EQ(call.intArg(0), 1);
     EXPECT_EQ(call.textArg(1),
-              R"([{"id":4,"events":[{"id":3},{"id":7}],"conditions":[{"classname":"A08Condition","dataitems":[)"
+              R"([{"id":4,"events":[{"id":3},{"id":7}],"conditions":[{"classname":"SampleCondition","dataitems":[)"
               R"({"key":"a","value":2},{"key":"b","value":2.5},{"key":"c","value":0.1},{"key":"d","value":"text"},)"
-              R"({"key":"e"}]}],"actions":[{"classname":"A08Action","dataitems":[]}]},{"actions":[],"id":8}])");
+              R"({"key":"e"}]}],"actions":[{"classname":"SampleAction","dataitems":[]}]},{"actions":[],"id":8}])");
 }
 
 TEST_F(SceneTriggerTest, WithoutScriptsTriggersAreFiledByEventAndId)
@@ -225,9 +225,9 @@ TEST_F(SceneTriggerTest, DetectAsksConditionsInOrderUpToTheFirstThatHolds)
 {
     rapidjson::Document root;
     root.Parse(R"({"Triggers": [{"id": 3, "conditions": [
-        {"classname": "A08Condition", "dataitems": []},
-        {"classname": "A08Condition", "dataitems": [{"key": "k", "value": 1}]},
-        {"classname": "A08Condition", "dataitems": [{"key": "k", "value": 1}]}]}]})");
+        {"classname": "SampleCondition", "dataitems": []},
+        {"classname": "SampleCondition", "dataitems": [{"key": "k", "value": 1}]},
+        {"classname": "SampleCondition", "dataitems": [{"key": "k", "value": 1}]}]}]})");
     TriggerMng::getInstance()->parse(root);
     EXPECT_TRUE(TriggerMng::getInstance()->getTriggerObj(3)->detect());
     EXPECT_EQ(log, std::vector<std::string>({"detect no", "detect yes"}));
@@ -237,9 +237,9 @@ TEST_F(SceneTriggerTest, BinaryTriggersWithoutScripts)
 {
     Binary scene(sceneWithTriggers(R"([
       {"id": 6, "events": [{"id": 3}, {"id": -2}, {"id": 7}],
-       "conditions": [{"classname": "A08Condition", "dataitems": [{"key": "a", "value": 1}]},
-                      {"classname": "A08Stranger", "dataitems": []}],
-       "actions": [{"classname": "A08Action", "dataitems": []}, {"classname": "Nope", "dataitems": []}]}])"));
+       "conditions": [{"classname": "SampleCondition", "dataitems": [{"key": "a", "value": 1}]},
+                      {"classname": "SampleStranger", "dataitems": []}],
+       "actions": [{"classname": "SampleAction", "dataitems": []}, {"classname": "Nope", "dataitems": []}]}])"));
     const int strangersBefore = Stranger::destroyed;
     TriggerMng::getInstance()->parse(&scene.loader, scene.children, scene.count);
     TriggerObj *trigger = TriggerMng::getInstance()->getTriggerObj(6);

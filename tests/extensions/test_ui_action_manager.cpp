@@ -333,8 +333,7 @@ TEST_F(UiActionManagerTest, TheBinaryFixtureReadsAsItsJsonDoes)
 {
     const std::string json = fixtureText("ui_action/shop_animation.json");
     const std::string binaryPath = testsupport::fixturePath("ui_action/shop_animation.csb");
-    const char *update = std::getenv("VANTOR_UPDATE_GOLDENS");
-    if (update && std::string(update) == "1") {
+    if (testsupport::updatingGoldens()) {
         testsupport::StudioContainer written = testsupport::StudioWriter().write(json);
         std::ofstream(binaryPath, std::ios::binary).write(written.data(), written.size());
     }

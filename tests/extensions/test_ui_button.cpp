@@ -264,8 +264,8 @@ TEST_F(ButtonTest, ImagesThatDoNotLoadChangeNothing)
     // An image with a zero side is shown at scale 1.
     CCTexture2D *image = CCTextureCache::sharedTextureCache()->addImage(normal.c_str());
     CCSpriteFrameCache::sharedSpriteFrameCache()->addSpriteFrame(
-        CCSpriteFrame::createWithTexture(image, CCRect(0, 0, 0, 10)), "u02-zero-width");
-    made->loadTextureDisabled("u02-zero-width", UI_TEX_TYPE_PLIST);
+        CCSpriteFrame::createWithTexture(image, CCRect(0, 0, 0, 10)), "zero-width-frame");
+    made->loadTextureDisabled("zero-width-frame", UI_TEX_TYPE_PLIST);
     EXPECT_TRUE(scaled(made->getDisabledRenderer(), 1, 1));
 }
 

@@ -102,7 +102,7 @@ TEST_F(GUIReaderTest, DesignSizesAreStoredPerFileAndGivenToAZeroSizeRoot)
         EXPECT_TRUE(reader()->getFileDesignSize(name.c_str()).equals(CCSize(480, 320)));
 
         // A root with a size of its own keeps it.
-        root = load(uitest::layoutOf("U06PlainWidget", R"({"ignoreSize": false, "width": 30, "height": 20})"));
+        root = load(uitest::layoutOf("TestPlainWidget", R"({"ignoreSize": false, "width": 30, "height": 20})"));
         ASSERT_NE(root, nullptr);
         EXPECT_TRUE(root->getSize().equals(CCSize(30, 20)));
 
@@ -143,24 +143,24 @@ TEST_F(GUIReaderTest, BinaryMembersCountInFileOrder)
 TEST_F(GUIReaderTest, TheBasePathIsTheLayoutsDirectoryAndItsSheetsLoadFromThere)
 {
     CCSpriteFrameCache *frames = CCSpriteFrameCache::sharedSpriteFrameCache();
-    ASSERT_EQ(frames->spriteFrameByName("u06_cell"), nullptr);
+    ASSERT_EQ(frames->spriteFrameByName("gui_cell"), nullptr);
     Widget *root = reader()->widgetFromJsonFile("ui/a/panel.json");
     ASSERT_NE(root, nullptr);
     const std::string base = reader()->getFilePath();
     ASSERT_GE(base.size(), 5u);
     EXPECT_EQ(base.substr(base.size() - 5), "ui/a/");
     EXPECT_EQ(base, fixtureRoot + "ui/a/");
-    EXPECT_NE(frames->spriteFrameByName("u06_cell"), nullptr);
+    EXPECT_NE(frames->spriteFrameByName("gui_cell"), nullptr);
     EXPECT_TRUE(reader()->getFileDesignSize("ui/a/panel.json").equals(CCSize(480, 320)));
     EXPECT_EQ(root->getChildrenCount(), 2u);
 
     // The binary twin, written elsewhere, takes its sheet from its own directory.
     frames->removeSpriteFrames();
-    const std::string twin = writeBinary("panel.csb", R"({"version": "1.2.0.0", "textures": ["u06_sheet.plist"],
+    const std::string twin = writeBinary("panel.csb", R"({"version": "1.2.0.0", "textures": ["gui_sheet.plist"],
         "widgetTree": {"classname": "Panel", "options": {}}})");
     EXPECT_NE(reader()->widgetFromBinaryFile(twin.c_str()), nullptr);
     EXPECT_EQ(reader()->getFilePath(), scratch.path(""));
-    EXPECT_EQ(frames->spriteFrameByName("u06_cell"), nullptr);
+    EXPECT_EQ(frames->spriteFrameByName("gui_cell"), nullptr);
 
     reader()->setFilePath("elsewhere/");
     EXPECT_EQ(reader()->getFilePath(), "elsewhere/");

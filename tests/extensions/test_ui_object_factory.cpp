@@ -87,10 +87,10 @@ TEST_F(ObjectFactoryTest, TheFirstRegistrationOfANameWins)
     ObjectFactory::TInfo intruder("Button", &otherWidget);
     EXPECT_NE(dynamic_cast<Button *>(factory->createGUI("Button")), nullptr);
 
-    ObjectFactory::TInfo first("U02.FirstWins", &countingWidget);
-    ObjectFactory::TInfo second("U02.FirstWins", &otherWidget);
+    ObjectFactory::TInfo first("Factory.FirstWins", &countingWidget);
+    ObjectFactory::TInfo second("Factory.FirstWins", &otherWidget);
     g_created = 0;
-    CCObject *made = factory->createObject("U02.FirstWins");
+    CCObject *made = factory->createObject("Factory.FirstWins");
     EXPECT_EQ(g_created, 1);
     EXPECT_EQ(dynamic_cast<Layout *>(made), nullptr);
 }
@@ -99,31 +99,31 @@ TEST_F(ObjectFactoryTest, TheFirstRegistrationOfANameWins)
 TEST_F(ObjectFactoryTest, ALookupInsertsNothing)
 {
     ObjectFactory *factory = ObjectFactory::getInstance();
-    EXPECT_EQ(factory->createObject("U02.Late"), nullptr);
-    EXPECT_EQ(factory->createGUI("U02.Late"), nullptr);
-    ObjectFactory::TInfo late("U02.Late", &countingWidget);
+    EXPECT_EQ(factory->createObject("Factory.Late"), nullptr);
+    EXPECT_EQ(factory->createGUI("Factory.Late"), nullptr);
+    ObjectFactory::TInfo late("Factory.Late", &countingWidget);
     g_created = 0;
-    EXPECT_NE(factory->createObject("U02.Late"), nullptr);
+    EXPECT_NE(factory->createObject("Factory.Late"), nullptr);
     EXPECT_EQ(g_created, 1);
 
     // A record without a function creates nothing.
     ObjectFactory::TInfo empty;
-    empty._class = "U02.Empty";
+    empty._class = "Factory.Empty";
     factory->registerType(empty);
-    EXPECT_EQ(factory->createObject("U02.Empty"), nullptr);
+    EXPECT_EQ(factory->createObject("Factory.Empty"), nullptr);
 }
 
 TEST_F(ObjectFactoryTest, CopiedRecordsDoNotRegister)
 {
     ObjectFactory::TInfo record;
-    record._class = "U02.Copied";
+    record._class = "Factory.Copied";
     record._fun = &countingWidget;
     ObjectFactory::TInfo copy(record);
     ObjectFactory::TInfo assigned;
     assigned = record;
-    EXPECT_EQ(copy._class, "U02.Copied");
+    EXPECT_EQ(copy._class, "Factory.Copied");
     EXPECT_EQ(assigned._fun, &countingWidget);
-    EXPECT_EQ(ObjectFactory::getInstance()->createObject("U02.Copied"), nullptr);
+    EXPECT_EQ(ObjectFactory::getInstance()->createObject("Factory.Copied"), nullptr);
 }
 
 // Each scene name asked for must create what the name it translates to creates. A stand-in takes a

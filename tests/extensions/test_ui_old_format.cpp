@@ -36,7 +36,7 @@ namespace {
 // An old-format layout (no "version") of a 10 x 10 panel holding the children.
 std::string oldLayout(const std::string &children)
 {
-    return R"({"designWidth": 480, "designHeight": 320, "textures": ["a/u06_sheet.plist"],
+    return R"({"designWidth": 480, "designHeight": 320, "textures": ["a/gui_sheet.plist"],
         "widgetTree": {"classname": "Panel", "options": {"width": 10, "height": 10}, "children": )" + children + "}}";
 }
 
@@ -95,7 +95,7 @@ protected:
     {
         UiReaderTest::SetUp();
         std::filesystem::create_directories(scratch.path("a"));
-        for (const char *name : {"a/u06_sheet.png", "a/u06_sheet.plist"})
+        for (const char *name : {"a/gui_sheet.png", "a/gui_sheet.plist"})
             std::filesystem::copy_file(testsupport::fixturePath(std::string("ui/") + name), scratch.path(name));
     }
 
@@ -166,17 +166,17 @@ TEST_F(OldFormatTest, DeepNestingStopsAtTheTreeLimit)
 
 TEST_F(OldFormatTest, PlainTextureNamesByMergedTexture)
 {
-    Widget *root = loadOld("[" + record("Button", R"({"normal": "u06_frame", "useMergedTexture": true})") + "," +
-                           record("Button", R"({"normal": "a/u06_sheet.png", "useMergedTexture": false})") + "]");
+    Widget *root = loadOld("[" + record("Button", R"({"normal": "gui_frame", "useMergedTexture": true})") + "," +
+                           record("Button", R"({"normal": "a/gui_sheet.png", "useMergedTexture": false})") + "]");
     ASSERT_NE(root, nullptr);
     auto *merged = dynamic_cast<ui::Button *>(childAt(root, 0));
     auto *file = dynamic_cast<ui::Button *>(childAt(root, 1));
     ASSERT_NE(merged, nullptr);
     ASSERT_NE(file, nullptr);
-    CCSpriteFrame *frame = CCSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName("u06_frame");
+    CCSpriteFrame *frame = CCSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName("gui_frame");
     ASSERT_NE(frame, nullptr);
     EXPECT_TRUE(static_cast<CCSprite *>(merged->getNormalRenderer())->isFrameDisplayed(frame));
-    CCTexture2D *texture = CCTextureCache::sharedTextureCache()->textureForKey((base() + "a/u06_sheet.png").c_str());
+    CCTexture2D *texture = CCTextureCache::sharedTextureCache()->textureForKey((base() + "a/gui_sheet.png").c_str());
     ASSERT_NE(texture, nullptr) << "loaded as base path + name";
     EXPECT_EQ(static_cast<CCSprite *>(file->getNormalRenderer())->getTexture(), texture);
 }
@@ -193,7 +193,7 @@ TEST_F(OldFormatTest, CellSizesAreDividedByTheContentScaleFactor)
     for (const auto &c : kCases) {
         SCOPED_TRACE(std::to_string(c.scale) + " " + c.width);
         director->setContentScaleFactor(c.scale);
-        Widget *root = loadOld("[" + record("LabelAtlas", std::string(R"({"stringValue": "1", "charMapFile": "a/u06_sheet.png",
+        Widget *root = loadOld("[" + record("LabelAtlas", std::string(R"({"stringValue": "1", "charMapFile": "a/gui_sheet.png",
             "itemHeight": 16, "startCharMap": "0", "itemWidth": )") + c.width + "}") + "]");
         director->setContentScaleFactor(saved);
         auto *atlas = dynamic_cast<ui::LabelAtlas *>(childAt(root, 0));
@@ -201,7 +201,7 @@ TEST_F(OldFormatTest, CellSizesAreDividedByTheContentScaleFactor)
         EXPECT_EQ(static_cast<CCAtlasNode *>(atlas->getVirtualRenderer())->getItemWidth(), c.expected);
     }
     // A missing key leaves the atlas label with its defaults.
-    Widget *root = loadOld("[" + record("LabelAtlas", R"({"stringValue": "1", "charMapFile": "a/u06_sheet.png",
+    Widget *root = loadOld("[" + record("LabelAtlas", R"({"stringValue": "1", "charMapFile": "a/gui_sheet.png",
         "itemHeight": 16, "itemWidth": 8})") + "]");
     auto *atlas = dynamic_cast<ui::LabelAtlas *>(childAt(root, 0));
     ASSERT_NE(atlas, nullptr);

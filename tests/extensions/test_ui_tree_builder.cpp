@@ -4,6 +4,7 @@
 #include "Studio/Reader/WidgetPropertiesReader.h"
 
 #include "UiReaderTestSupport.h"
+#include "support/ImageCompare.h"
 #include "support/StudioWriter.h"
 
 #include <gtest/gtest.h>
@@ -63,10 +64,10 @@ protected:
     {
         UiReaderTest::SetUp();
         static ObjectFactory::TInfo types[] = {
-            {"U06CustomList", &CustomList::createInstance},
-            {"U06CustomPages", &CustomPages::createInstance},
-            {"U06CustomPanel", &CustomPanel::createInstance},
-            {"U06CustomWidget", &CustomWidget::createInstance},
+            {"TestCustomList", &CustomList::createInstance},
+            {"TestCustomPages", &CustomPages::createInstance},
+            {"TestCustomPanel", &CustomPanel::createInstance},
+            {"TestCustomWidget", &CustomWidget::createInstance},
         };
         (void)types;
     }
@@ -100,8 +101,8 @@ TEST_F(TreeBuilderTest, ClassNamesMapToWidgetsAndReaders)
         const char *classname;
         const char *reader;
     } custom[] = {
-        {"U06CustomList", "ListViewReader"}, {"U06CustomPages", "PageViewReader"},
-        {"U06CustomPanel", "LayoutReader"},  {"U06CustomWidget", "WidgetReader"},
+        {"TestCustomList", "ListViewReader"}, {"TestCustomPages", "PageViewReader"},
+        {"TestCustomPanel", "LayoutReader"},  {"TestCustomWidget", "WidgetReader"},
         {"ScrollView", "ScrollViewReader"},  {"LabelAtlas", "LabelAtlasReader"},
         {"LabelBMFont", "LabelBMFontReader"}, {"Label", "LabelReader"},
     };
@@ -144,7 +145,7 @@ TEST_F(TreeBuilderTest, BinaryRecordsOfEveryShape)
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(root->getChildrenCount(), 0u);
     root = loadBinary(uitest::layoutOf("Panel", "{}",
-                                       R"([1, "Panel", {"classname": "U06PlainWidget", "options": {"name": "kept"}}, [],
+                                       R"([1, "Panel", {"classname": "TestPlainWidget", "options": {"name": "kept"}}, [],
                                            {"classname": "", "options": {"name": "empty"}}, {"options": {}}])"));
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(names(root->getChildren()), "kept");
@@ -162,7 +163,7 @@ TEST_F(TreeBuilderTest, RecordsWithoutAWidgetAreSkipped)
 {
     Widget *root = loadJson(uitest::layoutOf("Panel", "{}",
                                              R"([{"options": {"name": "nameless"}}, {"classname": 5},
-                                                 {"classname": "CCComRender"}, {"classname": "U06PlainWidget", "options": {"name": "kept"}},
+                                                 {"classname": "CCComRender"}, {"classname": "TestPlainWidget", "options": {"name": "kept"}},
                                                  "not a record", {"classname": "NoSuchWidget", "children": [
                                                      {"classname": "Panel", "options": {"name": "orphan"}}]}])"));
     ASSERT_NE(root, nullptr);
@@ -195,9 +196,9 @@ TEST_F(TreeBuilderTest, DeepNestingIsCutAtTheBuildersDepth)
 // The custom step finds nothing registered and reports nothing.
 TEST_F(TreeBuilderTest, CustomPropertiesOfACustomClass)
 {
-    Widget *read = loadJson(uitest::layoutOf("U06CustomPanel", R"({"name": "c", "customProperty": "{\"a\": 1}"})"));
+    Widget *read = loadJson(uitest::layoutOf("TestCustomPanel", R"({"name": "c", "customProperty": "{\"a\": 1}"})"));
     ASSERT_NE(dynamic_cast<CustomPanel *>(read), nullptr);
-    read = loadBinary(uitest::layoutOf("U06CustomWidget", R"({"name": "c", "customProperty": "not json"})"));
+    read = loadBinary(uitest::layoutOf("TestCustomWidget", R"({"name": "c", "customProperty": "not json"})"));
     ASSERT_NE(dynamic_cast<CustomWidget *>(read), nullptr);
     EXPECT_STREQ(read->getName(), "c");
     EXPECT_TRUE(GUIReader::shareReader()->getParseObjectMap().empty());
@@ -213,7 +214,6 @@ namespace {
 TEST_F(TreeBuilderTest, TheBinaryFuzzSeedsAreTheFixturesTwins)
 {
     const std::string corpus = fixtureRoot + "../../fuzz/corpus/";
-    const char *update = std::getenv("VANTOR_UPDATE_GOLDENS");
     for (const char *name : {"panel", "pages", "reader_layout", "reader_scrollview", "reader_listview",
                              "reader_pageview", "reader_button", "reader_checkbox", "reader_imageview",
                              "reader_slider", "reader_loadingbar", "reader_label", "reader_labelatlas",
@@ -222,7 +222,7 @@ TEST_F(TreeBuilderTest, TheBinaryFuzzSeedsAreTheFixturesTwins)
         std::ifstream in(fixtureRoot + "ui/a/" + name + ".json");
         const std::string json((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         const std::string seed = corpus + "fuzz_ui_layout_binary/" + name + ".csb";
-        if (update && std::string(update) == "1") {
+        if (testsupport::updatingGoldens()) {
             testsupport::StudioContainer written = testsupport::StudioWriter().write(json);
             std::ofstream(seed, std::ios::binary).write(written.data(), written.size());
         }

@@ -37,7 +37,7 @@ protected:
         UiReaderTest::SetUp();
         uitest::writeQuadrants(scratch, "image.png", 10, 6);
         reader.setBasePath(scratch.path(""));
-        CCSpriteFrameCache::sharedSpriteFrameCache()->addSpriteFramesWithFile("ui/a/u06_sheet.plist");
+        CCSpriteFrameCache::sharedSpriteFrameCache()->addSpriteFramesWithFile("ui/a/gui_sheet.plist");
     }
 
     const rapidjson::Value &options(const std::string &text)
@@ -80,7 +80,7 @@ TEST_F(WidgetProperties0300Test, ButtonTexturesComeFromResourceRecords)
         CCSize size;
     } cases[] = {
         {R"({"resourceType": 0, "path": "image.png"})", CCSize(10, 6)},
-        {R"({"resourceType": 1, "path": "u06_cell"})", CCSize(4, 4)},
+        {R"({"resourceType": 1, "path": "gui_cell"})", CCSize(4, 4)},
         {R"({"resourceType": 0, "path": ""})", CCSizeZero},
         {R"({"resourceType": 2, "path": "image.png"})", CCSizeZero},
     };

@@ -105,7 +105,7 @@ TEST_F(WidgetReaderTest, TheFactoryHandsOutOneNeverReleasedReader)
 // whose JSON operation applies no colour key.
 TEST_F(WidgetReaderTest, EmptyJsonOptionsGiveTheDefaults)
 {
-    Widget *read = loadJson(uitest::layoutOf("U06PlainWidget", "{}"));
+    Widget *read = loadJson(uitest::layoutOf("TestPlainWidget", "{}"));
     ASSERT_NE(dynamic_cast<uitest::PlainWidget *>(read), nullptr);
     EXPECT_EQ(read->getSizeType(), ui::SIZE_ABSOLUTE);
     EXPECT_EQ(read->getPositionType(), ui::POSITION_ABSOLUTE);
@@ -127,7 +127,7 @@ TEST_F(WidgetReaderTest, EmptyJsonOptionsGiveTheDefaults)
     EXPECT_EQ(read->getLayoutParameter(ui::LAYOUT_PARAMETER_LINEAR), nullptr);
     EXPECT_EQ(read->getLayoutParameter(ui::LAYOUT_PARAMETER_RELATIVE), nullptr);
 
-    read = loadJson(uitest::layoutOf("U06PlainWidget", R"({"colorR": 1, "colorG": 2, "colorB": 3, "opacity": 7,
+    read = loadJson(uitest::layoutOf("TestPlainWidget", R"({"colorR": 1, "colorG": 2, "colorB": 3, "opacity": 7,
         "anchorPointX": 0.25, "flipX": true, "actionTag": 42, "actiontag": 5, "name": "", "visible": false,
         "tag": 9, "x": 3, "y": 4, "ZOrder": 2, "scaleX": 2, "rotation": 90, "touchAble": true})"));
     ASSERT_NE(read, nullptr);

@@ -43,7 +43,7 @@ protected:
         UiReaderTest::SetUp();
         uitest::writeQuadrants(scratch, "wide.png", 10, 6);
         uitest::writeQuadrants(scratch, "tall.png", 6, 12);
-        CCSpriteFrameCache::sharedSpriteFrameCache()->addSpriteFramesWithFile("ui/a/u06_sheet.plist");
+        CCSpriteFrameCache::sharedSpriteFrameCache()->addSpriteFramesWithFile("ui/a/gui_sheet.plist");
     }
 
     template <class T> T *read(bool binary, const std::string &classname, const std::string &options)
@@ -96,7 +96,7 @@ TEST_F(WidgetReadersTest, ButtonTitleAndTextures)
             CCSize size;
         } textures[] = {
             {record("wide.png", 0), CCSize(10, 6)},
-            {record("u06_cell", 1), CCSize(4, 4)},
+            {record("gui_cell", 1), CCSize(4, 4)},
             {record("", 0), CCSizeZero},
             {record("wide.png", 2), CCSizeZero},
         };
@@ -116,7 +116,7 @@ TEST_F(WidgetReadersTest, CheckBoxTextures)
         SCOPED_TRACE(form(binary));
         ui::CheckBox *box = read<ui::CheckBox>(binary, "CheckBox", R"({"backGroundBoxData": )" + record("wide.png", 0) +
                                                                         R"(, "frontCrossDisabledData": )" +
-                                                                        record("u06_cell", 1) + "}");
+                                                                        record("gui_cell", 1) + "}");
         ASSERT_NE(box, nullptr);
         EXPECT_TRUE(box->getBackGroundRenderer()->getContentSize().equals(CCSize(10, 6)));
         EXPECT_TRUE(box->getFrontCrossDisabledRenderer()->getContentSize().equals(CCSize(4, 4)));

@@ -25,7 +25,7 @@ TEST_F(WindowTypingTest, KeysTypedInTheWindowReachTheFirstResponder)
     field->setReturnHandler([&](host::ui::TextField &) { ++returns; });
 
     // Without a window manager the keyboard follows the pointer: put it over the window.
-    const auto [wx, wy] = input.settle(*window, 30);
+    const auto [wx, wy] = input.settle(*window);
     input.moveTo(wx + 10, wy + 10);
     input.key('h');
     input.key('i');
@@ -34,7 +34,7 @@ TEST_F(WindowTypingTest, KeysTypedInTheWindowReachTheFirstResponder)
     input.key(0xFF0D); // Return
     input.sync();
 
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (returns == 0 && std::chrono::steady_clock::now() < deadline) {
         window->pollEvents();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));

@@ -1,5 +1,5 @@
-// The coverage run of a binding issue: every function entry of the given class tables is wrapped in a
-// counter, the issue's Lua test scripts run on real objects, and every registered name that no script
+// The coverage run of a group of bindings: every function entry of the given class tables is wrapped in a
+// counter, the group's Lua test scripts run on real objects, and every registered name that no script
 // called is named.
 #pragma once
 

@@ -1,4 +1,4 @@
-// The coverage run that binding issues use for their classes.
+// The coverage run of each group of bindings over its classes.
 #include "CallCoverage.h"
 #include "CoverageGroups.h"
 #include "RegistrationLog.h"

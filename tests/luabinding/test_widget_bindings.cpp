@@ -44,10 +44,10 @@ protected:
         lua_setglobal(L, "scene");
         setPath("uiFile", kFixtures + "/luabinding/widgets/panel.json");
         setPath("swatch", kFixtures + "/ui/swatch.png");
-        setPath("sheet", kFixtures + "/ui/a/u06_sheet.png");
+        setPath("sheet", kFixtures + "/ui/a/gui_sheet.png");
         setPath("fnt", kFixtures + "/bmfont/tiny.fnt");
         CCSpriteFrameCache::sharedSpriteFrameCache()->addSpriteFramesWithFile(
-            (kFixtures + "/ui/a/u06_sheet.plist").c_str());
+            (kFixtures + "/ui/a/gui_sheet.plist").c_str());
         // Touches have no script constructor: one is made natively.
         nativeTouch = new CCTouch();
         stack->pushCCObject(nativeTouch, "CCTouch");
@@ -274,7 +274,7 @@ TEST_F(WidgetBindingTest, TextureLoadersTakeFilesFramesAndIgnoreNil)
         button:loadTexturePressed(nil, UI_TEX_TYPE_LOCAL)
         record(size.width, size.height)
         local framed = Button:create()
-        framed:loadTextureNormal("u06_frame", UI_TEX_TYPE_PLIST)
+        framed:loadTextureNormal("gui_frame", UI_TEX_TYPE_PLIST)
         local frameSize = framed:getContentSize()
         record(frameSize.width, frameSize.height)
         local plain, typed = Layout:create(), Layout:create()

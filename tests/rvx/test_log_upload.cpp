@@ -113,7 +113,8 @@ TEST_F(LogUploadTest, UnconfirmedArchivesStay)
         {"success 2", C::json(200, "{\"success\":2}")},
         {"a closed connection", C::closedConnection()},
         {"a time-out", slow},
-        // Past the JSON reader's stack limit, and past what any reply should be (D28: the archive waits).
+        // Past the JSON reader's stack limit, and past what any reply should be (DECISIONS D28: the archive
+        // waits).
         {"JSON nested 100,000 deep", C::json(200, std::string(100000, '[') + std::string(100000, ']'))},
         {"10 MB of '['", C::json(200, std::string(10u << 20, '['))},
     };

@@ -46,6 +46,12 @@ std::string outputDir()
     return dir;
 }
 
+bool updatingGoldens()
+{
+    const char* update = std::getenv("VANTOR_UPDATE_GOLDENS");
+    return update && std::string(update) == "1";
+}
+
 ::testing::AssertionResult imagesMatch(const host::RgbaImage& actual, const host::RgbaImage& expected,
                                        int tolerance, const std::string& name)
 {
@@ -87,8 +93,7 @@ std::string outputDir()
                                          int tolerance)
 {
     const std::string path = fixturePath(golden);
-    const char* update = std::getenv("VANTOR_UPDATE_GOLDENS");
-    if (update && std::string(update) == "1") {
+    if (updatingGoldens()) {
         std::error_code ec;
         std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
         std::string error;

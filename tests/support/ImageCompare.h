@@ -19,10 +19,15 @@ host::RgbaImage captureSurface(const host::GLSurface& surface);
 // The pixel at (x, y) counted from the bottom-left corner, as scenes place points.
 const uint8_t* pixelFromBottom(const host::RgbaImage& image, int x, int y);
 
+// The one rule for refreshing goldens: with VANTOR_UPDATE_GOLDENS=1 in the environment a test writes
+// its goldens (images, and the text or binary twins some readers' tests keep) instead of comparing
+// with them. Any other value, or none, compares.
+bool updatingGoldens();
+
 // Compares `actual` with the golden PNG `tests/fixtures/<golden>` allowing each channel of each
 // pixel to differ by `tolerance`. On failure it writes `<name>.actual.png` and `<name>.diff.png`
 // (differing pixels red, matching ones dimmed) into the output directory and says where.
-// With VANTOR_UPDATE_GOLDENS=1 in the environment it (re)writes the golden instead.
+// While updatingGoldens() it (re)writes the golden instead.
 ::testing::AssertionResult matchesGolden(const host::RgbaImage& actual, const std::string& golden,
                                          int tolerance);
 

@@ -20,6 +20,9 @@
 #include <cstring>
 #include <thread>
 
+// GLFW's X11 window of a window (glfw3native.h declares it, but would need the Xrandr headers too).
+extern "C" Window glfwGetX11Window(GLFWwindow *window);
+
 namespace testsupport {
 
 VirtualDisplay::~VirtualDisplay()
@@ -311,16 +314,30 @@ bool XTestInput::closeWindow(unsigned long window)
     return sent;
 }
 
-std::pair<int, int> XTestInput::settle(host::GlfwWindowSurface &window, int passes)
+std::pair<int, int> XTestInput::settle(host::GlfwWindowSurface &window, double seconds)
 {
-    for (int i = 0; i < passes; ++i) {
+    ::Display *display = static_cast<::Display *>(display_);
+    const Window id = glfwGetX11Window(window.window());
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    int x = 0, y = 0;
+    for (;;) {
         window.pollEvents();
         sync();
+        glfwGetWindowPos(window.window(), &x, &y);
+        XWindowAttributes attributes;
+        if (id && getWindowAttributes_(display, id, &attributes) && attributes.map_state == IsViewable) {
+            int screenX = 0, screenY = 0;
+            Window child = 0;
+            translateCoordinates_(display, id, defaultRoot_(display), 0, 0, &screenX, &screenY, &child);
+            if (screenX == x && screenY == y) {
+                return {x, y};
+            }
+        }
+        if (std::chrono::steady_clock::now() >= end) {
+            return {x, y};
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    int x = 0, y = 0;
-    glfwGetWindowPos(window.window(), &x, &y);
-    return {x, y};
 }
 
 void VirtualWindowTest::SetUp()

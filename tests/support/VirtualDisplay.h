@@ -76,9 +76,9 @@ public:
     // Asks the window to close as a window manager's close button does (WM_DELETE_WINDOW).
     bool closeWindow(unsigned long window);
 
-    // Lets the window get mapped: polls its events and syncs the server `passes` times, 10 ms apart.
-    // Answers the window's position on the screen.
-    std::pair<int, int> settle(host::GlfwWindowSurface &window, int passes);
+    // Polls the window's events until the X server shows it mapped where GLFW placed it (input sent
+    // before then goes nowhere), for up to `seconds`. Answers the window's position on the screen.
+    std::pair<int, int> settle(host::GlfwWindowSurface &window, double seconds = 10);
 
 private:
     using Display = void; // kept opaque

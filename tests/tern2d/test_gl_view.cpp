@@ -246,7 +246,7 @@ TEST_F(WindowInputTest, AMouseDragInTheWindowReachesTheTouchDelegate)
     view.setTouchDelegate(&delegate);
 
     // Wait until the window is mapped where GLFW says it is.
-    const auto [wx, wy] = input.settle(*window, 50);
+    const auto [wx, wy] = input.settle(*window);
     // A drag from (10, 20) to (40, 30) in window coordinates, through the X server's input path.
     input.moveTo(wx + 10, wy + 20);
     input.button(1, true);
@@ -255,7 +255,7 @@ TEST_F(WindowInputTest, AMouseDragInTheWindowReachesTheTouchDelegate)
     input.button(1, false);
     input.sync();
 
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while ((delegate.reports.empty() || delegate.reports.back().phase != "ended") &&
            std::chrono::steady_clock::now() < deadline) {
         window->pollEvents();

@@ -28,7 +28,7 @@ using Bytes = std::vector<unsigned char>;
 
 // ---- encoders for test pictures, straight from the libraries ----
 
-struct PngSpec
+struct PngPicture
 {
     int colorType;
     int bitDepth;
@@ -44,7 +44,7 @@ void appendToBytes(png_structp png, png_bytep data, png_size_t size)
     out->insert(out->end(), data, data + size);
 }
 
-Bytes writePng(const PngSpec &spec)
+Bytes writePng(const PngPicture &picture)
 {
     Bytes out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -55,16 +55,16 @@ Bytes writePng(const PngSpec &spec)
         return {};
     }
     png_set_write_fn(png, &out, appendToBytes, nullptr);
-    png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colorType, PNG_INTERLACE_NONE,
+    png_set_IHDR(png, info, picture.width, picture.height, picture.bitDepth, picture.colorType, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (!spec.palette.empty())
-        png_set_PLTE(png, info, spec.palette.data(), static_cast<int>(spec.palette.size()));
-    if (!spec.trns.empty())
-        png_set_tRNS(png, info, spec.trns.data(), static_cast<int>(spec.trns.size()), nullptr);
+    if (!picture.palette.empty())
+        png_set_PLTE(png, info, picture.palette.data(), static_cast<int>(picture.palette.size()));
+    if (!picture.trns.empty())
+        png_set_tRNS(png, info, picture.trns.data(), static_cast<int>(picture.trns.size()), nullptr);
     png_write_info(png, info);
-    const size_t stride = spec.rows.size() / spec.height;
-    for (unsigned y = 0; y < spec.height; ++y)
-        png_write_row(png, spec.rows.data() + y * stride);
+    const size_t stride = picture.rows.size() / picture.height;
+    for (unsigned y = 0; y < picture.height; ++y)
+        png_write_row(png, picture.rows.data() + y * stride);
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return out;
@@ -224,7 +224,7 @@ TEST(ImageDecode, PngKindsDecodeToRgbaWithPremultipliedAlphaOnlyWhenTheFileHasIt
     struct Case
     {
         const char *name;
-        PngSpec spec;
+        PngPicture picture;
         Bytes expected;
         bool preMulti;
     } cases[] = {
@@ -256,9 +256,9 @@ TEST(ImageDecode, PngKindsDecodeToRgbaWithPremultipliedAlphaOnlyWhenTheFileHasIt
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         Image image;
-        ASSERT_TRUE(image.decode(writePng(c.spec)));
-        EXPECT_EQ(image->getWidth(), c.spec.width);
-        EXPECT_EQ(image->getHeight(), c.spec.height);
+        ASSERT_TRUE(image.decode(writePng(c.picture)));
+        EXPECT_EQ(image->getWidth(), c.picture.width);
+        EXPECT_EQ(image->getHeight(), c.picture.height);
         EXPECT_EQ(image->getBitsPerComponent(), 8);
         EXPECT_TRUE(image->hasAlpha()); // four bytes per pixel, whatever the file held
         EXPECT_EQ(image->isPremultipliedAlpha(), c.preMulti);

@@ -19,10 +19,10 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-struct TgaSpec
+struct TgaPicture
 {
-    TgaSpec(unsigned char type, unsigned width, unsigned height, unsigned char depth, bool topToBottom = false,
-            std::string id = "", unsigned colourMapEntries = 0)
+    TgaPicture(unsigned char type, unsigned width, unsigned height, unsigned char depth,
+               bool topToBottom = false, std::string id = "", unsigned colourMapEntries = 0)
         : type(type), width(width), height(height), depth(depth), topToBottom(topToBottom), id(id),
           colourMapEntries(colourMapEntries)
     {
@@ -38,23 +38,23 @@ struct TgaSpec
 };
 
 // A TGA file: header, ID field, colour map, then `data` as stored (BGR order, runs for type 10).
-Bytes tga(const TgaSpec &spec, const Bytes &data)
+Bytes tga(const TgaPicture &picture, const Bytes &data)
 {
     Bytes out(18, 0);
-    out[0] = static_cast<unsigned char>(spec.id.size());
-    out[1] = spec.colourMapEntries ? 1 : 0;
-    out[2] = spec.type;
-    out[5] = spec.colourMapEntries & 0xFF;
-    out[6] = spec.colourMapEntries >> 8;
-    out[7] = spec.colourMapEntries ? 24 : 0;
-    out[12] = spec.width & 0xFF;
-    out[13] = spec.width >> 8;
-    out[14] = spec.height & 0xFF;
-    out[15] = spec.height >> 8;
-    out[16] = spec.depth;
-    out[17] = spec.topToBottom ? 0x20 : 0;
-    out.insert(out.end(), spec.id.begin(), spec.id.end());
-    out.insert(out.end(), spec.colourMapEntries * 3, 0xEE);
+    out[0] = static_cast<unsigned char>(picture.id.size());
+    out[1] = picture.colourMapEntries ? 1 : 0;
+    out[2] = picture.type;
+    out[5] = picture.colourMapEntries & 0xFF;
+    out[6] = picture.colourMapEntries >> 8;
+    out[7] = picture.colourMapEntries ? 24 : 0;
+    out[12] = picture.width & 0xFF;
+    out[13] = picture.width >> 8;
+    out[14] = picture.height & 0xFF;
+    out[15] = picture.height >> 8;
+    out[16] = picture.depth;
+    out[17] = picture.topToBottom ? 0x20 : 0;
+    out.insert(out.end(), picture.id.begin(), picture.id.end());
+    out.insert(out.end(), picture.colourMapEntries * 3, 0xEE);
     out.insert(out.end(), data.begin(), data.end());
     return out;
 }
@@ -78,7 +78,7 @@ TEST(Tga, UncompressedTypesSwapToRgbAndKeepRowOrderUnlessFlaggedTopToBottom)
     struct Case
     {
         const char *name;
-        TgaSpec spec;
+        TgaPicture picture;
         Bytes stored;
         Bytes expected;
     } cases[] = {
@@ -93,13 +93,13 @@ TEST(Tga, UncompressedTypesSwapToRgbAndKeepRowOrderUnlessFlaggedTopToBottom)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        TgaPtr info = load(tga(c.spec, c.stored));
+        TgaPtr info = load(tga(c.picture, c.stored));
         ASSERT_NE(info, nullptr);
         EXPECT_EQ(info->status, TGA_OK);
         EXPECT_EQ(info->flipped, 0);
-        EXPECT_EQ(info->type, c.spec.type);
-        EXPECT_EQ(info->width, c.spec.width);
-        EXPECT_EQ(info->height, c.spec.height);
+        EXPECT_EQ(info->type, c.picture.type);
+        EXPECT_EQ(info->width, c.picture.width);
+        EXPECT_EQ(info->height, c.picture.height);
         EXPECT_EQ(pixels(info.get()), c.expected);
     }
 }

@@ -267,8 +267,8 @@ TEST(GameManagerDevice, FilesSettingsAndTime)
     EXPECT_FALSE(gm().isFileExist(scratch.path("gone.txt").c_str()));
     EXPECT_FALSE(gm().isFileExist(nullptr));
 
-    EXPECT_TRUE(gm().getBoolForKey("g04.never.set", true));
-    EXPECT_FALSE(gm().getBoolForKey("g04.never.set", false));
+    EXPECT_TRUE(gm().getBoolForKey("settings.never.set", true));
+    EXPECT_FALSE(gm().getBoolForKey("settings.never.set", false));
     EXPECT_TRUE(gm().getBoolForKey(nullptr, true));
 
     const unsigned int before = static_cast<unsigned int>(std::time(nullptr));

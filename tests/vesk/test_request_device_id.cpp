@@ -152,7 +152,7 @@ TEST_F(RequestDeviceIdTest, EveryAccountRequestSendsTheKeptIdentifier)
         ASSERT_TRUE(first);
         EXPECT_TRUE(host::DeviceIdentifier::isUuid(*first)) << *first;
         EXPECT_EQ(*first, host::DeviceIdentifier::value());
-        // The record keeps the channel function's id, the one its Part names.
+        // The analytics record keeps the channel function's id.
         ASSERT_FALSE(host->records.empty());
         const std::optional<std::string> inner = testsupport::innerOfRecord(host->records.back()["data"].asString());
         ASSERT_TRUE(inner);

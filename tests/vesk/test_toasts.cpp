@@ -1,5 +1,5 @@
 // Busy overlays and toasts on a view: stacking, hiding the front-most or all, a toast's life on the
-// clock, the spinner without text, and a missing view.
+// clock and its log lines, the spinner without text, and a missing view.
 #include "VeskScreenTest.h"
 
 #include "Common/ToastUtils.h"
@@ -78,6 +78,37 @@ TEST_F(ToastTest, AToastLastsItsIntervalThenFadesAndLeaves)
     step(ProgressIndicator::kFadeDuration);
     EXPECT_TRUE(indicators().empty());
     EXPECT_EQ(toast->superview(), nullptr);
+}
+
+// A run's log tells what the player was shown and when it went; a busy overlay is no message.
+TEST_F(ToastTest, AToastIsLoggedWhenItShowsAndWhenItGoes)
+{
+    testing::internal::CaptureStderr();
+    ToastUtils::showLoadingAnimationForView(screen.get(), "登录中...");
+    ToastUtils::showToastViewWithMessage("已发送", screen.get(), 2.0);
+    step(1.0);
+    ToastUtils::showToastViewWithMessage("密码错误", screen.get(), 2.0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "host: message shown: 已发送\nhost: message shown: 密码错误\n");
+
+    testing::internal::CaptureStderr();
+    step(1.0 + ProgressIndicator::kFadeDuration + 0.05);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "host: message gone: 已发送\n");
+
+    testing::internal::CaptureStderr();
+    ToastUtils::hideAllLoadingAnimationForView(screen.get());
+    settle();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "host: message gone: 密码错误\n");
+
+    // One that goes with the view it stood on.
+    testing::internal::CaptureStderr();
+    {
+        std::shared_ptr<View> other = View::create(host::ui::Rect{0, 0, 320, 568});
+        host::ui::Window::main().addSubview(other);
+        ToastUtils::showToastViewWithMessage("已过期", other.get(), 1.0);
+        other->removeFromSuperview();
+    }
+    step(1.0 + ProgressIndicator::kFadeDuration + 0.05);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "host: message shown: 已过期\nhost: message gone: 已过期\n");
 }
 
 TEST_F(ToastTest, AnEmptyMessageGivesASpinnerWithNoText)

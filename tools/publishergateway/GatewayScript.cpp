@@ -11,39 +11,39 @@
 namespace testsupport {
 namespace {
 
-bool parseReply(const Json::Value& spec, GatewayReply& reply, std::string& error)
+bool parseReply(const Json::Value& entry, GatewayReply& reply, std::string& error)
 {
-    if (!spec.isObject()) {
+    if (!entry.isObject()) {
         error = "a reply is not an object";
         return false;
     }
-    if (spec["drop"].isBool() && spec["drop"].asBool()) {
+    if (entry["drop"].isBool() && entry["drop"].asBool()) {
         reply = GatewayReply::drop();
-    } else if (spec.isMember("redirect")) {
-        if (!spec["redirect"].isString()) {
+    } else if (entry.isMember("redirect")) {
+        if (!entry["redirect"].isString()) {
             error = "\"redirect\" is not a text";
             return false;
         }
-        reply = GatewayReply::redirect(spec["redirect"].asString());
+        reply = GatewayReply::redirect(entry["redirect"].asString());
     } else {
-        const Json::Value& status = spec.get("status", 200);
+        const Json::Value& status = entry.get("status", 200);
         if (!status.isInt() || status.asInt() < 100 || status.asInt() > 599) {
             error = "\"status\" is not an HTTP status";
             return false;
         }
-        if (spec.isMember("json"))
-            reply = GatewayReply::json(status.asInt(), compactJson(spec["json"]));
-        else if (spec["body"].isString() && spec.get("content_type", "").isString())
-            reply = GatewayReply::raw(status.asInt(), spec["body"].asString(),
-                                      spec.get("content_type", "text/plain; charset=utf-8").asString());
-        else if (spec.isMember("body") || spec.isMember("content_type")) {
+        if (entry.isMember("json"))
+            reply = GatewayReply::json(status.asInt(), compactJson(entry["json"]));
+        else if (entry["body"].isString() && entry.get("content_type", "").isString())
+            reply = GatewayReply::raw(status.asInt(), entry["body"].asString(),
+                                      entry.get("content_type", "text/plain; charset=utf-8").asString());
+        else if (entry.isMember("body") || entry.isMember("content_type")) {
             error = "\"body\" and \"content_type\" must be texts";
             return false;
         }
         else
             reply = GatewayReply::raw(status.asInt(), "", "");
     }
-    const Json::Value& headers = spec["headers"];
+    const Json::Value& headers = entry["headers"];
     if (headers.isObject())
         for (const auto& name : headers.getMemberNames()) {
             if (!headers[name].isString()) {
@@ -52,7 +52,7 @@ bool parseReply(const Json::Value& spec, GatewayReply& reply, std::string& error
             }
             reply.header(name, headers[name].asString());
         }
-    const Json::Value& delay = spec["delay_ms"];
+    const Json::Value& delay = entry["delay_ms"];
     if (!delay.isNull()) {
         if (!delay.isInt() || delay.asInt() < 0) {
             error = "\"delay_ms\" is not a count of milliseconds";
@@ -120,9 +120,9 @@ bool applyGatewayScript(PublisherGateway& gateway, const std::string& jsonText, 
         }
         std::string method = route["method"].asString(), path = route["path"].asString();
         gateway.addRoute(method, path, check);
-        for (const Json::Value& spec : route["replies"]) {
+        for (const Json::Value& entry : route["replies"]) {
             GatewayReply reply;
-            if (!parseReply(spec, reply, error)) {
+            if (!parseReply(entry, reply, error)) {
                 error = method + " " + path + ": " + error;
                 return false;
             }

@@ -141,8 +141,8 @@ public:
     void setPagesDir(const std::string& dir);
 
     std::vector<GatewayRequest> requests() const;
-    // The secrets the requests so far carried that a client must never log (D30): each sign sent, and
-    // each receipt sent for verification.
+    // The secrets the requests so far carried that a client must never log (DECISIONS D30): each sign sent,
+    // and each receipt sent for verification.
     std::vector<std::string> signsAndReceipts() const;
     // True once at least `count` requests arrived within `timeout`.
     bool waitForRequests(std::size_t count, std::chrono::milliseconds timeout) const;

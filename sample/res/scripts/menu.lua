@@ -146,10 +146,13 @@ local function addGuide(layer, button)
     guide:addChild(util.label("Tap here to meet the pets", 26, 320, 632, util.GOLD))
     layer:addChild(guide, 10)
     menu.guide = guide
-    -- Shown for three seconds after the splash, or until the first tap.
+    -- Shown for three seconds after the splash, or until the first tap; the log says when it went by itself.
     guide:setVisible(false)
     guide:runAction(util.sequence(CCDelayTime:create(1.0), CCShow:create(), CCDelayTime:create(3.0),
-                                  CCCallFunc:create(function() menu.guide = nil end), CCRemoveSelf:create()))
+                                  CCCallFunc:create(function()
+                                      menu.guide = nil
+                                      CCLuaLog("sample: the tutorial mask went")
+                                  end), CCRemoveSelf:create()))
 end
 
 local function addSplash(layer)

@@ -55,7 +55,7 @@ bool jitDisabledByEnvironment()
     return value && *value && strcmp(value, "0") != 0;
 }
 
-// One step of opening the state. Later steps rely on the tables of earlier ones; packages of later issues
+// One step of opening the state. Later steps rely on the tables of earlier ones; packages added later
 // (widgets, hand-written engine bindings) join this list in their place.
 struct OpenStep
 {

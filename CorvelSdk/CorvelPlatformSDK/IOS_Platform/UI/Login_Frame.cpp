@@ -1,6 +1,7 @@
 #include "UI/Login_Frame.h"
 
 #include "common/utils/CVCommonData.h"
+#include "common/utils/CVLog.h"
 #include "common/utils/Path_Help.h"
 #include "device/DeviceProfile.h"
 #include "dispatch/MainQueue.h"
@@ -200,8 +201,12 @@ void Login_Frame::ChangeBgFrame(const std::string &base)
     if (!isRegularFile(path))
         return;
     view();
-    if (m_bgImgView->setImagePath(path))
+    // Which picture the start screen shows (the splash, then the background) is a start-up fact of the
+    // log: the splash stands for two seconds only.
+    if (m_bgImgView->setImagePath(path)) {
         m_backgroundFile = fileName;
+        CVLog("start screen: %s", fileName.c_str());
+    }
 }
 
 void Login_Frame::enableLoginBtn()

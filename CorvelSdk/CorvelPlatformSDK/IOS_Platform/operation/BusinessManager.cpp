@@ -266,9 +266,9 @@ bool BusinessManager::carriesAccessToken(const Json::Value &reply)
 
 void BusinessManager::requireAccessToken(const Json::Value &reply)
 {
-    // D35: the web API counts a reply without "returnStatus" as success (whatever the HTTP status), which
-    // the calls that answer nothing rely on; a login must not. Storing a login without a token would erase
-    // the stored one, so such a reply is a failed login, raised into the path's own failure handling.
+    // DECISIONS D35: the web API counts a reply without "returnStatus" as success (whatever the HTTP status),
+    // which the calls that answer nothing rely on; a login must not. Storing a login without a token would
+    // erase the stored one, so such a reply is a failed login, raised into the path's own failure handling.
     if (!carriesAccessToken(reply))
         throw PlatformException(kLoginError, kNoAccessTokenReason);
 }

@@ -348,8 +348,8 @@ void PayManager::rechargeOrdersNow()
     for (const Json::Value &order : orders) {
         try {
             const Json::Value reply = CVWebApi().chargeForMissingOrder(order);
-            // D36: the order leaves the list once "/bill/charge" answered it with "returnStatus" 0; any
-            // other answer (an empty or odd reply included) keeps it for the next pass.
+            // DECISIONS D36: the order leaves the list once "/bill/charge" answered it with "returnStatus" 0;
+            // any other answer (an empty or odd reply included) keeps it for the next pass.
             const Json::Value *status = PlatformJson::findMember(reply, CVWebApi::RETURN_STATUS, false);
             if (status != nullptr && !status->isNull() && (status->isNumeric() || status->isString()) &&
                 CVWebApi::intValueOf(*status) == CVWebApi::RETURN_STATUS_OK)

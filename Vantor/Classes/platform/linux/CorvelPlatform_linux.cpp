@@ -1,6 +1,6 @@
 // The platform-side operations of CorvelPlatform: each reaches the developer layer through its entry
 // of Platform_CallBack. An entry the developer layer has not set yet logs a warning and answers as an
-// empty text would (D31: the table is the seam).
+// empty text would (DECISIONS D31: the table is the seam).
 #include "platform/CorvelPlatform.h"
 
 #include <ifaddrs.h>
@@ -149,7 +149,7 @@ void CorvelPlatform::InstallCrashHandler()
 
 // Linux has no "en0" and no routing-table query for link addresses. The interface list stands in: the
 // first interface, in the kernel's order, that is up, is not the loopback and has a 6-byte hardware
-// address (D21). "" when there is none.
+// address (DECISIONS D21). "" when there is none.
 std::string CorvelPlatform::getMacAddress()
 {
     struct ifaddrs *interfaces = nullptr;

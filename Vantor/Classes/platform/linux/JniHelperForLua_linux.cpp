@@ -1,6 +1,6 @@
 // The bridge's platform side: the calls that reach the developer layer through Platform_CallBack, and the
 // command dispatcher GameCall. An entry the developer layer has not set logs a warning and answers as an
-// empty text or 0 would (D31: the table is the seam).
+// empty text or 0 would (DECISIONS D31: the table is the seam).
 #include "platform/JniHelperForLua.h"
 
 #include <cmath>

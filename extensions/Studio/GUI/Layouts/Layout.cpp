@@ -507,8 +507,8 @@ const CCRect &Layout::getClippingRect()
     const float clipWidth = m_size.width * t.a;
     const float clipHeight = m_size.height * t.d;
 
-    // Found anew each time (D32): a panel moved out from under its old clipping parent must neither cut
-    // to that panel's rectangle nor keep a pointer to it.
+    // Found anew each time (DECISIONS D32): a panel moved out from under its old clipping parent must neither
+    // cut to that panel's rectangle nor keep a pointer to it.
     m_pClippingParent = nullptr;
     for (Layout *parent = dynamic_cast<Layout *>(getParent()); parent;
          parent = dynamic_cast<Layout *>(parent->getParent())) {

@@ -242,7 +242,7 @@ void TZMGPaymentSelectionViewController::payOrderWithAlipayType(int type)
     case 7:
     case 8:
     case 9:
-        // D21: these rows start no payment of their own; a tap is answered instead of ignored.
+        // DECISIONS D21: these rows start no payment of their own; a tap is answered instead of ignored.
         showToastViewWithMessage(kUnavailableMessage, kUnavailableSeconds);
         return;
     default:
