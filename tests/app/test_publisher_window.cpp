@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/keysym.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -172,6 +174,8 @@ protected:
         tap(160, 190);
         input.type("I cannot see my role");
         ASSERT_TRUE(showing("service-filled"));
+        // 我要反馈 lies under the keyboard: it goes first.
+        press(XK_Escape);
         const std::size_t before = world->workOrders().workOrders().size();
         tap(160, 342);
         ASSERT_TRUE(waitFor([&] { return world->workOrders().workOrders().size() == before + 1; }, 30));
@@ -252,6 +256,8 @@ TEST_F(PublisherAtTheWindowTest, AppStoreChannelFromAnEmptyHomeToTheLogout)
     ASSERT_TRUE(showing("register"));
     tap(170, 210);
     input.type("Secret77x");
+    // 进入游戏 lies under the keyboard: it goes first.
+    press(XK_Escape);
     tap(160, 300);
     ASSERT_TRUE(requested("/gateway/vesk/user/autoLogin.json")) << readAll(log);
     ASSERT_TRUE(showsMessage("恭喜您，注册成功", "registered"));
