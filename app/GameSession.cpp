@@ -26,6 +26,7 @@ GameSession::~GameSession()
     m_controller->quit();
     m_surface.setActivityHandler(nullptr);
     m_surface.setPointerHandler(nullptr);
+    m_surface.setWheelHandler(nullptr);
 
     m_surface.makeCurrent();
     tern2d::CCDirector *director = tern2d::CCDirector::sharedDirector();
@@ -50,10 +51,14 @@ GameSession::~GameSession()
 
 void GameSession::launch()
 {
-    // The pointer reaches the native screens from the moment the window exists, before the game's view
-    // does (which then takes the surface's pointer itself and routes it the same way).
+    // The pointer and the wheel reach the native screens from the moment the window exists, before the
+    // game's view does (which then takes the surface's pointer and wheel itself and routes them the same
+    // way).
     m_surface.setPointerHandler([](const host::PointerEvent &event) {
         host::ui::Window::main().sendPointer(event, host::ui::Screen::mainScale());
+    });
+    m_surface.setWheelHandler([](const host::WheelEvent &event) {
+        host::ui::Window::main().sendWheel(event, host::ui::Screen::mainScale());
     });
     m_controller->didFinishLaunchingWithOptions();
     m_controller->applicationDidBecomeActive();

@@ -140,6 +140,32 @@ void PetScrollView::ccTouchEnded(CCTouch *touch, CCEvent *event)
 
 // --- Deceleration -------------------------------------------------------------------------------------------
 
+bool PetScrollView::scrollWheel(const CCPoint &worldPoint, float notchesX, float notchesY, float worldStep)
+{
+    CCArray *items = m_pPetDelegate ? m_pPetDelegate->getItems() : nullptr;
+    const int width = m_pPetDelegate ? m_pPetDelegate->getItemWidth() : 0;
+    if (!items || items->count() == 0 || width <= 0) {
+        return CCScrollView::scrollWheel(worldPoint, notchesX, notchesY, worldStep);
+    }
+    const float turn = notchesX + notchesY;
+    if (turn == 0.0f) {
+        return false;
+    }
+    if (m_bDragging) {
+        return true;
+    }
+    const int last = static_cast<int>(items->count()) - 1;
+    // The item nearest the middle now, whether the carousel rests or still glides.
+    const int current = std::clamp(static_cast<int>(std::lround(-getContentOffset().x / width)), 0, last);
+    const int target = std::clamp(current + (turn > 0 ? 1 : -1), 0, last);
+    unschedule(schedule_selector(PetScrollView::decelerateToItem));
+    unschedule(schedule_selector(PetScrollView::performedAnimatedScroll));
+    m_pContainer->stopAllActions();
+    m_tScrollDistance = CCPoint(0.0f, 0.0f);
+    scrollToIdx(target);
+    return true;
+}
+
 void PetScrollView::decelerateToItem(float)
 {
     if (m_bDragging) {

@@ -47,6 +47,11 @@ public:
     virtual bool ccTouchBegan(tern2d::CCTouch *touch, tern2d::CCEvent *event) override;
     virtual void ccTouchMoved(tern2d::CCTouch *touch, tern2d::CCEvent *event) override;
     virtual void ccTouchEnded(tern2d::CCTouch *touch, tern2d::CCEvent *event) override;
+    // The desktop's wheel turns the carousel by whole items: each turn (toward the person or to the right)
+    // brings the next pet to rest in the middle, the other way the previous one, never past the first or
+    // the last; the pet resting there is reported as after a fling.
+    virtual bool scrollWheel(const tern2d::CCPoint &worldPoint, float notchesX, float notchesY,
+                             float worldStep) override;
 
 protected:
     // Per-frame fling step after a drag; when it stops, glides to the nearest item.

@@ -6,6 +6,7 @@
 
 #include <GLES2/gl2.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -67,6 +68,23 @@ void GLSurface::focusLost()
         leftButtonDown_ = false;
         reportPointer(PointerEvent::Cancelled, lastX_, lastY_);
     }
+}
+
+void GLSurface::mouseWheel(double x, double y, double offsetX, double offsetY)
+{
+    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(offsetX) || !std::isfinite(offsetY) ||
+        (offsetX == 0 && offsetY == 0) || !wheelHandler_) {
+        return;
+    }
+    WheelEvent event;
+    const float ratio = pixelRatio();
+    event.x = static_cast<float>(x * ratio);
+    event.y = static_cast<float>(y * ratio);
+    event.notchesX = static_cast<float>(-offsetX);
+    event.notchesY = static_cast<float>(-offsetY);
+    // A copy: the handler may replace itself.
+    const WheelHandler handler = wheelHandler_;
+    handler(event);
 }
 
 void GLSurface::reportPointer(PointerEvent::Phase phase, double x, double y)

@@ -27,11 +27,23 @@ struct PointerEvent {
     float y = 0;
 };
 
+// One turn of the mouse wheel (a phone has none; on the desktop it scrolls what lies under the pointer):
+// where the pointer is, in surface pixels, origin top-left, and how far the wheel turned, in notches.
+// Positive `notchesY` turns toward the person (the content moves up to show what lies below), positive
+// `notchesX` to the right; a smooth wheel or a touchpad gives fractions.
+struct WheelEvent {
+    float x = 0;
+    float y = 0;
+    float notchesX = 0;
+    float notchesY = 0;
+};
+
 // A GLES 2.0 context with something to draw into: a window or an offscreen pbuffer.
 // All calls happen on the thread that created the surface.
 class GLSurface {
 public:
     using PointerHandler = std::function<void(const PointerEvent&)>;
+    using WheelHandler = std::function<void(const WheelEvent&)>;
     using ResizeHandler = std::function<void(int width, int height)>;
     // What the window system says of the window as a whole: it gained or lost the input focus, it was
     // iconified or restored. A pbuffer reports nothing.
@@ -69,6 +81,7 @@ public:
     // Receivers of the surface's reports (one each; an empty function removes it). Called on the
     // surface's thread, from pollEvents or from the input entry points below.
     void setPointerHandler(PointerHandler handler) { pointerHandler_ = std::move(handler); }
+    void setWheelHandler(WheelHandler handler) { wheelHandler_ = std::move(handler); }
     void setResizeHandler(ResizeHandler handler) { resizeHandler_ = std::move(handler); }
     void setActivityHandler(ActivityHandler handler) { activityHandler_ = std::move(handler); }
     // The window system's report of a change of the window's activity (also the tests' entry).
@@ -81,6 +94,10 @@ public:
     void mouseMoved(double x, double y);
     // The window lost the input focus: a pressed button is reported cancelled where it last was.
     void focusLost();
+    // The wheel turned with the pointer at (x, y) window coordinates, by the window system's offsets
+    // (positive `offsetY` away from the person, positive `offsetX` to the left). A turn of nothing, or
+    // of a value that is not finite, is dropped.
+    void mouseWheel(double x, double y, double offsetX, double offsetY);
 
 protected:
     virtual void present() = 0;
@@ -92,6 +109,7 @@ private:
     void reportPointer(PointerEvent::Phase phase, double x, double y);
 
     PointerHandler pointerHandler_;
+    WheelHandler wheelHandler_;
     ResizeHandler resizeHandler_;
     ActivityHandler activityHandler_;
     bool keepLastFrame_ = false;

@@ -91,18 +91,34 @@ void GlfwWindowSurface::installCallbacks()
     glfwSetWindowIconifyCallback(window_, [](GLFWwindow* w, int iconified) {
         surfaceOf(w)->reportActivity(iconified ? Activity::Iconified : Activity::Restored);
     });
+    // The wheel scrolls what lies under the pointer, from where the last motion left it.
+    glfwSetScrollCallback(window_, [](GLFWwindow* w, double offsetX, double offsetY) {
+        GlfwWindowSurface* surface = surfaceOf(w);
+        if (!surface->cursorKnown_) {
+            glfwGetCursorPos(w, &surface->cursorX_, &surface->cursorY_);
+            surface->cursorKnown_ = true;
+        }
+        surface->mouseWheel(surface->cursorX_, surface->cursorY_, offsetX, offsetY);
+    });
     // Typing reaches the native layer's first responder, as the on-screen keyboard's would: characters
-    // as UTF-8, Backspace as a deletion, Enter as a line break.
+    // as UTF-8, Backspace as a deletion, Enter as a line break. Tab (Shift+Tab) moves to the next
+    // (previous) text field of the screen, Escape hides the keyboard as its own hide key does. Each key
+    // goes to whatever screen is up when it is handled.
     glfwSetCharCallback(window_, [](GLFWwindow*, unsigned int codepoint) {
         host::ui::Keyboard::shared().typeCharacter(codepoint);
     });
-    glfwSetKeyCallback(window_, [](GLFWwindow*, int key, int, int action, int) {
+    glfwSetKeyCallback(window_, [](GLFWwindow*, int key, int, int action, int mods) {
         if (action == GLFW_RELEASE)
             return;
+        host::ui::Keyboard& keyboard = host::ui::Keyboard::shared();
         if (key == GLFW_KEY_BACKSPACE)
-            host::ui::Keyboard::shared().deleteBackward();
+            keyboard.deleteBackward();
         else if (key == GLFW_KEY_ENTER || key == GLFW_KEY_KP_ENTER)
-            host::ui::Keyboard::shared().pressReturn();
+            keyboard.pressReturn();
+        else if (key == GLFW_KEY_TAB)
+            keyboard.pressTab((mods & GLFW_MOD_SHIFT) != 0);
+        else if (key == GLFW_KEY_ESCAPE && action == GLFW_PRESS)
+            keyboard.hide();
     });
     glfwSetFramebufferSizeCallback(window_, [](GLFWwindow* w, int width, int height) {
         surfaceOf(w)->reportResize(width, height);

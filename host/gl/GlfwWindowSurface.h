@@ -6,9 +6,9 @@ struct GLFWwindow;
 
 namespace host {
 
-// A desktop window with a GLES 2.0 context (GLFW over X11, context through EGL). Its mouse reaches the
-// input entry points of GLSurface from pollEvents; its keyboard's typing reaches the native layer's
-// Keyboard.
+// A desktop window with a GLES 2.0 context (GLFW over X11, context through EGL). Its mouse and wheel
+// reach the input entry points of GLSurface from pollEvents; its keyboard's typing, Tab and Escape reach
+// the native layer's Keyboard.
 class GlfwWindowSurface : public GLSurface {
 public:
     static std::unique_ptr<GlfwWindowSurface> create(const SurfaceConfig& config);

@@ -1,5 +1,6 @@
 #include "ui/Keyboard.h"
 
+#include "ui/KeyboardPanel.h"
 #include "ui/TextInput.h"
 #include "ui/Window.h"
 
@@ -67,10 +68,57 @@ void Keyboard::postTransition(bool show)
     n.animationDuration = kAnimationDuration;
     // Up from the will-show on, as the real keyboard starts moving then.
     m_visible = show;
+    if (show) {
+        showPanel(hidden, shown);
+    } else if (m_panel) {
+        m_panel->removeFromSuperview();
+    }
     n.name = show ? KeyboardNotification::WillShow : KeyboardNotification::WillHide;
     post(n);
     n.name = show ? KeyboardNotification::DidShow : KeyboardNotification::DidHide;
     post(n);
+}
+
+void Keyboard::showPanel(const Rect &hidden, const Rect &shown)
+{
+    if (!m_panel) {
+        m_panel = KeyboardPanel::create([] { Keyboard::shared().hide(); });
+    }
+    // In front of everything the window holds now; what is presented later (an alert) comes over it.
+    m_panel->setFrame(hidden);
+    // Laid out now, so that its key can be tapped before the next frame's layout pass.
+    m_panel->setNeedsLayout();
+    m_panel->layoutIfNeeded();
+    Window::main().addSubview(m_panel);
+    View::animate(kAnimationDuration, [&] { m_panel->setFrame(shown); });
+}
+
+bool Keyboard::hide()
+{
+    Window &window = Window::main();
+    View *responder = window.firstResponder();
+    if (!responder || !responder->textInput()) {
+        return false;
+    }
+    const std::shared_ptr<View> field = responder->shared_from_this();
+    for (View *view = field.get(); view; view = view->superview()) {
+        if (view->keyboardHideAction()) {
+            // Kept, with the action: the routine may take the screen away.
+            const std::shared_ptr<View> keep = view->shared_from_this();
+            const std::function<void()> action = view->keyboardHideAction();
+            action();
+            break;
+        }
+    }
+    if (window.firstResponder() == field.get()) {
+        field->resignFirstResponder();
+    }
+    return window.firstResponder() != field.get();
+}
+
+bool Keyboard::pressTab(bool backwards)
+{
+    return Window::main().focusNextTextField(backwards);
 }
 
 TextInput *Keyboard::client() const

@@ -1,13 +1,16 @@
 // The on-screen keyboard as the native layer sees it. There is none on the desktop, but the system
 // behaves as if there were: while the main window's first responder takes text, the keyboard is up at
-// the bottom of the window, and showing or hiding it posts the keyboard notifications. Typed text comes
-// from the window's character input, or from tests, and goes to the first responder.
+// the bottom of the window, and showing or hiding it posts the keyboard notifications. While it is up
+// its frame shows a keyboard panel (KeyboardPanel) in front of the window's other views, with a key that
+// hides it. Typed text comes from the window's character input, or from tests, and goes to the first
+// responder.
 #pragma once
 
 #include "ui/View.h"
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -64,6 +67,14 @@ public:
     bool typeCharacter(uint32_t codepoint);
     // The return key: inserts "\n".
     bool pressReturn();
+    // The panel's hide key, and Escape: the screen's own routine for closing the keyboard runs (the
+    // keyboard hide action nearest up from the first responder, View::setKeyboardHideAction); where there
+    // is none, or it left the field editing, the first responder resigns. True when the keyboard went.
+    bool hide();
+    // Tab: the next text field of the screen takes the keys (Window::focusNextTextField).
+    bool pressTab(bool backwards = false);
+    // The panel drawn in the keyboard's frame; null while the keyboard was never up.
+    const std::shared_ptr<View> &panel() const { return m_panel; }
 
     // UTF-8 of a Unicode scalar value; false (nothing appended) for NUL, surrogates and values past
     // U+10FFFF.
@@ -76,6 +87,7 @@ private:
     Keyboard() = default;
     TextInput *client() const;
     void postTransition(bool show);
+    void showPanel(const Rect &hidden, const Rect &shown);
 
     struct Entry
     {
@@ -85,6 +97,7 @@ private:
     std::vector<Entry> m_observers;
     int m_nextToken = 1;
     bool m_visible = false;
+    std::shared_ptr<View> m_panel;
 };
 
 } // namespace ui

@@ -119,6 +119,20 @@ void ScrollView::layoutSubviews()
     placeContent(false);
 }
 
+bool ScrollView::scrollWheel(const Point &, float, float notchesY)
+{
+    if (!m_scrollEnabled || notchesY == 0 || maximumOffsetY() <= minimumOffsetY()) {
+        return false;
+    }
+    if (m_dragging) {
+        return true;
+    }
+    // From where the content is, or is settling to: a settle under way ends where the wheel puts it.
+    const float y = std::clamp(m_contentOffset.y + notchesY * kWheelNotch, minimumOffsetY(), maximumOffsetY());
+    setContentOffset(Point{m_contentOffset.x, y});
+    return true;
+}
+
 void ScrollView::touchesBegan(const std::vector<Touch> &touches)
 {
     if (touches.empty() || m_touchId >= 0) {

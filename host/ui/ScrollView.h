@@ -61,6 +61,11 @@ public:
     void addObserver(const std::shared_ptr<ScrollViewObserver> &observer);
     void removeObserver(const ScrollViewObserver *observer);
 
+    // Vertical: each notch moves the content by kWheelNotch points, never past either end (no bounce).
+    // Taken only while scrolling is on and the content is taller than the view; during a drag the finger
+    // keeps it (taken, unmoved).
+    bool scrollWheel(const Point &location, float notchesX, float notchesY) override;
+
     void touchesBegan(const std::vector<Touch> &touches) override;
     void touchesMoved(const std::vector<Touch> &touches) override;
     void touchesEnded(const std::vector<Touch> &touches) override;

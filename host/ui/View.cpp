@@ -318,6 +318,11 @@ void View::touchesCancelled(const std::vector<Touch> &touches)
     }
 }
 
+bool View::scrollWheel(const Point &, float, float)
+{
+    return false;
+}
+
 bool View::becomeFirstResponder()
 {
     Window *w = window();

@@ -191,6 +191,21 @@ public:
     virtual void touchesEnded(const std::vector<Touch> &touches);
     virtual void touchesCancelled(const std::vector<Touch> &touches);
 
+    // The mouse wheel turned over this view, at `location` in window points, by `notchesX` to the right
+    // and `notchesY` toward the person (fractions from a smooth wheel). A view that scrolls moves its
+    // content and answers true; the window offers the turn to the view under the pointer, then to each of
+    // its superviews until one takes it. Plain views take none.
+    virtual bool scrollWheel(const Point &location, float notchesX, float notchesY);
+    // How far one notch moves the content: 40 points on screen, for the native and the engine's scroll
+    // views alike (about a row of a list).
+    static constexpr float kWheelNotch = 40.0f;
+
+    // The screen's own routine for closing the keyboard (what its background tap runs), set on a view
+    // that holds the screen's fields. The keyboard's hide key and Escape run the nearest one up from the
+    // first responder; where there is none, the first responder resigns.
+    void setKeyboardHideAction(std::function<void()> action) { m_keyboardHideAction = std::move(action); }
+    const std::function<void()> &keyboardHideAction() const { return m_keyboardHideAction; }
+
     // The first responder of a window receives the keyboard's typing when it has a text input. Only a
     // view in a window can become first responder; the previous one resigns first, and a refusal to
     // resign keeps it. The keyboard shows while the first responder takes text (see Keyboard).
@@ -282,6 +297,7 @@ private:
     bool m_needsDisplayPass = true;
     bool m_needsLayout = true;
     std::function<void()> m_willLayout;
+    std::function<void()> m_keyboardHideAction;
     bool m_hidden = false;
     bool m_userInteractionEnabled = true;
     View *m_superview = nullptr;

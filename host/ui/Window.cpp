@@ -5,6 +5,7 @@
 #include "ui/ViewController.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace host {
 namespace ui {
@@ -127,6 +128,27 @@ bool Window::sendPointer(const PointerEvent &event, float scale)
     return sendTouch(phase, kPointerTouchId, Point{event.x / scale, event.y / scale});
 }
 
+bool Window::sendWheel(const WheelEvent &event, float scale)
+{
+    if (!(scale > 0)) {
+        scale = 1;
+    }
+    if (!std::isfinite(event.x) || !std::isfinite(event.y) || !std::isfinite(event.notchesX) ||
+        !std::isfinite(event.notchesY)) {
+        return false;
+    }
+    // Whatever is under the pointer now takes it: a screen that went since the turn was made gets nothing.
+    const Point location{event.x / scale, event.y / scale};
+    for (std::shared_ptr<View> view = hitTest(location); view;) {
+        if (view->scrollWheel(location, event.notchesX, event.notchesY)) {
+            return true;
+        }
+        View *parent = view->superview();
+        view = parent ? parent->shared_from_this() : nullptr;
+    }
+    return false;
+}
+
 bool Window::tap(const View &view)
 {
     if (view.window() != this) {
@@ -181,21 +203,113 @@ View *Window::firstResponder() const
     return m_firstResponder.lock().get();
 }
 
+bool Window::focusNextTextField(bool backwards)
+{
+    struct Field
+    {
+        std::shared_ptr<View> view;
+        Point origin;
+        float height;
+    };
+    const std::shared_ptr<View> current = m_firstResponder.lock();
+    // Where a click would land were the keyboard not in front: Tab reaches a field the keyboard covers
+    // too, and the field's screen moves it into view as it does for a tapped one.
+    const View *keyboard = this == &main() ? Keyboard::shared().panel().get() : nullptr;
+    const auto hitBehindKeyboard = [&](const Point &point) -> std::shared_ptr<View> {
+        if (!pointInside(point)) {
+            return nullptr;
+        }
+        for (auto it = subviews().rbegin(); it != subviews().rend(); ++it) {
+            if (it->get() != keyboard) {
+                if (std::shared_ptr<View> hit = (*it)->hitTest((*it)->convertFromSuperview(point))) {
+                    return hit;
+                }
+            }
+        }
+        return nullptr;
+    };
+    std::vector<Field> fields;
+    // Depth first over what is shown; a field counts when a click at its centre would land on it.
+    std::vector<View *> pending{this};
+    while (!pending.empty()) {
+        View *view = pending.back();
+        pending.pop_back();
+        if (view->isHidden() || !view->isUserInteractionEnabled()) {
+            continue;
+        }
+        for (auto it = view->subviews().rbegin(); it != view->subviews().rend(); ++it) {
+            pending.push_back(it->get());
+        }
+        if (!view->isKindOfClass("TextField") && !view->isKindOfClass("TextView")) {
+            continue;
+        }
+        const Rect &frame = view->frame();
+        const Point centre = view->convertToWindow(Point{frame.width / 2, frame.height / 2});
+        const std::shared_ptr<View> hit = hitBehindKeyboard(centre);
+        // The field being edited keeps its place in the order even where something covers it.
+        if (view == current.get() || (hit && hit->isDescendantOf(view))) {
+            fields.push_back(Field{view->shared_from_this(), view->convertToWindow(Point{0, 0}), frame.height});
+        }
+    }
+    if (fields.empty()) {
+        return false;
+    }
+    // Reading order: by the top edge, then rows (tops within half the shorter field's height) left to right.
+    std::stable_sort(fields.begin(), fields.end(), [](const Field &a, const Field &b) { return a.origin.y < b.origin.y; });
+    for (size_t rowStart = 0; rowStart < fields.size();) {
+        size_t rowEnd = rowStart + 1;
+        float shortest = fields[rowStart].height;
+        while (rowEnd < fields.size() &&
+               fields[rowEnd].origin.y - fields[rowStart].origin.y < std::min(shortest, fields[rowEnd].height) / 2) {
+            shortest = std::min(shortest, fields[rowEnd].height);
+            ++rowEnd;
+        }
+        std::stable_sort(fields.begin() + static_cast<std::ptrdiff_t>(rowStart),
+                         fields.begin() + static_cast<std::ptrdiff_t>(rowEnd),
+                         [](const Field &a, const Field &b) { return a.origin.x < b.origin.x; });
+        rowStart = rowEnd;
+    }
+    const size_t count = fields.size();
+    size_t next = backwards ? count - 1 : 0;
+    for (size_t i = 0; i < count; ++i) {
+        if (fields[i].view == current) {
+            next = backwards ? (i + count - 1) % count : (i + 1) % count;
+            break;
+        }
+    }
+    const std::shared_ptr<View> target = fields[next].view;
+    if (target == current) {
+        return false;
+    }
+    // Its screen may go while the old field resigns; then it takes nothing.
+    return target->becomeFirstResponder() && target->isFirstResponder();
+}
+
 bool Window::makeFirstResponder(View &view)
 {
-    View *old = firstResponder();
-    if (old == &view) {
+    const std::shared_ptr<View> keep = view.shared_from_this();
+    const std::shared_ptr<View> old = m_firstResponder.lock();
+    if (old.get() == &view) {
         return true;
     }
     if (old) {
         m_handingOver = true;
-        const bool resigned = old->resignFirstResponder() && firstResponder() != old;
+        const bool resigned = old->resignFirstResponder() && firstResponder() != old.get();
         m_handingOver = false;
         if (!resigned) {
             return false;
         }
+        if (view.window() != this) {
+            // The old responder's leaving took the new one's screen with it: nobody takes the keys now.
+            if (this == &main()) {
+                Keyboard::shared().clientChanged(false);
+            }
+            return false;
+        }
     }
-    m_firstResponder = view.shared_from_this();
+    m_firstResponder = keep;
+    // A caret shows only in the first responder: the new one draws it on the next frame.
+    view.setNeedsDisplay();
     if (this == &main()) {
         Keyboard::shared().clientChanged(view.textInput() != nullptr);
     }
@@ -211,6 +325,7 @@ bool Window::resignFirstResponder(View &view)
         return false;
     }
     m_firstResponder.reset();
+    view.setNeedsDisplay();
     if (!m_handingOver && this == &main()) {
         Keyboard::shared().clientChanged(false);
     }
@@ -223,6 +338,7 @@ void Window::forceResign(View &view)
         return;
     }
     m_firstResponder.reset();
+    view.setNeedsDisplay();
     if (this == &main()) {
         Keyboard::shared().clientChanged(false);
     }
@@ -230,12 +346,13 @@ void Window::forceResign(View &view)
 
 void Window::subtreeWillLeave(View &subtree)
 {
-    if (View *responder = firstResponder()) {
+    if (const std::shared_ptr<View> responder = m_firstResponder.lock()) {
         if (responder->isDescendantOf(&subtree)) {
             responder->resignFirstResponder();
-            if (firstResponder() == responder) {
+            if (firstResponder() == responder.get()) {
                 // It refused, but it cannot stay the responder of a window it is no longer in.
                 m_firstResponder.reset();
+                responder->setNeedsDisplay();
                 if (this == &main()) {
                     Keyboard::shared().clientChanged(false);
                 }

@@ -9,6 +9,7 @@
 
 namespace host {
 struct PointerEvent;
+struct WheelEvent;
 
 namespace ui {
 
@@ -51,6 +52,9 @@ public:
     static constexpr int kPointerTouchId = 1;
     // The surface's pointer (a report in surface pixels, `scale` pixels a point) as the finger kPointerTouchId.
     bool sendPointer(const PointerEvent &event, float scale);
+    // The surface's wheel (a report in surface pixels, `scale` pixels a point): offered to the view under
+    // the pointer, then up its superviews, until one scrolls (View::scrollWheel). False when none took it.
+    bool sendWheel(const WheelEvent &event, float scale);
     // A tap as a finger makes it: down and up at the centre of `view`. True when the touch landed on
     // `view` or inside it; false for a view that is not in this window, hidden, or covered at its centre
     // by another view (which then gets the tap, as it would from a finger).
@@ -59,6 +63,13 @@ public:
     bool tapAt(const Point &location);
 
     View *firstResponder() const;
+    // Tab: the next text field or text view of the screen (the previous one with `backwards`) becomes
+    // first responder. The screen's fields are those a click could reach now were the keyboard not in
+    // front (shown, taking touches, not covered at their centre by the screen or a screen over it), in
+    // reading order: top to bottom, and left to right within a row; after the last comes the first again.
+    // Without a first responder among them the first (the last) is chosen. False when no other field
+    // took the keys.
+    bool focusNextTextField(bool backwards = false);
 
     // The screen at the bottom of the window: its view fills the window behind everything presented.
     // Replacing it takes the old one's view off the window; null leaves no root.

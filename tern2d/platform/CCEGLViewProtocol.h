@@ -101,6 +101,9 @@ public:
 protected:
     // Updates the tracked touches of an end or cancel report, adds them to `set` and frees their slots.
     void getSetOfTouchesEndOrCancel(CCSet &set, int num, int ids[], float xs[], float ys[]);
+    // Frame pixels to design points.
+    float mapX(float x) const { return (x - m_obViewPortRect.origin.x) / m_fScaleX; }
+    float mapY(float y) const { return (y - m_obViewPortRect.origin.y) / m_fScaleY; }
 
     EGLTouchDelegate *m_pDelegate;
     CCSize m_obScreenSize; // the frame size
@@ -115,9 +118,6 @@ private:
     CCEGLViewProtocol(const CCEGLViewProtocol &) = delete;
     CCEGLViewProtocol &operator=(const CCEGLViewProtocol &) = delete;
 
-    // Frame pixels to design points.
-    float mapX(float x) const { return (x - m_obViewPortRect.origin.x) / m_fScaleX; }
-    float mapY(float y) const { return (y - m_obViewPortRect.origin.y) / m_fScaleY; }
     // False (logged) for a report that cannot be read.
     static bool isReadableReport(const char *operation, int num, int ids[], float xs[], float ys[]);
 };

@@ -90,6 +90,28 @@ bool allBlack(const host::RgbaImage &image)
     return true;
 }
 
+bool showsKeyboardPanel(const host::RgbaImage &image, int scale)
+{
+    if (image.width < kWidth * scale || image.height < kHeight * scale)
+        return false;
+    const auto near = [&](int x, int y, int r, int g, int b) {
+        const uint8_t *p = pixelAt(image, x * scale, y * scale);
+        return std::abs(p[0] - r) <= 8 && std::abs(p[1] - g) <= 8 && std::abs(p[2] - b) <= 8;
+    };
+    return near(4, 268, 209, 214, 219) && near(316, 476, 209, 214, 219) && near(100, 446, 255, 255, 255);
+}
+
+bool showsCaret(const host::RgbaImage &image, int scale, const Area &area)
+{
+    for (int y = area.y * scale; y < (area.y + area.height) * scale && y < image.height; ++y)
+        for (int x = area.x * scale; x < (area.x + area.width) * scale && x < image.width; ++x) {
+            const uint8_t *p = pixelAt(image, x, y);
+            if (p[0] < 30 && p[1] > 95 && p[1] < 150 && p[2] > 240)
+                return true;
+        }
+    return false;
+}
+
 std::optional<LoginForm> findLoginForm(const host::RgbaImage &image)
 {
     if (image.width < kWidth || image.height < kHeight)
@@ -193,6 +215,26 @@ void WindowGameTest::tap(int x, int y)
 {
     if (place)
         input.click(place->x + x * scale, place->y + y * scale);
+}
+
+void WindowGameTest::press(unsigned long keysym)
+{
+    input.key(keysym);
+    input.sync();
+}
+
+void WindowGameTest::turnWheel(int x, int y, int notches)
+{
+    if (!place)
+        return;
+    input.moveTo(place->x + x * scale, place->y + y * scale);
+    input.sync();
+    const unsigned int button = notches > 0 ? 5 : 4;
+    for (int i = 0; i < std::abs(notches); ++i) {
+        input.button(button, true);
+        input.button(button, false);
+    }
+    input.sync();
 }
 
 // ---- Pictures ------------------------------------------------------------------------------------------

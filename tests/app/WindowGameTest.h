@@ -52,7 +52,7 @@ constexpr double kUpdateStillSeconds = 2.5;
 std::string readAll(const std::string &path);
 bool allBlack(const host::RgbaImage &image);
 
-// A part of the window left out of a golden comparison, in points.
+// A part of the window, in points: left out of a golden comparison, or looked at.
 struct Area {
     int x, y, width, height;
 };
@@ -65,6 +65,12 @@ struct LoginForm {
     int accountY = 0, passwordY = 0, buttonY = 0;
 };
 std::optional<LoginForm> findLoginForm(const host::RgbaImage &image);
+
+// The keyboard panel across the bottom 216 points of a window of 320 x 480 points at `scale` pixels a
+// point: its grey at both ends and its white hide key in the middle of its lower edge.
+bool showsKeyboardPanel(const host::RgbaImage &image, int scale);
+// Whether a field's caret (the system tint's blue) shows in the rectangle of points.
+bool showsCaret(const host::RgbaImage &image, int scale, const Area &area);
 
 class WindowGameTest : public ::testing::Test
 {
@@ -87,6 +93,11 @@ protected:
     host::RgbaImage capture();
     // A left click at (x, y) points of the window.
     void tap(int x, int y);
+    // The key that gives `keysym` (X11/keysym.h), pressed and released.
+    void press(unsigned long keysym);
+    // `notches` turns of the wheel with the pointer at (x, y) points of the window, all sent at once:
+    // toward the person (X's fifth button) when positive, away (the fourth) when negative.
+    void turnWheel(int x, int y, int notches);
     // Polls `done` every 50 ms for up to `seconds`; false when it never held or the game ended.
     bool waitFor(const std::function<bool()> &done, double seconds);
     // Closes the window as a person does and answers the exit status (-1 when it did not end in time).

@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/keysym.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -172,6 +174,8 @@ protected:
         tap(160, 190);
         input.type("I cannot see my role");
         ASSERT_TRUE(showing("service-filled"));
+        // 我要反馈 lies under the keyboard: it goes first.
+        press(XK_Escape);
         const std::size_t before = world->workOrders().workOrders().size();
         tap(160, 342);
         ASSERT_TRUE(waitFor([&] { return world->workOrders().workOrders().size() == before + 1; }, 30));
@@ -252,6 +256,8 @@ TEST_F(PublisherAtTheWindowTest, AppStoreChannelFromAnEmptyHomeToTheLogout)
     ASSERT_TRUE(showing("register"));
     tap(170, 210);
     input.type("Secret77x");
+    // 进入游戏 lies under the keyboard: it goes first.
+    press(XK_Escape);
     tap(160, 300);
     ASSERT_TRUE(requested("/gateway/vesk/user/autoLogin.json")) << readAll(log);
     ASSERT_TRUE(showsMessage("恭喜您，注册成功", "registered"));
@@ -288,6 +294,69 @@ TEST_F(PublisherAtTheWindowTest, AppStoreChannelFromAnEmptyHomeToTheLogout)
     EXPECT_EQ(creditedOrders()[0].credits, 1);
     EXPECT_EQ(journalEntries(), 0u);
     expectLogKeepsSecrets({"Secret77x", world->accounts().account("vantor1002")->token});
+    EXPECT_EQ(closeAndWait(), 0) << readAll(log);
+}
+
+// The keys and the wheel as a person uses them. On the login: Return in the account field (its return key
+// is Done) ends editing there, so the next picture shows no caret in it; Tab from nothing edited reaches
+// the account field, Tab again the password. On the Service form: the phone field lifts the form over the
+// keyboard panel, and Escape, then the panel's own key, put the problem type and the description back
+// where they were; the wheel scrolls the form a notch (40 points) and a burst of 200 stops at its end
+// (44 points down). Keys and turns sent while a screen gives way to the next go to the one that is up.
+TEST_F(PublisherAtTheWindowTest, KeysAndTheWheelOnTheLoginAndTheServiceForm)
+{
+    ASSERT_NO_FATAL_FAILURE(launch("Info-publisher.plist"));
+    ASSERT_TRUE(requested("/gateway/vesk/sys/maintainmap/query.json")) << readAll(log);
+    ASSERT_TRUE(showing("login"));
+    // The account field's row, in points.
+    const Area accountRow{75, 125, 170, 20};
+    tap(150, 135);
+    input.type(publisherdemo::kDemoAccount);
+    const host::RgbaImage typing = settledCapture();
+    ASSERT_TRUE(showsKeyboardPanel(typing, kScale)) << "no keyboard panel while the account is typed";
+    ASSERT_TRUE(showsCaret(typing, kScale, accountRow)) << "no caret while the account is typed";
+    press(XK_Return);
+    // The first picture in which the keyboard has begun to go: the field gave up the keys with it.
+    host::RgbaImage returned;
+    ASSERT_TRUE(waitFor([&] { return !showsKeyboardPanel(returned = capture(), kScale); }, 30))
+        << "Return kept the keyboard";
+    EXPECT_FALSE(showsCaret(returned, kScale, accountRow)) << "the caret stayed after Return";
+
+    press(XK_Tab);
+    press(XK_Tab);
+    input.type(publisherdemo::kDemoPassword);
+    ASSERT_TRUE(showing("login-typed")) << "the password went to its field";
+    tap(160, 230);
+    // While the login gives way to the game.
+    turnWheel(160, 300, 20);
+    press(XK_Tab);
+    press(XK_Escape);
+    ASSERT_TRUE(requested("/gateway/vesk/user/login.json")) << readAll(log);
+    ASSERT_TRUE(showing("game", gameMasks())) << readAll(log);
+
+    tap(160, 207);
+    ASSERT_TRUE(showing("service"));
+    tap(160, 285);
+    ASSERT_TRUE(showing("service-phone"));
+    press(XK_Escape);
+    ASSERT_TRUE(showing("service")) << "Escape";
+    tap(160, 285);
+    ASSERT_TRUE(showing("service-phone"));
+    tap(160, 446);
+    ASSERT_TRUE(showing("service")) << "the panel's hide key";
+
+    turnWheel(160, 300, 1);
+    ASSERT_TRUE(showing("service-scrolled"));
+    turnWheel(160, 300, 200);
+    ASSERT_TRUE(showing("service-scrolled-end"));
+    turnWheel(160, 300, -200);
+    ASSERT_TRUE(showing("service"));
+
+    // Back to the game while the wheel turns and Tab is pressed over the form that goes.
+    tap(20, 42);
+    turnWheel(160, 300, 20);
+    press(XK_Tab);
+    ASSERT_TRUE(showing("game", gameMasks())) << readAll(log);
     EXPECT_EQ(closeAndWait(), 0) << readAll(log);
 }
 

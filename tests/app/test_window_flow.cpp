@@ -88,11 +88,7 @@ protected:
     }
 
     void click(Spot spot) { tap(spot.x, spot.y); }
-    void pressReturn()
-    {
-        input.key(XK_Return);
-        input.sync();
-    }
+    void pressReturn() { press(XK_Return); }
 
     // The window shows the stage's golden outside `areas`.
     ::testing::AssertionResult showsStage(const std::string &stage, const std::vector<Area> &areas)

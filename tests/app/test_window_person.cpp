@@ -2,10 +2,14 @@
 // the X server shows and driven only through synthetic X input, with the developer's server on loopback.
 #include "DeveloperServer.h"
 #include "DeveloperStandIn.h"
+#include "GameServerStandIn.h"
+#include "SampleReplies.h"
 #include "WindowGameTest.h"
 #include "http/HttpClient.h"
 
 #include <gtest/gtest.h>
+
+#include <X11/keysym.h>
 
 #include <set>
 #include <string>
@@ -32,8 +36,13 @@ protected:
         ASSERT_NE(made.body.find("\"returnStatus\":0"), std::string::npos) << made.status << " " << made.body;
     }
 
-    // Starts the sample game in a window, with an empty home and the developer server on loopback.
-    void launch() { WindowGameTest::launch({"--developer-server", "127.0.0.1:" + std::to_string(server.port())}); }
+    // Starts the sample game in a window, with an empty home and the developer server on loopback, and
+    // `more` options.
+    void launch(std::vector<std::string> more = {})
+    {
+        more.insert(more.begin(), {"--developer-server", "127.0.0.1:" + std::to_string(server.port())});
+        WindowGameTest::launch(more);
+    }
 
     // Waits for the login form and clicks at the height `row` picks from it.
     bool clickLoginForm(int LoginForm::*row)
@@ -43,6 +52,13 @@ protected:
             return false;
         input.click(place->x + kWidth / 2, place->y + (*form).*row);
         return true;
+    }
+
+    // The pets' table, window points 22 to 282 across and 368 to 468 down: all but it is left out.
+    ::testing::AssertionResult showsPets(const std::string &golden)
+    {
+        return showsGolden("app/window_person/" + golden + ".png",
+                           {{0, 0, kWidth, 368}, {0, 468, kWidth, 12}, {0, 368, 22, 100}, {282, 368, 38, 100}});
     }
 
     static constexpr const char *kAccount = "player";
@@ -84,6 +100,65 @@ TEST_F(PersonAtTheWindowTest, TypesALoginIntoTheLoginScreenAndPlaysWithoutABlack
         return black || (++captures >= 60 && distinct.size() > 1);
     }, 60)) << "the game's frames do not advance";
     EXPECT_FALSE(black) << "capture " << captures << " is black";
+
+    EXPECT_EQ(closeAndWait(), 0) << readAll(log);
+}
+
+// The developer's login with the keys: the keyboard panel is drawn while a field is edited, and Escape
+// hides it and puts the form back where it stood; Tab moves from the account to the password, and Return
+// there logs in. Then the pets' table and the wheel: its seven rows of 20 points in a view of 100 are one
+// notch (40 points) from its top to its end, so a burst of 200 notches and one back shows its top again
+// only when the burst stopped at the end, and the same the other way.
+TEST_F(PersonAtTheWindowTest, TypesWithTabAndEscapeAndScrollsThePetsWithTheWheel)
+{
+    // The game server: the game chooses its area there, and the table lists the area's products too.
+    gameserver::GameServerStandIn gameServer;
+    installSampleReplies(gameServer);
+    ASSERT_TRUE(gameServer.Start("127.0.0.1", 0));
+    launch({"--server", "127.0.0.1:" + std::to_string(gameServer.Port())});
+    const std::optional<LoginForm> resting = settledLoginForm();
+    ASSERT_TRUE(resting) << "no login screen\n" << readAll(log);
+    tap(kWidth / 2, resting->accountY);
+    ASSERT_TRUE(waitFor([&] { return showsKeyboardPanel(capture(), 1); }, 30)) << "no keyboard panel";
+    const std::optional<LoginForm> lifted = settledLoginForm();
+    ASSERT_TRUE(lifted);
+    EXPECT_LT(lifted->accountY, resting->accountY) << "the form moves up out of the keyboard's way";
+    press(XK_Escape);
+    ASSERT_TRUE(waitFor([&] { return !showsKeyboardPanel(capture(), 1); }, 30)) << "Escape did not hide it";
+    const std::optional<LoginForm> back = settledLoginForm();
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->accountY, resting->accountY) << "the form came back down";
+
+    tap(kWidth / 2, resting->accountY);
+    input.type(kAccount);
+    press(XK_Tab);
+    input.type(kPassword);
+    press(XK_Return);
+    // Turns and keys while the login screen gives way to the game go to whatever is up then.
+    turnWheel(160, 300, 20);
+    press(XK_Tab);
+    press(XK_Escape);
+    ASSERT_TRUE(waitFor([&] { return !server.requestsTo("/user/login").empty(); }, 60))
+        << "the login never reached the server\n" << readAll(log);
+    const testsupport::RecordedRequest login = server.requestsTo("/user/login").front();
+    EXPECT_EQ(testsupport::DeveloperServer::formField(login, "authValue"), kAccount);
+    EXPECT_EQ(testsupport::DeveloperServer::formField(login, "passwd"), kPassword) << "typed after Tab";
+
+    // The menu once the area's price list was read and its tutorial mask went by itself, then "Pets &
+    // gallery".
+    ASSERT_TRUE(waitFor([&] { return !server.requestsTo("/bill/gameprices").empty(); }, 60))
+        << "the game never chose its area\n" << readAll(log);
+    ASSERT_TRUE(logSays("sample: the tutorial mask went", 60)) << readAll(log);
+    tap(160, 245);
+    ASSERT_TRUE(showsPets("pets-top"));
+    turnWheel(160, 420, 1);
+    ASSERT_TRUE(showsPets("pets-end")) << "the wheel did not move the table";
+    turnWheel(160, 420, 200);
+    turnWheel(160, 420, -1);
+    EXPECT_TRUE(showsPets("pets-top")) << "the burst went past the table's end";
+    turnWheel(160, 420, -200);
+    turnWheel(160, 420, 1);
+    EXPECT_TRUE(showsPets("pets-end")) << "the burst went past the table's top";
 
     EXPECT_EQ(closeAndWait(), 0) << readAll(log);
 }

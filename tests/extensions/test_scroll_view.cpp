@@ -19,6 +19,7 @@
 #include "support/HeadlessDirector.h"
 #include "support/RecordingScriptEngine.h"
 #include "touch_dispatcher/CCTouch.h"
+#include "touch_dispatcher/CCScrollWheelDispatcher.h"
 #include "touch_dispatcher/CCTouchDispatcher.h"
 
 using namespace tern2d;
@@ -446,6 +447,108 @@ TEST_F(ScrollViewTest, AMirroredAncestorStillClipsToTheViewsRectangle)
 }
 
 // ---- Containers and script handlers -----------------------------------------------------------------------------------
+
+// ---- The mouse wheel ----------------------------------------------------------------------------------------
+
+TEST_F(ScrollViewTest, TheWheelOverTheViewScrollsItFortyPointsANotchNeverPastItsEnds)
+{
+    // Through the surface's own entry, in window coordinates (y down): the view spans 50 to 150. A notch
+    // is 40 points on screen, in design points here as many as the screen has pixels a point.
+    const auto wheel = [&](float x, float glY, double notchesTowardThePerson) {
+        surface().mouseWheel(x, kSide - glY, 0, -notchesTowardThePerson);
+    };
+    const float notch = 40 * director->getOpenGLView()->getEAGLView()->contentScaleFactor();
+    view->setContentOffset(CCPoint(0, -2000));
+    delegate.log.clear();
+    wheel(100, 100, 1);
+    EXPECT_FLOAT_EQ(view->getContentOffset().y, -2000 + notch) << "the container moves up: what lies below shows";
+    EXPECT_EQ(delegate.log, Lines{"scroll"});
+    wheel(100, 100, -3);
+    EXPECT_FLOAT_EQ(view->getContentOffset().y, -2000 - 2 * notch);
+    EXPECT_FLOAT_EQ(view->getContentOffset().x, 0) << "no room sideways";
+
+    // 200 turns either way end exactly at an end, bouncing view or not.
+    for (int i = 0; i < 200; ++i) {
+        wheel(100, 100, 1);
+    }
+    EXPECT_FLOAT_EQ(view->getContentOffset().y, 0);
+    for (int i = 0; i < 200; ++i) {
+        wheel(100, 100, -1);
+    }
+    EXPECT_FLOAT_EQ(view->getContentOffset().y, -4900);
+
+    // Outside the view, on a hidden view, with touches off: nothing moves.
+    wheel(20, 20, 1);
+    view->setVisible(false);
+    wheel(100, 100, 1);
+    view->setVisible(true);
+    view->setTouchEnabled(false);
+    wheel(100, 100, 1);
+    view->setTouchEnabled(true);
+    EXPECT_FLOAT_EQ(view->getContentOffset().y, -4900);
+
+    // A view drawn at half size moves its content by twice as many of its own points: 40 on screen.
+    view->setScale(0.5f);
+    wheel(100, 100, 1);
+    EXPECT_FLOAT_EQ(view->getContentOffset().y, -4900 + 2 * notch);
+
+    // A fling under way stops where the wheel puts the content.
+    view->setScale(1);
+    view->setContentOffset(CCPoint(0, -2000));
+    const CCPoint at = startDrag(CCPoint(100, 60), +1);
+    touch(CCTOUCHMOVED, at + CCPoint(0, 30));
+    touch(CCTOUCHENDED, at + CCPoint(0, 30));
+    frame();
+    const float flung = view->getContentOffset().y;
+    wheel(100, 100, 1);
+    EXPECT_FLOAT_EQ(view->getContentOffset().y, flung + notch);
+    frame();
+    frame();
+    EXPECT_FLOAT_EQ(view->getContentOffset().y, flung + notch);
+}
+
+TEST_F(ScrollViewTest, ANestedViewTakesTheWheelFirstAndASidewaysViewTakesItSideways)
+{
+    view->setContentSize(CCSize(300, 300));
+    view->setContentOffset(CCPoint(0, -100));
+    // The inner view covers world (100, 0) to (200, 100); the outer view shows world 50 to 150.
+    CCScrollView *inner = CCScrollView::create(CCSize(100, 100));
+    inner->setPosition(CCPoint(50, 50));
+    inner->setContentSize(CCSize(100, 400));
+    inner->setContentOffset(CCPoint(0, -300));
+    view->addChild(inner);
+    const CCPoint over(125, 75);
+
+    EXPECT_TRUE(CCScrollWheelDispatcher::dispatchToRunningScene(over, 0, 1, 40));
+    EXPECT_FLOAT_EQ(inner->getContentOffset().y, -260);
+    EXPECT_FLOAT_EQ(view->getContentOffset().y, -100);
+
+    // An inner view with nothing to scroll that way leaves the turn to the view around it.
+    inner->setContentSize(CCSize(100, 100));
+    EXPECT_TRUE(CCScrollWheelDispatcher::dispatchToRunningScene(over, 0, 1, 40));
+    EXPECT_FLOAT_EQ(view->getContentOffset().y, -60);
+
+    // Where the outer view clips the inner one away, the inner view is not offered the turn.
+    inner->setContentSize(CCSize(100, 400));
+    inner->setContentOffset(CCPoint(0, -300));
+    EXPECT_TRUE(CCScrollWheelDispatcher::dispatchToRunningScene(CCPoint(175, 75), 0, 1, 40) == false);
+    EXPECT_FLOAT_EQ(inner->getContentOffset().y, -300);
+
+    // A view that scrolls only sideways takes the turn toward the person as one to the right.
+    view->setDirection(kCCScrollViewDirectionHorizontal);
+    inner->removeFromParentAndCleanup(true);
+    view->setContentOffset(CCPoint(-100, -60));
+    EXPECT_TRUE(CCScrollWheelDispatcher::dispatchToRunningScene(CCPoint(100, 100), 0, 1, 40));
+    EXPECT_FLOAT_EQ(view->getContentOffset().x, -140);
+    EXPECT_TRUE(CCScrollWheelDispatcher::dispatchToRunningScene(CCPoint(100, 100), -1, 0, 40));
+    EXPECT_FLOAT_EQ(view->getContentOffset().x, -100);
+    EXPECT_FLOAT_EQ(view->getContentOffset().y, -60);
+
+    // During a scene transition the turn goes nowhere.
+    director->getTouchDispatcher()->setDispatchEvents(false);
+    EXPECT_FALSE(CCScrollWheelDispatcher::dispatchToRunningScene(CCPoint(100, 100), 0, 1, 40));
+    director->getTouchDispatcher()->setDispatchEvents(true);
+}
 
 TEST_F(ScrollViewTest, ChildrenGoIntoTheContainerAndSettingTheSameContainerKeepsIt)
 {

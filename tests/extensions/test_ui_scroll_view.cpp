@@ -13,6 +13,7 @@
 #include "Studio/GUI/UIWidgets/Button.h"
 #include "Studio/GUI/UIWidgets/ScrollWidget/ScrollInnerContainer.h"
 #include "cocoa/CCArray.h"
+#include "touch_dispatcher/CCScrollWheelDispatcher.h"
 #include "touch_dispatcher/CCTouchDispatcher.h"
 
 using namespace tern2d;
@@ -63,6 +64,36 @@ TEST_F(UiScrollViewTest, ADragPastTheTopStopsAtTheEdgeWithoutBounce)
     drag(at(10), {at(290), at(290 + 400)});
     EXPECT_FLOAT_EQ(bottom(v), 0);
     EXPECT_EQ(events.count(SCROLLVIEW_EVENT_SCROLL_TO_BOTTOM), 1);
+}
+
+TEST_F(UiScrollViewTest, TheWheelMovesTheContentANotchAtATimeWithinTheEdgesEvenWithBounce)
+{
+    const auto wheel = [](CCPoint at, float down) {
+        return CCScrollWheelDispatcher::dispatchToRunningScene(at, 0, down, 40);
+    };
+    ScrollView *v = view();
+    v->setBounceEnabled(true);
+    ASSERT_FLOAT_EQ(top(v), 300);
+    EXPECT_TRUE(wheel(at(150), 1));
+    EXPECT_FLOAT_EQ(top(v), 340) << "toward the person: what lies below comes up";
+    EXPECT_EQ(events.events, (std::vector<int>{SCROLLVIEW_EVENT_SCROLLING}));
+    for (int i = 0; i < 200; ++i) {
+        wheel(at(150), 1);
+    }
+    EXPECT_FLOAT_EQ(bottom(v), 0);
+    for (int i = 0; i < 200; ++i) {
+        wheel(at(150), -1);
+    }
+    EXPECT_FLOAT_EQ(top(v), 300);
+    frame(0.5);
+    EXPECT_FLOAT_EQ(top(v), 300) << "nothing to spring back from";
+
+    EXPECT_FALSE(wheel(CCPoint(kX + 300, kY + 150), 1)) << "beside the view";
+    v->setTouchEnabled(false);
+    EXPECT_FALSE(wheel(at(150), 1));
+    v->setTouchEnabled(true);
+    v->setInnerContainerSize(CCSize(200, 300));
+    EXPECT_FALSE(wheel(at(150), 1)) << "nothing to scroll";
 }
 
 TEST_F(UiScrollViewTest, WithBounceTheContentGoesAThirdPastAnEdgeAndSpringsBackIn02Seconds)

@@ -196,7 +196,10 @@ void XTestInput::button(unsigned int button, bool down)
 void XTestInput::key(unsigned long keysym)
 {
     const unsigned char code = keysymToKeycode_(display_, keysym);
-    fakeKey_(display_, code, 1, 0);
+    // Each press a millisecond after what came before (here and in type): the window system takes a
+    // press of a key at the same time as that key's previous press for a duplicate and drops its key
+    // event (Tab twice), and nobody presses keys that fast.
+    fakeKey_(display_, code, 1, 1);
     fakeKey_(display_, code, 0, 0);
 }
 
@@ -211,7 +214,7 @@ void XTestInput::type(const std::string &text)
         if (shifted) {
             fakeKey_(display_, shift, 1, 0);
         }
-        fakeKey_(display_, code, 1, 0);
+        fakeKey_(display_, code, 1, 1);
         fakeKey_(display_, code, 0, 0);
         if (shifted) {
             fakeKey_(display_, shift, 0, 0);

@@ -206,11 +206,12 @@ TEST_F(GLViewKeyboardTest, ATouchWhileTheKeyboardIsUpClosesTheNativeTextFieldAnd
     ASSERT_TRUE(field->isFirstResponder());
     ASSERT_TRUE(eaglView().isKeyboardShown());
 
-    surface().mouseButton(0, true, 50, 300);
+    // Above the keyboard, which takes the touches over the lower part of the window.
+    surface().mouseButton(0, true, 50, 200);
     EXPECT_FALSE(field->isFirstResponder()) << "the touch closed the field";
     EXPECT_FALSE(Keyboard::shared().isVisible());
     EXPECT_FALSE(eaglView().isKeyboardShown());
-    surface().mouseButton(0, false, 50, 300);
+    surface().mouseButton(0, false, 50, 200);
     EXPECT_TRUE(touches.heard.empty()) << "neither its start nor its end reached the engine";
 
     // A native view over the game takes the touches that land on it.

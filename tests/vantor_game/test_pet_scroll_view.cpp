@@ -20,6 +20,7 @@
 #include "cocoa/CCArray.h"
 #include "layers_scenes_transitions_nodes/CCScene.h"
 #include "support/RecordingScriptEngine.h"
+#include "touch_dispatcher/CCScrollWheelDispatcher.h"
 #include "touch_dispatcher/CCTouchDispatcher.h"
 
 using namespace tern2d;
@@ -265,6 +266,31 @@ TEST_F(PetScrollViewTest, ScrollToIdxJumpsAndReportsAtRest)
     view->scrollToIdx(0);
     EXPECT_EQ(reports(), 2u);
     EXPECT_EQ(view->getShowIdx(), 1);
+}
+
+TEST_F(PetScrollViewTest, TheWheelTurnsTheCarouselAWholeItemATurnAndStopsAtTheLast)
+{
+    addItems({0, 1, 2, 3});
+    const auto turn = [&](float notches) {
+        return CCScrollWheelDispatcher::dispatchToRunningScene(CCPoint(300, 100), 0, notches, 40);
+    };
+    EXPECT_TRUE(turn(1));
+    EXPECT_FLOAT_EQ(view->getContentOffset().x, -300.0f) << "a notch brings the next pet, not 40 points";
+    EXPECT_EQ(view->getShowIdx(), 2);
+    EXPECT_EQ(reports(), 1u);
+    EXPECT_TRUE(turn(0.25f)) << "a smooth wheel's fraction still turns one item";
+    EXPECT_EQ(view->getShowIdx(), 3);
+    for (int i = 0; i < 200; ++i) {
+        turn(1);
+    }
+    EXPECT_EQ(view->getShowIdx(), 4);
+    EXPECT_FLOAT_EQ(view->getContentOffset().x, -900.0f);
+    EXPECT_EQ(reports(), 3u) << "each pet reported once as it comes to rest";
+    for (int i = 0; i < 200; ++i) {
+        turn(-1);
+    }
+    EXPECT_EQ(view->getShowIdx(), 1);
+    EXPECT_FLOAT_EQ(view->getContentOffset().x, 0.0f);
 }
 
 TEST_F(PetScrollViewTest, TouchBeganPointIsInGLCoordinates)

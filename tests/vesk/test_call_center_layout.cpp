@@ -8,6 +8,10 @@
 #include "OverlayFrame.h"
 
 #include "dispatch/NotificationCenter.h"
+#include "ui/KeyboardPanel.h"
+
+#include <functional>
+#include <vector>
 
 using host::ui::Point;
 using host::ui::Rect;
@@ -155,6 +159,40 @@ TEST_F(CallCenterLayoutTest, ThePhoneFieldLiftsTheFormExceptOnATablet)
     screen->phoneNoTextField()->becomeFirstResponder();
     step(0.6);
     expectFrame(*screen->scrollView(), Rect{0, 0, w, h});
+}
+
+TEST_F(CallCenterLayoutTest, TheKeyboardsHideKeyAndEscapeBringTheFormBackAsItsBackgroundTapDoes)
+{
+    open();
+    layOut();
+    const auto placeOf = [](View &view) { return view.convertToWindow(Point{0, 0}); };
+    const Point type = placeOf(*screen->questionTypeSelectButton());
+    const Point description = placeOf(*screen->responseDetailTextView());
+
+    // Each way of hiding: Escape, then the panel's key.
+    const std::vector<std::function<void()>> hides{
+        [] { host::ui::Keyboard::shared().hide(); },
+        [] {
+            auto &panel = static_cast<host::ui::KeyboardPanel &>(*host::ui::Keyboard::shared().panel());
+            ASSERT_TRUE(Window::main().tap(*panel.hideKey()));
+        },
+    };
+    for (const auto &hide : hides) {
+        ASSERT_TRUE(Window::main().tap(*screen->phoneNoTextField()));
+        step(0.6);
+        ASSERT_TRUE(screen->phoneNoTextField()->isFirstResponder());
+        EXPECT_EQ(placeOf(*screen->questionTypeSelectButton()).y, type.y - 150) << "lifted for the keyboard";
+        ASSERT_TRUE(host::ui::Keyboard::shared().panel()->window());
+
+        hide();
+        step(0.6);
+        EXPECT_FALSE(screen->phoneNoTextField()->isFirstResponder());
+        EXPECT_FALSE(host::ui::Keyboard::shared().isVisible());
+        EXPECT_EQ(host::ui::Keyboard::shared().panel()->window(), nullptr) << "the panel is gone";
+        EXPECT_EQ(placeOf(*screen->questionTypeSelectButton()).y, type.y);
+        EXPECT_EQ(placeOf(*screen->responseDetailTextView()).y, description.y);
+        EXPECT_TRUE(screen->scrollView()->isScrollEnabled());
+    }
 }
 
 TEST_F(CallCenterLayoutTest, TheContentSizeFollowsTheKeyboardAndTheOrientation)

@@ -109,7 +109,8 @@ TEST_F(AccountListTest, PickingFillsTheAccountAndTheArrowFollowsTheList)
     EXPECT_FALSE(arrowPointsUp());
     EXPECT_EQ(screen->view()->subviews().back(), screen->tableview);
     tapArrow();
-    ASSERT_TRUE(Window::main().tapAt(host::ui::Point{5, 500}));
+    // Above the keyboard, which takes the touches over the lower part of the window.
+    ASSERT_TRUE(Window::main().tapAt(host::ui::Point{5, 340}));
     EXPECT_TRUE(screen->tableview->isHidden());
     EXPECT_FALSE(arrowPointsUp());
     tapArrow();

@@ -68,7 +68,8 @@ TEST_F(SmallViewTest, ATouchEndingOnTheContainerClosesItsOwnersKeyboard)
     // No delegate: nothing happens.
     ASSERT_TRUE(field->becomeFirstResponder());
     testing::internal::CaptureStderr();
-    EXPECT_TRUE(Window::main().tapAt(host::ui::Point{300, 500}));
+    // Above the keyboard, which takes the touches over the lower part of the window.
+    EXPECT_TRUE(Window::main().tapAt(host::ui::Point{300, 300}));
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find("touchesEnded("), std::string::npos) << log;
     EXPECT_NE(log.find("): end"), std::string::npos) << log;
@@ -76,7 +77,7 @@ TEST_F(SmallViewTest, ATouchEndingOnTheContainerClosesItsOwnersKeyboard)
     EXPECT_TRUE(host::ui::Keyboard::shared().isVisible());
 
     container->setDelegate(owner);
-    EXPECT_TRUE(Window::main().tapAt(host::ui::Point{300, 500}));
+    EXPECT_TRUE(Window::main().tapAt(host::ui::Point{300, 300}));
     EXPECT_FALSE(field->isFirstResponder());
     EXPECT_FALSE(host::ui::Keyboard::shared().isVisible());
 

@@ -574,6 +574,53 @@ void CCScrollView::addChild(CCNode *child)
     addChild(child, child ? child->getZOrder() : 0, child ? child->getTag() : kCCNodeTagInvalid);
 }
 
+// --- The mouse wheel ----------------------------------------------------------------------------------------
+
+bool CCScrollView::wheelContainsPoint(const CCPoint &worldPoint)
+{
+    return isTouchEnabled() && m_pContainer && getViewRect().containsPoint(worldPoint);
+}
+
+bool CCScrollView::scrollWheel(const CCPoint &worldPoint, float notchesX, float notchesY, float worldStep)
+{
+    if (!m_pContainer) {
+        return false;
+    }
+    const bool vertical = m_eDirection == kCCScrollViewDirectionVertical || m_eDirection == kCCScrollViewDirectionBoth;
+    const bool horizontal =
+        m_eDirection == kCCScrollViewDirectionHorizontal || m_eDirection == kCCScrollViewDirectionBoth;
+    const CCPoint minOffset = minContainerOffset();
+    const CCPoint maxOffset = maxContainerOffset();
+    const bool roomY = vertical && minOffset.y < maxOffset.y;
+    const bool roomX = horizontal && minOffset.x < maxOffset.x;
+    float right = horizontal ? notchesX : 0.0f;
+    float down = vertical ? notchesY : 0.0f;
+    if (horizontal && !vertical) {
+        right += notchesY;
+    }
+    if (!(roomX && right != 0) && !(roomY && down != 0)) {
+        return false;
+    }
+    if (m_bDragging) {
+        return true;
+    }
+    const float step = CCScrollWheelDispatcher::lengthInNode(this, worldPoint, worldStep);
+    CCPoint offset = getContentOffset();
+    if (roomX) {
+        offset.x = std::max(minOffset.x, std::min(maxOffset.x, offset.x - right * step));
+    }
+    if (roomY) {
+        offset.y = std::max(minOffset.y, std::min(maxOffset.y, offset.y + down * step));
+    }
+    unschedule(schedule_selector(CCScrollView::deaccelerateScrolling));
+    unschedule(schedule_selector(CCScrollView::performedAnimatedScroll));
+    m_pContainer->stopAllActions();
+    if (offset.x != getContentOffset().x || offset.y != getContentOffset().y) {
+        setContentOffset(offset, false);
+    }
+    return true;
+}
+
 CCRect CCScrollView::getViewRect()
 {
     CCPoint screenPos = convertToWorldSpace(CCPoint(0.0f, 0.0f));

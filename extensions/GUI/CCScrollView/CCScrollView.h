@@ -6,6 +6,7 @@
 
 #include "actions/CCActionTween.h"
 #include "layers_scenes_transitions_nodes/CCLayer.h"
+#include "touch_dispatcher/CCScrollWheelDispatcher.h"
 
 namespace tern2d {
 
@@ -39,8 +40,9 @@ public:
     virtual void scrollViewDidZoom(CCScrollView *view) = 0;
 };
 
-// Registered with the touch dispatcher as a targeted delegate that does not swallow. Main thread only.
-class CCScrollView : public CCLayer, public CCActionTweenDelegate
+// Registered with the touch dispatcher as a targeted delegate that does not swallow. The desktop's mouse
+// wheel scrolls it too (CCScrollWheelDelegate). Main thread only.
+class CCScrollView : public CCLayer, public CCActionTweenDelegate, public CCScrollWheelDelegate
 {
 public:
     CCScrollView();
@@ -111,6 +113,17 @@ public:
     // Disabling also forgets the tracked touches and the drag.
     virtual void setTouchEnabled(bool enabled) override;
     virtual void registerWithTouchDispatcher() override;
+
+    // --- The mouse wheel -------------------------------------------------------------------------------------
+    // While touch is on, over the view's rectangle.
+    virtual bool wheelContainsPoint(const CCPoint &worldPoint) override;
+    // Along the view's direction: a turn toward the person shows what lies below (the container moves
+    // up), to the right what lies right; a view that scrolls only sideways takes the vertical turn as a
+    // sideways one. The offset stays within [minContainerOffset, maxContainerOffset] whether the view
+    // bounces or not, and moves at once (a fling or an animated scroll under way stops); the delegate
+    // hears of it as of any scroll. False on an axis whose content is no larger than the view. A drag
+    // keeps the view (taken, unmoved).
+    virtual bool scrollWheel(const CCPoint &worldPoint, float notchesX, float notchesY, float worldStep) override;
 
     // --- Node ------------------------------------------------------------------------------------------------
     // The container's size (the view's own node size is the view size).

@@ -6,6 +6,7 @@
 #include "platform/CCCommon.h"
 #include "platform/linux/CCDirectorCaller.h"
 #include "text_input_node/CCIMEDispatcher.h"
+#include "touch_dispatcher/CCScrollWheelDispatcher.h"
 #include "ui/Font.h"
 #include "ui/Screen.h"
 #include "ui/Window.h"
@@ -281,6 +282,15 @@ void EAGLView::touchesCancelled(const std::vector<host::ui::Touch> &touches)
     }
 }
 
+bool EAGLView::scrollWheel(const host::ui::Point &location, float notchesX, float notchesY)
+{
+    if (!m_owner) {
+        return false;
+    }
+    const host::ui::Point p = convertFromWindow(location);
+    return m_owner->handleWheel(p.x * m_contentScaleFactor, p.y * m_contentScaleFactor, notchesX, notchesY);
+}
+
 void EAGLView::report(Phase phase, const std::vector<host::ui::Touch> &touches)
 {
     if (!m_owner || touches.empty()) {
@@ -332,6 +342,7 @@ CCEGLView::CCEGLView(host::GLSurface *surface)
     }
     setFrameSize(static_cast<float>(m_surfaceWidth), static_cast<float>(m_surfaceHeight));
     m_pSurface->setPointerHandler([this](const host::PointerEvent &event) { handlePointer(event); });
+    m_pSurface->setWheelHandler([this](const host::WheelEvent &event) { handleWheelEvent(event); });
     m_pSurface->setResizeHandler([this](int, int) { layoutSubviews(); });
     host::logGLErrors("CCEGLView::CCEGLView", 1);
 }
@@ -343,6 +354,7 @@ CCEGLView::~CCEGLView()
     m_view->removeFromSuperview();
     if (m_pSurface) {
         m_pSurface->setPointerHandler(nullptr);
+        m_pSurface->setWheelHandler(nullptr);
         m_pSurface->setResizeHandler(nullptr);
     }
     if (s_sharedView == this) {
@@ -373,6 +385,7 @@ void CCEGLView::end()
     }
     if (m_pSurface) {
         m_pSurface->setPointerHandler(nullptr);
+        m_pSurface->setWheelHandler(nullptr);
         m_pSurface->setResizeHandler(nullptr);
         m_pSurface = nullptr;
     }
@@ -462,6 +475,30 @@ void CCEGLView::handlePointer(const host::PointerEvent &event)
         m_view->touchesCancelled(touches);
         break;
     }
+}
+
+void CCEGLView::handleWheelEvent(const host::WheelEvent &event)
+{
+    // As the pointer: in a window the wheel goes to whatever view is under it (a native screen over the
+    // game takes it); a view in no window takes it itself.
+    const float scale = m_view->contentScaleFactor();
+    if (host::ui::Window *window = m_view->window()) {
+        window->sendWheel(event, scale);
+        return;
+    }
+    handleWheel(event.x, event.y, event.notchesX, event.notchesY);
+}
+
+bool CCEGLView::handleWheel(float x, float y, float notchesX, float notchesY)
+{
+    CCDirector *director = CCDirector::sharedDirector();
+    if (director->getOpenGLView() != this || !(m_fScaleY > 0)) {
+        return false;
+    }
+    const CCPoint world = director->convertToGL(CCPoint(mapX(x), mapY(y)));
+    // A notch is the same distance on screen as in the native views: points to pixels to GL points.
+    const float step = host::ui::View::kWheelNotch * m_view->contentScaleFactor() / m_fScaleY;
+    return CCScrollWheelDispatcher::dispatchToRunningScene(world, notchesX, notchesY, step);
 }
 
 } // namespace tern2d

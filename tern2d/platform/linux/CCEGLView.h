@@ -16,6 +16,7 @@
 namespace host {
 class GLSurface;
 struct PointerEvent;
+struct WheelEvent;
 }
 
 namespace tern2d {
@@ -87,6 +88,9 @@ public:
     void touchesMoved(const std::vector<host::ui::Touch> &touches) override;
     void touchesEnded(const std::vector<host::ui::Touch> &touches) override;
     void touchesCancelled(const std::vector<host::ui::Touch> &touches) override;
+    // The wheel over the game goes to the engine's scroll views (CCScrollWheelDispatcher), one notch
+    // being kWheelNotch points on screen.
+    bool scrollWheel(const host::ui::Point &location, float notchesX, float notchesY) override;
 
 protected:
     EAGLView(const host::ui::Rect &frame, float contentScaleFactor);
@@ -116,7 +120,7 @@ public:
     static const int kPointerTouchId = host::ui::Window::kPointerTouchId;
 
     // A view over `surface` (not owned, must outlive the view); the frame and the design resolution
-    // start as the surface's size in pixels. The view takes the surface's pointer and resize reports.
+    // start as the surface's size in pixels. The view takes the surface's pointer, wheel and resize reports.
     explicit CCEGLView(host::GLSurface *surface);
     virtual ~CCEGLView();
 
@@ -154,8 +158,12 @@ public:
     int getSurfaceWidth() const { return m_surfaceWidth; }
     int getSurfaceHeight() const { return m_surfaceHeight; }
 
+    // A turn of the wheel at `x`, `y` surface pixels, to the engine's scroll views; true when one took it.
+    bool handleWheel(float x, float y, float notchesX, float notchesY);
+
 private:
     void handlePointer(const host::PointerEvent &event);
+    void handleWheelEvent(const host::WheelEvent &event);
 
     host::GLSurface *m_pSurface;
     std::shared_ptr<EAGLView> m_view;

@@ -184,6 +184,11 @@ void CVLoginViewController::viewDidLoad()
     m_loginpPasswordTF->setSecureTextEntry(true);
 
     root->addGestureRecognizer(host::ui::TapGestureRecognizer::create([this](host::ui::TapGestureRecognizer &) { dismissKeyboard(); }));
+    // The keyboard's own hide key does what the tap does.
+    root->setKeyboardHideAction([weak = std::weak_ptr<ViewController>(shared_from_this())] {
+        if (auto self = weak.lock())
+            static_cast<CVLoginViewController *>(self.get())->dismissKeyboard();
+    });
     m_keyboardToken = host::ui::Keyboard::shared().addObserver([this](const host::ui::KeyboardNotification &n) {
         switch (n.name) {
         case host::ui::KeyboardNotification::WillShow:

@@ -262,6 +262,11 @@ void TZMGLoginViewController::build()
             screen->BackgroundTap();
     });
     root.addGestureRecognizer(m_backgroundTap);
+    // The keyboard's own hide key does what the background tap does.
+    root.setKeyboardHideAction([self] {
+        if (auto screen = self())
+            screen->BackgroundTap();
+    });
 }
 
 // ---- Appearance and layout ----

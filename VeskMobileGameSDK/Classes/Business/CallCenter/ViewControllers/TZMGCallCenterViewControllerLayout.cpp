@@ -96,6 +96,8 @@ void TZMGCallCenterViewController::initPageSubviews()
     m_emailRegisterView->addGestureRecognizer(host::ui::TapGestureRecognizer::create(
         [resign = bound(&TZMGCallCenterViewController::resignAllItemsFirstResponder)](auto &) { resign(); }));
     content->addSubview(m_emailRegisterView);
+    // The keyboard's own hide key does what a tap on the form's background does: the form comes back down.
+    view()->setKeyboardHideAction(bound(&TZMGCallCenterViewController::resignAllItemsFirstResponder));
 
     auto self = std::static_pointer_cast<TZMGCallCenterViewController>(shared_from_this());
 

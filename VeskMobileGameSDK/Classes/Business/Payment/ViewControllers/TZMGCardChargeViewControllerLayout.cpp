@@ -49,6 +49,11 @@ void TZMGCardChargeViewController::initPageSubviews()
     m_formBackground = TZMGEmailRegisterVIew::initWithFrame(bounds);
     m_formBackground->setDelegate(view());
     m_formBackground->addGestureRecognizer(host::ui::TapGestureRecognizer::create(tapped));
+    // The keyboard's own hide key does what the form's background tap does.
+    view()->setKeyboardHideAction([weak = std::weak_ptr<ViewController>(weak_from_this())] {
+        if (auto self = std::static_pointer_cast<TZMGCardChargeViewController>(weak.lock()))
+            self->backgroundViewTapped();
+    });
     m_scrollView->addSubview(m_formBackground);
 
     m_chooseBtn = host::ui::Button::create(m_placeholder);

@@ -274,6 +274,11 @@ void TZMGIphoneRegisterView::drawRect(const Rect &rect)
         if (auto view = std::static_pointer_cast<TZMGIphoneRegisterView>(weak.lock()))
             view->BackgroundTap();
     }));
+    // The keyboard's own hide key does what the background tap does.
+    setKeyboardHideAction([weak] {
+        if (auto view = std::static_pointer_cast<TZMGIphoneRegisterView>(weak.lock()))
+            view->BackgroundTap();
+    });
 }
 
 // ---- Typing and validation ----

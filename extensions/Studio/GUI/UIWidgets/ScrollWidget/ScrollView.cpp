@@ -994,6 +994,51 @@ void ScrollView::checkChildInfo(int state, Widget *sender, const CCPoint &point)
     interceptTouchEvent(state, sender, point);
 }
 
+// --- The mouse wheel ----------------------------------------------------------------------------------------
+
+bool ScrollView::wheelContainsPoint(const CCPoint &worldPoint)
+{
+    return isEnabled() && isTouchEnabled() && hitTest(worldPoint) && clippingParentAreaContainPoint(worldPoint);
+}
+
+bool ScrollView::scrollWheel(const CCPoint &worldPoint, float notchesX, float notchesY, float worldStep)
+{
+    const bool vertical = m_eDirection == SCROLLVIEW_DIR_VERTICAL || m_eDirection == SCROLLVIEW_DIR_BOTH;
+    const bool horizontal = m_eDirection == SCROLLVIEW_DIR_HORIZONTAL || m_eDirection == SCROLLVIEW_DIR_BOTH;
+    const CCSize inner = m_pInnerContainer->getSize();
+    // The container's lowest and highest positions: its top at the view's top, its bottom at the view's
+    // bottom (its left at the left, its right at the right).
+    const float lowestY = m_size.height - inner.height;
+    const float lowestX = m_size.width - inner.width;
+    const bool roomY = vertical && lowestY < 0.0f;
+    const bool roomX = horizontal && lowestX < 0.0f;
+    float right = horizontal ? notchesX : 0.0f;
+    const float down = vertical ? notchesY : 0.0f;
+    if (horizontal && !vertical) {
+        right += notchesY;
+    }
+    if (!(roomX && right != 0) && !(roomY && down != 0)) {
+        return false;
+    }
+    if (m_bBePressed) {
+        return true;
+    }
+    ViewKeepAlive alive(this);
+    const float step = CCScrollWheelDispatcher::lengthInNode(this, worldPoint, worldStep);
+    CCPoint position = m_pInnerContainer->getPosition();
+    if (roomX) {
+        position.x = std::max(lowestX, std::min(0.0f, position.x - right * step));
+    }
+    if (roomY) {
+        position.y = std::max(lowestY, std::min(0.0f, position.y + down * step));
+    }
+    stopAutoScrollChildren();
+    stopBounceChildren();
+    m_pInnerContainer->setPosition(position);
+    scrollEvent(SCROLLVIEW_EVENT_SCROLLING);
+    return true;
+}
+
 bool ScrollView::onTouchBegan(CCTouch *touch, CCEvent *event)
 {
     ViewKeepAlive alive(this);

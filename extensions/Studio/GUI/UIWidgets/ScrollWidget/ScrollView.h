@@ -8,6 +8,7 @@
 #include "Studio/GUI/Layouts/Layout.h"
 #include "Studio/GUI/UIWidgets/ScrollWidget/UIScrollInterface.h"
 #include "Studio/Trigger/ObjectFactory.h"
+#include "touch_dispatcher/CCScrollWheelDispatcher.h"
 
 namespace tern2d {
 namespace ui {
@@ -38,8 +39,8 @@ class ScrollInnerContainer;
 
 // Vertical, bounce off and inertia on when new. Positions are the inner container's, in the view's node
 // space (origin bottom left); times are seconds. Frames run only while the view is in the running scene.
-// Main thread only.
-class ScrollView : public Layout, public UIScrollInterface
+// The desktop's mouse wheel scrolls it too (CCScrollWheelDelegate). Main thread only.
+class ScrollView : public Layout, public UIScrollInterface, public CCScrollWheelDelegate
 {
 public:
     ScrollView();
@@ -139,6 +140,16 @@ public:
     virtual bool scrollChildren(float touchOffsetX, float touchOffsetY);
     // The release decision: a bounce back, an inertia scroll, or nothing.
     virtual void endRecordSlidAction();
+
+    // --- The mouse wheel -------------------------------------------------------------------------------------
+    // While enabled and taking touches, over the part of it that shows.
+    virtual bool wheelContainsPoint(const CCPoint &worldPoint) override;
+    // Along the direction: a turn toward the person shows what lies below, to the right what lies right; a
+    // view that scrolls only sideways takes the vertical turn as a sideways one. The container stays
+    // within the view's edges (no bounce) and moves at once, stopping an auto scroll or a bounce; the
+    // listener hears SCROLLVIEW_EVENT_SCROLLING. False on an axis whose content is no larger than the view.
+    // A view held by a finger keeps it (taken, unmoved).
+    virtual bool scrollWheel(const CCPoint &worldPoint, float notchesX, float notchesY, float worldStep) override;
 
 protected:
     virtual void handlePressLogic(const CCPoint &touchPoint) override;
