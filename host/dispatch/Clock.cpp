@@ -89,6 +89,11 @@ void waitSeconds(double seconds)
     clock.waitUntil(clock.nowMicroseconds() + secondsToMicroseconds(seconds));
 }
 
+int64_t deadlineIn(double seconds)
+{
+    return Clock::current().nowMicroseconds() + secondsToMicroseconds(seconds);
+}
+
 int64_t secondsToMicroseconds(double seconds)
 {
     // Beyond about 30,000 years a time is as good as never; the bound keeps sums from overflowing.

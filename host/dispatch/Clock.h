@@ -53,6 +53,10 @@ private:
 // run loop stops while it waits.
 void waitSeconds(double seconds);
 
+// The current clock's time `seconds` from now, for a wait a worker makes later (Clock::waitUntil): a wait
+// that starts when something is shown must not grow by the time a busy machine takes to start the worker.
+int64_t deadlineIn(double seconds);
+
 // Converts seconds to whole microseconds, rounding to the nearest.
 int64_t secondsToMicroseconds(double seconds);
 

@@ -10,6 +10,7 @@
 #include <pango/pangocairo.h>
 
 #include <cstdint>
+#include <cstring>
 
 namespace host {
 namespace text {
@@ -107,14 +108,15 @@ std::string sanitizeUtf8(const std::string &utf8)
     return out;
 }
 
-void drawText(cairo_t *cr, const std::string &utf8, double x, double y, double width, double height,
-              const TextStyle &style)
+namespace {
+
+// `utf8` laid out in a box `width` by `height` points as drawText draws it; null when there is nothing
+// to lay out.
+PangoLayout *boxLayout(cairo_t *cr, const std::string &utf8, double width, double height, const TextStyle &style)
 {
-    if (utf8.empty() || !(width > 0) || !(height > 0) || !(style.size > 0))
-        return;
     PangoLayout *layout = makeLayout(cr, utf8, style);
     if (!layout)
-        return;
+        return nullptr;
     pango_layout_set_width(layout, static_cast<int>(width * PANGO_SCALE));
     pango_layout_set_wrap(layout, style.wrapChars ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR);
     pango_layout_set_ellipsize(layout, style.ellipsizeMiddle ? PANGO_ELLIPSIZE_MIDDLE : PANGO_ELLIPSIZE_END);
@@ -135,19 +137,61 @@ void drawText(cairo_t *cr, const std::string &utf8, double x, double y, double w
         pango_layout_set_alignment(layout, PANGO_ALIGN_RIGHT);
         break;
     }
+    return layout;
+}
+
+// The top of the layout's first line in the box: at the box's top, or centred in it.
+double layoutTop(PangoLayout *layout, double y, double height, const TextStyle &style)
+{
+    if (style.top)
+        return y;
     int textWidth = 0;
     int textHeight = 0;
     pango_layout_get_size(layout, &textWidth, &textHeight);
-    const double textH = static_cast<double>(textHeight) / PANGO_SCALE;
+    return y + (height - static_cast<double>(textHeight) / PANGO_SCALE) / 2;
+}
 
+} // namespace
+
+void drawText(cairo_t *cr, const std::string &utf8, double x, double y, double width, double height,
+              const TextStyle &style)
+{
+    if (utf8.empty() || !(width > 0) || !(height > 0) || !(style.size > 0))
+        return;
+    PangoLayout *layout = boxLayout(cr, utf8, width, height, style);
+    if (!layout)
+        return;
     cairo_save(cr);
     cairo_rectangle(cr, x, y, width, height);
     cairo_clip(cr);
     cairo_set_source_rgba(cr, style.r, style.g, style.b, style.a);
-    cairo_move_to(cr, x, style.top ? y : y + (height - textH) / 2);
+    cairo_move_to(cr, x, layoutTop(layout, y, height, style));
     pango_cairo_show_layout(cr, layout);
     cairo_restore(cr);
     g_object_unref(layout);
+}
+
+bool textEnd(cairo_t *cr, const std::string &utf8, double x, double y, double width, double height,
+             const TextStyle &style, double *caretX, double *caretY, double *caretHeight)
+{
+    if (!(width > 0) || !(height > 0) || !(style.size > 0))
+        return false;
+    PangoLayout *layout = boxLayout(cr, utf8, width, height, style);
+    if (!layout)
+        return false;
+    // The layout holds the sanitized text: its end is the end of what it holds.
+    const int end = static_cast<int>(std::strlen(pango_layout_get_text(layout)));
+    PangoRectangle cursor{};
+    pango_layout_get_cursor_pos(layout, end, &cursor, nullptr);
+    const double top = layoutTop(layout, y, height, style);
+    g_object_unref(layout);
+    if (caretX)
+        *caretX = x + static_cast<double>(cursor.x) / PANGO_SCALE;
+    if (caretY)
+        *caretY = top + static_cast<double>(cursor.y) / PANGO_SCALE;
+    if (caretHeight)
+        *caretHeight = static_cast<double>(cursor.height) / PANGO_SCALE;
+    return true;
 }
 
 int unknownGlyphCount(const std::string &utf8, const TextStyle &style)

@@ -41,6 +41,12 @@ std::string sanitizeUtf8(const std::string &utf8);
 void drawText(cairo_t *cr, const std::string &utf8, double x, double y, double width, double height,
               const TextStyle &style);
 
+// Where a caret after the last character of `utf8` stands when drawText draws it in the same box: its
+// left (x), top (y) and height, in the context's user units; for an empty text, the start of the box's
+// first line. False for an empty box or a font that cannot be had.
+bool textEnd(cairo_t *cr, const std::string &utf8, double x, double y, double width, double height,
+             const TextStyle &style, double *caretX, double *caretY, double *caretHeight);
+
 // How many characters of `utf8` no font has a glyph for (drawn as boxes).
 int unknownGlyphCount(const std::string &utf8, const TextStyle &style);
 

@@ -14,8 +14,6 @@ namespace ui {
 
 namespace {
 
-const Color kCaretColor{0.0f, 0.478f, 1.0f, 1.0f}; // the system's tint
-
 bool isContinuationByte(char c)
 {
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;

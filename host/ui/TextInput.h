@@ -1,10 +1,15 @@
 // What the keyboard types into: the text-taking side of a first responder.
 #pragma once
 
+#include "ui/Color.h"
+
 #include <string>
 
 namespace host {
 namespace ui {
+
+// The caret a text input draws while it has the keys: the system's tint.
+inline const Color kCaretColor{0.0f, 0.478f, 1.0f, 1.0f};
 
 class TextInput
 {

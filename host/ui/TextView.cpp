@@ -3,6 +3,10 @@
 #include "dispatch/NotificationCenter.h"
 #include "text/TextDrawing.h"
 
+#include <cairo.h>
+
+#include <algorithm>
+
 namespace host {
 namespace ui {
 
@@ -101,6 +105,18 @@ void TextView::draw(cairo_t *cr, float width, float height)
     style.lines = 0;
     style.top = true;
     text::drawText(cr, m_text, 8, 8, width - 16, height - 16, style);
+    if (!isFirstResponder())
+        return;
+    // A caret after the last character shows that the keys go here.
+    double x = 0, y = 0, h = 0;
+    if (!text::textEnd(cr, m_text, 8, 8, width - 16, height - 16, style, &x, &y, &h))
+        return;
+    const double bottom = std::min(y + h, static_cast<double>(height) - 8);
+    if (bottom <= y)
+        return;
+    cairo_set_source_rgba(cr, kCaretColor.r, kCaretColor.g, kCaretColor.b, kCaretColor.a);
+    cairo_rectangle(cr, std::min(x, static_cast<double>(width) - 10), y, 2.0, bottom - y);
+    cairo_fill(cr);
 }
 
 } // namespace ui

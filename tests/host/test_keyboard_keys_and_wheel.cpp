@@ -224,6 +224,43 @@ TEST_F(KeysAndWheelTest, OnlyTheFirstResponderShowsACaretAndEveryChangeOfRespond
     EXPECT_GT(View::treeRevision(), revision);
 }
 
+// The top row of the first caret-coloured pixel, or -1 for none.
+int caretTop(const host::RgbaImage &image)
+{
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            const uint8_t *p = &image.pixels[(static_cast<size_t>(y) * image.width + x) * 4];
+            if (p[3] > 200 && p[0] < 40 && p[1] > 100 && p[1] < 140 && p[2] > 230)
+                return y;
+        }
+    }
+    return -1;
+}
+
+TEST_F(KeysAndWheelTest, ATextViewBeingEditedShowsACaretAfterItsLastLine)
+{
+    auto form = screen();
+    auto description = TextView::create(Rect{20, 200, 280, 120});
+    description->setFont("", 15);
+    form->addSubview(description);
+    const auto render = [&] { return Compositor::renderTree(*description, 280, 120, 1); };
+
+    EXPECT_EQ(caretTop(render()), -1);
+    ASSERT_TRUE(description->becomeFirstResponder());
+    const int emptyTop = caretTop(render());
+    EXPECT_GE(emptyTop, 8);
+    EXPECT_LT(emptyTop, 30);
+
+    // Wrapped over several lines, the caret follows the text down.
+    Keyboard::shared().insertText("I cannot see my role after the update, and the pets are gone too");
+    const int wrappedTop = caretTop(render());
+    EXPECT_GT(wrappedTop, emptyTop + 15);
+
+    // Given up, the view keeps its text and loses the caret.
+    ASSERT_TRUE(description->resignFirstResponder());
+    EXPECT_EQ(caretTop(render()), -1);
+}
+
 TEST_F(KeysAndWheelTest, TabGoesThroughTheFieldsAClickCouldReachInReadingOrder)
 {
     auto form = screen();

@@ -95,6 +95,19 @@ struct Square : Shape
     int corners() const override { return 4; }
 };
 
+TEST_F(TimerSourceTest, AWaitCountedFromWhenItWasAskedForEndsThoughItsWorkerStartsLate)
+{
+    // Two seconds from the moment something is shown; the clock moves past them before the worker runs.
+    const int64_t due = host::deadlineIn(2.0);
+    clock.advance(2.1);
+    std::atomic<bool> waited{false};
+    GlobalQueue::shared().post([&, due] {
+        clock.waitUntil(due);
+        waited = true;
+    });
+    EXPECT_TRUE(waitFor([&] { return waited.load(); })) << "the wait began again when the worker started";
+}
+
 TEST(ClassRegistry, MakesRegisteredClassesByNameOnly)
 {
     using Registry = host::ui::ClassRegistry<Shape>;

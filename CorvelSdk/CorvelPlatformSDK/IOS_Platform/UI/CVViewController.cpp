@@ -40,8 +40,9 @@ void CVViewController::showTip(const std::string &text)
     tip->showInView(*view(), true);
     std::weak_ptr<ViewController> weakSelf = shared_from_this();
     // The worker hands its reference on, so the view is only ever released on the main thread.
-    dispatchBlockAsync([weakSelf, tip]() mutable {
-        host::waitSeconds(kTipSeconds);
+    const int64_t due = host::deadlineIn(kTipSeconds);
+    dispatchBlockAsync([weakSelf, tip, due]() mutable {
+        host::Clock::current().waitUntil(due);
         dispatchBlockOnUI([weakSelf, tip = std::move(tip)] {
             tip->hide(false);
             tip->removeFromSuperview();

@@ -223,9 +223,10 @@ void BusinessManager::AsyncAutoLogin(const std::string &authValue, int authValue
             view->setUserInteractionEnabled(false);
         }
     }
-    host::GlobalQueue::shared().post([this, authValue, authValueType, accessToken, appId, success, fail] {
+    const int64_t due = host::deadlineIn(kAutoLoginDelaySeconds);
+    host::GlobalQueue::shared().post([this, authValue, authValueType, accessToken, appId, success, fail, due] {
         try {
-            host::waitSeconds(kAutoLoginDelaySeconds);
+            host::Clock::current().waitUntil(due);
             const Json::Value reply = CVWebApi().autoLoginWithAuthValue(authValue, authValueType, accessToken, appId);
             requireAccessToken(reply);
             statistics()->onEventActionID("11");

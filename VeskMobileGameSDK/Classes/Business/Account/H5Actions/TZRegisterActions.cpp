@@ -25,8 +25,9 @@ void TZstartRegister::invokeActionWithQuery(const Query &)
     // The pending completion holds the action (and so the indicator) until it has removed it; the
     // worker only waits and hands its reference on, so the views are released on the main thread.
     std::shared_ptr<TZBaseAction> self = shared_from_this();
-    host::GlobalQueue::shared().post([self = std::move(self)]() mutable {
-        host::waitSeconds(kShownSeconds);
+    const int64_t due = host::deadlineIn(kShownSeconds);
+    host::GlobalQueue::shared().post([self = std::move(self), due]() mutable {
+        host::Clock::current().waitUntil(due);
         host::MainQueue::shared().post([self = std::move(self)] {
             auto &action = static_cast<TZstartRegister &>(*self);
             if (action.HUD) {
