@@ -46,32 +46,49 @@ constexpr unsigned kReconnectedFrame = 155;
 constexpr unsigned kPetsFrame = 175;
 constexpr unsigned kBackFrame = 190;
 
-TEST(SampleFlow, GreetingReconnectAndTheSecondScreen)
+// The sample's world: the game-server stand-in with the sample's replies, the developer-server stand-in
+// with an area's role and a price list, and the game's options pointed at both, with the demo account's
+// login remembered in a fresh home. Loopback is the network here, and it is not a wireless one.
+struct SampleWorld
 {
     gameserver::GameServerStandIn server;
-    installSampleReplies(server);
-    ASSERT_TRUE(server.Start("127.0.0.1", 0));
-
     testsupport::DeveloperServer developer;
-    devserver::DeveloperStandIn standIn(developer);
-    developer.setReply("/game/get_role", R"({"returnStatus":0,"roleId":"1001","roleName":"Ann","loginSign":"sign-1"})");
-    developer.setReply("/bill/gameprices",
-                       R"({"returnStatus":0,"gamePrices":"[{\"productName\":\"60 gems\",\"priceName\":\"6 yuan\",)"
-                       R"(\"productId\":\"gems.60\"},{\"productName\":\"Starter pack\",\"priceName\":\"12 yuan\",)"
-                       R"(\"productId\":\"pack.1\"}]"})");
-
+    devserver::DeveloperStandIn standIn{developer};
     Options options;
-    options.bundleDir = VANTOR_SAMPLE_DIR;
-    options.homeDir = samplegoldens::freshDirectory("sample-flow-home");
-    options.headless = true;
-    options.serverHost = "127.0.0.1";
-    options.serverPort = server.Port();
-    options.developerHost = "127.0.0.1";
-    options.developerPort = developer.port();
-    std::string error;
-    ASSERT_TRUE(devserver::rememberDemoLogin(options.homeDir, error)) << error;
-    // Loopback is the network here, and it is not a wireless one.
-    host::NetworkState::setOverride(host::NetworkStatus{true, false});
+
+    ::testing::AssertionResult start(const std::string &home)
+    {
+        installSampleReplies(server);
+        if (!server.Start("127.0.0.1", 0))
+            return ::testing::AssertionFailure() << "the game-server stand-in did not start";
+        developer.setReply("/game/get_role",
+                           R"({"returnStatus":0,"roleId":"1001","roleName":"Ann","loginSign":"sign-1"})");
+        developer.setReply("/bill/gameprices",
+                           R"({"returnStatus":0,"gamePrices":"[{\"productName\":\"60 gems\",\"priceName\":\"6 yuan\",)"
+                           R"(\"productId\":\"gems.60\"},{\"productName\":\"Starter pack\",\"priceName\":\"12 yuan\",)"
+                           R"(\"productId\":\"pack.1\"}]"})");
+        options.bundleDir = VANTOR_SAMPLE_DIR;
+        options.homeDir = samplegoldens::freshDirectory(home);
+        options.headless = true;
+        options.serverHost = "127.0.0.1";
+        options.serverPort = server.Port();
+        options.developerHost = "127.0.0.1";
+        options.developerPort = developer.port();
+        std::string error;
+        if (!devserver::rememberDemoLogin(options.homeDir, error))
+            return ::testing::AssertionFailure() << error;
+        host::NetworkState::setOverride(host::NetworkStatus{true, false});
+        return ::testing::AssertionSuccess();
+    }
+};
+
+TEST(SampleFlow, GreetingReconnectAndTheSecondScreen)
+{
+    SampleWorld world;
+    ASSERT_TRUE(world.start("sample-flow-home"));
+    gameserver::GameServerStandIn &server = world.server;
+    testsupport::DeveloperServer &developer = world.developer;
+    Options &options = world.options;
 
     // Frame numbers of the stand-in's texts as they arrived, and the frames compared.
     std::vector<unsigned> arrivals;
@@ -155,28 +172,10 @@ TEST(SampleFlow, GreetingReconnectAndTheSecondScreen)
 // objects.
 TEST(SamplePriceList, PetsListsEachProductOnceAfterTheAreaWasChosenAgain)
 {
-    gameserver::GameServerStandIn server;
-    installSampleReplies(server);
-    ASSERT_TRUE(server.Start("127.0.0.1", 0));
-    testsupport::DeveloperServer developer;
-    devserver::DeveloperStandIn standIn(developer);
-    developer.setReply("/game/get_role", R"({"returnStatus":0,"roleId":"1001","roleName":"Ann","loginSign":"sign-1"})");
-    developer.setReply("/bill/gameprices",
-                       R"({"returnStatus":0,"gamePrices":"[{\"productName\":\"60 gems\",\"priceName\":\"6 yuan\",)"
-                       R"(\"productId\":\"gems.60\"},{\"productName\":\"Starter pack\",\"priceName\":\"12 yuan\",)"
-                       R"(\"productId\":\"pack.1\"}]"})");
-
-    Options options;
-    options.bundleDir = VANTOR_SAMPLE_DIR;
-    options.homeDir = samplegoldens::freshDirectory("sample-prices-home");
-    options.headless = true;
-    options.serverHost = "127.0.0.1";
-    options.serverPort = server.Port();
-    options.developerHost = "127.0.0.1";
-    options.developerPort = developer.port();
-    std::string error;
-    ASSERT_TRUE(devserver::rememberDemoLogin(options.homeDir, error)) << error;
-    host::NetworkState::setOverride(host::NetworkStatus{true, false});
+    SampleWorld world;
+    ASSERT_TRUE(world.start("sample-prices-home"));
+    testsupport::DeveloperServer &developer = world.developer;
+    Options &options = world.options;
 
     // What the Pets screen's table lists after the products (the sample's own record of the price list).
     const char *const shown = "local list = {} "
