@@ -15,5 +15,6 @@ int main(int argc, char** argv)
         std::fputs(usageText(), stdout);
         return 0;
     }
+    prepareProcess(options);
     return runVantor(options);
 }
