@@ -27,8 +27,15 @@ GlobalQueue::~GlobalQueue()
 {
     Clock::endWaits();
     stop();
+    joinWorkers();
+}
+
+void GlobalQueue::joinWorkers()
+{
     for (std::thread &worker : m_workers) {
-        worker.join();
+        if (worker.joinable()) {
+            worker.join();
+        }
     }
 }
 

@@ -39,6 +39,9 @@ public:
     // The process is ending: no task is taken any more (post refuses them), those queued are dropped
     // unrun, and each worker ends once its task is done. Any thread; for good.
     void stop();
+    // After stop(), once no task runs: waits until every worker thread has ended, its thread-local data
+    // let go too, so that none is still ending while the process's exit handlers run. Main thread.
+    void joinWorkers();
 
 private:
     GlobalQueue();

@@ -84,6 +84,9 @@ void ProcessExit::end(int status)
         // As a kill ends it: no destructor of a static runs while the work may still use it.
         std::_Exit(status);
     }
+    // The workers it stopped have ended before any exit handler runs (a library's cleanup would otherwise
+    // race a worker's own thread-local cleanup).
+    GlobalQueue::shared().joinWorkers();
     std::exit(status);
 }
 
