@@ -1,6 +1,8 @@
 #include "Options.h"
 #include "Runner.h"
 
+#include "process/ProcessExit.h"
+
 #include <cstdio>
 
 int main(int argc, char** argv)
@@ -16,5 +18,6 @@ int main(int argc, char** argv)
         return 0;
     }
     prepareProcess(options);
-    return runVantor(options);
+    // Closing the window ends here: nothing still running in the background holds the end.
+    host::ProcessExit::end(runVantor(options));
 }
