@@ -4,6 +4,7 @@
 // or whose version the start could not read; a recovery that fails keeping its journal until the reset;
 // and the order of flushes, links and renames against the rule that makes them survive a power cut.
 #include "support/FileTree.h"
+#include "support/PathCases.h"
 #include "support/ZipMaker.h"
 
 #include "Download/PatchInstaller.h"
@@ -333,6 +334,76 @@ TEST_F(PatchInstallerTest, AnArchiveOfTooManyOrTooDeepNamesIsRefusedBeforeAnythi
     ASSERT_TRUE(makeZip(archive(), atLimit));
     EXPECT_EQ(PatchInstaller(docs).apply(archive()), Result::Applied);
     EXPECT_EQ(fileTree(docs).at("res/f4/file"), "file:x");
+}
+
+// Every kind of relative path as the one entry of a patch: a name that stays below "res/" goes in where
+// its parts say, an empty or "." part naming no folder; anything else changes nothing. The first part a
+// name names is read the same way.
+TEST_F(PatchInstallerTest, EachKindOfEntryNameGoesInWhereItsPartsSayOrIsRefused)
+{
+    struct Expected
+    {
+        std::string first;
+        // What the patch adds to the documents, as fileTree shows it; empty when it is refused.
+        Tree added;
+    };
+    const Tree refused;
+    const std::map<std::string, Expected> table = {
+        {"res/a", {"res", {{"res/a", "file:x"}}}},
+        {"res/b/", {"res", {{"res/b", "folder"}}}},
+        {"res//c", {"res", {{"res/c", "file:x"}}}},
+        {"./res/d", {"res", {{"res/d", "file:x"}}}},
+        {"res/./e", {"res", {{"res/e", "file:x"}}}},
+        {"res/f/.", {"res", refused}},
+        {"res/../g", {"res", refused}},
+        {"res/h/..", {"res", refused}},
+        {"..", {"..", refused}},
+        {".", {"", refused}},
+        {"", {"", refused}},
+        {"/res/i", {"res", refused}},
+        {"//res/j", {"res", refused}},
+        {"res\\k", {"res\\k", refused}},
+        {"res/l\\..\\m", {"res", refused}},
+        {"C:/res/n", {"C:", refused}},
+        {"c:o", {"c:o", refused}},
+        {"res/C:p", {"res", {{"res/C:p", "file:x"}}}},
+        {"res/r\ns", {"res", refused}},
+        {"res/t\x7f", {"res", refused}},
+        {std::string("res/u\0v", 7), {"res", refused}},
+        {"res/..w", {"res", {{"res/..w", "file:x"}}}},
+        {"res/x..", {"res", {{"res/x..", "file:x"}}}},
+        {"y/z", {"y", refused}},
+        // A file where the resources' folder stands.
+        {"res", {"res", refused}},
+    };
+    for (const std::string &name : testsupport::pathCases()) {
+        SCOPED_TRACE(testsupport::shownCase(name));
+        const auto row = table.find(name);
+        ASSERT_NE(row, table.end()) << "no row for the case";
+        EXPECT_EQ(PatchInstaller::firstComponent(name), row->second.first);
+        writeOldFiles();
+        ASSERT_TRUE(makeZip(archive(), {{name, "x"}}));
+        const Result result = PatchInstaller(docs).apply(archive());
+        Tree expected = oldTree;
+        expected.insert(row->second.added.begin(), row->second.added.end());
+        EXPECT_EQ(result, row->second.added.empty() ? Result::Refused : Result::Applied);
+        EXPECT_EQ(fileTree(docs), expected);
+    }
+
+    // The depth counts the folders a name's parts name: an empty or "." part is none.
+    PatchInstaller::Limits shallow;
+    shallow.maxDepth = 1;
+    PatchInstaller::setLimits(shallow);
+    const std::pair<std::string, Result> depths[] = {
+        {"res/./a", Result::Applied}, {"res//a", Result::Applied}, {"res/.//", Result::Applied},
+        {"res/a/b", Result::Refused}, {"res/./b/", Result::Refused}, {"./res//b/./c", Result::Refused},
+    };
+    for (const auto &[name, result] : depths) {
+        SCOPED_TRACE(name);
+        writeOldFiles();
+        ASSERT_TRUE(makeZip(archive(), {{name, "x"}}));
+        EXPECT_EQ(PatchInstaller(docs).apply(archive()), result);
+    }
 }
 
 TEST_F(PatchInstallerTest, AVersionFileTheStartCouldNotReadIsRefusedBeforeAnythingIsPutInPlace)

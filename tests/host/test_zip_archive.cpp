@@ -1,5 +1,6 @@
 // The zip archive wrapper's unpacking: whole entries only, hostile names refused, the held-back marker,
 // the sizes the entries declare.
+#include "support/PathCases.h"
 #include "support/ZipMaker.h"
 
 #include "zip/ZipArchive.h"
@@ -9,10 +10,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 namespace fs = std::filesystem;
 using testsupport::makeZip;
+using testsupport::shownCase;
 using testsupport::ZipMakerEntry;
 
 namespace {
@@ -210,6 +213,73 @@ TEST_F(ZipArchiveTest, EntryNamesAreCheckedComponentByComponent)
     for (const auto &each : cases)
         EXPECT_EQ(host::ZipArchive::isSafeEntryName(each.name), each.safe) << each.name;
     EXPECT_FALSE(host::ZipArchive::isSafeEntryName(std::string("a\0b", 3)));
+}
+
+// Every kind of relative path, as a name alone and as the one entry of an archive unpacked into an empty
+// folder: what stays inside the folder is safe, and an unpack makes the folders of the name's parts, an
+// empty or "." part making none.
+TEST_F(ZipArchiveTest, EachKindOfEntryNameIsJudgedAndUnpackedByItsParts)
+{
+    struct Expected
+    {
+        bool safe;
+        bool placed;
+        // What the unpack leaves, folders ending in "/".
+        std::vector<std::string> left;
+    };
+    using Left = std::vector<std::string>;
+    const Left nothing;
+    const std::map<std::string, Expected> table = {
+        {"res/a", {true, true, Left{"res/", "res/a"}}},
+        {"res/b/", {true, true, Left{"res/", "res/b/"}}},
+        {"res//c", {true, true, Left{"res/", "res/c"}}},
+        {"./res/d", {true, true, Left{"res/", "res/d"}}},
+        {"res/./e", {true, true, Left{"res/", "res/e"}}},
+        // A file's place that names its own folder.
+        {"res/f/.", {true, false, Left{"res/", "res/f/"}}},
+        {"res/../g", {false, false, nothing}},
+        {"res/h/..", {false, false, nothing}},
+        {"..", {false, false, nothing}},
+        {".", {true, false, nothing}},
+        {"", {false, false, nothing}},
+        {"/res/i", {false, false, nothing}},
+        {"//res/j", {false, false, nothing}},
+        {"res\\k", {false, false, nothing}},
+        {"res/l\\..\\m", {false, false, nothing}},
+        {"C:/res/n", {false, false, nothing}},
+        {"c:o", {false, false, nothing}},
+        {"res/C:p", {true, true, Left{"res/", "res/C:p"}}},
+        // A control character is the caller's business: the patch installer refuses it.
+        {"res/r\ns", {true, true, Left{"res/", "res/r\ns"}}},
+        {"res/t\x7f", {true, true, Left{"res/", "res/t\x7f"}}},
+        {std::string("res/u\0v", 7), {false, false, nothing}},
+        {"res/..w", {true, true, Left{"res/", "res/..w"}}},
+        {"res/x..", {true, true, Left{"res/", "res/x.."}}},
+        {"y/z", {true, true, Left{"y/", "y/z"}}},
+        {"res", {true, true, Left{"res"}}},
+    };
+    for (const std::string &name : testsupport::pathCases()) {
+        SCOPED_TRACE(shownCase(name));
+        const auto row = table.find(name);
+        ASSERT_NE(row, table.end()) << "no row for the case";
+        EXPECT_EQ(host::ZipArchive::isSafeEntryName(name), row->second.safe);
+        const fs::path out = root / "out";
+        fs::remove_all(out);
+        fs::create_directories(out);
+        ASSERT_TRUE(makeZip((root / "p.zip").string(), {{name, "x"}}));
+        host::ZipArchive zip;
+        ASSERT_TRUE(zip.open((root / "p.zip").string()));
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(zip.extractAll(out.string()), row->second.placed);
+        testing::internal::GetCapturedStderr();
+        Left left;
+        for (const auto &entry : fs::recursive_directory_iterator(out))
+            left.push_back(fs::relative(entry.path(), out).string() + (entry.is_directory() ? "/" : ""));
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, row->second.left);
+        fs::remove_all(out);
+    }
+    EXPECT_EQ(filesUnder(root), (std::vector<std::string>{"p.zip"})) << "nothing beside the folder";
 }
 
 TEST_F(ZipArchiveTest, BrokenArchivesFailCleanly)
