@@ -1,7 +1,10 @@
 #include "zip/ZipArchive.h"
 
+#include "fs/PathParts.h"
+
 #include <minizip/unzip.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -10,6 +13,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <iterator>
 #include <set>
 #include <vector>
 
@@ -43,13 +47,13 @@ bool makeFolders(const std::string &directory, const std::string &relative, std:
     if (lastSlash == std::string::npos || made.count(relative.substr(0, lastSlash)))
         return true;
     std::string path = directory;
-    size_t start = 0;
-    for (size_t slash = relative.find('/'); slash != std::string::npos; slash = relative.find('/', start)) {
-        const std::string part = relative.substr(start, slash - start);
-        start = slash + 1;
-        if (part.empty() || part == ".")
+    const PathParts parts = splitPath(relative);
+    // Every part but the last, which is the entry's own name ("" for a folder's entry).
+    for (auto part = parts.begin(), next = std::next(part); next != parts.end(); part = next++) {
+        if (isEmptyOrDot(*part))
             continue;
-        path += "/" + part;
+        path += '/';
+        path += *part;
         struct stat st;
         // lstat: a link planted where a folder should be is not followed out of the directory.
         if (lstat(path.c_str(), &st) == 0) {
@@ -200,22 +204,16 @@ void ZipArchive::close()
 
 bool ZipArchive::isSafeEntryName(const std::string &name)
 {
+    // A NUL ends the name for the file system; a backslash separates parts on other systems.
     if (name.empty() || name.find('\0') != std::string::npos || name.find('\\') != std::string::npos)
         return false;
-    if (name[0] == '/')
+    const PathParts parts = splitPath(name);
+    // Absolute, or a drive letter ("C:", "c:x") as other systems read one.
+    const std::string_view first = *parts.begin();
+    if (first.empty() || (first.size() >= 2 && first[1] == ':' && std::isalpha(static_cast<unsigned char>(first[0]))))
         return false;
-    if (name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0])))
-        return false;
-    size_t start = 0;
-    while (start <= name.size()) {
-        size_t slash = name.find('/', start);
-        if (slash == std::string::npos)
-            slash = name.size();
-        if (name.compare(start, slash - start, "..") == 0 && slash - start == 2)
-            return false;
-        start = slash + 1;
-    }
-    return true;
+    // Empty and "." parts stay where they are; only ".." climbs.
+    return std::none_of(parts.begin(), parts.end(), [](std::string_view part) { return part == ".."; });
 }
 
 bool ZipArchive::extractAll(const std::string &directory, const std::function<void(int)> &progress,

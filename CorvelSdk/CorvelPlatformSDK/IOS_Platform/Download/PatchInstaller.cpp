@@ -6,6 +6,7 @@
 
 #include "fs/AtomicFile.h"
 #include "fs/FreeSpace.h"
+#include "fs/PathParts.h"
 #include "zip/ZipArchive.h"
 
 #include <algorithm>
@@ -150,15 +151,9 @@ std::optional<uint64_t> PatchInstaller::roomIn(const std::string &directory)
 
 std::string PatchInstaller::firstComponent(const std::string &name)
 {
-    size_t start = 0;
-    while (start < name.size()) {
-        size_t slash = name.find('/', start);
-        if (slash == std::string::npos)
-            slash = name.size();
-        std::string part = name.substr(start, slash - start);
-        if (!part.empty() && part != ".")
-            return part;
-        start = slash + 1;
+    for (const std::string_view part : host::splitPath(name)) {
+        if (!host::isEmptyOrDot(part))
+            return std::string(part);
     }
     return std::string();
 }
@@ -252,13 +247,9 @@ bool PatchInstaller::survey(host::ZipArchive &zip, const std::string &name, uint
             return false;
         }
         parts.clear();
-        for (size_t start = 0; start <= entry.size();) {
-            size_t slash = entry.find('/', start);
-            if (slash == std::string::npos)
-                slash = entry.size();
-            if (slash > start && entry.compare(start, slash - start, ".") != 0)
-                parts.push_back(entry.substr(start, slash - start));
-            start = slash + 1;
+        for (const std::string_view part : host::splitPath(entry)) {
+            if (!host::isEmptyOrDot(part))
+                parts.emplace_back(part);
         }
         // The folders the entry lies in: each part but the last, every part of a folder's own entry.
         const bool isFolder = entry.back() == '/';
