@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -59,6 +60,53 @@ bool flushedBetween(const std::vector<Event> &events, const std::string &folder,
     }
     return false;
 }
+
+// Standard error (fd 2) into a file while a test runs, its forked children's included: the installer's
+// log is not the only place a refusal could be written. What was not taken is passed on when it ends.
+class StderrCapture
+{
+public:
+    StderrCapture()
+    {
+        std::fflush(stderr);
+        m_file = std::tmpfile();
+        m_saved = dup(STDERR_FILENO);
+        if (m_file && m_saved >= 0)
+            dup2(fileno(m_file), STDERR_FILENO);
+    }
+    ~StderrCapture()
+    {
+        const std::string rest = take();
+        if (m_saved >= 0) {
+            dup2(m_saved, STDERR_FILENO);
+            close(m_saved);
+        }
+        if (m_file)
+            std::fclose(m_file);
+        std::fputs(rest.c_str(), stderr);
+    }
+    StderrCapture(const StderrCapture &) = delete;
+    StderrCapture &operator=(const StderrCapture &) = delete;
+
+    // What reached standard error since the last call. pread: the writers' offset stays where it is.
+    std::string take()
+    {
+        std::fflush(stderr);
+        std::string text;
+        char block[4096];
+        ssize_t n;
+        while (m_file && (n = pread(fileno(m_file), block, sizeof block, m_taken)) > 0) {
+            text.append(block, static_cast<size_t>(n));
+            m_taken += n;
+        }
+        return text;
+    }
+
+private:
+    std::FILE *m_file = nullptr;
+    int m_saved = -1;
+    off_t m_taken = 0;
+};
 
 class PatchInstallerTest : public ::testing::Test
 {
@@ -149,6 +197,7 @@ protected:
     std::string root, docs;
     Tree oldTree, newTree;
     std::vector<std::string> log;
+    StderrCapture errors;
 };
 
 TEST_F(PatchInstallerTest, AKillAtAnyStepOfPuttingAPatchInPlaceLeavesAllOldOrAllNewFiles)
@@ -239,13 +288,18 @@ TEST_F(PatchInstallerTest, AnArchiveBeyondTheByteLimitOrTheRoomLeftOrWithALyingE
          "more than the 536870912 a patch may unpack to"},
         {"more than the disk has to spare", noRoom, {{"res/images/a.png", "small"}}, "to spare"},
         {"an entry that holds more than it declares", {}, {{"res/images/a.png", big, false, true, false, 100}},
-         "damaged"},
+         // No more than the declared size is read, and that much does not match the CRC.
+         "entry \"res/images/a.png\" refused: its CRC is wrong"},
         {"an entry that holds less than it declares", {}, {{"res/images/a.png", "short", false, false, false, 500}},
-         "damaged"},
+         "entry \"res/images/a.png\" refused: its size is not the declared one"},
+        {"entries whose data is damaged", {},
+         {{"res/images/a.png", "a", true}, {"res/images/b.png", "b", true}, {"res/images/c.png", "c", true}},
+         "entry \"res/images/a.png\" refused: its CRC is wrong (and 2 more)"},
     };
     for (const auto &each : cases) {
         SCOPED_TRACE(each.what);
         log.clear();
+        errors.take();
         PatchInstaller::setLimits(each.limits);
         std::vector<ZipMakerEntry> entries = {{"res/version", "14"}, {"res/scripts/start.lua", "new start"}};
         entries.insert(entries.end(), each.bad.begin(), each.bad.end());
@@ -256,6 +310,7 @@ TEST_F(PatchInstallerTest, AnArchiveBeyondTheByteLimitOrTheRoomLeftOrWithALyingE
         ASSERT_EQ(log.size(), 1u);
         EXPECT_NE(log[0].find("patch \"patch.zip\" refused: "), std::string::npos) << log[0];
         EXPECT_NE(log[0].find(each.logged), std::string::npos) << log[0];
+        EXPECT_EQ(errors.take(), "") << "the installer's line is the only one";
     }
 
     // Within the limits and the room the disk really has, the same kind of archive goes in.
@@ -310,6 +365,7 @@ TEST_F(PatchInstallerTest, AnArchiveOfTooManyOrTooDeepNamesIsRefusedBeforeAnythi
     for (const auto &each : cases) {
         SCOPED_TRACE(each.what);
         log.clear();
+        errors.take();
         events.clear();
         PatchInstaller::setLimits(each.limits);
         std::vector<ZipMakerEntry> entries = {{"res/version", "14"}, {"res/scripts/start.lua", "new start"}};
@@ -325,6 +381,7 @@ TEST_F(PatchInstallerTest, AnArchiveOfTooManyOrTooDeepNamesIsRefusedBeforeAnythi
         EXPECT_LT(log[0].size(), 200u);
         EXPECT_EQ(log[0].find("d/d/"), std::string::npos);
         EXPECT_EQ(log[0].find("x/x/"), std::string::npos);
+        EXPECT_EQ(errors.take(), "");
     }
 
     // At the limits themselves a patch goes in.
@@ -334,6 +391,26 @@ TEST_F(PatchInstallerTest, AnArchiveOfTooManyOrTooDeepNamesIsRefusedBeforeAnythi
     ASSERT_TRUE(makeZip(archive(), atLimit));
     EXPECT_EQ(PatchInstaller(docs).apply(archive()), Result::Applied);
     EXPECT_EQ(fileTree(docs).at("res/f4/file"), "file:x");
+}
+
+// A hostile server's patch of thousands of names that leave the resources, offered at every start: one
+// line in all, the installer's, which shows the first name safely and stops there.
+TEST_F(PatchInstallerTest, AnArchiveOfManyRefusedNamesIsOneLineInAll)
+{
+    std::vector<ZipMakerEntry> entries = {{"res/../\x1b[2J\"escape\"\n0", "x"}};
+    for (int i = 1; i < 20000; ++i)
+        entries.push_back({"res/../../escape" + std::to_string(i), "x"});
+    ASSERT_TRUE(makeZip(archive(), entries));
+    std::vector<Event> events;
+    traceInto(events);
+    errors.take();
+    EXPECT_EQ(PatchInstaller(docs).apply(archive()), Result::Refused);
+    EXPECT_TRUE(events.empty()) << "nothing was written, not even in the work folder";
+    EXPECT_EQ(fileTree(docs), oldTree);
+    EXPECT_EQ(errors.take(), "");
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0], "patch \"patch.zip\" refused: entry \"res/../\\x1b[2J\\\"escape\\\"\\x0a0\" refused: its name "
+                      "leaves the directory");
 }
 
 // Every kind of relative path as the one entry of a patch: a name that stays below "res/" goes in where
@@ -411,11 +488,13 @@ TEST_F(PatchInstallerTest, AVersionFileTheStartCouldNotReadIsRefusedBeforeAnythi
     for (const std::string &version : {std::string("2\xff\xfe\n"), "2\n" + std::string(70000, ' ')}) {
         SCOPED_TRACE(version.size());
         log.clear();
+        errors.take();
         ASSERT_TRUE(makeZip(archive(), {{"res/scripts/start.lua", "new start"}, {"res/version", version}}));
         EXPECT_EQ(PatchInstaller(docs).apply(archive()), Result::Refused);
         EXPECT_EQ(fileTree(docs), oldTree);
         ASSERT_EQ(log.size(), 1u);
         EXPECT_EQ(log[0], "patch \"patch.zip\" refused: its res/version is not a version file the game can read");
+        EXPECT_EQ(errors.take(), "");
     }
     // A patch without a version leaves the old one.
     ASSERT_TRUE(makeZip(archive(), {{"res/scripts/start.lua", "new start"}}));

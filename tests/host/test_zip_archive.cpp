@@ -120,7 +120,7 @@ TEST_F(ZipArchiveTest, ABadCrcKeepsThatFileAndHoldsBackTheVersion)
     EXPECT_EQ(readFile(docs / "res/version"), "3.0");
 }
 
-TEST_F(ZipArchiveTest, NamesThatLeaveTheDirectoryAreRefusedAndLogged)
+TEST_F(ZipArchiveTest, NamesThatLeaveTheDirectoryAreRefusedInOneLine)
 {
     const std::vector<std::string> hostile = {"../../evil", "/abs/evil", "a\\..\\..\\b", "C:x", "res/../../evil2"};
     std::vector<ZipMakerEntry> entries;
@@ -131,24 +131,61 @@ TEST_F(ZipArchiveTest, NamesThatLeaveTheDirectoryAreRefusedAndLogged)
     ASSERT_TRUE(makeZip((root / "p.zip").string(), entries));
     host::ZipArchive zip;
     ASSERT_TRUE(zip.open((root / "p.zip").string()));
-    // The check alone reads only the directory: it finds every refusal and writes nothing.
+    // The check alone reads only the directory, writes nothing, and ends at the first refusal.
     testing::internal::CaptureStderr();
     EXPECT_FALSE(zip.checkEntries());
-    const std::string checked = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "host: zip entry \"../../evil\" refused: its name leaves the directory\n");
     EXPECT_EQ(filesUnder(root), (std::vector<std::string>{"p.zip"}));
+    // The unpack places what it may and counts the rest.
     testing::internal::CaptureStderr();
     EXPECT_FALSE(zip.extractAll(docs.string()));
-    const std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(checked, log);
-    for (const std::string &name : hostile)
-        EXPECT_NE(log.find("\"" + name + "\" refused: its name leaves the directory"), std::string::npos) << name;
-    EXPECT_NE(log.find("\"res/link\" refused: symbolic links are not unpacked"), std::string::npos) << log;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "host: zip entry \"../../evil\" refused: its name leaves the directory (and 5 more)\n");
     EXPECT_EQ(filesUnder(root), (std::vector<std::string>{"docs/res/good.txt", "p.zip"}));
     EXPECT_FALSE(fs::exists("/abs/evil"));
+    for (const std::string &name : hostile)
+        EXPECT_FALSE(host::ZipArchive::isSafeEntryName(name)) << name;
+
+    // Given a place for it, the line goes there and not to standard error.
+    ASSERT_TRUE(makeZip((root / "link.zip").string(), {{"res/link", "/etc/passwd", false, false, true}}));
+    ASSERT_TRUE(zip.open((root / "link.zip").string()));
+    std::string refusal = "stale";
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(zip.checkEntries(nullptr, nullptr, &refusal));
+    EXPECT_EQ(refusal, "entry \"res/link\" refused: symbolic links are not unpacked");
+    refusal = "stale";
+    EXPECT_FALSE(zip.extractAll(docs.string(), nullptr, std::string(), &refusal));
+    EXPECT_EQ(refusal, "entry \"res/link\" refused: symbolic links are not unpacked");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_FALSE(fs::exists(docs / "res/link"));
 
     ASSERT_TRUE(makeZip((root / "q.zip").string(), {{"res/a", "a"}, {"res/", ""}, {"b", "b"}}));
     ASSERT_TRUE(zip.open((root / "q.zip").string()));
-    EXPECT_TRUE(zip.checkEntries());
+    EXPECT_TRUE(zip.checkEntries(nullptr, nullptr, &refusal));
+    EXPECT_EQ(refusal, "") << "nothing refused";
+}
+
+// A hostile archive of thousands of names: one line, whether checked or unpacked, and the first name in
+// it shown safely however it is made.
+TEST_F(ZipArchiveTest, AnArchiveOfThousandsOfRefusedNamesIsOneLine)
+{
+    std::vector<ZipMakerEntry> entries = {{std::string("res/../a") + '\0' + "b\tc\x7f\\\"d\"\x1b[2J", "x"}};
+    for (int i = 1; i < 20000; ++i)
+        entries.push_back({"res/../../escape" + std::to_string(i), "x"});
+    entries.push_back({"res/fine", "fine"});
+    ASSERT_TRUE(makeZip((root / "p.zip").string(), entries));
+    host::ZipArchive zip;
+    ASSERT_TRUE(zip.open((root / "p.zip").string()));
+    const std::string first =
+        "entry \"res/../a\\x00b\\x09c\\x7f\\\\\\\"d\\\"\\x1b[2J\" refused: its name leaves the directory";
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(zip.checkEntries());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "host: zip " + first + "\n");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(zip.extractAll(docs.string()));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "host: zip " + first + " (and 19999 more)\n");
+    EXPECT_EQ(filesUnder(root), (std::vector<std::string>{"docs/res/fine", "p.zip"}));
 }
 
 TEST_F(ZipArchiveTest, CheckingAddsUpTheSizesTheEntriesDeclareWithoutUnpacking)
@@ -172,22 +209,27 @@ TEST_F(ZipArchiveTest, CheckingAddsUpTheSizesTheEntriesDeclareWithoutUnpacking)
 TEST_F(ZipArchiveTest, CheckingShowsEachNameToTheCallerWhoMayEndItAndARefusalStaysOneShortLine)
 {
     const std::string hostile = "res/a\nforged line/" + std::string(5000 - 20, 'x');
-    ASSERT_TRUE(makeZip((root / "p.zip").string(), {{"res/a", "a"}, {"../evil", "e"}, {"res/b", "b"}, {"res/c", "c"}}));
+    ASSERT_TRUE(makeZip((root / "p.zip").string(), {{"res/a", "a"}, {"res/b", "b"}, {"res/c", "c"}, {"../evil", "e"},
+                                                    {"res/d", "d"}}));
     host::ZipArchive zip;
     ASSERT_TRUE(zip.open((root / "p.zip").string()));
     std::vector<std::string> seen;
-    testing::internal::CaptureStderr();
+    std::string refusal = "stale";
+    // The check ends at the caller's word, which is the caller's to tell.
     EXPECT_FALSE(zip.checkEntries(nullptr, [&](const std::string &name) {
         seen.push_back(name);
         return name != "res/b";
-    }));
-    testing::internal::GetCapturedStderr();
-    // The refused name is not shown to the caller; the check ends at the caller's word.
+    }, &refusal));
     EXPECT_EQ(seen, (std::vector<std::string>{"res/a", "res/b"}));
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(zip.checkEntries(nullptr, [](const std::string &) { return true; }))
-        << "the refused name still refuses the archive";
-    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(refusal, "");
+    // Or at the first refused name, which is not shown to the caller.
+    seen.clear();
+    EXPECT_FALSE(zip.checkEntries(nullptr, [&](const std::string &name) {
+        seen.push_back(name);
+        return true;
+    }, &refusal));
+    EXPECT_EQ(seen, (std::vector<std::string>{"res/a", "res/b", "res/c"}));
+    EXPECT_EQ(refusal, "entry \"../evil\" refused: its name leaves the directory");
 
     ASSERT_TRUE(makeZip((root / "q.zip").string(), {{hostile.substr(0, 4000) + "/../x", "x"}}));
     ASSERT_TRUE(zip.open((root / "q.zip").string()));
@@ -196,7 +238,8 @@ TEST_F(ZipArchiveTest, CheckingShowsEachNameToTheCallerWhoMayEndItAndARefusalSta
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
     EXPECT_LT(log.size(), 300u);
-    EXPECT_NE(log.find("res/a?forged line/xxx"), std::string::npos) << log;
+    EXPECT_NE(log.find("\"res/a\\x0aforged line/xxx"), std::string::npos) << log;
+    EXPECT_NE(log.find("x...\" refused: its name leaves the directory\n"), std::string::npos) << log;
 }
 
 TEST_F(ZipArchiveTest, EntryNamesAreCheckedComponentByComponent)

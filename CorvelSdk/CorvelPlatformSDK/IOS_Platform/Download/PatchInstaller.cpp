@@ -190,19 +190,20 @@ PatchInstaller::Result PatchInstaller::apply(const std::string &archivePath, con
         removeWork();
         return Result::Refused;
     }
-    const bool whole = zip.extractAll(staging, progress);
+    std::string refusal;
+    const bool whole = zip.extractAll(staging, progress, std::string(), &refusal);
     zip.close();
     trace(Op::Unpack, workName("staging"));
-    const char *why = nullptr;
+    std::string why;
     std::vector<Record> records;
     if (!whole)
-        why = "an entry is damaged or cannot be unpacked";
+        why = refusal.empty() ? "an entry cannot be unpacked" : refusal;
     else if (!stagedVersionReads())
         why = "its res/version is not a version file the game can read";
-    else
-        why = plan(listing, records);
-    if (why) {
-        CVLog("patch \"%s\" refused: %s", name.c_str(), why);
+    else if (const char *planned = plan(listing, records))
+        why = planned;
+    if (!why.empty()) {
+        CVLog("patch \"%s\" refused: %s", name.c_str(), why.c_str());
         removeWork();
         return Result::Refused;
     }
@@ -227,6 +228,7 @@ bool PatchInstaller::survey(host::ZipArchive &zip, const std::string &name, uint
     uint64_t nameBytes = 0;
     std::string over;
     std::vector<std::string> parts;
+    std::string refusal;
     const bool sound = zip.checkEntries(&declared, [&](const std::string &entry) {
         if (entry.size() > limits.maxNameBytes) {
             over = "an entry name is longer than the " + number(limits.maxNameBytes) + " bytes a patch may use";
@@ -278,13 +280,11 @@ bool PatchInstaller::survey(host::ZipArchive &zip, const std::string &name, uint
             }
         }
         return true;
-    });
-    if (!over.empty()) {
-        CVLog("patch \"%s\" refused: %s", name.c_str(), over.c_str());
-        return false;
-    }
+    }, &refusal);
     if (!sound) {
-        CVLog("patch \"%s\" refused: an entry may not be unpacked", name.c_str());
+        // One line for the archive, its first refusal: the check ends there.
+        CVLog("patch \"%s\" refused: %s", name.c_str(),
+              !over.empty() ? over.c_str() : !refusal.empty() ? refusal.c_str() : "an entry may not be unpacked");
         return false;
     }
     return true;
