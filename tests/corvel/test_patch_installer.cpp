@@ -544,6 +544,33 @@ TEST_F(PatchInstallerTest, AFailedRecoveryKeepsItsJournalAndBackupsUntilTheResou
     EXPECT_TRUE(PatchInstaller(docs).recover());
 }
 
+// A journal is read for what it holds, up to its limit: one of the limit's size is undone, one a byte
+// longer is not the installer's and stays for the reset.
+TEST_F(PatchInstallerTest, AJournalIsReadUpToItsLimitAndNoFurther)
+{
+    PatchInstaller::Limits small;
+    small.maxJournalBytes = 4096;
+    PatchInstaller::setLimits(small);
+    const std::string header = "vantor patch journal 1\n";
+    const std::string journal = docs + "/" + PatchInstaller::kWorkFolder + "/journal";
+    for (const uint64_t size : {small.maxJournalBytes, small.maxJournalBytes + 1}) {
+        SCOPED_TRACE(size);
+        // Records of a folder the patch made, which the undo removes: "res/new" made again and again.
+        std::string records;
+        while (header.size() + records.size() + 10 <= size)
+            records += std::string("Dres/new") + '\0';
+        // The last record's name padded with "/" to the size.
+        records.insert(records.size() - 1, std::string(size - header.size() - records.size(), '/'));
+        ASSERT_EQ(header.size() + records.size(), size);
+        write(std::string(PatchInstaller::kWorkFolder) + "/journal", header + records);
+        fs::create_directories(fs::path(docs) / "res/new");
+        const bool read = size <= small.maxJournalBytes;
+        EXPECT_EQ(PatchInstaller(docs).recover(), read);
+        EXPECT_EQ(fs::exists(journal), !read);
+        EXPECT_EQ(fs::exists(fs::path(docs) / "res/new"), !read);
+    }
+}
+
 TEST_F(PatchInstallerTest, FlushesLinksAndRenamesComeInTheOrderThatSurvivesAPowerCut)
 {
     std::vector<Event> events;

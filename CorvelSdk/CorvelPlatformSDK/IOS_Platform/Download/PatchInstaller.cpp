@@ -62,8 +62,6 @@ namespace {
 
 const char *const kVersionName = "res/version";
 const char *const kJournalHeader = "vantor patch journal 1\n";
-// A journal is a few bytes per file; anything bigger is not ours.
-constexpr std::streamsize kMaxJournalSize = 64 << 20;
 // A file or a folder takes whole blocks: each may need up to one more than its bytes.
 constexpr uint64_t kBlockSlack = 4096;
 
@@ -519,11 +517,17 @@ bool PatchInstaller::readJournal(std::vector<Record> &records) const
     std::ifstream in(workPath("journal"), std::ios::binary);
     if (!in)
         return false;
-    std::string text(static_cast<size_t>(kMaxJournalSize) + 1, '\0');
-    in.read(&text[0], kMaxJournalSize + 1);
-    if (in.bad() || in.gcount() > kMaxJournalSize)
+    // What the file holds, a block at a time: a journal is a few hundred bytes, far below its limit.
+    const uint64_t limit = currentLimits().maxJournalBytes;
+    std::string text;
+    char block[16 * 1024];
+    while (in.read(block, sizeof block) || in.gcount() > 0) {
+        text.append(block, static_cast<size_t>(in.gcount()));
+        if (text.size() > limit)
+            return false;
+    }
+    if (in.bad())
         return false;
-    text.resize(static_cast<size_t>(in.gcount()));
     const size_t headerSize = std::strlen(kJournalHeader);
     if (text.compare(0, headerSize, kJournalHeader) != 0)
         return false;
