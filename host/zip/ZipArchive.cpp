@@ -66,14 +66,17 @@ public:
                       " entries";
     }
     bool any() const { return m_count > 0; }
-    // The line, into `to` when given, else on standard error.
-    void report(std::string *to) const
+    // The line, with the entry held back when one was, into `to` when given, else on standard error.
+    void report(std::string *to, const std::string &heldBack = std::string()) const
     {
-        if (!any())
-            return;
         std::string line = m_first;
         if (m_count > 1)
             line += " (and " + std::to_string(m_count - 1) + " more)";
+        if (!heldBack.empty())
+            line += (line.empty() ? "entry \"" : "; entry \"") + shownName(heldBack) +
+                    "\" held back: the archive was not placed whole";
+        if (line.empty())
+            return;
         if (to)
             *to = line;
         else
@@ -316,10 +319,7 @@ bool ZipArchive::extractAll(const std::string &directory, const std::function<vo
         (unzGoToFilePos64(zip, &lastPos) != UNZ_OK ||
          !extractCurrent(zip, directory, placeLast, lastInfo, buffer, folders, refusals)))
         allPlaced = false;
-    refusals.report(refusal);
-    if (heldBack)
-        std::fprintf(stderr, "host: zip entry \"%s\" held back: the archive was not placed whole\n",
-                     shownName(placeLast).c_str());
+    refusals.report(refusal, heldBack ? placeLast : std::string());
     if (haveLast)
         report();
     return allPlaced;

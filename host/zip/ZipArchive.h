@@ -28,8 +28,9 @@ public:
     // `progress` gets the integer percentage of entries done after each entry. An entry named
     // `placeLast` is held back and placed after all the others, and only when every other entry was
     // placed, so a marker such as a version file never claims a partial unpack. Answers whether every
-    // entry was placed. What was refused is one line however many entries were: the first refusal and
-    // how many more, into `refusal` when given (else "" there), else on standard error.
+    // entry was placed. What was refused is one line however many entries were: the first refusal, how
+    // many more, and `placeLast` when it was held back, into `refusal` when given (else "" there), else
+    // on standard error.
     bool extractAll(const std::string &directory, const std::function<void(int)> &progress = nullptr,
                     const std::string &placeLast = std::string(), std::string *refusal = nullptr);
 

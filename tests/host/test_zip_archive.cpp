@@ -101,8 +101,8 @@ TEST_F(ZipArchiveTest, ABadCrcKeepsThatFileAndHoldsBackTheVersion)
     testing::internal::CaptureStderr();
     EXPECT_FALSE(zip.extractAll(docs.string(), nullptr, "res/version"));
     const std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_NE(log.find("\"res/3\" refused: its CRC is wrong"), std::string::npos) << log;
-    EXPECT_NE(log.find("\"res/version\" held back"), std::string::npos) << log;
+    EXPECT_EQ(log, "host: zip entry \"res/3\" refused: its CRC is wrong; entry \"res/version\" held back: the "
+                   "archive was not placed whole\n");
     for (const char *name : {"1", "2", "4", "5"})
         EXPECT_EQ(readFile(docs / "res" / name), std::string("new ") + name);
     EXPECT_EQ(readFile(docs / "res/3"), "old 3");

@@ -195,7 +195,7 @@ PatchInstaller::Result PatchInstaller::apply(const std::string &archivePath, con
     std::string why;
     std::vector<Record> records;
     if (!whole)
-        why = refusal.empty() ? "an entry cannot be unpacked" : refusal;
+        why = refusal.empty() ? "an entry is damaged or cannot be unpacked" : refusal;
     else if (!stagedVersionReads())
         why = "its res/version is not a version file the game can read";
     else if (const char *planned = plan(listing, records))
