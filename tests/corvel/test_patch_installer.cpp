@@ -1,8 +1,9 @@
 // Putting a patch in place whole or not at all: a child process killed after each step of the swap (and
 // while unpacking), then the next start's recovery; patches that would replace what is not a file or name
 // what is not a resource, that go beyond a limit or the room left, whose entries lie about their sizes,
-// or whose version the start could not read; a recovery that fails keeping its journal until the reset;
-// and the order of flushes, links and renames against the rule that makes them survive a power cut.
+// or whose version the start could not read, each refused in one line with nothing on standard error;
+// every kind of entry name; a recovery that fails keeping its journal until the reset, and the journal's
+// limit; and the order of flushes, links and renames against the rule that makes them survive a power cut.
 #include "support/FileTree.h"
 #include "support/PathCases.h"
 #include "support/ZipMaker.h"
