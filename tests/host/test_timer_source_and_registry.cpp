@@ -58,7 +58,7 @@ TEST_F(TimerSourceTest, FiresAtOnceThenEveryIntervalOffTheMainThreadUntilCancell
     EXPECT_FALSE(timer->resume()) << "once only";
     ASSERT_TRUE(waitFor([&] { return firings == 1 && clock.waiterCount() == 1; }));
     clock.advance(0.5);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20)); // time for a firing that comes too early to come
     EXPECT_EQ(firings, 1) << "half an interval";
     clock.advance(0.5);
     ASSERT_TRUE(waitFor([&] { return firings == 2 && clock.waiterCount() == 1; }));
