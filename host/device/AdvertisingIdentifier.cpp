@@ -54,6 +54,10 @@ std::string advertisingIdentifier()
         return *stored;
     }
     const std::string made = randomUuid();
+    // As the device identifier: one the file holds wins once the file reads again.
+    defaults.setMergeForKey(kDefaultsKey, [](const std::string &stored, const std::string &run) {
+        return isUuidText(stored) ? stored : run;
+    });
     defaults.setString(kDefaultsKey, made);
     std::string error;
     if (!defaults.synchronize(&error))

@@ -54,6 +54,11 @@ std::string DeviceIdentifier::value()
     if (std::optional<std::string> kept = store.stringForKey(kDefaultsKey); kept && isUuid(*kept))
         return *kept;
     const std::string made = makeUuid();
+    // Made while the settings file could not be read, it gives way to the one the file holds once it
+    // reads: the device keeps one identifier.
+    store.setMergeForKey(kDefaultsKey, [](const std::string &stored, const std::string &run) {
+        return isUuid(stored) ? stored : run;
+    });
     store.setString(kDefaultsKey, made);
     std::string error;
     if (!store.synchronize(&error))

@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <fstream>
@@ -485,6 +486,19 @@ TEST_F(DownloadTest, AHostilePatchChangesNoFileAndStopsTheLaterPatches)
     EXPECT_EQ(readFile(docs("res/images/a.png")), "old a");
     EXPECT_EQ(readFile(docs("PayJournal.plist")), "<journal/>");
     EXPECT_EQ(readFile(docs("res/version")), "14");
+    EXPECT_EQ(CVCommonData::sharedInstance()->gameVersion(), "14");
+
+    // Refused as the manifest's last patch, its line counts no later patches.
+    servePatch("last.zip", {{"../escape.txt", "escaped"}, {"res/version", "15"}});
+    const size_t before = logLines().size();
+    runUpdate(patchManifest({"last.zip"}));
+    ASSERT_TRUE(runUntil([] { return !downloads()->isRunning(); }));
+    const std::vector<std::string> log = logLines();
+    const auto refusal = std::find_if(log.begin() + before, log.end(), [](const std::string &line) {
+        return line.find("patch \"last.zip\" was not applied") != std::string::npos;
+    });
+    ASSERT_NE(refusal, log.end());
+    EXPECT_EQ(refusal->find("after it"), std::string::npos) << *refusal;
     EXPECT_EQ(CVCommonData::sharedInstance()->gameVersion(), "14");
 }
 

@@ -20,6 +20,8 @@
 #include <vector>
 
 #include "defaults/UserDefaultsStore.h"
+#include "device/AdvertisingIdentifier.h"
+#include "device/DeviceIdentifier.h"
 #include "fs/AppPaths.h"
 #include "support/DescriptorsExhausted.h"
 
@@ -602,6 +604,40 @@ TEST_F(UserDefaultsStoreTest, AppStoreLivesInPreferencesAndReportsAnUnwritableDi
     EXPECT_EQ(store.integerForKey("level"), 6);
     EXPECT_EQ(slurp(root + "/home2/Library/Preferences"), "not a directory");
     EXPECT_EQ(namesIn(root + "/home2/Library"), std::vector<std::string>{"Preferences"});
+
+    store.reload();
+}
+
+// Identifiers made while the settings file could not be read give way to the ones it holds once it reads:
+// the device keeps its identity across such a run.
+TEST_F(UserDefaultsStoreTest, TheDeviceKeepsItsIdentifiersWhenTheSettingsReadAgain)
+{
+    const std::string device = "0A1B2C3D-0000-4000-8000-00000000000D";
+    const std::string advertising = "0A1B2C3D-0000-4000-8000-00000000000A";
+    UserDefaultsStore &store = UserDefaultsStore::standard();
+    host::AppPaths::set(root + "/bundle", root + "/home");
+    fs::create_directories(root + "/home/Library/Preferences");
+    store.reload();
+    put(store.filePath(), "<plist><dict><key>VantorDeviceIdentifier</key><string>" + device +
+                              "</string><key>VantorAdvertisingIdentifier</key><string>" + advertising +
+                              "</string></dict></plist>");
+    testing::internal::CaptureStderr();
+    {
+        testsupport::DescriptorsExhausted exhausted;
+        ASSERT_TRUE(exhausted.active());
+        EXPECT_FALSE(store.stringForKey("VantorDeviceIdentifier"));
+    }
+    testing::internal::GetCapturedStderr();
+
+    // This run had none to read: each is made anew, and saving finds the file readable again.
+    EXPECT_NE(host::DeviceIdentifier::value(), device);
+    EXPECT_NE(host::advertisingIdentifier(), advertising);
+    ASSERT_TRUE(store.synchronize());
+    UserDefaultsStore next(store.filePath());
+    EXPECT_EQ(next.stringForKey("VantorDeviceIdentifier"), device);
+    EXPECT_EQ(next.stringForKey("VantorAdvertisingIdentifier"), advertising);
+    EXPECT_EQ(host::DeviceIdentifier::value(), device);
+    EXPECT_EQ(host::advertisingIdentifier(), advertising);
 
     store.reload();
 }

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -94,6 +95,17 @@ bool parseManifest(const Json::Value &reply, Json::Value &manifest, std::string 
         return false;
     }
     return true;
+}
+
+// What the log says of the patches a refused one stops: `none` when it was the last, else `format` with
+// their count.
+std::string notApplied(const char *none, const char *format, size_t later)
+{
+    if (later == 0)
+        return none;
+    char text[128];
+    std::snprintf(text, sizeof text, format, later);
+    return text;
 }
 
 } // namespace
@@ -317,8 +329,8 @@ void DownLoadManager::UnZipGamePath()
         // Only what this run downloaded whole: a failed download leaves at its target either nothing or
         // a file from an earlier run.
         if (!m_downloaded[i]) {
-            CVLog("patch \"%s\" was not downloaded; it and the %zu after it are not applied", name.c_str(),
-                  count - i - 1);
+            CVLog("patch \"%s\" was not downloaded; %s", name.c_str(),
+                  notApplied("it is not applied", "it and the %zu after it are not applied", count - i - 1).c_str());
             break;
         }
         // Only a change goes to the screen: each showing waits for the main thread, and an archive may
@@ -335,8 +347,8 @@ void DownLoadManager::UnZipGamePath()
             // The resources may be a mix: they become the bundle's, and the later patches, made for the
             // version before, are not applied.
             CVLog("patch \"%s\" was not applied and the resources could not be made whole again; they are reset "
-                  "to the bundle's, and the %zu after it are not applied",
-                  name.c_str(), count - i - 1);
+                  "to the bundle's%s",
+                  name.c_str(), notApplied("", ", and the %zu after it are not applied", count - i - 1).c_str());
             try {
                 Corvel_Singleton<BusinessManager>::GetInstancePtr()->refreshDocRes();
             } catch (const std::exception &error) {
@@ -346,8 +358,8 @@ void DownLoadManager::UnZipGamePath()
             break;
         }
         if (result != PatchInstaller::Result::Applied) {
-            CVLog("patch \"%s\" was not applied; the %zu after it are not applied either", name.c_str(),
-                  count - i - 1);
+            CVLog("patch \"%s\" was not applied%s", name.c_str(),
+                  notApplied("", "; the %zu after it are not applied either", count - i - 1).c_str());
             break;
         }
         manager->setNowNum(manager->NowNum() + 1);
