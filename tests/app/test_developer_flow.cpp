@@ -135,7 +135,7 @@ TEST_F(DeveloperFlowTest, StartLoginPatchGameAreaAndPayment)
 
     const std::string patch = options.homeDir + "-p1.zip";
     ASSERT_TRUE(testsupport::makeZip(patch, {{"res/version", "4"}, {"res/patched.txt", "patched", false, true}}));
-    server.http().serveFile("/p1.zip", testsupport::ServedFile(readFile(patch)));
+    server.http().serveFile("/p1.zip", loopbackhttp::ServedFile(readFile(patch)));
     const std::string manifest = "{\"appNeedUpdate\":false,\"resourceUpdateConfigs\":[{\"updatePackageUrl\":\"" +
                                  server.baseUrl() + "/p1.zip\",\"updateFileName\":\"p1.zip\"}]}";
     Json::Value login(Json::objectValue);
@@ -212,7 +212,7 @@ TEST_F(DeveloperFlowTest, StartLoginPatchGameAreaAndPayment)
 TEST_F(DeveloperFlowTest, EndingTheAppDuringALoginNobodyAnswersFreesTheQueueItBlocks)
 {
     prepareBundle("developer-hung-login");
-    testsupport::ScriptedReply never{200, {}, "{\"returnStatus\":0,\"accessToken\":\"late\"}"};
+    loopbackhttp::ScriptedReply never{200, {}, "{\"returnStatus\":0,\"accessToken\":\"late\"}"};
     never.faults.holdReply = true;
     never.faults.release = [held = held] { return held->load(); };
     server.setReply("/user/login", never);

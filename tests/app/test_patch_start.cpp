@@ -130,7 +130,7 @@ protected:
         for (const char *path : {"/user/login", "/user/autoLogin", "/user/tokenLogin"})
             server.setReply(path, Json::writeString(writer, reply));
         for (const auto &archive : archives)
-            server.http().serveFile(archive.first, testsupport::ServedFile(archive.second));
+            server.http().serveFile(archive.first, loopbackhttp::ServedFile(archive.second));
 
         Start run;
         const std::string logPath = home + "-start.log";

@@ -65,7 +65,7 @@ protected:
         ASSERT_TRUE(devserver::readUpdate(VANTOR_SAMPLE_PATCH, update, error)) << error;
         standIn.setUpdate(update);
         // The patch is served with its real size, and held halfway until the progress was seen.
-        testsupport::ServedFile patch(update.archive);
+        loopbackhttp::ServedFile patch(update.archive);
         patch.faults.holdAfter = update.archive.size() / 2;
         patch.faults.release = [this] {
             held = true;

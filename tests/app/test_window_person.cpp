@@ -78,7 +78,7 @@ TEST_F(PersonAtTheWindowTest, TypesALoginIntoTheLoginScreenAndPlaysWithoutABlack
 
     ASSERT_TRUE(waitFor([&] { return !server.requestsTo("/user/login").empty(); }, 60))
         << "the login never reached the server\n" << readAll(log);
-    const testsupport::RecordedRequest login = server.requestsTo("/user/login").front();
+    const loopbackhttp::RecordedRequest login = server.requestsTo("/user/login").front();
     EXPECT_EQ(testsupport::DeveloperServer::formField(login, "authValue"), kAccount);
     EXPECT_EQ(testsupport::DeveloperServer::formField(login, "passwd"), kPassword);
 
@@ -140,7 +140,7 @@ TEST_F(PersonAtTheWindowTest, TypesWithTabAndEscapeAndScrollsThePetsWithTheWheel
     press(XK_Escape);
     ASSERT_TRUE(waitFor([&] { return !server.requestsTo("/user/login").empty(); }, 60))
         << "the login never reached the server\n" << readAll(log);
-    const testsupport::RecordedRequest login = server.requestsTo("/user/login").front();
+    const loopbackhttp::RecordedRequest login = server.requestsTo("/user/login").front();
     EXPECT_EQ(testsupport::DeveloperServer::formField(login, "authValue"), kAccount);
     EXPECT_EQ(testsupport::DeveloperServer::formField(login, "passwd"), kPassword) << "typed after Tab";
 

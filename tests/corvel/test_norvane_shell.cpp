@@ -299,10 +299,10 @@ TEST_F(NorvaneShellTest, ADeveloperLoginReplyWithoutATokenOpensThePublisherLogin
     session->setAuthValueType(std::string("26"));
     session->persistSession();
     ASSERT_TRUE(TZMGUserDefaultConfig::setKey("userid", std::string("old-player")));
-    const testsupport::ScriptedReply replies[] = {testsupport::ScriptedReply(200, {}, "{}"),
-                                                  testsupport::ScriptedReply(500, {}, "{\"returnStatus\":0}")};
+    const loopbackhttp::ScriptedReply replies[] = {loopbackhttp::ScriptedReply(200, {}, "{}"),
+                                                  loopbackhttp::ScriptedReply(500, {}, "{\"returnStatus\":0}")};
     size_t attempts = 0;
-    for (const testsupport::ScriptedReply &reply : replies) {
+    for (const loopbackhttp::ScriptedReply &reply : replies) {
         SCOPED_TRACE(reply.status);
         server.setReply(CVWebApi::HTTP_AUTOLOGIN_URL, reply);
         business()->setState(BusinessManager::kStateInit);

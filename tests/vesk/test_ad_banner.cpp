@@ -38,8 +38,8 @@ protected:
         vesktest::copySdkBundles();
         host::ui::UrlOpener::clearRecord();
         const std::string png = fileBytes(testsupport::fixturePath("vesk/TZMGResources.bundle/back_.png"));
-        pictures.route("GET", "/ad.png", testsupport::ScriptedReply(200, {{"Content-Type", "image/png"}}, png));
-        pictures.route("GET", "/missing.png", testsupport::ScriptedReply(404, {}, "no"));
+        pictures.route("GET", "/ad.png", loopbackhttp::ScriptedReply(200, {{"Content-Type", "image/png"}}, png));
+        pictures.route("GET", "/missing.png", loopbackhttp::ScriptedReply(404, {}, "no"));
         m_closeObserver = host::NotificationCenter::defaultCenter().addObserver(TZMGADView::kClosedNotification,
                                                                                [this] { ++closedNotices; });
     }
@@ -92,7 +92,7 @@ protected:
     void step(double seconds) { vesktest::stepClock(clock, seconds); }
 
     host::ManualClock clock;
-    testsupport::LoopbackHttpServer pictures;
+    loopbackhttp::LoopbackHttpServer pictures;
     std::shared_ptr<TZMGADView> banner;
     int closedNotices = 0;
 

@@ -8,6 +8,9 @@
 
 namespace testsupport {
 
+using loopbackhttp::RecordedRequest;
+using loopbackhttp::ScriptedReply;
+
 const char *const AnalyticsCollector::kActivate = "/adapi/activate";
 const char *const AnalyticsCollector::kLogin = "/adapi/login";
 const char *const AnalyticsCollector::kRegister = "/adapi/register";

@@ -2,6 +2,9 @@
 
 namespace testsupport {
 
+using loopbackhttp::RecordedRequest;
+using loopbackhttp::ScriptedReply;
+
 const std::vector<std::string> &DeveloperServer::apiPaths()
 {
     static const std::vector<std::string> paths = {

@@ -20,8 +20,8 @@ namespace devserver {
 namespace {
 
 using testsupport::DeveloperServer;
-using testsupport::RecordedRequest;
-using testsupport::ScriptedReply;
+using loopbackhttp::RecordedRequest;
+using loopbackhttp::ScriptedReply;
 
 const char kAreas[] = "[{\"id\":1,\"name\":\"Demo\"}]";
 
@@ -244,7 +244,7 @@ void DeveloperStandIn::setUpdate(Update update)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_update = std::move(update);
-    testsupport::ServedFile file(m_update.archive);
+    loopbackhttp::ServedFile file(m_update.archive);
     if (m_update.seconds > 0 && !m_update.archive.empty())
         file.faults.bytesPerSecond = static_cast<double>(m_update.archive.size()) / m_update.seconds;
     m_server.http().serveFile("/patches/" + m_update.fileName, file);

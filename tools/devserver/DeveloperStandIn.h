@@ -102,7 +102,7 @@ private:
     std::string checkRoleName(const Fields &fields);
     std::string order(const Fields &fields);
     std::string charge(const Fields &fields);
-    std::string announce(const testsupport::RecordedRequest &request) const;
+    std::string announce(const loopbackhttp::RecordedRequest &request) const;
     std::string chargesText() const;
 
     // The reply to a login of `name` (lock held).
