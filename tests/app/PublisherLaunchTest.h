@@ -74,7 +74,7 @@ protected:
     static bool messageShown(const std::string &text);
 
     // The developer's server as the run scripts start it, in this process.
-    testsupport::DeveloperServer developer;
+    devserver::DeveloperServer developer;
     devserver::DeveloperStandIn standIn{developer};
     testsupport::PublisherGateway gateway;
     std::unique_ptr<publisherdemo::PublisherDemo> world;

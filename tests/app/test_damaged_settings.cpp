@@ -30,7 +30,7 @@ std::string slurp(const std::string &path)
 }
 
 // One headless run of the sample against the developer stand-in; answers its output.
-std::string runGame(const std::string &home, testsupport::DeveloperServer &developer, const std::string &name)
+std::string runGame(const std::string &home, devserver::DeveloperServer &developer, const std::string &name)
 {
     const std::string out = testsupport::outputDir();
     const std::string log = out + "/" + name + ".log";
@@ -50,7 +50,7 @@ std::string runGame(const std::string &home, testsupport::DeveloperServer &devel
 
 TEST(DamagedSettings, AStartSetsTheUnreadableFileAsideAndTheNextStartKeepsTheNewOne)
 {
-    testsupport::DeveloperServer developer;
+    devserver::DeveloperServer developer;
     devserver::DeveloperStandIn standIn(developer);
     const std::string home = samplegoldens::freshDirectory("damaged-settings-home");
     const std::string prefs =

@@ -124,7 +124,7 @@ protected:
     }
 
     std::shared_ptr<std::atomic<bool>> held = std::make_shared<std::atomic<bool>>(false);
-    testsupport::DeveloperServer server;
+    devserver::DeveloperServer server;
 };
 
 } // namespace
@@ -184,7 +184,7 @@ TEST_F(DeveloperFlowTest, StartLoginPatchGameAreaAndPayment)
     EXPECT_EQ(GameManager::GetSingleton().getProductNum(), 1);
     GameManager::GetSingleton().clearProducts();
     ASSERT_EQ(server.requestsTo("/game/get_role").size(), 1u);
-    EXPECT_EQ(testsupport::DeveloperServer::formField(server.requestsTo("/game/get_role")[0], "area"), "3");
+    EXPECT_EQ(devserver::DeveloperServer::formField(server.requestsTo("/game/get_role")[0], "area"), "3");
 
     // A purchase: the order, the payment with its receipt, event 6, the charge accepted and forgotten.
     CorvelPlatform::onPay("gold30");
@@ -197,8 +197,8 @@ TEST_F(DeveloperFlowTest, StartLoginPatchGameAreaAndPayment)
     EXPECT_NE(std::find(payEvents.begin(), payEvents.end(), 6), payEvents.end());
     const auto charge = server.requestsTo("/bill/charge");
     ASSERT_EQ(charge.size(), 1u);
-    EXPECT_EQ(testsupport::DeveloperServer::formField(charge[0], "orderNO"), "A1");
-    EXPECT_EQ(testsupport::DeveloperServer::formField(charge[0], "receipt"), "receipt-77");
+    EXPECT_EQ(devserver::DeveloperServer::formField(charge[0], "orderNO"), "A1");
+    EXPECT_EQ(devserver::DeveloperServer::formField(charge[0], "receipt"), "receipt-77");
 
     // No password, token or receipt reached the log.
     const std::string log = testing::internal::GetCapturedStdout();

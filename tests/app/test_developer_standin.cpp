@@ -17,7 +17,7 @@
 #include <iterator>
 
 using devserver::DeveloperStandIn;
-using testsupport::DeveloperServer;
+using devserver::DeveloperServer;
 
 namespace {
 

@@ -106,7 +106,7 @@ protected:
     Start start(const std::vector<Offer> &offers)
     {
         // The stand-in answers the rest of the start; the logins below replace its own to offer `offers`.
-        testsupport::DeveloperServer server;
+        devserver::DeveloperServer server;
         devserver::DeveloperStandIn standIn(server);
         Json::Value manifest(Json::objectValue);
         manifest["appNeedUpdate"] = false;

@@ -199,7 +199,7 @@ protected:
     // Where the menu's game animates or notes what happened.
     static std::vector<Area> gameMasks() { return {{0, 0, 320, 192}, {0, 372, 320, 108}}; }
 
-    testsupport::DeveloperServer developer;
+    devserver::DeveloperServer developer;
     devserver::DeveloperStandIn standIn{developer};
     testsupport::PublisherGateway gateway;
     std::unique_ptr<publisherdemo::PublisherDemo> world;

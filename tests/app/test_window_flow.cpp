@@ -108,7 +108,7 @@ protected:
     std::atomic<bool> held{false};
     std::atomic<bool> released{false};
     gameserver::GameServerStandIn gameServer;
-    testsupport::DeveloperServer developer;
+    devserver::DeveloperServer developer;
     devserver::DeveloperStandIn standIn{developer};
 };
 

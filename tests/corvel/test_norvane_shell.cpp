@@ -39,7 +39,7 @@
 #include <fstream>
 #include <thread>
 
-using testsupport::DeveloperServer;
+using devserver::DeveloperServer;
 using testsupport::GatewayReply;
 
 namespace {

@@ -36,7 +36,7 @@
 #include <thread>
 
 using host::ui::Window;
-using testsupport::DeveloperServer;
+using devserver::DeveloperServer;
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include <thread>
 
 namespace fs = std::filesystem;
-using testsupport::DeveloperServer;
+using devserver::DeveloperServer;
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include <set>
 #include <thread>
 
-using testsupport::DeveloperServer;
+using devserver::DeveloperServer;
 using loopbackhttp::RecordedRequest;
 
 namespace {

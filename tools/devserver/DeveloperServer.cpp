@@ -1,6 +1,6 @@
 #include "DeveloperServer.h"
 
-namespace testsupport {
+namespace devserver {
 
 using loopbackhttp::RecordedRequest;
 using loopbackhttp::ScriptedReply;
@@ -88,4 +88,4 @@ std::string DeveloperServer::formField(const RecordedRequest &request, const std
     return std::string();
 }
 
-} // namespace testsupport
+} // namespace devserver

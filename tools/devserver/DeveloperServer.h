@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-namespace testsupport {
+namespace devserver {
 
 class DeveloperServer
 {
@@ -45,4 +45,4 @@ private:
     loopbackhttp::LoopbackHttpServer m_http;
 };
 
-} // namespace testsupport
+} // namespace devserver

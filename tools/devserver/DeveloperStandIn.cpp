@@ -19,7 +19,6 @@ namespace devserver {
 
 namespace {
 
-using testsupport::DeveloperServer;
 using loopbackhttp::RecordedRequest;
 using loopbackhttp::ScriptedReply;
 

@@ -59,7 +59,7 @@ public:
     // Answers every path of the developer API on `server` from now on. A data directory that holds a
     // state the server cannot read is left alone: the server starts empty and keeps nothing (see
     // loadProblem).
-    explicit DeveloperStandIn(testsupport::DeveloperServer &server, std::string dataDirectory = std::string());
+    explicit DeveloperStandIn(DeveloperServer &server, std::string dataDirectory = std::string());
     DeveloperStandIn(const DeveloperStandIn &) = delete;
     DeveloperStandIn &operator=(const DeveloperStandIn &) = delete;
 
@@ -117,7 +117,7 @@ private:
     // Writes the state when there is a data directory (lock held).
     void save();
 
-    testsupport::DeveloperServer &m_server;
+    DeveloperServer &m_server;
     std::string m_dataDirectory;
     std::string m_loadProblem;
 
