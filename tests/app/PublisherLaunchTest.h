@@ -78,7 +78,7 @@ protected:
     devserver::DeveloperStandIn standIn{developer};
     testsupport::PublisherGateway gateway;
     std::unique_ptr<publisherdemo::PublisherDemo> world;
-    testsupport::AnalyticsCollector collector;
+    analyticscollector::AnalyticsCollector collector;
     gameserver::GameServerStandIn gameServer;
 
 private:

@@ -196,7 +196,7 @@ protected:
         for (const char *diagnostic : kDebugLines)
             EXPECT_EQ(log.find(diagnostic), std::string::npos) << "\"" << diagnostic << "\" in:\n" << log;
         EXPECT_EQ(log.find(account), std::string::npos) << "the account in:\n" << log;
-        EXPECT_FALSE(collector.requestsTo(testsupport::AnalyticsCollector::kLogin).empty());
+        EXPECT_FALSE(collector.requestsTo(analyticscollector::AnalyticsCollector::kLogin).empty());
     }
     // Lines of this flow at the debug level: each request, the gateway's answers, the screens' traces.
     static constexpr const char *kDebugLines[] = {"host: http: ", "vesk: gateway ", "dealloc",

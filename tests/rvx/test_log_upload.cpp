@@ -19,7 +19,7 @@
 
 namespace {
 
-using C = testsupport::AnalyticsCollector;
+using C = analyticscollector::AnalyticsCollector;
 
 class LogUploadTest : public RecordFixture
 {

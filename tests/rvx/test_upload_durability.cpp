@@ -20,7 +20,7 @@
 
 namespace {
 
-using C = testsupport::AnalyticsCollector;
+using C = analyticscollector::AnalyticsCollector;
 
 class UploadDurabilityTest : public RecordFixture
 {

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <thread>
 
-namespace testsupport {
+namespace analyticscollector {
 
 using loopbackhttp::RecordedRequest;
 using loopbackhttp::ScriptedReply;
@@ -271,4 +271,4 @@ std::string AnalyticsCollector::field(const std::string &body, const std::string
     return "<absent>";
 }
 
-} // namespace testsupport
+} // namespace analyticscollector

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-namespace testsupport {
+namespace analyticscollector {
 
 class AnalyticsCollector
 {
@@ -89,4 +89,4 @@ private:
     std::map<std::string, bool> m_cycle;
 };
 
-} // namespace testsupport
+} // namespace analyticscollector
