@@ -76,8 +76,8 @@ protected:
     // The developer's server as the run scripts start it, in this process.
     devserver::DeveloperServer developer;
     devserver::DeveloperStandIn standIn{developer};
-    testsupport::PublisherGateway gateway;
-    std::unique_ptr<publisherdemo::PublisherDemo> world;
+    publishergateway::PublisherGateway gateway;
+    std::unique_ptr<publishergateway::PublisherDemo> world;
     analyticscollector::AnalyticsCollector collector;
     gameserver::GameServerStandIn gameServer;
 

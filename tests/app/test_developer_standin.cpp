@@ -123,7 +123,7 @@ TEST_F(DeveloperStandInTest, AnAutoLoginIsThePublisherUserItsRecordNames)
 {
     DeveloperStandIn standIn(server);
     const auto record = [](const std::string &inner) {
-        return "{\"validateInfo\":\"" + testsupport::desEncryptHex(inner) + "\"}";
+        return "{\"validateInfo\":\"" + publishergateway::desEncryptHex(inner) + "\"}";
     };
     const std::string data = record(R"({"uid":"pub-77","token":"tk","deviceid":"d","userip":"1.2.3.4"})");
     const Json::Value first = post("/user/autoLogin", {{"authValue", ""}, {"authValueType", "24"}, {"accessToken", data}});

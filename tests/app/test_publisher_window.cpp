@@ -47,7 +47,7 @@ protected:
         WindowGameTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        world = std::make_unique<publisherdemo::PublisherDemo>(gateway);
+        world = std::make_unique<publishergateway::PublisherDemo>(gateway);
         ASSERT_TRUE(gateway.start());
     }
 
@@ -86,7 +86,7 @@ protected:
 
 
     // The orders the book credited, and the pending-payment journal of the home.
-    std::vector<testsupport::BookOrder> creditedOrders() const { return world->book().creditedOrders(); }
+    std::vector<publishergateway::BookOrder> creditedOrders() const { return world->book().creditedOrders(); }
     std::size_t journalEntries() const
     {
         const std::string bytes = readAll(home + "/Library/" + TZMGPendingPaymentJournal::kFileName);
@@ -114,9 +114,9 @@ protected:
         ASSERT_TRUE(requested("/gateway/vesk/sys/maintainmap/query.json")) << readAll(log);
         ASSERT_TRUE(showing("login"));
         tap(150, 135);
-        input.type(publisherdemo::kDemoAccount);
+        input.type(publishergateway::kDemoAccount);
         tap(150, 179);
-        input.type(publisherdemo::kDemoPassword);
+        input.type(publishergateway::kDemoPassword);
         ASSERT_TRUE(showing("login-typed"));
         tap(160, 230);
         ASSERT_TRUE(requested("/gateway/vesk/user/login.json")) << readAll(log);
@@ -201,8 +201,8 @@ protected:
 
     devserver::DeveloperServer developer;
     devserver::DeveloperStandIn standIn{developer};
-    testsupport::PublisherGateway gateway;
-    std::unique_ptr<publisherdemo::PublisherDemo> world;
+    publishergateway::PublisherGateway gateway;
+    std::unique_ptr<publishergateway::PublisherDemo> world;
 };
 
 TEST_F(PublisherAtTheWindowTest, OwnChannelFromAnEmptyHomeToTheLogout)
@@ -212,7 +212,7 @@ TEST_F(PublisherAtTheWindowTest, OwnChannelFromAnEmptyHomeToTheLogout)
     ASSERT_NO_FATAL_FAILURE(openStore());
     const std::string orderId = payByCashier();
     ASSERT_FALSE(orderId.empty());
-    EXPECT_EQ(world->book().order(orderId)->status, testsupport::BookOrder::Paid);
+    EXPECT_EQ(world->book().order(orderId)->status, publishergateway::BookOrder::Paid);
     EXPECT_EQ(journalEntries(), 1u) << "the paid order is journalled before verification";
 
     // 返回游戏: verified, credited once, said so, and back in the store.
@@ -240,8 +240,8 @@ TEST_F(PublisherAtTheWindowTest, OwnChannelFromAnEmptyHomeToTheLogout)
 
     EXPECT_EQ(creditedOrders().size(), 1u);
     EXPECT_EQ(journalEntries(), 0u);
-    expectLogKeepsSecrets({publisherdemo::kDemoPassword, publisherdemo::kAppSecret,
-                           world->accounts().account(publisherdemo::kDemoAccount)->token});
+    expectLogKeepsSecrets({publishergateway::kDemoPassword, publishergateway::kAppSecret,
+                           world->accounts().account(publishergateway::kDemoAccount)->token});
     EXPECT_EQ(closeAndWait(), 0) << readAll(log);
 }
 
@@ -311,7 +311,7 @@ TEST_F(PublisherAtTheWindowTest, KeysAndTheWheelOnTheLoginAndTheServiceForm)
     // The account field's row, in points.
     const Area accountRow{75, 125, 170, 20};
     tap(150, 135);
-    input.type(publisherdemo::kDemoAccount);
+    input.type(publishergateway::kDemoAccount);
     const host::RgbaImage typing = settledCapture();
     ASSERT_TRUE(showsKeyboardPanel(typing, kScale)) << "no keyboard panel while the account is typed";
     ASSERT_TRUE(showsCaret(typing, kScale, accountRow)) << "no caret while the account is typed";
@@ -324,7 +324,7 @@ TEST_F(PublisherAtTheWindowTest, KeysAndTheWheelOnTheLoginAndTheServiceForm)
 
     press(XK_Tab);
     press(XK_Tab);
-    input.type(publisherdemo::kDemoPassword);
+    input.type(publishergateway::kDemoPassword);
     ASSERT_TRUE(showing("login-typed")) << "the password went to its field";
     tap(160, 230);
     // While the login gives way to the game.
@@ -367,7 +367,7 @@ TEST_F(PublisherAtTheWindowTest, AKillBetweenPaymentAndVerificationIsCreditedOnc
     ASSERT_NO_FATAL_FAILURE(openStore());
     const std::string orderId = payByCashier();
     ASSERT_FALSE(orderId.empty());
-    ASSERT_EQ(world->book().order(orderId)->status, testsupport::BookOrder::Paid);
+    ASSERT_EQ(world->book().order(orderId)->status, publishergateway::BookOrder::Paid);
     ASSERT_EQ(journalEntries(), 1u);
 
     // Killed on the result screen, before 返回游戏 would verify: the order stays unverified.

@@ -230,7 +230,8 @@ TEST_F(HttpDownloadTest, ARedirectToAnotherOriginTakesNoCredentialAlong)
     };
     ASSERT_EQ(server.requestsTo("/moved.zip").size(), 1u);
     EXPECT_EQ(credentials(server.requestsTo("/moved.zip")[0]), "session=SECRETBearer SECRETSECRETSECRET");
-    for (const loopbackhttp::RecordedRequest &r : {other.requestsTo("/mirror.zip").at(0), server.requestsTo("/back.zip").at(0)}) {
+    for (const loopbackhttp::RecordedRequest &r :
+         {other.requestsTo("/mirror.zip").at(0), server.requestsTo("/back.zip").at(0)}) {
         SCOPED_TRACE(r.path);
         EXPECT_EQ(credentials(r), "");
         EXPECT_EQ(r.header("Accept"), "application/zip");

@@ -203,7 +203,7 @@ class AdServiceTest : public GatewayServiceTest
 
 TEST_F(AdServiceTest, TheAdListMapsAndAFailureCarriesTheRecord)
 {
-    gateway.enqueue("GET", TZMGADService::kADPath, testsupport::GatewayReply::json(200, R"([
+    gateway.enqueue("GET", TZMGADService::kADPath, publishergateway::GatewayReply::json(200, R"([
         {"image_url":"http://127.0.0.1/a.png","redirect_url":"https://x/1","identify_id":7},
         {"image_url":"http://127.0.0.1/b.png"}])"));
     auto [result, error] = await<TZMGModelResult, std::optional<TZMGTransportError>>(
@@ -215,7 +215,7 @@ TEST_F(AdServiceTest, TheAdListMapsAndAFailureCarriesTheRecord)
     EXPECT_EQ(first->redirect_url(), vesk::Text("https://x/1"));
     EXPECT_FALSE(error);
 
-    gateway.enqueue("GET", TZMGADService::kADPath, testsupport::GatewayReply::json(400, R"({"error_code":"3"})"));
+    gateway.enqueue("GET", TZMGADService::kADPath, publishergateway::GatewayReply::json(400, R"({"error_code":"3"})"));
     std::tie(result, error) = await<TZMGModelResult, std::optional<TZMGTransportError>>(
         [](TZMGListBlock block) { TZMGADService::clientInstance()->requestADWithBlock(block); });
     EXPECT_FALSE(result.isArray);
