@@ -159,7 +159,7 @@ void AppController::applicationWillTerminate()
     m_layer.statisticsWillTerminate();
     postApplicationNotification(host::UIApplicationWillTerminateNotification);
     // Last, once everyone was told: every request still waiting for a server ends now (a login on a
-    // background queue too), so that the queues joined at exit let the process go at once.
+    // background queue too), so that no worker is still busy with one when the process ends.
     host::HttpClient::closeForTermination();
 }
 

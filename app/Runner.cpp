@@ -17,6 +17,7 @@
 #include "image/PngFile.h"
 #include "log/LogLevel.h"
 #include "net/OutsideService.h"
+#include "openal/CDAudioDevice.h"
 #include "platform/linux/CCEGLView.h"
 #include "platform/linux/CCInfoPlist.h"
 #include "ui/Screen.h"
@@ -49,6 +50,15 @@ namespace {
 constexpr unsigned kStepsBeforeStart = 60 * 60;
 
 } // namespace
+
+void prepareProcess(const Options& options)
+{
+    if (options.verbose)
+        host::setLogLevel(host::LogLevel::Debug);
+    else
+        host::logLevel(); // fixed from the environment now
+    TernAudio::CDSetAudioEnvironment();
+}
 
 int runVantor(const Options& options, const FrameHook& hook)
 {

@@ -31,6 +31,11 @@ private:
 // Called after every frame the game drew; false ends the run as closing the window would.
 using FrameHook = std::function<bool(VantorFrame&)>;
 
+// What the executable settles before its first thread, since the environment may not change once another
+// thread could read it: the log's level (--verbose, else VANTOR_LOG as it is now) and the settings the
+// audio library reads from the environment. Called once, first thing in main (DECISIONS D39).
+void prepareProcess(const Options& options);
+
 // Runs the game: opens the surface, launches the app, drives frames until the frame count, the window or
 // the hook ends the run, then shuts down and writes the screenshot. A headless run with a frame count or
 // a hook steps the clock one display refresh per pass instead of waiting, so each frame advances the game

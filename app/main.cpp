@@ -1,6 +1,8 @@
 #include "Options.h"
 #include "Runner.h"
 
+#include "process/ProcessExit.h"
+
 #include <cstdio>
 
 int main(int argc, char** argv)
@@ -15,5 +17,7 @@ int main(int argc, char** argv)
         std::fputs(usageText(), stdout);
         return 0;
     }
-    return runVantor(options);
+    prepareProcess(options);
+    // Closing the window ends here: nothing still running in the background holds the end.
+    host::ProcessExit::end(runVantor(options));
 }

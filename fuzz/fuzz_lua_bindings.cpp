@@ -334,7 +334,6 @@ Harness &harness()
               << "<string>CCControlColourPickerSpriteSheet.png</string></dict></dict></plist>\n";
         sheet.close();
         std::ofstream(g_home + "/fuzz.plist") << kParticlePlist;
-        setenv("ALSOFT_DRIVERS", "null", 0);
         host::SurfaceConfig config;
         config.width = 64;
         config.height = 64;
@@ -964,6 +963,15 @@ void pushPool(Harness &h)
 extern "C" const char *__lsan_default_suppressions()
 {
     return "leak:libfontconfig.so\n";
+}
+
+// Before the first input and before the fuzzer starts a thread of its own: the environment is changed
+// only here.
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    // Sounds go to no device.
+    setenv("ALSOFT_DRIVERS", "null", 0);
+    return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)

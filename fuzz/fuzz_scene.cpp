@@ -47,10 +47,17 @@ extern "C" const char *__lsan_default_suppressions()
     return "leak:libfontconfig.so\n";
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+// Before the first input and before the fuzzer starts a thread of its own: the environment is changed
+// only here.
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     // Components may start music: the silent output is enough.
     setenv("ALSOFT_DRIVERS", "null", 0);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
     fuzzsupport::makeContext(kFuzzName);
     const std::string json = fuzzsupport::writeScratch(kFuzzName, "scene.json", data, size);
     const std::string binary = fuzzsupport::writeScratch(kFuzzName, "scene.csb", data, size);

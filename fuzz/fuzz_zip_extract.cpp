@@ -1,6 +1,6 @@
 // Patch archives as they arrive over plain HTTP, unpacked into a scratch directory: whatever the bytes,
-// nothing is written outside it, no link is made, no more is written than the entries declare (the
-// bound the patch installer checks against its limits), and nothing crashes.
+// nothing is written outside it, no link is made, an archive that passes the check writes no more than
+// its entries declare (the bound the patch installer checks against its limits), and nothing crashes.
 #include "zip/ZipArchive.h"
 
 #include <cstdint>
@@ -29,8 +29,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     fs::create_directories(out);
     host::ZipArchive zip;
     uint64_t declared = 0;
+    // The check ends at the first refused entry, so its sum bounds only an archive it passes.
+    bool checked = false;
     if (zip.open(archive.string())) {
-        zip.checkEntries(&declared);
+        checked = zip.checkEntries(&declared);
         zip.extractAll(out.string(), [](int percent) {
             if (percent < 0 || percent > 100)
                 std::abort();
@@ -48,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (entry.is_regular_file())
             written += entry.file_size();
     }
-    if (written > declared)
+    if (checked && written > declared)
         std::abort(); // an entry produced more than it declared
     fs::remove_all(out);
     return 0;

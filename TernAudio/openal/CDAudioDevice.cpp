@@ -20,8 +20,6 @@ void quietAudioLibraries()
 {
     if (host::logsDebug())
         return;
-    // OpenAL Soft's own lines: none, unless the person set a level of their own.
-    setenv("ALSOFT_LOGLEVEL", "0", 0);
     // The ALSA library prints its configuration errors through a handler a process may replace. OpenAL
     // Soft loads the library when it looks for a device and finds it loaded already, handler set; it
     // stays loaded, since the handler is set in it. A machine without the library has nothing to quiet.
@@ -34,6 +32,13 @@ void quietAudioLibraries()
 }
 
 } // namespace
+
+void CDSetAudioEnvironment()
+{
+    // OpenAL Soft reads its log level from the environment only, at its first call.
+    if (!host::logsDebug())
+        setenv("ALSOFT_LOGLEVEL", "0", 0);
+}
 
 void CDPrepareAudioLibraries()
 {

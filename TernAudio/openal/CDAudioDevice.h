@@ -8,8 +8,15 @@
 
 namespace TernAudio {
 
-// Sets the libraries' own error output for the log level, once per process. Called before the first
-// OpenAL call, which reads the library's settings.
+// The audio library's setting that only its environment carries: OpenAL Soft's own lines off unless the
+// log is at the debug level (or the person set ALSOFT_LOGLEVEL). It changes the environment, which is not
+// safe while another thread may read it: start-up code calls it once, after the log level is fixed and
+// before the first thread (DECISIONS D39). A process that never calls it hears the library's errors and
+// warnings.
+void CDSetAudioEnvironment();
+
+// Quiets the ALSA library's error output for the log level, once per process. Called before the first
+// OpenAL call, which loads it. Any thread.
 void CDPrepareAudioLibraries();
 
 // The default output device, or null when there is none (said once per process).

@@ -3,28 +3,21 @@
 #include <sys/stat.h>
 
 #include "fs/AppPaths.h"
+#include "fs/PathParts.h"
 #include "platform/CCFileUtils.h"
 
 namespace {
 
-// A path below a root as the loaders build it: no empty, "." or ".." segment (a lexical climb out of
-// the tree) and no control character (a string chunk's text has line breaks).
+// A path below a root as the loaders build it: every part names a file or a folder (no empty or "."
+// part, which the loaders never write, and no "..", a lexical climb out of the tree) and no control
+// character (a string chunk's text has line breaks). A backslash or a colon is a plain byte of a file
+// name here: the path is looked up on this file system, never unpacked.
 bool isPlainRelativePath(const std::string &path)
 {
-    if (path.empty()) {
-        return false;
-    }
-    size_t start = 0;
-    while (start <= path.size()) {
-        size_t end = path.find('/', start);
-        if (end == std::string::npos) {
-            end = path.size();
-        }
-        const std::string segment = path.substr(start, end - start);
-        if (segment.empty() || segment == "." || segment == "..") {
+    for (const std::string_view part : host::splitPath(path)) {
+        if (part.empty() || part == "." || part == "..") {
             return false;
         }
-        start = end + 1;
     }
     for (unsigned char c : path) {
         if (c < 0x20 || c == 0x7f) {

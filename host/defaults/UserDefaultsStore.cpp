@@ -17,6 +17,7 @@
 #include "fs/AppPaths.h"
 #include "fs/AtomicFile.h"
 #include "fs/DamagedFile.h"
+#include "log/LogLevel.h"
 #include "xml/PlistText.h"
 
 namespace host {
@@ -122,33 +123,6 @@ template <typename Real> std::string realToString(Real value)
 
 // ---- the file ----
 
-// Reads the file, refusing one longer than a settings file may be before reading it.
-bool readWholeFile(const std::string &path, std::string &out, std::string &error)
-{
-    FILE *fp = std::fopen(path.c_str(), "rb");
-    if (!fp) {
-        error = std::strerror(errno);
-        return false;
-    }
-    struct stat st;
-    if (::fstat(fileno(fp), &st) != 0 || !S_ISREG(st.st_mode)) {
-        std::fclose(fp);
-        error = "not a regular file";
-        return false;
-    }
-    char chunk[16384];
-    size_t n;
-    error = plist::settingsSizeRefusal(static_cast<std::uint64_t>(st.st_size));
-    while (error.empty() && (n = std::fread(chunk, 1, sizeof chunk, fp)) > 0) {
-        out.append(chunk, n);
-        error = plist::settingsSizeRefusal(out.size()); // it grew while being read
-    }
-    if (error.empty() && std::ferror(fp) != 0)
-        error = "read error";
-    std::fclose(fp);
-    return error.empty();
-}
-
 // An <array> whose elements are all <string> leaves; false for any other content.
 bool readStringArray(const XMLElement *array, std::vector<std::string> &out)
 {
@@ -208,51 +182,92 @@ void UserDefaultsStore::reload()
     m_dirty = false;
 }
 
-// Reads the file into memory. A missing or empty file is an empty store. A file that does not read as
-// settings is set aside before anything can be saved over it, with one log line, and the store starts
-// empty; when it cannot be set aside, the store saves nothing over it.
+// Reads the file into memory. A missing or empty file is an empty store. Bytes that do not read as
+// settings are set aside before anything can be saved over them, with one log line, and the store starts
+// empty. A file that cannot be read now, or is no regular file, is left in place and the store starts
+// empty; nothing is saved over it until it reads (synchronize tries again).
 void UserDefaultsStore::loadLocked()
 {
     if (m_loaded)
         return;
     m_loaded = true;
     m_dirty = false;
-    m_unreadFileInPlace = false;
     m_values.clear();
+    m_changedKeys.clear();
     m_path = pathLocked();
+    std::string why;
+    m_unreadFileInPlace = !takeFileLocked(m_values, why, true);
+}
 
-    struct stat st;
-    const bool found = ::stat(m_path.c_str(), &st) == 0;
-    if (!found && (errno == ENOENT || errno == ENOTDIR))
-        return;
-    std::string text, why;
-    if (found && !S_ISREG(st.st_mode)) {
-        // Nothing can be saved over it either; it is left as it is.
-        warn("cannot read " + m_path + ": not a regular file");
-        return;
-    }
-    if (readWholeFile(m_path, text, why)) {
+bool UserDefaultsStore::takeFileLocked(std::map<std::string, Value> &values, std::string &why, bool say)
+{
+    values.clear();
+    std::string text;
+    switch (readStoredFile(m_path, plist::settingsSizeRefusal, text, why)) {
+    case StoredFileRead::Absent: return true;
+    case StoredFileRead::Unreadable:
+        if (say)
+            warn("cannot read " + m_path + " now (" + why +
+                 "); it is left in place, the settings start empty and nothing is saved over it until it reads");
+        why = "cannot read " + m_path + " (" + why + "); nothing is saved over it";
+        return false;
+    case StoredFileRead::NotAFile:
+        if (say)
+            warn(m_path + " is " + why + ", not a settings file; it is left as it is, the settings start empty and "
+                 "nothing is saved over it");
+        why = m_path + " is " + why + "; nothing is saved over it";
+        return false;
+    case StoredFileRead::Refused: break;
+    case StoredFileRead::Read:
         if (text.empty()) {
-            warn(m_path + " is empty; the settings start empty");
-            return;
+            if (say)
+                warn(m_path + " is empty; the settings start empty");
+            return true;
         }
         why = plist::settingsTextRefusal(text.data(), text.size());
-        if (why.empty() && parse(text, m_values, why))
-            return;
+        if (why.empty() && parse(text, values, why))
+            return true;
+        values.clear();
+        break;
     }
-    m_values.clear();
+
+    // Bytes were read and refused: damage, kept beside for whoever looks into it.
     std::string aside, error;
+    struct stat st;
     if (setDamagedFileAside(m_path, aside, error)) {
         warn(m_path + " does not read as settings (" + why + "); set aside as " + aside +
              ", the settings start empty");
-    } else if (::stat(m_path.c_str(), &st) != 0 && errno == ENOENT) {
+        return true;
+    }
+    if (::lstat(m_path.c_str(), &st) != 0 && errno == ENOENT) {
         // Another store on the same file set it aside first: there is nothing left to keep from harm.
         warn(m_path + " does not read as settings (" + why + ") and is gone already");
-    } else {
-        m_unreadFileInPlace = true;
+        return true;
+    }
+    if (say)
         warn(m_path + " does not read as settings (" + why + ") and cannot be set aside (" + error +
              "); the settings start empty and nothing is saved over it");
+    why = m_path + " does not read as settings and cannot be set aside (" + error + "); nothing is saved over it";
+    return false;
+}
+
+void UserDefaultsStore::mergeChangesLocked(std::map<std::string, Value> &stored)
+{
+    for (const std::string &key : m_changedKeys) {
+        const auto changed = m_values.find(key);
+        if (changed == m_values.end()) {
+            stored.erase(key);
+            continue;
+        }
+        const auto file = stored.find(key);
+        const auto merge = m_merges.find(key);
+        if (file != stored.end() && merge != m_merges.end() && file->second.kind == Value::String &&
+            changed->second.kind == Value::String)
+            changed->second.text = merge->second(file->second.text, changed->second.text);
+        stored[key] = changed->second;
     }
+    m_values.swap(stored);
+    m_changedKeys.clear();
 }
 
 bool UserDefaultsStore::parse(const std::string &text, std::map<std::string, Value> &out, std::string &why)
@@ -330,6 +345,8 @@ void UserDefaultsStore::put(const std::string &key, Value value)
     loadLocked();
     m_values[key] = std::move(value);
     m_dirty = true;
+    if (m_unreadFileInPlace)
+        m_changedKeys.insert(key);
 }
 
 template <typename T, typename Convert>
@@ -476,8 +493,23 @@ void UserDefaultsStore::removeObjectForKey(const std::string &key)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     loadLocked();
-    if (m_values.erase(key) > 0)
+    if (m_unreadFileInPlace) {
+        // The file may hold the key: its removal is a change to join to it.
+        m_values.erase(key);
+        m_changedKeys.insert(key);
         m_dirty = true;
+    } else if (m_values.erase(key) > 0) {
+        m_dirty = true;
+    }
+}
+
+void UserDefaultsStore::setMergeForKey(const std::string &key, Merge merge)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (merge)
+        m_merges[key] = std::move(merge);
+    else
+        m_merges.erase(key);
 }
 
 bool UserDefaultsStore::synchronize(std::string *error)
@@ -486,9 +518,16 @@ bool UserDefaultsStore::synchronize(std::string *error)
     if (!m_loaded || !m_dirty)
         return true;
     if (m_unreadFileInPlace) {
-        if (error)
-            *error = "the settings file that did not read could not be set aside; nothing is saved over it";
-        return false;
+        std::map<std::string, Value> stored;
+        std::string why;
+        if (!takeFileLocked(stored, why, false)) {
+            if (error)
+                *error = why;
+            return false;
+        }
+        mergeChangesLocked(stored);
+        m_unreadFileInPlace = false;
+        debugLog("host: defaults: %s reads now; this run's changes are saved over what it holds", m_path.c_str());
     }
 
     std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n";

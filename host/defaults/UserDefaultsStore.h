@@ -2,9 +2,11 @@
 // written atomically when synchronized.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,10 +18,14 @@ namespace host {
 // values set together before one synchronize reach the disk together or not at all. The file is private
 // to the user (mode 0600): it holds session tokens. Values of other kinds found in the file
 // (dictionaries, arrays holding anything but strings, data, dates) are kept and written back unchanged,
-// but read as absent. A file that does not read as settings (cut short, not a property list of a
-// dictionary, unreadable, or beyond the limits of xml/PlistText.h: 16 MiB, 100,000 tags) is never saved
-// over: the first access sets it aside beside itself (setDamagedFileAside), with one log line, and the
-// store starts empty. All operations are safe from any thread.
+// but read as absent. A file whose bytes do not read as settings (cut short, not a property list of a
+// dictionary, or beyond the limits of xml/PlistText.h: 16 MiB, 100,000 tags) is never saved over: the
+// first access sets it aside beside itself (setDamagedFileAside), with one log line, and the store starts
+// empty. A file that is there but cannot be read now (an open, read or stat error) and anything at the
+// path that is not a regular file (a directory, a FIFO, a link) is left as it is, with one log line: the
+// store starts empty and saves nothing over it; each synchronize reads it again first, and once it reads,
+// the changes made meanwhile are joined to what it holds and saved. All operations are safe from any
+// thread.
 class UserDefaultsStore
 {
 public:
@@ -69,12 +75,18 @@ public:
     // Writes the store to its file (atomically) when it changed since the last load or write. On failure
     // returns false with the reason in `error`; the file keeps its previous contents, the values stay
     // readable in memory and a later synchronize tries again. Settings beyond what a file may hold are
-    // refused so (the store never writes what it would not read back), as is any write over a file that
-    // did not read and could not be set aside.
+    // refused so (the store never writes what it would not read back), as is any write over a file left in
+    // place unread: it is read again first, and the changes are saved over it once it reads.
     bool synchronize(std::string *error = nullptr);
 
     // Forgets the values in memory, unsynchronized changes included; the next access reads the file again.
     void reload();
+
+    // How a string set under `key` while the file could not be read joins the file's string there once it
+    // reads: `merge(stored, changed)` answers the value kept. Without one, the value set replaces the
+    // file's. Called with the store's lock held, so it must not use the store.
+    using Merge = std::function<std::string(const std::string &stored, const std::string &changed)>;
+    void setMergeForKey(const std::string &key, Merge merge);
 
     // The file the store reads and writes (for the app's store: where it loaded from, or would load from
     // now).
@@ -98,6 +110,12 @@ private:
     // Takes the lock and keeps `value` under `key`.
     void put(const std::string &key, Value value);
     void loadLocked();
+    // Reads the file into `values`: true when the file was read, is not there, or did not read as settings
+    // and is set aside now; false when it is left in place unread, with the reason in `why`. The one log
+    // line of each case is written when `say` (a failure read again later is not said again).
+    bool takeFileLocked(std::map<std::string, Value> &values, std::string &why, bool say);
+    // The file's values in `stored` with the changes made since the load over them.
+    void mergeChangesLocked(std::map<std::string, Value> &stored);
     // The settings a file's text holds; false with the reason (never quoting the text) when it holds none.
     static bool parse(const std::string &text, std::map<std::string, Value> &out, std::string &why);
     std::string pathLocked() const;
@@ -107,9 +125,12 @@ private:
     std::string m_path;      // where the values were loaded from
     bool m_loaded = false;
     bool m_dirty = false;
-    // The file did not read and could not be set aside: it must not be saved over.
+    // The file was not read and is still in place: it must not be saved over until it reads.
     bool m_unreadFileInPlace = false;
     std::map<std::string, Value> m_values;
+    // The keys set or removed while the file was not read, to be joined to it once it reads.
+    std::set<std::string> m_changedKeys;
+    std::map<std::string, Merge> m_merges;
 };
 
 } // namespace host

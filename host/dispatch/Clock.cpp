@@ -1,13 +1,35 @@
 #include "dispatch/Clock.h"
 
-#include <atomic>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <thread>
+#include <condition_variable>
+#include <mutex>
 
 namespace host {
 
 namespace {
+
+// One lock and one condition for the waits of every clock: a manual clock's move, a stop flag and the
+// process's end wake them alike, whichever clock each reads. Never destroyed, as the real clock is not:
+// a worker may still wait while the statics are torn down at exit.
+struct Waits
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+};
+
+Waits &waits()
+{
+    static Waits *const shared = new Waits;
+    return *shared;
+}
+
+std::atomic<bool> s_ended{false};
+
+// The longest a real wait sleeps before it looks at the time again: a far deadline stays far from the
+// limits of the condition's own clock.
+constexpr int64_t kLongestSleep = 3600LL * 1000000LL;
 
 class RealClock : public Clock
 {
@@ -18,16 +40,11 @@ public:
                    std::chrono::steady_clock::now().time_since_epoch())
             .count();
     }
-    void waitUntil(int64_t deadline) override
-    {
-        const int64_t now = nowMicroseconds();
-        if (deadline > now) {
-            std::this_thread::sleep_for(std::chrono::microseconds(deadline - now));
-        }
-    }
+
+protected:
+    bool movesByItself() const override { return true; }
 };
 
-RealClock s_real;
 std::atomic<Clock *> s_current{nullptr};
 
 } // namespace
@@ -35,7 +52,7 @@ std::atomic<Clock *> s_current{nullptr};
 Clock &Clock::current()
 {
     Clock *clock = s_current.load();
-    return clock ? *clock : s_real;
+    return clock ? *clock : real();
 }
 
 void Clock::setCurrent(Clock *clock)
@@ -45,7 +62,52 @@ void Clock::setCurrent(Clock *clock)
 
 Clock &Clock::real()
 {
-    return s_real;
+    static RealClock *const clock = new RealClock;
+    return *clock;
+}
+
+bool Clock::waitUntil(int64_t deadline, const std::atomic<bool> *stop)
+{
+    Waits &shared = waits();
+    std::unique_lock<std::mutex> lock(shared.mutex);
+    ++m_waiters;
+    bool reached = false;
+    for (;;) {
+        if (s_ended.load() || (stop && stop->load())) {
+            break;
+        }
+        const int64_t now = nowMicroseconds();
+        if (now >= deadline) {
+            reached = true;
+            break;
+        }
+        if (movesByItself()) {
+            shared.changed.wait_for(lock, std::chrono::microseconds(std::min(deadline - now, kLongestSleep)));
+        } else {
+            shared.changed.wait(lock);
+        }
+    }
+    --m_waiters;
+    return reached;
+}
+
+void Clock::wakeWaits()
+{
+    Waits &shared = waits();
+    // Taken once, so that a wait that has just found nothing to end it is already asleep when told.
+    { std::lock_guard<std::mutex> lock(shared.mutex); }
+    shared.changed.notify_all();
+}
+
+void Clock::endWaits()
+{
+    s_ended.store(true);
+    wakeWaits();
+}
+
+bool Clock::waitsEnded()
+{
+    return s_ended.load();
 }
 
 ManualClock::ManualClock()
@@ -55,38 +117,19 @@ ManualClock::ManualClock()
 
 int64_t ManualClock::nowMicroseconds() const
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_microseconds;
-}
-
-void ManualClock::waitUntil(int64_t deadline)
-{
-    std::unique_lock<std::mutex> lock(m_mutex);
-    ++m_waiters;
-    m_changed.notify_all();
-    m_changed.wait(lock, [&] { return m_microseconds >= deadline; });
-    --m_waiters;
+    return m_microseconds.load();
 }
 
 void ManualClock::advance(double seconds)
 {
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_microseconds += secondsToMicroseconds(seconds);
-    }
-    m_changed.notify_all();
+    m_microseconds.fetch_add(secondsToMicroseconds(seconds));
+    wakeWaits();
 }
 
-int ManualClock::waiterCount() const
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_waiters;
-}
-
-void waitSeconds(double seconds)
+bool waitSeconds(double seconds)
 {
     Clock &clock = Clock::current();
-    clock.waitUntil(clock.nowMicroseconds() + secondsToMicroseconds(seconds));
+    return clock.waitUntil(clock.nowMicroseconds() + secondsToMicroseconds(seconds));
 }
 
 int64_t deadlineIn(double seconds)

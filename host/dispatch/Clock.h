@@ -1,11 +1,13 @@
 // The process's one monotonic clock. The engine's frame time, main-queue delays, run-loop timers and
 // worker waits all read it, so a test that installs a ManualClock drives every one of them by advancing
 // it instead of sleeping. Real (steady) time by default.
+//
+// Every wait on a clock can be ended early: by its own stop flag (a cancelled timer source), or by the
+// process's end (endWaits), so that no worker holds the exit for the rest of its time.
 #pragma once
 
-#include <condition_variable>
+#include <atomic>
 #include <cstdint>
-#include <mutex>
 
 namespace host {
 
@@ -17,14 +19,34 @@ public:
     // Monotonic time in microseconds. Any thread.
     virtual int64_t nowMicroseconds() const = 0;
     double nowSeconds() const { return static_cast<double>(nowMicroseconds()) / 1e6; }
-    // Blocks the calling thread until the clock reads at least `deadline` (microseconds). Any thread.
-    virtual void waitUntil(int64_t deadline) = 0;
+    // Blocks the calling thread until the clock reads at least `deadline` (microseconds), or until the wait
+    // is ended early: `stop`, when given, was set and wakeWaits() called after it, or the process's end
+    // began (endWaits). Returns whether the deadline was reached. Any thread.
+    bool waitUntil(int64_t deadline, const std::atomic<bool> *stop = nullptr);
 
     // The installed clock, the real one when none is installed.
     static Clock &current();
     // Installs a clock (not owned; it must outlive its use); null restores real time.
     static void setCurrent(Clock *clock);
     static Clock &real();
+
+    // Wakes every wait in progress, on any clock, to look at its stop flag again. Any thread.
+    static void wakeWaits();
+    // The process is ending: every wait in progress ends now, and every later one at once, for good. Any
+    // thread.
+    static void endWaits();
+    static bool waitsEnded();
+
+    // Number of threads blocked in waitUntil on this clock (lets a test act only once a worker is waiting).
+    int waiterCount() const { return m_waiters.load(); }
+
+protected:
+    // Whether the clock moves by itself (real time): a wait then also ends when its time comes. A clock that
+    // moves only when told wakes its waits itself (wakeWaits) each time it moves.
+    virtual bool movesByItself() const = 0;
+
+private:
+    std::atomic<int> m_waiters{0};
 };
 
 // A clock that moves only when told to.
@@ -35,23 +57,20 @@ public:
     ManualClock();
 
     int64_t nowMicroseconds() const override;
-    void waitUntil(int64_t deadline) override;
     // Moves the clock and wakes the waits it reached. A negative step moves it back (for tests of
     // clamped deltas).
     void advance(double seconds);
-    // Number of threads blocked in waitUntil (lets a test advance only once a worker is waiting).
-    int waiterCount() const;
+
+protected:
+    bool movesByItself() const override { return false; }
 
 private:
-    mutable std::mutex m_mutex;
-    std::condition_variable m_changed;
-    int64_t m_microseconds;
-    int m_waiters = 0;
+    std::atomic<int64_t> m_microseconds;
 };
 
-// Blocks the calling worker for `seconds` of the current clock. Never call it on the main thread: the
-// run loop stops while it waits.
-void waitSeconds(double seconds);
+// Blocks the calling worker for `seconds` of the current clock, or until the process's end (false then).
+// Never call it on the main thread: the run loop stops while it waits.
+bool waitSeconds(double seconds);
 
 // The current clock's time `seconds` from now, for a wait a worker makes later (Clock::waitUntil): a wait
 // that starts when something is shown must not grow by the time a busy machine takes to start the worker.

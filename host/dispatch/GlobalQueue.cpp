@@ -1,5 +1,6 @@
 #include "dispatch/GlobalQueue.h"
 
+#include "dispatch/Clock.h"
 #include "dispatch/MainQueue.h"
 
 #include <algorithm>
@@ -24,15 +25,36 @@ GlobalQueue::GlobalQueue()
 
 GlobalQueue::~GlobalQueue()
 {
+    Clock::endWaits();
+    stop();
+    joinWorkers();
+}
+
+void GlobalQueue::joinWorkers()
+{
+    for (std::thread &worker : m_workers) {
+        if (worker.joinable()) {
+            worker.join();
+        }
+    }
+}
+
+void GlobalQueue::stop()
+{
+    std::deque<Task> dropped;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_stopping = true;
-        m_tasks.clear();
+        dropped.swap(m_tasks);
     }
     m_wake.notify_all();
-    for (std::thread &worker : m_workers) {
-        worker.join();
-    }
+    m_idle.notify_all();
+}
+
+int GlobalQueue::runningCount() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_running;
 }
 
 bool GlobalQueue::post(Task task)

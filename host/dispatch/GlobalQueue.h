@@ -21,6 +21,8 @@ public:
     static constexpr int kWorkers = 4;
 
     static GlobalQueue &shared();
+    // Ends the clock's waits (Clock::endWaits), stops and joins the workers: a process that ends without
+    // the app's exit (ProcessExit) is not held by a worker's wait either.
     ~GlobalQueue();
 
     // Queues a task; safe from any thread. An empty task is refused (false). A task that throws is
@@ -31,6 +33,15 @@ public:
     // No task queued or running now (tests that step a clock until background waits are over).
     bool isIdle() const;
     bool isWorkerThread() const;
+    // Workers running a task now.
+    int runningCount() const;
+
+    // The process is ending: no task is taken any more (post refuses them), those queued are dropped
+    // unrun, and each worker ends once its task is done. Any thread; for good.
+    void stop();
+    // After stop(), once no task runs: waits until every worker thread has ended, its thread-local data
+    // let go too, so that none is still ending while the process's exit handlers run. Main thread.
+    void joinWorkers();
 
 private:
     GlobalQueue();

@@ -2,6 +2,7 @@
 
 #include "dispatch/Clock.h"
 #include "dispatch/GlobalQueue.h"
+#include "dispatch/MainQueue.h"
 #include "dispatch/Timer.h"
 
 #include <algorithm>
@@ -31,17 +32,28 @@ bool GlobalTimerSource::resume()
     return GlobalQueue::shared().post([self, firstDue] { self->run(firstDue); });
 }
 
+void GlobalTimerSource::cancel()
+{
+    m_cancelled = true;
+    Clock::wakeWaits();
+}
+
 void GlobalTimerSource::run(int64_t firstDue)
 {
     int64_t due = firstDue;
     while (!m_cancelled) {
-        Clock::current().waitUntil(due);
-        if (m_cancelled) {
+        if (!Clock::current().waitUntil(due, &m_cancelled)) {
             break;
         }
         ++m_firings;
         m_handler(*this);
         due += m_interval;
+    }
+    if (!m_cancelled && Clock::waitsEnded()) {
+        // Stopped by the process's end: what the handler holds (views, often) is let go on the main thread,
+        // which lets go of what is left queued there before the statics go.
+        MainQueue::shared().post([handler = std::move(m_handler)] {});
+        return;
     }
     // What the handler holds is let go on the worker, as the queue lets go of its tasks.
     m_handler = nullptr;

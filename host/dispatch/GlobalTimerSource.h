@@ -1,8 +1,9 @@
 // A timer whose handler runs on the global queue (GlobalQueue) instead of the main run loop: first
 // `start` seconds of the host clock after resume(), then every `interval` seconds, with no leeway.
 // Firings never overlap; firings the clock passed over while one ran are made up one after another.
-// The source keeps itself alive (and what its handler holds) until it is cancelled; it holds a worker
-// while it runs. Results go back to the main thread through MainQueue.
+// The source keeps itself alive (and what its handler holds) until it is cancelled or the process's end
+// ends the waits of the clock (Clock::endWaits); it holds a worker while it runs. Results go back to the
+// main thread through MainQueue.
 #pragma once
 
 #include <atomic>
@@ -21,9 +22,9 @@ public:
 
     // Starts the timer; once only (false afterwards, and for a cancelled source).
     bool resume();
-    // Any thread, the handler included: no firing starts afterwards. A wait in progress ends at its
-    // due time without firing.
-    void cancel() { m_cancelled = true; }
+    // Any thread, the handler included: no firing starts afterwards, and a wait in progress for the next
+    // one ends at once, letting its worker go.
+    void cancel();
     bool isCancelled() const { return m_cancelled; }
     uint64_t firingCount() const { return m_firings; }
 

@@ -42,7 +42,9 @@ public:
 
     // Queued tasks, delayed ones included.
     size_t pendingCount() const;
-    // Drops the queued and delayed tasks without running them (a test's clean slate).
+    // Drops the queued and delayed tasks without running them, letting go of what they hold on the calling
+    // thread; a worker blocked in runSync on one of them is let go (false). A test's clean slate, and the
+    // process's end (ProcessExit).
     void clear();
 
     // Runs a task, logging what it throws instead of letting it through. Returns whether it ran to its

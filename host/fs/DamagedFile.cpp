@@ -60,7 +60,85 @@ int renameNoReplace(const std::string &from, const std::string &to)
     return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
+// What stands at a path in place of a regular file.
+const char *kindOf(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return "a directory";
+    if (S_ISFIFO(mode))
+        return "a FIFO";
+    if (S_ISLNK(mode))
+        return "a symbolic link";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "a device";
+    return "not a regular file";
+}
+
 } // namespace
+
+StoredFileRead readStoredFile(const std::string &path, std::string (*refuseSize)(std::uint64_t), std::string &text,
+                              std::string &why)
+{
+    text.clear();
+    why.clear();
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return StoredFileRead::Absent;
+        why = std::strerror(errno);
+        return StoredFileRead::Unreadable;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        why = kindOf(st.st_mode);
+        return StoredFileRead::NotAFile;
+    }
+    // Something put in the file's place since the lstat is not followed (a link) nor waited on (a FIFO).
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        const int err = errno;
+        if (err == ENOENT)
+            return StoredFileRead::Absent;
+        if (err == ELOOP) {
+            why = kindOf(S_IFLNK);
+            return StoredFileRead::NotAFile;
+        }
+        why = std::strerror(err);
+        return StoredFileRead::Unreadable;
+    }
+    StoredFileRead result = StoredFileRead::Read;
+    if (::fstat(fd, &st) != 0) {
+        why = std::strerror(errno);
+        result = StoredFileRead::Unreadable;
+    } else if (!S_ISREG(st.st_mode)) {
+        why = kindOf(st.st_mode);
+        result = StoredFileRead::NotAFile;
+    } else if (!(why = refuseSize(static_cast<std::uint64_t>(st.st_size))).empty()) {
+        result = StoredFileRead::Refused;
+    }
+    char chunk[16384];
+    while (result == StoredFileRead::Read) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n == 0)
+            break;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            why = std::strerror(errno);
+            result = StoredFileRead::Unreadable;
+        } else {
+            text.append(chunk, static_cast<std::size_t>(n));
+            // It grew while being read.
+            if (!(why = refuseSize(text.size())).empty())
+                result = StoredFileRead::Refused;
+        }
+    }
+    ::close(fd);
+    if (result != StoredFileRead::Read)
+        text.clear();
+    return result;
+}
 
 bool setDamagedFileAside(const std::string &path, std::string &aside, std::string &error)
 {

@@ -1,11 +1,30 @@
 // Stored files that no longer read are set aside beside themselves before anything is saved over them,
-// so that what they held (a login, orders not yet charged) is still there for whoever looks into it.
+// so that what they held (a login, orders not yet charged) is still there for whoever looks into it. Only
+// bytes that were read and refused count as damage: a file that cannot be opened or read at the moment
+// (descriptors exhausted, an I/O error) is left where it is, since it may read a moment later.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 namespace host {
+
+// What reading a stored file found.
+enum class StoredFileRead
+{
+    Absent,     // nothing at the path (a dangling link is something: it is NotAFile)
+    Read,       // the file's bytes
+    Refused,    // longer than the caller takes: refused unread, as damage
+    Unreadable, // a file is there but could not be opened or read now; it may read later
+    NotAFile,   // a directory, a FIFO, a link, a socket or a device is at the path
+};
+
+// Reads the regular file at `path` into `text` without following a link or waiting on a FIFO. `refuseSize`
+// answers why a file of that many bytes is not read, or "" when it may be; it is asked before reading and
+// again as the file grows while being read. `why` says what was found for every result but Absent and
+// Read: the refusal, the error, or what stands at the path.
+StoredFileRead readStoredFile(const std::string &path, std::string (*refuseSize)(std::uint64_t), std::string &text,
+                              std::string &why);
 
 // Copies kept beside one file: the newest three.
 constexpr int kKeptDamagedCopies = 3;

@@ -5,16 +5,52 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <mutex>
 
 namespace host {
 namespace {
 
+// The EGL device that renders in software (Mesa's llvmpipe), or none when the driver offers no such device.
+EGLDeviceEXT softwareDevice()
+{
+    auto queryDevices = reinterpret_cast<PFNEGLQUERYDEVICESEXTPROC>(eglGetProcAddress("eglQueryDevicesEXT"));
+    auto queryString =
+        reinterpret_cast<PFNEGLQUERYDEVICESTRINGEXTPROC>(eglGetProcAddress("eglQueryDeviceStringEXT"));
+    if (!queryDevices || !queryString)
+        return EGL_NO_DEVICE_EXT;
+    EGLDeviceEXT devices[16];
+    EGLint count = 0;
+    if (!queryDevices(16, devices, &count))
+        return EGL_NO_DEVICE_EXT;
+    for (EGLint i = 0; i < count; ++i) {
+        const char *extensions = queryString(devices[i], EGL_EXTENSIONS);
+        if (extensions && std::strstr(extensions, "EGL_MESA_device_software"))
+            return devices[i];
+    }
+    return EGL_NO_DEVICE_EXT;
+}
+
 EGLDisplay openSurfacelessDisplay()
 {
-    // Software rendering unless the caller chose otherwise: results must not depend on a GPU.
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
     auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
         eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    // Software rendering, chosen through EGL itself, unless the caller chose otherwise with Mesa's
+    // LIBGL_ALWAYS_SOFTWARE: results must not depend on a GPU. (Setting that variable here instead would
+    // change the environment while other threads may read it.)
+    if (getPlatformDisplay && !std::getenv("LIBGL_ALWAYS_SOFTWARE")) {
+        const EGLDeviceEXT device = softwareDevice();
+        if (device != EGL_NO_DEVICE_EXT) {
+            EGLDisplay display = getPlatformDisplay(EGL_PLATFORM_DEVICE_EXT, device, nullptr);
+            if (display != EGL_NO_DISPLAY)
+                return display;
+        }
+        static std::once_flag said;
+        std::call_once(said, [] {
+            std::fprintf(stderr, "host: EGL offers no software device; the pbuffer renders on the driver's "
+                                 "default\n");
+        });
+    }
     if (getPlatformDisplay) {
         EGLDisplay display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
         if (display != EGL_NO_DISPLAY)

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <fstream>
 #include <random>
+#include <set>
 #include <sstream>
 #include <strings.h>
 #include <thread>
@@ -306,6 +307,82 @@ struct ListDeleter
     void operator()(curl_slist *l) const { curl_slist_free_all(l); }
 };
 
+// Transfers in progress, each on a multi handle of its own, so that the close wakes their waits at once
+// rather than at their next look at the progress, up to a second later. Never destroyed: transfers
+// still running while the statics are torn down at exit reach it.
+struct Transfers
+{
+    std::mutex mutex;
+    std::set<CURLM *> multis;
+};
+
+Transfers &transfers()
+{
+    static Transfers *const running = new Transfers;
+    return *running;
+}
+
+void wakeTransfers()
+{
+    Transfers &running = transfers();
+    std::lock_guard<std::mutex> lock(running.mutex);
+    for (CURLM *multi : running.multis) {
+        curl_multi_wakeup(multi);
+    }
+}
+
+// Runs one hop's transfer as curl_easy_perform does, on a multi handle the close can wake; a close ends it
+// as the progress check would.
+CURLcode perform(CURL *easy, Hop &hop)
+{
+    CURLM *multi = curl_multi_init();
+    if (!multi) {
+        return curl_easy_perform(easy);
+    }
+    if (curl_multi_add_handle(multi, easy) != CURLM_OK) {
+        curl_multi_cleanup(multi);
+        return curl_easy_perform(easy);
+    }
+    {
+        std::lock_guard<std::mutex> lock(transfers().mutex);
+        transfers().multis.insert(multi);
+    }
+    CURLcode result = CURLE_OK;
+    for (bool done = false; !done;) {
+        int running = 0;
+        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+        int left = 0;
+        while (CURLMsg *message = curl_multi_info_read(multi, &left)) {
+            if (message->msg == CURLMSG_DONE) {
+                result = message->data.result;
+                done = true;
+            }
+        }
+        if (done || running == 0) {
+            break;
+        }
+        if (g_closings.load() != hop.closings) {
+            hop.closed = true;
+            result = CURLE_ABORTED_BY_CALLBACK;
+            break;
+        }
+        if (curl_multi_poll(multi, nullptr, 0, 1000, nullptr) != CURLM_OK) {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+    }
+    {
+        std::lock_guard<std::mutex> lock(transfers().mutex);
+        transfers().multis.erase(multi);
+    }
+    curl_multi_remove_handle(multi, easy);
+    curl_multi_cleanup(multi);
+    return result;
+}
+
 // Each request is a debug line. A service that cannot be reached is said once by the outside-service
 // record, by name; a request refused here (a bad address or header, a file part) is a fault of its
 // caller and always said; the end's cancellations are not.
@@ -396,6 +473,7 @@ void HttpClient::closeForTermination()
     // has begun before the close and is ended by its progress check.
     g_closed.store(true);
     g_closings.fetch_add(1);
+    wakeTransfers();
 }
 
 void HttpClient::reopen()
@@ -545,7 +623,7 @@ HttpResponse HttpClient::transfer(const HttpRequest &request, HttpSink &sink, co
             }
         }
 
-        const CURLcode rc = curl_easy_perform(c);
+        const CURLcode rc = perform(c, hop);
         response.url = url;
         response.status = hop.status;
         if (hop.closed) {

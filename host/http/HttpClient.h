@@ -64,9 +64,9 @@ public:
     ~HttpClient();
 
     // The application is ending: every request in flight anywhere in the process, whoever sent it and
-    // with or without a cancel flag, ends within about a second as a Cancelled transport error, and every
-    // request started afterwards ends so at once, until reopen(). Background queues joined at exit then
-    // wait for no server. Any thread.
+    // with or without a cancel flag, ends at once as a Cancelled transport error, and every request
+    // started afterwards ends so at once, until reopen(). No worker busy with a request then holds the
+    // process's end. Any thread.
     static void closeForTermination();
     // Lets requests through again (a new launch in the same process). Requests that were in flight at the
     // close still end.

@@ -10,7 +10,7 @@ namespace host {
 
 namespace {
 
-// -1: nothing set, the environment decides.
+// -1: not fixed yet; the environment decides once, at the first use.
 std::atomic<int> g_level{-1};
 
 LogLevel fromEnvironment()
@@ -26,18 +26,24 @@ LogLevel fromEnvironment()
 
 LogLevel logLevel()
 {
-    const int set = g_level.load(std::memory_order_relaxed);
-    return set < 0 ? fromEnvironment() : static_cast<LogLevel>(set);
+    int level = g_level.load(std::memory_order_acquire);
+    if (level < 0) {
+        // Two first uses at once read the same environment; the first to store wins.
+        const int read = static_cast<int>(fromEnvironment());
+        if (g_level.compare_exchange_strong(level, read, std::memory_order_acq_rel))
+            level = read;
+    }
+    return static_cast<LogLevel>(level);
 }
 
 void setLogLevel(LogLevel level)
 {
-    g_level.store(static_cast<int>(level), std::memory_order_relaxed);
+    g_level.store(static_cast<int>(level), std::memory_order_release);
 }
 
 void resetLogLevel()
 {
-    g_level.store(-1, std::memory_order_relaxed);
+    g_level.store(-1, std::memory_order_release);
 }
 
 bool logsDebug()

@@ -16,11 +16,12 @@ enum class LogLevel
     Debug,
 };
 
-// The process's level: the one set last, else VANTOR_LOG from the environment ("debug" or "normal"),
-// else Normal. Any thread.
+// The process's level: the one set last, else VANTOR_LOG from the environment ("debug" or "normal") as
+// it was at the first call, else Normal. The environment is read once, not per line: start-up calls this
+// (or setLogLevel) before the first thread, and a later change of VANTOR_LOG changes nothing. Any thread.
 LogLevel logLevel();
 void setLogLevel(LogLevel level);
-// Forgets the level set, so the environment decides again (tests).
+// Forgets the level, so the environment decides again at the next call (tests).
 void resetLogLevel();
 bool logsDebug();
 

@@ -1,7 +1,10 @@
 #include "zip/ZipArchive.h"
 
+#include "fs/PathParts.h"
+
 #include <minizip/unzip.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -10,6 +13,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <iterator>
 #include <set>
 #include <vector>
 
@@ -19,21 +23,70 @@ namespace {
 
 constexpr size_t kMaxNameLength = 4096;
 
-// Names come from the archive: at most this much of one is shown, and a control character in it as "?",
-// so a refusal stays one line of the log.
+// Names come from the archive: at most this much of one is shown, a control character, a backslash or
+// a quote in it escaped, so a refusal stays one line of the log and the name reads as it is.
 constexpr size_t kShownNameLength = 200;
 
-void refuse(const std::string &name, const char *why)
+std::string shownName(const std::string &name)
 {
-    std::string shown = name.substr(0, kShownNameLength);
-    for (char &c : shown) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
-            c = '?';
+    static const char digits[] = "0123456789abcdef";
+    std::string shown;
+    size_t i = 0;
+    for (; i < name.size() && shown.size() < kShownNameLength; ++i) {
+        const unsigned char c = static_cast<unsigned char>(name[i]);
+        if (c < 0x20 || c == 0x7f) {
+            shown += "\\x";
+            shown += digits[c >> 4];
+            shown += digits[c & 0xf];
+        } else {
+            if (c == '\\' || c == '"')
+                shown += '\\';
+            shown += static_cast<char>(c);
+        }
     }
-    if (name.size() > kShownNameLength)
+    if (i < name.size())
         shown += "...";
-    std::fprintf(stderr, "host: zip entry \"%s\" refused: %s\n", shown.c_str(), why);
+    return shown;
 }
+
+// What one pass over an archive refused: the first refusal in full and how many followed, so an archive
+// of thousands of hostile names gives one line, not one for each.
+class Refusals
+{
+public:
+    void entry(const std::string &name, const char *why)
+    {
+        if (m_count++ == 0)
+            m_first = "entry \"" + shownName(name) + "\" refused: " + why;
+    }
+    void damaged(int index, int entries)
+    {
+        if (m_count++ == 0)
+            m_first = "archive is damaged after " + std::to_string(index) + " of " + std::to_string(entries) +
+                      " entries";
+    }
+    bool any() const { return m_count > 0; }
+    // The line, with the entry held back when one was, into `to` when given, else on standard error.
+    void report(std::string *to, const std::string &heldBack = std::string()) const
+    {
+        std::string line = m_first;
+        if (m_count > 1)
+            line += " (and " + std::to_string(m_count - 1) + " more)";
+        if (!heldBack.empty())
+            line += (line.empty() ? "entry \"" : "; entry \"") + shownName(heldBack) +
+                    "\" held back: the archive was not placed whole";
+        if (line.empty())
+            return;
+        if (to)
+            *to = line;
+        else
+            std::fprintf(stderr, "host: zip %s\n", line.c_str());
+    }
+
+private:
+    std::string m_first;
+    uint64_t m_count = 0;
+};
 
 // Makes every folder of `relative` (a checked entry name) below `directory`; false when one is missing
 // and cannot be made, or is not a folder.
@@ -43,13 +96,13 @@ bool makeFolders(const std::string &directory, const std::string &relative, std:
     if (lastSlash == std::string::npos || made.count(relative.substr(0, lastSlash)))
         return true;
     std::string path = directory;
-    size_t start = 0;
-    for (size_t slash = relative.find('/'); slash != std::string::npos; slash = relative.find('/', start)) {
-        const std::string part = relative.substr(start, slash - start);
-        start = slash + 1;
-        if (part.empty() || part == ".")
+    const PathParts parts = splitPath(relative);
+    // Every part but the last, which is the entry's own name ("" for a folder's entry).
+    for (auto part = parts.begin(), next = std::next(part); next != parts.end(); part = next++) {
+        if (isEmptyOrDot(*part))
             continue;
-        path += "/" + part;
+        path += '/';
+        path += *part;
         struct stat st;
         // lstat: a link planted where a folder should be is not followed out of the directory.
         if (lstat(path.c_str(), &st) == 0) {
@@ -80,22 +133,22 @@ bool writeAll(int fd, const char *data, size_t size)
 }
 
 // Unpacks the current entry to a temporary file beside its target and renames it into place when its
-// size and CRC are the declared ones.
+// size and CRC are the declared ones; adds to `refusals` why not.
 bool extractCurrent(unzFile zip, const std::string &directory, const std::string &name, const unz_file_info64 &info,
-                    std::vector<char> &buffer, std::set<std::string> &folders)
+                    std::vector<char> &buffer, std::set<std::string> &folders, Refusals &refusals)
 {
     if (!makeFolders(directory, name, folders)) {
-        refuse(name, "its folder cannot be made");
+        refusals.entry(name, "its folder cannot be made");
         return false;
     }
     const std::string target = directory + "/" + name;
     struct stat st;
     if (lstat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-        refuse(name, "a folder stands at its place");
+        refusals.entry(name, "a folder stands at its place");
         return false;
     }
     if (unzOpenCurrentFile(zip) != UNZ_OK) {
-        refuse(name, "it cannot be read (unknown method or encrypted)");
+        refusals.entry(name, "it cannot be read (unknown method or encrypted)");
         return false;
     }
     // A fixed name beside the target: one left by an interrupted unpack is simply overwritten, and a
@@ -104,7 +157,7 @@ bool extractCurrent(unzFile zip, const std::string &directory, const std::string
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) {
         unzCloseCurrentFile(zip);
-        refuse(name, std::strerror(errno));
+        refusals.entry(name, std::strerror(errno));
         return false;
     }
     const uint64_t declared = info.uncompressed_size;
@@ -141,7 +194,7 @@ bool extractCurrent(unzFile zip, const std::string &directory, const std::string
         why = "it cannot be put in place";
     if (why) {
         unlink(temp.c_str());
-        refuse(name, why);
+        refusals.entry(name, why);
         return false;
     }
     return true;
@@ -200,31 +253,27 @@ void ZipArchive::close()
 
 bool ZipArchive::isSafeEntryName(const std::string &name)
 {
+    // A NUL ends the name for the file system; a backslash separates parts on other systems.
     if (name.empty() || name.find('\0') != std::string::npos || name.find('\\') != std::string::npos)
         return false;
-    if (name[0] == '/')
+    const PathParts parts = splitPath(name);
+    // Absolute, or a drive letter ("C:", "c:x") as other systems read one.
+    const std::string_view first = *parts.begin();
+    if (first.empty() || (first.size() >= 2 && first[1] == ':' && std::isalpha(static_cast<unsigned char>(first[0]))))
         return false;
-    if (name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0])))
-        return false;
-    size_t start = 0;
-    while (start <= name.size()) {
-        size_t slash = name.find('/', start);
-        if (slash == std::string::npos)
-            slash = name.size();
-        if (name.compare(start, slash - start, "..") == 0 && slash - start == 2)
-            return false;
-        start = slash + 1;
-    }
-    return true;
+    // Empty and "." parts stay where they are; only ".." climbs.
+    return std::none_of(parts.begin(), parts.end(), [](std::string_view part) { return part == ".."; });
 }
 
 bool ZipArchive::extractAll(const std::string &directory, const std::function<void(int)> &progress,
-                            const std::string &placeLast)
+                            const std::string &placeLast, std::string *refusal)
 {
+    if (refusal)
+        refusal->clear();
     unzFile zip = static_cast<unzFile>(m_zip);
     if (!zip)
         return false;
-    bool allPlaced = true;
+    Refusals refusals;
     bool haveLast = false;
     unz64_file_pos lastPos{};
     unz_file_info64 lastInfo{};
@@ -237,81 +286,78 @@ bool ZipArchive::extractAll(const std::string &directory, const std::function<vo
         if (progress && m_entries > 0)
             progress(static_cast<int>(static_cast<int64_t>(done) * 100 / m_entries));
     };
+    bool lastLost = false;
     int status = unzGoToFirstFile(zip);
     for (int index = 0; index < m_entries; ++index) {
         if (status != UNZ_OK) {
-            std::fprintf(stderr, "host: zip archive is damaged after %d of %d entries\n", index, m_entries);
-            allPlaced = false;
+            refusals.damaged(index, m_entries);
             break;
         }
         unz_file_info64 info;
         std::string name;
         if (const char *why = readEntry(zip, info, name)) {
-            refuse(name, why);
-            allPlaced = false;
+            refusals.entry(name, why);
         } else if (name.back() == '/') {
-            if (!makeFolders(directory, name, folders)) {
-                refuse(name, "the folder cannot be made");
-                allPlaced = false;
-            }
+            if (!makeFolders(directory, name, folders))
+                refusals.entry(name, "the folder cannot be made");
         } else if (!placeLast.empty() && name == placeLast) {
             haveLast = unzGetFilePos64(zip, &lastPos) == UNZ_OK;
             lastInfo = info;
-            if (!haveLast)
-                allPlaced = false;
+            lastLost = !haveLast;
             // Counted when it is placed.
             status = unzGoToNextFile(zip);
             continue;
-        } else if (!extractCurrent(zip, directory, name, info, buffer, folders)) {
-            allPlaced = false;
+        } else {
+            extractCurrent(zip, directory, name, info, buffer, folders, refusals);
         }
         report();
         status = unzGoToNextFile(zip);
     }
-    if (haveLast) {
-        if (!allPlaced) {
-            std::fprintf(stderr, "host: zip entry \"%s\" held back: the archive was not placed whole\n",
-                         placeLast.c_str());
-        } else if (unzGoToFilePos64(zip, &lastPos) != UNZ_OK ||
-                   !extractCurrent(zip, directory, placeLast, lastInfo, buffer, folders)) {
-            allPlaced = false;
-        }
+    bool allPlaced = !refusals.any() && !lastLost;
+    const bool heldBack = haveLast && !allPlaced;
+    if (haveLast && allPlaced &&
+        (unzGoToFilePos64(zip, &lastPos) != UNZ_OK ||
+         !extractCurrent(zip, directory, placeLast, lastInfo, buffer, folders, refusals)))
+        allPlaced = false;
+    refusals.report(refusal, heldBack ? placeLast : std::string());
+    if (haveLast)
         report();
-    }
     return allPlaced;
 }
 
-bool ZipArchive::checkEntries(uint64_t *declaredBytes, const std::function<bool(const std::string &)> &visit) const
+bool ZipArchive::checkEntries(uint64_t *declaredBytes, const std::function<bool(const std::string &)> &visit,
+                              std::string *refusal) const
 {
     if (declaredBytes)
         *declaredBytes = 0;
+    if (refusal)
+        refusal->clear();
     unzFile zip = static_cast<unzFile>(m_zip);
     if (!zip)
         return false;
-    bool allSound = true;
+    Refusals refusals;
+    bool stopped = false;
     uint64_t declared = 0;
     int status = unzGoToFirstFile(zip);
-    for (int index = 0; index < m_entries; ++index) {
+    for (int index = 0; index < m_entries && !refusals.any() && !stopped; ++index) {
         if (status != UNZ_OK) {
-            std::fprintf(stderr, "host: zip archive is damaged after %d of %d entries\n", index, m_entries);
-            allSound = false;
+            refusals.damaged(index, m_entries);
             break;
         }
         unz_file_info64 info{};
         std::string name;
-        if (const char *why = readEntry(zip, info, name)) {
-            refuse(name, why);
-            allSound = false;
-        } else if (visit && !visit(name)) {
-            allSound = false;
-            break;
-        }
+        // The first refusal ends the check: the archive is refused whole.
+        if (const char *why = readEntry(zip, info, name))
+            refusals.entry(name, why);
+        else if (visit && !visit(name))
+            stopped = true;
         declared = info.uncompressed_size > UINT64_MAX - declared ? UINT64_MAX : declared + info.uncompressed_size;
         status = unzGoToNextFile(zip);
     }
     if (declaredBytes)
         *declaredBytes = declared;
-    return allSound;
+    refusals.report(refusal);
+    return !refusals.any() && !stopped;
 }
 
 } // namespace host

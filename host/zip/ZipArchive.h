@@ -28,18 +28,23 @@ public:
     // `progress` gets the integer percentage of entries done after each entry. An entry named
     // `placeLast` is held back and placed after all the others, and only when every other entry was
     // placed, so a marker such as a version file never claims a partial unpack. Answers whether every
-    // entry was placed; each refusal is logged on standard error.
+    // entry was placed. What was refused is one line however many entries were: the first refusal, how
+    // many more, and `placeLast` when it was held back, into `refusal` when given (else "" there), else
+    // on standard error.
     bool extractAll(const std::string &directory, const std::function<void(int)> &progress = nullptr,
-                    const std::string &placeLast = std::string());
+                    const std::string &placeLast = std::string(), std::string *refusal = nullptr);
 
-    // Reads every entry's header without unpacking anything: whether each name stays inside the
-    // directory, no entry is a symbolic link and every header can be read. Each refusal is logged on
-    // standard error. False when no archive is open. `declaredBytes`, when given, gets the sum of the
-    // sizes the entries declare (saturating): the most an unpack can write, since no entry is let
-    // produce more than its declared size. `visit`, when given, sees each entry name that passed those
-    // checks, in the directory's order; its false ends the check there, which then answers false.
+    // Reads the entries' headers without unpacking anything: whether each name stays inside the
+    // directory, no entry is a symbolic link and every header can be read. The first entry refused ends
+    // the check, which answers false, with one line saying why: into `refusal` when given (else ""
+    // there), else on standard error. False when no archive is open. `declaredBytes`, when given, gets the
+    // sum of the sizes the entries read declare (saturating): for an archive that passes, the most an
+    // unpack can write, since no entry is let produce more than its declared size. `visit`, when given,
+    // sees each entry name that passed those checks, in the directory's order; its false ends the check
+    // there, which then answers false.
     bool checkEntries(uint64_t *declaredBytes = nullptr,
-                      const std::function<bool(const std::string &name)> &visit = nullptr) const;
+                      const std::function<bool(const std::string &name)> &visit = nullptr,
+                      std::string *refusal = nullptr) const;
 
     void close();
 

@@ -1,6 +1,9 @@
 // Actions spread over a duration: the interval base, the composites that build timelines out of other
 // actions, and the actions that animate one property of a node (position, rotation, skew, scale,
-// visibility, opacity, colour). Main thread only.
+// visibility, opacity, colour). Main thread only. Defined by family: the base and the actions that only
+// keep time in CCActionInterval.cpp, the composites in CCActionIntervalComposite.cpp, the moves,
+// rotations, skews and scales in CCActionIntervalTransform.cpp, the blinks, fades, tints and frame
+// animation in CCActionIntervalVisual.cpp.
 #pragma once
 
 #include <cfloat>

@@ -65,6 +65,7 @@ TEST(CDNotificationCenterTest, RemovalWaitsForACallInProgressOnAnotherThread)
     std::atomic<bool> finished{false};
     int id = center->addObserver("test.slow", [&]() {
         entered = true;
+        // A slow observer: the removal below must wait out these 200 ms.
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         finished = true;
     });

@@ -19,6 +19,7 @@
 
 #include "AudioFixtures.h"
 #include "cocoa/CCAutoreleasePool.h"
+#include "openal/CDAudioDevice.h"
 #include "openal/CDNotificationCenter.h"
 #include "openal/CDSoundEngine.h"
 
@@ -226,6 +227,8 @@ TEST(SoundEngineOutput, WithoutADeviceTheEngineIsNotFunctioning)
 TEST(SoundEngineOutput, AMissingDeviceIsOneLineUnlessDebugging)
 {
     if (inChild()) {
+        // What the game's start-up does before its first thread.
+        CDSetAudioEnvironment();
         for (int i = 0; i < 2; ++i) {
             CDSoundEngine *engine = new CDSoundEngine();
             EXPECT_FALSE(engine->functioning());

@@ -1,5 +1,6 @@
 // Stored settings through the real program: a settings file that does not read is set aside before the
-// start saves new settings over it, and the next start reads the new file as it is.
+// start saves new settings over it, and the next start reads the new file as it is; anything else at the
+// settings path is left as it is.
 #include "SampleGoldens.h"
 
 #include "DeveloperStandIn.h"
@@ -14,8 +15,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <vector>
 
@@ -81,6 +84,53 @@ TEST(DamagedSettings, AStartSetsTheUnreadableFileAsideAndTheNextStartKeepsTheNew
     EXPECT_EQ(names, (std::vector<std::string>{fs::path(prefs).filename().string(),
                                                fs::path(aside).filename().string()}));
     EXPECT_EQ(host::UserDefaultsStore(prefs).stringForKey("VantorDeviceIdentifier"), device);
+}
+
+// A directory, a FIFO or a dangling link at the settings path: the game starts with empty settings, says
+// why once, and leaves it as it was (nothing set aside, nothing saved over it, a FIFO never waited on).
+TEST(DamagedSettings, WhatIsNoSettingsFileIsLeftAsItIsAndTheGameStarts)
+{
+    testsupport::DeveloperServer developer;
+    devserver::DeveloperStandIn standIn(developer);
+    struct Case
+    {
+        const char *kind;
+        std::function<void(const std::string &)> make;
+    };
+    const Case cases[] = {
+        {"a directory", [](const std::string &path) { fs::create_directory(path); }},
+        {"a FIFO", [](const std::string &path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
+        {"a symbolic link", [](const std::string &path) { fs::create_symlink("gone.plist", path); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.kind);
+        const std::string home = samplegoldens::freshDirectory("damaged-settings-kind-home");
+        const std::string dir = home + "/Library/Preferences";
+        const std::string prefs = dir + "/" + std::string(host::UserDefaultsStore::kAppDomain) + ".plist";
+        fs::create_directories(dir);
+        c.make(prefs);
+        const fs::file_type type = fs::symlink_status(prefs).type();
+
+        const std::string log = runGame(home, developer, "damaged-settings-kind");
+        const std::string why = prefs + " is " + c.kind + ", not a settings file; it is left as it is";
+        size_t said = 0;
+        for (size_t at = log.find(why); at != std::string::npos; at = log.find(why, at + 1))
+            ++said;
+        EXPECT_EQ(said, 1u) << log;
+        EXPECT_NE(log.find("Corvel: start screen:"), std::string::npos) << "the game started\n" << log;
+
+        EXPECT_EQ(fs::symlink_status(prefs).type(), type);
+        if (type == fs::file_type::symlink) {
+            EXPECT_EQ(fs::read_symlink(prefs), "gone.plist");
+        }
+        if (type == fs::file_type::directory) {
+            EXPECT_TRUE(fs::is_empty(prefs));
+        }
+        std::vector<std::string> names;
+        for (const fs::directory_entry &entry : fs::directory_iterator(dir))
+            names.push_back(entry.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string>{fs::path(prefs).filename().string()});
+    }
 }
 
 } // namespace

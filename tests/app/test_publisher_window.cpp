@@ -24,6 +24,7 @@
 
 #include <X11/keysym.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -194,6 +195,17 @@ protected:
     {
         tap(260, 207);
         ASSERT_TRUE(showing(golden));
+    }
+
+    // Closes the window as a window manager's close button does (WM_DELETE_WINDOW): the game ends with
+    // status 0 within 2 s (DECISIONS D40), whatever it still had running.
+    void closeEndsTheGameAtOnce()
+    {
+        const auto closing = std::chrono::steady_clock::now();
+        EXPECT_EQ(closeAndWait(), 0) << readAll(log);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - closing).count();
+        EXPECT_LT(seconds, 2.0) << "the game ended " << seconds << " s after its window was closed\n" << readAll(log);
+        EXPECT_EQ(readAll(log).find("Sanitizer"), std::string::npos) << readAll(log);
     }
 
     // Where the menu's game animates or notes what happened.
@@ -384,6 +396,57 @@ TEST_F(PublisherAtTheWindowTest, AKillBetweenPaymentAndVerificationIsCreditedOnc
     ASSERT_TRUE(showing("game", gameMasks())) << readAll(log);
     EXPECT_EQ(world->book().order(orderId)->credits, 1);
     EXPECT_EQ(creditedOrders().size(), 1u);
+    EXPECT_EQ(closeAndWait(), 0) << readAll(log);
+}
+
+// The phone registration asks for an SMS code and its button counts down the minute before another may be
+// asked for, on a timer source of the global queue; the window closed then ends the game at once, the
+// countdown's worker with it.
+TEST_F(PublisherAtTheWindowTest, ClosingTheWindowWhileTheSmsCodeCountsDownEndsTheGameAtOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(launch("Info-publisher.plist"));
+    ASSERT_TRUE(requested("/gateway/vesk/sys/maintainmap/query.json")) << readAll(log);
+    ASSERT_TRUE(showing("login"));
+    // 一秒注册, then its 手机 tab: the number, 获取验证码.
+    tap(160, 272);
+    ASSERT_TRUE(requested("/gateway/vesk/user/autoCreateCn.json")) << readAll(log);
+    ASSERT_TRUE(showing("register"));
+    tap(235, 86);
+    settledCapture();
+    tap(160, 140);
+    input.type("13800138000");
+    settledCapture();
+    tap(160, 236);
+    ASSERT_TRUE(requested("/gateway/vesk/account/cellphone/verify.json")) << readAll(log);
+    // The countdown has started when the screen says to wait for the code.
+    ASSERT_TRUE(logSays("host: message shown: 请稍候")) << readAll(log);
+    closeEndsTheGameAtOnce();
+}
+
+// The window closed while the gateway holds its answer to a paid order's verification: the game ends at
+// once, and the order stays in the pending-payment journal as a kill would leave it; the next start
+// verifies it and it is credited once.
+TEST_F(PublisherAtTheWindowTest, ClosingTheWindowWhileAPaymentIsVerifiedLeavesItJournalledForTheNextStart)
+{
+    ASSERT_NO_FATAL_FAILURE(launch("Info-publisher.plist"));
+    ASSERT_NO_FATAL_FAILURE(logIn());
+    ASSERT_NO_FATAL_FAILURE(openStore());
+    const std::string orderId = payByCashier();
+    ASSERT_FALSE(orderId.empty());
+    ASSERT_EQ(journalEntries(), 1u);
+
+    // 返回游戏 sends the order for verification; the gateway credits it but its answer is held.
+    const std::string verify = "/gateway/vesk/order/verify.json";
+    gateway.enqueue("POST", verify, testsupport::GatewayReply::json(200, "{}").after(std::chrono::minutes(5)));
+    tap(160, 249);
+    ASSERT_TRUE(requested(verify)) << readAll(log);
+    closeEndsTheGameAtOnce();
+    EXPECT_EQ(journalEntries(), 1u) << "no answer came: the order stays journalled";
+
+    ASSERT_NO_FATAL_FAILURE(launch("Info-publisher.plist"));
+    ASSERT_TRUE(waitFor([&] { return journalEntries() == 0; }, 60)) << readAll(log);
+    ASSERT_TRUE(requested(verify, 2)) << readAll(log);
+    EXPECT_EQ(world->book().order(orderId)->credits, 1);
     EXPECT_EQ(closeAndWait(), 0) << readAll(log);
 }
 

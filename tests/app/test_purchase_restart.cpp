@@ -95,7 +95,7 @@ protected:
             if (!paid) {
                 const std::shared_ptr<host::PaySheet> shown = host::PayService::shared().sheet();
                 if (!shown) {
-                    // The order is on its way from the developer server.
+                    // The order is on its way from the developer server (a polling step between frames).
                     std::this_thread::sleep_for(std::chrono::milliseconds(2));
                     return true;
                 }

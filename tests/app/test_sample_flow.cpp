@@ -27,7 +27,6 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
-#include <thread>
 #include <vector>
 
 using ::testing::ElementsAre;
@@ -96,11 +95,11 @@ TEST(SampleFlow, GreetingReconnectAndTheSecondScreen)
     host::RgbaImage back;
     const auto hook = [&](VantorFrame &frame) {
         const unsigned n = frame.drawn();
-        // A text this frame flushed reaches the stand-in at once over loopback; its answer (or the
-        // hang-up) is given time to arrive before the next frame reads the socket.
+        // A text this frame flushed reaches the stand-in at once over loopback; the next frame reads the
+        // socket once its answer (or the hang-up) is there.
         if (arrivals.size() < 3 && server.WaitForReceived(arrivals.size() + 1, std::chrono::milliseconds(20))) {
             arrivals.push_back(n);
-            std::this_thread::sleep_for(std::chrono::milliseconds(80));
+            EXPECT_TRUE(server.WaitForAnswered(arrivals.size())) << "the stand-in did not answer text " << arrivals.size();
         }
         if (n == kStartFrame)
             shots.emplace_back("sample_start", frame.image());

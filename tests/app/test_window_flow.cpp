@@ -8,18 +8,24 @@
 // out as each stage lists them.
 #include "DeveloperStandIn.h"
 #include "GameServerStandIn.h"
+#include "RememberedLogin.h"
 #include "SampleReplies.h"
 #include "WindowGameTest.h"
 
 #include "defaults/UserDefaultsStore.h"
 #include "fs/AppPaths.h"
 #include "DeveloperServer.h"
+#include "support/FileTree.h"
+#include "support/ZipMaker.h"
 
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
 
 #include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <map>
 
 namespace {
 
@@ -102,6 +108,17 @@ protected:
         host::UserDefaultsStore &store = host::UserDefaultsStore::standard();
         store.reload();
         return store.stringForKey("MISSING_ORDER").value_or(std::string());
+    }
+
+    // Closes the window as a window manager's close button does (WM_DELETE_WINDOW): the game ends with
+    // status 0 within 2 s (DECISIONS D40), whatever it still had running, and no sanitizer spoke.
+    void closeEndsTheGameAtOnce()
+    {
+        const auto closing = std::chrono::steady_clock::now();
+        EXPECT_EQ(closeAndWait(), 0) << readAll(log);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - closing).count();
+        EXPECT_LT(seconds, 2.0) << "the game ended " << seconds << " s after its window was closed\n" << readAll(log);
+        EXPECT_EQ(readAll(log).find("Sanitizer"), std::string::npos) << readAll(log);
     }
 
     // Before the server whose patch reply reads them.
@@ -194,6 +211,75 @@ TEST_F(WindowFlowTest, FromAnEmptyHomeThroughLoginUpdatePurchasesAndLogout)
     // DECISIONS D30: neither the password nor a token nor a receipt reached the log.
     for (const char *secret : {"passwd", "demo-token", "vpay1."})
         EXPECT_EQ(readAll(log).find(secret), std::string::npos) << secret;
+}
+
+// The window closed while the stand-in holds the rest of the update's download: the game ends at once, the
+// download cut off with its part kept, as a kill leaves it; the next start fetches the rest and the game
+// runs on the patch.
+TEST_F(WindowFlowTest, ClosingTheWindowDuringTheUpdatesDownloadEndsTheGameAndTheNextStartFinishesIt)
+{
+    launch();
+    std::optional<LoginForm> form = settledLoginForm();
+    ASSERT_TRUE(form) << "no login screen\n" << readAll(log);
+    click({kWidth / 2, form->accountY});
+    input.type("demo");
+    pressReturn();
+    input.type("demo");
+    pressReturn();
+    ASSERT_TRUE(waitFor([&] { return held.load(); }, 60)) << "the update was not fetched\n" << readAll(log);
+    closeEndsTheGameAtOnce();
+    const std::string archives = home + "/Documents/.patch-archives";
+    bool partKept = false;
+    for (const auto &entry : std::filesystem::directory_iterator(archives))
+        partKept = partKept || entry.path().extension() == ".part";
+    EXPECT_TRUE(partKept) << "no part of the download in " << archives;
+
+    released = true;
+    launch();
+    ASSERT_TRUE(waitFor([&] { return !developer.requestsTo("/bill/gameprices").empty(); }, 60))
+        << "the game never chose its area\n" << readAll(log);
+    EXPECT_EQ(testsupport::fileTree(home + "/Documents/res").at("version"), "file:2\n");
+    EXPECT_EQ(closeAndWait(), 0) << readAll(log);
+}
+
+// The window closed while a large patch is being put in place: the game ends at once, the installation cut
+// off as a kill cuts it; the next start settles what it left (DECISIONS D34), puts the patch in place whole
+// and runs the game on it.
+TEST_F(WindowFlowTest, ClosingTheWindowWhileAPatchIsPutInPlaceEndsTheGameAndTheNextStartSettlesIt)
+{
+    // Thousands of files: putting them in place takes longer than the end waits for.
+    std::vector<testsupport::ZipMakerEntry> entries = {{"res/version", "2\n"}};
+    std::map<std::string, std::string> patched = {{"version", "file:2\n"}};
+    for (int i = 0; i < 4000; ++i) {
+        const std::string name = "data/many/file" + std::to_string(i) + ".txt";
+        entries.push_back({"res/" + name, "content " + std::to_string(i)});
+        patched[name] = "file:content " + std::to_string(i);
+    }
+    const std::string zip = home + "-many.zip";
+    ASSERT_TRUE(testsupport::makeZip(zip, entries));
+    devserver::Update update;
+    std::string error;
+    ASSERT_TRUE(devserver::readUpdate(zip, update, error)) << error;
+    standIn.setUpdate(update);
+    developer.http().serveFile("/patches/" + update.fileName, testsupport::ServedFile(update.archive));
+    ASSERT_TRUE(devserver::rememberDemoLogin(home, error)) << error;
+
+    launch();
+    ASSERT_TRUE(logSays("Successfully downloaded file", 60)) << readAll(log);
+    closeEndsTheGameAtOnce();
+
+    launch();
+    ASSERT_TRUE(waitFor([&] { return !developer.requestsTo("/bill/gameprices").empty(); }, 120))
+        << "the game never chose its area\n" << readAll(log);
+    // Every file of the patch in place, none missing or half written.
+    const std::map<std::string, std::string> resources = testsupport::fileTree(home + "/Documents/res");
+    std::size_t wrong = 0;
+    for (const auto &file : patched) {
+        const auto found = resources.find(file.first);
+        wrong += found == resources.end() || found->second != file.second;
+    }
+    EXPECT_EQ(wrong, 0u) << "of " << patched.size() << " files of the patch\n" << readAll(log);
+    EXPECT_EQ(closeAndWait(), 0) << readAll(log);
 }
 
 } // namespace

@@ -168,16 +168,16 @@ protected:
         TZMGDebugGloble::sharedInstance()->baseUrl = gateway.baseUrl();
     }
 
-    // Moves the clock by `seconds` while background work waits on it, then runs what it handed back.
+    // Moves the clock by `seconds` in small steps, running the timers and tasks due at each. A background
+    // wait ends at a deadline taken when it was posted, so it needs no time of its own to keep up; what
+    // it hands back afterwards the test waits for with runUntil.
     void advance(double seconds)
     {
         const double step = 0.05;
         for (double done = 0; done + 1e-9 < seconds; done += step) {
             clock.advance(std::min(step, seconds - done));
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
             pump();
         }
-        pump();
     }
 
     // Lets requests and background work finish, the clock moving on so that waits end.

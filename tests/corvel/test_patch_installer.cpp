@@ -1,9 +1,11 @@
 // Putting a patch in place whole or not at all: a child process killed after each step of the swap (and
 // while unpacking), then the next start's recovery; patches that would replace what is not a file or name
 // what is not a resource, that go beyond a limit or the room left, whose entries lie about their sizes,
-// or whose version the start could not read; a recovery that fails keeping its journal until the reset;
-// and the order of flushes, links and renames against the rule that makes them survive a power cut.
+// or whose version the start could not read, each refused in one line with nothing on standard error;
+// every kind of entry name; a recovery that fails keeping its journal until the reset, and the journal's
+// limit; and the order of flushes, links and renames against the rule that makes them survive a power cut.
 #include "support/FileTree.h"
+#include "support/PathCases.h"
 #include "support/ZipMaker.h"
 
 #include "Download/PatchInstaller.h"
@@ -12,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -58,6 +61,53 @@ bool flushedBetween(const std::vector<Event> &events, const std::string &folder,
     }
     return false;
 }
+
+// Standard error (fd 2) into a file while a test runs, its forked children's included: the installer's
+// log is not the only place a refusal could be written. What was not taken is passed on when it ends.
+class StderrCapture
+{
+public:
+    StderrCapture()
+    {
+        std::fflush(stderr);
+        m_file = std::tmpfile();
+        m_saved = dup(STDERR_FILENO);
+        if (m_file && m_saved >= 0)
+            dup2(fileno(m_file), STDERR_FILENO);
+    }
+    ~StderrCapture()
+    {
+        const std::string rest = take();
+        if (m_saved >= 0) {
+            dup2(m_saved, STDERR_FILENO);
+            close(m_saved);
+        }
+        if (m_file)
+            std::fclose(m_file);
+        std::fputs(rest.c_str(), stderr);
+    }
+    StderrCapture(const StderrCapture &) = delete;
+    StderrCapture &operator=(const StderrCapture &) = delete;
+
+    // What reached standard error since the last call. pread: the writers' offset stays where it is.
+    std::string take()
+    {
+        std::fflush(stderr);
+        std::string text;
+        char block[4096];
+        ssize_t n;
+        while (m_file && (n = pread(fileno(m_file), block, sizeof block, m_taken)) > 0) {
+            text.append(block, static_cast<size_t>(n));
+            m_taken += n;
+        }
+        return text;
+    }
+
+private:
+    std::FILE *m_file = nullptr;
+    int m_saved = -1;
+    off_t m_taken = 0;
+};
 
 class PatchInstallerTest : public ::testing::Test
 {
@@ -148,6 +198,7 @@ protected:
     std::string root, docs;
     Tree oldTree, newTree;
     std::vector<std::string> log;
+    StderrCapture errors;
 };
 
 TEST_F(PatchInstallerTest, AKillAtAnyStepOfPuttingAPatchInPlaceLeavesAllOldOrAllNewFiles)
@@ -238,13 +289,18 @@ TEST_F(PatchInstallerTest, AnArchiveBeyondTheByteLimitOrTheRoomLeftOrWithALyingE
          "more than the 536870912 a patch may unpack to"},
         {"more than the disk has to spare", noRoom, {{"res/images/a.png", "small"}}, "to spare"},
         {"an entry that holds more than it declares", {}, {{"res/images/a.png", big, false, true, false, 100}},
-         "damaged"},
+         // No more than the declared size is read, and that much does not match the CRC.
+         "entry \"res/images/a.png\" refused: its CRC is wrong"},
         {"an entry that holds less than it declares", {}, {{"res/images/a.png", "short", false, false, false, 500}},
-         "damaged"},
+         "entry \"res/images/a.png\" refused: its size is not the declared one"},
+        {"entries whose data is damaged", {},
+         {{"res/images/a.png", "a", true}, {"res/images/b.png", "b", true}, {"res/images/c.png", "c", true}},
+         "entry \"res/images/a.png\" refused: its CRC is wrong (and 2 more)"},
     };
     for (const auto &each : cases) {
         SCOPED_TRACE(each.what);
         log.clear();
+        errors.take();
         PatchInstaller::setLimits(each.limits);
         std::vector<ZipMakerEntry> entries = {{"res/version", "14"}, {"res/scripts/start.lua", "new start"}};
         entries.insert(entries.end(), each.bad.begin(), each.bad.end());
@@ -255,6 +311,7 @@ TEST_F(PatchInstallerTest, AnArchiveBeyondTheByteLimitOrTheRoomLeftOrWithALyingE
         ASSERT_EQ(log.size(), 1u);
         EXPECT_NE(log[0].find("patch \"patch.zip\" refused: "), std::string::npos) << log[0];
         EXPECT_NE(log[0].find(each.logged), std::string::npos) << log[0];
+        EXPECT_EQ(errors.take(), "") << "the installer's line is the only one";
     }
 
     // Within the limits and the room the disk really has, the same kind of archive goes in.
@@ -309,6 +366,7 @@ TEST_F(PatchInstallerTest, AnArchiveOfTooManyOrTooDeepNamesIsRefusedBeforeAnythi
     for (const auto &each : cases) {
         SCOPED_TRACE(each.what);
         log.clear();
+        errors.take();
         events.clear();
         PatchInstaller::setLimits(each.limits);
         std::vector<ZipMakerEntry> entries = {{"res/version", "14"}, {"res/scripts/start.lua", "new start"}};
@@ -324,6 +382,7 @@ TEST_F(PatchInstallerTest, AnArchiveOfTooManyOrTooDeepNamesIsRefusedBeforeAnythi
         EXPECT_LT(log[0].size(), 200u);
         EXPECT_EQ(log[0].find("d/d/"), std::string::npos);
         EXPECT_EQ(log[0].find("x/x/"), std::string::npos);
+        EXPECT_EQ(errors.take(), "");
     }
 
     // At the limits themselves a patch goes in.
@@ -335,16 +394,108 @@ TEST_F(PatchInstallerTest, AnArchiveOfTooManyOrTooDeepNamesIsRefusedBeforeAnythi
     EXPECT_EQ(fileTree(docs).at("res/f4/file"), "file:x");
 }
 
+// A hostile server's patch of thousands of names that leave the resources, offered at every start: one
+// line in all, the installer's, which shows the first name safely and stops there.
+TEST_F(PatchInstallerTest, AnArchiveOfManyRefusedNamesIsOneLineInAll)
+{
+    std::vector<ZipMakerEntry> entries = {{"res/../\x1b[2J\"escape\"\n0", "x"}};
+    for (int i = 1; i < 20000; ++i)
+        entries.push_back({"res/../../escape" + std::to_string(i), "x"});
+    ASSERT_TRUE(makeZip(archive(), entries));
+    std::vector<Event> events;
+    traceInto(events);
+    errors.take();
+    EXPECT_EQ(PatchInstaller(docs).apply(archive()), Result::Refused);
+    EXPECT_TRUE(events.empty()) << "nothing was written, not even in the work folder";
+    EXPECT_EQ(fileTree(docs), oldTree);
+    EXPECT_EQ(errors.take(), "");
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0], "patch \"patch.zip\" refused: entry \"res/../\\x1b[2J\\\"escape\\\"\\x0a0\" refused: its name "
+                      "leaves the directory");
+}
+
+// Every kind of relative path as the one entry of a patch: a name that stays below "res/" goes in where
+// its parts say, an empty or "." part naming no folder; anything else changes nothing. The first part a
+// name names is read the same way.
+TEST_F(PatchInstallerTest, EachKindOfEntryNameGoesInWhereItsPartsSayOrIsRefused)
+{
+    struct Expected
+    {
+        std::string first;
+        // What the patch adds to the documents, as fileTree shows it; empty when it is refused.
+        Tree added;
+    };
+    const Tree refused;
+    const std::map<std::string, Expected> table = {
+        {"res/a", {"res", {{"res/a", "file:x"}}}},
+        {"res/b/", {"res", {{"res/b", "folder"}}}},
+        {"res//c", {"res", {{"res/c", "file:x"}}}},
+        {"./res/d", {"res", {{"res/d", "file:x"}}}},
+        {"res/./e", {"res", {{"res/e", "file:x"}}}},
+        {"res/f/.", {"res", refused}},
+        {"res/../g", {"res", refused}},
+        {"res/h/..", {"res", refused}},
+        {"..", {"..", refused}},
+        {".", {"", refused}},
+        {"", {"", refused}},
+        {"/res/i", {"res", refused}},
+        {"//res/j", {"res", refused}},
+        {"res\\k", {"res\\k", refused}},
+        {"res/l\\..\\m", {"res", refused}},
+        {"C:/res/n", {"C:", refused}},
+        {"c:o", {"c:o", refused}},
+        {"res/C:p", {"res", {{"res/C:p", "file:x"}}}},
+        {"res/r\ns", {"res", refused}},
+        {"res/t\x7f", {"res", refused}},
+        {std::string("res/u\0v", 7), {"res", refused}},
+        {"res/..w", {"res", {{"res/..w", "file:x"}}}},
+        {"res/x..", {"res", {{"res/x..", "file:x"}}}},
+        {"y/z", {"y", refused}},
+        // A file where the resources' folder stands.
+        {"res", {"res", refused}},
+    };
+    for (const std::string &name : testsupport::pathCases()) {
+        SCOPED_TRACE(testsupport::shownCase(name));
+        const auto row = table.find(name);
+        ASSERT_NE(row, table.end()) << "no row for the case";
+        EXPECT_EQ(PatchInstaller::firstComponent(name), row->second.first);
+        writeOldFiles();
+        ASSERT_TRUE(makeZip(archive(), {{name, "x"}}));
+        const Result result = PatchInstaller(docs).apply(archive());
+        Tree expected = oldTree;
+        expected.insert(row->second.added.begin(), row->second.added.end());
+        EXPECT_EQ(result, row->second.added.empty() ? Result::Refused : Result::Applied);
+        EXPECT_EQ(fileTree(docs), expected);
+    }
+
+    // The depth counts the folders a name's parts name: an empty or "." part is none.
+    PatchInstaller::Limits shallow;
+    shallow.maxDepth = 1;
+    PatchInstaller::setLimits(shallow);
+    const std::pair<std::string, Result> depths[] = {
+        {"res/./a", Result::Applied}, {"res//a", Result::Applied}, {"res/.//", Result::Applied},
+        {"res/a/b", Result::Refused}, {"res/./b/", Result::Refused}, {"./res//b/./c", Result::Refused},
+    };
+    for (const auto &[name, result] : depths) {
+        SCOPED_TRACE(name);
+        writeOldFiles();
+        ASSERT_TRUE(makeZip(archive(), {{name, "x"}}));
+        EXPECT_EQ(PatchInstaller(docs).apply(archive()), result);
+    }
+}
+
 TEST_F(PatchInstallerTest, AVersionFileTheStartCouldNotReadIsRefusedBeforeAnythingIsPutInPlace)
 {
     for (const std::string &version : {std::string("2\xff\xfe\n"), "2\n" + std::string(70000, ' ')}) {
         SCOPED_TRACE(version.size());
         log.clear();
+        errors.take();
         ASSERT_TRUE(makeZip(archive(), {{"res/scripts/start.lua", "new start"}, {"res/version", version}}));
         EXPECT_EQ(PatchInstaller(docs).apply(archive()), Result::Refused);
         EXPECT_EQ(fileTree(docs), oldTree);
         ASSERT_EQ(log.size(), 1u);
         EXPECT_EQ(log[0], "patch \"patch.zip\" refused: its res/version is not a version file the game can read");
+        EXPECT_EQ(errors.take(), "");
     }
     // A patch without a version leaves the old one.
     ASSERT_TRUE(makeZip(archive(), {{"res/scripts/start.lua", "new start"}}));
@@ -392,6 +543,33 @@ TEST_F(PatchInstallerTest, AFailedRecoveryKeepsItsJournalAndBackupsUntilTheResou
     reset["res/version"] = "file:13\n";
     EXPECT_EQ(fileTree(docs), reset);
     EXPECT_TRUE(PatchInstaller(docs).recover());
+}
+
+// A journal is read for what it holds, up to its limit: one of the limit's size is undone, one a byte
+// longer is not the installer's and stays for the reset.
+TEST_F(PatchInstallerTest, AJournalIsReadUpToItsLimitAndNoFurther)
+{
+    PatchInstaller::Limits small;
+    small.maxJournalBytes = 4096;
+    PatchInstaller::setLimits(small);
+    const std::string header = "vantor patch journal 1\n";
+    const std::string journal = docs + "/" + PatchInstaller::kWorkFolder + "/journal";
+    for (const uint64_t size : {small.maxJournalBytes, small.maxJournalBytes + 1}) {
+        SCOPED_TRACE(size);
+        // Records of a folder the patch made, which the undo removes: "res/new" made again and again.
+        std::string records;
+        while (header.size() + records.size() + 10 <= size)
+            records += std::string("Dres/new") + '\0';
+        // The last record's name padded with "/" to the size.
+        records.insert(records.size() - 1, std::string(size - header.size() - records.size(), '/'));
+        ASSERT_EQ(header.size() + records.size(), size);
+        write(std::string(PatchInstaller::kWorkFolder) + "/journal", header + records);
+        fs::create_directories(fs::path(docs) / "res/new");
+        const bool read = size <= small.maxJournalBytes;
+        EXPECT_EQ(PatchInstaller(docs).recover(), read);
+        EXPECT_EQ(fs::exists(journal), !read);
+        EXPECT_EQ(fs::exists(fs::path(docs) / "res/new"), !read);
+    }
 }
 
 TEST_F(PatchInstallerTest, FlushesLinksAndRenamesComeInTheOrderThatSurvivesAPowerCut)

@@ -14,6 +14,7 @@
 #include "ui/ProgressIndicator.h"
 #include "ui/Window.h"
 #include "webApi/CVWebApi.h"
+#include "support/DescriptorsExhausted.h"
 
 #include <json/reader.h>
 #include <json/writer.h>
@@ -372,4 +373,57 @@ TEST_F(PayManagerTest, AnUnreadableStoredListIsSetAsideAndTheNewOrderKept)
     payments()->recordOrderForPayInfo(paid("N2"), std::nullopt);
     EXPECT_TRUE(logMentions("the missing order N2 was not saved"));
     EXPECT_EQ(storedOrders().size(), 2u);
+}
+
+// The settings file cannot be opened when an order is recorded (the process is out of descriptors): it is
+// left as it is, with the login and the order it holds, and the order recorded meanwhile joins them once
+// the file reads.
+TEST_F(PayManagerTest, AnOrderRecordedWhileTheSettingsCannotBeReadJoinsTheStoredOnes)
+{
+    loadPrices();
+    payments()->recordOrderForPayInfo(paid("S1"), std::nullopt);
+    CVUserSession::sharedInstance()->persistSession();
+    host::UserDefaultsStore &store = host::UserDefaultsStore::standard();
+    const std::string prefs = store.filePath();
+    const auto slurp = [](const std::string &path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string before = slurp(prefs);
+    const auto orderNumbers = [] {
+        std::vector<std::string> numbers;
+        for (const Json::Value &order : storedOrders())
+            numbers.push_back(order["orderNO"].asString());
+        return numbers;
+    };
+
+    // As a start that finds no descriptor free.
+    store.reload();
+    {
+        testsupport::DescriptorsExhausted exhausted;
+        ASSERT_TRUE(exhausted.active());
+        payments()->recordOrderForPayInfo(paid("N1"), std::nullopt);
+    }
+    EXPECT_TRUE(logMentions("the missing order N1 was not saved")) << ::testing::PrintToString(logLines());
+    EXPECT_TRUE(slurp(prefs) == before) << "the file is as it was";
+    host::UserDefaultsStore nextStart(prefs);
+    EXPECT_EQ(nextStart.stringForKey(CVUserSession::kAccessTokenKey), std::string("tok-secret"));
+    EXPECT_NE(nextStart.stringForKey(PayManager::kMissingOrderKey).value_or("").find("\"S1\""), std::string::npos);
+
+    // The next write, once the file reads, saves every order and keeps the login.
+    payments()->recordOrderForPayInfo(paid("N2"), std::nullopt);
+    store.reload();
+    EXPECT_EQ(orderNumbers(), (std::vector<std::string>{"S1", "N1", "N2"}));
+    EXPECT_EQ(store.stringForKey(CVUserSession::kAccessTokenKey), std::string("tok-secret"));
+}
+
+// Orders of the file and of the run join each once, in order; a text that is not a list loses nothing.
+TEST(PayManagerMerge, MissingOrdersJoinWithoutLosingEither)
+{
+    EXPECT_EQ(PayManager::mergeMissingOrders("[{\"orderNO\":\"A\"},{\"orderNO\":\"B\"}]",
+                                             "[{\"orderNO\":\"B\"},{\"orderNO\":\"C\"}]"),
+              "[{\"orderNO\":\"A\"},{\"orderNO\":\"B\"},{\"orderNO\":\"C\"}]");
+    EXPECT_EQ(PayManager::mergeMissingOrders("", "[{\"orderNO\":\"C\"}]"), "[{\"orderNO\":\"C\"}]");
+    EXPECT_EQ(PayManager::mergeMissingOrders("[{\"orderNO\":", "[{\"orderNO\":\"C\"}]"),
+              "[{\"orderNO\":\n[{\"orderNO\":\"C\"}]");
 }

@@ -4,6 +4,7 @@
 #include "StartupTestBase.h"
 
 #include "support/ImageCompare.h"
+#include "support/WaitUntil.h"
 
 #include "Download/DownLoadManager.h"
 #include "UI/CVWebViewController.h"
@@ -12,6 +13,7 @@
 #include "common/utils/CVCommonData.h"
 #include "device/DeviceProfile.h"
 #include "dispatch/GlobalQueue.h"
+#include "dispatch/MainQueue.h"
 #include "dispatch/Timer.h"
 #include "net/NetworkState.h"
 #include "operation/BusinessManager.h"
@@ -238,11 +240,13 @@ TEST_F(StartupTest, ProgressFromAWorkerWaitsForTheMainThread)
     EXPECT_EQ(screen->updateLabel()->text(), "7％");
 
     std::atomic<bool> returned{false};
+    const size_t queued = host::MainQueue::shared().pendingCount();
     std::thread worker([&] {
         manager()->SetProgressNum(42);
         returned = true;
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // The worker hands the text to the main queue and waits there until the main thread runs it.
+    EXPECT_TRUE(testsupport::waitUntil([&] { return host::MainQueue::shared().pendingCount() > queued; }));
     EXPECT_FALSE(returned) << "the worker returned before the main thread set the text";
     EXPECT_EQ(screen->updateLabel()->text(), "7％");
     ASSERT_TRUE(runUntil([&] { return returned.load(); }));

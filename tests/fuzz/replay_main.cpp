@@ -7,6 +7,8 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+// Defined by the targets that prepare the process before any input, as libFuzzer calls it.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) __attribute__((weak));
 
 // As in the test programs (tests/support/lsan/LeakSuppressions.cpp says why): the runtime's guess at the
 // bounds of loaded libraries' thread-local blocks crashes the exit-time leak check of a process that
@@ -22,6 +24,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s CORPUS_DIR\n", argv[0]);
         return 2;
     }
+    if (LLVMFuzzerInitialize)
+        LLVMFuzzerInitialize(&argc, &argv);
     std::error_code ec;
     std::vector<std::filesystem::path> files;
     for (const auto& entry : std::filesystem::directory_iterator(argv[1], ec))

@@ -150,7 +150,7 @@ TEST_F(DispatchClockTest, AWorkersWaitEndsWhenTheClockIsAdvanced)
     });
     ASSERT_TRUE(waitForWaiters(1));
     clock.advance(1.5);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20)); // time for a wait that ends too early to end
     EXPECT_FALSE(done) << "1.5 s of a 2.0 s wait";
     clock.advance(0.5);
     worker.join();

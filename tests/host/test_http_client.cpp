@@ -2,6 +2,7 @@
 // statuses, transport errors, redirects, limits, time-outs, cancel and the async completion.
 #include "LoopbackHttpServer.h"
 #include "support/DebugLogLevel.h"
+#include "support/WaitUntil.h"
 
 #include "dispatch/GlobalQueue.h"
 #include "dispatch/MainQueue.h"
@@ -201,7 +202,8 @@ TEST_F(HttpClientTest, AnAsyncCompletionRunsOnlyWhenTheMainQueueDrainsOnTheMainT
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     ASSERT_TRUE(task->isFinished());
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // The transfer thread posts the completion after it marks the task finished.
+    ASSERT_TRUE(testsupport::waitUntil([] { return host::MainQueue::shared().pendingCount() > 0; }));
     EXPECT_FALSE(called) << "finished, but the main queue has not drained";
     ASSERT_TRUE(drainUntil([&] { return called; }));
     EXPECT_EQ(calledOn, mainThread);

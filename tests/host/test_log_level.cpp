@@ -1,6 +1,6 @@
-// The log's level and the outside services said once: which level the process is at (the environment
-// until something sets it), what the debug variant writes at each level, and a service that does not
-// answer, said once by name whatever number of requests fail there.
+// The log's level and the outside services said once: which level the process is at (the environment as
+// it was at the first use, until something sets it), what the debug variant writes at each level, and a
+// service that does not answer, said once by name whatever number of requests fail there.
 #include "GatewayHelpers.h"
 
 #include "http/HttpClient.h"
@@ -39,7 +39,7 @@ protected:
     }
 };
 
-TEST_F(LogLevelTest, TheEnvironmentDecidesUntilALevelIsSet)
+TEST_F(LogLevelTest, TheEnvironmentAtTheFirstUseDecidesUntilALevelIsSet)
 {
     struct Case
     {
@@ -57,9 +57,20 @@ TEST_F(LogLevelTest, TheEnvironmentDecidesUntilALevelIsSet)
             setenv("VANTOR_LOG", c.environment, 1);
         else
             unsetenv("VANTOR_LOG");
+        host::resetLogLevel();
         EXPECT_EQ(host::logLevel(), c.level) << (c.environment ? c.environment : "(unset)");
     }
+
+    // Read once: the environment changed later (as another thread's setenv would) changes nothing.
+    unsetenv("VANTOR_LOG");
+    host::resetLogLevel();
+    EXPECT_FALSE(host::logsDebug());
     setenv("VANTOR_LOG", "debug", 1);
+    EXPECT_FALSE(host::logsDebug());
+    testing::internal::CaptureStderr();
+    host::debugLog("hidden");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+
     host::setLogLevel(host::LogLevel::Normal);
     EXPECT_FALSE(host::logsDebug()) << "a level set wins over the environment";
     host::resetLogLevel();

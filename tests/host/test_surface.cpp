@@ -4,6 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <iterator>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+extern char** environ;
+
 class SurfaceTest : public testsupport::HeadlessGLTest {
 protected:
     std::pair<int, int> surfaceSize() const override { return {40, 30}; }
@@ -53,4 +64,55 @@ TEST_F(SurfaceTest, ReadsBackWithTheTopRowFirst)
     EXPECT_EQ(at(5, 29)[2], 0);
     EXPECT_EQ(pixelAt(5, 29)[0], 255);
     EXPECT_EQ(pixelAt(5, 19)[2], 255);
+}
+
+namespace {
+
+const char* const kChildMarker = "VANTOR_SURFACE_CHILD";
+
+} // namespace
+
+// Without LIBGL_ALWAYS_SOFTWARE in the environment (the tests' own environment sets it) the offscreen
+// surface still renders in software, chosen through EGL, and the environment is left as it was: a process
+// whose other threads read it must not see it change.
+TEST(SurfaceRenderer, IsSoftwareWithoutTheVariableAndLeavesTheEnvironmentAlone)
+{
+    const std::string log = testsupport::outputDir() + "/surface-renderer-child.log";
+    const std::string filter = "--gtest_filter=SurfaceRendererChild.DISABLED_IsSoftware";
+    std::vector<char*> argv = {const_cast<char*>("/proc/self/exe"), const_cast<char*>(filter.c_str()),
+                               const_cast<char*>("--gtest_also_run_disabled_tests"), nullptr};
+    const std::string marker = std::string(kChildMarker) + "=1";
+    std::vector<char*> envp;
+    for (char** e = environ; *e; ++e) {
+        if (std::string(*e).rfind("LIBGL_ALWAYS_SOFTWARE=", 0) != 0)
+            envp.push_back(*e);
+    }
+    envp.push_back(const_cast<char*>(marker.c_str()));
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv.data(), envp.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    std::ifstream in(log);
+    const std::string output{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+}
+
+// The child half of the test above; it runs only when that test starts it.
+TEST(SurfaceRendererChild, DISABLED_IsSoftware)
+{
+    ASSERT_NE(std::getenv(kChildMarker), nullptr) << "started by SurfaceRenderer only";
+    ASSERT_EQ(std::getenv("LIBGL_ALWAYS_SOFTWARE"), nullptr);
+    std::unique_ptr<host::GLSurface> surface = testsupport::makeCurrentHeadlessSurface(8, 8);
+    ASSERT_NE(surface, nullptr);
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    ASSERT_NE(renderer, nullptr);
+    EXPECT_NE(std::string(renderer).find("llvmpipe"), std::string::npos) << renderer;
+    EXPECT_EQ(std::getenv("LIBGL_ALWAYS_SOFTWARE"), nullptr);
 }

@@ -58,7 +58,7 @@ TEST_F(TimerSourceTest, FiresAtOnceThenEveryIntervalOffTheMainThreadUntilCancell
     EXPECT_FALSE(timer->resume()) << "once only";
     ASSERT_TRUE(waitFor([&] { return firings == 1 && clock.waiterCount() == 1; }));
     clock.advance(0.5);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20)); // time for a firing that comes too early to come
     EXPECT_EQ(firings, 1) << "half an interval";
     clock.advance(0.5);
     ASSERT_TRUE(waitFor([&] { return firings == 2 && clock.waiterCount() == 1; }));
@@ -70,7 +70,7 @@ TEST_F(TimerSourceTest, FiresAtOnceThenEveryIntervalOffTheMainThreadUntilCancell
     EXPECT_FALSE(timer->resume());
 }
 
-TEST_F(TimerSourceTest, FiringsTheClockPassedOverAreMadeUpAndACancelStopsTheNext)
+TEST_F(TimerSourceTest, FiringsTheClockPassedOverAreMadeUpAndACancelEndsTheWaitForTheNext)
 {
     std::atomic<int> firings{0};
     auto timer = GlobalTimerSource::create(2.0, 1.0, [&](GlobalTimerSource &) { ++firings; });
@@ -79,9 +79,10 @@ TEST_F(TimerSourceTest, FiringsTheClockPassedOverAreMadeUpAndACancelStopsTheNext
     EXPECT_EQ(firings, 0) << "the first firing waits for its start";
     clock.advance(4.0); // due at 2, 3 and 4
     ASSERT_TRUE(waitFor([&] { return firings == 3 && clock.waiterCount() == 1; }));
+    // The clock stands still: only the cancel lets the worker go.
     timer->cancel();
-    clock.advance(1.0);
     ASSERT_TRUE(waitFor([] { return GlobalQueue::shared().isIdle(); }));
+    EXPECT_EQ(clock.waiterCount(), 0);
     EXPECT_EQ(firings, 3);
 }
 

@@ -4,8 +4,10 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -19,6 +21,7 @@
 
 #include "defaults/UserDefaultsStore.h"
 #include "fs/AppPaths.h"
+#include "support/DescriptorsExhausted.h"
 
 namespace {
 
@@ -370,6 +373,109 @@ TEST_F(UserDefaultsStoreTest, ADamagedFileIsSetAsideBeforeAnythingIsSavedOverIt)
     }
 }
 
+// A file that is there but cannot be opened now (the process is out of descriptors) is no damage: it
+// stays as it is, the store starts empty and saves nothing over it; once it reads, what the run changed
+// joins what it holds, a key's own merge deciding where it has one.
+TEST_F(UserDefaultsStoreTest, AFileThatCannotBeOpenedNowIsKeptAndJoinedOnceItReads)
+{
+    const std::string stored = "<plist><dict><key>ACCESSTOKEN</key><string>tok-1</string>"
+                               "<key>MISSING_ORDER</key><string>[1]</string><key>old</key><string>x</string>"
+                               "</dict></plist>";
+    put(path, stored);
+    UserDefaultsStore store(path);
+    store.setMergeForKey("MISSING_ORDER", [](const std::string &file, const std::string &run) {
+        return file + "+" + run;
+    });
+    std::string error;
+    testing::internal::CaptureStderr();
+    {
+        testsupport::DescriptorsExhausted exhausted;
+        ASSERT_TRUE(exhausted.active());
+        EXPECT_FALSE(store.stringForKey("ACCESSTOKEN"));
+        store.setString("MISSING_ORDER", "[2]");
+        store.setString("fresh", "yes");
+        store.removeObjectForKey("old");
+        EXPECT_FALSE(store.synchronize(&error));
+    }
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log, "host: defaults: cannot read " + path + " now (" + std::strerror(EMFILE) +
+                       "); it is left in place, the settings start empty and nothing is saved over it until it "
+                       "reads\n");
+    EXPECT_NE(error.find(std::strerror(EMFILE)), std::string::npos) << error;
+    EXPECT_EQ(slurp(path), stored);
+    EXPECT_EQ(namesIn(root), std::vector<std::string>{"prefs.plist"});
+    // As the next start would find it.
+    EXPECT_EQ(UserDefaultsStore(path).stringForKey("ACCESSTOKEN"), "tok-1");
+
+    ASSERT_TRUE(store.synchronize(&error)) << error;
+    UserDefaultsStore next(path);
+    for (UserDefaultsStore *reader : {&store, &next}) {
+        EXPECT_EQ(reader->stringForKey("ACCESSTOKEN"), "tok-1");
+        EXPECT_EQ(reader->stringForKey("MISSING_ORDER"), "[1]+[2]");
+        EXPECT_EQ(reader->stringForKey("fresh"), "yes");
+        EXPECT_FALSE(reader->stringForKey("old"));
+    }
+}
+
+// Whatever stands at the path in place of a regular file is left as it is, said once; the settings start
+// empty and nothing is saved over it, until it is gone.
+TEST_F(UserDefaultsStoreTest, SomethingThatIsNoRegularFileIsLeftAsItIs)
+{
+    const std::string target = root + "/elsewhere.plist";
+    const std::string settings = "<plist><dict><key>a</key><string>kept</string></dict></plist>";
+    struct Case
+    {
+        const char *kind;
+        std::function<void()> make;
+    };
+    const Case cases[] = {
+        {"a directory", [&] { fs::create_directory(path); }},
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
+        {"a symbolic link", [&] { fs::create_symlink(target, path); }},                  // dangling
+        {"a symbolic link", [&] { put(target, settings); fs::create_symlink(target, path); }}, // to settings
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.kind);
+        fs::remove_all(root);
+        fs::create_directories(root);
+        c.make();
+        const fs::file_status before = fs::symlink_status(path);
+        const bool link = fs::is_symlink(before);
+
+        UserDefaultsStore store(path);
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(store.stringForKey("a"));
+        store.setString("a", "new");
+        std::string error;
+        EXPECT_FALSE(store.synchronize(&error));
+        EXPECT_FALSE(store.synchronize());
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(log, "host: defaults: " + path + " is " + c.kind + ", not a settings file; it is left as it is, "
+                       "the settings start empty and nothing is saved over it\n");
+        EXPECT_EQ(error, path + " is " + c.kind + "; nothing is saved over it");
+        EXPECT_EQ(store.stringForKey("a"), "new");
+
+        EXPECT_EQ(fs::symlink_status(path).type(), before.type());
+        if (link) {
+            EXPECT_EQ(fs::read_symlink(path), target);
+        }
+        if (fs::exists(target)) {
+            EXPECT_EQ(slurp(target), settings);
+        }
+        EXPECT_EQ(std::count_if(fs::directory_iterator(root), fs::directory_iterator(),
+                                [](const fs::directory_entry &entry) {
+                                    return entry.path().filename().string().rfind("prefs.plist.", 0) == 0;
+                                }),
+                  0)
+            << "nothing set aside, no temporary file left";
+
+        // Once it is gone the change is saved.
+        fs::remove(path);
+        ASSERT_TRUE(store.synchronize(&error)) << error;
+        EXPECT_EQ(UserDefaultsStore(path).stringForKey("a"), "new");
+    }
+}
+
 TEST_F(UserDefaultsStoreTest, AnIntactOrEmptyFileIsNotSetAside)
 {
     const std::string intact = "<plist><dict><key>a</key><string>1</string></dict></plist>";
@@ -457,7 +563,7 @@ TEST_F(UserDefaultsStoreTest, FailedWriteReportsFalseAndKeepsTheOldFile)
     EXPECT_EQ(slurp(path), before);
     EXPECT_EQ(namesIn(root), std::vector<std::string>{"prefs.plist"});
 
-    // A path that names a directory fails the same way, and the change stays readable and pending.
+    // Nothing is saved over a directory at the path either, and the change stays readable and pending.
     fs::remove(path);
     fs::create_directories(path);
     UserDefaultsStore onDirectory(path);

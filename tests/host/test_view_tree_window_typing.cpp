@@ -25,7 +25,9 @@ TEST_F(WindowTypingTest, KeysTypedInTheWindowReachTheFirstResponder)
     field->setReturnHandler([&](host::ui::TextField &) { ++returns; });
 
     // Without a window manager the keyboard follows the pointer: put it over the window.
-    const auto [wx, wy] = input.settle(*window);
+    const auto place = input.settle(*window);
+    ASSERT_TRUE(place);
+    const auto [wx, wy] = *place;
     input.moveTo(wx + 10, wy + 10);
     input.key('h');
     input.key('i');

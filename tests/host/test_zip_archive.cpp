@@ -1,5 +1,6 @@
 // The zip archive wrapper's unpacking: whole entries only, hostile names refused, the held-back marker,
 // the sizes the entries declare.
+#include "support/PathCases.h"
 #include "support/ZipMaker.h"
 
 #include "zip/ZipArchive.h"
@@ -9,10 +10,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 namespace fs = std::filesystem;
 using testsupport::makeZip;
+using testsupport::shownCase;
 using testsupport::ZipMakerEntry;
 
 namespace {
@@ -98,8 +101,8 @@ TEST_F(ZipArchiveTest, ABadCrcKeepsThatFileAndHoldsBackTheVersion)
     testing::internal::CaptureStderr();
     EXPECT_FALSE(zip.extractAll(docs.string(), nullptr, "res/version"));
     const std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_NE(log.find("\"res/3\" refused: its CRC is wrong"), std::string::npos) << log;
-    EXPECT_NE(log.find("\"res/version\" held back"), std::string::npos) << log;
+    EXPECT_EQ(log, "host: zip entry \"res/3\" refused: its CRC is wrong; entry \"res/version\" held back: the "
+                   "archive was not placed whole\n");
     for (const char *name : {"1", "2", "4", "5"})
         EXPECT_EQ(readFile(docs / "res" / name), std::string("new ") + name);
     EXPECT_EQ(readFile(docs / "res/3"), "old 3");
@@ -117,7 +120,7 @@ TEST_F(ZipArchiveTest, ABadCrcKeepsThatFileAndHoldsBackTheVersion)
     EXPECT_EQ(readFile(docs / "res/version"), "3.0");
 }
 
-TEST_F(ZipArchiveTest, NamesThatLeaveTheDirectoryAreRefusedAndLogged)
+TEST_F(ZipArchiveTest, NamesThatLeaveTheDirectoryAreRefusedInOneLine)
 {
     const std::vector<std::string> hostile = {"../../evil", "/abs/evil", "a\\..\\..\\b", "C:x", "res/../../evil2"};
     std::vector<ZipMakerEntry> entries;
@@ -128,24 +131,61 @@ TEST_F(ZipArchiveTest, NamesThatLeaveTheDirectoryAreRefusedAndLogged)
     ASSERT_TRUE(makeZip((root / "p.zip").string(), entries));
     host::ZipArchive zip;
     ASSERT_TRUE(zip.open((root / "p.zip").string()));
-    // The check alone reads only the directory: it finds every refusal and writes nothing.
+    // The check alone reads only the directory, writes nothing, and ends at the first refusal.
     testing::internal::CaptureStderr();
     EXPECT_FALSE(zip.checkEntries());
-    const std::string checked = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "host: zip entry \"../../evil\" refused: its name leaves the directory\n");
     EXPECT_EQ(filesUnder(root), (std::vector<std::string>{"p.zip"}));
+    // The unpack places what it may and counts the rest.
     testing::internal::CaptureStderr();
     EXPECT_FALSE(zip.extractAll(docs.string()));
-    const std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(checked, log);
-    for (const std::string &name : hostile)
-        EXPECT_NE(log.find("\"" + name + "\" refused: its name leaves the directory"), std::string::npos) << name;
-    EXPECT_NE(log.find("\"res/link\" refused: symbolic links are not unpacked"), std::string::npos) << log;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "host: zip entry \"../../evil\" refused: its name leaves the directory (and 5 more)\n");
     EXPECT_EQ(filesUnder(root), (std::vector<std::string>{"docs/res/good.txt", "p.zip"}));
     EXPECT_FALSE(fs::exists("/abs/evil"));
+    for (const std::string &name : hostile)
+        EXPECT_FALSE(host::ZipArchive::isSafeEntryName(name)) << name;
+
+    // Given a place for it, the line goes there and not to standard error.
+    ASSERT_TRUE(makeZip((root / "link.zip").string(), {{"res/link", "/etc/passwd", false, false, true}}));
+    ASSERT_TRUE(zip.open((root / "link.zip").string()));
+    std::string refusal = "stale";
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(zip.checkEntries(nullptr, nullptr, &refusal));
+    EXPECT_EQ(refusal, "entry \"res/link\" refused: symbolic links are not unpacked");
+    refusal = "stale";
+    EXPECT_FALSE(zip.extractAll(docs.string(), nullptr, std::string(), &refusal));
+    EXPECT_EQ(refusal, "entry \"res/link\" refused: symbolic links are not unpacked");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_FALSE(fs::exists(docs / "res/link"));
 
     ASSERT_TRUE(makeZip((root / "q.zip").string(), {{"res/a", "a"}, {"res/", ""}, {"b", "b"}}));
     ASSERT_TRUE(zip.open((root / "q.zip").string()));
-    EXPECT_TRUE(zip.checkEntries());
+    EXPECT_TRUE(zip.checkEntries(nullptr, nullptr, &refusal));
+    EXPECT_EQ(refusal, "") << "nothing refused";
+}
+
+// A hostile archive of thousands of names: one line, whether checked or unpacked, and the first name in
+// it shown safely however it is made.
+TEST_F(ZipArchiveTest, AnArchiveOfThousandsOfRefusedNamesIsOneLine)
+{
+    std::vector<ZipMakerEntry> entries = {{std::string("res/../a") + '\0' + "b\tc\x7f\\\"d\"\x1b[2J", "x"}};
+    for (int i = 1; i < 20000; ++i)
+        entries.push_back({"res/../../escape" + std::to_string(i), "x"});
+    entries.push_back({"res/fine", "fine"});
+    ASSERT_TRUE(makeZip((root / "p.zip").string(), entries));
+    host::ZipArchive zip;
+    ASSERT_TRUE(zip.open((root / "p.zip").string()));
+    const std::string first =
+        "entry \"res/../a\\x00b\\x09c\\x7f\\\\\\\"d\\\"\\x1b[2J\" refused: its name leaves the directory";
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(zip.checkEntries());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "host: zip " + first + "\n");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(zip.extractAll(docs.string()));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "host: zip " + first + " (and 19999 more)\n");
+    EXPECT_EQ(filesUnder(root), (std::vector<std::string>{"docs/res/fine", "p.zip"}));
 }
 
 TEST_F(ZipArchiveTest, CheckingAddsUpTheSizesTheEntriesDeclareWithoutUnpacking)
@@ -169,22 +209,27 @@ TEST_F(ZipArchiveTest, CheckingAddsUpTheSizesTheEntriesDeclareWithoutUnpacking)
 TEST_F(ZipArchiveTest, CheckingShowsEachNameToTheCallerWhoMayEndItAndARefusalStaysOneShortLine)
 {
     const std::string hostile = "res/a\nforged line/" + std::string(5000 - 20, 'x');
-    ASSERT_TRUE(makeZip((root / "p.zip").string(), {{"res/a", "a"}, {"../evil", "e"}, {"res/b", "b"}, {"res/c", "c"}}));
+    ASSERT_TRUE(makeZip((root / "p.zip").string(), {{"res/a", "a"}, {"res/b", "b"}, {"res/c", "c"}, {"../evil", "e"},
+                                                    {"res/d", "d"}}));
     host::ZipArchive zip;
     ASSERT_TRUE(zip.open((root / "p.zip").string()));
     std::vector<std::string> seen;
-    testing::internal::CaptureStderr();
+    std::string refusal = "stale";
+    // The check ends at the caller's word, which is the caller's to tell.
     EXPECT_FALSE(zip.checkEntries(nullptr, [&](const std::string &name) {
         seen.push_back(name);
         return name != "res/b";
-    }));
-    testing::internal::GetCapturedStderr();
-    // The refused name is not shown to the caller; the check ends at the caller's word.
+    }, &refusal));
     EXPECT_EQ(seen, (std::vector<std::string>{"res/a", "res/b"}));
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(zip.checkEntries(nullptr, [](const std::string &) { return true; }))
-        << "the refused name still refuses the archive";
-    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(refusal, "");
+    // Or at the first refused name, which is not shown to the caller.
+    seen.clear();
+    EXPECT_FALSE(zip.checkEntries(nullptr, [&](const std::string &name) {
+        seen.push_back(name);
+        return true;
+    }, &refusal));
+    EXPECT_EQ(seen, (std::vector<std::string>{"res/a", "res/b", "res/c"}));
+    EXPECT_EQ(refusal, "entry \"../evil\" refused: its name leaves the directory");
 
     ASSERT_TRUE(makeZip((root / "q.zip").string(), {{hostile.substr(0, 4000) + "/../x", "x"}}));
     ASSERT_TRUE(zip.open((root / "q.zip").string()));
@@ -193,7 +238,8 @@ TEST_F(ZipArchiveTest, CheckingShowsEachNameToTheCallerWhoMayEndItAndARefusalSta
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
     EXPECT_LT(log.size(), 300u);
-    EXPECT_NE(log.find("res/a?forged line/xxx"), std::string::npos) << log;
+    EXPECT_NE(log.find("\"res/a\\x0aforged line/xxx"), std::string::npos) << log;
+    EXPECT_NE(log.find("x...\" refused: its name leaves the directory\n"), std::string::npos) << log;
 }
 
 TEST_F(ZipArchiveTest, EntryNamesAreCheckedComponentByComponent)
@@ -210,6 +256,73 @@ TEST_F(ZipArchiveTest, EntryNamesAreCheckedComponentByComponent)
     for (const auto &each : cases)
         EXPECT_EQ(host::ZipArchive::isSafeEntryName(each.name), each.safe) << each.name;
     EXPECT_FALSE(host::ZipArchive::isSafeEntryName(std::string("a\0b", 3)));
+}
+
+// Every kind of relative path, as a name alone and as the one entry of an archive unpacked into an empty
+// folder: what stays inside the folder is safe, and an unpack makes the folders of the name's parts, an
+// empty or "." part making none.
+TEST_F(ZipArchiveTest, EachKindOfEntryNameIsJudgedAndUnpackedByItsParts)
+{
+    struct Expected
+    {
+        bool safe;
+        bool placed;
+        // What the unpack leaves, folders ending in "/".
+        std::vector<std::string> left;
+    };
+    using Left = std::vector<std::string>;
+    const Left nothing;
+    const std::map<std::string, Expected> table = {
+        {"res/a", {true, true, Left{"res/", "res/a"}}},
+        {"res/b/", {true, true, Left{"res/", "res/b/"}}},
+        {"res//c", {true, true, Left{"res/", "res/c"}}},
+        {"./res/d", {true, true, Left{"res/", "res/d"}}},
+        {"res/./e", {true, true, Left{"res/", "res/e"}}},
+        // A file's place that names its own folder.
+        {"res/f/.", {true, false, Left{"res/", "res/f/"}}},
+        {"res/../g", {false, false, nothing}},
+        {"res/h/..", {false, false, nothing}},
+        {"..", {false, false, nothing}},
+        {".", {true, false, nothing}},
+        {"", {false, false, nothing}},
+        {"/res/i", {false, false, nothing}},
+        {"//res/j", {false, false, nothing}},
+        {"res\\k", {false, false, nothing}},
+        {"res/l\\..\\m", {false, false, nothing}},
+        {"C:/res/n", {false, false, nothing}},
+        {"c:o", {false, false, nothing}},
+        {"res/C:p", {true, true, Left{"res/", "res/C:p"}}},
+        // A control character is the caller's business: the patch installer refuses it.
+        {"res/r\ns", {true, true, Left{"res/", "res/r\ns"}}},
+        {"res/t\x7f", {true, true, Left{"res/", "res/t\x7f"}}},
+        {std::string("res/u\0v", 7), {false, false, nothing}},
+        {"res/..w", {true, true, Left{"res/", "res/..w"}}},
+        {"res/x..", {true, true, Left{"res/", "res/x.."}}},
+        {"y/z", {true, true, Left{"y/", "y/z"}}},
+        {"res", {true, true, Left{"res"}}},
+    };
+    for (const std::string &name : testsupport::pathCases()) {
+        SCOPED_TRACE(shownCase(name));
+        const auto row = table.find(name);
+        ASSERT_NE(row, table.end()) << "no row for the case";
+        EXPECT_EQ(host::ZipArchive::isSafeEntryName(name), row->second.safe);
+        const fs::path out = root / "out";
+        fs::remove_all(out);
+        fs::create_directories(out);
+        ASSERT_TRUE(makeZip((root / "p.zip").string(), {{name, "x"}}));
+        host::ZipArchive zip;
+        ASSERT_TRUE(zip.open((root / "p.zip").string()));
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(zip.extractAll(out.string()), row->second.placed);
+        testing::internal::GetCapturedStderr();
+        Left left;
+        for (const auto &entry : fs::recursive_directory_iterator(out))
+            left.push_back(fs::relative(entry.path(), out).string() + (entry.is_directory() ? "/" : ""));
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, row->second.left);
+        fs::remove_all(out);
+    }
+    EXPECT_EQ(filesUnder(root), (std::vector<std::string>{"p.zip"})) << "nothing beside the folder";
 }
 
 TEST_F(ZipArchiveTest, BrokenArchivesFailCleanly)

@@ -294,10 +294,22 @@ TEST_F(StudioBridgeTest, ALoadPendingWhenItsStateClosesCallsNothing)
     lua_getglobal(L, "stray");
     lua_rawseti(L, -2, loadHandler);
     lua_pop(L, 1);
-    for (int i = 0; i < 50; ++i) {
+    // Loads are handed back in order, one a frame: once a load queued after it has been handed back, so
+    // has this one.
+    struct Probe : CCObject
+    {
+        bool called = false;
+        void loaded(float) { called = true; }
+    };
+    Probe *probe = new Probe();
+    CCArmatureDataManager::sharedArmatureDataManager()->addArmatureFileInfoAsync(
+        (kFixtures + "/armature/anim/mover.ExportJson").c_str(), probe, schedule_selector(Probe::loaded));
+    for (int i = 0; i < 2500 && !probe->called; ++i) {
         frame(0.02);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        std::this_thread::sleep_for(std::chrono::milliseconds(2)); // a polling step: the loads run on a thread
     }
+    EXPECT_TRUE(probe->called);
+    probe->release();
     EXPECT_NE(CCArmatureDataManager::sharedArmatureDataManager()->getAnimationData("mover"), nullptr);
 }
 

@@ -103,6 +103,7 @@ TEST_F(RecordDurabilityTest, AKilledWriterLeavesWholeLinesAndEveryReportedRow)
             reported.insert(number);
             ++count;
         }
+        // The kill comes at a random moment, mid-write as likely as between rows.
         usleep(std::uniform_int_distribution<int>(0, 3000)(random));
         kill(child, SIGKILL);
         // What the child reported before it died also counts.

@@ -68,7 +68,7 @@ protected:
             host::WallClock::advance(60);
             TZFileUploadService::uploading();
         }
-        usleep(300);
+        usleep(300); // the events' pace, so that the parent's kill finds passes under way
     }
 }
 
@@ -120,6 +120,7 @@ TEST_F(UploadDurabilityTest, EveryReportedEventReachesTheCollectorInOneArchiveNa
         long number = 0;
         for (int count = 0; count < killAfter && fscanf(in, "%ld", &number) == 1; ++count)
             reported.insert(number);
+        // The kill comes at a random moment: during an event, a pass or an upload.
         usleep(std::uniform_int_distribution<int>(0, 20000)(random));
         kill(child, SIGKILL);
         while (fscanf(in, "%ld", &number) == 1)

@@ -317,30 +317,40 @@ bool XTestInput::closeWindow(unsigned long window)
     return sent;
 }
 
-std::pair<int, int> XTestInput::settle(host::GlfwWindowSurface &window, double seconds)
+std::optional<std::pair<int, int>> XTestInput::settle(host::GlfwWindowSurface &window, double seconds)
 {
     ::Display *display = static_cast<::Display *>(display_);
     const Window id = glfwGetX11Window(window.window());
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     int x = 0, y = 0;
+    bool viewable = false;
+    int screenX = 0, screenY = 0;
     for (;;) {
         window.pollEvents();
         sync();
         glfwGetWindowPos(window.window(), &x, &y);
         XWindowAttributes attributes;
-        if (id && getWindowAttributes_(display, id, &attributes) && attributes.map_state == IsViewable) {
-            int screenX = 0, screenY = 0;
+        viewable = id && getWindowAttributes_(display, id, &attributes) && attributes.map_state == IsViewable;
+        if (viewable) {
             Window child = 0;
             translateCoordinates_(display, id, defaultRoot_(display), 0, 0, &screenX, &screenY, &child);
             if (screenX == x && screenY == y) {
-                return {x, y};
+                return std::make_pair(x, y);
             }
         }
         if (std::chrono::steady_clock::now() >= end) {
-            return {x, y};
+            break;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(10)); // a polling step
     }
+    // Input sent now would land somewhere else: the caller stops here.
+    if (!viewable) {
+        ADD_FAILURE() << "the window was not mapped on the X server within " << seconds << " s";
+    } else {
+        ADD_FAILURE() << "the window did not come to where GLFW placed it within " << seconds << " s: GLFW says ("
+                      << x << ", " << y << "), the X server (" << screenX << ", " << screenY << ")";
+    }
+    return std::nullopt;
 }
 
 void VirtualWindowTest::SetUp()

@@ -77,8 +77,9 @@ public:
     bool closeWindow(unsigned long window);
 
     // Polls the window's events until the X server shows it mapped where GLFW placed it (input sent
-    // before then goes nowhere), for up to `seconds`. Answers the window's position on the screen.
-    std::pair<int, int> settle(host::GlfwWindowSurface &window, double seconds = 10);
+    // before then goes nowhere), for up to `seconds`. Answers the window's position on the screen; when
+    // the time runs out, fails the calling test saying what it waited for and answers nothing.
+    std::optional<std::pair<int, int>> settle(host::GlfwWindowSurface &window, double seconds = 10);
 
 private:
     using Display = void; // kept opaque

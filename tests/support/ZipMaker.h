@@ -1,5 +1,5 @@
-// Archives for tests, entry by entry, with any name (hostile ones included) and, when asked, a wrong
-// CRC or a false size recorded for an entry.
+// Archives for tests, entry by entry, with any name (hostile ones included, a NUL in one too) and, when
+// asked, a wrong CRC or a false size recorded for an entry.
 #pragma once
 
 #include <string>

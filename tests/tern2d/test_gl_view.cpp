@@ -246,7 +246,9 @@ TEST_F(WindowInputTest, AMouseDragInTheWindowReachesTheTouchDelegate)
     view.setTouchDelegate(&delegate);
 
     // Wait until the window is mapped where GLFW says it is.
-    const auto [wx, wy] = input.settle(*window);
+    const auto place = input.settle(*window);
+    ASSERT_TRUE(place);
+    const auto [wx, wy] = *place;
     // A drag from (10, 20) to (40, 30) in window coordinates, through the X server's input path.
     input.moveTo(wx + 10, wy + 20);
     input.button(1, true);

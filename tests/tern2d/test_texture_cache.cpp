@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -46,6 +50,52 @@ public:
 };
 
 const SEL_CallFuncO kLoaded = static_cast<SEL_CallFuncO>(&Target::loaded);
+
+// Tells when a file of a directory is opened, by any thread. The loading thread takes its requests in
+// order, so its opening one file says that the files requested before it are decoded.
+class OpenWatch
+{
+public:
+    explicit OpenWatch(const std::string &directory) : fd(inotify_init1(IN_CLOEXEC | IN_NONBLOCK))
+    {
+        if (fd >= 0 && inotify_add_watch(fd, directory.c_str(), IN_OPEN) < 0) {
+            close(fd);
+            fd = -1;
+        }
+    }
+    ~OpenWatch()
+    {
+        if (fd >= 0)
+            close(fd);
+    }
+    OpenWatch(const OpenWatch &) = delete;
+    OpenWatch &operator=(const OpenWatch &) = delete;
+
+    // Waits until the file `name` of the directory is opened; false after 20 s or without inotify.
+    bool waitForOpen(const std::string &name)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (fd >= 0) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            pollfd wait{fd, POLLIN, 0};
+            if (left.count() <= 0 || poll(&wait, 1, static_cast<int>(left.count())) <= 0)
+                return false;
+            alignas(inotify_event) char buffer[4096];
+            const ssize_t got = read(fd, buffer, sizeof buffer);
+            for (ssize_t at = 0; at < got;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+                if (event->len > 0 && name == event->name)
+                    return true;
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+        return false;
+    }
+
+private:
+    int fd;
+};
 
 // A GL context, a private bundle directory with small pictures, a fresh cache and file utilities.
 class TextureCacheTest : public testsupport::HeadlessGLTest
@@ -281,6 +331,8 @@ TEST_F(TextureCacheTest, ThreeRequestsCompleteOnePerFrameThenTheCallbackIsUnsche
     putPng("one.png", 1, 1);
     putPng("two.png", 2, 2);
     putPng("three.jpg", 3, 3); // a PNG by content: the decoder goes by the bytes
+    putPng("after.png");
+    OpenWatch opens(bundle);
     Target *target = new Target();
     cache->addImageAsync("one.png", target, kLoaded);
     cache->addImageAsync("two.png", target, kLoaded);
@@ -288,15 +340,18 @@ TEST_F(TextureCacheTest, ThreeRequestsCompleteOnePerFrameThenTheCallbackIsUnsche
     EXPECT_EQ(target->retainCount(), 4u) << "each pending request holds the target";
     EXPECT_TRUE(callbackScheduled());
     EXPECT_TRUE(target->textures.empty()) << "nothing completes before a frame runs";
+    // A quiet request after them: once the thread opens its file, all three are decoded.
+    cache->addImageAsync("after.png", nullptr, nullptr);
+    step(); // the scheduler's first frame only starts the callback's timer
+    ASSERT_TRUE(opens.waitForOpen("after.png"));
 
-    // Let the thread decode all three, then each frame uploads exactly one.
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    size_t before = 0;
-    ASSERT_TRUE(stepUntil([&] {
-        EXPECT_LE(target->textures.size(), before + 1) << "at most one upload per frame";
-        before = target->textures.size();
-        return target->textures.size() == 3;
-    }));
+    // Each frame uploads exactly one.
+    for (size_t frame = 1; frame <= 3; ++frame) {
+        step();
+        ASSERT_EQ(target->textures.size(), frame) << "one upload per frame";
+    }
+    EXPECT_TRUE(callbackScheduled()) << "the quiet request is still pending";
+    ASSERT_TRUE(stepUntil([&] { return cache->textureForKey("after.png") != nullptr; }));
     EXPECT_EQ(target->textures[0], cache->textureForKey("one.png"));
     EXPECT_EQ(target->textures[1], cache->textureForKey("two.png"));
     EXPECT_EQ(target->textures[2], cache->textureForKey("three.jpg"));
@@ -370,14 +425,18 @@ TEST_F(TextureCacheTest, PurgeWhilePendingReleasesTargetsAndTheNextCacheStartsAf
 {
     for (int i = 0; i < 6; ++i)
         putPng("p" + std::to_string(i) + ".png", 16, 16);
+    OpenWatch opens(bundle);
     std::vector<Target *> targets;
     for (int i = 0; i < 6; ++i) {
         targets.push_back(new Target());
         cache->addImageAsync(("p" + std::to_string(i) + ".png").c_str(), targets.back(), kLoaded);
     }
-    // Let some finish decoding and one be uploaded, so every stage holds something at the purge.
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_TRUE(stepUntil([&] { return !targets[0]->textures.empty(); }));
+    // Two decoded (the thread has gone on to the third) and one of them uploaded, so every stage holds
+    // something at the purge. The scheduler's first frame only starts the callback's timer.
+    step();
+    ASSERT_TRUE(opens.waitForOpen("p2.png"));
+    step();
+    ASSERT_EQ(targets[0]->textures.size(), 1u);
 
     CCTextureCache::purgeSharedTextureCache();
     for (Target *target : targets)

@@ -15,6 +15,7 @@
 #include "CCDirector.h"
 #include "defaults/UserDefaultsStore.h"
 #include "fs/AppPaths.h"
+#include "support/DescriptorsExhausted.h"
 #include "support/user_default/CCUserDefault.h"
 
 extern char **environ;
@@ -270,6 +271,38 @@ TEST_F(UserDefaultTest, ALegacyFileThatDoesNotReadIsSetAside)
     EXPECT_EQ(ud->getIntegerForKey("level"), 5);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_FALSE(fs::exists(legacy));
+}
+
+// A legacy file that cannot be opened now (the process is out of descriptors) is no damage: it stays whole
+// and its entries move once it reads. One that is a link is left as it is, said once.
+TEST_F(UserDefaultTest, ALegacyFileThatCannotBeReadNowStaysInPlace)
+{
+    putLegacy("<level>12</level>");
+    const std::string content = slurp(legacy);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    {
+        testsupport::DescriptorsExhausted exhausted;
+        ASSERT_TRUE(exhausted.active());
+        EXPECT_EQ(ud->getIntegerForKey("level", 3), 3);
+    }
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(testing::internal::GetCapturedStdout().find("set aside"), std::string::npos);
+    EXPECT_TRUE(slurp(legacy) == content);
+    EXPECT_EQ(ud->getIntegerForKey("level", 3), 12);
+    EXPECT_EQ(onDisk("level"), "12");
+
+    const std::string target = root + "/elsewhere.xml";
+    fs::remove(legacy);
+    std::ofstream(target) << content;
+    fs::create_symlink(target, legacy);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(ud->getIntegerForKey("other", 4), 4);
+    ud->setIntegerForKey("other", 5);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Tern2d: can not read xml file (a symbolic link); it is left in place\n");
+    EXPECT_EQ(fs::read_symlink(legacy), target);
+    EXPECT_TRUE(slurp(target) == content);
 }
 
 TEST_F(UserDefaultTest, LegacyEntryStaysWhenTheDefaultsCannotBeWritten)

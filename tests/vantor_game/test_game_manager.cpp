@@ -3,13 +3,16 @@
 // any thread.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -73,6 +76,55 @@ bool failingLookup(const char *, in_addr *)
 {
     return false;
 }
+
+// While it lives, standard output goes through a pipe to a thread that runs `then` once `marker` shows in
+// it: a test acts at the moment the code under test logs something, even while that code blocks.
+class StdoutWatch
+{
+public:
+    StdoutWatch(const std::string &marker, std::function<void()> then)
+    {
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0) {
+            ADD_FAILURE() << "no pipe for standard output";
+            return;
+        }
+        std::fflush(stdout);
+        saved = dup(STDOUT_FILENO);
+        dup2(fds[1], STDOUT_FILENO);
+        close(fds[1]);
+        reader = std::thread([in = fds[0], marker, then = std::move(then)] {
+            std::string text;
+            bool seen = false;
+            char buffer[4096];
+            ssize_t got;
+            while ((got = read(in, buffer, sizeof buffer)) > 0) {
+                text.append(buffer, static_cast<size_t>(got));
+                if (!seen && text.find(marker) != std::string::npos) {
+                    seen = true;
+                    then();
+                }
+            }
+            close(in);
+        });
+    }
+    ~StdoutWatch()
+    {
+        if (saved < 0)
+            return;
+        // The pipe's last writer goes with the old output's return: the thread reads to the end.
+        std::fflush(stdout);
+        dup2(saved, STDOUT_FILENO);
+        close(saved);
+        reader.join();
+    }
+    StdoutWatch(const StdoutWatch &) = delete;
+    StdoutWatch &operator=(const StdoutWatch &) = delete;
+
+private:
+    int saved = -1;
+    std::thread reader;
+};
 
 class GameManagerTest : public testing::Test
 {
@@ -191,8 +243,7 @@ TEST_F(GameManagerTest, APeerCloseRunsTheLastMessagesThenDisConnectServerOnce)
     ASSERT_TRUE(server.WaitForClient());
     ASSERT_TRUE(server.SendRaw(BuildFrame(BuildPayload({Token::String("F"), Token::String("last")})) +
                                BuildFrame(BuildPayload({Token::String("F"), Token::String("words")}))));
-    server.CloseClient();
-    std::this_thread::sleep_for(std::chrono::milliseconds(100)); // frames and close wait in the socket
+    server.CloseClient(); // returns once the frames and the close wait in the socket
 
     testing::internal::CaptureStdout();
     frames(1);
@@ -241,9 +292,11 @@ TEST_F(GameManagerTest, TextsSentWhileDownGoOutInOrderWhenTheScriptsResend)
     EXPECT_TRUE(gm.getPendingSends().empty());
     gm.sendMsg("third");
     frames(1);
-    ASSERT_TRUE(server.WaitForReceived(3));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(server.Received(), (std::vector<std::string>{"first", "second", "third"}));
+    // A text sent after all that arrives after anything they sent twice.
+    gm.sendMsg("end");
+    frames(1);
+    ASSERT_TRUE(server.WaitForReceived(4));
+    EXPECT_EQ(server.Received(), (std::vector<std::string>{"first", "second", "third", "end"}));
 }
 
 TEST_F(GameManagerTest, ServerDataKeepsTheHostForNullOrEmptyAndAFailedLookupIsNoLostLink)
@@ -278,7 +331,7 @@ TEST_F(GameManagerTest, AMessageThatClosesOrReplacesTheLinkIsHandledCleanly)
     ASSERT_TRUE(gm.connectServer());
     ASSERT_TRUE(server.WaitForClient());
     ASSERT_TRUE(server.SendRaw(frame("F", "one") + frame("TestDisconnect", "x") + frame("F", "two")));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(server.WaitForDelivery()); // one frame reads all three
     testing::internal::CaptureStdout();
     frames(1);
     frames(3);
@@ -289,7 +342,7 @@ TEST_F(GameManagerTest, AMessageThatClosesOrReplacesTheLinkIsHandledCleanly)
     ASSERT_TRUE(gm.connectServer());
     ASSERT_TRUE(server.WaitForClient(2));
     ASSERT_TRUE(server.SendRaw(frame("F", "three") + frame("TestConnect", "x") + frame("F", "lost with the old link")));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(server.WaitForDelivery());
     frames(1);
     EXPECT_EQ(calls(), (std::vector<std::string>{"F(one)", "F(three)"}));
     ASSERT_TRUE(server.WaitForClient(3));
@@ -395,26 +448,25 @@ TEST_F(GameManagerTest, ATextWhoseSendFailsBecauseTheLinkDroppedIsKept)
     gm.setServerData("127.0.0.1", slow.Port());
     ASSERT_TRUE(gm.connectServer());
     ASSERT_TRUE(slow.WaitForClient());
-    // The close lingers while unsent bytes wait; let the peer read again soon so it ends quickly.
-    std::thread resume([&] {
-        std::this_thread::sleep_for(std::chrono::seconds(1));
-        slow.SetReading(true);
-    });
 
     auto text = [](int i) { return std::to_string(i) + ":" + std::string(8000, 'p'); };
-    testing::internal::CaptureStdout();
     int failed = -1;
-    for (int i = 0; i < 20000 && failed < 0; ++i) {
-        gm.sendMsg(text(i).c_str());
-        if (!gm.getPendingSends().empty()) {
-            failed = i;
+    {
+        // The pipe logs that it closes the link, then its close lingers while unsent bytes wait: the
+        // peer reads again from then on, so the close ends soon.
+        StdoutWatch watch("Disconnect()", [&] { slow.SetReading(true); });
+        for (int i = 0; i < 20000 && failed < 0; ++i) {
+            gm.sendMsg(text(i).c_str());
+            if (!gm.getPendingSends().empty()) {
+                failed = i;
+            }
         }
     }
-    resume.join();
     ASSERT_GE(failed, 0);
     EXPECT_EQ(gm.getPendingSends(), std::vector<std::string>{text(failed)});
     gm.sendMsg("after");
     EXPECT_EQ(gm.getPendingSends(), (std::vector<std::string>{text(failed), "after"}));
+    testing::internal::CaptureStdout();
     frames(2);
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(calls(), std::vector<std::string>{"DisConnectServer()"});

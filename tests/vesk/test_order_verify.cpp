@@ -5,12 +5,13 @@
 #include "PaymentVerifyTest.h"
 
 #include "Business/Payment/Services/TZMGOrderVerifyManager.h"
+#include "dispatch/MainQueue.h"
+#include "http/HttpClient.h"
 
 #include <chrono>
 #include <cmath>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 namespace {
 
@@ -37,11 +38,16 @@ protected:
         return manager;
     }
 
-    // Lets real time pass for a request that ought not to come, then counts.
+    // Counts the requests once every one the verifier has started has been answered and its completion
+    // has run: a request that ought not to come would have started by then (retries wait for the clock,
+    // which only the test moves).
     std::size_t settledVerifyRequests()
     {
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
-        host::MainQueue::shared().drain();
+        // A transfer thread posts its completion before it ends: with none at work, a drain that finds
+        // nothing to run leaves nothing to come.
+        EXPECT_TRUE(drainUntil([] {
+            return host::HttpClient::shared().runningThreads() == 0 && host::MainQueue::shared().drain() == 0;
+        }));
         return verifyRequests();
     }
 

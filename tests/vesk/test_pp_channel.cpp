@@ -77,15 +77,14 @@ protected:
         return item;
     }
 
-    // Lets any request that an SDK callback might have started arrive and be answered.
+    // Lets any request that an SDK callback started arrive and be answered, and the completions run (one
+    // may start another request). A transfer thread posts its completion before it ends: with none at
+    // work, a drain that finds nothing to run leaves nothing to come.
     void settle()
     {
-        for (int i = 0; i < 20; ++i) {
-            host::MainQueue::shared().drain();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        drainUntil([] { return host::HttpClient::shared().runningThreads() == 0; });
-        host::MainQueue::shared().drain();
+        EXPECT_TRUE(drainUntil([] {
+            return host::HttpClient::shared().runningThreads() == 0 && host::MainQueue::shared().drain() == 0;
+        }));
     }
 };
 

@@ -2,9 +2,12 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -37,6 +40,30 @@ bool sendAll(int fd, const char *data, size_t size)
         size -= static_cast<size_t>(sent);
     }
     return true;
+}
+
+// Waits until the peer has acknowledged every byte sent on fd, and the end of the stream when it was sent:
+// they are then in its socket, where its next read finds them. False when the time runs out first; true
+// at once when the connection has ended, since nothing more can arrive.
+bool waitAcknowledged(int fd, std::chrono::milliseconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        int unacknowledged = 0;
+        if (ioctl(fd, SIOCOUTQ, &unacknowledged) != 0) {
+            return false;
+        }
+        tcp_info info{};
+        socklen_t size = sizeof(info);
+        if (unacknowledged == 0 ||
+            (getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &size) == 0 && info.tcpi_state == TCP_CLOSE)) {
+            return true;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1)); // a polling step: the kernel tells no event
+    }
 }
 
 int listenOn(const std::string &host, uint16_t port, int backlog, int receiveBufferSize, uint16_t *boundPort)
@@ -246,6 +273,7 @@ void GameServerStandIn::readClient()
     }
     std::vector<std::string> replies;
     bool hangUp = false;
+    size_t texts = 0;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_inbound.append(buffer, static_cast<size_t>(got));
@@ -264,15 +292,41 @@ void GameServerStandIn::readClient()
             }
             hangUp = hangUp || m_hangUps.count(text) != 0;
             m_received.push_back(std::move(text));
+            ++texts;
         }
         m_changed.notify_all();
     }
     for (const std::string &frame : replies) {
         SendRaw(frame);
     }
+    if (hangUp || !replies.empty()) {
+        deliver(hangUp);
+    }
     if (hangUp) {
         dropClient();
     }
+    if (texts > 0) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_answered += texts;
+        m_changed.notify_all();
+    }
+}
+
+bool GameServerStandIn::deliver(bool endStream)
+{
+    std::lock_guard<std::mutex> sendLock(m_sendMutex);
+    int client;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        client = m_client;
+    }
+    if (client < 0) {
+        return false;
+    }
+    if (endStream) {
+        shutdown(client, SHUT_WR);
+    }
+    return waitAcknowledged(client, std::chrono::seconds(5));
 }
 
 bool GameServerStandIn::WaitForClient(int count, std::chrono::milliseconds timeout)
@@ -285,6 +339,23 @@ bool GameServerStandIn::WaitForReceived(size_t count, std::chrono::milliseconds 
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     return m_changed.wait_for(lock, timeout, [&] { return m_received.size() >= count; });
+}
+
+bool GameServerStandIn::WaitForAnswered(size_t count, std::chrono::milliseconds timeout)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_changed.wait_for(lock, timeout, [&] { return m_answered >= count; });
+}
+
+bool GameServerStandIn::WaitForDelivery(std::chrono::milliseconds timeout)
+{
+    std::lock_guard<std::mutex> sendLock(m_sendMutex);
+    int client;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        client = m_client;
+    }
+    return client >= 0 && waitAcknowledged(client, timeout);
 }
 
 std::vector<std::string> GameServerStandIn::Received() const
@@ -353,11 +424,21 @@ void GameServerStandIn::SetReading(bool reading)
 
 void GameServerStandIn::CloseClient()
 {
-    // Only shut down here; the server thread sees the end of the stream and closes the descriptor.
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_client >= 0) {
-        shutdown(m_client, SHUT_RDWR);
+    // Holding the send lock keeps the descriptor: dropClient waits for it.
+    std::lock_guard<std::mutex> sendLock(m_sendMutex);
+    int client;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        client = m_client;
     }
+    if (client < 0) {
+        return;
+    }
+    // The end of the stream reaches the client's side before reading stops. Only shut down here; the
+    // server thread sees its own side's end and closes the descriptor.
+    shutdown(client, SHUT_WR);
+    waitAcknowledged(client, std::chrono::seconds(5));
+    shutdown(client, SHUT_RD);
 }
 
 FullListener::~FullListener()

@@ -63,6 +63,9 @@ public:
     bool WaitForClient(int count = 1, std::chrono::milliseconds timeout = std::chrono::seconds(5));
     // Waits until at least count texts have been received.
     bool WaitForReceived(size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(5));
+    // Waits until at least count texts have been received and answered: their replies, and the end of the
+    // stream of a hang-up, are in the client's socket, where its next read finds them.
+    bool WaitForAnswered(size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(5));
     // The texts received, unscrambled, oldest first.
     std::vector<std::string> Received() const;
     // Every byte received since the start, as it came over the wire.
@@ -74,6 +77,9 @@ public:
     bool SendRaw(const std::string &bytes);
     // Each piece in its own send, with a pause after each but the last.
     bool SendRawPieces(const std::vector<std::string> &pieces, std::chrono::milliseconds pause);
+    // Waits until everything sent to the current client is in its socket, where its next read finds it
+    // all; false without a client or when the time runs out.
+    bool WaitForDelivery(std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
     // When a received text equals text, the reply call is sent back.
     void AddReply(const std::string &text, const std::vector<Token> &reply);
@@ -81,13 +87,17 @@ public:
     void AddHangUp(const std::string &text);
     // While off, nothing is read from the client: its sends back up.
     void SetReading(bool reading);
-    // Closes the current client's connection (its reads then see the end of the stream).
+    // Closes the current client's connection (its reads then see the end of the stream), returning once the
+    // end of the stream, after everything sent before it, is in the client's socket.
     void CloseClient();
 
 private:
     void serve();
     void wake();
     void readClient();
+    // Waits until what was sent to the client (and the end of the stream, when endStream shuts the sending
+    // side) is in its socket. Serialised with the sends.
+    bool deliver(bool endStream);
     void dropClient();
 
     Options m_options;
@@ -105,6 +115,7 @@ private:
     std::string m_inbound;
     std::string m_wire;
     std::vector<std::string> m_received;
+    size_t m_answered = 0; // texts whose replies and hang-ups have reached the client
     std::map<std::string, std::string> m_replies; // text -> reply frame
     std::set<std::string> m_hangUps;
     std::mutex m_sendMutex;

@@ -54,38 +54,34 @@ void setLegacyFileAside(const std::string &path, const std::string &why)
 }
 
 // The legacy element named `key`, parsed into `doc`; null when there is no file, no such element, or the
-// file cannot be read. An empty file, or one whose root is empty, is deleted; one that does not read is set
-// aside. The engine wrote the file itself, so it is read as stored, never descrambled.
+// file cannot be read. An empty file, or one whose root is empty, is deleted; one whose bytes do not read
+// is set aside. One that cannot be read now (an open or read error) or is no regular file is left as it
+// is, said once: it may read later. The engine wrote the file itself, so it is read as stored, never
+// descrambled.
 XMLElement *getXMLNodeForKey(const char *key, XMLDocument &doc)
 {
     if (!key || !CCUserDefault::isXMLFileExist())
         return nullptr;
     const std::string &path = CCUserDefault::getXMLFilePath();
 
-    struct stat st;
-    if (::stat(path.c_str(), &st) == 0) {
-        const std::string tooLong = host::plist::settingsSizeRefusal(static_cast<std::uint64_t>(st.st_size));
-        if (!tooLong.empty()) {
-            setLegacyFileAside(path, tooLong);
-            return nullptr;
-        }
-    }
-    unsigned long size = 0;
-    unsigned char *data = CCFileUtils::sharedFileUtils()->getFileData(path.c_str(), "rb", &size, false);
-    if (!data) {
+    std::string text, why;
+    switch (host::readStoredFile(path, host::plist::settingsSizeRefusal, text, why)) {
+    case host::StoredFileRead::Absent: return nullptr;
+    case host::StoredFileRead::Unreadable:
+    case host::StoredFileRead::NotAFile:
         if (!s_reportedBadLegacyFile)
-            CCLog("can not read xml file");
+            CCLog("can not read xml file (%s); it is left in place", why.c_str());
         s_reportedBadLegacyFile = true;
         return nullptr;
+    case host::StoredFileRead::Refused: setLegacyFileAside(path, why); return nullptr;
+    case host::StoredFileRead::Read: break;
     }
-    const char *text = reinterpret_cast<const char *>(data);
-    std::string why = host::plist::settingsTextRefusal(text, size);
-    const bool parsed = why.empty() && doc.Parse(text, size) == tinyxml2::XML_SUCCESS;
-    delete[] data;
-    if (size == 0) {
+    if (text.empty()) {
         std::remove(path.c_str());
         return nullptr;
     }
+    why = host::plist::settingsTextRefusal(text.data(), text.size());
+    const bool parsed = why.empty() && doc.Parse(text.data(), text.size()) == tinyxml2::XML_SUCCESS;
     XMLElement *root = parsed ? doc.RootElement() : nullptr;
     if (!root) {
         setLegacyFileAside(path, why.empty() ? "not XML with a root element" : why);

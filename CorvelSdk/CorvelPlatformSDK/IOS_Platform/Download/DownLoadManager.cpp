@@ -12,6 +12,7 @@
 #include "operation/Platform_Manager.h"
 #include "operation/StatisticsDelegate.h"
 
+#include "dispatch/WorkerThread.h"
 #include "ui/UrlOpener.h"
 
 #include "text/JsonText.h"
@@ -186,7 +187,10 @@ void DownLoadManager::checkGameUpdate(Completion completion)
     m_downloaded.assign(m_runPatches.size(), false);
     event("15");
     m_running = true;
-    std::thread(&Corvel::_thread_t<DownLoadManager, &DownLoadManager::StartDownLoad>::routine, this).detach();
+    // Counted while it runs: an end of the process that finds it still downloading or unpacking cuts it off
+    // (the patch installer's journal settles the rest at the next start).
+    host::WorkerThread::start(
+        [this] { Corvel::_thread_t<DownLoadManager, &DownLoadManager::StartDownLoad>::routine(this); });
     Platform_Manager::sharePlatformManager()->NetThreadStart();
 }
 

@@ -70,7 +70,10 @@ void DownLoadNode::Download(const std::string &url, const std::string &target)
         IS_INDOWN = false;
     };
     callbacks.failure = [target, limit](const host::HttpResponse &failure) {
-        if (failure.error == host::HttpError::TooLarge)
+        // Cut off by the game's end (or a cancel): no fault to report; the part stays for the next start.
+        if (failure.error == host::HttpError::Cancelled)
+            CVLogDebug("%s stopped: %s", target.c_str(), failure.errorMessage.c_str());
+        else if (failure.error == host::HttpError::TooLarge)
             CVLog("Error: %s refused: the file is larger than %lld bytes, the most a patch may have here; its "
                   "partial file is removed",
                   target.c_str(), static_cast<long long>(limit));

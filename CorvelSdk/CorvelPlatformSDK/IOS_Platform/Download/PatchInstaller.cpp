@@ -6,6 +6,7 @@
 
 #include "fs/AtomicFile.h"
 #include "fs/FreeSpace.h"
+#include "fs/PathParts.h"
 #include "zip/ZipArchive.h"
 
 #include <algorithm>
@@ -61,8 +62,6 @@ namespace {
 
 const char *const kVersionName = "res/version";
 const char *const kJournalHeader = "vantor patch journal 1\n";
-// A journal is a few bytes per file; anything bigger is not ours.
-constexpr std::streamsize kMaxJournalSize = 64 << 20;
 // A file or a folder takes whole blocks: each may need up to one more than its bytes.
 constexpr uint64_t kBlockSlack = 4096;
 
@@ -150,15 +149,9 @@ std::optional<uint64_t> PatchInstaller::roomIn(const std::string &directory)
 
 std::string PatchInstaller::firstComponent(const std::string &name)
 {
-    size_t start = 0;
-    while (start < name.size()) {
-        size_t slash = name.find('/', start);
-        if (slash == std::string::npos)
-            slash = name.size();
-        std::string part = name.substr(start, slash - start);
-        if (!part.empty() && part != ".")
-            return part;
-        start = slash + 1;
+    for (const std::string_view part : host::splitPath(name)) {
+        if (!host::isEmptyOrDot(part))
+            return std::string(part);
     }
     return std::string();
 }
@@ -195,19 +188,20 @@ PatchInstaller::Result PatchInstaller::apply(const std::string &archivePath, con
         removeWork();
         return Result::Refused;
     }
-    const bool whole = zip.extractAll(staging, progress);
+    std::string refusal;
+    const bool whole = zip.extractAll(staging, progress, std::string(), &refusal);
     zip.close();
     trace(Op::Unpack, workName("staging"));
-    const char *why = nullptr;
+    std::string why;
     std::vector<Record> records;
     if (!whole)
-        why = "an entry is damaged or cannot be unpacked";
+        why = refusal.empty() ? "an entry is damaged or cannot be unpacked" : refusal;
     else if (!stagedVersionReads())
         why = "its res/version is not a version file the game can read";
-    else
-        why = plan(listing, records);
-    if (why) {
-        CVLog("patch \"%s\" refused: %s", name.c_str(), why);
+    else if (const char *planned = plan(listing, records))
+        why = planned;
+    if (!why.empty()) {
+        CVLog("patch \"%s\" refused: %s", name.c_str(), why.c_str());
         removeWork();
         return Result::Refused;
     }
@@ -232,6 +226,7 @@ bool PatchInstaller::survey(host::ZipArchive &zip, const std::string &name, uint
     uint64_t nameBytes = 0;
     std::string over;
     std::vector<std::string> parts;
+    std::string refusal;
     const bool sound = zip.checkEntries(&declared, [&](const std::string &entry) {
         if (entry.size() > limits.maxNameBytes) {
             over = "an entry name is longer than the " + number(limits.maxNameBytes) + " bytes a patch may use";
@@ -252,13 +247,9 @@ bool PatchInstaller::survey(host::ZipArchive &zip, const std::string &name, uint
             return false;
         }
         parts.clear();
-        for (size_t start = 0; start <= entry.size();) {
-            size_t slash = entry.find('/', start);
-            if (slash == std::string::npos)
-                slash = entry.size();
-            if (slash > start && entry.compare(start, slash - start, ".") != 0)
-                parts.push_back(entry.substr(start, slash - start));
-            start = slash + 1;
+        for (const std::string_view part : host::splitPath(entry)) {
+            if (!host::isEmptyOrDot(part))
+                parts.emplace_back(part);
         }
         // The folders the entry lies in: each part but the last, every part of a folder's own entry.
         const bool isFolder = entry.back() == '/';
@@ -287,13 +278,11 @@ bool PatchInstaller::survey(host::ZipArchive &zip, const std::string &name, uint
             }
         }
         return true;
-    });
-    if (!over.empty()) {
-        CVLog("patch \"%s\" refused: %s", name.c_str(), over.c_str());
-        return false;
-    }
+    }, &refusal);
     if (!sound) {
-        CVLog("patch \"%s\" refused: an entry may not be unpacked", name.c_str());
+        // One line for the archive, its first refusal: the check ends there.
+        CVLog("patch \"%s\" refused: %s", name.c_str(),
+              !over.empty() ? over.c_str() : !refusal.empty() ? refusal.c_str() : "an entry may not be unpacked");
         return false;
     }
     return true;
@@ -528,11 +517,17 @@ bool PatchInstaller::readJournal(std::vector<Record> &records) const
     std::ifstream in(workPath("journal"), std::ios::binary);
     if (!in)
         return false;
-    std::string text(static_cast<size_t>(kMaxJournalSize) + 1, '\0');
-    in.read(&text[0], kMaxJournalSize + 1);
-    if (in.bad() || in.gcount() > kMaxJournalSize)
+    // What the file holds, a block at a time: a journal is a few hundred bytes, far below its limit.
+    const uint64_t limit = currentLimits().maxJournalBytes;
+    std::string text;
+    char block[16 * 1024];
+    while (in.read(block, sizeof block) || in.gcount() > 0) {
+        text.append(block, static_cast<size_t>(in.gcount()));
+        if (text.size() > limit)
+            return false;
+    }
+    if (in.bad())
         return false;
-    text.resize(static_cast<size_t>(in.gcount()));
     const size_t headerSize = std::strlen(kJournalHeader);
     if (text.compare(0, headerSize, kJournalHeader) != 0)
         return false;

@@ -36,6 +36,8 @@ public:
     static constexpr unsigned kMaxDepth = 32;
     static constexpr size_t kMaxNameBytes = 1024;
     static constexpr uint64_t kMaxNameBytesInAll = 16ull << 20;
+    // A journal is a few bytes per file it names; a bigger file is not one the installer wrote.
+    static constexpr uint64_t kMaxJournalBytes = 64ull << 20;
     // Room that patches never take on the documents' filesystem: the game still writes its settings,
     // journals and logs there.
     static constexpr uint64_t kFreeSpaceMargin = 64ull << 20;
@@ -50,6 +52,8 @@ public:
         size_t maxNameBytes = kMaxNameBytes;
         uint64_t maxNameBytesInAll = kMaxNameBytesInAll;
         uint64_t freeSpaceMargin = kFreeSpaceMargin;
+        // The journal a recovery reads.
+        uint64_t maxJournalBytes = kMaxJournalBytes;
     };
     // Test seam: the limits in force; setLimits({}) puts the game's back.
     static void setLimits(const Limits &limits);
