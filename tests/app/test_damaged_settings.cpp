@@ -90,7 +90,7 @@ TEST(DamagedSettings, AStartSetsTheUnreadableFileAsideAndTheNextStartKeepsTheNew
 // why once, and leaves it as it was (nothing set aside, nothing saved over it, a FIFO never waited on).
 TEST(DamagedSettings, WhatIsNoSettingsFileIsLeftAsItIsAndTheGameStarts)
 {
-    testsupport::DeveloperServer developer;
+    devserver::DeveloperServer developer;
     devserver::DeveloperStandIn standIn(developer);
     struct Case
     {

@@ -437,7 +437,7 @@ TEST_F(PublisherAtTheWindowTest, ClosingTheWindowWhileAPaymentIsVerifiedLeavesIt
 
     // 返回游戏 sends the order for verification; the gateway credits it but its answer is held.
     const std::string verify = "/gateway/vesk/order/verify.json";
-    gateway.enqueue("POST", verify, testsupport::GatewayReply::json(200, "{}").after(std::chrono::minutes(5)));
+    gateway.enqueue("POST", verify, publishergateway::GatewayReply::json(200, "{}").after(std::chrono::minutes(5)));
     tap(160, 249);
     ASSERT_TRUE(requested(verify)) << readAll(log);
     closeEndsTheGameAtOnce();

@@ -261,7 +261,7 @@ TEST_F(WindowFlowTest, ClosingTheWindowWhileAPatchIsPutInPlaceEndsTheGameAndTheN
     std::string error;
     ASSERT_TRUE(devserver::readUpdate(zip, update, error)) << error;
     standIn.setUpdate(update);
-    developer.http().serveFile("/patches/" + update.fileName, testsupport::ServedFile(update.archive));
+    developer.http().serveFile("/patches/" + update.fileName, loopbackhttp::ServedFile(update.archive));
     ASSERT_TRUE(devserver::rememberDemoLogin(home, error)) << error;
 
     launch();
