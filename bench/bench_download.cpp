@@ -25,11 +25,11 @@ struct Fixture
         for (size_t i = 0; i < kSize; ++i) {
             content[i] = static_cast<char>((i * 2654435761u) >> 13);
         }
-        server.serveFile("/big.bin", testsupport::ServedFile(std::move(content)));
+        server.serveFile("/big.bin", loopbackhttp::ServedFile(std::move(content)));
         dir = (std::filesystem::temp_directory_path() / "vantor_bench_download").string();
         std::filesystem::create_directories(dir);
     }
-    testsupport::LoopbackHttpServer server;
+    loopbackhttp::LoopbackHttpServer server;
     std::string dir;
 };
 

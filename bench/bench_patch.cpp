@@ -52,9 +52,9 @@ struct Fixture
         std::ifstream in(zip, std::ios::binary);
         std::ostringstream bytes;
         bytes << in.rdbuf();
-        server.serveFile("/patch.zip", testsupport::ServedFile(bytes.str()));
+        server.serveFile("/patch.zip", loopbackhttp::ServedFile(bytes.str()));
     }
-    testsupport::LoopbackHttpServer server;
+    loopbackhttp::LoopbackHttpServer server;
     std::string dir;
 };
 

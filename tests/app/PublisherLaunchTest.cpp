@@ -31,7 +31,7 @@
 void PublisherLaunchTest::SetUp()
 {
     LayerLaunchTest::SetUp();
-    world = std::make_unique<publisherdemo::PublisherDemo>(gateway);
+    world = std::make_unique<publishergateway::PublisherDemo>(gateway);
     ASSERT_TRUE(gateway.start());
     installSampleReplies(gameServer);
     ASSERT_TRUE(gameServer.Start("127.0.0.1", 0));
@@ -99,7 +99,7 @@ void PublisherLaunchTest::endRun()
 void PublisherLaunchTest::restartGateway(const std::string &dataDirectory)
 {
     gateway.stop();
-    world = std::make_unique<publisherdemo::PublisherDemo>(gateway, dataDirectory);
+    world = std::make_unique<publishergateway::PublisherDemo>(gateway, dataDirectory);
     ASSERT_EQ(world->loadProblem(), "");
     ASSERT_TRUE(gateway.start());
 }

@@ -74,11 +74,11 @@ protected:
     static bool messageShown(const std::string &text);
 
     // The developer's server as the run scripts start it, in this process.
-    testsupport::DeveloperServer developer;
+    devserver::DeveloperServer developer;
     devserver::DeveloperStandIn standIn{developer};
-    testsupport::PublisherGateway gateway;
-    std::unique_ptr<publisherdemo::PublisherDemo> world;
-    testsupport::AnalyticsCollector collector;
+    publishergateway::PublisherGateway gateway;
+    std::unique_ptr<publishergateway::PublisherDemo> world;
+    analyticscollector::AnalyticsCollector collector;
     gameserver::GameServerStandIn gameServer;
 
 private:

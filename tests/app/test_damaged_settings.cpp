@@ -33,7 +33,7 @@ std::string slurp(const std::string &path)
 }
 
 // One headless run of the sample against the developer stand-in; answers its output.
-std::string runGame(const std::string &home, testsupport::DeveloperServer &developer, const std::string &name)
+std::string runGame(const std::string &home, devserver::DeveloperServer &developer, const std::string &name)
 {
     const std::string out = testsupport::outputDir();
     const std::string log = out + "/" + name + ".log";
@@ -53,7 +53,7 @@ std::string runGame(const std::string &home, testsupport::DeveloperServer &devel
 
 TEST(DamagedSettings, AStartSetsTheUnreadableFileAsideAndTheNextStartKeepsTheNewOne)
 {
-    testsupport::DeveloperServer developer;
+    devserver::DeveloperServer developer;
     devserver::DeveloperStandIn standIn(developer);
     const std::string home = samplegoldens::freshDirectory("damaged-settings-home");
     const std::string prefs =
@@ -90,7 +90,7 @@ TEST(DamagedSettings, AStartSetsTheUnreadableFileAsideAndTheNextStartKeepsTheNew
 // why once, and leaves it as it was (nothing set aside, nothing saved over it, a FIFO never waited on).
 TEST(DamagedSettings, WhatIsNoSettingsFileIsLeftAsItIsAndTheGameStarts)
 {
-    testsupport::DeveloperServer developer;
+    devserver::DeveloperServer developer;
     devserver::DeveloperStandIn standIn(developer);
     struct Case
     {

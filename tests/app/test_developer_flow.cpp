@@ -124,7 +124,7 @@ protected:
     }
 
     std::shared_ptr<std::atomic<bool>> held = std::make_shared<std::atomic<bool>>(false);
-    testsupport::DeveloperServer server;
+    devserver::DeveloperServer server;
 };
 
 } // namespace
@@ -135,7 +135,7 @@ TEST_F(DeveloperFlowTest, StartLoginPatchGameAreaAndPayment)
 
     const std::string patch = options.homeDir + "-p1.zip";
     ASSERT_TRUE(testsupport::makeZip(patch, {{"res/version", "4"}, {"res/patched.txt", "patched", false, true}}));
-    server.http().serveFile("/p1.zip", testsupport::ServedFile(readFile(patch)));
+    server.http().serveFile("/p1.zip", loopbackhttp::ServedFile(readFile(patch)));
     const std::string manifest = "{\"appNeedUpdate\":false,\"resourceUpdateConfigs\":[{\"updatePackageUrl\":\"" +
                                  server.baseUrl() + "/p1.zip\",\"updateFileName\":\"p1.zip\"}]}";
     Json::Value login(Json::objectValue);
@@ -184,7 +184,7 @@ TEST_F(DeveloperFlowTest, StartLoginPatchGameAreaAndPayment)
     EXPECT_EQ(GameManager::GetSingleton().getProductNum(), 1);
     GameManager::GetSingleton().clearProducts();
     ASSERT_EQ(server.requestsTo("/game/get_role").size(), 1u);
-    EXPECT_EQ(testsupport::DeveloperServer::formField(server.requestsTo("/game/get_role")[0], "area"), "3");
+    EXPECT_EQ(devserver::DeveloperServer::formField(server.requestsTo("/game/get_role")[0], "area"), "3");
 
     // A purchase: the order, the payment with its receipt, event 6, the charge accepted and forgotten.
     CorvelPlatform::onPay("gold30");
@@ -197,8 +197,8 @@ TEST_F(DeveloperFlowTest, StartLoginPatchGameAreaAndPayment)
     EXPECT_NE(std::find(payEvents.begin(), payEvents.end(), 6), payEvents.end());
     const auto charge = server.requestsTo("/bill/charge");
     ASSERT_EQ(charge.size(), 1u);
-    EXPECT_EQ(testsupport::DeveloperServer::formField(charge[0], "orderNO"), "A1");
-    EXPECT_EQ(testsupport::DeveloperServer::formField(charge[0], "receipt"), "receipt-77");
+    EXPECT_EQ(devserver::DeveloperServer::formField(charge[0], "orderNO"), "A1");
+    EXPECT_EQ(devserver::DeveloperServer::formField(charge[0], "receipt"), "receipt-77");
 
     // No password, token or receipt reached the log.
     const std::string log = testing::internal::GetCapturedStdout();
@@ -212,7 +212,7 @@ TEST_F(DeveloperFlowTest, StartLoginPatchGameAreaAndPayment)
 TEST_F(DeveloperFlowTest, EndingTheAppDuringALoginNobodyAnswersFreesTheQueueItBlocks)
 {
     prepareBundle("developer-hung-login");
-    testsupport::ScriptedReply never{200, {}, "{\"returnStatus\":0,\"accessToken\":\"late\"}"};
+    loopbackhttp::ScriptedReply never{200, {}, "{\"returnStatus\":0,\"accessToken\":\"late\"}"};
     never.faults.holdReply = true;
     never.faults.release = [held = held] { return held->load(); };
     server.setReply("/user/login", never);

@@ -106,7 +106,7 @@ protected:
     Start start(const std::vector<Offer> &offers)
     {
         // The stand-in answers the rest of the start; the logins below replace its own to offer `offers`.
-        testsupport::DeveloperServer server;
+        devserver::DeveloperServer server;
         devserver::DeveloperStandIn standIn(server);
         Json::Value manifest(Json::objectValue);
         manifest["appNeedUpdate"] = false;
@@ -130,7 +130,7 @@ protected:
         for (const char *path : {"/user/login", "/user/autoLogin", "/user/tokenLogin"})
             server.setReply(path, Json::writeString(writer, reply));
         for (const auto &archive : archives)
-            server.http().serveFile(archive.first, testsupport::ServedFile(archive.second));
+            server.http().serveFile(archive.first, loopbackhttp::ServedFile(archive.second));
 
         Start run;
         const std::string logPath = home + "-start.log";

@@ -53,8 +53,8 @@ TEST_F(PublisherBundleTest, TheSettingsFilesNameTheAdapterTheChannelAndTheDemosA
         EXPECT_EQ(CCInfoPlist::stringForKey("Platform_Type"), std::optional<std::string>("NorvaneManager")) << file;
         EXPECT_EQ(CCInfoPlist::stringForKey("Statistics_Delegate"), std::optional<std::string>("NorvaneStatistics"));
         EXPECT_EQ(CCInfoPlist::stringForKey("TZChannel"), std::optional<std::string>(channel));
-        EXPECT_EQ(CCInfoPlist::stringForKey("TZAppKey"), std::optional<std::string>(publisherdemo::kAppKey));
-        EXPECT_EQ(CCInfoPlist::stringForKey("TZSecret"), std::optional<std::string>(publisherdemo::kAppSecret));
+        EXPECT_EQ(CCInfoPlist::stringForKey("TZAppKey"), std::optional<std::string>(publishergateway::kAppKey));
+        EXPECT_EQ(CCInfoPlist::stringForKey("TZSecret"), std::optional<std::string>(publishergateway::kAppSecret));
     }
     // Without a settings file of its own the bundle's Info.plist is read, as before.
     useSettings(VANTOR_SAMPLE_DIR, "");
@@ -66,7 +66,7 @@ TEST_F(PublisherBundleTest, TheInAppStoreSellsTheDemosGoods)
     useSettings(VANTOR_SAMPLE_DIR, "Info-appstore.plist");
     host::MainQueue::shared().bindToCurrentThread();
     ASSERT_EQ(configureInAppStore(), 3);
-    for (const testsupport::BookGoods &goods : publisherdemo::goods()) {
+    for (const publishergateway::BookGoods &goods : publishergateway::goods()) {
         std::vector<host::InAppStore::Product> products;
         host::InAppStore::shared().requestProducts({goods.registerId}, [&](const auto &found, const auto &, const auto &) {
             products = found;

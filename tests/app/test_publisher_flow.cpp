@@ -33,8 +33,8 @@
 
 namespace {
 
-using publisherdemo::kDemoAccount;
-using publisherdemo::kDemoPassword;
+using publishergateway::kDemoAccount;
+using publishergateway::kDemoPassword;
 
 class PublisherFlowTest : public PublisherLaunchTest
 {
@@ -81,7 +81,7 @@ protected:
         return goods && goods->tap();
     }
 
-    std::vector<testsupport::BookOrder> creditedOrders() const { return world->book().creditedOrders(); }
+    std::vector<publishergateway::BookOrder> creditedOrders() const { return world->book().creditedOrders(); }
 
     // The top-up records opened from the store list the player's orders.
     void checkRecords(TZMGGoodsListViewController &store, const std::string &goodsName)
@@ -196,7 +196,7 @@ protected:
         for (const char *diagnostic : kDebugLines)
             EXPECT_EQ(log.find(diagnostic), std::string::npos) << "\"" << diagnostic << "\" in:\n" << log;
         EXPECT_EQ(log.find(account), std::string::npos) << "the account in:\n" << log;
-        EXPECT_FALSE(collector.requestsTo(testsupport::AnalyticsCollector::kLogin).empty());
+        EXPECT_FALSE(collector.requestsTo(analyticscollector::AnalyticsCollector::kLogin).empty());
     }
     // Lines of this flow at the debug level: each request, the gateway's answers, the screens' traces.
     static constexpr const char *kDebugLines[] = {"host: http: ", "vesk: gateway ", "dealloc",
@@ -239,7 +239,7 @@ TEST_F(PublisherOwnChannel, WebCashierRecordsServiceAndLogout)
     const std::shared_ptr<TZMGAllthirdPayStatesViewController> result = screen<TZMGAllthirdPayStatesViewController>();
     ASSERT_TRUE(result);
     EXPECT_EQ(result->statesLabel, vesk::Text(std::string("已付款")));
-    EXPECT_EQ(world->book().order(orderId)->status, testsupport::BookOrder::Paid);
+    EXPECT_EQ(world->book().order(orderId)->status, publishergateway::BookOrder::Paid);
     EXPECT_TRUE(TZMGPendingPaymentJournal::shared().find(orderId)) << "journalled before verification";
 
     // "返回游戏" verifies: the order is credited once and the store is back.
@@ -261,7 +261,7 @@ TEST_F(PublisherOwnChannel, WebCashierRecordsServiceAndLogout)
     EXPECT_TRUE(TZMGPendingPaymentJournal::shared().entries().empty());
     const auto account = world->accounts().account(kDemoAccount);
     ASSERT_TRUE(account);
-    checkLogKeepsSecrets(log, {kDemoPassword, publisherdemo::kAppSecret, account->token});
+    checkLogKeepsSecrets(log, {kDemoPassword, publishergateway::kAppSecret, account->token});
     checkLogIsQuiet(log, kDemoAccount);
 }
 
@@ -322,7 +322,7 @@ TEST_F(PublisherRestart, APaymentLeftUnverifiedIsCreditedOnceWhenTheGameAndItsGa
     logIn(kDemoAccount, kDemoPassword);
     const std::string orderId = payByCashier();
     ASSERT_FALSE(orderId.empty());
-    EXPECT_EQ(world->book().order(orderId)->status, testsupport::BookOrder::Paid);
+    EXPECT_EQ(world->book().order(orderId)->status, publishergateway::BookOrder::Paid);
     ASSERT_TRUE(TZMGPendingPaymentJournal::shared().find(orderId));
 
     // The run ends on the result screen, before "返回游戏" would verify, and the gateway goes with it; the
@@ -340,7 +340,7 @@ TEST_F(PublisherRestart, APaymentLeftUnverifiedIsCreditedOnceWhenTheGameAndItsGa
     ASSERT_TRUE(runUntil([&] { return TZMGPendingPaymentJournal::shared().entries().empty(); }));
     runFor(2);
     EXPECT_EQ(world->book().order(orderId)->credits, 1);
-    EXPECT_EQ(world->book().order(orderId)->status, testsupport::BookOrder::Credited);
+    EXPECT_EQ(world->book().order(orderId)->status, publishergateway::BookOrder::Credited);
 
     // The diagnostic lines are there, the automatic login's with the player's account among them.
     const std::string log = logOutput();
@@ -363,7 +363,7 @@ TEST_F(PublisherResend, AVerificationWhoseAnswerWasLostIsSentAgainAtTheNextStart
     // "返回游戏" verifies and the gateway credits the order, but its answer is held until the gateway
     // goes, with the run: the journal still holds the order.
     gateway.enqueue("POST", "/gateway/vesk/order/verify.json",
-                    testsupport::GatewayReply::json(200, "{}").after(std::chrono::seconds(120)));
+                    publishergateway::GatewayReply::json(200, "{}").after(std::chrono::seconds(120)));
     ASSERT_TRUE(tap("返回游戏"));
     ASSERT_TRUE(runUntil([&] { return world->book().order(orderId)->credits == 1; }));
     ASSERT_TRUE(TZMGPendingPaymentJournal::shared().find(orderId));
@@ -378,7 +378,7 @@ TEST_F(PublisherResend, AVerificationWhoseAnswerWasLostIsSentAgainAtTheNextStart
         return world->book().order(orderId)->verifications == 2 && TZMGPendingPaymentJournal::shared().entries().empty();
     }));
     EXPECT_EQ(world->book().order(orderId)->credits, 1);
-    EXPECT_EQ(world->book().order(orderId)->status, testsupport::BookOrder::Credited);
+    EXPECT_EQ(world->book().order(orderId)->status, publishergateway::BookOrder::Credited);
 }
 
 } // namespace

@@ -48,7 +48,7 @@ protected:
         WindowGameTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        world = std::make_unique<publisherdemo::PublisherDemo>(gateway);
+        world = std::make_unique<publishergateway::PublisherDemo>(gateway);
         ASSERT_TRUE(gateway.start());
     }
 
@@ -87,7 +87,7 @@ protected:
 
 
     // The orders the book credited, and the pending-payment journal of the home.
-    std::vector<testsupport::BookOrder> creditedOrders() const { return world->book().creditedOrders(); }
+    std::vector<publishergateway::BookOrder> creditedOrders() const { return world->book().creditedOrders(); }
     std::size_t journalEntries() const
     {
         const std::string bytes = readAll(home + "/Library/" + TZMGPendingPaymentJournal::kFileName);
@@ -115,9 +115,9 @@ protected:
         ASSERT_TRUE(requested("/gateway/vesk/sys/maintainmap/query.json")) << readAll(log);
         ASSERT_TRUE(showing("login"));
         tap(150, 135);
-        input.type(publisherdemo::kDemoAccount);
+        input.type(publishergateway::kDemoAccount);
         tap(150, 179);
-        input.type(publisherdemo::kDemoPassword);
+        input.type(publishergateway::kDemoPassword);
         ASSERT_TRUE(showing("login-typed"));
         tap(160, 230);
         ASSERT_TRUE(requested("/gateway/vesk/user/login.json")) << readAll(log);
@@ -211,10 +211,10 @@ protected:
     // Where the menu's game animates or notes what happened.
     static std::vector<Area> gameMasks() { return {{0, 0, 320, 192}, {0, 372, 320, 108}}; }
 
-    testsupport::DeveloperServer developer;
+    devserver::DeveloperServer developer;
     devserver::DeveloperStandIn standIn{developer};
-    testsupport::PublisherGateway gateway;
-    std::unique_ptr<publisherdemo::PublisherDemo> world;
+    publishergateway::PublisherGateway gateway;
+    std::unique_ptr<publishergateway::PublisherDemo> world;
 };
 
 TEST_F(PublisherAtTheWindowTest, OwnChannelFromAnEmptyHomeToTheLogout)
@@ -224,7 +224,7 @@ TEST_F(PublisherAtTheWindowTest, OwnChannelFromAnEmptyHomeToTheLogout)
     ASSERT_NO_FATAL_FAILURE(openStore());
     const std::string orderId = payByCashier();
     ASSERT_FALSE(orderId.empty());
-    EXPECT_EQ(world->book().order(orderId)->status, testsupport::BookOrder::Paid);
+    EXPECT_EQ(world->book().order(orderId)->status, publishergateway::BookOrder::Paid);
     EXPECT_EQ(journalEntries(), 1u) << "the paid order is journalled before verification";
 
     // 返回游戏: verified, credited once, said so, and back in the store.
@@ -252,8 +252,8 @@ TEST_F(PublisherAtTheWindowTest, OwnChannelFromAnEmptyHomeToTheLogout)
 
     EXPECT_EQ(creditedOrders().size(), 1u);
     EXPECT_EQ(journalEntries(), 0u);
-    expectLogKeepsSecrets({publisherdemo::kDemoPassword, publisherdemo::kAppSecret,
-                           world->accounts().account(publisherdemo::kDemoAccount)->token});
+    expectLogKeepsSecrets({publishergateway::kDemoPassword, publishergateway::kAppSecret,
+                           world->accounts().account(publishergateway::kDemoAccount)->token});
     EXPECT_EQ(closeAndWait(), 0) << readAll(log);
 }
 
@@ -323,7 +323,7 @@ TEST_F(PublisherAtTheWindowTest, KeysAndTheWheelOnTheLoginAndTheServiceForm)
     // The account field's row, in points.
     const Area accountRow{75, 125, 170, 20};
     tap(150, 135);
-    input.type(publisherdemo::kDemoAccount);
+    input.type(publishergateway::kDemoAccount);
     const host::RgbaImage typing = settledCapture();
     ASSERT_TRUE(showsKeyboardPanel(typing, kScale)) << "no keyboard panel while the account is typed";
     ASSERT_TRUE(showsCaret(typing, kScale, accountRow)) << "no caret while the account is typed";
@@ -336,7 +336,7 @@ TEST_F(PublisherAtTheWindowTest, KeysAndTheWheelOnTheLoginAndTheServiceForm)
 
     press(XK_Tab);
     press(XK_Tab);
-    input.type(publisherdemo::kDemoPassword);
+    input.type(publishergateway::kDemoPassword);
     ASSERT_TRUE(showing("login-typed")) << "the password went to its field";
     tap(160, 230);
     // While the login gives way to the game.
@@ -379,7 +379,7 @@ TEST_F(PublisherAtTheWindowTest, AKillBetweenPaymentAndVerificationIsCreditedOnc
     ASSERT_NO_FATAL_FAILURE(openStore());
     const std::string orderId = payByCashier();
     ASSERT_FALSE(orderId.empty());
-    ASSERT_EQ(world->book().order(orderId)->status, testsupport::BookOrder::Paid);
+    ASSERT_EQ(world->book().order(orderId)->status, publishergateway::BookOrder::Paid);
     ASSERT_EQ(journalEntries(), 1u);
 
     // Killed on the result screen, before 返回游戏 would verify: the order stays unverified.
@@ -437,7 +437,7 @@ TEST_F(PublisherAtTheWindowTest, ClosingTheWindowWhileAPaymentIsVerifiedLeavesIt
 
     // 返回游戏 sends the order for verification; the gateway credits it but its answer is held.
     const std::string verify = "/gateway/vesk/order/verify.json";
-    gateway.enqueue("POST", verify, testsupport::GatewayReply::json(200, "{}").after(std::chrono::minutes(5)));
+    gateway.enqueue("POST", verify, publishergateway::GatewayReply::json(200, "{}").after(std::chrono::minutes(5)));
     tap(160, 249);
     ASSERT_TRUE(requested(verify)) << readAll(log);
     closeEndsTheGameAtOnce();

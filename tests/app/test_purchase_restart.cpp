@@ -20,7 +20,7 @@
 #include <chrono>
 #include <thread>
 
-using testsupport::DeveloperServer;
+using devserver::DeveloperServer;
 
 namespace {
 

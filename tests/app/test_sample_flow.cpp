@@ -51,7 +51,7 @@ constexpr unsigned kBackFrame = 190;
 struct SampleWorld
 {
     gameserver::GameServerStandIn server;
-    testsupport::DeveloperServer developer;
+    devserver::DeveloperServer developer;
     devserver::DeveloperStandIn standIn{developer};
     Options options;
 
@@ -86,7 +86,7 @@ TEST(SampleFlow, GreetingReconnectAndTheSecondScreen)
     SampleWorld world;
     ASSERT_TRUE(world.start("sample-flow-home"));
     gameserver::GameServerStandIn &server = world.server;
-    testsupport::DeveloperServer &developer = world.developer;
+    devserver::DeveloperServer &developer = world.developer;
     Options &options = world.options;
 
     // Frame numbers of the stand-in's texts as they arrived, and the frames compared.
@@ -145,7 +145,7 @@ TEST(SampleFlow, GreetingReconnectAndTheSecondScreen)
     EXPECT_EQ(developer.requestsTo("/user/tokenLogin").size(), 1u);
     const auto roles = developer.requestsTo("/game/get_role");
     ASSERT_EQ(roles.size(), 1u);
-    EXPECT_EQ(testsupport::DeveloperServer::formField(roles[0], "area"), "1");
+    EXPECT_EQ(devserver::DeveloperServer::formField(roles[0], "area"), "1");
     EXPECT_EQ(developer.requestsTo("/bill/gameprices").size(), 1u);
 
     ASSERT_EQ(shots.size(), 4u);
@@ -173,7 +173,7 @@ TEST(SamplePriceList, PetsListsEachProductOnceAfterTheAreaWasChosenAgain)
 {
     SampleWorld world;
     ASSERT_TRUE(world.start("sample-prices-home"));
-    testsupport::DeveloperServer &developer = world.developer;
+    devserver::DeveloperServer &developer = world.developer;
     Options &options = world.options;
 
     // What the Pets screen's table lists after the products (the sample's own record of the price list).

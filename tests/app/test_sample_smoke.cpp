@@ -32,7 +32,7 @@ TEST(SampleSmoke, AnOfflineRunShowsTheMenuMarkedOfflineAndExitsZero)
     // ends without joining.
     std::ofstream(suppressions) << "leak:libfontconfig.so\nleak:libcrypto.so\n";
 
-    testsupport::DeveloperServer developer;
+    devserver::DeveloperServer developer;
     devserver::DeveloperStandIn standIn(developer);
     // The update make run's stand-in offers a new home.
     devserver::Update update;

@@ -71,7 +71,7 @@ protected:
         ASSERT_TRUE(devserver::readUpdate(VANTOR_SAMPLE_PATCH, update, error)) << error;
         standIn.setUpdate(update);
         // The patch is served with its real size, and held halfway until the progress was seen.
-        testsupport::ServedFile patch(update.archive);
+        loopbackhttp::ServedFile patch(update.archive);
         patch.faults.holdAfter = update.archive.size() / 2;
         patch.faults.release = [this] {
             held = true;
@@ -125,7 +125,7 @@ protected:
     std::atomic<bool> held{false};
     std::atomic<bool> released{false};
     gameserver::GameServerStandIn gameServer;
-    testsupport::DeveloperServer developer;
+    devserver::DeveloperServer developer;
     devserver::DeveloperStandIn standIn{developer};
 };
 
@@ -261,7 +261,7 @@ TEST_F(WindowFlowTest, ClosingTheWindowWhileAPatchIsPutInPlaceEndsTheGameAndTheN
     std::string error;
     ASSERT_TRUE(devserver::readUpdate(zip, update, error)) << error;
     standIn.setUpdate(update);
-    developer.http().serveFile("/patches/" + update.fileName, testsupport::ServedFile(update.archive));
+    developer.http().serveFile("/patches/" + update.fileName, loopbackhttp::ServedFile(update.archive));
     ASSERT_TRUE(devserver::rememberDemoLogin(home, error)) << error;
 
     launch();

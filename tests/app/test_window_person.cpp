@@ -63,7 +63,7 @@ protected:
 
     static constexpr const char *kAccount = "player";
     static constexpr const char *kPassword = "Secret 9";
-    testsupport::DeveloperServer server;
+    devserver::DeveloperServer server;
     devserver::DeveloperStandIn standIn{server};
 };
 
@@ -78,9 +78,9 @@ TEST_F(PersonAtTheWindowTest, TypesALoginIntoTheLoginScreenAndPlaysWithoutABlack
 
     ASSERT_TRUE(waitFor([&] { return !server.requestsTo("/user/login").empty(); }, 60))
         << "the login never reached the server\n" << readAll(log);
-    const testsupport::RecordedRequest login = server.requestsTo("/user/login").front();
-    EXPECT_EQ(testsupport::DeveloperServer::formField(login, "authValue"), kAccount);
-    EXPECT_EQ(testsupport::DeveloperServer::formField(login, "passwd"), kPassword);
+    const loopbackhttp::RecordedRequest login = server.requestsTo("/user/login").front();
+    EXPECT_EQ(devserver::DeveloperServer::formField(login, "authValue"), kAccount);
+    EXPECT_EQ(devserver::DeveloperServer::formField(login, "passwd"), kPassword);
 
     // The game replaces the login screen and draws its own frames.
     ASSERT_TRUE(waitFor([&] {
@@ -140,9 +140,9 @@ TEST_F(PersonAtTheWindowTest, TypesWithTabAndEscapeAndScrollsThePetsWithTheWheel
     press(XK_Escape);
     ASSERT_TRUE(waitFor([&] { return !server.requestsTo("/user/login").empty(); }, 60))
         << "the login never reached the server\n" << readAll(log);
-    const testsupport::RecordedRequest login = server.requestsTo("/user/login").front();
-    EXPECT_EQ(testsupport::DeveloperServer::formField(login, "authValue"), kAccount);
-    EXPECT_EQ(testsupport::DeveloperServer::formField(login, "passwd"), kPassword) << "typed after Tab";
+    const loopbackhttp::RecordedRequest login = server.requestsTo("/user/login").front();
+    EXPECT_EQ(devserver::DeveloperServer::formField(login, "authValue"), kAccount);
+    EXPECT_EQ(devserver::DeveloperServer::formField(login, "passwd"), kPassword) << "typed after Tab";
 
     // The menu once the area's price list was read and its tutorial mask went by itself, then "Pets &
     // gallery".

@@ -41,7 +41,7 @@ protected:
     std::string root;
     std::string bundleDir;
     std::string homeDir;
-    testsupport::DeveloperServer server;
+    devserver::DeveloperServer server;
 
 private:
     testsupport::DebugLogLevel m_debugLevel;

@@ -420,7 +420,7 @@ TEST_F(BusinessTest, PaymentsRaiseEventSixAndReachStatistics)
     settle();
     const auto posts = server.requestsTo(CVWebApi::HTTP_SEND_CHARGE_URL);
     ASSERT_EQ(posts.size(), 1u);
-    EXPECT_EQ(testsupport::DeveloperServer::formField(posts[0], "orderNO"), "O-1");
+    EXPECT_EQ(devserver::DeveloperServer::formField(posts[0], "orderNO"), "O-1");
     EXPECT_EQ(CVCommonUtils::getUserDefaultsForKey(PayManager::kMissingOrderKey), std::string("[]"));
     EXPECT_FALSE(logMentions("receipt-secret"));
 

@@ -297,7 +297,7 @@ TEST_F(CommonDataTest, NetworkAnswersFollowTheHostsState)
     host::NetworkState::setOverride(host::NetworkStatus{false, false});
     EXPECT_FALSE(NetUtils::isConnectedToNetwork());
 
-    server.http().route("GET", "/ip", testsupport::ScriptedReply(200, {}, "10.1.2.3"));
+    server.http().route("GET", "/ip", loopbackhttp::ScriptedReply(200, {}, "10.1.2.3"));
     NetUtils::setAddressEchoUrl(server.http().url("/ip"));
     EXPECT_EQ(NetUtils::getCurrentIP(), "10.1.2.3");
     NetUtils::setAddressEchoUrl("http://127.0.0.1:1/ip");

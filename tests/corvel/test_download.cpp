@@ -34,7 +34,7 @@
 
 namespace fs = std::filesystem;
 using testsupport::makeZip;
-using testsupport::ServedFile;
+using loopbackhttp::ServedFile;
 using testsupport::ZipMakerEntry;
 
 namespace {
@@ -380,7 +380,7 @@ TEST_F(DownloadTest, ACutDownloadIsSkippedAndResumedOnTheNextRun)
     completions = 0;
     ASSERT_TRUE(runUntil([] { return !downloads()->isRunning(); }));
     runUpdate(patchManifest({"p1.zip", "p2.zip"}));
-    const std::vector<testsupport::RecordedRequest> asked = server.http().requestsTo("/p1.zip");
+    const std::vector<loopbackhttp::RecordedRequest> asked = server.http().requestsTo("/p1.zip");
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].header("Range"), "bytes=" + std::to_string(kept) + "-");
     EXPECT_EQ(readFile(docs("res/f0")), std::string(4000, 'a'));

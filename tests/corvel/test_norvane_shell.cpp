@@ -39,8 +39,8 @@
 #include <fstream>
 #include <thread>
 
-using testsupport::DeveloperServer;
-using testsupport::GatewayReply;
+using devserver::DeveloperServer;
+using publishergateway::GatewayReply;
 
 namespace {
 
@@ -101,7 +101,7 @@ protected:
         Tzlib::resetForTesting();
         // The analytics' uploads stay on this machine.
         m_savedAdTracking = TZFileASIUpload::adTrackingBaseUrl();
-        TZFileASIUpload::setAdTrackingBaseUrl(testsupport::closedPortUrl());
+        TZFileASIUpload::setAdTrackingBaseUrl(publishergateway::closedPortUrl());
         host::PPAppPlatformKit::sharedInstance().resetForTesting();
         TZMGPPChannelSingleton::sharedInstance()->resetForTesting();
         ASSERT_TRUE(gateway.start());
@@ -215,7 +215,7 @@ protected:
         return out;
     }
 
-    testsupport::PublisherGateway gateway;
+    publishergateway::PublisherGateway gateway;
     std::shared_ptr<host::ui::ViewController> root;
 
 private:
@@ -260,9 +260,9 @@ TEST_F(NorvaneShellTest, APpLoginBecomesTheDeveloperServersLogin)
     const auto sent = server.requestsTo(CVWebApi::HTTP_AUTOLOGIN_URL);
     ASSERT_EQ(sent.size(), 1u);
     const std::string accessToken = DeveloperServer::formField(sent[0], "accessToken");
-    const auto inner = testsupport::innerOfRecord(accessToken);
+    const auto inner = publishergateway::innerOfRecord(accessToken);
     ASSERT_TRUE(inner) << accessToken;
-    const auto record = testsupport::parseJsonObject(*inner);
+    const auto record = publishergateway::parseJsonObject(*inner);
     ASSERT_TRUE(record);
     EXPECT_EQ((*record)["token_key"].asString(), "pp-token-77");
     EXPECT_EQ(DeveloperServer::formField(sent[0], "authValue"), "");
@@ -299,10 +299,10 @@ TEST_F(NorvaneShellTest, ADeveloperLoginReplyWithoutATokenOpensThePublisherLogin
     session->setAuthValueType(std::string("26"));
     session->persistSession();
     ASSERT_TRUE(TZMGUserDefaultConfig::setKey("userid", std::string("old-player")));
-    const testsupport::ScriptedReply replies[] = {testsupport::ScriptedReply(200, {}, "{}"),
-                                                  testsupport::ScriptedReply(500, {}, "{\"returnStatus\":0}")};
+    const loopbackhttp::ScriptedReply replies[] = {loopbackhttp::ScriptedReply(200, {}, "{}"),
+                                                  loopbackhttp::ScriptedReply(500, {}, "{\"returnStatus\":0}")};
     size_t attempts = 0;
-    for (const testsupport::ScriptedReply &reply : replies) {
+    for (const loopbackhttp::ScriptedReply &reply : replies) {
         SCOPED_TRACE(reply.status);
         server.setReply(CVWebApi::HTTP_AUTOLOGIN_URL, reply);
         business()->setState(BusinessManager::kStateInit);
@@ -345,9 +345,9 @@ TEST_F(NorvaneShellTest, TheAppStoreChannelLogsInFromTheSavedSessionFourSecondsL
     ASSERT_TRUE(runUntil([] { return TZMGUserDefaultConfig::getTextForKey("userid") == vesk::Text("player@x"); }));
     const auto sent = server.requestsTo(CVWebApi::HTTP_AUTOLOGIN_URL);
     ASSERT_EQ(sent.size(), 1u);
-    const auto inner = testsupport::innerOfRecord(DeveloperServer::formField(sent[0], "accessToken"));
+    const auto inner = publishergateway::innerOfRecord(DeveloperServer::formField(sent[0], "accessToken"));
     ASSERT_TRUE(inner);
-    const auto record = testsupport::parseJsonObject(*inner);
+    const auto record = publishergateway::parseJsonObject(*inner);
     ASSERT_TRUE(record);
     EXPECT_EQ((*record)["uid"].asString(), "U7");
     EXPECT_FALSE(logMentions("saved-token-5"));

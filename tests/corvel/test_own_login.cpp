@@ -36,7 +36,7 @@
 #include <thread>
 
 using host::ui::Window;
-using testsupport::DeveloperServer;
+using devserver::DeveloperServer;
 
 namespace {
 
@@ -373,9 +373,9 @@ TEST_F(OwnLoginTest, ALoginReplyWithoutATokenFailsOnEveryPathAndTheStoredLoginSt
     const std::string stored = readBytes(prefs);
     ASSERT_NE(stored.find("tok-7"), std::string::npos);
 
-    const testsupport::ScriptedReply replies[] = {testsupport::ScriptedReply(200, {}, "{}"),
-                                                  testsupport::ScriptedReply(500, {}, "{\"returnStatus\":0}")};
-    for (const testsupport::ScriptedReply &reply : replies) {
+    const loopbackhttp::ScriptedReply replies[] = {loopbackhttp::ScriptedReply(200, {}, "{}"),
+                                                  loopbackhttp::ScriptedReply(500, {}, "{\"returnStatus\":0}")};
+    for (const loopbackhttp::ScriptedReply &reply : replies) {
         SCOPED_TRACE(reply.status);
         for (const char *path : {CVWebApi::HTTP_LOGIN_ACCESSTOKEN, CVWebApi::HTTP_LOGIN_URL, CVWebApi::HTTP_CREATE_URL})
             server.setReply(path, reply);

@@ -25,7 +25,7 @@
 #include <thread>
 
 namespace fs = std::filesystem;
-using testsupport::DeveloperServer;
+using devserver::DeveloperServer;
 
 namespace {
 

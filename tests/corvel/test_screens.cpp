@@ -27,7 +27,7 @@ using host::ui::ProgressIndicator;
 using host::ui::Rect;
 using host::ui::View;
 using host::ui::Window;
-using testsupport::ScriptedReply;
+using loopbackhttp::ScriptedReply;
 
 namespace {
 

@@ -391,12 +391,12 @@ TEST_F(StartupTest, AShareReportIsPostedOffTheMainThread)
     std::condition_variable released;
     bool release = false;
     bool answered = false;
-    server.http().route("POST", CVWebApi::HTTP_SHARE_SUCCESS_URL, [&](const testsupport::RecordedRequest &) {
+    server.http().route("POST", CVWebApi::HTTP_SHARE_SUCCESS_URL, [&](const loopbackhttp::RecordedRequest &) {
         std::unique_lock<std::mutex> lock(mutex);
         // A report made on the calling thread would hold the test here; it fails instead of hanging.
         released.wait_for(lock, std::chrono::seconds(5), [&] { return release; });
         answered = true;
-        return testsupport::ScriptedReply(200, {}, "{\"returnStatus\":0}");
+        return loopbackhttp::ScriptedReply(200, {}, "{\"returnStatus\":0}");
     });
     manager()->onShareSuccess();
     {

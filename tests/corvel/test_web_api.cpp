@@ -19,8 +19,8 @@
 #include <set>
 #include <thread>
 
-using testsupport::DeveloperServer;
-using testsupport::RecordedRequest;
+using devserver::DeveloperServer;
+using loopbackhttp::RecordedRequest;
 
 namespace {
 
@@ -283,11 +283,11 @@ TEST_F(WebApiTest, RepliesThatCannotBeReadAreJsonErrorsWhereTheyAreRead)
 // key, goes nowhere else, and the redirect is no login.
 TEST_F(WebApiTest, ARedirectedLoginSendsTheOtherServerNothingAndFails)
 {
-    testsupport::LoopbackHttpServer other;
+    loopbackhttp::LoopbackHttpServer other;
     other.route("POST", "/user/tokenLogin",
-                testsupport::ScriptedReply{200, {}, "{\"returnStatus\":0,\"accessToken\":\"other\"}"});
+                loopbackhttp::ScriptedReply{200, {}, "{\"returnStatus\":0,\"accessToken\":\"other\"}"});
     server.setReply("/user/tokenLogin",
-                    testsupport::ScriptedReply{307, {{"Location", other.url("/user/tokenLogin")}}, ""});
+                    loopbackhttp::ScriptedReply{307, {{"Location", other.url("/user/tokenLogin")}}, ""});
     try {
         CVWebApi().loginWithAccessToken("tok-redirected", 1);
         ADD_FAILURE() << "a redirect was taken as a login";

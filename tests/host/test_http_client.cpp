@@ -29,9 +29,9 @@ using host::HttpError;
 using host::HttpRequest;
 using host::HttpResponse;
 using host::hasReservedInvalidHost;
-using testsupport::LoopbackHttpServer;
-using testsupport::RecordedRequest;
-using testsupport::ScriptedReply;
+using loopbackhttp::LoopbackHttpServer;
+using loopbackhttp::RecordedRequest;
+using loopbackhttp::ScriptedReply;
 
 class HttpClientTest : public ::testing::Test
 {

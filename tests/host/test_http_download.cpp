@@ -22,8 +22,8 @@ using host::DownloadRequest;
 using host::HttpDownload;
 using host::HttpError;
 using host::HttpResponse;
-using testsupport::LoopbackHttpServer;
-using testsupport::ServedFile;
+using loopbackhttp::LoopbackHttpServer;
+using loopbackhttp::ServedFile;
 
 constexpr size_t kMiB = 1024 * 1024;
 
@@ -212,9 +212,9 @@ TEST_F(HttpDownloadTest, WithoutContentLengthTheExpectedTotalStaysZeroUntilDone)
 TEST_F(HttpDownloadTest, ARedirectToAnotherOriginTakesNoCredentialAlong)
 {
     LoopbackHttpServer other;
-    other.route("GET", "/mirror.zip", testsupport::ScriptedReply{302, {{"Location", server.url("/back.zip")}}, ""});
-    server.route("GET", "/patch.zip", testsupport::ScriptedReply{302, {{"Location", "/moved.zip"}}, ""});
-    server.route("GET", "/moved.zip", testsupport::ScriptedReply{307, {{"Location", other.url("/mirror.zip")}}, ""});
+    other.route("GET", "/mirror.zip", loopbackhttp::ScriptedReply{302, {{"Location", server.url("/back.zip")}}, ""});
+    server.route("GET", "/patch.zip", loopbackhttp::ScriptedReply{302, {{"Location", "/moved.zip"}}, ""});
+    server.route("GET", "/moved.zip", loopbackhttp::ScriptedReply{307, {{"Location", other.url("/mirror.zip")}}, ""});
     server.serveFile("/back.zip", ServedFile{source});
 
     DownloadRequest request;
@@ -225,12 +225,13 @@ TEST_F(HttpDownloadTest, ARedirectToAnotherOriginTakesNoCredentialAlong)
     ASSERT_TRUE(HttpDownload::run(request, DownloadCallbacks()).ok());
     EXPECT_TRUE(readFile(target) == source);
 
-    const auto credentials = [](const testsupport::RecordedRequest &r) {
+    const auto credentials = [](const loopbackhttp::RecordedRequest &r) {
         return r.header("Cookie") + r.header("Authorization") + r.header("sign") + r.header("app_key");
     };
     ASSERT_EQ(server.requestsTo("/moved.zip").size(), 1u);
     EXPECT_EQ(credentials(server.requestsTo("/moved.zip")[0]), "session=SECRETBearer SECRETSECRETSECRET");
-    for (const testsupport::RecordedRequest &r : {other.requestsTo("/mirror.zip").at(0), server.requestsTo("/back.zip").at(0)}) {
+    for (const loopbackhttp::RecordedRequest &r :
+         {other.requestsTo("/mirror.zip").at(0), server.requestsTo("/back.zip").at(0)}) {
         SCOPED_TRACE(r.path);
         EXPECT_EQ(credentials(r), "");
         EXPECT_EQ(r.header("Accept"), "application/zip");
@@ -293,7 +294,7 @@ TEST_F(HttpDownloadTest, AFailedDownloadLeavesAnEarlierTargetUntouched)
     EXPECT_FALSE(attempt("/p").ok());
     EXPECT_EQ(readFile(target), "previous version");
 
-    server.route("GET", "/missing", testsupport::ScriptedReply{404, {}, "no such patch"});
+    server.route("GET", "/missing", loopbackhttp::ScriptedReply{404, {}, "no such patch"});
     const HttpResponse notFound = attempt("/missing");
     EXPECT_EQ(notFound.error, HttpError::Status);
     EXPECT_EQ(notFound.status, 404);

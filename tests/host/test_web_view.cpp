@@ -20,8 +20,8 @@ using host::ui::Page;
 using host::ui::PageReader;
 using host::ui::Rect;
 using host::ui::WebView;
-using testsupport::LoopbackHttpServer;
-using testsupport::ScriptedReply;
+using loopbackhttp::LoopbackHttpServer;
+using loopbackhttp::ScriptedReply;
 
 namespace {
 

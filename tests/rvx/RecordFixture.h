@@ -127,7 +127,7 @@ protected:
         return out;
     }
 
-    testsupport::AnalyticsCollector collector;
+    analyticscollector::AnalyticsCollector collector;
     std::string deviceId;
     std::string model;
 };

@@ -10,7 +10,7 @@
 
 namespace {
 
-using C = testsupport::AnalyticsCollector;
+using C = analyticscollector::AnalyticsCollector;
 using Kind = TZFileASIUpload::PostKind;
 using Verdict = TZFileASIUpload::Verdict;
 
@@ -133,7 +133,7 @@ TEST_F(AdTrackingPostsTest, ConfirmedOnceFailingFourTimesInAll)
 
 TEST_F(AdTrackingPostsTest, UnreadableRepliesAndTransportFailuresAreNotRepeated)
 {
-    collector.script(C::kLogin, {testsupport::ScriptedReply(500, {}, "<html>error</html>")});
+    collector.script(C::kLogin, {loopbackhttp::ScriptedReply(500, {}, "<html>error</html>")});
     TZFileASIUpload::uploadLogin();
     settlePosts();
     EXPECT_EQ(collector.requestsTo(C::kLogin).size(), 1u);

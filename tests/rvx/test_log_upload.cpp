@@ -19,7 +19,7 @@
 
 namespace {
 
-using C = testsupport::AnalyticsCollector;
+using C = analyticscollector::AnalyticsCollector;
 
 class LogUploadTest : public RecordFixture
 {
@@ -135,13 +135,13 @@ TEST_F(LogUploadTest, UnconfirmedArchivesStay)
     struct Case
     {
         const char *what;
-        testsupport::ScriptedReply reply;
+        loopbackhttp::ScriptedReply reply;
     };
     auto slow = C::json(200, "{\"success\":1}");
     slow.faults.delaySeconds = 1.5;
     const std::vector<Case> cases = {
         {"success 0", C::json(200, "{\"success\":0}")},
-        {"HTML", testsupport::ScriptedReply(500, {}, "<html><body>error</body></html>")},
+        {"HTML", loopbackhttp::ScriptedReply(500, {}, "<html><body>error</body></html>")},
         {"an array", C::json(200, "[1]")},
         {"success 2", C::json(200, "{\"success\":2}")},
         {"a closed connection", C::closedConnection()},

@@ -89,10 +89,10 @@ TEST_F(RecordFilesTest, EveryColumnWriterWritesItsHeaderAndRowUnderBothRoots)
     TZLogService::durationlogWithPath("RVX");
     TZLogService::upgrade(3, "RVX");
     TZLogService::charge(6.0, std::string("p"), std::string("n"), std::string("i"), std::string("pay"), "RVX");
-    EXPECT_EQ(collector.requestsTo(testsupport::AnalyticsCollector::kPayment).size(), 0u);
+    EXPECT_EQ(collector.requestsTo(analyticscollector::AnalyticsCollector::kPayment).size(), 0u);
     settlePosts();
-    EXPECT_EQ(collector.requestsTo(testsupport::AnalyticsCollector::kLogin).size(), 3u);
-    EXPECT_EQ(collector.requestsTo(testsupport::AnalyticsCollector::kRegister).size(), 2u);
+    EXPECT_EQ(collector.requestsTo(analyticscollector::AnalyticsCollector::kLogin).size(), 3u);
+    EXPECT_EQ(collector.requestsTo(analyticscollector::AnalyticsCollector::kRegister).size(), 2u);
 }
 
 TEST_F(RecordFilesTest, FirstStartWritesActivationOnceAndPostsItUnderNewRvxOnly)
@@ -107,15 +107,15 @@ TEST_F(RecordFilesTest, FirstStartWritesActivationOnceAndPostsItUnderNewRvxOnly)
         EXPECT_EQ(readFile(logFile(root, "active.log")), header + commonRow() + SEP + "1001" + SEP + "v1.7\n");
         EXPECT_EQ(readFile(logFile(root, "start.log")), header + commonRow() + SEP + "1000" + SEP + "v1.7\n");
     }
-    const auto posts = collector.requestsTo(testsupport::AnalyticsCollector::kActivate);
+    const auto posts = collector.requestsTo(analyticscollector::AnalyticsCollector::kActivate);
     ASSERT_EQ(posts.size(), 1u);
-    const auto fields = testsupport::AnalyticsCollector::formFields(posts[0].body);
+    const auto fields = analyticscollector::AnalyticsCollector::formFields(posts[0].body);
     std::vector<std::string> names;
     for (const auto &field : fields)
         names.push_back(field.first);
     EXPECT_EQ(names, (std::vector<std::string>{"bundleid", "uid", "secretkey", "devicetype", "devicesystem", "image", "ip",
                                                "jailbroken", "version", "network", "operator"}));
-    EXPECT_EQ(testsupport::AnalyticsCollector::field(posts[0].body, "jailbroken"), "0");
+    EXPECT_EQ(analyticscollector::AnalyticsCollector::field(posts[0].body, "jailbroken"), "0");
 
     // A second start: one more start row, nothing else.
     host::WallClock::advance(60);
@@ -125,12 +125,12 @@ TEST_F(RecordFilesTest, FirstStartWritesActivationOnceAndPostsItUnderNewRvxOnly)
     settlePosts();
     EXPECT_EQ(lines(readFile(logFile("NEWRVX", "start.log"))).size(), 3u);
     EXPECT_EQ(readFile(logFile("NEWRVX", "active.log")), activeBefore);
-    EXPECT_EQ(collector.requestsTo(testsupport::AnalyticsCollector::kActivate).size(), 1u);
+    EXPECT_EQ(collector.requestsTo(analyticscollector::AnalyticsCollector::kActivate).size(), 1u);
 }
 
 TEST_F(RecordFilesTest, NewRvxRecordsPostWhetherTheFolderOrFileWasMadeOrARowAppended)
 {
-    using C = testsupport::AnalyticsCollector;
+    using C = analyticscollector::AnalyticsCollector;
     struct Step
     {
         void (*write)(const std::string &);

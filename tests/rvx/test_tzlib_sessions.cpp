@@ -10,7 +10,7 @@
 
 namespace {
 
-using C = testsupport::AnalyticsCollector;
+using C = analyticscollector::AnalyticsCollector;
 
 class TzlibSessionsTest : public RecordFixture
 {

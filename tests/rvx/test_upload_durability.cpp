@@ -20,7 +20,7 @@
 
 namespace {
 
-using C = testsupport::AnalyticsCollector;
+using C = analyticscollector::AnalyticsCollector;
 
 class UploadDurabilityTest : public RecordFixture
 {
@@ -91,7 +91,7 @@ TEST_F(UploadDurabilityTest, EveryReportedEventReachesTheCollectorInOneArchiveNa
     slow.faults.delaySeconds = 0.6;
     collector.script(C::kMonitorUpload,
                      {C::json(200, "{\"success\":0}"), C::json(200, "{\"success\":1}"),
-                      testsupport::ScriptedReply(500, {}, "<html>down</html>"), C::closedConnection(),
+                      loopbackhttp::ScriptedReply(500, {}, "<html>down</html>"), C::closedConnection(),
                       C::json(500, "{\"success\":1}"), slow, C::json(200, "{\"success\":1}")},
                      true);
     std::mt19937 random(81828);

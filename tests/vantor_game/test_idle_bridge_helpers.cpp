@@ -167,8 +167,8 @@ TEST_F(IdleBridgeHelpersTest, ASecondWebViewReplacesTheFirst)
 
 TEST_F(IdleBridgeHelpersTest, TheWebViewLoadsThePageOfTheUrl)
 {
-    testsupport::LoopbackHttpServer server;
-    testsupport::ScriptedReply page(200, {}, "<title>Notice</title><p>text</p>");
+    loopbackhttp::LoopbackHttpServer server;
+    loopbackhttp::ScriptedReply page(200, {}, "<title>Notice</title><p>text</p>");
     page.contentType = "text/html; charset=utf-8";
     server.route("GET", "/notice", page);
     host::MainQueue::shared().bindToCurrentThread();

@@ -66,7 +66,7 @@ protected:
 
     // Presented as the SDK presents it, with the type list answered by `types` (a JSON reply), and
     // waits until that answer was handled.
-    void open(testsupport::GatewayReply types = testsupport::GatewayReply::json(200, kThreeTypes))
+    void open(publishergateway::GatewayReply types = publishergateway::GatewayReply::json(200, kThreeTypes))
     {
         gateway.enqueue("GET", kTypesPath, types);
         root = host::ui::ViewController::create();
@@ -95,9 +95,9 @@ protected:
         return count;
     }
 
-    std::vector<testsupport::GatewayRequest> requestsTo(const std::string &path) const
+    std::vector<publishergateway::GatewayRequest> requestsTo(const std::string &path) const
     {
-        std::vector<testsupport::GatewayRequest> out;
+        std::vector<publishergateway::GatewayRequest> out;
         for (const auto &request : gateway.requests())
             if (request.path == "/" + path)
                 out.push_back(request);

@@ -137,9 +137,9 @@ protected:
         return alert;
     }
 
-    std::vector<testsupport::GatewayRequest> phoneCardRequests() const
+    std::vector<publishergateway::GatewayRequest> phoneCardRequests() const
     {
-        std::vector<testsupport::GatewayRequest> out;
+        std::vector<publishergateway::GatewayRequest> out;
         for (const auto &request : gateway.requests())
             if (request.path == kPhoneCardPath)
                 out.push_back(request);

@@ -77,15 +77,15 @@ protected:
         return *got;
     }
 
-    testsupport::GatewayRequest lastRequest() const
+    publishergateway::GatewayRequest lastRequest() const
     {
         const auto log = gateway.requests();
-        return log.empty() ? testsupport::GatewayRequest{} : log.back();
+        return log.empty() ? publishergateway::GatewayRequest{} : log.back();
     }
 
-    static std::string sign(const std::string &text) { return testsupport::gatewaySign(kKey, kSecret, text); }
+    static std::string sign(const std::string &text) { return publishergateway::gatewaySign(kKey, kSecret, text); }
 
-    testsupport::PublisherGateway gateway;
+    publishergateway::PublisherGateway gateway;
 
 private:
     TZMGDebugGloble m_savedGloble;

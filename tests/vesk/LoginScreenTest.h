@@ -43,7 +43,7 @@ protected:
         TZMGGameInfo::sharedInstance()->setDelegate(host);
         // The registration click's ad-tracking post stays on loopback (a refused port).
         savedAdTracking = TZFileASIUpload::adTrackingBaseUrl();
-        TZFileASIUpload::setAdTrackingBaseUrl(testsupport::closedPortUrl());
+        TZFileASIUpload::setAdTrackingBaseUrl(publishergateway::closedPortUrl());
     }
 
     void TearDown() override

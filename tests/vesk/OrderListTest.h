@@ -38,7 +38,7 @@ protected:
         Tzlib::resetForTesting();
         ASSERT_TRUE(gateway.start());
         gateway.addApp(kKey, kSecret);
-        book = std::make_unique<testsupport::GatewayOrderBook>(gateway);
+        book = std::make_unique<publishergateway::GatewayOrderBook>(gateway);
         dataSource->key = kKey;
         dataSource->secret = kSecret;
         dataSource->channel = "2001";
@@ -117,10 +117,10 @@ protected:
     };
 
     // An order of "u1" in the book.
-    std::string addOrder(const std::string &date, int status = testsupport::BookOrder::Credited,
+    std::string addOrder(const std::string &date, int status = publishergateway::BookOrder::Credited,
                          const std::string &name = "元宝", int64_t fen = 600, const std::string &id = std::string())
     {
-        testsupport::BookOrder order;
+        publishergateway::BookOrder order;
         order.orderId = id;
         order.userId = "u1";
         order.goodsId = "g1";
@@ -143,9 +143,9 @@ protected:
         host::ui::Window::main().displayIfNeeded();
     }
 
-    std::vector<testsupport::GatewayRequest> queries() const
+    std::vector<publishergateway::GatewayRequest> queries() const
     {
-        std::vector<testsupport::GatewayRequest> out;
+        std::vector<publishergateway::GatewayRequest> out;
         for (const auto &request : gateway.requests())
             if (request.path == std::string("/") + kQueryPath)
                 out.push_back(request);
@@ -187,8 +187,8 @@ protected:
         return count;
     }
 
-    testsupport::PublisherGateway gateway;
-    std::unique_ptr<testsupport::GatewayOrderBook> book;
+    publishergateway::PublisherGateway gateway;
+    std::unique_ptr<publishergateway::GatewayOrderBook> book;
 
 private:
     TZMGDebugGloble m_savedGloble;

@@ -113,7 +113,7 @@ protected:
 
     void serveForm(const std::string &html = kFormHtml)
     {
-        gateway.enqueue("GET", kFormPath, testsupport::GatewayReply::raw(200, html, "text/html; charset=utf-8"));
+        gateway.enqueue("GET", kFormPath, publishergateway::GatewayReply::raw(200, html, "text/html; charset=utf-8"));
     }
 
     static void settle()

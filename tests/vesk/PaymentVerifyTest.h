@@ -116,9 +116,9 @@ protected:
 
     std::size_t verifyRequests() const { return requestsTo(kVerifyPath); }
 
-    std::vector<testsupport::GatewayRequest> verifyRequestLog() const
+    std::vector<publishergateway::GatewayRequest> verifyRequestLog() const
     {
-        std::vector<testsupport::GatewayRequest> out;
+        std::vector<publishergateway::GatewayRequest> out;
         for (const auto &request : gateway.requests())
             if (request.path == kVerifyPath)
                 out.push_back(request);
@@ -128,10 +128,10 @@ protected:
     static TZMGPendingPaymentJournal &journal() { return TZMGPendingPaymentJournal::shared(); }
 
     // The stand-in's order book, installed on first use.
-    testsupport::GatewayOrderBook &book()
+    publishergateway::GatewayOrderBook &book()
     {
         if (!m_book)
-            m_book = std::make_unique<testsupport::GatewayOrderBook>(gateway);
+            m_book = std::make_unique<publishergateway::GatewayOrderBook>(gateway);
         return *m_book;
     }
 
@@ -160,5 +160,5 @@ protected:
     std::shared_ptr<RecordingPaymentDelegate> delegate;
 
 private:
-    std::unique_ptr<testsupport::GatewayOrderBook> m_book;
+    std::unique_ptr<publishergateway::GatewayOrderBook> m_book;
 };

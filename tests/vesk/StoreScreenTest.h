@@ -90,7 +90,7 @@ protected:
     }
     void serve(const Json::Value &list)
     {
-        gateway.enqueue("GET", kGoodsPath, testsupport::GatewayReply::json(200, Json::FastWriter().write(list)));
+        gateway.enqueue("GET", kGoodsPath, publishergateway::GatewayReply::json(200, Json::FastWriter().write(list)));
     }
     std::size_t goodsRequests() const { return requestsTo(std::string("/") + kGoodsPath); }
 

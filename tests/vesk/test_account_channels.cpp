@@ -109,7 +109,7 @@ TEST_F(AccountChannelTest, AutoLoginHandsOverTheSavedSessionAfterFourSeconds)
     EXPECT_EQ(presentedLogin(), nullptr);
     ASSERT_EQ(account->records.size(), 1u);
     EXPECT_EQ(account->records[0]["channelid"], Json::Value("2001"));
-    const auto inner = testsupport::innerOfRecord(account->records[0]["data"].asString());
+    const auto inner = publishergateway::innerOfRecord(account->records[0]["data"].asString());
     ASSERT_TRUE(inner);
     EXPECT_NE(inner->find("tok-9f3e"), std::string::npos);
     EXPECT_NE(inner->find("u-4242"), std::string::npos);
@@ -249,7 +249,7 @@ protected:
 
 TEST_F(AppStorePurchaseTest, ReceiptReachesVerifyAndSuccessReachesTheGame)
 {
-    gateway.enqueue("POST", kVerifyPath, testsupport::GatewayReply::json(200, R"({"status":1,"message":"ok"})"));
+    gateway.enqueue("POST", kVerifyPath, publishergateway::GatewayReply::json(200, R"({"status":1,"message":"ok"})"));
     testing::internal::CaptureStderr();
     pay(goods("6"));
     ASSERT_TRUE(drainUntil([&] { return !delegate->calls.empty(); }));
@@ -257,8 +257,8 @@ TEST_F(AppStorePurchaseTest, ReceiptReachesVerifyAndSuccessReachesTheGame)
 
     const auto requests = verifyRequestLog();
     ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0].verdict, testsupport::SignVerdict::Valid) << requests[0].refusal;
-    const auto body = testsupport::parseJsonObject(requests[0].body);
+    EXPECT_EQ(requests[0].verdict, publishergateway::SignVerdict::Valid) << requests[0].refusal;
+    const auto body = publishergateway::parseJsonObject(requests[0].body);
     ASSERT_TRUE(body);
     const std::string sent = (*body)["receipt"].asString();
     EXPECT_EQ(sent.find('\n'), std::string::npos);
@@ -287,7 +287,7 @@ TEST_F(AppStorePurchaseTest, ReceiptReachesVerifyAndSuccessReachesTheGame)
 TEST_F(AppStorePurchaseTest, StoreClosedBeforeTheAnswerStillTellsTheGame)
 {
     gateway.enqueue("POST", kVerifyPath,
-                    testsupport::GatewayReply::json(200, R"({"status":1})").after(std::chrono::milliseconds(300)));
+                    publishergateway::GatewayReply::json(200, R"({"status":1})").after(std::chrono::milliseconds(300)));
     pay(goods("6"));
     ASSERT_TRUE(drainUntil([&] { return verifyRequests() == 1; }));
     std::weak_ptr<AlertHud> gone = hud;
@@ -303,13 +303,13 @@ TEST_F(AppStorePurchaseTest, StoreClosedBeforeTheAnswerStillTellsTheGame)
 TEST_F(AppStorePurchaseTest, ReceiptIsJournalledBeforeTheVerificationGoesOut)
 {
     std::size_t pendingWhenAsked = 0;
-    gateway.setHandler("POST", kVerifyPath, [&](const testsupport::GatewayRequest &) {
+    gateway.setHandler("POST", kVerifyPath, [&](const publishergateway::GatewayRequest &) {
         pendingWhenAsked = TZMGPendingPaymentJournal::parse([] {
                                std::ifstream in(TZMGPendingPaymentJournal::path(), std::ios::binary);
                                return std::string(std::istreambuf_iterator<char>(in), {});
                            }())
                                .entries.size();
-        return testsupport::GatewayReply::json(200, R"({"status":1})");
+        return publishergateway::GatewayReply::json(200, R"({"status":1})");
     });
     pay(goods("6"));
     ASSERT_TRUE(drainUntil([&] { return !delegate->calls.empty(); }));
@@ -318,7 +318,7 @@ TEST_F(AppStorePurchaseTest, ReceiptIsJournalledBeforeTheVerificationGoesOut)
 
 TEST_F(AppStorePurchaseTest, FailedVerificationsShowTheMessageOrTheAlertAndKeepUndecidedReceipts)
 {
-    using R = testsupport::GatewayReply;
+    using R = publishergateway::GatewayReply;
     struct Case
     {
         const char *name;
@@ -362,12 +362,12 @@ TEST_F(AppStorePurchaseTest, FailedVerificationsShowTheMessageOrTheAlertAndKeepU
 
 TEST_F(AppStorePurchaseTest, RetrySendsTheSameReceiptAndNeverBuysAgain)
 {
-    gateway.enqueue("POST", kVerifyPath, testsupport::GatewayReply::json(400, R"({"sys_message":"busy"})"));
+    gateway.enqueue("POST", kVerifyPath, publishergateway::GatewayReply::json(400, R"({"sys_message":"busy"})"));
     pay(goods("6"));
     ASSERT_TRUE(drainUntil([&] { return static_cast<bool>(hud->retry); }));
     ASSERT_EQ(journal().entries().size(), 1u);
 
-    gateway.enqueue("POST", kVerifyPath, testsupport::GatewayReply::json(200, R"({"status":1})"));
+    gateway.enqueue("POST", kVerifyPath, publishergateway::GatewayReply::json(200, R"({"status":1})"));
     hud->retry();
     ASSERT_TRUE(drainUntil([&] { return !delegate->calls.empty(); }));
     const auto requests = verifyRequestLog();
@@ -444,14 +444,14 @@ TEST_F(AppStorePurchaseTest, StoreFailuresShowTheAlertAndDisabledPaymentsDoNothi
 
 TEST_F(AppStorePurchaseTest, StartUpResendVerifiesAKeptReceiptOnce)
 {
-    gateway.enqueue("POST", kVerifyPath, testsupport::GatewayReply::raw(500, "down"));
+    gateway.enqueue("POST", kVerifyPath, publishergateway::GatewayReply::raw(500, "down"));
     pay(goods("6"));
     ASSERT_TRUE(drainUntil([&] { return verifyRequests() == 1 && !journal().isClaimed(key()); }));
     ASSERT_EQ(journal().entries().size(), 1u);
     EXPECT_EQ(journal().entries()[0].kind, "2001");
 
     // The SDK's start-up resend: once, quietly; success reaches the game and ends the receipt.
-    gateway.enqueue("POST", kVerifyPath, testsupport::GatewayReply::json(200, R"({"status":1})"));
+    gateway.enqueue("POST", kVerifyPath, publishergateway::GatewayReply::json(200, R"({"status":1})"));
     EXPECT_EQ(TZMGOrderVerifyManager::resendPendingPayments(), 1u);
     EXPECT_EQ(TZMGOrderVerifyManager::resendPendingPayments(), 0u) << "sent twice while the first runs";
     ASSERT_TRUE(drainUntil([&] { return !delegate->calls.empty(); }));
@@ -504,7 +504,7 @@ TEST_F(OwnChannelPaymentTest, CreatedOrderPushesPaymentSelectionOnTheStoreStack)
     auto item = goods("6");
     F::startPaymentWithGoodsInfoModel(item, store);
     ASSERT_TRUE(drainUntil([&] { return pushedSelection() != nullptr; }));
-    const auto sent = testsupport::parseJsonObject(gateway.requests().back().body);
+    const auto sent = publishergateway::parseJsonObject(gateway.requests().back().body);
     ASSERT_TRUE(sent);
     // The host's user id in both, never the account name.
     EXPECT_EQ((*sent)["user_id"], Json::Value(kUser));
@@ -518,7 +518,7 @@ TEST_F(OwnChannelPaymentTest, CreatedOrderPushesPaymentSelectionOnTheStoreStack)
 
 TEST_F(OwnChannelPaymentTest, FailedOrdersToastThenRefreshTheStoreTwoSecondsLater)
 {
-    using R = testsupport::GatewayReply;
+    using R = publishergateway::GatewayReply;
     struct Case
     {
         const char *name;

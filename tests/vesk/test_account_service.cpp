@@ -10,8 +10,8 @@
 
 namespace {
 
-using testsupport::GatewayReply;
-using testsupport::SignVerdict;
+using publishergateway::GatewayReply;
+using publishergateway::SignVerdict;
 
 const char *const kLogin = "gateway/vesk/user/login.json";
 const char *const kRegister = "gateway/vesk/user/register.json";
@@ -36,7 +36,7 @@ TEST_F(AccountServiceTest, SignInSendsFourMembersAndTheEncryptedPassword)
     EXPECT_EQ(password.size(), 32u);
     EXPECT_EQ(TZMGDesUtil::DESEncrypt("abcd1234"), password); // no salt, no initialisation vector
     EXPECT_TRUE(std::all_of(password.begin(), password.end(), [](char c) { return std::isxdigit(c) && !std::isupper(c); }));
-    EXPECT_EQ(testsupport::desDecryptHex(password), std::string("abcd1234"));
+    EXPECT_EQ(publishergateway::desDecryptHex(password), std::string("abcd1234"));
 
     gateway.enqueue("POST", kLogin, GatewayReply::json(200, R"({"uid":"10086","token":"tk-1","extra":1})"));
     auto ok = login(password);
@@ -79,7 +79,7 @@ TEST_F(AccountServiceTest, RefusalsAndNetworkFailures)
     EXPECT_TRUE(serverError.first->isNetworkError());
     EXPECT_TRUE(serverError.second);
 
-    TZMGDebugGloble::sharedInstance()->baseUrl = testsupport::closedPortUrl();
+    TZMGDebugGloble::sharedInstance()->baseUrl = publishergateway::closedPortUrl();
     auto refusedPort = login(password);
     EXPECT_TRUE(refusedPort.first->isNetworkError());
     EXPECT_EQ(refusedPort.first->client_message(), Json::Value("网络错误，请稍后重试。"));

@@ -38,8 +38,8 @@ protected:
         vesktest::copySdkBundles();
         host::ui::UrlOpener::clearRecord();
         const std::string png = fileBytes(testsupport::fixturePath("vesk/TZMGResources.bundle/back_.png"));
-        pictures.route("GET", "/ad.png", testsupport::ScriptedReply(200, {{"Content-Type", "image/png"}}, png));
-        pictures.route("GET", "/missing.png", testsupport::ScriptedReply(404, {}, "no"));
+        pictures.route("GET", "/ad.png", loopbackhttp::ScriptedReply(200, {{"Content-Type", "image/png"}}, png));
+        pictures.route("GET", "/missing.png", loopbackhttp::ScriptedReply(404, {}, "no"));
         m_closeObserver = host::NotificationCenter::defaultCenter().addObserver(TZMGADView::kClosedNotification,
                                                                                [this] { ++closedNotices; });
     }
@@ -92,7 +92,7 @@ protected:
     void step(double seconds) { vesktest::stepClock(clock, seconds); }
 
     host::ManualClock clock;
-    testsupport::LoopbackHttpServer pictures;
+    loopbackhttp::LoopbackHttpServer pictures;
     std::shared_ptr<TZMGADView> banner;
     int closedNotices = 0;
 
@@ -203,7 +203,7 @@ class AdServiceTest : public GatewayServiceTest
 
 TEST_F(AdServiceTest, TheAdListMapsAndAFailureCarriesTheRecord)
 {
-    gateway.enqueue("GET", TZMGADService::kADPath, testsupport::GatewayReply::json(200, R"([
+    gateway.enqueue("GET", TZMGADService::kADPath, publishergateway::GatewayReply::json(200, R"([
         {"image_url":"http://127.0.0.1/a.png","redirect_url":"https://x/1","identify_id":7},
         {"image_url":"http://127.0.0.1/b.png"}])"));
     auto [result, error] = await<TZMGModelResult, std::optional<TZMGTransportError>>(
@@ -215,7 +215,7 @@ TEST_F(AdServiceTest, TheAdListMapsAndAFailureCarriesTheRecord)
     EXPECT_EQ(first->redirect_url(), vesk::Text("https://x/1"));
     EXPECT_FALSE(error);
 
-    gateway.enqueue("GET", TZMGADService::kADPath, testsupport::GatewayReply::json(400, R"({"error_code":"3"})"));
+    gateway.enqueue("GET", TZMGADService::kADPath, publishergateway::GatewayReply::json(400, R"({"error_code":"3"})"));
     std::tie(result, error) = await<TZMGModelResult, std::optional<TZMGTransportError>>(
         [](TZMGListBlock block) { TZMGADService::clientInstance()->requestADWithBlock(block); });
     EXPECT_FALSE(result.isArray);

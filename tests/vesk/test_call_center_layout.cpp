@@ -232,7 +232,7 @@ TEST_F(CallCenterLayoutTest, TheContentSizeFollowsTheKeyboardAndTheOrientation)
 
 TEST_F(CallCenterLayoutTest, TheLayoutPassPlacesTheOpenOrderPicker)
 {
-    addOrder("2014-05-01 10:00:00", testsupport::BookOrder::PaymentFailed, "元宝", 600, "VK1");
+    addOrder("2014-05-01 10:00:00", publishergateway::BookOrder::PaymentFailed, "元宝", 600, "VK1");
     open();
     confirmType(0);
     ASSERT_TRUE(drainUntil([&] { return runningLoaders(Window::main()) == 0 && requestsTo(kQueryPath).size() == 1; }));

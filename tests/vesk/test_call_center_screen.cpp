@@ -13,8 +13,8 @@
 using host::ui::Rect;
 using host::ui::View;
 using host::ui::Window;
-using testsupport::BookOrder;
-using testsupport::GatewayReply;
+using publishergateway::BookOrder;
+using publishergateway::GatewayReply;
 
 namespace {
 
@@ -73,7 +73,7 @@ TEST_F(CallCenterScreenTest, TypesLoadUnderTheIndicatorIntoThePicker)
     EXPECT_EQ(screen->questionsPickerView()->numberOfRows(), 3);
     EXPECT_EQ(screen->questionsPickerView()->titleForRow(1), "账号问题");
     EXPECT_EQ(errorViews(), 0u);
-    EXPECT_EQ(requestsTo(kTypesPath).back().verdict, testsupport::SignVerdict::Valid);
+    EXPECT_EQ(requestsTo(kTypesPath).back().verdict, publishergateway::SignVerdict::Valid);
     EXPECT_EQ(events(), (std::vector<std::string>{"PA04"})) << "one page event per appearance";
 }
 
@@ -263,7 +263,7 @@ TEST_F(CallCenterScreenTest, TheWorkOrderCarriesTheConfirmedTypeAndTheFixedField
     for (const char *absent : {"user_order_id", "user_pay_date", "user_pay_money", "order_priority", "user_level",
                                "remarks", "order_customer_uid"})
         EXPECT_FALSE(body.isMember(absent)) << absent;
-    EXPECT_EQ(requestsTo(kCreatePath).back().verdict, testsupport::SignVerdict::Valid);
+    EXPECT_EQ(requestsTo(kCreatePath).back().verdict, publishergateway::SignVerdict::Valid);
 
     // Another work order gets another device id.
     const std::string first = body["user_udid"].asString();

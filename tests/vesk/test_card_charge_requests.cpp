@@ -16,7 +16,7 @@
 
 namespace {
 
-using testsupport::GatewayReply;
+using publishergateway::GatewayReply;
 
 // A loopback port nothing listens on.
 int closedPort()
@@ -184,7 +184,7 @@ TEST_F(CardChargeServiceTest, TheOwnCardOperationSendsTheSetFieldsSignedAndHands
     EXPECT_EQ(result.model->client_message().asString(), "卡号错误");
     EXPECT_TRUE(std::dynamic_pointer_cast<TZMGOrderUploadServiceModel>(result.model));
     const auto sent = lastRequest();
-    EXPECT_EQ(sent.verdict, testsupport::SignVerdict::Valid);
+    EXPECT_EQ(sent.verdict, publishergateway::SignVerdict::Valid);
     const Json::Value body = *TZMGBaseService::parseAnswer(sent.body);
     EXPECT_EQ(body.getMemberNames(), (std::vector<std::string>{"cardId", "transactionId"}));
 }

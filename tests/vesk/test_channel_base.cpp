@@ -29,9 +29,9 @@ protected:
 
     static Json::Value innerJson(const Json::Value &record)
     {
-        const auto inner = testsupport::innerOfRecord(record["data"].asString());
+        const auto inner = publishergateway::innerOfRecord(record["data"].asString());
         EXPECT_TRUE(inner);
-        const auto json = inner ? testsupport::parseJsonObject(*inner) : std::nullopt;
+        const auto json = inner ? publishergateway::parseJsonObject(*inner) : std::nullopt;
         EXPECT_TRUE(json) << inner.value_or("");
         return json.value_or(Json::Value());
     }

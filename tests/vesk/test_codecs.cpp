@@ -46,7 +46,7 @@ TEST(DesUtilTest, EncryptsAsAnIndependentDesEcbAndDecryptsBack)
     EXPECT_EQ(TZMGDesUtil::DESEncrypt("0123456789abcde").size(), 32u);
     EXPECT_EQ(TZMGDesUtil::DESEncrypt("").size(), 16u);
     // The test support's own nettle-based reader agrees.
-    EXPECT_EQ(testsupport::desDecryptHex(TZMGDesUtil::DESEncrypt("登录 uid=7")), "登录 uid=7");
+    EXPECT_EQ(publishergateway::desDecryptHex(TZMGDesUtil::DESEncrypt("登录 uid=7")), "登录 uid=7");
 }
 
 TEST(DesUtilTest, KeyIsItsFirstEightBytesFilledWithZeros)

@@ -19,7 +19,7 @@ using host::ui::Rect;
 using host::ui::View;
 using host::ui::ViewController;
 using host::ui::Window;
-using testsupport::GatewayReply;
+using publishergateway::GatewayReply;
 using Screen = TZMGCallCenterListViewController;
 
 namespace {
@@ -129,9 +129,9 @@ protected:
         step(0.3);
     }
 
-    std::vector<testsupport::GatewayRequest> listRequests() const
+    std::vector<publishergateway::GatewayRequest> listRequests() const
     {
-        std::vector<testsupport::GatewayRequest> out;
+        std::vector<publishergateway::GatewayRequest> out;
         for (const auto &request : gateway.requests())
             if (request.path == std::string("/") + kList)
                 out.push_back(request);
@@ -181,7 +181,7 @@ TEST_F(FeedbackQueryScreenTest, TheFirstPageAsksSegment0AndGroupsByDayNewestFirs
     open();
     ASSERT_EQ(listRequests().size(), 1u);
     const auto request = listRequests()[0];
-    EXPECT_EQ(request.verdict, testsupport::SignVerdict::Valid);
+    EXPECT_EQ(request.verdict, publishergateway::SignVerdict::Valid);
     EXPECT_EQ(request.queryField("user_account"), "player7");
     EXPECT_EQ(request.queryField("order_status"), "0");
     EXPECT_EQ(request.queryField("page_no"), "1");

@@ -23,7 +23,7 @@
 
 namespace {
 
-using testsupport::GatewayReply;
+using publishergateway::GatewayReply;
 
 const char *const kOwnPath = "/pay/sdkOneCardPayAction";
 const char *const kBrokerPath = "/pay/SdkHeepayServlet";
@@ -48,7 +48,7 @@ std::string nettleDesHex(const std::string &text)
     return hex;
 }
 
-std::map<std::string, std::string> formOf(const testsupport::GatewayRequest &request)
+std::map<std::string, std::string> formOf(const publishergateway::GatewayRequest &request)
 {
     return std::map<std::string, std::string>(request.formFields.begin(), request.formFields.end());
 }
@@ -173,9 +173,9 @@ protected:
         return out;
     }
 
-    std::vector<testsupport::GatewayRequest> sentTo(const std::string &path) const
+    std::vector<publishergateway::GatewayRequest> sentTo(const std::string &path) const
     {
-        std::vector<testsupport::GatewayRequest> out;
+        std::vector<publishergateway::GatewayRequest> out;
         for (const auto &request : gateway.requests())
             if (request.path == path)
                 out.push_back(request);

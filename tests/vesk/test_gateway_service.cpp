@@ -9,9 +9,9 @@
 
 namespace {
 
-using testsupport::GatewayReply;
-using testsupport::SignCheck;
-using testsupport::SignVerdict;
+using publishergateway::GatewayReply;
+using publishergateway::SignCheck;
+using publishergateway::SignVerdict;
 
 class PlainModel : public TZMGBaseModel
 {
@@ -365,7 +365,7 @@ TEST_F(BaseServiceTest, StatusTable)
 
 TEST_F(BaseServiceTest, RefusedPortAndTimeOutGiveTheSyntheticModel)
 {
-    TZMGDebugGloble::sharedInstance()->baseUrl = testsupport::closedPortUrl();
+    TZMGDebugGloble::sharedInstance()->baseUrl = publishergateway::closedPortUrl();
     auto refused = run("GET", "gateway/g", Json::Value());
     expectSynthetic(refused->errorModel);
     ASSERT_TRUE(refused->operation.error());

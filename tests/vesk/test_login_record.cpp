@@ -73,7 +73,7 @@ protected:
         EXPECT_EQ(record["opcode"], Json::Value("10001"));
         const std::string data = record["data"].asString();
         EXPECT_EQ(data.rfind("{\"validateInfo\":\"", 0), 0u) << data;
-        const std::optional<std::string> inner = testsupport::innerOfRecord(data);
+        const std::optional<std::string> inner = publishergateway::innerOfRecord(data);
         EXPECT_TRUE(inner) << data;
         return inner.value_or("");
     }
@@ -240,7 +240,7 @@ TEST_F(LoginRecordTest, TheDeviceIdBelowSevenIsTheMacAddressAndTheChannelComesFr
         TZMGGlobalSingleton::sharedInstance()->packageJsonDataWithToken(std::string("T"), std::string("U"), 4);
     // Without a channel the entry is an empty text, so the record keeps its three texts.
     EXPECT_EQ(record["channelid"], Json::Value(""));
-    const std::optional<std::string> inner = testsupport::innerOfRecord(record["data"].asString());
+    const std::optional<std::string> inner = publishergateway::innerOfRecord(record["data"].asString());
     ASSERT_TRUE(inner);
     Json::Value parsed;
     std::istringstream(*inner) >> parsed;

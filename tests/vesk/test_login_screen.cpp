@@ -24,7 +24,7 @@ namespace {
 using host::ui::Rect;
 using host::ui::TextField;
 using host::ui::Window;
-using testsupport::GatewayReply;
+using publishergateway::GatewayReply;
 
 const char *const kPassword = "pw9753";
 
@@ -136,16 +136,16 @@ TEST_F(LoginScreenTest, SuccessHandsOverTheRecordStoresTheSessionAndCloses)
 
     const Json::Value body = TZMGBaseService::parseAnswer(gateway.requests().back().body).value_or(Json::Value());
     EXPECT_FALSE(body["device_id"].asString().empty());
-    EXPECT_EQ(testsupport::desDecryptHex(body["password"].asString()), std::optional<std::string>(password));
+    EXPECT_EQ(publishergateway::desDecryptHex(body["password"].asString()), std::optional<std::string>(password));
     EXPECT_EQ(body["phone"], Json::Value(""));
     EXPECT_EQ(body["username"].asString(), account);
 
     ASSERT_EQ(host->records.size(), 1u);
     EXPECT_EQ(host->uidsSeen[0], vesk::Text("u-old")) << "the host sees the previous session in its callback";
     const Json::Value &record = host->records[0];
-    const std::optional<std::string> inner = testsupport::innerOfRecord(record["data"].asString());
+    const std::optional<std::string> inner = publishergateway::innerOfRecord(record["data"].asString());
     ASSERT_TRUE(inner);
-    const std::optional<Json::Value> members = testsupport::parseJsonObject(*inner);
+    const std::optional<Json::Value> members = publishergateway::parseJsonObject(*inner);
     ASSERT_TRUE(members);
     EXPECT_EQ(inner->find("{\"uid\":\"u-801\",\"token\":\"tk-secret-801\","), 0u);
     EXPECT_EQ((*members)["type"].asString(), "c");

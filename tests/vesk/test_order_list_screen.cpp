@@ -20,8 +20,8 @@ using host::ui::Rect;
 using host::ui::View;
 using host::ui::ViewController;
 using host::ui::Window;
-using testsupport::BookOrder;
-using testsupport::GatewayReply;
+using publishergateway::BookOrder;
+using publishergateway::GatewayReply;
 
 namespace {
 
@@ -117,7 +117,7 @@ TEST_F(OrderListScreenTest, APageOfTwoDaysShowsTwoSectionsNewestFirst)
     EXPECT_EQ(days(), (std::vector<std::string>{"2023年11月15日 周三: A1 A2 A3", "2023年11月14日 周二: B1 B2"}));
     ASSERT_EQ(queries().size(), 1u);
     const auto request = queries()[0];
-    EXPECT_EQ(request.verdict, testsupport::SignVerdict::Valid);
+    EXPECT_EQ(request.verdict, publishergateway::SignVerdict::Valid);
     EXPECT_EQ(request.queryField("user_id"), "u1");
     EXPECT_EQ(request.queryField("page_no"), "1");
     EXPECT_EQ(request.queryField("page_size"), "10");

@@ -15,7 +15,7 @@
 
 namespace {
 
-using testsupport::GatewayReply;
+using publishergateway::GatewayReply;
 
 
 std::vector<std::string> memberNames(const Json::Value &object)
@@ -319,7 +319,7 @@ TEST_F(OrderVerifyTest, AReplyLostAfterTheCreditIsCreditedOnce)
     ASSERT_EQ(receipts.size(), 2u);
     EXPECT_EQ(receipts[0], receipts[1]);
     EXPECT_EQ(book().order(orderId)->credits, 1);
-    EXPECT_EQ(book().order(orderId)->status, testsupport::BookOrder::Credited);
+    EXPECT_EQ(book().order(orderId)->status, publishergateway::BookOrder::Credited);
     EXPECT_TRUE(journal().entries().empty());
 }
 

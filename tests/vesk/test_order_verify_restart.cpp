@@ -24,7 +24,7 @@ extern char **environ;
 
 namespace {
 
-using testsupport::GatewayReply;
+using publishergateway::GatewayReply;
 
 std::size_t countOf(const std::string &text, const std::string &needle)
 {
@@ -102,7 +102,7 @@ protected:
                 done = true;
                 for (const auto &model : result.models) {
                     const auto record = TZMGBaseModel::as<TZMGOrderInfoModel>(model);
-                    if (record->order_status() == testsupport::BookOrder::Credited)
+                    if (record->order_status() == publishergateway::BookOrder::Credited)
                         out.push_back(record->order_id().asString());
                 }
             });

@@ -17,7 +17,7 @@ using PhoneCard = TZMGSurportDelayTimeViewController;
 
 Json::Value object(const std::string &text)
 {
-    return testsupport::parseJsonObject(text).value_or(Json::Value());
+    return publishergateway::parseJsonObject(text).value_or(Json::Value());
 }
 
 class PayResultTest : public PaymentFlowTest

@@ -13,11 +13,11 @@
 namespace {
 
 using Phone = TZMGPhoneChartViewController;
-using testsupport::GatewayReply;
+using publishergateway::GatewayReply;
 
 Json::Value object(const std::string &text)
 {
-    return testsupport::parseJsonObject(text).value_or(Json::Value());
+    return publishergateway::parseJsonObject(text).value_or(Json::Value());
 }
 
 class PhoneCardTest : public CardChargeTest
@@ -69,7 +69,7 @@ protected:
         return std::dynamic_pointer_cast<TZMGSurportDelayTimeViewController>(stack->viewControllers().back());
     }
 
-    static std::map<std::string, std::string> fields(const testsupport::GatewayRequest &request)
+    static std::map<std::string, std::string> fields(const publishergateway::GatewayRequest &request)
     {
         return std::map<std::string, std::string>(request.formFields.begin(), request.formFields.end());
     }
@@ -344,7 +344,7 @@ TEST_F(PhoneCardTest, AnyTwoHundredIsSubmittedAndEverythingElseFailsWithoutText)
 
 TEST_F(PhoneCardTest, ARefusedPortIsAFailure)
 {
-    const std::string address = testsupport::closedPortUrl();
+    const std::string address = publishergateway::closedPortUrl();
     TZMGDebugGloble *globals = TZMGDebugGloble::sharedInstance();
     const vesk::Text saved = globals->baseUrl;
     globals->baseUrl = address;

@@ -26,7 +26,7 @@ namespace {
 
 using host::ui::AlertView;
 using host::ui::Window;
-using testsupport::GatewayReply;
+using publishergateway::GatewayReply;
 
 const char *const kNumber = "13800138000";
 const char *const kPassword = "pw1357";

@@ -12,7 +12,7 @@
 namespace {
 
 using host::PPSdkCall;
-using testsupport::GatewayReply;
+using publishergateway::GatewayReply;
 
 class PPChannelTest : public ChannelTest
 {
@@ -169,9 +169,9 @@ TEST_F(PPChannelTest, ALoginTokenBecomesATypeFourRecordAndIsSavedAfterTheHostHas
     EXPECT_EQ(tokenDuringCallback, std::optional<std::string>("old-token"));
     const Json::Value &record = account->records[0];
     EXPECT_EQ(record["channelid"], Json::Value("3003"));
-    const auto inner = testsupport::innerOfRecord(record["data"].asString());
+    const auto inner = publishergateway::innerOfRecord(record["data"].asString());
     ASSERT_TRUE(inner);
-    const auto json = testsupport::parseJsonObject(*inner);
+    const auto json = publishergateway::parseJsonObject(*inner);
     ASSERT_TRUE(json) << *inner << " is not JSON";
     EXPECT_EQ((*json)["token_key"], Json::Value(token));
     EXPECT_FALSE(json->isMember("uid"));
@@ -237,7 +237,7 @@ TEST_F(PPChannelTest, APaidExchangeIsVerifiedOnceWithTheExactPrice)
     EXPECT_EQ(delegate->kinds(), std::vector<std::string>{"success"});
     const auto verify = verifyRequestLog();
     ASSERT_EQ(verify.size(), 1u);
-    const auto body = testsupport::parseJsonObject(verify[0].body);
+    const auto body = publishergateway::parseJsonObject(verify[0].body);
     ASSERT_TRUE(body);
     EXPECT_EQ((*body)["user_id"], Json::Value(kUser));
     EXPECT_EQ((*body)["account_id"], Json::Value(kUser));
@@ -276,7 +276,7 @@ TEST_F(PPChannelTest, AnUnpaidResultOrAnotherClosedPageVerifiesNothing)
     ASSERT_TRUE(drainUntil([&] { return !delegate->calls.empty(); }));
     const auto verify = verifyRequestLog();
     ASSERT_EQ(verify.size(), 1u);
-    const auto body = testsupport::parseJsonObject(verify[0].body);
+    const auto body = publishergateway::parseJsonObject(verify[0].body);
     ASSERT_TRUE(body);
     EXPECT_EQ(decodeReceipt((*body)["receipt"].asString())["goodsPrice"], Json::Value("12.99"));
     EXPECT_EQ(decodeReceipt((*body)["receipt"].asString())["orderId"], Json::Value("B1"));

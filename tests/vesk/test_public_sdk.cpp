@@ -24,7 +24,7 @@
 namespace {
 
 using host::ui::Window;
-using testsupport::GatewayReply;
+using publishergateway::GatewayReply;
 
 const char *const kGoodsPath = "gateway/vesk/goods/goodslist.json";
 const char *const kConfigPath = "gateway/vesk/sys/maintainmap/query.json";
@@ -60,7 +60,7 @@ protected:
         vesktest::copySdkBundles();
         // The analytics' uploads stay on this machine.
         m_savedAdTracking = TZFileASIUpload::adTrackingBaseUrl();
-        TZFileASIUpload::setAdTrackingBaseUrl(testsupport::closedPortUrl());
+        TZFileASIUpload::setAdTrackingBaseUrl(publishergateway::closedPortUrl());
         adapter = std::shared_ptr<PayingAdapter>(new PayingAdapter());
         auto stand = adapter;
         TZMGGlobleChannelFunction::setAdapterInterceptorForTesting(

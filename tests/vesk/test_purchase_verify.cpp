@@ -8,7 +8,7 @@
 
 namespace {
 
-using testsupport::GatewayReply;
+using publishergateway::GatewayReply;
 
 class PurchaseVerifyServiceTest : public PaymentVerifyTest
 {
@@ -40,7 +40,7 @@ TEST_F(PurchaseVerifyServiceTest, TheBodyHoldsExactlyTheSetFields)
     send(orderParams());
     auto request = lastRequest();
     EXPECT_EQ(request.method, "POST");
-    EXPECT_EQ(request.verdict, testsupport::SignVerdict::Valid) << request.refusal;
+    EXPECT_EQ(request.verdict, publishergateway::SignVerdict::Valid) << request.refusal;
     Json::Value expected(Json::objectValue);
     for (const char *name : {"account_id", "user_id"})
         expected[name] = kUser;

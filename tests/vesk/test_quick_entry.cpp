@@ -12,7 +12,7 @@
 namespace {
 
 using host::ui::Window;
-using testsupport::GatewayReply;
+using publishergateway::GatewayReply;
 
 class QuickEntryTest : public LoginScreenTest
 {
@@ -75,7 +75,7 @@ TEST_F(QuickEntryTest, LogsInLowerCaseButShowsAndStoresTheNameAsGiven)
     for (const char *member : {"device_id", "password", "phone", "username"})
         EXPECT_EQ(first[member], second[member]) << member;
     EXPECT_EQ(second["username"].asString(), "abc");
-    EXPECT_EQ(testsupport::desDecryptHex(second["password"].asString()), std::optional<std::string>("pw-7781"));
+    EXPECT_EQ(publishergateway::desDecryptHex(second["password"].asString()), std::optional<std::string>("pw-7781"));
     EXPECT_EQ(second["phone"], Json::Value(""));
 
     ASSERT_EQ(host->records.size(), 1u);

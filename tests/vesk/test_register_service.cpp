@@ -8,8 +8,8 @@
 
 namespace {
 
-using testsupport::GatewayReply;
-using testsupport::SignVerdict;
+using publishergateway::GatewayReply;
+using publishergateway::SignVerdict;
 
 struct Answer
 {
@@ -37,7 +37,7 @@ protected:
         return answer;
     }
 
-    static Json::Value bodyOf(const testsupport::GatewayRequest &request)
+    static Json::Value bodyOf(const publishergateway::GatewayRequest &request)
     {
         std::optional<Json::Value> body = TZMGBaseService::parseAnswer(request.body);
         EXPECT_TRUE(body) << request.body;

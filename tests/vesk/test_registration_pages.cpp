@@ -16,7 +16,7 @@
 namespace {
 
 using host::ui::ProgressIndicator;
-using testsupport::GatewayReply;
+using publishergateway::GatewayReply;
 
 class RegistrationPageTest : public WebScreenTest
 {
@@ -143,7 +143,7 @@ protected:
     {
         WebScreenTest::SetUp();
         vesk::WebScreenAddresses::memberSite() = gateway.baseUrl() + "/";
-        gateway.addRoute("GET", "/inc/useragreement.html", testsupport::SignCheck::None);
+        gateway.addRoute("GET", "/inc/useragreement.html", publishergateway::SignCheck::None);
     }
 
     void TearDown() override

@@ -18,7 +18,7 @@
 namespace {
 
 using host::ui::Window;
-using testsupport::GatewayReply;
+using publishergateway::GatewayReply;
 
 const char *const kPassword = "pw9753";
 const char *const kLoginAnswer = "{\"uid\":\"u-31\",\"token\":\"tk-31\"}";
@@ -154,9 +154,9 @@ TEST_F(RequestDeviceIdTest, EveryAccountRequestSendsTheKeptIdentifier)
         EXPECT_EQ(*first, host::DeviceIdentifier::value());
         // The analytics record keeps the channel function's id.
         ASSERT_FALSE(host->records.empty());
-        const std::optional<std::string> inner = testsupport::innerOfRecord(host->records.back()["data"].asString());
+        const std::optional<std::string> inner = publishergateway::innerOfRecord(host->records.back()["data"].asString());
         ASSERT_TRUE(inner);
-        EXPECT_EQ(testsupport::parseJsonObject(*inner).value_or(Json::Value())["deviceid"].asString(),
+        EXPECT_EQ(publishergateway::parseJsonObject(*inner).value_or(Json::Value())["deviceid"].asString(),
                   TZMGGlobleChannelFunction::deviceID());
 
         // A restart reads the defaults again: the same id.

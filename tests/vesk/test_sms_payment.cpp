@@ -9,7 +9,7 @@
 
 namespace {
 
-using testsupport::GatewayReply;
+using publishergateway::GatewayReply;
 
 class MessageContentTest : public GatewayServiceTest
 {
@@ -57,7 +57,7 @@ TEST_F(MessageContentTest, AsksForTheOrdersMessageAndMapsEveryAnswer)
         EXPECT_EQ(sent.method, "GET");
         EXPECT_EQ(sent.path, kPath);
         EXPECT_EQ(sent.query, "order_id=A1 7");
-        EXPECT_EQ(sent.verdict, testsupport::SignVerdict::Valid) << sent.refusal;
+        EXPECT_EQ(sent.verdict, publishergateway::SignVerdict::Valid) << sent.refusal;
     }
 }
 

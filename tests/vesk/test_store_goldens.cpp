@@ -62,7 +62,7 @@ protected:
             list.append(goods);
         }
         gateway.enqueue("GET", "gateway/vesk/goods/goodslist.json",
-                        testsupport::GatewayReply::json(200, Json::FastWriter().write(list)));
+                        publishergateway::GatewayReply::json(200, Json::FastWriter().write(list)));
         if (open) {
             store = open();
             if (!store)

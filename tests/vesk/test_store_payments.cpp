@@ -11,7 +11,7 @@
 
 namespace {
 
-using testsupport::GatewayReply;
+using publishergateway::GatewayReply;
 
 // Upper-case 8-4-4-4-12 hexadecimal.
 bool isUuid(const std::string &text)
@@ -59,7 +59,7 @@ protected:
         const auto log = gateway.requests();
         for (auto request = log.rbegin(); request != log.rend(); ++request)
             if (request->path == kCreatePath)
-                return testsupport::parseJsonObject(request->body).value_or(Json::Value());
+                return publishergateway::parseJsonObject(request->body).value_or(Json::Value());
         return Json::Value();
     }
 };
@@ -137,7 +137,7 @@ TEST_F(StorePaymentsTest, TheNotificationVerifiesItsGoodsOrderWithThePriceInFen)
         const std::size_t before = verifyRequests();
         store->verifyOrderNotification(host::Notification{"verifyOrder", static_cast<const TZMGBaseModel *>(item.get())});
         ASSERT_TRUE(drainUntil([&] { return verifyRequests() > before && !journal().find(std::string("N-") + c.receiptPrice); }));
-        const Json::Value body = testsupport::parseJsonObject(verifyRequestLog().back().body).value_or(Json::Value());
+        const Json::Value body = publishergateway::parseJsonObject(verifyRequestLog().back().body).value_or(Json::Value());
         const Json::Value receipt = decodeReceipt(body["receipt"].asString());
         EXPECT_EQ(receipt["goodsPrice"], Json::Value(c.receiptPrice));
         EXPECT_EQ(receipt["orderId"], Json::Value(std::string("N-") + c.receiptPrice));
@@ -216,7 +216,7 @@ TEST_F(StorePurchaseTest, TypeOneBuysInTheStoreAndAVerifiedReceiptPays)
 
     EXPECT_EQ(createRequests(), 0u) << "no server order for an in-app purchase";
     EXPECT_EQ(iap().paymentRequests(), std::vector<std::string>{"com.vesk.d60"});
-    const Json::Value body = testsupport::parseJsonObject(verifyRequestLog().back().body).value_or(Json::Value());
+    const Json::Value body = publishergateway::parseJsonObject(verifyRequestLog().back().body).value_or(Json::Value());
     const std::string receipt = vesk::base64Text(receiptBytes('a'));
     EXPECT_EQ(body["receipt"], Json::Value(receipt));
     EXPECT_EQ(receipt.find('\n'), std::string::npos);
@@ -350,7 +350,7 @@ TEST_F(StorePurchaseTest, AReleasedGoodsRecordStillBuysAndVerifiesItsProduct)
     item.reset();
     ASSERT_TRUE(drainUntil([&] { return !delegate->calls.empty(); }));
     EXPECT_EQ(iap().paymentRequests(), std::vector<std::string>{"com.vesk.d60"});
-    const Json::Value body = testsupport::parseJsonObject(verifyRequestLog().back().body).value_or(Json::Value());
+    const Json::Value body = publishergateway::parseJsonObject(verifyRequestLog().back().body).value_or(Json::Value());
     EXPECT_EQ(body["goods_register_id"], Json::Value("com.vesk.d60"));
 }
 

@@ -16,8 +16,8 @@
 
 namespace {
 
-using testsupport::GatewayReply;
-using testsupport::SignVerdict;
+using publishergateway::GatewayReply;
+using publishergateway::SignVerdict;
 
 const char *const kGoods = "gateway/vesk/goods/goodslist.json";
 const char *const kConfig = "gateway/vesk/sys/maintainmap/query.json";
@@ -273,7 +273,7 @@ TEST_F(StoreRequestsTest, EveryOrderFailureCarriesTheOrderError)
 
 TEST_F(StoreRequestsTest, OrderBookRoundTrip)
 {
-    testsupport::GatewayOrderBook book(gateway);
+    publishergateway::GatewayOrderBook book(gateway);
     book.addGoods("g1", "元宝");
     OrderAnswer made = order(adapterParams("1000000.01"));
     ASSERT_FALSE(made.error);

@@ -21,8 +21,8 @@
 
 namespace {
 
-using testsupport::GatewayReply;
-using testsupport::SignCheck;
+using publishergateway::GatewayReply;
+using publishergateway::SignCheck;
 using host::ui::Window;
 
 TEST_F(StoreScreenTest, TheGridHasARowPerThreeGoodsAndTagsMapBackToTheList)

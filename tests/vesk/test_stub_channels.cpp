@@ -12,7 +12,7 @@
 
 namespace {
 
-using testsupport::GatewayReply;
+using publishergateway::GatewayReply;
 
 class StubChannelTest : public ChannelTest
 {
@@ -54,8 +54,8 @@ TEST_F(StubChannelTest, PaymentCreatesOneSignedServerOrderAndKeepsItsId)
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0].method, "POST");
     EXPECT_EQ(log[0].path, kCreatePath);
-    EXPECT_EQ(log[0].verdict, testsupport::SignVerdict::Valid) << log[0].refusal;
-    const auto body = testsupport::parseJsonObject(log[0].body);
+    EXPECT_EQ(log[0].verdict, publishergateway::SignVerdict::Valid) << log[0].refusal;
+    const auto body = publishergateway::parseJsonObject(log[0].body);
     ASSERT_TRUE(body) << log[0].body;
     Json::Value expected(Json::objectValue);
     expected["user_id"] = kUser;
@@ -83,7 +83,7 @@ TEST_F(StubChannelTest, PaymentCreatesOneSignedServerOrderAndKeepsItsId)
 
 TEST_F(StubChannelTest, ARefusedConnectionShowsTheNetworkToastThenRefreshesTheStore)
 {
-    TZMGDebugGloble::sharedInstance()->baseUrl = testsupport::closedPortUrl();
+    TZMGDebugGloble::sharedInstance()->baseUrl = publishergateway::closedPortUrl();
     auto item = goods("6");
     TZMGGlobleChannelFunction::startPaymentWithGoodsInfoModel(item, nullptr);
     EXPECT_EQ(shownMessages(), std::vector<std::string>{"加载中..."});

@@ -16,7 +16,7 @@ namespace {
 
 using host::ui::ProgressIndicator;
 using host::ui::UrlOpener;
-using testsupport::GatewayReply;
+using publishergateway::GatewayReply;
 
 TEST(NavigatorMap, MatchesSchemeHostAndPathAsWritten)
 {
@@ -168,7 +168,7 @@ TEST_F(UrlActionTest, RegisterSuccessHidesEveryIndicatorOfTheWebView)
 
 TEST_F(UrlActionTest, RedirectsAreOfferedToTheTableToo)
 {
-    gateway.addRoute("GET", "/done", testsupport::SignCheck::None);
+    gateway.addRoute("GET", "/done", publishergateway::SignCheck::None);
     gateway.enqueue("GET", "/done", GatewayReply::redirect("ios://registerSuccess?from=redirect"));
     ToastUtils::showLoadingAnimationForView(webView.get());
     EXPECT_TRUE(webView->loadRequest(gateway.baseUrl() + "/done"));

@@ -35,7 +35,7 @@ namespace {
 using host::ui::AlertView;
 using host::ui::Keyboard;
 using host::ui::Window;
-using testsupport::GatewayReply;
+using publishergateway::GatewayReply;
 using host::ui::ProgressIndicator;
 namespace reg = vesk::registration;
 

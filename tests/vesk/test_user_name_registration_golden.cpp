@@ -52,7 +52,8 @@ protected:
         navigation->view()->setFrame(bounds);
         overlayFrame = std::make_unique<OverlayFrame>(width, height);
         EXPECT_TRUE(overlayFrame->isReady()) << "no headless EGL surface";
-        gateway.enqueue("POST", TZMGRegisterService::kProposedAccountPath, testsupport::GatewayReply::json(200, "{\"cn\":\"vk20480\"}"));
+        gateway.enqueue("POST", TZMGRegisterService::kProposedAccountPath,
+                        publishergateway::GatewayReply::json(200, "{\"cn\":\"vk20480\"}"));
         auto screen = TZMGRegisterViewController::create();
         navigation->pushViewController(screen, false);
         host::ui::Window::main().layoutIfNeeded();

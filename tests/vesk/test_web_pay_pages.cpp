@@ -16,8 +16,8 @@
 
 namespace {
 
-using testsupport::GatewayReply;
-using testsupport::SignCheck;
+using publishergateway::GatewayReply;
+using publishergateway::SignCheck;
 
 constexpr const char *kCashierHtml =
     "<html><head><title>收银台</title></head><body><p>订单 VK-9 应付 6 元</p></body></html>";
@@ -76,9 +76,9 @@ protected:
         return dynamic_cast<TZMGAllthirdPayStatesViewController *>(stack->topViewController());
     }
 
-    std::vector<testsupport::GatewayRequest> requestsAt(const std::string &path) const
+    std::vector<publishergateway::GatewayRequest> requestsAt(const std::string &path) const
     {
-        std::vector<testsupport::GatewayRequest> out;
+        std::vector<publishergateway::GatewayRequest> out;
         for (const auto &request : gateway.requests())
             if (request.path == "/" + path)
                 out.push_back(request);
@@ -223,8 +223,8 @@ TEST_F(WebPayPageTest, FenPageRedirectedToItsConfirmAddressJournalsTheOrderForTh
     EXPECT_TRUE(delegate->calls.empty());
 
     // The result screen's "返回游戏" verifies it; the game hears once, then.
-    book().addOrder(testsupport::BookOrder{"VK-9", kUser, kUser, "g-com.vesk.d60", "com.vesk.d60", "1", "钻石", 600,
-                                           "", testsupport::BookOrder::Paid});
+    book().addOrder(publishergateway::BookOrder{"VK-9", kUser, kUser, "g-com.vesk.d60", "com.vesk.d60", "1", "钻石", 600,
+                                           "", publishergateway::BookOrder::Paid});
     pushedResult()->TooBack();
     ASSERT_TRUE(drainUntil([&] { return !delegate->calls.empty(); }));
     EXPECT_EQ(delegate->kinds(), std::vector<std::string>{"success"});
@@ -362,8 +362,8 @@ TEST_F(WebPayServiceTest, CashierAddressTransactionNumberAndSecondOrderCreate)
         });
     EXPECT_FALSE(mo9Error);
     EXPECT_EQ(mo9->targetUrl(), Json::Value("http://127.0.0.1:1/c"));
-    EXPECT_EQ(lastRequest().verdict, testsupport::SignVerdict::Valid) << lastRequest().refusal;
-    const auto body = testsupport::parseJsonObject(lastRequest().body);
+    EXPECT_EQ(lastRequest().verdict, publishergateway::SignVerdict::Valid) << lastRequest().refusal;
+    const auto body = publishergateway::parseJsonObject(lastRequest().body);
     ASSERT_TRUE(body);
     EXPECT_EQ(body->getMemberNames(), (std::vector<std::string>{"amount", "currency", "item_name", "lc", "notify_url"}));
 
@@ -396,7 +396,7 @@ TEST_F(WebPayServiceTest, CashierAddressTransactionNumberAndSecondOrderCreate)
     EXPECT_FALSE(createdError);
     EXPECT_EQ(created->order_id(), Json::Value("VK-10"));
     EXPECT_EQ(created->toDictionary().getMemberNames(), std::vector<std::string>{"order_id"});
-    EXPECT_EQ(*testsupport::parseJsonObject(lastRequest().body), order);
+    EXPECT_EQ(*publishergateway::parseJsonObject(lastRequest().body), order);
 
     gateway.enqueue("POST", TZMGOrderListService::kPath, GatewayReply::json(400, R"({"error_code":"30002","client_message":"重复"})"));
     const auto [refused, refusedError] = await<std::shared_ptr<TZMGOrderModel>, std::optional<TZMGTransportError>>(

@@ -12,8 +12,8 @@
 
 namespace {
 
-using testsupport::GatewayReply;
-using testsupport::SignVerdict;
+using publishergateway::GatewayReply;
+using publishergateway::SignVerdict;
 
 const char *const kTypes = "gateway/vesk/customers/workordertype/query.json";
 const char *const kCreate = "gateway/vesk/customers/workorder/create.json";
@@ -191,7 +191,7 @@ TEST_F(WorkOrderServicesTest, EveryKindOfReplyReachesTheBlockAsTabled)
         SCOPED_TRACE(c.what);
         const char *path = c.operation == Operation::Types ? kTypes : c.operation == Operation::Create ? kCreate : kList;
         const char *method = c.operation == Operation::Create ? "POST" : "GET";
-        TZMGDebugGloble::sharedInstance()->baseUrl = c.refusedPort ? testsupport::closedPortUrl() : gatewayUrl;
+        TZMGDebugGloble::sharedInstance()->baseUrl = c.refusedPort ? publishergateway::closedPortUrl() : gatewayUrl;
         if (!c.refusedPort)
             gateway.enqueue(method, path, c.reply);
         const Answer answer = call(c.operation);

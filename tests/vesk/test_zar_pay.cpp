@@ -54,9 +54,9 @@ protected:
         return cashier;
     }
 
-    std::vector<testsupport::GatewayRequest> requestsTo(const std::string &path) const
+    std::vector<publishergateway::GatewayRequest> requestsTo(const std::string &path) const
     {
-        std::vector<testsupport::GatewayRequest> out;
+        std::vector<publishergateway::GatewayRequest> out;
         for (const auto &request : gateway.requests())
             if (request.path == path)
                 out.push_back(request);
@@ -84,9 +84,9 @@ TEST_F(ZarPayTest, TheFormRequestCarriesTheRecordsTextsAndLeavesOutAbsentOnes)
     for (const Case &c : cases) {
         serveForm();
         openCashier(1, c.item);
-        const testsupport::GatewayRequest request = requestsTo("/pay/alipayapi.jsp").back();
+        const publishergateway::GatewayRequest request = requestsTo("/pay/alipayapi.jsp").back();
         EXPECT_EQ(request.method, "GET");
-        EXPECT_EQ(request.verdict, testsupport::SignVerdict::Valid);
+        EXPECT_EQ(request.verdict, publishergateway::SignVerdict::Valid);
         std::vector<std::pair<std::string, std::string>> fields = request.queryFields;
         std::sort(fields.begin(), fields.end());
         auto expected = c.fields;
@@ -233,7 +233,7 @@ TEST_F(ZarPayTest, CompletionJournalsTheOrderWithItsExactPriceAndLeavesTheDelega
 
 TEST_F(ZarPayTest, AFailedFormIsToldAndABlankRefusalLeavesAnEmptyPage)
 {
-    using testsupport::GatewayReply;
+    using publishergateway::GatewayReply;
     struct Case
     {
         const char *name;

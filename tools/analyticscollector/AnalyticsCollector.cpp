@@ -6,7 +6,10 @@
 #include <chrono>
 #include <thread>
 
-namespace testsupport {
+namespace analyticscollector {
+
+using loopbackhttp::RecordedRequest;
+using loopbackhttp::ScriptedReply;
 
 const char *const AnalyticsCollector::kActivate = "/adapi/activate";
 const char *const AnalyticsCollector::kLogin = "/adapi/login";
@@ -268,4 +271,4 @@ std::string AnalyticsCollector::field(const std::string &body, const std::string
     return "<absent>";
 }
 
-} // namespace testsupport
+} // namespace analyticscollector

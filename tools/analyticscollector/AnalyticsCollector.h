@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-namespace testsupport {
+namespace analyticscollector {
 
 class AnalyticsCollector
 {
@@ -60,16 +60,16 @@ public:
     // What GET /standin/received answers: {"posts": [{"route", "fields": {name: value}}], "uploads":
     // [{"route", "project", "file", "bytes"}]}, route by route, each route's in arrival order.
     std::string receivedText() const;
-    static std::vector<Part> multipartParts(const RecordedRequest &request);
+    static std::vector<Part> multipartParts(const loopbackhttp::RecordedRequest &request);
 
     // Replaces the route's script; with `cycle` the replies repeat from the first once all were served.
-    void script(const std::string &path, std::vector<ScriptedReply> replies, bool cycle = false);
+    void script(const std::string &path, std::vector<loopbackhttp::ScriptedReply> replies, bool cycle = false);
     // A JSON reply with this status.
-    static ScriptedReply json(int status, const std::string &body);
+    static loopbackhttp::ScriptedReply json(int status, const std::string &body);
     // A reply whose connection closes before its body arrives.
-    static ScriptedReply closedConnection();
+    static loopbackhttp::ScriptedReply closedConnection();
 
-    std::vector<RecordedRequest> requestsTo(const std::string &path) const;
+    std::vector<loopbackhttp::RecordedRequest> requestsTo(const std::string &path) const;
     size_t requestCount() const { return m_server.requestCount() + m_monitor.requestCount(); }
     // Waits (real time) until the route has `count` requests or `seconds` pass; true when it has them.
     bool waitForRequests(const std::string &path, size_t count, double seconds) const;
@@ -79,14 +79,14 @@ public:
     static std::string field(const std::string &body, const std::string &name);
 
 private:
-    ScriptedReply next(const std::string &path);
+    loopbackhttp::ScriptedReply next(const std::string &path);
 
-    LoopbackHttpServer m_server;
-    LoopbackHttpServer m_monitor;
+    loopbackhttp::LoopbackHttpServer m_server;
+    loopbackhttp::LoopbackHttpServer m_monitor;
     std::mutex m_mutex;
-    std::map<std::string, std::vector<ScriptedReply>> m_scripts;
+    std::map<std::string, std::vector<loopbackhttp::ScriptedReply>> m_scripts;
     std::map<std::string, size_t> m_served;
     std::map<std::string, bool> m_cycle;
 };
 
-} // namespace testsupport
+} // namespace analyticscollector

@@ -62,11 +62,11 @@ int main(int argc, char **argv)
     sigaddset(&stop, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stop, nullptr);
 
-    testsupport::AnalyticsCollector collector;
+    analyticscollector::AnalyticsCollector collector;
     std::fprintf(stderr,
                  "analytics_collector_standin: listening on %s and %s (monitoring); GET %s lists what arrived\n",
                  collector.baseUrl().c_str(), collector.monitorBaseUrl().c_str(),
-                 testsupport::AnalyticsCollector::kReceived);
+                 analyticscollector::AnalyticsCollector::kReceived);
     // The monitoring port first: a reader that sees the main port finds both.
     if (!writePort(monitorPortFile, collector.monitorPort()) ||
         !writePort(portFile, collector.port()))

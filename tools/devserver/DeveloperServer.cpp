@@ -1,6 +1,9 @@
 #include "DeveloperServer.h"
 
-namespace testsupport {
+namespace devserver {
+
+using loopbackhttp::RecordedRequest;
+using loopbackhttp::ScriptedReply;
 
 const std::vector<std::string> &DeveloperServer::apiPaths()
 {
@@ -85,4 +88,4 @@ std::string DeveloperServer::formField(const RecordedRequest &request, const std
     return std::string();
 }
 
-} // namespace testsupport
+} // namespace devserver

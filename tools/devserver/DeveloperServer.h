@@ -9,14 +9,14 @@
 #include <utility>
 #include <vector>
 
-namespace testsupport {
+namespace devserver {
 
 class DeveloperServer
 {
 public:
     DeveloperServer();
 
-    LoopbackHttpServer &http() { return m_http; }
+    loopbackhttp::LoopbackHttpServer &http() { return m_http; }
     std::string host() const { return m_http.host(); }
     int port() const { return m_http.port(); }
     // "http://127.0.0.1:PORT", the address the client builds from "Platform_Host" and "Platform_Port".
@@ -27,19 +27,22 @@ public:
 
     // The reply text (usually JSON) a path answers from now on, with status 200.
     void setReply(const std::string &path, const std::string &text);
-    void setReply(const std::string &path, ScriptedReply reply);
+    void setReply(const std::string &path, loopbackhttp::ScriptedReply reply);
 
-    std::vector<RecordedRequest> requestsTo(const std::string &path) const { return m_http.requestsTo(path); }
+    std::vector<loopbackhttp::RecordedRequest> requestsTo(const std::string &path) const
+    {
+        return m_http.requestsTo(path);
+    }
 
     // The fields of a form request in the order sent, with both escapings undone.
-    static std::vector<std::pair<std::string, std::string>> formFields(const RecordedRequest &request);
+    static std::vector<std::pair<std::string, std::string>> formFields(const loopbackhttp::RecordedRequest &request);
     // The value of one field (empty when absent).
-    static std::string formField(const RecordedRequest &request, const std::string &name);
+    static std::string formField(const loopbackhttp::RecordedRequest &request, const std::string &name);
     // Undoes one level of percent escaping ("+" is a space).
     static std::string unescapeOnce(const std::string &text);
 
 private:
-    LoopbackHttpServer m_http;
+    loopbackhttp::LoopbackHttpServer m_http;
 };
 
-} // namespace testsupport
+} // namespace devserver

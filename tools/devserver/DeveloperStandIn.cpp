@@ -19,9 +19,8 @@ namespace devserver {
 
 namespace {
 
-using testsupport::DeveloperServer;
-using testsupport::RecordedRequest;
-using testsupport::ScriptedReply;
+using loopbackhttp::RecordedRequest;
+using loopbackhttp::ScriptedReply;
 
 const char kAreas[] = "[{\"id\":1,\"name\":\"Demo\"}]";
 
@@ -87,10 +86,10 @@ std::string field(const std::vector<std::pair<std::string, std::string>> &fields
 // so); "" for a record that does not decrypt or names nobody.
 std::string publisherUserOfRecord(const std::string &data)
 {
-    const std::optional<std::string> inner = testsupport::innerOfRecord(data);
+    const std::optional<std::string> inner = publishergateway::innerOfRecord(data);
     if (!inner)
         return std::string();
-    const std::optional<Json::Value> record = testsupport::parseJsonObject(*inner);
+    const std::optional<Json::Value> record = publishergateway::parseJsonObject(*inner);
     if (!record)
         return std::string();
     for (const char *key : {"uid", "uin"}) {
@@ -188,7 +187,7 @@ DeveloperStandIn::DeveloperStandIn(DeveloperServer &server, std::string dataDire
     : m_server(server)
     , m_dataDirectory(std::move(dataDirectory))
 {
-    m_accounts[kDemoAccount] = Account{testsupport::passwordDigest(kDemoAccount, kDemoPassword), kDemoToken, "u1"};
+    m_accounts[kDemoAccount] = Account{publishergateway::passwordDigest(kDemoAccount, kDemoPassword), kDemoToken, "u1"};
     load();
 
     using Answer = std::string (DeveloperStandIn::*)(const Fields &);
@@ -244,7 +243,7 @@ void DeveloperStandIn::setUpdate(Update update)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_update = std::move(update);
-    testsupport::ServedFile file(m_update.archive);
+    loopbackhttp::ServedFile file(m_update.archive);
     if (m_update.seconds > 0 && !m_update.archive.empty())
         file.faults.bytesPerSecond = static_cast<double>(m_update.archive.size()) / m_update.seconds;
     m_server.http().serveFile("/patches/" + m_update.fileName, file);
@@ -289,7 +288,7 @@ std::string DeveloperStandIn::login(const Fields &fields)
     const auto account = m_accounts.find(name);
     // One answer for both, so a caller cannot tell which accounts exist.
     if (account == m_accounts.end() ||
-        account->second.passwordHash != testsupport::passwordDigest(name, field(fields, "passwd")))
+        account->second.passwordHash != publishergateway::passwordDigest(name, field(fields, "passwd")))
         return failure(1001, "账号或密码错误");
     return loginReply(name, fields);
 }
@@ -306,7 +305,7 @@ std::string DeveloperStandIn::create(const Fields &fields)
     if (m_accounts.count(name))
         return failure(1004, "账号已存在");
     m_accounts[name] =
-        Account{testsupport::passwordDigest(name, password), newToken(), "u" + std::to_string(m_accounts.size() + 1)};
+        Account{publishergateway::passwordDigest(name, password), newToken(), "u" + std::to_string(m_accounts.size() + 1)};
     save();
     report("account \"" + name + "\" registered");
     return loginReply(name, fields);
@@ -511,7 +510,7 @@ std::string DeveloperStandIn::announce(const RecordedRequest &request) const
 void DeveloperStandIn::load()
 {
     const std::string directory = m_dataDirectory;
-    const std::optional<Json::Value> kept = testsupport::loadKeptState(m_dataDirectory, m_loadProblem);
+    const std::optional<Json::Value> kept = publishergateway::loadKeptState(m_dataDirectory, m_loadProblem);
     if (!kept)
         return;
     const Json::Value &state = *kept;
@@ -571,7 +570,7 @@ void DeveloperStandIn::save()
     state["charges"] = chargesJson(m_charges);
     state["nextOrder"] = m_nextOrder;
     std::string error;
-    if (!testsupport::saveKeptState(m_dataDirectory, state, error))
+    if (!publishergateway::saveKeptState(m_dataDirectory, state, error))
         report("the state was not kept: " + error);
 }
 

@@ -59,7 +59,7 @@ public:
     // Answers every path of the developer API on `server` from now on. A data directory that holds a
     // state the server cannot read is left alone: the server starts empty and keeps nothing (see
     // loadProblem).
-    explicit DeveloperStandIn(testsupport::DeveloperServer &server, std::string dataDirectory = std::string());
+    explicit DeveloperStandIn(DeveloperServer &server, std::string dataDirectory = std::string());
     DeveloperStandIn(const DeveloperStandIn &) = delete;
     DeveloperStandIn &operator=(const DeveloperStandIn &) = delete;
 
@@ -102,7 +102,7 @@ private:
     std::string checkRoleName(const Fields &fields);
     std::string order(const Fields &fields);
     std::string charge(const Fields &fields);
-    std::string announce(const testsupport::RecordedRequest &request) const;
+    std::string announce(const loopbackhttp::RecordedRequest &request) const;
     std::string chargesText() const;
 
     // The reply to a login of `name` (lock held).
@@ -117,7 +117,7 @@ private:
     // Writes the state when there is a data directory (lock held).
     void save();
 
-    testsupport::DeveloperServer &m_server;
+    DeveloperServer &m_server;
     std::string m_dataDirectory;
     std::string m_loadProblem;
 

@@ -91,7 +91,7 @@ int main(int argc, char **argv)
         update.seconds = kUpdateSeconds;
     }
 
-    testsupport::DeveloperServer server;
+    devserver::DeveloperServer server;
     devserver::DeveloperStandIn standIn(server, data);
     if (!standIn.loadProblem().empty())
         say(standIn.loadProblem() + "; starting empty and keeping nothing (the file is left as it is)");

@@ -10,7 +10,7 @@
 #include <random>
 #include <stdexcept>
 
-namespace testsupport {
+namespace publishergateway {
 namespace {
 
 const char* const kLoginPath = "/gateway/vesk/user/login.json";
@@ -286,4 +286,4 @@ GatewayReply GatewayAccounts::registerMobile(const GatewayRequest& request)
     return signedIn(entry.account.uid, entry.account.token, mobile);
 }
 
-} // namespace testsupport
+} // namespace publishergateway

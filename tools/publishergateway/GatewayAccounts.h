@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-namespace testsupport {
+namespace publishergateway {
 
 class PublisherGateway;
 struct GatewayReply;
@@ -100,4 +100,4 @@ private:
     KeptChanges changes_;
 };
 
-} // namespace testsupport
+} // namespace publishergateway

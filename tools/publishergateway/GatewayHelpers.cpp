@@ -17,7 +17,7 @@
 #include <memory>
 #include <sstream>
 
-namespace testsupport {
+namespace publishergateway {
 namespace {
 
 int hexValue(char c)
@@ -196,4 +196,4 @@ std::string closedPortUrl()
     return url.str();
 }
 
-} // namespace testsupport
+} // namespace publishergateway

@@ -7,7 +7,7 @@
 
 // Helpers the publisher-gateway stand-in and its tests share. They call nettle directly, so a test
 // checks the SDK's own codecs against an independent implementation.
-namespace testsupport {
+namespace publishergateway {
 
 // MD5 of the bytes as 32 lower-case hexadecimal digits.
 std::string md5Hex(const std::string& bytes);
@@ -50,4 +50,4 @@ std::optional<Json::Value> parseJsonObject(const std::string& text);
 // is refused.
 std::string closedPortUrl();
 
-} // namespace testsupport
+} // namespace publishergateway

@@ -12,7 +12,7 @@
 #include <memory>
 #include <stdexcept>
 
-namespace testsupport {
+namespace publishergateway {
 namespace {
 
 const char* const kCreatePath = "/gateway/vesk/order/serverCreate.json";
@@ -521,4 +521,4 @@ GatewayReply GatewayOrderBook::query(const GatewayRequest& request) const
     return GatewayReply::json(200, out + "]");
 }
 
-} // namespace testsupport
+} // namespace publishergateway

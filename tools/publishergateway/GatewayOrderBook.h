@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace testsupport {
+namespace publishergateway {
 
 class PublisherGateway;
 struct GatewayReply;
@@ -157,4 +157,4 @@ private:
     KeptChanges changes_;
 };
 
-} // namespace testsupport
+} // namespace publishergateway

@@ -8,7 +8,7 @@
 
 #include <memory>
 
-namespace testsupport {
+namespace publishergateway {
 namespace {
 
 bool parseReply(const Json::Value& entry, GatewayReply& reply, std::string& error)
@@ -132,4 +132,4 @@ bool applyGatewayScript(PublisherGateway& gateway, const std::string& jsonText, 
     return true;
 }
 
-} // namespace testsupport
+} // namespace publishergateway

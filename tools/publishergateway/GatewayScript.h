@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace testsupport {
+namespace publishergateway {
 
 class PublisherGateway;
 
@@ -20,4 +20,4 @@ class PublisherGateway;
 // a description; the gateway is then left as it was up to the faulty entry.
 bool applyGatewayScript(PublisherGateway& gateway, const std::string& jsonText, std::string& error);
 
-} // namespace testsupport
+} // namespace publishergateway

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-namespace testsupport {
+namespace publishergateway {
 namespace {
 
 const char* const kTypesPath = "/gateway/vesk/customers/workordertype/query.json";
@@ -198,4 +198,4 @@ GatewayReply GatewayWorkOrders::query(const GatewayRequest& request) const
     return GatewayReply::json(200, compactJson(list));
 }
 
-} // namespace testsupport
+} // namespace publishergateway

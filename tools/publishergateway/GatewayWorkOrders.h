@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace testsupport {
+namespace publishergateway {
 
 class PublisherGateway;
 struct GatewayReply;
@@ -68,4 +68,4 @@ private:
     KeptChanges changes_;
 };
 
-} // namespace testsupport
+} // namespace publishergateway

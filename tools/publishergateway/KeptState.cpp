@@ -16,7 +16,7 @@
 #include <memory>
 #include <stdexcept>
 
-namespace testsupport {
+namespace publishergateway {
 
 namespace {
 
@@ -177,4 +177,4 @@ PublisherGateway::Handler KeptChanges::watching(PublisherGateway::Handler handle
     };
 }
 
-} // namespace testsupport
+} // namespace publishergateway

@@ -14,7 +14,7 @@
 #include <optional>
 #include <string>
 
-namespace testsupport {
+namespace publishergateway {
 
 // Reads the state file at `path`: its JSON object, or nothing when there is no file (a new world; `problem`
 // is left empty) or when what is there is refused (`problem` says why). Anything there that is not a
@@ -61,4 +61,4 @@ private:
     std::function<void()> listener_;
 };
 
-} // namespace testsupport
+} // namespace publishergateway

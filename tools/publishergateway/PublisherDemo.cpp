@@ -8,7 +8,7 @@
 
 #include <iostream>
 
-namespace publisherdemo {
+namespace publishergateway {
 
 namespace {
 
@@ -24,10 +24,10 @@ std::string yuan(int64_t fen)
     return std::to_string(fen / 100) + "." + (cents.size() < 2 ? "0" : "") + cents;
 }
 
-testsupport::GatewayReply goodsList()
+GatewayReply goodsList()
 {
     Json::Value list(Json::arrayValue);
-    for (const testsupport::BookGoods &item : goods()) {
+    for (const BookGoods &item : goods()) {
         Json::Value record(Json::objectValue);
         record["goods_id"] = item.goodsId;
         record["goods_name"] = item.name;
@@ -38,11 +38,11 @@ testsupport::GatewayReply goodsList()
         record["type"] = "1";
         list.append(record);
     }
-    return testsupport::GatewayReply::json(200, testsupport::compactJson(list));
+    return GatewayReply::json(200, compactJson(list));
 }
 
 // The web cashier's addresses, all on this gateway, so that no page of a payment leaves loopback.
-testsupport::GatewayReply onlineConfiguration(const std::string &base)
+GatewayReply onlineConfiguration(const std::string &base)
 {
     const std::pair<const char *, std::string> pairs[] = {
         {"SDK_ZAR_WAP_PAY", base + kCompletionPath},
@@ -59,12 +59,12 @@ testsupport::GatewayReply onlineConfiguration(const std::string &base)
         pair["map_value"] = value;
         list.append(pair);
     }
-    return testsupport::GatewayReply::json(200, testsupport::compactJson(list));
+    return GatewayReply::json(200, compactJson(list));
 }
 
 } // namespace
 
-std::vector<testsupport::BookGoods> goods()
+std::vector<BookGoods> goods()
 {
     return {
         {"g60", "60钻石", "org.vantor.sample.gems60", 600},
@@ -73,7 +73,7 @@ std::vector<testsupport::BookGoods> goods()
     };
 }
 
-PublisherDemo::PublisherDemo(testsupport::PublisherGateway &gateway, std::string dataDirectory)
+PublisherDemo::PublisherDemo(PublisherGateway &gateway, std::string dataDirectory)
     : m_gateway(gateway)
     , m_dataDirectory(std::move(dataDirectory))
     , m_accounts(gateway)
@@ -84,20 +84,20 @@ PublisherDemo::PublisherDemo(testsupport::PublisherGateway &gateway, std::string
     load();
     if (!m_accounts.account(kDemoAccount))
         m_accounts.addAccount(kDemoAccount, kDemoPassword);
-    for (const testsupport::BookGoods &item : goods())
+    for (const BookGoods &item : goods())
         m_book.addGoods(item);
     m_book.setCashierLinks(kCompletionPath, kCancelPath);
     m_book.servePaymentCompany();
     gateway.setHandler(
         "GET", kCancelPath,
-        [](const testsupport::GatewayRequest &) {
-            return testsupport::GatewayReply::raw(
+        [](const GatewayRequest &) {
+            return GatewayReply::raw(
                 200, "<html><head><title>收银台</title></head><body><p>支付已取消</p></body></html>",
                 "text/html; charset=utf-8");
         },
-        testsupport::SignCheck::None);
-    gateway.setHandler("GET", kGoodsListPath, [](const testsupport::GatewayRequest &) { return goodsList(); });
-    gateway.setHandler("GET", kOnlineConfigPath, [this](const testsupport::GatewayRequest &) {
+        SignCheck::None);
+    gateway.setHandler("GET", kGoodsListPath, [](const GatewayRequest &) { return goodsList(); });
+    gateway.setHandler("GET", kOnlineConfigPath, [this](const GatewayRequest &) {
         return onlineConfiguration(m_gateway.baseUrl());
     });
     if (!m_dataDirectory.empty()) {
@@ -110,7 +110,7 @@ PublisherDemo::PublisherDemo(testsupport::PublisherGateway &gateway, std::string
 void PublisherDemo::load()
 {
     const std::string directory = m_dataDirectory;
-    const std::optional<Json::Value> state = testsupport::loadKeptState(m_dataDirectory, m_loadProblem);
+    const std::optional<Json::Value> state = loadKeptState(m_dataDirectory, m_loadProblem);
     if (!state)
         return;
     // All or nothing: when a part is refused, the parts read before it go back to new.
@@ -134,8 +134,8 @@ void PublisherDemo::keep()
         for (const std::string &name : part.getMemberNames())
             state[name] = part[name];
     std::string error;
-    if (!testsupport::saveKeptState(m_dataDirectory, state, error))
+    if (!saveKeptState(m_dataDirectory, state, error))
         std::cerr << "publisher_gateway: the world was not kept: " << error << std::endl;
 }
 
-} // namespace publisherdemo
+} // namespace publishergateway

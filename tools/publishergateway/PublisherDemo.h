@@ -15,11 +15,9 @@
 #include <string>
 #include <vector>
 
-namespace testsupport {
-class PublisherGateway;
-}
+namespace publishergateway {
 
-namespace publisherdemo {
+class PublisherGateway;
 
 // The sample's app at the publisher, as its Info.plist variants name it ("TZAppKey", "TZSecret").
 constexpr const char *kAppKey = "100860";
@@ -33,7 +31,7 @@ constexpr const char *kCompletionPath = "/service/sdkZarPayCallBacklist";
 constexpr const char *kCancelPath = "/pay/cancel";
 
 // The goods of the store, also the simulated in-app store's products (by registration id).
-std::vector<testsupport::BookGoods> goods();
+std::vector<BookGoods> goods();
 
 class PublisherDemo
 {
@@ -41,28 +39,28 @@ public:
     // Installs every route on `gateway` (started or not); the gateway must outlive the demo. A data
     // directory whose state cannot be read is left alone: the world starts new and keeps nothing (see
     // loadProblem), and the gateway program refuses to start.
-    explicit PublisherDemo(testsupport::PublisherGateway &gateway, std::string dataDirectory = std::string());
+    explicit PublisherDemo(PublisherGateway &gateway, std::string dataDirectory = std::string());
 
     // Why the kept world was not read (empty when it was, or when there was none).
     const std::string &loadProblem() const { return m_loadProblem; }
 
-    testsupport::GatewayAccounts &accounts() { return m_accounts; }
-    testsupport::GatewayOrderBook &book() { return m_book; }
-    testsupport::GatewayWorkOrders &workOrders() { return m_workOrders; }
+    GatewayAccounts &accounts() { return m_accounts; }
+    GatewayOrderBook &book() { return m_book; }
+    GatewayWorkOrders &workOrders() { return m_workOrders; }
 
 private:
     void load();
     // Writes the whole world; called after each change, on the thread that made it.
     void keep();
 
-    testsupport::PublisherGateway &m_gateway;
+    PublisherGateway &m_gateway;
     std::string m_dataDirectory;
     std::string m_loadProblem;
     // One write at a time, each of the world as it is when the write begins.
     std::mutex m_keeping;
-    testsupport::GatewayAccounts m_accounts;
-    testsupport::GatewayOrderBook m_book;
-    testsupport::GatewayWorkOrders m_workOrders;
+    GatewayAccounts m_accounts;
+    GatewayOrderBook m_book;
+    GatewayWorkOrders m_workOrders;
 };
 
-} // namespace publisherdemo
+} // namespace publishergateway

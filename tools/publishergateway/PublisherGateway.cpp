@@ -17,7 +17,7 @@
 #include <sstream>
 #include <strings.h>
 
-namespace testsupport {
+namespace publishergateway {
 namespace {
 
 // Refusal codes of the gateway's own 400 answers.
@@ -665,4 +665,4 @@ bool PublisherGateway::handleError(const httplib::Request& req, httplib::Respons
     return true;
 }
 
-} // namespace testsupport
+} // namespace publishergateway

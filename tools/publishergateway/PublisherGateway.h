@@ -19,7 +19,7 @@ struct Request;
 struct Response;
 } // namespace httplib
 
-namespace testsupport {
+namespace publishergateway {
 
 // One scripted answer of a route.
 struct GatewayReply {
@@ -185,4 +185,4 @@ private:
     std::string pagesDir_;
 };
 
-} // namespace testsupport
+} // namespace publishergateway

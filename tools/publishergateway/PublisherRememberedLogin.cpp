@@ -4,7 +4,7 @@
 #include "defaults/UserDefaultsStore.h"
 #include "fs/AppPaths.h"
 
-namespace publisherdemo {
+namespace publishergateway {
 
 namespace {
 
@@ -49,4 +49,4 @@ bool rememberDemoLogin(PublisherDemo &world, const std::string &homeDir, std::st
     return store.synchronize(&error);
 }
 
-} // namespace publisherdemo
+} // namespace publishergateway

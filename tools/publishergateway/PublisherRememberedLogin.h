@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace publisherdemo {
+namespace publishergateway {
 
 class PublisherDemo;
 
@@ -16,4 +16,4 @@ class PublisherDemo;
 // `error`) when the demo account does not sign in or the defaults could not be written.
 bool rememberDemoLogin(PublisherDemo &world, const std::string &homeDir, std::string &error);
 
-} // namespace publisherdemo
+} // namespace publishergateway

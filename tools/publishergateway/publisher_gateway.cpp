@@ -70,12 +70,12 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    testsupport::PublisherGateway gateway;
+    publishergateway::PublisherGateway gateway;
     if (!pagesDir.empty())
         gateway.setPagesDir(pagesDir);
-    std::unique_ptr<publisherdemo::PublisherDemo> world;
+    std::unique_ptr<publishergateway::PublisherDemo> world;
     if (demo) {
-        world = std::make_unique<publisherdemo::PublisherDemo>(gateway, dataDir);
+        world = std::make_unique<publishergateway::PublisherDemo>(gateway, dataDir);
         // A world it cannot read is not served as a new one: its orders would be refused as unknown,
         // and clients drop a payment the gateway refuses.
         if (!world->loadProblem().empty()) {
@@ -88,7 +88,7 @@ int main(int argc, char **argv)
         });
         // Stored before the address is given, so a game started once the address is there finds it.
         std::string error;
-        if (!home.empty() && !publisherdemo::rememberDemoLogin(*world, home, error)) {
+        if (!home.empty() && !publishergateway::rememberDemoLogin(*world, home, error)) {
             std::cerr << "publisher_gateway: the demo login was not stored: " << error << "\n";
             return 1;
         }
@@ -98,7 +98,7 @@ int main(int argc, char **argv)
         std::ostringstream text;
         text << in.rdbuf();
         std::string error;
-        if (!in || !testsupport::applyGatewayScript(gateway, text.str(), error)) {
+        if (!in || !publishergateway::applyGatewayScript(gateway, text.str(), error)) {
             std::cerr << "publisher_gateway: " << routesFile << ": "
                       << (in ? error : std::string("cannot read the file")) << "\n";
             return 1;
@@ -130,7 +130,7 @@ int main(int argc, char **argv)
         for (; shown < log.size(); ++shown) {
             const auto &entry = log[shown];
             std::cerr << "#" << entry.order << " " << entry.method << " " << entry.path << " "
-                      << testsupport::verdictName(entry.verdict);
+                      << publishergateway::verdictName(entry.verdict);
             if (!entry.refusal.empty())
                 std::cerr << " (" << entry.refusal << ")";
             std::cerr << "\n";

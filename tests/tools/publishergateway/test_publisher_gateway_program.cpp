@@ -22,7 +22,7 @@
 
 extern char** environ;
 
-namespace testsupport {
+namespace publishergateway {
 namespace {
 
 std::string readAll(const std::string& path)
@@ -35,13 +35,13 @@ std::string readAll(const std::string& path)
 
 std::string readFixture(const std::string& relative)
 {
-    return readAll(fixturePath(relative));
+    return readAll(testsupport::fixturePath(relative));
 }
 
 // An empty directory of the test output named `name`.
 std::string freshDirectory(const std::string& name)
 {
-    const std::string path = outputDir() + "/" + name + "-" + std::to_string(getpid());
+    const std::string path = testsupport::outputDir() + "/" + name + "-" + std::to_string(getpid());
     std::filesystem::remove_all(path);
     std::filesystem::create_directories(path);
     return path;
@@ -200,7 +200,7 @@ TEST_F(GatewayScriptTest, FaultyScriptsAreRefusedWithAReason)
 
 TEST(PublisherGatewayProgram, PrintsItsAddressServesAndKeepsSecretsOff)
 {
-    GatewayProcess program({"--routes", fixturePath("vesk/gateway-routes.json")});
+    GatewayProcess program({"--routes", testsupport::fixturePath("vesk/gateway-routes.json")});
     ASSERT_FALSE(program.base.empty()) << program.printed;
     const std::string base = program.base;
 
@@ -235,7 +235,7 @@ TEST(PublisherGatewayProgram, PrintsItsAddressServesAndKeepsSecretsOff)
 
 TEST(PublisherGatewayProgram, RefusesABadRoutesFile)
 {
-    std::string path = outputDir() + "/bad-gateway-routes.json";
+    std::string path = testsupport::outputDir() + "/bad-gateway-routes.json";
     std::ofstream(path) << R"({"routes": [{"method": "GET"}]})";
     std::string command = std::string(PUBLISHER_GATEWAY_EXE) + " --routes " + path + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
@@ -250,9 +250,9 @@ TEST(PublisherGatewayProgram, RefusesABadRoutesFile)
 }
 
 } // namespace
-} // namespace testsupport
+} // namespace publishergateway
 
-namespace testsupport {
+namespace publishergateway {
 namespace {
 
 // Signed requests to the sample's publisher world on a gateway program at `base`, as the SDK makes them.
@@ -264,13 +264,13 @@ public:
     std::pair<int, Json::Value> post(const std::string& path, const std::string& text) const
     {
         auto res = client().Post(("/gateway/vesk/" + path).c_str(),
-                                 sdkHeaders(text, publisherdemo::kAppKey, publisherdemo::kAppSecret), text,
+                                 sdkHeaders(text, kAppKey, kAppSecret), text,
                                  "application/json; charset=utf-8");
         return answerOf(res);
     }
     std::pair<int, Json::Value> get(const std::string& path, const std::string& query) const
     {
-        auto headers = sdkHeaders(query, publisherdemo::kAppKey, publisherdemo::kAppSecret);
+        auto headers = sdkHeaders(query, kAppKey, kAppSecret);
         headers.emplace("Content-Type", "application/json;encoding=utf-8");
         return answerOf(client().Get(("/gateway/vesk/" + path + "?" + query).c_str(), headers));
     }
@@ -384,7 +384,7 @@ TEST(PublisherGatewayProgram, TheDemoWorldOutlivesTheProgramInItsDataDirectory)
         EXPECT_EQ(credited.second[0]["order_id"].asString(), orderId);
         EXPECT_EQ(credited.second[0]["order_status"].asInt(), BookOrder::Credited);
         EXPECT_EQ(world.login("keeper02", "other#2024").first, 200);
-        EXPECT_EQ(world.login(publisherdemo::kDemoAccount, publisherdemo::kDemoPassword).second["uid"].asString(),
+        EXPECT_EQ(world.login(kDemoAccount, kDemoPassword).second["uid"].asString(),
                   "20001");
     }
 }
@@ -443,9 +443,9 @@ TEST(PublisherGatewayProgram, AKeptWorldItCannotReadIsRefusedAndLeftAsItWas)
 TEST(PublisherDemoWorld, AWorldKeptBeforeVerificationsWereCountedStillReads)
 {
     const std::string data = freshDirectory("gateway-uncounted-world");
-    std::filesystem::copy_file(fixturePath("gateway/kept-world-without-counts.json"), data + "/state.json");
+    std::filesystem::copy_file(testsupport::fixturePath("gateway/kept-world-without-counts.json"), data + "/state.json");
     PublisherGateway gateway;
-    publisherdemo::PublisherDemo world(gateway, data);
+    PublisherDemo world(gateway, data);
     ASSERT_EQ(world.loadProblem(), "");
     const struct {
         const char* orderId;
@@ -475,7 +475,7 @@ TEST(PublisherDemoWorld, AWorldKeptBeforeVerificationsWereCountedStillReads)
     EXPECT_EQ(verify("VK0000000002", "30.00", "org.vantor.sample.gems300")["message"].asString(), "验证成功");
     gateway.stop();
     PublisherGateway restarted;
-    publisherdemo::PublisherDemo reread(restarted, data);
+    PublisherDemo reread(restarted, data);
     ASSERT_EQ(reread.loadProblem(), "");
     EXPECT_EQ(reread.book().order("VK0000000001")->verifications, 2);
     EXPECT_EQ(reread.book().order("VK0000000001")->credits, 1);
@@ -492,34 +492,34 @@ TEST(PublisherDemoWorld, RemembersTheDemoLoginUnlessTheHomeHasOne)
     const std::string data = freshDirectory("gateway-remembering-world");
     Json::Value kept = parseJsonObject(R"({"accounts":[{"name":"vantor01","uid":"20007","mobile":""}],
         "nextUid":8,"orders":[],"nextOrder":1,"workOrders":[]})").value_or(Json::Value());
-    kept["accounts"][0]["passwordDigest"] = passwordDigest(publisherdemo::kDemoAccount, publisherdemo::kDemoPassword);
+    kept["accounts"][0]["passwordDigest"] = passwordDigest(kDemoAccount, kDemoPassword);
     std::string error;
     ASSERT_TRUE(writeKeptState(data + "/state.json", kept, error)) << error;
     PublisherGateway gateway;
-    publisherdemo::PublisherDemo world(gateway, data);
+    PublisherDemo world(gateway, data);
     ASSERT_EQ(world.loadProblem(), "");
 
     const std::string home = freshDirectory("gateway-remembering-home");
     const std::string file = home + "/Library/Preferences/" + host::UserDefaultsStore::kAppDomain + ".plist";
-    ASSERT_TRUE(publisherdemo::rememberDemoLogin(world, home, error)) << error;
-    const auto demo = world.accounts().account(publisherdemo::kDemoAccount);
+    ASSERT_TRUE(rememberDemoLogin(world, home, error)) << error;
+    const auto demo = world.accounts().account(kDemoAccount);
     ASSERT_TRUE(demo);
     EXPECT_EQ(demo->signIns, 1);
     {
         host::UserDefaultsStore stored(file);
         ASSERT_TRUE(stored.stringForKey("token"));
-        EXPECT_EQ(world.accounts().accountOfToken(*stored.stringForKey("token"))->name, publisherdemo::kDemoAccount);
+        EXPECT_EQ(world.accounts().accountOfToken(*stored.stringForKey("token"))->name, kDemoAccount);
         EXPECT_EQ(stored.stringForKey("uid"), "20007");
         EXPECT_EQ(stored.stringForKey("userid"), "20007");
         EXPECT_EQ(stored.integerForKey("loginType"), 0);
-        EXPECT_EQ(stored.stringForKey("userAccount"), publisherdemo::kDemoAccount);
+        EXPECT_EQ(stored.stringForKey("userAccount"), kDemoAccount);
     }
 
     // Remembered now: not signed in again, not a byte written.
     const std::string remembered = readAll(file);
-    ASSERT_TRUE(publisherdemo::rememberDemoLogin(world, home, error)) << error;
+    ASSERT_TRUE(rememberDemoLogin(world, home, error)) << error;
     EXPECT_EQ(readAll(file), remembered);
-    EXPECT_EQ(world.accounts().account(publisherdemo::kDemoAccount)->signIns, 1);
+    EXPECT_EQ(world.accounts().account(kDemoAccount)->signIns, 1);
 
     // Logged out: the stale session gives way to a new sign-in's.
     {
@@ -528,18 +528,18 @@ TEST(PublisherDemoWorld, RemembersTheDemoLoginUnlessTheHomeHasOne)
         stored.setString("userAccount", "");
         ASSERT_TRUE(stored.synchronize(&error)) << error;
     }
-    ASSERT_TRUE(publisherdemo::rememberDemoLogin(world, home, error)) << error;
+    ASSERT_TRUE(rememberDemoLogin(world, home, error)) << error;
     host::UserDefaultsStore again(file);
-    EXPECT_EQ(again.stringForKey("token"), world.accounts().account(publisherdemo::kDemoAccount)->token);
-    EXPECT_EQ(world.accounts().account(publisherdemo::kDemoAccount)->signIns, 2);
+    EXPECT_EQ(again.stringForKey("token"), world.accounts().account(kDemoAccount)->token);
+    EXPECT_EQ(world.accounts().account(kDemoAccount)->signIns, 2);
     EXPECT_EQ(again.stringForKey("userid"), "20007");
-    EXPECT_EQ(again.stringForKey("userAccount"), publisherdemo::kDemoAccount);
+    EXPECT_EQ(again.stringForKey("userAccount"), kDemoAccount);
 
     // Defaults that cannot be written: refused with the reason.
     const std::string blocked = freshDirectory("gateway-remembering-blocked");
     std::ofstream(blocked + "/Library") << "not a folder";
     error.clear();
-    EXPECT_FALSE(publisherdemo::rememberDemoLogin(world, blocked, error));
+    EXPECT_FALSE(rememberDemoLogin(world, blocked, error));
     EXPECT_FALSE(error.empty());
 }
 
@@ -562,11 +562,11 @@ TEST(PublisherGatewayProgram, RemembersTheDemoLoginWithItsDemoWorldOnly)
     const std::optional<std::string> token = stored.stringForKey("token");
     ASSERT_TRUE(token && !token->empty());
     EXPECT_EQ(stored.stringForKey("uid"), "20001");
-    EXPECT_EQ(stored.stringForKey("userAccount"), publisherdemo::kDemoAccount);
+    EXPECT_EQ(stored.stringForKey("userAccount"), kDemoAccount);
     const int status = run.stop(SIGTERM);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_EQ((run.printed + run.logged).find(*token), std::string::npos);
 }
 
 } // namespace
-} // namespace testsupport
+} // namespace publishergateway

@@ -8,7 +8,7 @@
 
 #include <json/json.h>
 
-namespace testsupport {
+namespace publishergateway {
 namespace {
 
 Json::Value parse(const std::string& text)
@@ -202,4 +202,4 @@ TEST_F(WorkOrdersTest, FiledListedByStatusAndAnswered)
 }
 
 } // namespace
-} // namespace testsupport
+} // namespace publishergateway

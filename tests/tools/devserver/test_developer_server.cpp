@@ -8,7 +8,7 @@
 
 namespace {
 
-using testsupport::DeveloperServer;
+using devserver::DeveloperServer;
 
 TEST(DeveloperServerTest, AnswersItsPathsAndReadsBackTwiceEscapedFormValues)
 {

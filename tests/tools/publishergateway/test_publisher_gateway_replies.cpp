@@ -10,7 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace testsupport {
+namespace publishergateway {
 namespace {
 
 using std::chrono::milliseconds;
@@ -254,4 +254,4 @@ TEST(PublisherGatewayPair, TwoGatewaysStayIndependent)
 }
 
 } // namespace
-} // namespace testsupport
+} // namespace publishergateway

@@ -7,7 +7,7 @@
 
 #include <json/json.h>
 
-namespace testsupport {
+namespace publishergateway {
 namespace {
 
 const char* const kCreate = "/gateway/vesk/order/serverCreate.json";
@@ -288,4 +288,4 @@ TEST_F(OrderBookTest, ScriptedReplyReplacesTheAnswerAfterTheOrderIsMade)
 }
 
 } // namespace
-} // namespace testsupport
+} // namespace publishergateway

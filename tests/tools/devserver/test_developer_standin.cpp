@@ -3,11 +3,11 @@
 // state kept across a restart.
 #include "DeveloperStandIn.h"
 #include "ReceiptVerifier.h"
-#include "SampleGoldens.h"
 
 #include "http/HttpClient.h"
 #include "sdk/PayService.h"
 #include "GatewayHelpers.h"
+#include "support/ImageCompare.h"
 
 #include <gtest/gtest.h>
 #include <json/reader.h>
@@ -16,8 +16,8 @@
 #include <fstream>
 #include <iterator>
 
+using devserver::DeveloperServer;
 using devserver::DeveloperStandIn;
-using testsupport::DeveloperServer;
 
 namespace {
 
@@ -27,6 +27,15 @@ std::string readAll(const std::string &path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// An empty directory under the test output directory (emptied when it exists).
+std::string freshDirectory(const std::string &name)
+{
+    const std::filesystem::path dir = std::filesystem::path(testsupport::outputDir()) / name;
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir.string();
 }
 
 // A form post as the client sends it (each value escaped twice), its reply parsed.
@@ -123,7 +132,7 @@ TEST_F(DeveloperStandInTest, AnAutoLoginIsThePublisherUserItsRecordNames)
 {
     DeveloperStandIn standIn(server);
     const auto record = [](const std::string &inner) {
-        return "{\"validateInfo\":\"" + testsupport::desEncryptHex(inner) + "\"}";
+        return "{\"validateInfo\":\"" + publishergateway::desEncryptHex(inner) + "\"}";
     };
     const std::string data = record(R"({"uid":"pub-77","token":"tk","deviceid":"d","userip":"1.2.3.4"})");
     const Json::Value first = post("/user/autoLogin", {{"authValue", ""}, {"authValueType", "24"}, {"accessToken", data}});
@@ -176,7 +185,7 @@ TEST_F(DeveloperStandInTest, AnInstallationBehindThePatchIsOfferedItWithItsRealS
     EXPECT_EQ(*patch.header("Content-Length"), std::to_string(update.archive.size()));
 
     // What is not a patch is refused with the reason.
-    const std::string notZip = samplegoldens::freshDirectory("standin-patch") + "/not.zip";
+    const std::string notZip = freshDirectory("standin-patch") + "/not.zip";
     std::ofstream(notZip) << "plain text";
     for (const std::string &path : {notZip, notZip + ".missing"}) {
         devserver::Update none;
@@ -248,7 +257,7 @@ TEST(ReceiptVerifier, AServiceReceiptVerifiesOnlyForItsOrderAndAmountAndIntact)
 
 TEST_F(DeveloperStandInTest, AccountsOrdersAndChargesSurviveARestartAndABadStateIsLeftAlone)
 {
-    const std::string data = samplegoldens::freshDirectory("standin-state");
+    const std::string data = freshDirectory("standin-state");
     std::string token, orderNO;
     {
         DeveloperStandIn standIn(server, data);
@@ -271,7 +280,7 @@ TEST_F(DeveloperStandInTest, AccountsOrdersAndChargesSurviveARestartAndABadState
                   ["orderNO"],
               "VT000003");
 
-    const std::string broken = samplegoldens::freshDirectory("standin-broken");
+    const std::string broken = freshDirectory("standin-broken");
     std::ofstream(broken + "/state.json") << "{\"accounts\":[1,2";
     DeveloperServer third;
     DeveloperStandIn damaged(third, broken);
@@ -280,7 +289,7 @@ TEST_F(DeveloperStandInTest, AccountsOrdersAndChargesSurviveARestartAndABadState
     EXPECT_EQ(readAll(broken + "/state.json"), "{\"accounts\":[1,2") << "a state it could not read is not overwritten";
 
     // A state that cannot even be opened is not taken for a missing one (and then replaced).
-    const std::string closed = samplegoldens::freshDirectory("standin-closed");
+    const std::string closed = freshDirectory("standin-closed");
     std::filesystem::create_symlink("state.json", closed + "/state.json");
     DeveloperServer fourth;
     DeveloperStandIn unopened(fourth, closed);

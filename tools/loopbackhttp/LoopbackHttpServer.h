@@ -1,8 +1,9 @@
-// An HTTP server for tests on 127.0.0.1 and a free port, on its own thread, stopped with the object.
-// Each test scripts its routes (status, headers, body, or a file served with Range and 206) and reads
-// back every request as it arrived: method, path, query, headers and the raw body. Faults on demand:
-// a connection dropped after N body bytes, a reply without Content-Length, a delay before answering, a
-// slow link, a reply held halfway or held whole until the test lets it go on.
+// An HTTP server on 127.0.0.1 and a free port, on its own thread, stopped with the object: the tests' peer
+// for the game's HTTP clients, and the ground of the stand-ins built on it. Its user scripts the routes
+// (status, headers, body, or a file served with Range and 206) and reads back every request as it
+// arrived: method, path, query, headers and the raw body. Faults on demand: a connection dropped after N
+// body bytes, a reply without Content-Length, a delay before answering, a slow link, a reply held halfway
+// or held whole until the user lets it go on.
 #pragma once
 
 #include <cstddef>
@@ -19,7 +20,7 @@ namespace httplib {
 class Server;
 }
 
-namespace testsupport {
+namespace loopbackhttp {
 
 struct RecordedRequest
 {
@@ -130,4 +131,4 @@ private:
     std::vector<RecordedRequest> m_requests;
 };
 
-} // namespace testsupport
+} // namespace loopbackhttp

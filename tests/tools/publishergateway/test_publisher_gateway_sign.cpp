@@ -4,7 +4,7 @@
 
 #include <functional>
 
-namespace testsupport {
+namespace publishergateway {
 namespace {
 
 const char* const kLogin = "/gateway/vesk/user/login.json";
@@ -214,4 +214,4 @@ TEST_F(GatewaySignTest, LogKeepsExactBytesAndSecretsAreNeverPrinted)
 }
 
 } // namespace
-} // namespace testsupport
+} // namespace publishergateway

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <strings.h>
 
-namespace testsupport {
+namespace loopbackhttp {
 
 namespace {
 
@@ -299,4 +299,4 @@ void LoopbackHttpServer::clearRequests()
     m_requests.clear();
 }
 
-} // namespace testsupport
+} // namespace loopbackhttp

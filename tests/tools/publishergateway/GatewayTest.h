@@ -9,7 +9,7 @@
 
 #include <string>
 
-namespace testsupport {
+namespace publishergateway {
 
 // The SDK's default headers and the sign over `text` with the app's key and secret; no Content-Type.
 inline httplib::Headers sdkHeaders(const std::string& text, const std::string& key, const std::string& secret)
@@ -88,4 +88,4 @@ protected:
     PublisherGateway gateway;
 };
 
-} // namespace testsupport
+} // namespace publishergateway

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace testsupport {
+namespace publishergateway {
 namespace {
 
 // Made with another DES implementation: {"uid":"123456"} (16 bytes) and "abc" under "pkel-wza".
@@ -50,4 +50,4 @@ TEST(GatewayHelpers, InnerOfRecord)
 }
 
 } // namespace
-} // namespace testsupport
+} // namespace publishergateway
