@@ -6,16 +6,19 @@
 #   make test   installs what is missing, builds everything with AddressSanitizer and UBSan, runs the tests,
 #               then runs the suites whose code starts threads of its own under ThreadSanitizer (test-tsan)
 #   make fuzz   builds the libFuzzer targets with clang (FUZZ=name runs one for FUZZ_SECONDS)
+# A tree is configured only when it has no cache or its cache holds other options (tools/configure-build.sh);
+# WERROR=ON makes the test builds' warnings errors (CI), so a newer compiler's new warning fails CI only.
 JOBS ?= $(shell nproc)
 ARGS ?=
 FUZZ_SECONDS ?= 60
+WERROR ?= OFF
 
 .PHONY: run run-publisher build test test-asan test-tsan fuzz deps
 deps:
 	@bash tools/install-deps.sh
 
 build: deps
-	cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTOR_TESTS=OFF -DVANTOR_BENCH=ON
+	@bash tools/configure-build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTOR_TESTS=OFF -DVANTOR_BENCH=ON
 	cmake --build build -j $(JOBS)
 
 # The game beside the game-server and developer-server stand-ins on free loopback ports; they stop with
@@ -32,7 +35,8 @@ run-publisher: build
 test: test-asan test-tsan
 
 test-asan: deps
-	cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVANTOR_SANITIZE=ON -DVANTOR_BENCH=OFF
+	@bash tools/configure-build.sh build-test -DCMAKE_BUILD_TYPE=Debug -DVANTOR_SANITIZE=ON -DVANTOR_BENCH=OFF \
+	  -DVANTOR_WERROR=$(WERROR)
 	cmake --build build-test -j $(JOBS)
 	ctest --test-dir build-test -j $(JOBS) --output-on-failure --no-tests=error --timeout 600
 
@@ -42,13 +46,14 @@ test-asan: deps
 # reported as racing with the GL calls.
 TSAN_SUITES ?= ArmatureAsyncLoadingTest.*
 test-tsan: deps
-	cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVANTOR_TSAN=ON -DVANTOR_BENCH=OFF
+	@bash tools/configure-build.sh build-tsan -DCMAKE_BUILD_TYPE=Debug -DVANTOR_TSAN=ON -DVANTOR_BENCH=OFF \
+	  -DVANTOR_WERROR=$(WERROR)
 	cmake --build build-tsan -j $(JOBS) --target extensions_tests
 	cd build-tsan/tests && LP_NUM_THREADS=0 LIBGL_ALWAYS_SOFTWARE=1 ALSOFT_DRIVERS=null VANTOR_TEST_OUTPUT=$(CURDIR)/build-tsan/tests/output \
 	  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ./extensions_tests --gtest_filter='$(TSAN_SUITES)'
 
 fuzz: deps
-	cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+	@bash tools/configure-build.sh build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
 	  -DCMAKE_CXX_COMPILER=clang++ -DVANTOR_FUZZ=ON -DVANTOR_TESTS=OFF -DVANTOR_BENCH=OFF
 	cmake --build build-fuzz -j $(JOBS)
 ifdef FUZZ

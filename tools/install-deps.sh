@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the client needs to build, run and test.
-# Idempotent: when every package is already installed it only checks and returns.
+# Idempotent: when every package is already installed it only checks and returns, and while nothing changed
+# since such a check it does not even look.
 set -euo pipefail
 
 packages=(
@@ -27,13 +28,36 @@ packages=(
   fonts-wqy-zenhei fonts-dejavu-core fontconfig
 )
 
+# Nothing to do while the package list is the one of the last check that found everything installed and
+# dpkg's database has not changed since (any install or removal changes its time): `make run` starts at
+# once. The stamp holds the list and has the database's time as it was before that check; it is tested
+# with builtins only, so the quick way starts no process.
+stamp="${BASH_SOURCE[0]%/*}/../.cache/install-deps.stamp"
+status_file=/var/lib/dpkg/status
+if [ -f "$stamp" ] && [ -f "$status_file" ] && ! [ "$status_file" -nt "$stamp" ] &&
+  IFS= read -r checked < "$stamp" && [ "$checked" = "${packages[*]}" ]; then
+  exit 0
+fi
+next_stamp=
+if mkdir -p "${stamp%/*}" 2>/dev/null && printf '%s\n' "${packages[*]}" > "$stamp.tmp-$$" 2>/dev/null &&
+  touch -r "$status_file" "$stamp.tmp-$$" 2>/dev/null; then
+  next_stamp="$stamp.tmp-$$"
+fi
+
+# One query for all: the installed ones answer "NAME install ok installed", an unknown name answers nothing.
+declare -A installed=()
+while read -r name state; do
+  [ "$state" = "install ok installed" ] && installed[${name%%:*}]=1
+done < <(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null || true)
 missing=()
 for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q '^install ok installed$'; then
-    missing+=("$p")
-  fi
+  [ -n "${installed[$p]:-}" ] || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -eq 0 ]; then
+  [ -z "$next_stamp" ] || mv -f "$next_stamp" "$stamp" 2>/dev/null || rm -f "$next_stamp"
+  exit 0
+fi
+[ -z "$next_stamp" ] || rm -f "$next_stamp"
 
 echo "installing: ${missing[*]}" >&2
 sudo_cmd=()

@@ -5,6 +5,8 @@
 # order book with the payment company's cashier, customer service). The gateway stops with the game and
 # keeps its world (accounts, orders, work orders) beside the game's home (HOME.gateway), as the developer
 # server keeps its own, so a payment the game journalled is still the gateway's order at the next start.
+# Its line per request goes to HOME.gateway/requests.log (the run's, begun anew), not to the terminal,
+# which keeps the game's lines and the registration's text messages.
 # A run with a frame count cannot wait for anyone to type: for it the gateway stores the publisher demo
 # account's login in the game's defaults (unless a login is remembered there already), so the publisher's
 # automatic login takes it at once, on either channel.
@@ -42,7 +44,8 @@ if [ "$home_given" = 0 ]; then
 fi
 gateway_data="${home%/}.gateway"
 mkdir -p "$gateway_data" || exit 1
-gateway_options=(--demo --data "$gateway_data")
+gateway_log="$gateway_data/requests.log"
+gateway_options=(--demo --data "$gateway_data" --request-log "$gateway_log")
 if [ "$counted" = yes ]; then
     gateway_options+=(--remember-login "$home")
 fi
@@ -71,7 +74,8 @@ done
 url="$(cat "$work/gateway")/"
 
 # The login is the publisher's: the developer server's demo login is not stored in this home.
-RUN_GAME_LOGIN_HINT="run-publisher: publisher gateway at $url; log in as vantor01 / play2024, or tap 一秒注册" \
+echo "run-publisher: the publisher gateway at $url logs its requests in $gateway_log" >&2
+RUN_GAME_LOGIN_HINT="run-publisher: log in as vantor01 / play2024, or tap 一秒注册" \
     RUN_GAME_REMEMBER_LOGIN=no \
     bash "$root/tools/run-game.sh" "$build" --info-plist "$plist" \
     --publisher-gateway "$url" --publisher-billing "$url" \

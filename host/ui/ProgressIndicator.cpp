@@ -1,12 +1,12 @@
 #include "ui/ProgressIndicator.h"
 
+#include "log/LogLevel.h"
 #include "text/TextDrawing.h"
 #include "ui/ActivityIndicatorView.h"
 #include "ui/Window.h"
 #include "dispatch/Timer.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace host {
 namespace ui {
@@ -49,10 +49,12 @@ ProgressIndicator::~ProgressIndicator()
     logGone();
 }
 
+// A diagnostic for tests and for following a run: the player reads the message on screen, so the
+// terminal shows it only at the debug level (DECISIONS D38).
 void ProgressIndicator::logShown()
 {
     if (m_mode == Mode::TextOnly) {
-        std::fprintf(stderr, "host: message shown: %s\n", m_label->text().c_str());
+        host::debugLog("host: message shown: %s", m_label->text().c_str());
         m_logged = true;
     }
 }
@@ -60,7 +62,7 @@ void ProgressIndicator::logShown()
 void ProgressIndicator::logGone()
 {
     if (m_logged) {
-        std::fprintf(stderr, "host: message gone: %s\n", m_label->text().c_str());
+        host::debugLog("host: message gone: %s", m_label->text().c_str());
         m_logged = false;
     }
 }

@@ -63,7 +63,7 @@ public:
 private:
     ProgressIndicator(Mode mode);
     void layOut();
-    // A box of text alone is a message to the player that goes by itself: the log says what it said
+    // A box of text alone is a message to the player that goes by itself: the debug log says what it said
     // when it shows, and that it went when it is taken off or goes with the view it covered.
     void logShown();
     void logGone();

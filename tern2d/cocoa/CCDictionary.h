@@ -39,7 +39,7 @@ private:
 
 // Walks the elements of a dictionary in insertion order; the current element may be removed in the body.
 #define CCDICT_FOREACH(__dict__, __el__)                                                              \
-    for (::tern2d::CCDictElement *__el__ = (__dict__) ? (__dict__)->firstElement() : nullptr,          \
+    for (::tern2d::CCDictElement *__el__ = ::tern2d::firstElementOf(__dict__),                       \
                                  *__el__##_next = __el__ ? __el__->getNext() : nullptr;               \
          __el__; __el__ = __el__##_next, __el__##_next = __el__ ? __el__->getNext() : nullptr)
 
@@ -122,5 +122,12 @@ private:
     CCDictElement *last;
     KeyKind keyKind;
 };
+
+// Where CCDICT_FOREACH starts: the first element, none for a null dictionary. A function, so the
+// dictionary expression is evaluated once, and a dictionary given as `&reference` is not compared with null.
+inline CCDictElement *firstElementOf(const CCDictionary *dictionary)
+{
+    return dictionary ? dictionary->firstElement() : nullptr;
+}
 
 } // namespace tern2d

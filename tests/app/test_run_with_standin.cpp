@@ -60,12 +60,29 @@ int runPublisher(const std::string &home, const std::string &options, std::strin
     // As in the other runs of the sanitized game: what the font and TLS libraries keep to the end.
     const std::string suppressions = out + "/run-publisher.supp";
     std::ofstream(suppressions) << "leak:libfontconfig.so\nleak:libcrypto.so\n";
-    const std::string command = "env -u VANTOR_BUNDLE -u VANTOR_SERVER -u VANTOR_HOME LSAN_OPTIONS=suppressions=" +
-                                suppressions + " ASAN_OPTIONS=intercept_tls_get_addr=0 bash " + VANTOR_RUN_PUBLISHER +
-                                " " + VANTOR_BUILD_DIR + " " + options + " --home " + home + " > " + log + " 2>&1";
+    // At the log level of a person's run unless the options say otherwise.
+    const std::string command = "env -u VANTOR_BUNDLE -u VANTOR_SERVER -u VANTOR_HOME -u VANTOR_LOG"
+                                " LSAN_OPTIONS=suppressions=" + suppressions +
+                                " ASAN_OPTIONS=intercept_tls_get_addr=0 bash " + VANTOR_RUN_PUBLISHER + " " +
+                                VANTOR_BUILD_DIR + " " + options + " --home " + home + " > " + log + " 2>&1";
     const int status = exitStatus(std::system(command.c_str()));
     output = readAll(log);
     return status;
+}
+
+// Whether `text` holds a line of the publisher gateway's request trace ("#3 GET /gateway/... valid").
+bool holdsGatewayRequestLine(const std::string &text)
+{
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t space = line.find(' ');
+        if (line.size() < 2 || line[0] != '#' || space == std::string::npos || space < 2 ||
+            line.find_first_not_of("0123456789", 1) != space)
+            continue;
+        if (line.compare(space + 1, 5, "GET /") == 0 || line.compare(space + 1, 6, "POST /") == 0)
+            return true;
+    }
+    return false;
 }
 
 // The settings file of the game's home, and the accounts the developer-server stand-in kept beside it.
@@ -139,20 +156,32 @@ TEST(RunPublisherScript, OnlyACountedRunHasThePublisherLoginStored)
 }
 
 // A counted run cannot type: on a fresh home the publisher's automatic login takes the remembered demo
-// login into the game, on either channel, as the publisher's player at the developer server.
+// login into the game, on either channel, as the publisher's player at the developer server. The terminal
+// holds what a person needs, the game's debug lines only with --verbose, and the gateway's requests at no
+// level: they are in its request log, which the script names.
 TEST(RunPublisherScript, ACountedRunOnAFreshHomeLogsInAndReachesTheGame)
 {
-    for (const char *channel : {"", "--app-store"}) {
-        SCOPED_TRACE(std::string("channel ") + channel);
+    const struct {
+        const char *options;
+        bool verbose;
+    } runs[] = {{"", false}, {"--app-store --verbose", true}};
+    for (const auto &run : runs) {
+        SCOPED_TRACE(std::string("options ") + run.options);
         const std::string home = samplegoldens::freshDirectory("run-publisher-fresh");
         std::string output;
-        ASSERT_EQ(runPublisher(home, channel + std::string(" --headless --frames 600 --size 160x240"), output), 0)
+        ASSERT_EQ(runPublisher(home, run.options + std::string(" --headless --frames 600 --size 160x240"), output), 0)
             << output;
         EXPECT_NE(output.find("sample: the tutorial mask went"), std::string::npos) << output;
         EXPECT_EQ(developerAccounts(home), (std::vector<std::string>{"20001", "demo"}));
         const std::optional<std::string> token = host::UserDefaultsStore(settingsFile(home)).stringForKey("token");
         ASSERT_TRUE(token);
         EXPECT_EQ(output.find(*token), std::string::npos) << "a token in the output";
+
+        EXPECT_EQ(output.find("host: http: ") != std::string::npos, run.verbose) << output;
+        EXPECT_FALSE(holdsGatewayRequestLine(output)) << output;
+        const std::string requestLog = home + ".gateway/requests.log";
+        EXPECT_NE(output.find("logs its requests in " + requestLog), std::string::npos) << output;
+        EXPECT_TRUE(holdsGatewayRequestLine(readAll(requestLog))) << readAll(requestLog);
     }
 }
 

@@ -224,8 +224,9 @@ TEST_F(PatchInstallerTest, AKillAtAnyStepOfPuttingAPatchInPlaceLeavesAllOldOrAll
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
         // The version is placed last: once it is new, every other file already is.
         const Tree killed = fileTree(docs, {PatchInstaller::kWorkFolder});
-        if (killed.at("res/version") == "file:14")
+        if (killed.at("res/version") == "file:14") {
             EXPECT_EQ(killed, newTree);
+        }
 
         // The next start.
         EXPECT_TRUE(PatchInstaller(docs).recover());

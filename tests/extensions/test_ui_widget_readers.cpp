@@ -88,8 +88,9 @@ TEST_F(WidgetReadersTest, ButtonTitleAndTextures)
         EXPECT_EQ(button->getTitleRenderer()->getDisplayedColor().g, 255);
         EXPECT_EQ(button->getTitleText(), "go");
         EXPECT_EQ(std::string(button->getTitleFontName()), binary ? ownFont : std::string("微软雅黑"));
-        if (!binary)
+        if (!binary) {
             EXPECT_FLOAT_EQ(button->getTitleFontSize(), 14);
+        }
 
         const struct {
             std::string record;

@@ -340,8 +340,9 @@ std::vector<DamagedFile> damagedFiles()
 void writeDamaged(const std::string &file, const DamagedFile &damaged)
 {
     std::ofstream(file, std::ios::binary | std::ios::trunc) << damaged.bytes;
-    if (damaged.size > 0)
+    if (damaged.size > 0) {
         ASSERT_EQ(::truncate(file.c_str(), damaged.size), 0);
+    }
 }
 
 // Each damaged file is set aside, whole and private, before the first save puts the new settings in its

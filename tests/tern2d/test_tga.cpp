@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -40,7 +41,9 @@ struct TgaPicture
 // A TGA file: header, ID field, colour map, then `data` as stored (BGR order, runs for type 10).
 Bytes tga(const TgaPicture &picture, const Bytes &data)
 {
-    Bytes out(18, 0);
+    // Sized whole at once: GCC 12 misreads growing an 18-byte vector as copying past its end.
+    const std::size_t colourMap = picture.colourMapEntries * 3u;
+    Bytes out(18 + picture.id.size() + colourMap + data.size(), 0);
     out[0] = static_cast<unsigned char>(picture.id.size());
     out[1] = picture.colourMapEntries ? 1 : 0;
     out[2] = picture.type;
@@ -53,9 +56,9 @@ Bytes tga(const TgaPicture &picture, const Bytes &data)
     out[15] = picture.height >> 8;
     out[16] = picture.depth;
     out[17] = picture.topToBottom ? 0x20 : 0;
-    out.insert(out.end(), picture.id.begin(), picture.id.end());
-    out.insert(out.end(), picture.colourMapEntries * 3, 0xEE);
-    out.insert(out.end(), data.begin(), data.end());
+    auto at = std::copy(picture.id.begin(), picture.id.end(), out.begin() + 18);
+    at = std::fill_n(at, colourMap, 0xEE);
+    std::copy(data.begin(), data.end(), at);
     return out;
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -84,13 +85,14 @@ void putBigEndian(Bytes &b, size_t at, uint32_t value, int width)
 Bytes cczFile(const char *signature, unsigned int type, unsigned int version, uint32_t length,
               const Bytes &stream)
 {
-    Bytes file(16, 0);
+    // Sized whole at once: GCC 12 misreads growing a 16-byte vector as copying past its end.
+    Bytes file(16 + stream.size(), 0);
     std::copy(signature, signature + 4, file.begin());
     putBigEndian(file, 4, type, 2);
     putBigEndian(file, 6, version, 2);
     putBigEndian(file, 8, 0xDEADBEEFu, 4); // reserved: ignored
     putBigEndian(file, 12, length, 4);
-    file.insert(file.end(), stream.begin(), stream.end());
+    std::copy(stream.begin(), stream.end(), file.begin() + 16);
     return file;
 }
 

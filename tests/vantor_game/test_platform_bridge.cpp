@@ -6,7 +6,6 @@
 #include <dirent.h>
 
 #include <fstream>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -282,6 +281,20 @@ std::set<std::string> macCandidates()
     return out;
 }
 
+// Six bytes in upper-case hexadecimal pairs joined by colons, "0A:1B:2C:3D:4E:5F".
+bool isMacAddressText(const std::string &text)
+{
+    if (text.size() != 17)
+        return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const bool ok = i % 3 == 2 ? c == ':' : (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
 TEST(PlatformMacAddress, TheFirstUpNonLoopbackHardwareAddressOrNothing)
 {
     const std::string mac = GameManager::GetSingleton().getMacAddress();
@@ -290,7 +303,7 @@ TEST(PlatformMacAddress, TheFirstUpNonLoopbackHardwareAddressOrNothing)
         EXPECT_EQ(mac, "");
         return;
     }
-    EXPECT_TRUE(std::regex_match(mac, std::regex("([0-9A-F]{2}:){5}[0-9A-F]{2}"))) << mac;
+    EXPECT_TRUE(isMacAddressText(mac)) << mac;
     EXPECT_EQ(candidates.count(mac), 1u) << mac;
 }
 

@@ -99,8 +99,10 @@ protected:
         arrow.width = 15 * scale;
         arrow.height = 40 * scale;
         arrow.pixels.assign(static_cast<size_t>(arrow.width) * arrow.height * 4, 0);
+        // Opaque in the middle third of each row.
+        const size_t width = static_cast<size_t>(arrow.width);
         for (size_t i = 0; i < arrow.pixels.size(); i += 4)
-            arrow.pixels[i + 3] = (i / 4) % arrow.width > arrow.width / 3 && (i / 4) % arrow.width < 2 * arrow.width / 3 ? 255 : 0;
+            arrow.pixels[i + 3] = (i / 4) % width > width / 3 && (i / 4) % width < 2 * width / 3 ? 255 : 0;
         ASSERT_TRUE(host::writePng(host::AppPaths::bundleDir() + "/arrow.png", arrow, nullptr));
     }
 

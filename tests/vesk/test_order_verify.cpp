@@ -85,8 +85,9 @@ TEST_F(OrderVerifyTest, TheReceiptIsBase64OfTheCompactJsonOfItsSetFields)
         EXPECT_EQ(content["goodsPrice"], Json::Value(c.priceText));
         EXPECT_EQ(content["goodsRegisterId"], Json::Value("com.vesk.g"));
         EXPECT_EQ(content.isMember("orderId"), c.orderId.has_value());
-        if (c.orderId)
+        if (c.orderId) {
             EXPECT_EQ(content["orderId"], Json::Value(*c.orderId));
+        }
         EXPECT_EQ(content.size(), c.orderId ? 3u : 2u);
     }
 

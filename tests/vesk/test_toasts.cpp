@@ -4,6 +4,7 @@
 
 #include "Common/ToastUtils.h"
 
+#include "log/LogLevel.h"
 #include "ui/ActivityIndicatorView.h"
 
 using host::ui::ProgressIndicator;
@@ -109,6 +110,14 @@ TEST_F(ToastTest, AToastIsLoggedWhenItShowsAndWhenItGoes)
     }
     step(1.0 + ProgressIndicator::kFadeDuration + 0.05);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "host: message shown: 已过期\nhost: message gone: 已过期\n");
+
+    // The player reads it on screen: at the normal level the terminal does not repeat it.
+    host::setLogLevel(host::LogLevel::Normal);
+    testing::internal::CaptureStderr();
+    ToastUtils::showToastViewWithMessage("登录成功", screen.get(), 1.0);
+    step(1.0 + ProgressIndicator::kFadeDuration + 0.05);
+    host::setLogLevel(host::LogLevel::Debug);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 TEST_F(ToastTest, AnEmptyMessageGivesASpinnerWithNoText)

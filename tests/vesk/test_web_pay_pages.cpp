@@ -223,8 +223,16 @@ TEST_F(WebPayPageTest, FenPageRedirectedToItsConfirmAddressJournalsTheOrderForTh
     EXPECT_TRUE(delegate->calls.empty());
 
     // The result screen's "返回游戏" verifies it; the game hears once, then.
-    book().addOrder(publishergateway::BookOrder{"VK-9", kUser, kUser, "g-com.vesk.d60", "com.vesk.d60", "1", "钻石", 600,
-                                           "", publishergateway::BookOrder::Paid});
+    publishergateway::BookOrder paid;
+    paid.orderId = "VK-9";
+    paid.userId = paid.accountId = kUser;
+    paid.goodsId = "g-com.vesk.d60";
+    paid.goodsRegisterId = "com.vesk.d60";
+    paid.goodsNumber = "1";
+    paid.goodsName = "钻石";
+    paid.priceFen = 600;
+    paid.status = publishergateway::BookOrder::Paid;
+    book().addOrder(paid);
     pushedResult()->TooBack();
     ASSERT_TRUE(drainUntil([&] { return !delegate->calls.empty(); }));
     EXPECT_EQ(delegate->kinds(), std::vector<std::string>{"success"});

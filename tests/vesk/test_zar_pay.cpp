@@ -144,8 +144,9 @@ TEST_F(ZarPayTest, NavigationRulesWithTheStoredConfiguration)
             ASSERT_TRUE(result);
             EXPECT_EQ(result->statesLabel, vesk::Text(c.status));
             EXPECT_EQ(result->secssedFlag, vesk::Text(std::string(c.status == "已付款" ? "1" : "0")));
-            if (c.status == "充值失败")
+            if (c.status == "充值失败") {
                 EXPECT_EQ(result->falierLabelText, vesk::Text(std::string("充值未成功，请返回游戏重新购买")));
+            }
         }
         if (!c.cardQuery.empty()) {
             ASSERT_TRUE(drainUntil([&] { return requestsTo("/pages/card").size() > cardsBefore; }));
@@ -184,9 +185,11 @@ TEST_F(ZarPayTest, DefaultsDecideAsTheStoredValuesDo)
     }
     // A stored value replaces its default: the default addresses then mean nothing special.
     configureLoopback();
-    for (const Case &c : cases)
-        if (c.outcome != Outcome::BackToRoot)
+    for (const Case &c : cases) {
+        if (c.outcome != Outcome::BackToRoot) {
             EXPECT_EQ(Cashier::decideNavigation(c.url, c.type).outcome, Outcome::Load) << c.url;
+        }
+    }
     // An empty stored text matches no address.
     ASSERT_TRUE(TZMGUserDefaultConfig::setKey(Cashier::kCompletionKey, std::string()));
     EXPECT_EQ(Cashier::decideNavigation("http://127.0.0.1/any", 1).outcome, Outcome::Load);

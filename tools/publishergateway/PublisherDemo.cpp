@@ -6,7 +6,7 @@
 
 #include <json/json.h>
 
-#include <iostream>
+#include <cstdio>
 
 namespace publishergateway {
 
@@ -134,8 +134,11 @@ void PublisherDemo::keep()
         for (const std::string &name : part.getMemberNames())
             state[name] = part[name];
     std::string error;
-    if (!saveKeptState(m_dataDirectory, state, error))
-        std::cerr << "publisher_gateway: the world was not kept: " << error << std::endl;
+    if (saveKeptState(m_dataDirectory, state, error))
+        return;
+    // One write for the whole line: the terminal is shared with the game.
+    const std::string line = "publisher_gateway: the world was not kept: " + error + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
 } // namespace publishergateway

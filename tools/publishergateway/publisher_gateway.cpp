@@ -1,6 +1,6 @@
 // Runs the publisher-gateway stand-in until SIGINT or SIGTERM: prints its base URL on the first line
-// of standard output (and into the port file), then one line per request received on standard error
-// (never a header, body or sign, which may carry secrets).
+// of standard output (and into the port file), then one line per request received on standard error, or
+// into the request log (never a header, body or sign, which may carry secrets).
 //   --demo         the sample's publisher world: its app, the demo account and registration, goods,
 //                  the order book with the payment company's cashier, customer service
 //   --data DIR     with --demo: the world's accounts, orders and work orders are kept in DIR across runs
@@ -9,28 +9,53 @@
 //                  under HOME, unless a login is remembered there already (PublisherRememberedLogin.h)
 //   --routes FILE  apps, routes and scripted replies of a JSON description (GatewayScript.h)
 //   --pages DIR    the web pages served under /pages/
+//   --request-log FILE
+//                  the request lines go to FILE (begun anew) instead of standard error, which keeps only
+//                  what a person needs: problems and the registration's text messages
 #include "PublisherDemo.h"
 #include "PublisherRememberedLogin.h"
 #include "fs/AtomicFile.h"
 #include "GatewayScript.h"
 #include "PublisherGateway.h"
 
+#include <cerrno>
 #include <csignal>
-#include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
 #include <sstream>
+#include <unistd.h>
 
 namespace {
 
+// The line and its new line in one write: the game and the other stand-ins share the terminal, and a line
+// written in pieces is cut by theirs.
+void writeLine(int fd, std::string line)
+{
+    line += '\n';
+    for (std::size_t done = 0; done < line.size();) {
+        const ssize_t n = ::write(fd, line.data() + done, line.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+void say(const std::string &line)
+{
+    writeLine(STDERR_FILENO, line);
+}
+
 int usage()
 {
-    std::cerr << "usage: publisher_gateway [--demo [--data DIR] [--remember-login HOME]] [--routes FILE.json]"
-                 " [--pages DIR] [--port-file FILE]\n";
+    say("usage: publisher_gateway [--demo [--data DIR] [--remember-login HOME]] [--routes FILE.json]"
+        " [--pages DIR] [--port-file FILE] [--request-log FILE]");
     return 2;
 }
 
@@ -38,11 +63,12 @@ int usage()
 
 int main(int argc, char **argv)
 {
-    std::string routesFile, pagesDir, portFile, dataDir, home;
+    std::string routesFile, pagesDir, portFile, dataDir, home, requestLog;
     bool demo = false;
     const std::pair<const char *, std::string *> valued[] = {{"--routes", &routesFile}, {"--pages", &pagesDir},
                                                              {"--port-file", &portFile}, {"--data", &dataDir},
-                                                             {"--remember-login", &home}};
+                                                             {"--remember-login", &home},
+                                                             {"--request-log", &requestLog}};
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         std::string *value = nullptr;
@@ -57,16 +83,16 @@ int main(int argc, char **argv)
             return usage();
     }
     if (!dataDir.empty() && !demo) {
-        std::cerr << "publisher_gateway: --data keeps the demo world; it goes with --demo\n";
+        say("publisher_gateway: --data keeps the demo world; it goes with --demo");
         return usage();
     }
     if (!home.empty() && !demo) {
-        std::cerr << "publisher_gateway: --remember-login stores the demo account's login; it goes with --demo\n";
+        say("publisher_gateway: --remember-login stores the demo account's login; it goes with --demo");
         return usage();
     }
     std::error_code made;
     if (!dataDir.empty() && !std::filesystem::create_directories(dataDir, made) && made) {
-        std::cerr << "publisher_gateway: cannot make the data directory " << dataDir << ": " << made.message() << "\n";
+        say("publisher_gateway: cannot make the data directory " + dataDir + ": " + made.message());
         return 1;
     }
 
@@ -79,17 +105,17 @@ int main(int argc, char **argv)
         // A world it cannot read is not served as a new one: its orders would be refused as unknown,
         // and clients drop a payment the gateway refuses.
         if (!world->loadProblem().empty()) {
-            std::cerr << "publisher_gateway: " << world->loadProblem() << "; not started (the file is left as it is)\n";
+            say("publisher_gateway: " + world->loadProblem() + "; not started (the file is left as it is)");
             return 1;
         }
         // The verification code reaches the player as a text message would: here, on the terminal.
         world->accounts().setSmsSink([](const std::string &mobile, const std::string &text) {
-            std::cerr << "SMS to " << mobile << ": " << text << std::endl;
+            say("SMS to " + mobile + ": " + text);
         });
         // Stored before the address is given, so a game started once the address is there finds it.
         std::string error;
         if (!home.empty() && !publishergateway::rememberDemoLogin(*world, home, error)) {
-            std::cerr << "publisher_gateway: the demo login was not stored: " << error << "\n";
+            say("publisher_gateway: the demo login was not stored: " + error);
             return 1;
         }
     }
@@ -99,8 +125,7 @@ int main(int argc, char **argv)
         text << in.rdbuf();
         std::string error;
         if (!in || !publishergateway::applyGatewayScript(gateway, text.str(), error)) {
-            std::cerr << "publisher_gateway: " << routesFile << ": "
-                      << (in ? error : std::string("cannot read the file")) << "\n";
+            say("publisher_gateway: " + routesFile + ": " + (in ? error : std::string("cannot read the file")));
             return 1;
         }
     }
@@ -112,14 +137,23 @@ int main(int argc, char **argv)
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
+    int traceFd = STDERR_FILENO;
+    if (!requestLog.empty()) {
+        traceFd = ::open(requestLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
+        if (traceFd < 0) {
+            say("publisher_gateway: cannot write the request log " + requestLog + ": " + std::strerror(errno));
+            return 1;
+        }
+    }
+
     if (!gateway.start()) {
-        std::cerr << "publisher_gateway: cannot listen on 127.0.0.1\n";
+        say("publisher_gateway: cannot listen on 127.0.0.1");
         return 1;
     }
     std::cout << gateway.baseUrl() << std::endl;
     // Written whole, then renamed: a reader never sees half an address.
     if (!portFile.empty() && !host::writeFileAtomically(portFile, gateway.baseUrl() + "\n")) {
-        std::cerr << "publisher_gateway: cannot write the address to " << portFile << "\n";
+        say("publisher_gateway: cannot write the address to " + portFile);
         return 1;
     }
 
@@ -129,11 +163,11 @@ int main(int argc, char **argv)
         auto log = gateway.requests();
         for (; shown < log.size(); ++shown) {
             const auto &entry = log[shown];
-            std::cerr << "#" << entry.order << " " << entry.method << " " << entry.path << " "
-                      << publishergateway::verdictName(entry.verdict);
+            std::string line = "#" + std::to_string(entry.order) + " " + entry.method + " " + entry.path + " " +
+                               publishergateway::verdictName(entry.verdict);
             if (!entry.refusal.empty())
-                std::cerr << " (" << entry.refusal << ")";
-            std::cerr << "\n";
+                line += " (" + entry.refusal + ")";
+            writeLine(traceFd, line);
         }
     }
     gateway.stop();

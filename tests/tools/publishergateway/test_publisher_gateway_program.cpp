@@ -233,6 +233,36 @@ TEST(PublisherGatewayProgram, PrintsItsAddressServesAndKeepsSecretsOff)
     }
 }
 
+// With a request log the request lines go there, a line at a time, the last run's only; the terminal keeps
+// none of them. A log it cannot write is refused before it serves.
+TEST(PublisherGatewayProgram, WritesItsRequestLinesToTheRequestLog)
+{
+    const std::string dir = freshDirectory("gateway-request-log"), log = dir + "/requests.log";
+    std::ofstream(log) << "#0 GET /from/an/earlier/run unsigned\n";
+    GatewayProcess program({"--request-log", log});
+    ASSERT_FALSE(program.base.empty()) << program.printed << program.logged;
+    httplib::Client c(program.base);
+    ASSERT_TRUE(c.Get("/nowhere"));
+    ASSERT_TRUE(c.Get("/nowhere?a=%zz"));
+    const std::string expected =
+        "#0 GET /nowhere unsigned\n#1 GET /nowhere refused (malformed percent escape in the query)\n";
+    // Polled: the program writes its lines on its next tick.
+    for (int i = 0; i < 200 && readAll(log) != expected; ++i)
+        usleep(25 * 1000);
+    const int status = program.stop(SIGTERM);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(readAll(log), expected);
+    EXPECT_EQ(program.logged, "");
+
+    GatewayProcess refused({"--request-log", dir + "/no/such/folder/requests.log"});
+    const int refusal = refused.stop(0);
+    EXPECT_TRUE(WIFEXITED(refusal) && WEXITSTATUS(refusal) == 1) << refusal;
+    EXPECT_TRUE(refused.base.empty()) << refused.printed;
+    EXPECT_NE(refused.logged.find("cannot write the request log " + dir + "/no/such/folder/requests.log"),
+              std::string::npos)
+        << refused.logged;
+}
+
 TEST(PublisherGatewayProgram, RefusesABadRoutesFile)
 {
     std::string path = testsupport::outputDir() + "/bad-gateway-routes.json";

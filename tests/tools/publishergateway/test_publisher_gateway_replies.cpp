@@ -139,9 +139,11 @@ TEST_F(GatewayReplyTest, StopWithADelayedReplyPendingReturnsPromptly)
     EXPECT_FALSE(res); // the connection was dropped
     EXPECT_EQ(gateway.requests()[0].status, 0);
     // The half request may or may not be logged as malformed, depending on when its reader woke.
-    for (const auto& entry : gateway.requests())
-        if (entry.order > 0)
+    for (const auto& entry : gateway.requests()) {
+        if (entry.order > 0) {
             EXPECT_EQ(entry.refusal, "malformed request (HTTP 400)");
+        }
+    }
     close(quiet);
 }
 
