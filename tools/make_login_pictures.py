@@ -5,10 +5,10 @@ from, the turning spinner (a ring with a gap) and the login button (a rounded ba
 The splash (Corvel_Splash) is the sample's own splash, as the menu screen shows it when the game starts:
 the star and the game's title on the night blue. The background (Login_Bg) is light where the login
 form's dark title and blue link stand and dark in a band at the bottom, under the update panel's white
-lines; it carries the game's title at the top, above the login form, and "点击屏幕登录" (a tap starts the
-login) where the form's fields cover it while a login form is up. Rows without text are alike, so the
-files stay small. Text is set from the Debian fonts the project installs (DejaVu Sans, as the game's
-labels; WenQuanYi Zen Hei for Chinese) by text_raster.py, the same bytes on every run.
+lines; it carries the game's title at the top, above the login form. It says nothing of a tap: the start
+screen says that a tap logs in itself, and only while it does, not while a login runs by itself. Rows
+without text are alike, so the files stay small. The title is set in DejaVu Sans (a Debian font the
+project installs, as the game's labels) by text_raster.py, the same bytes on every run.
 
 Usage: tools/make_login_pictures.py [output directory]   (default: sample/res/images/login)
 The sample bundle's generator (make_sample_bundle.py) calls it too.
@@ -40,14 +40,11 @@ BACKGROUNDS = {
 TABLETS = ("1024", "2048")
 
 LATIN_FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
-CHINESE_FONT = "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc"
 
 TITLE = "VANTOR"
 SPLASH_LINE = "a sample of the game client"
-TAP_HINT = "点击屏幕登录"
 
 INK = (22, 30, 52)
-SLATE = (70, 80, 120)
 LIGHT = (236, 240, 248)
 DIM = (150, 162, 190)
 GOLD = (255, 206, 84)
@@ -135,7 +132,7 @@ def text_centred(face, text, size, cx, cy):
     return polygons
 
 
-def marks(base, suffix, width, height, latin, chinese):
+def marks(base, suffix, width, height, latin):
     """(polygons, colour) drawn over the background, in the picture's pixels. Places are in points of
     the screen the picture is for (y from the top); a tablet's marks are half as large again."""
     tablet = suffix in TABLETS
@@ -156,16 +153,13 @@ def marks(base, suffix, width, height, latin, chinese):
         out.append((text_centred(latin, SPLASH_LINE, 12 * k * scale, *at(middle, cy + 32 * k)), DIM))
     else:
         # The title above the login form, also while the form is lifted for the keyboard (a phone's
-        # form title stands 90 points down, 32 when lifted; a tablet's form sheet is centred); the hint
-        # behind the form's white group of fields: a phone's stands at 150 to 238 points, and at 92 to 180
-        # when lifted; a tablet's at 422 to 522.
-        top, hint = (100, 472) if tablet else (18, 165)
+        # form title stands 90 points down, 32 when lifted; a tablet's form sheet is centred).
+        top = 100 if tablet else 18
         size, star, gap = 22 * k, 8 * k, 8 * k
         title = text_raster.text_width(latin, TITLE, size * scale) / scale
         left = middle - (2 * star + gap + title) / 2
         out.append((star_polygon(*at(left + star, top), star * scale), GOLD))
         out.append((text_centred(latin, TITLE, size * scale, *at(left + 2 * star + gap + title / 2, top)), INK))
-        out.append((text_centred(chinese, TAP_HINT, 18 * k * scale, *at(middle, hint)), SLATE))
     return [(text_raster.filled(polygons), colour) for polygons, colour in out]
 
 
@@ -191,10 +185,10 @@ def picture(width, height, stops, overlays):
 
 def write_all(out):
     os.makedirs(out, exist_ok=True)
-    latin, chinese = font(LATIN_FONT), font(CHINESE_FONT)
+    latin = font(LATIN_FONT)
     for base, stops in BACKGROUNDS.items():
         for suffix, (width, height) in SIZES.items():
-            overlays = marks(base, suffix, width, height, latin, chinese)
+            overlays = marks(base, suffix, width, height, latin)
             png(os.path.join(out, base + suffix + ".png"), width, height, picture(width, height, stops, overlays))
     png(os.path.join(out, "Login_Loading.png"), 48, 48, spinner(48))
     png(os.path.join(out, "Login_Btn.png"), 320, 88, button(320, 88))

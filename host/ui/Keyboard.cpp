@@ -55,6 +55,36 @@ void Keyboard::clientChanged(bool takesText)
 {
     if (takesText != m_visible) {
         postTransition(takesText);
+    } else if (takesText) {
+        keepPanelInFrontOfClient();
+    }
+}
+
+void Keyboard::keepPanelInFrontOfClient()
+{
+    Window &window = Window::main();
+    View *client = window.firstResponder();
+    if (!m_panel || m_panel->superview() != &window || !client) {
+        return;
+    }
+    // The keys went to a field of a screen presented after the keyboard came up: the panel moves to just
+    // in front of that screen, so that its hide key stays reachable and touches in its frame stop there.
+    // What stands in front of that screen (an alert shown later) stays in front of the panel.
+    View *screen = client;
+    while (screen->superview() && screen->superview() != &window) {
+        screen = screen->superview();
+    }
+    const auto &views = window.subviews();
+    const auto indexOf = [&views](const View *view) {
+        return static_cast<size_t>(std::find_if(views.begin(), views.end(),
+                                                [view](const std::shared_ptr<View> &v) { return v.get() == view; }) -
+                                   views.begin());
+    };
+    const size_t panelAt = indexOf(m_panel.get());
+    const size_t screenAt = indexOf(screen);
+    if (screenAt < views.size() && panelAt < screenAt) {
+        // Taken out first, the screen's place is one lower: the panel lands right after it.
+        window.insertSubview(m_panel, screenAt);
     }
 }
 

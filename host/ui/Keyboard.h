@@ -2,7 +2,8 @@
 // behaves as if there were: while the main window's first responder takes text, the keyboard is up at
 // the bottom of the window, and showing or hiding it posts the keyboard notifications. While it is up
 // its frame shows a keyboard panel (KeyboardPanel) in front of the window's other views, with a key that
-// hides it. Typed text comes from the window's character input, or from tests, and goes to the first
+// hides it; when the keys move to a field of a screen presented later, the panel comes in front of that
+// screen. Typed text comes from the window's character input, or from tests, and goes to the first
 // responder.
 #pragma once
 
@@ -88,6 +89,8 @@ private:
     TextInput *client() const;
     void postTransition(bool show);
     void showPanel(const Rect &hidden, const Rect &shown);
+    // While the keyboard stays up and the keys move: the panel in front of the new client's screen.
+    void keepPanelInFrontOfClient();
 
     struct Entry
     {

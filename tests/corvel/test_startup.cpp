@@ -22,6 +22,7 @@
 #include "sdk/MessagingSdk.h"
 #include "ui/ActionSheet.h"
 #include "ui/AlertView.h"
+#include "ui/ProgressIndicator.h"
 #include "ui/Compositor.h"
 #include "ui/WebView.h"
 #include "ui/Window.h"
@@ -291,6 +292,73 @@ TEST_F(StartupTest, TheLoginButtonOrATapAnywhereAsksForOneLogin)
     std::shared_ptr<Login_Frame> plain = installStartScreen();
     plain->enableLoginBtn();
     EXPECT_TRUE(plain->beginLoginBtn()->isHidden());
+}
+
+// Whether `view` draws anything of its own when drawn alone.
+bool drawsAnything(host::ui::View &view)
+{
+    const host::RgbaImage image = host::ui::Compositor::renderTree(view, static_cast<int>(view.frame().width),
+                                                                   static_cast<int>(view.frame().height), 1.0f);
+    for (size_t i = 3; i < image.pixels.size(); i += 4)
+        if (image.pixels[i] != 0)
+            return true;
+    return false;
+}
+
+TEST_F(StartupTest, TheTapHintShowsOnlyWhileATapOnTheLoginBackgroundLogsIn)
+{
+    configureStartup("<key>Text_Set</key><array><string>a</string><string>b</string>"
+                     "<string>正在下载更新</string></array>");
+    writePicture("Corvel_Splash640.png", 0x203040ff);
+    writePicture("Login_Bg640.png", 0xffffffff);
+    std::shared_ptr<Login_Frame> screen = installStartScreen();
+    host::ui::Label &hint = *screen->tapHint();
+    EXPECT_EQ(hint.text(), "点击屏幕登录");
+    screen->ChangeBgFrame("Corvel_Splash");
+    EXPECT_FALSE(screen->waitsForTap()) << "the splash";
+    EXPECT_FALSE(drawsAnything(hint));
+
+    // The login background, the layer's initialisation done: a tap logs in, and the hint says so, in
+    // the slate ink where a login screen's group of fields would cover it.
+    manager()->Init();
+    settle();
+    ASSERT_EQ(screen->backgroundFile(), "Login_Bg640.png");
+    ASSERT_TRUE(screen->view()->isUserInteractionEnabled());
+    EXPECT_TRUE(screen->waitsForTap());
+    EXPECT_TRUE(drawsAnything(hint));
+    const host::RgbaImage window = host::ui::Compositor::renderTree(Window::main(), 320, 480, 1.0f);
+    int ink = 0;
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 320; ++x) {
+            const uint8_t *p = &window.pixels[(static_cast<size_t>(y) * 320 + x) * 4];
+            if (p[0] < 200 && p[2] > p[0]) {
+                ++ink;
+                EXPECT_TRUE(y >= 150 && y < 180 && x > 100 && x < 220) << x << ", " << y;
+            }
+        }
+    EXPECT_GT(ink, 50);
+
+    // Not while a login runs by itself: the indicator it shows on the screen, or one over the window.
+    auto waiting = host::ui::ProgressIndicator::create("获取用户信息");
+    ASSERT_TRUE(waiting->showInView(*screen->view(), false));
+    EXPECT_FALSE(screen->waitsForTap());
+    EXPECT_FALSE(drawsAnything(hint));
+    waiting->hide(false);
+    EXPECT_TRUE(screen->waitsForTap());
+    ASSERT_TRUE(waiting->show(false));
+    EXPECT_FALSE(screen->waitsForTap());
+    waiting->hide(false);
+
+    // Not while the screen takes no touches, nor during an update.
+    screen->view()->setUserInteractionEnabled(false);
+    screen->refreshTapHint();
+    EXPECT_FALSE(screen->waitsForTap());
+    screen->view()->setUserInteractionEnabled(true);
+    screen->ShowDownLoad();
+    EXPECT_FALSE(screen->waitsForTap());
+    EXPECT_FALSE(drawsAnything(hint));
+    screen->HideUpdateView();
+    EXPECT_TRUE(screen->waitsForTap());
 }
 
 TEST_F(StartupTest, WebPagesCarryThePlayersParametersEscaped)

@@ -4,6 +4,7 @@
 // while screens come and go under it.
 #include "dispatch/Clock.h"
 #include "gl/GLSurface.h"
+#include "ui/AlertView.h"
 #include "ui/Compositor.h"
 #include "ui/Keyboard.h"
 #include "ui/KeyboardPanel.h"
@@ -136,6 +137,57 @@ TEST_F(KeysAndWheelTest, ThePanelStandsInTheKeyboardsFrameWhileAFieldIsEditedAnd
     EXPECT_EQ(panel->frame().height, Keyboard::kLandscapeHeight);
     EXPECT_EQ(panel->frame().width, 480);
     EXPECT_TRUE(Keyboard::shared().hide());
+}
+
+TEST_F(KeysAndWheelTest, ThePanelComesInFrontOfAScreenPresentedLaterWhoseFieldTakesTheKeys)
+{
+    auto form = screen();
+    auto name = field(*form, Rect{20, 100, 280, 30});
+    ASSERT_TRUE(name->becomeFirstResponder());
+    const std::shared_ptr<View> panel = Keyboard::shared().panel();
+    ASSERT_TRUE(panel);
+    clock.advance(Keyboard::kAnimationDuration);
+
+    // A screen presented over the form while its field is edited: two fields, and a button where the
+    // keyboard stands.
+    auto sheet = screen();
+    sheet->setBackgroundColor(Color::white());
+    auto code = field(*sheet, Rect{20, 60, 280, 30});
+    auto phone = field(*sheet, Rect{20, 100, 280, 30});
+    int behind = 0;
+    auto submit = Button::create("Submit", Rect{20, 400, 280, 44});
+    submit->setAction([&] { ++behind; });
+    sheet->addSubview(submit);
+    ASSERT_EQ(Window::main().subviews().back(), sheet);
+
+    // Its field takes the keys from the one below: the keyboard stays up, its panel in front of the sheet.
+    EXPECT_TRUE(Window::main().tap(*code));
+    ASSERT_TRUE(code->isFirstResponder());
+    EXPECT_TRUE(Keyboard::shared().isVisible());
+    EXPECT_EQ(Window::main().subviews().back(), panel) << "the panel is the topmost view";
+    EXPECT_FALSE(Window::main().tap(*submit)) << "the keyboard's frame takes the touches";
+    EXPECT_EQ(behind, 0);
+    auto &key = static_cast<KeyboardPanel &>(*panel).hideKey();
+    const Point keyCentre = key->convertToWindow(Point{key->frame().width / 2, key->frame().height / 2});
+    const std::shared_ptr<View> hit = Window::main().hitTest(keyCentre);
+    ASSERT_TRUE(hit);
+    EXPECT_TRUE(hit->isDescendantOf(key.get())) << "a touch at the hide key's place reaches it";
+
+    // An alert shown after stays over the panel, also when the keys move again under it.
+    auto alert = AlertView::create(std::nullopt, std::string("Sent"), std::string("OK"));
+    ASSERT_TRUE(alert->show());
+    ASSERT_TRUE(phone->becomeFirstResponder());
+    EXPECT_EQ(Window::main().subviews().back(), alert);
+    EXPECT_EQ(Window::main().subviews().end()[-2], panel);
+    alert->dismissWithClickedButtonIndex(0);
+
+    // The hide key ends the editing of the sheet's field; the panel goes with the keyboard.
+    EXPECT_TRUE(Window::main().tap(*key));
+    EXPECT_FALSE(phone->isFirstResponder());
+    EXPECT_FALSE(Keyboard::shared().isVisible());
+    EXPECT_EQ(panel->superview(), nullptr);
+    EXPECT_TRUE(Window::main().tap(*submit));
+    EXPECT_EQ(behind, 1);
 }
 
 TEST_F(KeysAndWheelTest, HidingRunsTheScreensOwnRoutineWhereItHasOneAndResignsOtherwise)

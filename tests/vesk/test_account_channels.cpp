@@ -5,6 +5,7 @@
 #include "ChannelTest.h"
 #include "SdkBundles.h"
 
+#include "Business/Account/LoginHandOver.h"
 #include "Business/Account/ViewControllers/TZMGLoginViewController.h"
 #include "Business/AllChannel/TZMGAppStoreChannelSingleton.h"
 #include "Business/AllChannel/TZMGZarChannelSingleton.h"
@@ -104,10 +105,16 @@ TEST_F(AccountChannelTest, AutoLoginHandsOverTheSavedSessionAfterFourSeconds)
     F::startLogin(true); // a second start replaces the first: still one record
     step(3.95);
     EXPECT_TRUE(account->records.empty());
+    // Meanwhile the root screen shows that the login runs, under one indicator that takes its touches.
+    const auto waiting = host::ui::ProgressIndicator::allIndicators(*root->view());
+    ASSERT_EQ(waiting.size(), 1u);
+    EXPECT_EQ(waiting[0]->text(), vesk::kLoginHandOverText);
+    EXPECT_EQ(host::ui::Window::main().hitTest(host::ui::Point{20, 20}), waiting[0]);
     step(0.1);
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(presentedLogin(), nullptr);
     ASSERT_EQ(account->records.size(), 1u);
+    EXPECT_TRUE(host::ui::ProgressIndicator::allIndicators(*root->view()).empty()) << "it went with the record";
     EXPECT_EQ(account->records[0]["channelid"], Json::Value("2001"));
     const auto inner = publishergateway::innerOfRecord(account->records[0]["data"].asString());
     ASSERT_TRUE(inner);
@@ -197,8 +204,10 @@ TEST_F(AccountChannelTest, ChangeAccountCancelsAPendingAutoLoginAndShowsTheScree
     F::startLogin(true);
     F::startLogin(true);
     step(1);
+    ASSERT_TRUE(vesk::loginHandOverIndicator());
     host::NotificationCenter::defaultCenter().postNotification("CLOSEHUG");
     ASSERT_NE(presentedLogin(), nullptr);
+    EXPECT_FALSE(vesk::loginHandOverIndicator()) << "no login runs under the login screen";
     // Two starts, one observation: the notice is handled once.
     const auto lines = eventLogLines();
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(),

@@ -190,6 +190,73 @@ TEST_F(OrderListScreenTest, APageContinuingTheLastDayJoinsItsGroup)
     EXPECT_EQ(days().size(), 2u);
 }
 
+// The last record's amount row, the lowest row of its card, in window points: its top and bottom.
+std::pair<float, float> lastAmountRow(host::ui::TableView &table)
+{
+    const int section = table.numberOfSections() - 1;
+    const auto cell = table.cellForRowAtIndexPath({section, table.numberOfRowsInSection(section) - 1});
+    if (!cell)
+        return {-1, -1};
+    const auto amount = cell->contentView()->viewWithTag(TZMGOrderListCell::kAmountTag);
+    if (!amount)
+        return {-1, -1};
+    return {amount->convertToWindow(Point{0, 0}).y, amount->convertToWindow(Point{0, amount->frame().height}).y};
+}
+
+TEST_F(OrderListScreenTest, ScrolledToItsEndByWheelOrDragTheListShowsItsLastRecordWhole)
+{
+    addDay("2023-11-15", "A", 6);
+    addDay("2023-11-14", "B", 4);
+    openFromStore();
+    auto &table = *screen->tableView();
+    ASSERT_GT(table.contentSize().y, table.frame().height) << "more records than the window holds";
+    EXPECT_EQ(table.contentSize().y, 2 * 32 + 10 * 100) << "every day's header and every record's row";
+    const float top = table.convertToWindow(Point{0, 0}).y;
+    const float bottom = Window::main().frame().height;
+    const auto wheel = [&](float notches) {
+        host::WheelEvent event;
+        event.x = 160;
+        event.y = 300;
+        event.notchesY = notches;
+        return Window::main().sendWheel(event, 1);
+    };
+    const auto expectLastRecordWhole = [&](const char *how) {
+        SCOPED_TRACE(how);
+        settle();
+        EXPECT_EQ(table.contentOffset().y, table.maximumOffsetY()) << "at the end";
+        const auto row = lastAmountRow(table);
+        EXPECT_GE(row.first, top) << "below the bar";
+        EXPECT_LE(row.second, bottom) << "above the window's bottom edge";
+    };
+
+    // One notch at a time until the list stops.
+    for (int i = 0; i < 40 && table.contentOffset().y < table.maximumOffsetY(); ++i)
+        ASSERT_TRUE(wheel(1));
+    expectLastRecordWhole("a notch at a time");
+    table.setContentOffset(Point{0, 0});
+    ASSERT_TRUE(wheel(50));
+    expectLastRecordWhole("50 notches at once");
+
+    // A finger's two drags up from the top, the second past the end: the pull-up asks the next page, which
+    // is empty, and the list settles at its end again.
+    table.setContentOffset(Point{0, 0});
+    settle();
+    const auto drag = [](float from, float to) {
+        const int finger = 7;
+        ASSERT_TRUE(Window::main().sendTouch(host::ui::TouchPhase::Began, finger, Point{160, from}));
+        for (float y = from - 20; y > to; y -= 20)
+            Window::main().sendTouch(host::ui::TouchPhase::Moved, finger, Point{160, y});
+        Window::main().sendTouch(host::ui::TouchPhase::Moved, finger, Point{160, to});
+        Window::main().sendTouch(host::ui::TouchPhase::Ended, finger, Point{160, to});
+    };
+    drag(500, 100);
+    step(host::ui::ScrollView::kSettleDuration);
+    drag(500, 80);
+    waitForAnswer();
+    step(host::ui::ScrollView::kSettleDuration);
+    expectLastRecordWhole("a drag");
+}
+
 TEST_F(OrderListScreenTest, ReusedCellsShowTheirNewRecordOnFreshParts)
 {
     addDay("2023-11-15", "A", 10);
@@ -479,7 +546,11 @@ TEST_F(OrderListScreenTest, TheBarSitsBelowTheStatusBarOnlyWhereItMust)
         waitForAnswer();
         EXPECT_EQ(nav->navigationBar().frame().y, c.y);
         EXPECT_EQ(nav->navigationBar().frame().width, screen->view()->frame().width);
-        expectFrame(*screen->tableView(), Rect{0, 0, 320, 568 - 44});
+        // Below a 44-point bar the screen's height less 44; below the 64-point bar of version 7 the
+        // room left to the window's bottom.
+        expectFrame(*screen->tableView(), Rect{0, 0, 320, std::string(c.version) == "7.1" ? 568 - 64 : 568 - 44});
+        EXPECT_EQ(screen->tableView()->convertToWindow(Point{0, screen->tableView()->frame().height}).y, 568)
+            << "the list ends at the window's bottom";
     }
     // Landscape: the table is as wide as the screen's view and as tall as the screen's short side less 44.
     host::ui::Screen::setStatusBarOrientation(3);

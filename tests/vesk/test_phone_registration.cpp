@@ -5,6 +5,7 @@
 #include "SdkBundles.h"
 #include "WebScreenTest.h"
 
+#include "Business/Account/LoginHandOver.h"
 #include "Business/Account/Services/TZMGAccountService.h"
 #include "Business/Register/TZMGRegisterService.h"
 #include "Business/Register/Views/TZMGIphoneRegisterView.h"
@@ -332,8 +333,14 @@ TEST_F(PhoneRegistrationTest, RegistrationLogsInAndHandsTheRecordOverThreeSecond
 
     advance(2.9);
     EXPECT_TRUE(accountDelegate->calls.empty());
+    // The registration's screens are gone: the login's indicator says that the login runs on.
+    const auto waiting = vesk::loginHandOverIndicator();
+    ASSERT_TRUE(waiting);
+    EXPECT_EQ(waiting->text(), vesk::kLoginHandOverText);
     advance(0.2);
     ASSERT_EQ(accountDelegate->calls.size(), 1u);
+    EXPECT_FALSE(vesk::loginHandOverIndicator()) << "it goes as the record is handed over";
+    EXPECT_EQ(waiting->superview(), nullptr);
     const auto &call = accountDelegate->calls[0];
     EXPECT_TRUE(call.mainThread);
     EXPECT_EQ(call.token, vesk::Text("tk-77"));

@@ -5,6 +5,7 @@
 #include "SdkBundles.h"
 #include "WebScreenTest.h"
 
+#include "Business/Account/LoginHandOver.h"
 #include "Business/Account/ViewControllers/TZMGProtoclViewController.h"
 #include "Business/Account/ViewControllers/WebScreenAddresses.h"
 #include "Business/Register/RegistrationInput.h"
@@ -412,9 +413,15 @@ TEST_F(UserNameRegistrationTest, SuccessRemembersTheSentNameAndHandsTheRecordOve
     host::MainQueue::shared().drain();
     EXPECT_EQ(enterGame, 1);
     EXPECT_TRUE(accountDelegate->calls.empty());
+    // Until the record is handed over, the login's indicator says that the login runs.
+    const auto waiting = vesk::loginHandOverIndicator();
+    ASSERT_TRUE(waiting);
+    EXPECT_EQ(waiting->text(), vesk::kLoginHandOverText);
     step(1.0);
     host::MainQueue::shared().drain();
     ASSERT_EQ(accountDelegate->calls.size(), 1u);
+    EXPECT_FALSE(vesk::loginHandOverIndicator());
+    EXPECT_EQ(waiting->superview(), nullptr);
     const auto &call = accountDelegate->calls[0];
     EXPECT_TRUE(call.mainThread);
     EXPECT_EQ(call.record.getMemberNames(), (std::vector<std::string>{"channelid", "data", "opcode"}));

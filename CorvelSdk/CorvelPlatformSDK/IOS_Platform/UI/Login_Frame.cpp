@@ -8,12 +8,15 @@
 #include "operation/CorvelDelegate.h"
 #include "operation/Platform_Manager.h"
 #include "platform/linux/CCInfoPlist.h"
+#include "ui/ProgressIndicator.h"
 #include "ui/Screen.h"
 #include "ui/TapGestureRecognizer.h"
+#include "ui/Window.h"
 
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <functional>
 
 using host::ui::Button;
 using host::ui::Color;
@@ -25,6 +28,8 @@ using host::ui::View;
 const char *const Login_Frame::kPhoneLayout = "Login_Frame-iPhone";
 const char *const Login_Frame::kPadLayout = "Login_Frame-iPad";
 const char *const Login_Frame::kPictureFolder = "res/images/login/";
+const char *const Login_Frame::kLoginBackground = "Login_Bg";
+const char *const Login_Frame::kTapHint = "点击屏幕登录";
 
 namespace {
 
@@ -40,7 +45,10 @@ bool isRegularFile(const std::string &path)
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-// The sizes of one layout, in points; the panel sits near the bottom, the button below the centre.
+// The sizes of one layout, in points; the panel sits near the bottom, the button below the centre. The
+// tap hint stands where a login screen's group of fields covers it (a phone's at 150 to 238 points, 92 to
+// 180 while lifted for the keyboard; a tablet's form sheet at 422 to 522), as the sample's pictures leave
+// room for it.
 struct Metrics
 {
     float panelHeight;
@@ -51,10 +59,36 @@ struct Metrics
     float fontSize;
     float buttonWidth;
     float buttonHeight;
+    float hintMiddleY;
+    float hintFontSize;
 };
 
-constexpr Metrics kPhoneMetrics{90, 20, 24, 80, 20, 14, 160, 44};
-constexpr Metrics kPadMetrics{144, 48, 40, 128, 32, 22, 256, 70};
+constexpr Metrics kPhoneMetrics{90, 20, 24, 80, 20, 14, 160, 44, 165, 18};
+constexpr Metrics kPadMetrics{144, 48, 40, 128, 32, 22, 256, 70, 472, 27};
+
+const Color kHintColour{70 / 255.0f, 80 / 255.0f, 120 / 255.0f, 1.0f};
+
+// The tap hint: drawn only while the screen waits for a tap, so that it is never seen beside a login that
+// runs by itself. Whatever changes the answer changes the tree too (an indicator comes or goes, the
+// background or the panel changes), or asks for the redraw (refreshTapHint).
+class TapHint : public Label
+{
+public:
+    TapHint(const Rect &frame, std::function<bool()> waitsForTap)
+        : Label(Login_Frame::kTapHint, frame), m_waitsForTap(std::move(waitsForTap))
+    {
+    }
+
+protected:
+    void draw(cairo_t *cr, float width, float height) override
+    {
+        if (m_waitsForTap && m_waitsForTap())
+            Label::draw(cr, width, height);
+    }
+
+private:
+    std::function<bool()> m_waitsForTap;
+};
 
 std::shared_ptr<Label> lineLabel(const Rect &frame, float fontSize)
 {
@@ -126,6 +160,18 @@ std::shared_ptr<View> Login_Frame::loadView()
     m_bgImgView = ImageView::create(Rect{0, 0, w, h});
     m_bgImgView->setAutoresizingMask(View::kFlexibleWidth | View::kFlexibleHeight);
     root->addSubview(m_bgImgView);
+
+    std::weak_ptr<ViewController> weakScreen = shared_from_this();
+    const float hintHeight = m.hintFontSize * 1.6f;
+    m_tapHint = std::make_shared<TapHint>(Rect{0, m.hintMiddleY - hintHeight / 2, w, hintHeight}, [weakScreen] {
+        const std::shared_ptr<ViewController> screen = weakScreen.lock();
+        return screen && static_cast<const Login_Frame *>(screen.get())->waitsForTap();
+    });
+    m_tapHint->setFont(std::string(), m.hintFontSize);
+    m_tapHint->setTextColor(kHintColour);
+    m_tapHint->setAlignment(Label::Alignment::Center);
+    m_tapHint->setAutoresizingMask(View::kFlexibleWidth);
+    root->addSubview(m_tapHint);
 
     m_updateView = View::create(Rect{0, h - m.panelBottomMargin - m.panelHeight, w, m.panelHeight});
     m_updateView->setAutoresizingMask(View::kFlexibleWidth | View::kFlexibleTopMargin);
@@ -205,6 +251,7 @@ void Login_Frame::ChangeBgFrame(const std::string &base)
     // log: the splash stands for two seconds only.
     if (m_bgImgView->setImagePath(path)) {
         m_backgroundFile = fileName;
+        m_backgroundBase = base;
         CVLog("start screen: %s", fileName.c_str());
     }
 }
@@ -293,4 +340,20 @@ void Login_Frame::HideUpdateView()
 {
     view();
     m_updateView->setHidden(true);
+}
+
+bool Login_Frame::waitsForTap() const
+{
+    View *root = m_tapHint ? m_tapHint->superview() : nullptr;
+    if (!root || m_backgroundBase != kLoginBackground || !root->isUserInteractionEnabled() ||
+        !m_updateView->isHidden())
+        return false;
+    return host::ui::ProgressIndicator::allIndicators(*root).empty() &&
+           host::ui::ProgressIndicator::allIndicators(host::ui::Window::main()).empty();
+}
+
+void Login_Frame::refreshTapHint()
+{
+    if (m_tapHint)
+        m_tapHint->setNeedsDisplay();
 }

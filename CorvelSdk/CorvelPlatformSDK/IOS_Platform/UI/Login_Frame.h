@@ -1,5 +1,7 @@
 // The start screen: the background (or splash) picture, an optional login button and the progress panel
-// of resource preparation and patch download, with its turning spinner. Laid out in code for the phone
+// of resource preparation and patch download, with its turning spinner. Over the login background it
+// says that a tap logs in, but only while a tap would: not while a login runs by itself (its indicator
+// stands on the screen), nor during an update (DECISIONS D41). Laid out in code for the phone
 // ("Login_Frame-iPhone") and the tablet ("Login_Frame-iPad"). Main thread, except SetNumber.
 #pragma once
 
@@ -19,6 +21,9 @@ public:
     static const char *const kPadLayout;
     // Where the screen's pictures lie, below the bundle's root.
     static const char *const kPictureFolder;
+    // The background the login starts from, and what the screen says over it while it waits for a tap.
+    static const char *const kLoginBackground;
+    static const char *const kTapHint;
     // Seconds per half turn of the spinner.
     static constexpr double kHalfTurnSeconds = 0.3;
 
@@ -53,6 +58,14 @@ public:
     void ShowUpdateUnZip();
     void HideUpdateView();
 
+    // Whether a tap on the screen starts a login now: the login background is up, the screen takes
+    // touches, no update panel shows and no indicator stands on the screen or the window (a login that
+    // runs by itself shows one). The tap hint is drawn only then.
+    bool waitsForTap() const;
+    // The layer switched the screen's touches: the hint is drawn again. Indicators and the screen's own
+    // changes redraw it by themselves.
+    void refreshTapHint();
+
     // The outlets.
     const std::shared_ptr<host::ui::ImageView> &bgImgView() const { return m_bgImgView; }
     const std::shared_ptr<host::ui::View> &updateView() const { return m_updateView; }
@@ -61,6 +74,7 @@ public:
     const std::shared_ptr<host::ui::Label> &updateText1() const { return m_updateText1; }
     const std::shared_ptr<host::ui::Label> &updateText2() const { return m_updateText2; }
     const std::shared_ptr<host::ui::Button> &beginLoginBtn() const { return m_beginLoginBtn; }
+    const std::shared_ptr<host::ui::Label> &tapHint() const { return m_tapHint; }
     // The picture file the background shows (empty before any).
     const std::string &backgroundFile() const { return m_backgroundFile; }
 
@@ -80,5 +94,7 @@ private:
     std::shared_ptr<host::ui::Label> m_updateText1;
     std::shared_ptr<host::ui::Label> m_updateText2;
     std::shared_ptr<host::ui::Button> m_beginLoginBtn;
+    std::shared_ptr<host::ui::Label> m_tapHint;
     std::string m_backgroundFile;
+    std::string m_backgroundBase;
 };

@@ -86,6 +86,9 @@ void setRootViewTouches(bool enabled)
 {
     if (std::shared_ptr<host::ui::View> view = rootView())
         view->setUserInteractionEnabled(enabled);
+    // Whether a tap there logs in changed with it.
+    if (std::shared_ptr<Login_Frame> screen = Login_Frame::current())
+        screen->refreshTapHint();
 }
 
 // The integer a version file starts with, as text reads as a number: leading spaces, a sign, digits;

@@ -1,5 +1,6 @@
 #include "Business/AllChannel/TZMGAccountChannelSingleton.h"
 
+#include "Business/Account/LoginHandOver.h"
 #include "Business/AllChannel/ChannelScreens.h"
 #include "Business/AllChannel/SdkEventText.h"
 #include "Business/AllChannel/TZMGGlobleChannelFunction.h"
@@ -39,11 +40,13 @@ void TZMGAccountChannelSingleton::startLogin(bool autoLogin)
     // A second start replaces the pending one, so the host gets one record.
     if (delayTime)
         delayTime->invalidate();
+    vesk::beginLoginHandOver();
     delayTime = host::Timer::schedule(kAutoLoginSeconds, false, [this](host::Timer &) { delay(); });
 }
 
 void TZMGAccountChannelSingleton::delay()
 {
+    vesk::endLoginHandOver();
     TZMGGameInfo *info = TZMGGameInfo::sharedInstance();
     const vesk::Text token = info->token();
     const vesk::Text uid = info->uid();
@@ -63,6 +66,7 @@ void TZMGAccountChannelSingleton::changeAcount()
 {
     if (delayTime)
         delayTime->invalidate();
+    vesk::endLoginHandOver();
     Tzlib::onEvent(vesk::pageActionText("PB07", "MQH"));
     presentLoginScreen();
 }
@@ -87,5 +91,6 @@ void TZMGAccountChannelSingleton::resetLoginForTesting()
 {
     if (delayTime)
         delayTime->invalidate();
+    vesk::endLoginHandOver();
     delayTime.reset();
 }

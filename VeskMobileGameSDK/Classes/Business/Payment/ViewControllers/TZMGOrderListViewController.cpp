@@ -17,6 +17,8 @@
 #include "ui/UrlOpener.h"
 #include "ui/Window.h"
 
+#include <algorithm>
+
 using host::ui::Color;
 using host::ui::Label;
 using host::ui::Rect;
@@ -444,10 +446,13 @@ void TZMGOrderListViewController::viewWillLayoutSubviews()
 {
     const host::DeviceProfile profile = host::DeviceProfile::current();
     const Rect &bounds = view()->frame();
+    // The screen's height less 44 is the room below a 44-point bar; from version 7 the bar is 64 high and
+    // the screen's view starts below it, so that height would reach 20 points past the window and cut the
+    // last record there. The list ends where the screen's view ends, at the window's bottom.
     if (isPortrait()) {
-        m_tableView->setFrame(Rect{0, 0, profile.pointWidth(), profile.pointHeight() - 44});
+        m_tableView->setFrame(Rect{0, 0, profile.pointWidth(), std::min(profile.pointHeight() - 44, bounds.height)});
     } else {
-        m_tableView->setFrame(Rect{0, 0, bounds.width, profile.pointWidth() - 44});
+        m_tableView->setFrame(Rect{0, 0, bounds.width, std::min(profile.pointWidth() - 44, bounds.height)});
         host::debugLog("%f --- %f", m_tableView->frame().width, profile.pointHeight() - 84);
     }
     if (host::ui::NavigationController *navigation = navigationController()) {

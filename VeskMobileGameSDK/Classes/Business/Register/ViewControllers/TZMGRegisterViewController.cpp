@@ -1,5 +1,6 @@
 #include "Business/Register/ViewControllers/TZMGRegisterViewController.h"
 
+#include "Business/Account/LoginHandOver.h"
 #include "Business/Account/ViewControllers/TZMGProtoclViewController.h"
 #include "Business/AllChannel/TZMGGlobleChannelFunction.h"
 #include "Business/Register/RegisterFormParts.h"
@@ -468,7 +469,9 @@ void TZMGRegisterViewController::registered(const TZMGBaseModel &, const vesk::T
     // Delivered on the main thread, as every other login path delivers its record; the account
     // delegate current at that moment receives it.
     const Json::Value record = packageJsonDataWithToken(token, uid, 0);
+    vesk::beginLoginHandOver();
     host::MainQueue::shared().postAfter(kRecordDelay, [record] {
+        vesk::endLoginHandOver();
         if (std::shared_ptr<TZMGUserAccountDelegate> receiver = TZMGGameInfo::sharedInstance()->delegate())
             receiver->userLoginSuccessWithVerifyData(record);
     });

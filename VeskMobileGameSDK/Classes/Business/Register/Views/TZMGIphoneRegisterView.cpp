@@ -1,5 +1,6 @@
 #include "Business/Register/Views/TZMGIphoneRegisterView.h"
 
+#include "Business/Account/LoginHandOver.h"
 #include "Business/Account/Services/TZMGAccountService.h"
 #include "Business/AllChannel/TZMGGlobleChannelFunction.h"
 #include "Business/Register/TZMGRegisterService.h"
@@ -556,7 +557,9 @@ void TZMGIphoneRegisterView::loginAnswered(const TZMGBaseModel &model, const ves
     if (std::shared_ptr<TZMGUserAccountDelegate> host = info->delegate()) {
         const Json::Value record = packageJsonDataWithToken(token, uid, 0);
         std::weak_ptr<TZMGUserAccountDelegate> weakHost = host;
+        vesk::beginLoginHandOver();
         host::MainQueue::shared().postAfter(3.0, [weakHost, record] {
+            vesk::endLoginHandOver();
             if (auto receiver = weakHost.lock())
                 receiver->userLoginSuccessWithVerifyData(record);
         });
