@@ -62,6 +62,12 @@ std::string advertisingIdentifier()
     std::string error;
     if (!defaults.synchronize(&error))
         std::fprintf(stderr, "host: advertising identifier not saved: %s\n", error.c_str());
+    // The save may have read the file at last: what it holds is the identifier from now on.
+    if (auto kept = defaults.stringForKey(kDefaultsKey); kept && isUuidText(*kept)) {
+        for (char &c : *kept)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return *kept;
+    }
     return made;
 }
 

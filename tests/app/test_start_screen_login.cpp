@@ -123,7 +123,7 @@ TEST_F(PublisherRememberedStartScreen, ARememberedLoginShowsItsIndicatorAndNoTap
 {
     const std::string home = samplegoldens::freshDirectory("start-screen-remembered-publisher");
     std::string error;
-    ASSERT_TRUE(publisherdemo::rememberDemoLogin(*world, home, error)) << error;
+    ASSERT_TRUE(publishergateway::rememberDemoLogin(*world, home, error)) << error;
     launch("Info-appstore.plist", home);
     StartScreenWatch watch;
     ASSERT_TRUE(watchUntilTheGame(watch));

@@ -622,17 +622,18 @@ TEST_F(UserDefaultsStoreTest, TheDeviceKeepsItsIdentifiersWhenTheSettingsReadAga
     put(store.filePath(), "<plist><dict><key>VantorDeviceIdentifier</key><string>" + device +
                               "</string><key>VantorAdvertisingIdentifier</key><string>" + advertising +
                               "</string></dict></plist>");
+    // While the file cannot be read, each is made anew, and its save keeps off the file.
     testing::internal::CaptureStderr();
     {
         testsupport::DescriptorsExhausted exhausted;
         ASSERT_TRUE(exhausted.active());
         EXPECT_FALSE(store.stringForKey("VantorDeviceIdentifier"));
+        EXPECT_NE(host::DeviceIdentifier::value(), device);
+        EXPECT_NE(host::advertisingIdentifier(), advertising);
     }
     testing::internal::GetCapturedStderr();
 
-    // This run had none to read: each is made anew, and saving finds the file readable again.
-    EXPECT_NE(host::DeviceIdentifier::value(), device);
-    EXPECT_NE(host::advertisingIdentifier(), advertising);
+    // The next save reads the file at last: the stored ones win over those of this run.
     ASSERT_TRUE(store.synchronize());
     UserDefaultsStore next(store.filePath());
     EXPECT_EQ(next.stringForKey("VantorDeviceIdentifier"), device);

@@ -548,7 +548,7 @@ TEST_F(OrderListScreenTest, TheBarSitsBelowTheStatusBarOnlyWhereItMust)
         EXPECT_EQ(nav->navigationBar().frame().width, screen->view()->frame().width);
         // Below a 44-point bar the screen's height less 44; below the 64-point bar of version 7 the
         // room left to the window's bottom.
-        expectFrame(*screen->tableView(), Rect{0, 0, 320, std::string(c.version) == "7.1" ? 568 - 64 : 568 - 44});
+        expectFrame(*screen->tableView(), Rect{0, 0, 320, std::string(c.version) == "7.1" ? 568.0f - 64 : 568.0f - 44});
         EXPECT_EQ(screen->tableView()->convertToWindow(Point{0, screen->tableView()->frame().height}).y, 568)
             << "the list ends at the window's bottom";
     }

@@ -11,6 +11,7 @@
 
 #include "device/DeviceIdentifier.h"
 #include "device/DeviceProfile.h"
+#include "dispatch/MainQueue.h"
 #include "fs/AppPaths.h"
 
 #include <filesystem>
@@ -99,7 +100,9 @@ protected:
             ASSERT_TRUE(Window::main().tap(*registration->view()->findViewByText("进入游戏")));
         }));
         ids.push_back(sentDeviceId(TZMGRegisterService::kAccountRegisterPath));
+        // The record is handed over and the login's indicator goes: the main queue runs what came due.
         step(4.0);
+        host::MainQueue::shared().drain();
         navigation->popToRootViewController(false);
 
         phone = TZMGIphoneRegisterView::init();
@@ -116,6 +119,7 @@ protected:
         }));
         ids.push_back(sentDeviceId(TZMGAccountService::kLoginPath));
         step(4.0);
+        host::MainQueue::shared().drain();
         phone->removeFromSuperview();
 
         quick = QuickEntryViewController::init();
