@@ -437,4 +437,13 @@ int WindowGameTest::closeAndWait()
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+void WindowGameTest::closeEndsTheGameAtOnce()
+{
+    const auto closing = std::chrono::steady_clock::now();
+    EXPECT_EQ(closeAndWait(), 0) << readAll(log);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - closing).count();
+    EXPECT_LT(seconds, 2.0) << "the game ended " << seconds << " s after its window was closed\n" << readAll(log);
+    EXPECT_EQ(readAll(log).find("Sanitizer"), std::string::npos) << readAll(log);
+}
+
 } // namespace windowgame

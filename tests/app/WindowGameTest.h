@@ -102,6 +102,10 @@ protected:
     bool waitFor(const std::function<bool()> &done, double seconds);
     // Closes the window as a person does and answers the exit status (-1 when it did not end in time).
     int closeAndWait();
+    // Closes the window as a window manager's close button does (WM_DELETE_WINDOW) and expects the game
+    // to end with status 0 within 2 s (DECISIONS D40), whatever it still had running, with no sanitizer
+    // report.
+    void closeEndsTheGameAtOnce();
 
     // ---- Pictures ---------------------------------------------------------------------------------
 

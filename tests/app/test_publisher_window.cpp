@@ -197,17 +197,6 @@ protected:
         ASSERT_TRUE(showing(golden));
     }
 
-    // Closes the window as a window manager's close button does (WM_DELETE_WINDOW): the game ends with
-    // status 0 within 2 s (DECISIONS D40), whatever it still had running.
-    void closeEndsTheGameAtOnce()
-    {
-        const auto closing = std::chrono::steady_clock::now();
-        EXPECT_EQ(closeAndWait(), 0) << readAll(log);
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - closing).count();
-        EXPECT_LT(seconds, 2.0) << "the game ended " << seconds << " s after its window was closed\n" << readAll(log);
-        EXPECT_EQ(readAll(log).find("Sanitizer"), std::string::npos) << readAll(log);
-    }
-
     // Where the menu's game animates or notes what happened.
     static std::vector<Area> gameMasks() { return {{0, 0, 320, 192}, {0, 372, 320, 108}}; }
 

@@ -4,6 +4,7 @@
 #include "PublisherDemo.h"
 #include "SampleGoldens.h"
 #include "defaults/UserDefaultsStore.h"
+#include "support/ChildProcess.h"
 #include "support/ImageCompare.h"
 
 #include <json/json.h>
@@ -25,28 +26,9 @@
 
 namespace {
 
-bool acceptsConnections(int port)
-{
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool connected = connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
-    close(fd);
-    return connected;
-}
-
-std::string readAll(const std::string &path)
-{
-    std::ifstream in(path);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-int exitStatus(int status)
-{
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using testsupport::acceptsConnections;
+using testsupport::exitStatus;
+using testsupport::readAll;
 
 // The sample's publisher build run on a new `home` by its script, as `make run-publisher ARGS="..."` runs it,
 // with `options` (the channel, vantor's options); answers the script's exit status, its output in `output`.

@@ -110,17 +110,6 @@ protected:
         return store.stringForKey("MISSING_ORDER").value_or(std::string());
     }
 
-    // Closes the window as a window manager's close button does (WM_DELETE_WINDOW): the game ends with
-    // status 0 within 2 s (DECISIONS D40), whatever it still had running, and no sanitizer spoke.
-    void closeEndsTheGameAtOnce()
-    {
-        const auto closing = std::chrono::steady_clock::now();
-        EXPECT_EQ(closeAndWait(), 0) << readAll(log);
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - closing).count();
-        EXPECT_LT(seconds, 2.0) << "the game ended " << seconds << " s after its window was closed\n" << readAll(log);
-        EXPECT_EQ(readAll(log).find("Sanitizer"), std::string::npos) << readAll(log);
-    }
-
     // Before the server whose patch reply reads them.
     std::atomic<bool> held{false};
     std::atomic<bool> released{false};

@@ -1,5 +1,6 @@
 // The game-server stand-in as a program: the port it reports, its stop on SIGTERM, and its refusal of bad
 // options.
+#include "support/ChildProcess.h"
 #include "support/ImageCompare.h"
 
 #include <gtest/gtest.h>
@@ -23,28 +24,9 @@ extern char **environ;
 
 namespace {
 
-bool acceptsConnections(int port)
-{
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool connected = connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
-    close(fd);
-    return connected;
-}
-
-std::string readAll(const std::string &path)
-{
-    std::ifstream in(path);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-int exitStatus(int status)
-{
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using testsupport::acceptsConnections;
+using testsupport::exitStatus;
+using testsupport::readAll;
 
 } // namespace
 
