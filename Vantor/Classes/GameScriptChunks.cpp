@@ -15,7 +15,7 @@ namespace {
 bool isPlainRelativePath(const std::string &path)
 {
     for (const std::string_view part : host::splitPath(path)) {
-        if (part.empty() || part == "." || part == "..") {
+        if (host::isEmptyOrDot(part) || part == "..") {
             return false;
         }
     }

@@ -1,11 +1,12 @@
 #include "device/AdvertisingIdentifier.h"
 
 #include "defaults/UserDefaultsStore.h"
+#include "device/DeviceIdentifier.h"
 
 #include <cctype>
 #include <cstdio>
 #include <mutex>
-#include <random>
+#include <optional>
 
 namespace host {
 
@@ -13,20 +14,15 @@ namespace {
 
 const char *const kDefaultsKey = "VantorAdvertisingIdentifier";
 
-std::string randomUuid()
+// The identifier the settings hold, in capitals; none while they hold no valid one.
+std::optional<std::string> storedIdentifier(UserDefaultsStore &defaults)
 {
-    std::random_device device;
-    unsigned char bytes[16];
-    for (unsigned char &b : bytes)
-        b = static_cast<unsigned char>(device() & 0xFF);
-    bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40); // version 4
-    bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80); // RFC 4122 variant
-    char text[37];
-    std::snprintf(text, sizeof text,
-                  "%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X",
-                  bytes[0], bytes[1], bytes[2], bytes[3], bytes[4], bytes[5], bytes[6], bytes[7], bytes[8],
-                  bytes[9], bytes[10], bytes[11], bytes[12], bytes[13], bytes[14], bytes[15]);
-    return text;
+    std::optional<std::string> stored = defaults.stringForKey(kDefaultsKey);
+    if (!stored || !isUuidText(*stored))
+        return std::nullopt;
+    for (char &c : *stored)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return stored;
 }
 
 } // namespace
@@ -48,12 +44,9 @@ std::string advertisingIdentifier()
     static std::mutex mutex;
     std::lock_guard<std::mutex> lock(mutex);
     UserDefaultsStore &defaults = UserDefaultsStore::standard();
-    if (auto stored = defaults.stringForKey(kDefaultsKey); stored && isUuidText(*stored)) {
-        for (char &c : *stored)
-            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (std::optional<std::string> stored = storedIdentifier(defaults))
         return *stored;
-    }
-    const std::string made = randomUuid();
+    const std::string made = DeviceIdentifier::makeUuid();
     // As the device identifier: one the file holds wins once the file reads again.
     defaults.setMergeForKey(kDefaultsKey, [](const std::string &stored, const std::string &run) {
         return isUuidText(stored) ? stored : run;
@@ -62,13 +55,8 @@ std::string advertisingIdentifier()
     std::string error;
     if (!defaults.synchronize(&error))
         std::fprintf(stderr, "host: advertising identifier not saved: %s\n", error.c_str());
-    // The save may have read the file at last: what it holds is the identifier from now on.
-    if (auto kept = defaults.stringForKey(kDefaultsKey); kept && isUuidText(*kept)) {
-        for (char &c : *kept)
-            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        return *kept;
-    }
-    return made;
+    // The save may have read the file at last, and the identifier it held won: that one from now on.
+    return storedIdentifier(defaults).value_or(made);
 }
 
 } // namespace host

@@ -63,10 +63,8 @@ std::string DeviceIdentifier::value()
     std::string error;
     if (!store.synchronize(&error))
         std::fprintf(stderr, "host: device identifier not saved: %s\n", error.c_str());
-    // The save may have read the file at last: what it holds is the identifier from now on.
-    if (std::optional<std::string> kept = store.stringForKey(kDefaultsKey); kept && isUuid(*kept))
-        return *kept;
-    return made;
+    // The save may have read the file at last, and the identifier it held won: that one from now on.
+    return store.stringForKey(kDefaultsKey).value_or(made);
 }
 
 } // namespace host
