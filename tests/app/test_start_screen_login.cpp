@@ -1,8 +1,8 @@
 // The start screen while a login runs by itself, the sample's builds in this process: after a phone
 // registration's 进入游戏 the publisher SDK hands its record over three seconds later, and a remembered
-// login of either build logs in without a tap. Whenever nothing covers the start screen until the game takes its place, it
-// shows a login's indicator and does not offer the tap; a publisher login closed with its close button
-// leaves the tap offered, and a tap then brings the login back.
+// login of either build logs in without a tap. Whenever nothing covers the start screen until the game
+// takes its place, it shows a login's indicator and does not offer the tap; a publisher login closed with
+// its close button leaves the tap offered, and a tap then brings the login back.
 #include "PublisherLaunchTest.h"
 #include "SampleGoldens.h"
 
