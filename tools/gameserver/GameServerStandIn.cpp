@@ -300,7 +300,7 @@ void GameServerStandIn::readClient()
         SendRaw(frame);
     }
     if (hangUp || !replies.empty()) {
-        deliver(hangUp);
+        deliver(hangUp, std::chrono::seconds(5));
     }
     if (hangUp) {
         dropClient();
@@ -312,7 +312,7 @@ void GameServerStandIn::readClient()
     }
 }
 
-bool GameServerStandIn::deliver(bool endStream)
+bool GameServerStandIn::deliver(bool endStream, std::chrono::milliseconds timeout)
 {
     std::lock_guard<std::mutex> sendLock(m_sendMutex);
     int client;
@@ -326,7 +326,7 @@ bool GameServerStandIn::deliver(bool endStream)
     if (endStream) {
         shutdown(client, SHUT_WR);
     }
-    return waitAcknowledged(client, std::chrono::seconds(5));
+    return waitAcknowledged(client, timeout);
 }
 
 bool GameServerStandIn::WaitForClient(int count, std::chrono::milliseconds timeout)
@@ -349,13 +349,7 @@ bool GameServerStandIn::WaitForAnswered(size_t count, std::chrono::milliseconds 
 
 bool GameServerStandIn::WaitForDelivery(std::chrono::milliseconds timeout)
 {
-    std::lock_guard<std::mutex> sendLock(m_sendMutex);
-    int client;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        client = m_client;
-    }
-    return client >= 0 && waitAcknowledged(client, timeout);
+    return deliver(false, timeout);
 }
 
 std::vector<std::string> GameServerStandIn::Received() const

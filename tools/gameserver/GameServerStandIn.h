@@ -97,7 +97,7 @@ private:
     void readClient();
     // Waits until what was sent to the client (and the end of the stream, when endStream shuts the sending
     // side) is in its socket. Serialised with the sends.
-    bool deliver(bool endStream);
+    bool deliver(bool endStream, std::chrono::milliseconds timeout);
     void dropClient();
 
     Options m_options;
