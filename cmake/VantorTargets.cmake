@@ -20,11 +20,14 @@ function(vantor_library name)
   target_link_libraries(${name} ${scope} ${ARG_DEPS})
 endfunction()
 
-# vantor_test(<name> DEPS <targets...> [WINDOW_SUITES <suites...>]): one GoogleTest executable from every .cpp
-# in the folder, registered with CTest one suite per test (listed after each link by ListGTestSuites.cmake).
-# The suites named in WINDOW_SUITES open a real window and run with VANTOR_WINDOW_TEST_ENV as well.
+# vantor_test(<name> DEPS <targets...> [WINDOW_SUITES <suites...>] [SPLIT_SUITES <suites...>] [COST <n>]): one
+# GoogleTest executable from every .cpp in the folder, registered with CTest one suite per test (listed after
+# each link by ListGTestSuites.cmake). The suites named in WINDOW_SUITES open a real window and run with
+# VANTOR_WINDOW_TEST_ENV as well, one entry per test case, two jobs each. The suites named in SPLIT_SUITES
+# take too long for one entry: each of their tests is an entry of its own, so that they run side by side.
+# COST is the CTest cost of the program's entries, for a program whose tests are slow.
 function(vantor_test name)
-  cmake_parse_arguments(ARG "" "" "DEPS;WINDOW_SUITES" ${ARGN})
+  cmake_parse_arguments(ARG "" "COST" "DEPS;WINDOW_SUITES;SPLIT_SUITES" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     return()
@@ -37,11 +40,14 @@ function(vantor_test name)
   string(REPLACE ";" "|" env "${VANTOR_TEST_ENV}")
   string(REPLACE ";" "|" window_env "${VANTOR_WINDOW_TEST_ENV}")
   string(REPLACE ";" "|" window_suites "${ARG_WINDOW_SUITES}")
+  string(REPLACE ";" "|" split_suites "${ARG_SPLIT_SUITES}")
   add_custom_command(TARGET ${name} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E env ${VANTOR_TEST_ENV}
       ${CMAKE_COMMAND} -D EXE=$<TARGET_FILE:${name}> -D OUT=${suites_file} -D NAME=${name}
         -D WORKDIR=${PROJECT_BINARY_DIR}/tests -D ENV=${env}
-        -D WINDOW_SUITES=${window_suites} -D WINDOW_ENV=${window_env} -P ${PROJECT_SOURCE_DIR}/cmake/ListGTestSuites.cmake
+        -D WINDOW_SUITES=${window_suites} -D WINDOW_ENV=${window_env} -D SPLIT_SUITES=${split_suites}
+        -D COST=${ARG_COST}
+        -P ${PROJECT_SOURCE_DIR}/cmake/ListGTestSuites.cmake
     BYPRODUCTS ${suites_file}
     VERBATIM)
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${suites_file})

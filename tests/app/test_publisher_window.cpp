@@ -1,16 +1,16 @@
 // The sample's publisher build as a person meets it: `vantor` with the publisher settings in a window on
 // a virtual display, beside the loopback publisher gateway (the sample's publisher world) and developer
-// server, seen only through what the X server shows and driven only through synthetic X input. From an
-// empty home to the logout, on both channels: the publisher's login or registration, the game, the
-// store from the sample's buy button, a payment (the web cashier, or the in-app store), its result and
-// the credited order (on the App Store channel after the store's own sheet, where a cancel charges
-// nothing), the top-up records, a work order filed with customer service, the logout, and the curtain
-// the game shows while nobody is logged in. Each screen is a window golden under
-// tests/fixtures/app/publisher/ (WindowGameTest.h says how they are compared and written); the messages
-// that go by themselves are checked through the program's log. At the end the gateway's order book holds
-// each paid order credited once and the pending-payment journal is empty (DECISIONS D27); no password,
-// token, sign or receipt is in the program's log (DECISIONS D30). A run killed between payment and
-// verification is credited once when the program starts again.
+// server, seen only through what the X server shows and driven only through synthetic X input. On both
+// channels, from an empty home: the publisher's login or registration, the game, the store from the
+// sample's buy button, a payment (the web cashier, or the in-app store), its result and the credited
+// order (on the App Store channel after the store's own sheet, where a cancel charges nothing), the top-up
+// records, the logout, and on the own channel the curtain the game shows while nobody is logged in; and
+// from a start that finds the login remembered, a work order filed with customer service. Each screen is
+// a window golden under tests/fixtures/app/publisher/ (WindowGameTest.h says how they are compared and
+// written); the messages that go by themselves are checked through the program's log. After a payment
+// the gateway's order book holds the paid order credited once and the pending-payment journal is empty
+// (DECISIONS D27); no password, token, sign or receipt is in the program's log (DECISIONS D30). A run
+// killed between payment and verification is credited once when the program starts again.
 #include "PublisherDemo.h"
 #include "WindowGameTest.h"
 #include "Business/Payment/Services/TZMGPendingPaymentJournal.h"
@@ -18,6 +18,7 @@
 #include "DeveloperStandIn.h"
 #include "GatewayHelpers.h"
 #include "PublisherGateway.h"
+#include "PublisherRememberedLogin.h"
 #include "support/VirtualDisplay.h"
 
 #include <gtest/gtest.h>
@@ -66,6 +67,16 @@ protected:
                                 "--developer-server", "127.0.0.1:" + std::to_string(developer.port()),
                                 "--publisher-gateway", root, "--publisher-billing", root,
                                 "--publisher-test-gateway", root, "--publisher-test-billing", root});
+    }
+
+    // The publisher build with `settings` on a home that remembers the demo account's login, as a start
+    // after an earlier login finds it: the automatic login takes the player into the game.
+    void launchLoggedIn(const std::string &settings)
+    {
+        std::string error;
+        ASSERT_TRUE(publishergateway::rememberDemoLogin(*world, home, error)) << error;
+        ASSERT_NO_FATAL_FAILURE(launch(settings));
+        ASSERT_TRUE(showing("game", gameMasks())) << readAll(log);
     }
 
     // The window shows the golden of `screen` outside `masks`.
@@ -206,7 +217,7 @@ protected:
     std::unique_ptr<publishergateway::PublisherDemo> world;
 };
 
-TEST_F(PublisherAtTheWindowTest, OwnChannelFromAnEmptyHomeToTheLogout)
+TEST_F(PublisherAtTheWindowTest, OwnChannelFromAnEmptyHomeThroughAPaymentToTheLogout)
 {
     ASSERT_NO_FATAL_FAILURE(launch("Info-publisher.plist"));
     ASSERT_NO_FATAL_FAILURE(logIn());
@@ -223,7 +234,6 @@ TEST_F(PublisherAtTheWindowTest, OwnChannelFromAnEmptyHomeToTheLogout)
     ASSERT_TRUE(showing("store"));
 
     ASSERT_NO_FATAL_FAILURE(recordsAndBackToTheGame("records"));
-    ASSERT_NO_FATAL_FAILURE(fileWorkOrder());
     ASSERT_NO_FATAL_FAILURE(logOut("login-again"));
 
     // The login closed with its close button: the curtain over the game says nobody is logged in and
@@ -246,7 +256,18 @@ TEST_F(PublisherAtTheWindowTest, OwnChannelFromAnEmptyHomeToTheLogout)
     EXPECT_EQ(closeAndWait(), 0) << readAll(log);
 }
 
-TEST_F(PublisherAtTheWindowTest, AppStoreChannelFromAnEmptyHomeToTheLogout)
+// The own channel's game as a later start finds it, the login remembered: a work order filed with
+// customer service.
+TEST_F(PublisherAtTheWindowTest, OwnChannelFromARememberedLoginThroughAWorkOrder)
+{
+    ASSERT_NO_FATAL_FAILURE(launchLoggedIn("Info-publisher.plist"));
+    ASSERT_NO_FATAL_FAILURE(fileWorkOrder());
+    expectLogKeepsSecrets({publishergateway::kDemoPassword, publishergateway::kAppSecret,
+                           world->accounts().account(publishergateway::kDemoAccount)->token});
+    EXPECT_EQ(closeAndWait(), 0) << readAll(log);
+}
+
+TEST_F(PublisherAtTheWindowTest, AppStoreChannelFromAnEmptyHomeThroughAPaymentToTheLogout)
 {
     ASSERT_NO_FATAL_FAILURE(launch("Info-appstore.plist"));
     ASSERT_TRUE(requested("/gateway/vesk/sys/maintainmap/query.json")) << readAll(log);
@@ -288,13 +309,23 @@ TEST_F(PublisherAtTheWindowTest, AppStoreChannelFromAnEmptyHomeToTheLogout)
     ASSERT_TRUE(showing("store"));
 
     ASSERT_NO_FATAL_FAILURE(recordsAndBackToTheGame("records-appstore"));
-    ASSERT_NO_FATAL_FAILURE(fileWorkOrder());
     ASSERT_NO_FATAL_FAILURE(logOut("login-registered"));
 
     EXPECT_EQ(creditedOrders().size(), 1u);
     EXPECT_EQ(creditedOrders()[0].credits, 1);
     EXPECT_EQ(journalEntries(), 0u);
     expectLogKeepsSecrets({"Secret77x", world->accounts().account("vantor1002")->token});
+    EXPECT_EQ(closeAndWait(), 0) << readAll(log);
+}
+
+// The App Store channel's game as a later start finds it, the login remembered: a work order filed with
+// customer service.
+TEST_F(PublisherAtTheWindowTest, AppStoreChannelFromARememberedLoginThroughAWorkOrder)
+{
+    ASSERT_NO_FATAL_FAILURE(launchLoggedIn("Info-appstore.plist"));
+    ASSERT_NO_FATAL_FAILURE(fileWorkOrder());
+    expectLogKeepsSecrets({publishergateway::kDemoPassword, publishergateway::kAppSecret,
+                           world->accounts().account(publishergateway::kDemoAccount)->token});
     EXPECT_EQ(closeAndWait(), 0) << readAll(log);
 }
 
