@@ -35,6 +35,7 @@ function(vantor_test name)
   # Every test program carries the shared leak suppressions of system libraries.
   add_executable(${name} ${sources} ${PROJECT_SOURCE_DIR}/tests/support/lsan/LeakSuppressions.cpp)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} test_support GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_options(${name} PRIVATE ${VANTOR_TEST_COMPILE_OPTIONS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
   set(suites_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake)
   string(REPLACE ";" "|" env "${VANTOR_TEST_ENV}")
