@@ -1,6 +1,25 @@
 # Every library a fuzz target or its corpus replay may reach into.
 set(VANTOR_FUZZ_LIBS host tern2d ternaudio extensions luabinding vantor_game corvel rvx vesk)
 
+# The headers every library and test program compiles once, precompiled (VANTOR_PCH): the standard
+# library's most used ones, and GoogleTest's for the test programs, which parse it in every file. Only
+# headers of the system, so that no change of ours rebuilds a precompiled header, and a file that leaves
+# out one of our own includes still fails to compile.
+set(VANTOR_PCH_HEADERS <algorithm> <array> <atomic> <chrono> <cmath> <cstddef> <cstdint> <cstdio> <cstdlib>
+  <cstring> <functional> <map> <memory> <mutex> <optional> <set> <string> <unordered_map> <utility> <vector>)
+set(VANTOR_TEST_PCH_HEADERS ${VANTOR_PCH_HEADERS} <filesystem> <fstream> <sstream> <thread> <gtest/gtest.h>)
+
+# vantor_precompile(<target> <headers...>): <target>'s C++ files include <headers> precompiled.
+function(vantor_precompile target)
+  if(VANTOR_PCH)
+    set(headers)
+    foreach(header IN LISTS ARGN)
+      list(APPEND headers "$<$<COMPILE_LANGUAGE:CXX>:${header}>")
+    endforeach()
+    target_precompile_headers(${target} PRIVATE ${headers})
+  endif()
+endfunction()
+
 # vantor_library(<name> DEPS <targets...> [INCLUDE_DIRS <dirs...>])
 # One library target per source folder; every .cpp/.c below the folder is a source, so adding a
 # file needs no CMake edit. The repository root and the folder itself are include roots.
@@ -10,6 +29,7 @@ function(vantor_library name)
     ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   if(sources)
     add_library(${name} STATIC ${sources})
+    vantor_precompile(${name} ${VANTOR_PCH_HEADERS})
     set(scope PUBLIC)
   else()
     # A folder whose first sources are still to come: headers only.
@@ -36,6 +56,7 @@ function(vantor_test name)
   add_executable(${name} ${sources} ${PROJECT_SOURCE_DIR}/tests/support/lsan/LeakSuppressions.cpp)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} test_support GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_options(${name} PRIVATE ${VANTOR_TEST_COMPILE_OPTIONS})
+  vantor_precompile(${name} ${VANTOR_TEST_PCH_HEADERS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
   set(suites_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake)
   string(REPLACE ";" "|" env "${VANTOR_TEST_ENV}")
