@@ -9,6 +9,8 @@ set(VANTOR_PCH_HEADERS <algorithm> <array> <atomic> <chrono> <cmath> <cstddef> <
   <cstring> <functional> <map> <memory> <mutex> <optional> <set> <string> <unordered_map> <utility> <vector>)
 set(VANTOR_TEST_PCH_HEADERS ${VANTOR_PCH_HEADERS} <filesystem> <fstream> <sstream> <thread> <gtest/gtest.h>)
 
+include(UnityAlone)
+
 # vantor_precompile(<target> <headers...>): <target>'s C++ files include <headers> precompiled.
 function(vantor_precompile target)
   if(VANTOR_PCH)
@@ -30,6 +32,12 @@ function(vantor_library name)
   if(sources)
     add_library(${name} STATIC ${sources})
     vantor_precompile(${name} ${VANTOR_PCH_HEADERS})
+    if(VANTOR_UNITY)
+      set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VANTOR_UNITY_BATCH})
+      set(alone ${VANTOR_UNITY_ALONE})
+      list(TRANSFORM alone PREPEND ${PROJECT_SOURCE_DIR}/)
+      set_source_files_properties(${alone} TARGET_DIRECTORY ${name} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
     set(scope PUBLIC)
   else()
     # A folder whose first sources are still to come: headers only.

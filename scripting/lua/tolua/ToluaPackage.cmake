@@ -44,6 +44,8 @@ function(tolua_package target name pkg)
     VERBATIM)
   target_sources(${target} PRIVATE ${out} ${parts})
   # Generated code: unused labels, parameters and variables are the generator's habit.
+  # Each part is as large as a batch of a unity build already: compiled on its own, in parallel.
   set_source_files_properties(${out} ${parts} PROPERTIES COMPILE_OPTIONS
-    "-Wno-unused-label;-Wno-unused-parameter;-Wno-unused-variable;-Wno-unused-function")
+    "-Wno-unused-label;-Wno-unused-parameter;-Wno-unused-variable;-Wno-unused-function"
+    SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()
