@@ -4,7 +4,8 @@
 #   make run-publisher  the same with the publisher build of the sample and the loopback publisher gateway
 #               (CHANNEL=appstore for the App Store channel)
 #   make test   installs what is missing, builds everything with AddressSanitizer and UBSan, runs the tests,
-#               then runs the suites whose code starts threads of its own under ThreadSanitizer (test-tsan)
+#               then runs the suites whose code starts threads of its own under ThreadSanitizer (test-tsan);
+#               the test trees use precompiled headers and unity builds of the libraries (README, Tests)
 #   make fuzz   builds the libFuzzer targets with clang (FUZZ=name runs one for FUZZ_SECONDS)
 # A tree is configured only when it has no cache or its cache holds other options (tools/configure-build.sh);
 # WERROR=ON makes the test builds' warnings errors (CI), so a newer compiler's new warning fails CI only.
@@ -41,16 +42,20 @@ test-asan: deps
 	ctest --test-dir build-test -j $(JOBS) --output-on-failure --no-tests=error --timeout 600
 
 # The armature loading thread shares the data store with the main thread: its suite runs under the race
-# detector too. Only the extensions tests are built, in a tree of their own. Mesa's software rasteriser
+# detector too. Only the extensions tests are built, in a tree of their own, and of them only the files of
+# the suites named (TSAN_SUITES, GoogleTest suite names) with their helpers. Mesa's software rasteriser
 # runs on the calling thread (LP_NUM_THREADS=0): its own workers are not instrumented and would be
 # reported as racing with the GL calls.
-TSAN_SUITES ?= ArmatureAsyncLoadingTest.*
+TSAN_SUITES ?= ArmatureAsyncLoadingTest
+empty :=
+space := $(empty) $(empty)
 test-tsan: deps
 	@bash tools/configure-build.sh build-tsan -DCMAKE_BUILD_TYPE=Debug -DVANTOR_TSAN=ON -DVANTOR_BENCH=OFF \
-	  -DVANTOR_WERROR=$(WERROR)
+	  -DVANTOR_WERROR=$(WERROR) '-DVANTOR_TSAN_SUITES=$(subst $(space),;,$(strip $(TSAN_SUITES)))'
 	cmake --build build-tsan -j $(JOBS) --target extensions_tests
 	cd build-tsan/tests && LP_NUM_THREADS=0 LIBGL_ALWAYS_SOFTWARE=1 ALSOFT_DRIVERS=null VANTOR_TEST_OUTPUT=$(CURDIR)/build-tsan/tests/output \
-	  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ./extensions_tests --gtest_filter='$(TSAN_SUITES)'
+	  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+	  ./extensions_tests --gtest_filter='$(subst $(space),:,$(addsuffix .*,$(strip $(TSAN_SUITES))))'
 
 fuzz: deps
 	@bash tools/configure-build.sh build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \

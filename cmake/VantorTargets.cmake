@@ -48,6 +48,35 @@ function(vantor_library name)
   target_link_libraries(${name} ${scope} ${ARG_DEPS})
 endfunction()
 
+# vantor_tsan_sources(<list variable>): when a test file of the list defines a test of a suite in
+# VANTOR_TSAN_SUITES, keeps only such files and the files not named test_*.cpp (the folder's helpers). The
+# ThreadSanitizer tree runs only those suites and builds only their programs (make test-tsan), so it
+# compiles nothing more.
+function(vantor_tsan_sources variable)
+  set(kept)
+  set(tests FALSE)
+  foreach(source IN LISTS ${variable})
+    get_filename_component(file ${source} NAME)
+    if(NOT file MATCHES "^test_")
+      list(APPEND kept ${source})
+      continue()
+    endif()
+    # A test moved into this file or out of it reconfigures the tree.
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
+    file(READ ${source} text)
+    foreach(suite IN LISTS VANTOR_TSAN_SUITES)
+      if(text MATCHES "TEST(_F|_P)?\\(${suite},")
+        list(APPEND kept ${source})
+        set(tests TRUE)
+        break()
+      endif()
+    endforeach()
+  endforeach()
+  if(tests)
+    set(${variable} ${kept} PARENT_SCOPE)
+  endif()
+endfunction()
+
 # vantor_test(<name> DEPS <targets...> [WINDOW_SUITES <suites...>] [SPLIT_SUITES <suites...>] [COST <n>]): one
 # GoogleTest executable from every .cpp in the folder, registered with CTest one suite per test (listed after
 # each link by ListGTestSuites.cmake). The suites named in WINDOW_SUITES open a real window and run with
@@ -57,6 +86,9 @@ endfunction()
 function(vantor_test name)
   cmake_parse_arguments(ARG "" "COST" "DEPS;WINDOW_SUITES;SPLIT_SUITES" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(VANTOR_TSAN)
+    vantor_tsan_sources(sources)
+  endif()
   if(NOT sources)
     return()
   endif()
