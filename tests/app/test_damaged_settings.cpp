@@ -87,7 +87,8 @@ TEST(DamagedSettings, AStartSetsTheUnreadableFileAsideAndTheNextStartKeepsTheNew
 }
 
 // A directory, a FIFO or a dangling link at the settings path: the game starts with empty settings, says
-// why once, and leaves it as it was (nothing set aside, nothing saved over it, a FIFO never waited on).
+// why once, and leaves it as it was (nothing set aside, nothing saved over it, a FIFO never waited on);
+// what the run saves is kept beside it.
 TEST(DamagedSettings, WhatIsNoSettingsFileIsLeftAsItIsAndTheGameStarts)
 {
     devserver::DeveloperServer developer;
@@ -129,7 +130,9 @@ TEST(DamagedSettings, WhatIsNoSettingsFileIsLeftAsItIsAndTheGameStarts)
         std::vector<std::string> names;
         for (const fs::directory_entry &entry : fs::directory_iterator(dir))
             names.push_back(entry.path().filename().string());
-        EXPECT_EQ(names, std::vector<std::string>{fs::path(prefs).filename().string()});
+        std::sort(names.begin(), names.end());
+        const std::string name = fs::path(prefs).filename().string();
+        EXPECT_EQ(names, (std::vector<std::string>{name, name + ".pending"}));
     }
 }
 
