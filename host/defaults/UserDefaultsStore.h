@@ -119,8 +119,8 @@ private:
     void loadLocked();
     // Reads the file into `values`: true when the file was read, is not there, or did not read as settings
     // and is set aside now; false when it is left in place unread, with what stands in the way in `why`
-    // ("cannot read <file> (<reason>)" and the like). The empty file's and the damaged file's log lines are
-    // written when `say` (a failure read again later is not said again).
+    // ("cannot read <file> (<reason>)" and the like), which the caller says. An empty file's log line is
+    // written only when `say` (an empty file found again later is not said again).
     bool takeFileLocked(std::map<std::string, Value> &values, std::string &why, bool say);
     // Reads the side file of kept changes into the values and the changed keys. Sets m_sideOnDisk when
     // there is one to remove once the settings are saved, and m_sideBlocked when one is there that cannot

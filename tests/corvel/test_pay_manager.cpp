@@ -95,6 +95,19 @@ protected:
         pay.orderNO = order;
         return pay;
     }
+    // Saves the order "S1" and the login in the settings; answers the file's bytes.
+    std::string storeAnOrderAndTheLogin()
+    {
+        loadPrices();
+        payments()->recordOrderForPayInfo(paid("S1"), std::nullopt);
+        CVUserSession::sharedInstance()->persistSession();
+        return slurp(host::UserDefaultsStore::standard().filePath());
+    }
+    static std::string slurp(const std::string &path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
     std::shared_ptr<Login_Frame> screen;
 };
 
@@ -381,16 +394,9 @@ TEST_F(PayManagerTest, AnUnreadableStoredListIsSetAsideAndTheNewOrderKept)
 // the file reads.
 TEST_F(PayManagerTest, AnOrderRecordedWhileTheSettingsCannotBeReadJoinsTheStoredOnes)
 {
-    loadPrices();
-    payments()->recordOrderForPayInfo(paid("S1"), std::nullopt);
-    CVUserSession::sharedInstance()->persistSession();
     host::UserDefaultsStore &store = host::UserDefaultsStore::standard();
     const std::string prefs = store.filePath();
-    const auto slurp = [](const std::string &path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    };
-    const std::string before = slurp(prefs);
+    const std::string before = storeAnOrderAndTheLogin();
     const auto orderNumbers = [] {
         std::vector<std::string> numbers;
         for (const Json::Value &order : storedOrders())
@@ -423,16 +429,9 @@ TEST_F(PayManagerTest, AnOrderRecordedWhileTheSettingsCannotBeReadJoinsTheStored
 // start that reads the file finds it among the stored orders, whether the payment manager ran yet or not.
 TEST_F(PayManagerTest, AnOrderRecordedInARunThatCannotReadTheSettingsIsThereAtTheNextStart)
 {
-    loadPrices();
-    payments()->recordOrderForPayInfo(paid("S1"), std::nullopt);
-    CVUserSession::sharedInstance()->persistSession();
     host::UserDefaultsStore &store = host::UserDefaultsStore::standard();
     const std::string prefs = store.filePath();
-    const auto slurp = [](const std::string &path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    };
-    const std::string before = slurp(prefs);
+    const std::string before = storeAnOrderAndTheLogin();
 
     {
         testsupport::FileUnreadable unreadable(prefs);
