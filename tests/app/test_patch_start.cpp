@@ -14,6 +14,7 @@
 #include "DeveloperServer.h"
 #include "support/FileTree.h"
 #include "support/ZipMaker.h"
+#include "support/ChildProcess.h"
 
 #include <gtest/gtest.h>
 #include <json/value.h>
@@ -164,10 +165,11 @@ protected:
         EXPECT_EQ(spawned, 0);
         if (spawned != 0)
             return run;
-        int status = 0;
         struct rusage usage;
         std::memset(&usage, 0, sizeof usage);
-        wait4(pid, &status, 0, &usage);
+        const std::optional<int> ended = testsupport::waitWithLimit(pid, testsupport::kChildEndLimit, &usage);
+        EXPECT_TRUE(ended) << "the game did not end within " << testsupport::kChildEndLimit.count() << " s";
+        const int status = ended.value_or(-1);
         run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         run.peakKiB = usage.ru_maxrss;
         run.log = readAll(logPath);
@@ -344,8 +346,9 @@ TEST_F(PatchStartTest, AKillAtEachStepOfTheResetAfterAFailedUndoLeavesAStartThat
             }
             _exit(0);
         }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
+        const std::optional<int> ended = testsupport::waitWithLimit(child);
+        ASSERT_TRUE(ended) << "the start did not end within " << testsupport::kChildEndLimit.count() << " s";
+        const int status = *ended;
         const bool finished = WIFEXITED(status);
         if (finished)
             EXPECT_EQ(WEXITSTATUS(status), 0);
