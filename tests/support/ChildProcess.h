@@ -58,9 +58,13 @@ inline int exitStatus(int status)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// Starts the program `args[0]` with `args` (no shell between), its standard output and error going to the
-// file `output`, made anew; -1 when it could not be started.
-inline pid_t startProgram(const std::vector<std::string> &args, const std::string &output)
+// What startProgram does with an output file that is there already.
+enum class OutputFile { Anew, Appended };
+
+// Starts the program `args[0]` with `args` (no shell between) and the environment `envp`, its standard
+// output and error going to the file `output`; -1 when it could not be started.
+inline pid_t startProgram(const std::vector<std::string> &args, const std::string &output,
+                          OutputFile mode = OutputFile::Anew, char *const *envp = environ)
 {
     std::vector<char *> argv;
     for (const std::string &arg : args)
@@ -68,10 +72,11 @@ inline pid_t startProgram(const std::vector<std::string> &args, const std::strin
     argv.push_back(nullptr);
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, output.c_str(),
+                                     O_WRONLY | O_CREAT | (mode == OutputFile::Anew ? O_TRUNC : O_APPEND), 0644);
     posix_spawn_file_actions_adddup2(&files, STDOUT_FILENO, STDERR_FILENO);
     pid_t pid = -1;
-    if (argv.size() < 2 || posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), environ) != 0)
+    if (argv.size() < 2 || posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), envp) != 0)
         pid = -1;
     posix_spawn_file_actions_destroy(&files);
     return pid;
