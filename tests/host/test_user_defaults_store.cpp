@@ -25,6 +25,7 @@
 #include "device/DeviceIdentifier.h"
 #include "fs/AppPaths.h"
 #include "support/DescriptorsExhausted.h"
+#include "support/ChildProcess.h"
 #include "support/FileUnreadable.h"
 
 namespace {
@@ -722,10 +723,10 @@ TEST_F(UserDefaultsStoreTest, FailedWriteReportsFalseAndKeepsTheOldFile)
         const bool ok = store.synchronize(&error);
         _exit(ok ? 0 : error.empty() ? 4 : 3);
     }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 3); // reported, with a reason
+    const std::optional<int> status = testsupport::waitWithLimit(child);
+    ASSERT_TRUE(status) << "the writer did not end within " << testsupport::kChildEndLimit.count() << " s";
+    ASSERT_TRUE(WIFEXITED(*status));
+    EXPECT_EQ(WEXITSTATUS(*status), 3); // reported, with a reason
     EXPECT_EQ(slurp(path), before);
     EXPECT_EQ(namesIn(root), std::vector<std::string>{"prefs.plist"});
 

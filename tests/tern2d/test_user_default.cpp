@@ -20,6 +20,7 @@
 #include "support/DescriptorsExhausted.h"
 #include "support/FileUnreadable.h"
 #include "support/user_default/CCUserDefault.h"
+#include "support/ChildProcess.h"
 
 extern char **environ;
 
@@ -399,10 +400,10 @@ int runChild(const std::string &home, const std::string &log)
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0)
         return -1;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+    const std::optional<int> status = testsupport::waitWithLimit(pid);
+    if (!status || !WIFEXITED(*status))
         return -1;
-    return WEXITSTATUS(status);
+    return WEXITSTATUS(*status);
 }
 
 TEST_F(UserDefaultTest, FlushedSettingsReachAnotherProcess)
