@@ -243,7 +243,8 @@ TEST(OneGamePerHome, TheRunScriptHandsTheHoldToTheGameAndNotToItsStandIns)
     const std::string home = freshHome("one-home-script");
     const std::string log = out + "/one-home-script.log";
     Started script;
-    script.pid = spawnLogged(gameOn({"bash", VANTOR_RUN_GAME, VANTOR_BUILD_DIR}, home), log);
+    // Its work folder, which a killed script leaves, in the test's output.
+    script.pid = spawnLogged(gameOn({"env", "TMPDIR=" + out, "bash", VANTOR_RUN_GAME, VANTOR_BUILD_DIR}, home), log);
     ASSERT_GT(script.pid, 0);
     ASSERT_TRUE(logSays(log, kGameRuns)) << readAll(log);
     pid_t game = -1;
