@@ -1,19 +1,17 @@
 // An alert holds the window, as a person meets it: `vantor` of the developer build in a window on a
-// virtual display, driven through synthetic X input, with the developer's server on loopback. A wrong
-// password brings up the alert 账号或密码错误; a click on the login form beside it, a typed letter, Tab,
-// Return, the wheel, Escape and Backspace then change nothing and log nobody in, and the alert's 确定
-// still takes it away.
+// virtual display, driven through synthetic X input, with the developer's server on loopback. The demo
+// account with a wrong password brings up the alert 账号或密码错误; a click on the login form beside it, a
+// typed letter, Tab, Return, the wheel, Escape and Backspace then change nothing and log nobody in, and
+// the alert's 确定 still takes it away.
 #include "DeveloperServer.h"
 #include "DeveloperStandIn.h"
 #include "WindowGameTest.h"
-#include "http/HttpClient.h"
 
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
 
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -22,27 +20,13 @@ using namespace windowgame;
 class AlertHoldsTheWindowTest : public WindowGameTest
 {
 protected:
-    // An account of the stand-in, registered as the game registers one.
-    void SetUp() override
-    {
-        WindowGameTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        host::HttpRequest request;
-        request.method = "POST";
-        request.url = server.baseUrl() + "/user/create";
-        request.setFormBody({{"authValue", host::formEscape(kAccount)}, {"passwd", host::formEscape(kPassword)}});
-        const host::HttpResponse made = host::HttpClient::shared().send(request);
-        ASSERT_NE(made.body.find("\"returnStatus\":0"), std::string::npos) << made.status << " " << made.body;
-    }
-
     ::testing::AssertionResult showing(const std::string &screen)
     {
         return showsGolden("app/alert_holds/" + screen + ".png");
     }
 
-    static constexpr const char *kAccount = "player";
-    static constexpr const char *kPassword = "Secret 9";
+    static constexpr const char *kAccount = devserver::DeveloperStandIn::kDemoAccount;
+    static constexpr const char *kPassword = devserver::DeveloperStandIn::kDemoPassword;
     devserver::DeveloperServer server;
     devserver::DeveloperStandIn standIn{server};
 };
@@ -55,7 +39,7 @@ TEST_F(AlertHoldsTheWindowTest, ClicksKeysAndTheWheelBesideTheAlertChangeNothing
     tap(kWidth / 2, form->accountY);
     input.type(kAccount);
     press(XK_Tab);
-    input.type("wrong");
+    input.type("abc");
     press(XK_Return);
     ASSERT_TRUE(waitFor([&] { return server.requestsTo("/user/login").size() == 1; }, 60))
         << "the login never reached the server\n" << readAll(log);
@@ -82,7 +66,7 @@ TEST_F(AlertHoldsTheWindowTest, ClicksKeysAndTheWheelBesideTheAlertChangeNothing
 
     // The form takes the keys again: the right password logs in, and it is the next login sent.
     tap(kWidth / 2, form->passwordY);
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < 3; ++i)
         press(XK_BackSpace);
     input.type(kPassword);
     press(XK_Return);
