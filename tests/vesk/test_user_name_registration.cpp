@@ -23,6 +23,7 @@
 #include "device/DeviceProfile.h"
 #include "dispatch/NotificationCenter.h"
 #include "fs/AppPaths.h"
+#include "gl/GLSurface.h"
 #include "ui/AlertView.h"
 #include "ui/Keyboard.h"
 #include "ui/ProgressIndicator.h"
@@ -268,7 +269,7 @@ TEST_F(UserNameRegistrationTest, TabsSwitchViewsCloseTheKeyboardAndEndInEnterGam
     EXPECT_EQ(events("PA02_MSJ"), 1);
     EXPECT_TRUE(screen->emailRegisterView->isHidden());
     EXPECT_FALSE(screen->phoneRegisterView->isHidden());
-    EXPECT_EQ(screen->scrollView->subviews().back(), screen->phoneRegisterView);
+    EXPECT_EQ(screen->scrollView->contentView()->subviews().back(), screen->phoneRegisterView);
     EXPECT_FALSE(Keyboard::shared().isVisible());
     EXPECT_EQ(screen->scrollView->contentSize().x, width);
     EXPECT_EQ(screen->scrollView->contentSize().y, height + 44);
@@ -279,7 +280,7 @@ TEST_F(UserNameRegistrationTest, TabsSwitchViewsCloseTheKeyboardAndEndInEnterGam
     EXPECT_EQ(events("PA02_MYH"), 1);
     EXPECT_FALSE(screen->emailRegisterView->isHidden());
     EXPECT_TRUE(screen->phoneRegisterView->isHidden());
-    EXPECT_EQ(screen->scrollView->subviews().back(), screen->emailRegisterView);
+    EXPECT_EQ(screen->scrollView->contentView()->subviews().back(), screen->emailRegisterView);
     EXPECT_EQ(screen->scrollView->contentSize().y, 280);
     screen->changeBigScrollViewContentSize();
     EXPECT_EQ(screen->scrollView->contentSize().y, 525);
@@ -502,6 +503,103 @@ TEST_F(UserNameRegistrationTest, FailuresToastOrOfferARetry)
     ASSERT_TRUE(drainUntil([&] { return toastShows("恭喜您，注册成功"); }));
     EXPECT_EQ(requestsTo(TZMGRegisterService::kAccountRegisterPath), 5u);
     EXPECT_EQ(enterGame, 0);
+}
+
+// While a field of either form is edited it lies wholly above the keyboard panel, in the product's window
+// of 320 x 480 points and turned: the form's scroll view moves, its content sizes staying the written
+// screen's, and the password shows "进入游戏" too where there is room. The wheel moves the form; once the
+// keyboard goes the form is back at its top.
+TEST_F(UserNameRegistrationTest, EditedFieldsStandAboveTheKeyboardPanelAndTheWheelMovesTheForm)
+{
+    using host::ui::View;
+    const struct
+    {
+        const char *name;
+        int orientation;
+        host::ui::Rect window;
+        bool enterFitsPhone, enterFitsName;
+    } cases[] = {
+        {"portrait", 1, {0, 0, 320, 480}, true, true},
+        {"landscape", 3, {0, 0, 480, 320}, false, false},
+    };
+    const auto span = [](const View &view) {
+        const float top = view.convertToWindow(host::ui::Point{0, 0}).y;
+        return std::pair<float, float>{top, top + view.frame().height};
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Window::main().setFrame(c.window);
+        host::ui::Screen::setStatusBarOrientation(c.orientation);
+        open();
+        const bool portrait = c.orientation == 1;
+        const float height = screen->view()->frame().height;
+        host::ui::ScrollView &scroll = *screen->scrollView;
+        const float scrollTop = span(scroll).first;
+        // Above the panel and below the form's top edge, where a person sees it.
+        const auto expectShown = [&](const View &view, const char *what) {
+            const std::shared_ptr<View> &panel = Keyboard::shared().panel();
+            ASSERT_TRUE(panel && panel->superview());
+            const auto [top, bottom] = span(view);
+            EXPECT_LE(bottom, panel->frame().y) << what << " lies under the keyboard panel";
+            EXPECT_GE(top, scrollTop) << what << " went above the form's top";
+        };
+        // A turn of the wheel over `field` toward the form's top: the form moves with the offset.
+        const auto wheelBack = [&](const View &field) {
+            const float offset = scroll.contentOffset().y, top = span(field).first;
+            ASSERT_GT(offset, 0);
+            host::WheelEvent turn;
+            turn.x = c.window.width / 2;
+            turn.y = (span(field).first + span(field).second) / 2;
+            turn.notchesY = -1;
+            EXPECT_TRUE(Window::main().sendWheel(turn, 1));
+            EXPECT_EQ(scroll.contentOffset().y, std::max(0.0f, offset - View::kWheelNotch));
+            EXPECT_EQ(span(field).first - top, offset - scroll.contentOffset().y) << "the form did not move";
+        };
+        const auto hideKeyboard = [&](const View &field, std::pair<float, float> resting) {
+            EXPECT_TRUE(Keyboard::shared().hide());
+            EXPECT_EQ(scroll.contentOffset().y, 0);
+            EXPECT_EQ(scroll.contentInset().bottom, 0);
+            EXPECT_EQ(span(field), resting) << "the form is back at its top";
+        };
+
+        // The phone tab: a click on the code field, Tab to the password.
+        ASSERT_TRUE(screen->segmentedControl->tapSegment(1));
+        Window::main().layoutIfNeeded();
+        Window::main().displayIfNeeded();
+        TZMGIphoneRegisterView &phone = *screen->phoneRegisterView;
+        ASSERT_TRUE(phone.testTextField);
+        const auto codeResting = span(*phone.testTextField);
+        ASSERT_TRUE(Window::main().tap(*phone.testTextField));
+        ASSERT_TRUE(phone.testTextField->isFirstResponder());
+        EXPECT_EQ(scroll.contentSize().y, portrait ? 600 : 525);
+        expectShown(*phone.testTextField, "the code field");
+        ASSERT_TRUE(Keyboard::shared().pressTab());
+        ASSERT_TRUE(phone.passwordTextField->isFirstResponder());
+        expectShown(*phone.passwordTextField, "the password field");
+        if (c.enterFitsPhone)
+            expectShown(*phone.findViewByText("进入游戏"), "进入游戏");
+        wheelBack(*phone.passwordTextField);
+        hideKeyboard(*phone.testTextField, codeResting);
+        EXPECT_EQ(scroll.contentSize().y, portrait ? height + 44 : 385);
+
+        // The user-name tab: the name, Tab to the password.
+        ASSERT_TRUE(screen->segmentedControl->tapSegment(0));
+        Window::main().layoutIfNeeded();
+        const auto nameResting = span(*screen->emailTextField);
+        ASSERT_TRUE(Window::main().tap(*screen->emailTextField));
+        EXPECT_EQ(scroll.contentSize().y, portrait ? height + 44 : 360);
+        expectShown(*screen->emailTextField, "the name field");
+        ASSERT_TRUE(Keyboard::shared().pressTab());
+        ASSERT_TRUE(screen->passwordTextField->isFirstResponder());
+        expectShown(*screen->passwordTextField, "the password field");
+        if (c.enterFitsName)
+            expectShown(*screen->emailRegisterView->findViewByText("进入游戏"), "进入游戏");
+        wheelBack(*screen->passwordTextField);
+        hideKeyboard(*screen->emailTextField, nameResting);
+
+        navigation->popToRootViewController(false);
+        screen.reset();
+    }
 }
 
 TEST_F(UserNameRegistrationTest, TabSwitchAndPhoneViewFollowTheDevice)
