@@ -10,20 +10,14 @@
 
 #include <chrono>
 #include <csignal>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <spawn.h>
 #include <string>
 #include <sys/stat.h>
 #include <sys/types.h>
-#include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
-
-extern char **environ;
 
 namespace {
 
@@ -34,39 +28,12 @@ const char kHoldFile[] = ".vantor-hold";
 // What the empty bundle's game says once it runs, after it took its home.
 const char kGameRuns[] = "can not get file data of res/scripts/start.lua";
 
-// A program started in a process group of its own, with its output (both streams) in `log`; the group
-// (a run script's stand-ins too) is killed when the test is done with it. (A bounded wait with such a
-// guard is local here: tests/support/ChildProcess.h may offer one later.)
-struct Started {
-    pid_t pid = -1;
-    ~Started()
-    {
-        if (pid > 0) {
-            kill(-pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-    }
-};
-
+// A program in a process group of its own, with its output (both streams) in `log`: its group (a run
+// script's stand-ins too) is killed when it overruns its limit or the test returns early.
 pid_t spawnLogged(const std::vector<std::string> &args, const std::string &log)
 {
-    std::vector<char *> argv;
-    for (const std::string &arg : args)
-        argv.push_back(const_cast<char *>(arg.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&files, STDOUT_FILENO, STDERR_FILENO);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    pid_t pid = -1;
-    const int spawned = posix_spawnp(&pid, argv[0], &files, &attributes, argv.data(), environ);
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&files);
-    return spawned == 0 ? pid : -1;
+    return testsupport::startProgram(args, log, testsupport::OutputFile::Anew, environ,
+                                     testsupport::ProcessGroup::Own);
 }
 
 struct Ended {
@@ -80,17 +47,12 @@ Ended runWithin(const std::vector<std::string> &args, double seconds)
 {
     const std::string log = testsupport::outputDir() + "/one-home-run.log";
     Ended run;
-    Started child;
-    child.pid = spawnLogged(args, log);
-    if (child.pid < 0)
-        return run;
-    int status = 0;
-    const auto limit = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::duration<double>(seconds));
     const auto started = std::chrono::steady_clock::now();
-    if (testsupport::waitUntil([&] { return waitpid(child.pid, &status, WNOHANG) == child.pid; }, limit)) {
-        child.pid = -1;
-        run.status = testsupport::exitStatus(status);
-    }
+    const std::optional<int> status = testsupport::waitWithLimit(
+        spawnLogged(args, log),
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::duration<double>(seconds)));
+    if (status)
+        run.status = testsupport::exitStatus(*status);
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     run.output = readAll(log);
     return run;
@@ -211,11 +173,10 @@ TEST(OneGamePerHome, ASecondStartOnAHeldHomeStopsAtOnceAndAKillFreesTheHome)
     const std::string home = freshHome("one-home-held");
     std::filesystem::create_directories(home + "/Library/Preferences");
     std::ofstream(home + "/Library/Preferences/kept.plist") << "the first game's settings";
-    Started first;
-    first.pid = spawnLogged(gameOn({VANTOR_EXECUTABLE}, home), out + "/one-home-first.log");
-    ASSERT_GT(first.pid, 0);
+    testsupport::ChildGuard first(spawnLogged(gameOn({VANTOR_EXECUTABLE}, home), out + "/one-home-first.log"));
+    ASSERT_GT(first.pid(), 0);
     ASSERT_TRUE(logSays(out + "/one-home-first.log", kGameRuns)) << readAll(out + "/one-home-first.log");
-    ASSERT_EQ(kill(first.pid, SIGSTOP), 0);
+    ASSERT_EQ(kill(first.pid(), SIGSTOP), 0);
     const Tree before = testsupport::fileTree(home);
 
     for (const Starter &starter : kStarters) {
@@ -227,9 +188,8 @@ TEST(OneGamePerHome, ASecondStartOnAHeldHomeStopsAtOnceAndAKillFreesTheHome)
         EXPECT_FALSE(somethingBeside(home));
     }
 
-    ASSERT_EQ(kill(first.pid, SIGKILL), 0);
-    ASSERT_EQ(waitpid(first.pid, nullptr, 0), first.pid);
-    first.pid = -1;
+    ASSERT_EQ(kill(first.pid(), SIGKILL), 0);
+    ASSERT_TRUE(first.wait());
     const Ended next = runWithin(gameOn({VANTOR_EXECUTABLE}, home, {"--frames", "3"}), 120);
     EXPECT_EQ(next.status, 0) << next.output;
     EXPECT_EQ(testsupport::fileTree(home).at("Library/Preferences/kept.plist"), "file:the first game's settings");
@@ -242,14 +202,14 @@ TEST(OneGamePerHome, TheRunScriptHandsTheHoldToTheGameAndNotToItsStandIns)
     const std::string out = testsupport::outputDir();
     const std::string home = freshHome("one-home-script");
     const std::string log = out + "/one-home-script.log";
-    Started script;
     // Its work folder, which a killed script leaves, in the test's output.
-    script.pid = spawnLogged(gameOn({"env", "TMPDIR=" + out, "bash", VANTOR_RUN_GAME, VANTOR_BUILD_DIR}, home), log);
-    ASSERT_GT(script.pid, 0);
+    testsupport::ChildGuard script(
+        spawnLogged(gameOn({"env", "TMPDIR=" + out, "bash", VANTOR_RUN_GAME, VANTOR_BUILD_DIR}, home), log));
+    ASSERT_GT(script.pid(), 0);
     ASSERT_TRUE(logSays(log, kGameRuns)) << readAll(log);
     pid_t game = -1;
     std::vector<pid_t> standIns;
-    for (const auto &[pid, name] : childrenOf(script.pid)) {
+    for (const auto &[pid, name] : childrenOf(script.pid())) {
         if (name == "vantor")
             game = pid;
         else
@@ -268,9 +228,8 @@ TEST(OneGamePerHome, TheRunScriptHandsTheHoldToTheGameAndNotToItsStandIns)
 
     const std::vector<std::string> another = gameOn({VANTOR_EXECUTABLE}, home, {"--frames", "3"});
     expectOneLineRefusal(runWithin(another, kRefusalWait), "vantor", home, "is in use by another game");
-    ASSERT_EQ(kill(script.pid, SIGKILL), 0);
-    ASSERT_EQ(waitpid(script.pid, nullptr, 0), script.pid);
-    script.pid = -1;
+    ASSERT_EQ(kill(script.pid(), SIGKILL), 0);
+    ASSERT_TRUE(script.wait());
     expectOneLineRefusal(runWithin(another, kRefusalWait), "vantor", home, "is in use by another game");
 
     // The game's end frees the home (a process's last thread closes its files after it shows as ended).

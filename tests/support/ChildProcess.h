@@ -61,10 +61,16 @@ inline int exitStatus(int status)
 // What startProgram does with an output file that is there already.
 enum class OutputFile { Anew, Appended };
 
-// Starts the program `args[0]` with `args` (no shell between) and the environment `envp`, its standard
-// output and error going to the file `output`; -1 when it could not be started.
+// Whether a started program leads a process group of its own: then what it starts in turn (a run script's
+// stand-ins) ends with it when the test kills it for overrunning its limit or on an early return.
+enum class ProcessGroup { Shared, Own };
+
+// Starts the program `args[0]` (a path, or a name looked up in PATH) with `args` (no shell between) and the
+// environment `envp`, its standard output and error going to the file `output`; -1 when it could not be
+// started.
 inline pid_t startProgram(const std::vector<std::string> &args, const std::string &output,
-                          OutputFile mode = OutputFile::Anew, char *const *envp = environ)
+                          OutputFile mode = OutputFile::Anew, char *const *envp = environ,
+                          ProcessGroup group = ProcessGroup::Shared)
 {
     std::vector<char *> argv;
     for (const std::string &arg : args)
@@ -75,9 +81,16 @@ inline pid_t startProgram(const std::vector<std::string> &args, const std::strin
     posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, output.c_str(),
                                      O_WRONLY | O_CREAT | (mode == OutputFile::Anew ? O_TRUNC : O_APPEND), 0644);
     posix_spawn_file_actions_adddup2(&files, STDOUT_FILENO, STDERR_FILENO);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    if (group == ProcessGroup::Own) {
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attributes, 0);
+    }
     pid_t pid = -1;
-    if (argv.size() < 2 || posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), envp) != 0)
+    if (argv.size() < 2 || posix_spawnp(&pid, argv[0], &files, &attributes, argv.data(), envp) != 0)
         pid = -1;
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&files);
     return pid;
 }
@@ -87,8 +100,8 @@ inline pid_t startProgram(const std::vector<std::string> &args, const std::strin
 constexpr std::chrono::seconds kChildEndLimit{60};
 
 // Waits up to `limit` for the child `pid` to end and answers its wait status (waitpid's), with its
-// resource use in `usage` when given. A child still running then is killed (SIGKILL) and reaped, and
-// nothing is answered; nothing either when `pid` is no child of this process to wait for (a failed start's
+// resource use in `usage` when given. A child still running then is killed (SIGKILL; with its process
+// group when it leads one) and reaped, and nothing is answered; nothing either when `pid` is no child of this process to wait for (a failed start's
 // -1 among them: it would wait for any child).
 inline std::optional<int> waitWithLimit(pid_t pid, std::chrono::milliseconds limit = kChildEndLimit,
                                         rusage *usage = nullptr)
@@ -110,7 +123,7 @@ inline std::optional<int> waitWithLimit(pid_t pid, std::chrono::milliseconds lim
         std::this_thread::sleep_for(step);
         step = std::min(step * 2, std::chrono::milliseconds(20));
     }
-    kill(pid, SIGKILL);
+    kill(getpgid(pid) == pid ? -pid : pid, SIGKILL);
     while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
     }
     return std::nullopt;
