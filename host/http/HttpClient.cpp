@@ -1,5 +1,6 @@
 #include "http/HttpClient.h"
 
+#include "dispatch/JoinedThreads.h"
 #include "dispatch/MainQueue.h"
 #include "http/HttpReplyParsing.h"
 #include "log/LogLevel.h"
@@ -496,12 +497,21 @@ void HttpClient::startThread(const std::shared_ptr<HttpTask> &task, std::functio
                       m_tasks.end());
         m_tasks.push_back(task);
     }
-    std::thread([this, job = std::move(job)] {
+    // Joined at the process's end (JoinedThreads): the thread's own cleanup (curl's and the TLS library's
+    // per-thread state) ends before any exit handler runs.
+    const JoinedThreads::Id started = JoinedThreads::start([this, job = std::move(job)]() mutable {
         MainQueue::runGuarded(job, "http transfer");
+        // Often the last reference to a screen: let go before the transfer counts as done.
+        job = nullptr;
         std::lock_guard<std::mutex> lock(m_mutex);
         --m_threads;
         m_threadEnded.notify_all();
-    }).detach();
+    });
+    if (started == 0) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        --m_threads;
+        m_threadEnded.notify_all();
+    }
 }
 
 int HttpClient::runningThreads() const

@@ -84,8 +84,8 @@ public:
     // final address and the error, not the body. Used by send() and the downloads.
     HttpResponse transfer(const HttpRequest &request, HttpSink &sink, const std::atomic<bool> *cancel);
 
-    // Starts `job` on a transfer thread of its own. When the client ends it cancels the task and waits
-    // for the thread.
+    // Starts `job` on a transfer thread of its own, joined at the process's end (JoinedThreads). When the
+    // client ends it cancels the task and waits for the thread.
     void startThread(const std::shared_ptr<HttpTask> &task, std::function<void()> job);
     // Transfers started with startThread still running.
     int runningThreads() const;
