@@ -68,6 +68,9 @@ public:
     // started afterwards ends so at once, until reopen(). No worker busy with a request then holds the
     // process's end. Any thread.
     static void closeForTermination();
+    // Wakes every transfer waiting for its server, so that one whose cancel flag was set ends now rather
+    // than at its next look at the flag, up to a second later. Any thread.
+    static void wakeTransfers();
     // Lets requests through again (a new launch in the same process). Requests that were in flight at the
     // close still end.
     static void reopen();
