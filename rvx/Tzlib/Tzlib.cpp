@@ -229,7 +229,7 @@ void Tzlib::willTerminate()
             TZLogService::durationlogWithPath(root);
         GetTimer::initTime();
     }
-    // The upload loop ends with the app, and the last pass sends what it can within a second: the app
+    // The upload loop ends with the app, and the last pass sends what it can in under a second: the app
     // ends at once whatever the collector does (DECISIONS D42).
     TZFileUploadService::uploadingAtTermination();
 }

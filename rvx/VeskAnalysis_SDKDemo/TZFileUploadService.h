@@ -1,6 +1,6 @@
 // The log upload: once a minute, on a thread of its own, each root's Log folder is closed into a zip
 // archive that waits on disk until the collector confirms it; once more on the main thread when the
-// app terminates, within a second (DECISIONS D42). Passes never overlap.
+// app terminates, within three quarters of a second (DECISIONS D42). Passes never overlap.
 #pragma once
 
 #include <chrono>
@@ -23,7 +23,9 @@ public:
     // sending stops at the deadline; the join and the sending share kTerminationSeconds of real time.
     // What is not confirmed by then waits on disk for a later pass.
     static void uploadingAtTermination();
-    static constexpr double kTerminationSeconds = 1.0;
+    // Under a second, and short enough that the whole close (the game's teardown, the process's end) keeps
+    // within the 2 s the window tests allow it on a loaded machine.
+    static constexpr double kTerminationSeconds = 0.75;
     // "RVX001_<app key>_<yyyyMMddHHmm>_1.0.13"; separators and ".." in the key are replaced.
     static std::string getNewZipName();
 

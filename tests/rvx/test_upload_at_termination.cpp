@@ -1,6 +1,6 @@
 // The upload when the app terminates, against a collector that holds the app up: the upload thread's
 // request in flight is cancelled and the thread joined, the last pass closes its batch whole and its
-// requests share one second, and every archive not confirmed waits on disk for a later pass.
+// requests share one deadline, and every archive not confirmed waits on disk for a later pass.
 #include "RecordFixture.h"
 #include "support/WaitingArchives.h"
 
@@ -25,7 +25,7 @@ protected:
         RecordFixture::SetUp();
         Tzlib::resetForTesting();
         TZFileASIUpload::setUploadBaseUrls(collector.baseUrl(), collector.monitorBaseUrl());
-        // Short for the test, long beside the second the termination allows.
+        // Short for the test, long beside the time the termination allows.
         TZFileASIUpload::setUploadTimeout(5);
         TZFileUploadService::setInterval(0.05);
     }
@@ -68,7 +68,7 @@ protected:
     std::shared_ptr<std::atomic<bool>> released = std::make_shared<std::atomic<bool>>(false);
 };
 
-TEST_F(UploadAtTerminationTest, TheUploadThreadsSendIsCancelledAndTheLastPassSharesOneSecond)
+TEST_F(UploadAtTerminationTest, TheUploadThreadsSendIsCancelledAndTheLastPassSharesOneDeadline)
 {
     struct Case
     {
@@ -105,7 +105,7 @@ TEST_F(UploadAtTerminationTest, TheUploadThreadsSendIsCancelledAndTheLastPassSha
         Tzlib::willTerminate();
 
         EXPECT_FALSE(TZFileUploadService::isThreadRunning());
-        // One request of the thread's pass, cancelled; one of the last pass, which used up its second.
+        // One request of the thread's pass, cancelled; one of the last pass, which used up its time.
         EXPECT_EQ(collector.uploads().size(), before + 2);
         // Both passes closed their batches whole, and nothing was confirmed: 2 + 1 + 1 under "RVX", 2 + 1
         // under "NEWRVX".
