@@ -29,8 +29,10 @@
 #include "ui/ProgressIndicator.h"
 #include "ui/Screen.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 namespace {
 
@@ -597,6 +599,106 @@ TEST_F(UserNameRegistrationTest, EditedFieldsStandAboveTheKeyboardPanelAndTheWhe
         wheelBack(*screen->passwordTextField);
         hideKeyboard(*screen->emailTextField, nameResting);
 
+        navigation->popToRootViewController(false);
+        screen.reset();
+    }
+}
+
+// The phone form's messages while a field is edited, portrait and turned: the spinner while the code is
+// asked for and while the number registers, "请稍候" once the code is on its way, and a refusal. Each is
+// seen wholly: in the window, unclipped, and in front of the keyboard panel or above its top edge.
+TEST_F(UserNameRegistrationTest, ThePhoneFormsMessagesAreSeenOverTheKeyboardPanel)
+{
+    using host::ui::View;
+    const struct
+    {
+        const char *name;
+        int orientation;
+        host::ui::Rect window;
+    } cases[] = {
+        {"portrait", 1, {0, 0, 320, 480}},
+        {"landscape", 3, {0, 0, 480, 320}},
+    };
+    // The visible indicator saying `text`, anywhere in the window.
+    std::function<std::shared_ptr<ProgressIndicator>(View &, const std::string &)> find =
+        [&](View &root, const std::string &text) -> std::shared_ptr<ProgressIndicator> {
+        for (const auto &indicator : ProgressIndicator::allIndicators(root))
+            if (indicator->isVisible() && indicator->text() == text)
+                return indicator;
+        for (const auto &child : root.subviews())
+            if (auto found = find(*child, text))
+                return found;
+        return nullptr;
+    };
+    const auto expectSeen = [&](const std::string &text) {
+        SCOPED_TRACE(text);
+        const std::shared_ptr<ProgressIndicator> indicator = find(Window::main(), text);
+        ASSERT_TRUE(indicator) << "not shown";
+        const std::shared_ptr<View> &panel = Keyboard::shared().panel();
+        ASSERT_TRUE(panel && panel->superview() == &Window::main()) << "the keyboard went";
+        ASSERT_FALSE(indicator->subviews().empty());
+        const View &box = *indicator->subviews().front();
+        const host::ui::Point corner = box.convertToWindow(host::ui::Point{0, 0});
+        const host::ui::Rect shown{corner.x, corner.y, box.frame().width, box.frame().height};
+        // Within the window and every view around it that clips.
+        for (const View *around = indicator.get(); around; around = around->superview()) {
+            if (around != &Window::main() && !around->clipsToBounds())
+                continue;
+            const host::ui::Point at = around->convertToWindow(host::ui::Point{0, 0});
+            EXPECT_TRUE(shown.x >= at.x && shown.y >= at.y && shown.x + shown.width <= at.x + around->frame().width &&
+                        shown.y + shown.height <= at.y + around->frame().height)
+                << "cut off at " << at.y << " by a view " << around->frame().height << " high";
+        }
+        // In front of the panel, or above it.
+        const View *holder = indicator.get();
+        while (holder->superview() != &Window::main())
+            holder = holder->superview();
+        const auto &order = Window::main().subviews();
+        const auto indexOf = [&](const View *view) {
+            return std::find_if(order.begin(), order.end(), [&](const auto &each) { return each.get() == view; }) -
+                   order.begin();
+        };
+        EXPECT_TRUE(indexOf(holder) > indexOf(panel.get()) || shown.y + shown.height <= panel->frame().y)
+            << "the box reaches from " << shown.y << " to " << shown.y + shown.height
+            << " behind the panel, whose top is at " << panel->frame().y;
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Window::main().setFrame(c.window);
+        host::ui::Screen::setStatusBarOrientation(c.orientation);
+        open();
+        ASSERT_TRUE(screen->segmentedControl->tapSegment(1));
+        Window::main().layoutIfNeeded();
+        Window::main().displayIfNeeded();
+        TZMGIphoneRegisterView &phone = *screen->phoneRegisterView;
+        ASSERT_TRUE(phone.iphoneTextField);
+
+        // `send` run with the keyboard up and answered by `reply`: its spinner, then `answer`.
+        const auto sendWhileEditing = [&](const char *path, GatewayReply reply, const std::function<void()> &send,
+                                          const std::string &answer) {
+            gateway.enqueue("POST", path, std::move(reply));
+            send();
+            ASSERT_TRUE(Keyboard::shared().isVisible());
+            expectSeen("加载中...");
+            ASSERT_TRUE(drainUntil([&] { return find(Window::main(), answer) != nullptr; }));
+            expectSeen(answer);
+            step(2.5);
+        };
+        // The number typed, the code asked for.
+        ASSERT_TRUE(Window::main().tap(*phone.iphoneTextField));
+        ASSERT_TRUE(Keyboard::shared().insertText("13800138000"));
+        sendWhileEditing(TZMGRegisterService::kCellphoneVerifyPath, GatewayReply::json(200, "{\"status\":1}"),
+                         [&] { phone.getVerifyResult(); }, "请稍候");
+        // The code and the password typed, the number registered and refused.
+        ASSERT_TRUE(Keyboard::shared().pressTab());
+        ASSERT_TRUE(Keyboard::shared().insertText("246810"));
+        ASSERT_TRUE(Keyboard::shared().pressTab());
+        ASSERT_TRUE(Keyboard::shared().insertText("pw1357"));
+        sendWhileEditing(TZMGRegisterService::kCellphoneRegisterPath,
+                         GatewayReply::refusal(30001, "验证码错误", "wrong code"), [&] { phone.registInfoRequest(); },
+                         "请输入有效的验证码");
+
+        EXPECT_TRUE(Keyboard::shared().hide());
         navigation->popToRootViewController(false);
         screen.reset();
     }
