@@ -13,6 +13,7 @@
 #include "dispatch/MainQueue.h"
 #include "dispatch/RunLoop.h"
 #include "fs/AppPaths.h"
+#include "fs/HomeHold.h"
 #include "gl/GLSurface.h"
 #include "image/PngFile.h"
 #include "log/LogLevel.h"
@@ -58,6 +59,7 @@ void prepareProcess(const Options& options)
     else
         host::logLevel(); // fixed from the environment now
     TernAudio::CDSetAudioEnvironment();
+    host::HomeHold::readHandedDown();
 }
 
 int runVantor(const Options& options, const FrameHook& hook)

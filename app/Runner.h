@@ -32,8 +32,9 @@ private:
 using FrameHook = std::function<bool(VantorFrame&)>;
 
 // What the executable settles before its first thread, since the environment may not change once another
-// thread could read it: the log's level (--verbose, else VANTOR_LOG as it is now) and the settings the
-// audio library reads from the environment. Called once, first thing in main (DECISIONS D39).
+// thread could read it: the log's level (--verbose, else VANTOR_LOG as it is now), the settings the
+// audio library reads from the environment, and the home's hold a starter handed down (DECISIONS D45).
+// Called once, first thing in main (DECISIONS D39).
 void prepareProcess(const Options& options);
 
 // Runs the game: opens the surface, launches the app, drives frames until the frame count, the window or

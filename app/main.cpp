@@ -1,6 +1,7 @@
 #include "Options.h"
 #include "Runner.h"
 
+#include "fs/HomeHold.h"
 #include "process/ProcessExit.h"
 
 #include <cstdio>
@@ -18,6 +19,13 @@ int main(int argc, char** argv)
         return 0;
     }
     prepareProcess(options);
+    // One game per home, checked before the game touches a file of it (DECISIONS D45). Here and not in
+    // runVantor: tests drive the game in-process on homes they share with it on purpose.
+    std::string refusal;
+    if (!host::HomeHold::take(options.homeDir, refusal)) {
+        std::fprintf(stderr, "vantor: %s\n", refusal.c_str());
+        return 1;
+    }
     // Closing the window ends here: nothing still running in the background holds the end.
     host::ProcessExit::end(runVantor(options));
 }

@@ -7,6 +7,7 @@
 #     tens of seconds of work in it, so they run side by side, each taking two of ctest's jobs (the test,
 #     the X server and the program it drives are busy at once)
 #   [-D SPLIT_SUITES=<suite|suite>]: those suites get one entry per test case too (suites too long for one)
+#   An entry of one test case writes in a folder of its own under the output folder, VANTOR_TEST_OUTPUT.
 #   [-D COST=<n>]: the cost of the program's entries (a split suite's entries cost more)
 cmake_policy(SET CMP0057 NEW) # if(IN_LIST) in script mode
 execute_process(COMMAND "${EXE}" --gtest_list_tests
@@ -15,6 +16,13 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "${EXE} --gtest_list_tests failed (${rc}):\n${listing}")
 endif()
 string(REPLACE "|" ";" env "${ENV}")
+# Where the tests write (the test environment's VANTOR_TEST_OUTPUT).
+set(output "${WORKDIR}/output")
+foreach(variable IN LISTS env)
+  if(variable MATCHES "^VANTOR_TEST_OUTPUT=(.*)$")
+    set(output "${CMAKE_MATCH_1}")
+  endif()
+endforeach()
 string(REPLACE "|" ";" window_suites "${WINDOW_SUITES}")
 string(REPLACE "|" ";" window_env "${WINDOW_ENV}")
 string(REPLACE "|" ";" split_suites "${SPLIT_SUITES}")
@@ -27,6 +35,12 @@ set(content "")
 macro(add_entry test filter)
   set(entry_env "${env}")
   set(properties "")
+  if(NOT "${filter}" MATCHES "\\*$")
+    # A test case of its own runs beside the other cases of its suite, which name the same files and
+    # folders under the output folder: each gets a folder of its own.
+    list(FILTER entry_env EXCLUDE REGEX "^VANTOR_TEST_OUTPUT=")
+    list(APPEND entry_env "VANTOR_TEST_OUTPUT=${output}/${filter}")
+  endif()
   if(suite IN_LIST window_suites)
     list(APPEND entry_env ${window_env})
     string(APPEND properties " PROCESSORS 2")

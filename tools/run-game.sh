@@ -5,7 +5,9 @@
 # the network, and the stand-ins are stopped when the game exits, however it exits. The developer server
 # keeps its accounts, orders and accepted charges beside the game's home (HOME.developer-server). A run
 # with a frame count cannot wait for anyone to type: for it the demo account's login is stored in the
-# game's defaults (unless a login is remembered there already), so it logs in at once.
+# game's defaults (unless a login is remembered there already), so it logs in at once. One game per home:
+# on a home another game holds, it says so and exits with 1 before it makes or starts anything; the game
+# gets the hold from it (tools/hold-home.sh).
 # RUN_GAME_LOGIN_HINT replaces the line that says how to log in, and RUN_GAME_REMEMBER_LOGIN=no stores no
 # login for a counted run (the publisher build logs in with the publisher's account, not the developer
 # server's, and its run script has the publisher's gateway store that login).
@@ -13,6 +15,22 @@
 set -u
 build=${1:?usage: run-game.sh BUILD_DIR [vantor options...]}
 shift
+
+# The home vantor will use: --home among the options, else its own default.
+home=${VANTOR_HOME:-${XDG_DATA_HOME:-${HOME:-/tmp}/.local/share}/vantor}
+counted=no
+args=("$@")
+for ((i = 0; i < ${#args[@]}; i++)); do
+    if [ "${args[$i]}" = "--home" ] && [ $((i + 1)) -lt ${#args[@]} ]; then
+        home=${args[$((i + 1))]}
+    fi
+    if [ "${args[$i]}" = "--frames" ]; then
+        counted=yes
+    fi
+done
+# One game per home: nothing is made or started while another game holds it.
+source "$(dirname "$0")/hold-home.sh"
+hold_home run-game "$home" || exit 1
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/vantor-run.XXXXXX") || exit 1
 standins=()
@@ -27,18 +45,6 @@ trap cleanup EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
-# The home vantor will use: --home among the options, else its own default.
-home=${VANTOR_HOME:-${XDG_DATA_HOME:-${HOME:-/tmp}/.local/share}/vantor}
-counted=no
-args=("$@")
-for ((i = 0; i < ${#args[@]}; i++)); do
-    if [ "${args[$i]}" = "--home" ] && [ $((i + 1)) -lt ${#args[@]} ]; then
-        home=${args[$((i + 1))]}
-    fi
-    if [ "${args[$i]}" = "--frames" ]; then
-        counted=yes
-    fi
-done
 developer_data="${home%/}.developer-server"
 mkdir -p "$developer_data" || exit 1
 developer_options=(--data "$developer_data" --port-file "$work/developer")
@@ -46,12 +52,13 @@ if [ "$counted" = yes ] && [ "${RUN_GAME_REMEMBER_LOGIN:-yes}" != no ]; then
     developer_options+=(--remember-login "$home")
 fi
 
+# The stand-ins do not get the hold: one left running would keep the home held.
 game_port_file="$work/game"
-"$build/game_server_standin" --port 0 --port-file "$game_port_file" &
+"$build/game_server_standin" --port 0 --port-file "$game_port_file" {HOLD_FD}>&- &
 standins+=("$!")
-"$build/developer_server_standin" "${developer_options[@]}" &
+"$build/developer_server_standin" "${developer_options[@]}" {HOLD_FD}>&- &
 standins+=("$!")
-"$build/analytics_collector_standin" --port-file "$work/collector" --monitor-port-file "$work/monitor" &
+"$build/analytics_collector_standin" --port-file "$work/collector" --monitor-port-file "$work/monitor" {HOLD_FD}>&- &
 standins+=("$!")
 
 # Each stand-in writes its port once it listens; give up after 10 s or when it died.

@@ -42,6 +42,10 @@ done
 if [ "$home_given" = 0 ]; then
     args+=(--home "$home")
 fi
+# One game per home: nothing is made or started while another game holds it; run-game.sh and the game
+# take the hold over from here.
+source "$root/tools/hold-home.sh"
+hold_home run-publisher "$home" || exit 1
 gateway_data="${home%/}.gateway"
 mkdir -p "$gateway_data" || exit 1
 gateway_log="$gateway_data/requests.log"
@@ -63,7 +67,7 @@ trap cleanup EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
-"$build/publisher_gateway" "${gateway_options[@]}" --port-file "$work/gateway" > /dev/null &
+"$build/publisher_gateway" "${gateway_options[@]}" --port-file "$work/gateway" > /dev/null {HOLD_FD}>&- &
 gateway_pid=$!
 for _ in $(seq 100); do
     [ -s "$work/gateway" ] && break

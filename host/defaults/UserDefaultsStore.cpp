@@ -1,5 +1,6 @@
 #include "defaults/UserDefaultsStore.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cfloat>
@@ -12,12 +13,18 @@
 #include <locale.h>
 #include <sys/stat.h>
 
+#include <json/value.h>
+#include <json/writer.h>
 #include <tinyxml2.h>
+#include <unistd.h>
 
+#include "device/AdvertisingIdentifier.h"
+#include "device/DeviceIdentifier.h"
 #include "fs/AppPaths.h"
 #include "fs/AtomicFile.h"
 #include "fs/DamagedFile.h"
 #include "log/LogLevel.h"
+#include "text/JsonText.h"
 #include "xml/PlistText.h"
 
 namespace host {
@@ -151,6 +158,75 @@ bool holdsNul(const std::string &text)
     return text.find('\0') != std::string::npos;
 }
 
+// ---- joining the changes kept while the file could not be read (DECISIONS D43) ----
+
+// How a key set or removed while the settings file could not be read joins the file's value once it reads.
+// The joins are known before the first read, whichever owner of a key has run yet. A key not listed takes
+// the run's value, or its removal.
+enum class Join
+{
+    StoredIdentifier, // the file's value wins while it is a valid identifier: the device keeps one
+    JsonList,         // JSON lists: the file's entries, then each of the run's not among them
+    NameList,         // lists of names: the same, so that no remembered name is lost
+};
+
+struct KeyJoin
+{
+    const char *key;
+    Join join;
+    bool (*valid)(const std::string &); // StoredIdentifier: whether the file's text is one
+};
+
+const KeyJoin kJoins[] = {
+    {"VantorDeviceIdentifier", Join::StoredIdentifier, DeviceIdentifier::isUuid},
+    {"VantorAdvertisingIdentifier", Join::StoredIdentifier, isUuidText},
+    {"MISSING_ORDER", Join::JsonList, nullptr}, // the payment manager's unpaid orders
+    {"userCount", Join::NameList, nullptr},     // the remembered accounts
+};
+
+const KeyJoin *joinOf(const std::string &key)
+{
+    for (const KeyJoin &join : kJoins) {
+        if (key == join.key)
+            return &join;
+    }
+    return nullptr;
+}
+
+// A stored JSON list: empty for no text; false when the text is no list.
+bool readJsonList(const std::string &text, Json::Value &list)
+{
+    list = Json::Value(Json::arrayValue);
+    if (text.empty())
+        return true;
+    JsonReading reading;
+    reading.strict = false;
+    reading.maxDepth = 1000;
+    reading.maxBytes = plist::kMaxSettingsBytes;
+    Json::Value parsed;
+    if (!readJson(text, parsed, reading) || !parsed.isArray())
+        return false;
+    list = parsed;
+    return true;
+}
+
+// The file's list and the run's as one. A text that is no list is kept whole beside the other, so that
+// nothing of either is lost: its owner finds a text that is no list and sets it aside.
+std::string joinJsonLists(const std::string &stored, const std::string &changed)
+{
+    Json::Value list, added;
+    if (!readJsonList(stored, list) || !readJsonList(changed, added))
+        return stored + "\n" + changed;
+    for (const Json::Value &entry : added) {
+        if (std::find(list.begin(), list.end(), entry) == list.end())
+            list.append(entry);
+    }
+    Json::StreamWriterBuilder writer;
+    writer["indentation"] = "";
+    writer["emitUTF8"] = true;
+    return Json::writeString(writer, list);
+}
+
 } // namespace
 
 UserDefaultsStore &UserDefaultsStore::standard()
@@ -184,8 +260,9 @@ void UserDefaultsStore::reload()
 
 // Reads the file into memory. A missing or empty file is an empty store. Bytes that do not read as
 // settings are set aside before anything can be saved over them, with one log line, and the store starts
-// empty. A file that cannot be read now, or is no regular file, is left in place and the store starts
-// empty; nothing is saved over it until it reads (synchronize tries again).
+// empty. A file that cannot be read now, or is no regular file, is left in place, said once; the store
+// starts from the changes a side file keeps, or empty, and keeps its own changes there until the file
+// reads. A file that reads takes in what a side file kept, and the joined settings are saved at once.
 void UserDefaultsStore::loadLocked()
 {
     if (m_loaded)
@@ -195,8 +272,39 @@ void UserDefaultsStore::loadLocked()
     m_values.clear();
     m_changedKeys.clear();
     m_path = pathLocked();
+    m_sideOnDisk = false;
+    m_sideBlocked.clear();
+    std::map<std::string, Value> stored;
     std::string why;
-    m_unreadFileInPlace = !takeFileLocked(m_values, why, true);
+    m_unreadFileInPlace = !takeFileLocked(stored, why, true);
+    takeSideLocked();
+    const std::string side = sidePath();
+    if (m_unreadFileInPlace) {
+        std::string line = why + "; it is left as it is and settings are not being saved to it: ";
+        if (!m_sideBlocked.empty())
+            line += "the settings start empty, and " + side + ", where this run's changes would be kept, cannot be "
+                    "read either (" + m_sideBlocked + ")";
+        else
+            line += std::string("the settings start ") + (m_sideOnDisk ? "from what " + side + " keeps" : "empty") +
+                    ", and this run's changes are kept in " + side + " until it reads";
+        warn(line);
+        return;
+    }
+    if (!m_sideBlocked.empty())
+        warn(side + " cannot be read (" + m_sideBlocked + "); the changes it keeps join " + m_path +
+             " at a later start");
+    if (!m_sideOnDisk) {
+        m_values.swap(stored);
+        return;
+    }
+    mergeChangesLocked(stored);
+    m_dirty = true;
+    std::string error;
+    if (writeLocked(&error))
+        warn(m_path + " reads again: the changes kept in " + side + " while it could not be read are joined to it");
+    else
+        warn(m_path + " reads again, but the changes kept in " + side + " cannot be joined to it yet (" + error +
+             "); they stay there until they are");
 }
 
 bool UserDefaultsStore::takeFileLocked(std::map<std::string, Value> &values, std::string &why, bool say)
@@ -205,18 +313,8 @@ bool UserDefaultsStore::takeFileLocked(std::map<std::string, Value> &values, std
     std::string text;
     switch (readStoredFile(m_path, plist::settingsSizeRefusal, text, why)) {
     case StoredFileRead::Absent: return true;
-    case StoredFileRead::Unreadable:
-        if (say)
-            warn("cannot read " + m_path + " now (" + why +
-                 "); it is left in place, the settings start empty and nothing is saved over it until it reads");
-        why = "cannot read " + m_path + " (" + why + "); nothing is saved over it";
-        return false;
-    case StoredFileRead::NotAFile:
-        if (say)
-            warn(m_path + " is " + why + ", not a settings file; it is left as it is, the settings start empty and "
-                 "nothing is saved over it");
-        why = m_path + " is " + why + "; nothing is saved over it";
-        return false;
+    case StoredFileRead::Unreadable: why = "cannot read " + m_path + " (" + why + ")"; return false;
+    case StoredFileRead::NotAFile: why = m_path + " is " + why + ", not a settings file"; return false;
     case StoredFileRead::Refused: break;
     case StoredFileRead::Read:
         if (text.empty()) {
@@ -244,58 +342,143 @@ bool UserDefaultsStore::takeFileLocked(std::map<std::string, Value> &values, std
         warn(m_path + " does not read as settings (" + why + ") and is gone already");
         return true;
     }
-    if (say)
-        warn(m_path + " does not read as settings (" + why + ") and cannot be set aside (" + error +
-             "); the settings start empty and nothing is saved over it");
-    why = m_path + " does not read as settings and cannot be set aside (" + error + "); nothing is saved over it";
+    why = m_path + " does not read as settings (" + why + ") and cannot be set aside (" + error + ")";
     return false;
+}
+
+void UserDefaultsStore::takeSideLocked()
+{
+    const std::string side = sidePath();
+    std::string text, why;
+    std::map<std::string, Value> set;
+    std::vector<std::string> removed;
+    switch (readStoredFile(side, plist::settingsSizeRefusal, text, why)) {
+    case StoredFileRead::Absent: return;
+    case StoredFileRead::Unreadable:
+    case StoredFileRead::NotAFile: m_sideBlocked = why; return;
+    case StoredFileRead::Refused: break;
+    case StoredFileRead::Read:
+        if (text.empty() || parseSide(text, set, removed, why)) {
+            m_sideOnDisk = true;
+            for (const std::string &key : removed)
+                m_changedKeys.insert(key);
+            for (auto &entry : set) {
+                m_changedKeys.insert(entry.first);
+                m_values[entry.first] = std::move(entry.second);
+            }
+            return;
+        }
+        break;
+    }
+    std::string aside, error;
+    if (setDamagedFileAside(side, aside, error))
+        warn(side + " does not read as kept settings (" + why + "); set aside as " + aside);
+    else
+        m_sideBlocked = "it does not read as kept settings (" + why + ") and cannot be set aside (" + error + ")";
 }
 
 void UserDefaultsStore::mergeChangesLocked(std::map<std::string, Value> &stored)
 {
     for (const std::string &key : m_changedKeys) {
         const auto changed = m_values.find(key);
-        if (changed == m_values.end()) {
-            stored.erase(key);
-            continue;
-        }
         const auto file = stored.find(key);
-        const auto merge = m_merges.find(key);
-        if (file != stored.end() && merge != m_merges.end() && file->second.kind == Value::String &&
-            changed->second.kind == Value::String)
-            changed->second.text = merge->second(file->second.text, changed->second.text);
-        stored[key] = changed->second;
+        Value joined;
+        if (join(key, file == stored.end() ? nullptr : &file->second,
+                 changed == m_values.end() ? nullptr : &changed->second, joined))
+            stored[key] = std::move(joined);
+        else
+            stored.erase(key);
     }
     m_values.swap(stored);
     m_changedKeys.clear();
 }
 
-bool UserDefaultsStore::parse(const std::string &text, std::map<std::string, Value> &out, std::string &why)
+bool UserDefaultsStore::join(const std::string &key, const Value *stored, const Value *changed, Value &out)
 {
-    tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
-    const XMLElement *dict = nullptr;
-    if (doc.Parse(text.data(), text.size()) == tinyxml2::XML_SUCCESS) {
-        dict = doc.RootElement();
-        if (dict && std::strcmp(dict->Name(), "plist") == 0)
-            dict = dict->FirstChildElement();
-        if (dict && std::strcmp(dict->Name(), "dict") != 0)
-            dict = nullptr;
+    const KeyJoin *rule = joinOf(key);
+    if (rule && stored) {
+        switch (rule->join) {
+        case Join::StoredIdentifier:
+            if (stored->kind == Value::String && rule->valid(stored->text)) {
+                out = *stored;
+                return true;
+            }
+            break;
+        case Join::JsonList:
+            // A list the run removed never held the file's entries: they stay.
+            if (!changed || (stored->kind == Value::String && changed->kind == Value::String)) {
+                out = *stored;
+                if (changed)
+                    out.text = joinJsonLists(stored->text, changed->text);
+                return true;
+            }
+            break;
+        case Join::NameList:
+            if (!changed || (stored->kind == Value::StringArray && changed->kind == Value::StringArray)) {
+                out = *stored;
+                for (const std::string &name : changed ? changed->list : std::vector<std::string>()) {
+                    if (std::find(out.list.begin(), out.list.end(), name) == out.list.end())
+                        out.list.push_back(name);
+                }
+                return true;
+            }
+            break;
+        }
     }
-    if (!dict) {
-        why = "not a property list with a dictionary at its root";
+    if (!changed)
         return false;
-    }
+    out = *changed;
+    return true;
+}
 
-    std::map<std::string, Value> values;
+namespace {
+
+// The dictionary at the root of a property list parsed into `doc`; null when there is none.
+const XMLElement *rootDictionary(tinyxml2::XMLDocument &doc, const std::string &text)
+{
+    if (doc.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS)
+        return nullptr;
+    const XMLElement *dict = doc.RootElement();
+    if (dict && std::strcmp(dict->Name(), "plist") == 0)
+        dict = dict->FirstChildElement();
+    return dict && std::strcmp(dict->Name(), "dict") == 0 ? dict : nullptr;
+}
+
+// Calls `each(key, value element)` for the entries of a dictionary; false when one has no key or value.
+template <typename Each> bool forEachEntry(const XMLElement *dict, Each each)
+{
     std::string key;
     for (const XMLElement *child = dict->FirstChildElement(); child; child = child->NextSiblingElement()) {
         const XMLElement *element = child->NextSiblingElement();
-        if (std::strcmp(child->Name(), "key") != 0 || !leafText(child, key) || !element) {
-            why = "a dictionary entry without a key and a value";
+        if (std::strcmp(child->Name(), "key") != 0 || !leafText(child, key) || !element)
             return false;
-        }
         child = element;
+        if (!each(key, element))
+            return false;
+    }
+    return true;
+}
 
+const char kNoDictionary[] = "not a property list with a dictionary at its root";
+const char kNoEntry[] = "a dictionary entry without a key and a value";
+
+} // namespace
+
+bool UserDefaultsStore::parse(const std::string &text, std::map<std::string, Value> &out, std::string &why)
+{
+    tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
+    const XMLElement *dict = rootDictionary(doc, text);
+    if (!dict) {
+        why = kNoDictionary;
+        return false;
+    }
+    return parseEntries(dict, out, why);
+}
+
+bool UserDefaultsStore::parseEntries(const XMLElement *dict, std::map<std::string, Value> &out, std::string &why)
+{
+    std::map<std::string, Value> values;
+    const bool entries = forEachEntry(dict, [&values](const std::string &key, const XMLElement *element) {
         const char *name = element->Name();
         Value value;
         std::string content;
@@ -327,8 +510,36 @@ bool UserDefaultsStore::parse(const std::string &text, std::map<std::string, Val
             value.text = printer.CStr();
         }
         values[key] = std::move(value);
+        return true;
+    });
+    if (!entries) {
+        why = kNoEntry;
+        return false;
     }
     out.swap(values);
+    return true;
+}
+
+// A side file is a dictionary of two entries: "set", the values set (a dictionary as the settings file's),
+// and "removed", the keys removed (an array of strings).
+bool UserDefaultsStore::parseSide(const std::string &text, std::map<std::string, Value> &set,
+                                  std::vector<std::string> &removed, std::string &why)
+{
+    tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
+    const XMLElement *dict = rootDictionary(doc, text);
+    if (!dict) {
+        why = kNoDictionary;
+        return false;
+    }
+    const bool entries = forEachEntry(dict, [&](const std::string &key, const XMLElement *element) {
+        if (key == "removed")
+            return std::strcmp(element->Name(), "array") == 0 && readStringArray(element, removed);
+        return key == "set" && std::strcmp(element->Name(), "dict") == 0 && parseEntries(element, set, why);
+    });
+    if (!entries) {
+        why = "not the entries \"set\" and \"removed\"";
+        return false;
+    }
     return true;
 }
 
@@ -503,13 +714,128 @@ void UserDefaultsStore::removeObjectForKey(const std::string &key)
     }
 }
 
-void UserDefaultsStore::setMergeForKey(const std::string &key, Merge merge)
+std::optional<bool> UserDefaultsStore::holdsKey(const std::string &key)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (merge)
-        m_merges[key] = std::move(merge);
-    else
-        m_merges.erase(key);
+    loadLocked();
+    if (m_unreadFileInPlace)
+        return std::nullopt;
+    return m_values.count(key) > 0;
+}
+
+void UserDefaultsStore::appendValue(const Value &value, const std::string &indent, std::string &text)
+{
+    switch (value.kind) {
+    case Value::Bool: text += value.integer ? "<true/>" : "<false/>"; break;
+    case Value::Integer: text += "<integer>" + std::to_string(value.integer) + "</integer>"; break;
+    case Value::Float: text += "<real>" + realToString(static_cast<float>(value.real)) + "</real>"; break;
+    case Value::Double: text += "<real>" + realToString(value.real) + "</real>"; break;
+    case Value::String:
+        text += "<string>";
+        appendEscaped(value.text, text);
+        text += "</string>";
+        break;
+    case Value::StringArray:
+        text += "<array>";
+        for (const std::string &element : value.list) {
+            text += "\n" + indent + "\t<string>";
+            appendEscaped(element, text);
+            text += "</string>";
+        }
+        text += value.list.empty() ? "</array>" : "\n" + indent + "</array>";
+        break;
+    case Value::Other: text += value.text; break;
+    }
+}
+
+void UserDefaultsStore::appendEntries(const std::map<std::string, Value> &values, const std::string &indent,
+                                      std::string &text)
+{
+    for (const auto &entry : values) {
+        text += indent + "<key>";
+        appendEscaped(entry.first, text);
+        text += "</key>\n" + indent;
+        appendValue(entry.second, indent, text);
+        text += "\n";
+    }
+}
+
+namespace {
+
+const char kPlistHead[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n";
+const char kPlistTail[] = "</dict>\n</plist>\n";
+
+// Writes a settings text privately and atomically, making its folder on demand; nothing is written that
+// the next start would refuse to read.
+bool writeSettingsText(const std::string &path, const std::string &text, std::string &error)
+{
+    const std::string refused = plist::settingsTextRefusal(text.data(), text.size());
+    if (!refused.empty()) {
+        error = "the settings would be " + refused;
+        return false;
+    }
+    // When making the folder fails the write below reports why.
+    const std::string::size_type slash = path.find_last_of('/');
+    if (slash != std::string::npos && slash > 0)
+        makeDirectories(path.substr(0, slash));
+    return writeFileAtomically(path, text, &error, 0600);
+}
+
+} // namespace
+
+bool UserDefaultsStore::writeLocked(std::string *error)
+{
+    std::string text = kPlistHead;
+    appendEntries(m_values, "\t", text);
+    text += kPlistTail;
+    std::string reason;
+    if (!writeSettingsText(m_path, text, reason)) {
+        if (error)
+            *error = reason;
+        return false;
+    }
+    m_dirty = false;
+    if (m_sideOnDisk) {
+        // The settings hold what it kept now; were it left, the next start would only join it again.
+        if (::unlink(sidePath().c_str()) != 0 && errno != ENOENT)
+            warn("cannot remove " + sidePath() + " (" + std::strerror(errno) + "); the next start joins it again");
+        m_sideOnDisk = false;
+    }
+    return true;
+}
+
+bool UserDefaultsStore::keepChangesBesideLocked(const std::string &why, std::string *error)
+{
+    const std::string side = sidePath();
+    std::string reason = m_sideBlocked;
+    if (reason.empty()) {
+        std::map<std::string, Value> set;
+        Value removed;
+        removed.kind = Value::StringArray;
+        for (const std::string &key : m_changedKeys) {
+            const auto value = m_values.find(key);
+            if (value == m_values.end())
+                removed.list.push_back(key);
+            else
+                set.insert(*value);
+        }
+        std::string text = kPlistHead;
+        text += "\t<key>set</key>\n\t<dict>\n";
+        appendEntries(set, "\t\t", text);
+        text += "\t</dict>\n\t<key>removed</key>\n\t";
+        appendValue(removed, "\t", text);
+        text += "\n";
+        text += kPlistTail;
+        if (writeSettingsText(side, text, reason)) {
+            m_dirty = false;
+            m_sideOnDisk = true;
+            return true;
+        }
+    }
+    if (error)
+        *error = why + "; nothing is saved over it, and this run's changes cannot be kept in " + side + " (" +
+                 reason + ")";
+    return false;
 }
 
 bool UserDefaultsStore::synchronize(std::string *error)
@@ -520,66 +846,13 @@ bool UserDefaultsStore::synchronize(std::string *error)
     if (m_unreadFileInPlace) {
         std::map<std::string, Value> stored;
         std::string why;
-        if (!takeFileLocked(stored, why, false)) {
-            if (error)
-                *error = why;
-            return false;
-        }
+        if (!takeFileLocked(stored, why, false))
+            return keepChangesBesideLocked(why, error);
         mergeChangesLocked(stored);
         m_unreadFileInPlace = false;
         debugLog("host: defaults: %s reads now; this run's changes are saved over what it holds", m_path.c_str());
     }
-
-    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n";
-    for (const auto &entry : m_values) {
-        const Value &value = entry.second;
-        text += "\t<key>";
-        appendEscaped(entry.first, text);
-        text += "</key>\n\t";
-        switch (value.kind) {
-        case Value::Bool: text += value.integer ? "<true/>" : "<false/>"; break;
-        case Value::Integer: text += "<integer>" + std::to_string(value.integer) + "</integer>"; break;
-        case Value::Float: text += "<real>" + realToString(static_cast<float>(value.real)) + "</real>"; break;
-        case Value::Double: text += "<real>" + realToString(value.real) + "</real>"; break;
-        case Value::String:
-            text += "<string>";
-            appendEscaped(value.text, text);
-            text += "</string>";
-            break;
-        case Value::StringArray:
-            text += "<array>";
-            for (const std::string &element : value.list) {
-                text += "\n\t\t<string>";
-                appendEscaped(element, text);
-                text += "</string>";
-            }
-            text += value.list.empty() ? "</array>" : "\n\t</array>";
-            break;
-        case Value::Other: text += value.text; break;
-        }
-        text += "\n";
-    }
-    text += "</dict>\n</plist>\n";
-    // Nothing is written that the next start would refuse to read.
-    const std::string refused = plist::settingsTextRefusal(text.data(), text.size());
-    if (!refused.empty()) {
-        if (error)
-            *error = "the settings would be " + refused;
-        return false;
-    }
-
-    // The preferences directory is made on demand; when that fails the write below reports why.
-    const std::string::size_type slash = m_path.find_last_of('/');
-    if (slash != std::string::npos && slash > 0)
-        makeDirectories(m_path.substr(0, slash));
-    std::string reason;
-    if (!writeFileAtomically(m_path, text, &reason, 0600)) {
-        if (error)
-            *error = reason;
-        return false;
-    }
-    m_dirty = false;
-    return true;
+    return writeLocked(error);
 }
 
 } // namespace host

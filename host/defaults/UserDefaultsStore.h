@@ -2,13 +2,16 @@
 // written atomically when synchronized.
 #pragma once
 
-#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
+
+namespace tinyxml2 {
+class XMLElement;
+}
 
 namespace host {
 
@@ -21,11 +24,17 @@ namespace host {
 // but read as absent. A file whose bytes do not read as settings (cut short, not a property list of a
 // dictionary, or beyond the limits of xml/PlistText.h: 16 MiB, 100,000 tags) is never saved over: the
 // first access sets it aside beside itself (setDamagedFileAside), with one log line, and the store starts
-// empty. A file that is there but cannot be read now (an open, read or stat error) and anything at the
-// path that is not a regular file (a directory, a FIFO, a link) is left as it is, with one log line: the
-// store starts empty and saves nothing over it; each synchronize reads it again first, and once it reads,
-// the changes made meanwhile are joined to what it holds and saved. All operations are safe from any
-// thread.
+// empty.
+//
+// A file that is there but cannot be read now (an open, read or stat error such as EACCES) and anything at
+// the path that is not a regular file (a directory, a FIFO, a link) is left as it is, and nothing is saved
+// over it (DECISIONS D43). The first access says so once, with the path and the reason. What the run sets
+// or removes meanwhile is kept in a file of its own beside it, <file>.pending (mode 0600, written
+// atomically), by each synchronize; a later run that still cannot read the file starts from what that
+// one keeps. Each synchronize tries the file again first, and the first load or synchronize that reads it
+// joins the kept changes to what it holds, key by key by the joins of kJoins in the .cpp (a stored
+// identifier wins, lists of orders and remembered names are joined, any other key takes the run's value
+// or removal), saves the result and removes the side file. All operations are safe from any thread.
 class UserDefaultsStore
 {
 public:
@@ -75,18 +84,16 @@ public:
     // Writes the store to its file (atomically) when it changed since the last load or write. On failure
     // returns false with the reason in `error`; the file keeps its previous contents, the values stay
     // readable in memory and a later synchronize tries again. Settings beyond what a file may hold are
-    // refused so (the store never writes what it would not read back), as is any write over a file left in
-    // place unread: it is read again first, and the changes are saved over it once it reads.
+    // refused so (the store never writes what it would not read back). While the file is left in place
+    // unread, the changes go to the side file instead: true once they are kept there.
     bool synchronize(std::string *error = nullptr);
 
     // Forgets the values in memory, unsynchronized changes included; the next access reads the file again.
     void reload();
 
-    // How a string set under `key` while the file could not be read joins the file's string there once it
-    // reads: `merge(stored, changed)` answers the value kept. Without one, the value set replaces the
-    // file's. Called with the store's lock held, so it must not use the store.
-    using Merge = std::function<std::string(const std::string &stored, const std::string &changed)>;
-    void setMergeForKey(const std::string &key, Merge merge);
+    // Whether the settings hold a value (of any kind) under `key`; nothing while the file is left in place
+    // unread, when what it holds is not known.
+    std::optional<bool> holdsKey(const std::string &key);
 
     // The file the store reads and writes (for the app's store: where it loaded from, or would load from
     // now).
@@ -111,14 +118,34 @@ private:
     void put(const std::string &key, Value value);
     void loadLocked();
     // Reads the file into `values`: true when the file was read, is not there, or did not read as settings
-    // and is set aside now; false when it is left in place unread, with the reason in `why`. The one log
-    // line of each case is written when `say` (a failure read again later is not said again).
+    // and is set aside now; false when it is left in place unread, with what stands in the way in `why`
+    // ("cannot read <file> (<reason>)" and the like), which the caller says. An empty file's log line is
+    // written only when `say` (an empty file found again later is not said again).
     bool takeFileLocked(std::map<std::string, Value> &values, std::string &why, bool say);
-    // The file's values in `stored` with the changes made since the load over them.
+    // Reads the side file of kept changes into the values and the changed keys. Sets m_sideOnDisk when
+    // there is one to remove once the settings are saved, and m_sideBlocked when one is there that cannot
+    // be read (it is then never written over nor removed).
+    void takeSideLocked();
+    // Keeps the changes made while the file is unread in the side file; `why` says what stands in the way
+    // of the file itself.
+    bool keepChangesBesideLocked(const std::string &why, std::string *error);
+    // Writes the values over the file and removes the side file whose changes they hold.
+    bool writeLocked(std::string *error);
+    // The file's values in `stored` with the changes made since the load joined to them.
     void mergeChangesLocked(std::map<std::string, Value> &stored);
+    // What a key set or removed while the file was unread holds once joined to the file's value: false
+    // when the key is to be absent.
+    static bool join(const std::string &key, const Value *stored, const Value *changed, Value &out);
     // The settings a file's text holds; false with the reason (never quoting the text) when it holds none.
     static bool parse(const std::string &text, std::map<std::string, Value> &out, std::string &why);
+    static bool parseEntries(const tinyxml2::XMLElement *dict, std::map<std::string, Value> &out, std::string &why);
+    static bool parseSide(const std::string &text, std::map<std::string, Value> &set,
+                          std::vector<std::string> &removed, std::string &why);
+    static void appendValue(const Value &value, const std::string &indent, std::string &text);
+    static void appendEntries(const std::map<std::string, Value> &values, const std::string &indent,
+                              std::string &text);
     std::string pathLocked() const;
+    std::string sidePath() const { return m_path + ".pending"; }
 
     std::mutex m_mutex;
     std::string m_fixedPath; // empty for the app's store, whose path follows AppPaths
@@ -130,7 +157,11 @@ private:
     std::map<std::string, Value> m_values;
     // The keys set or removed while the file was not read, to be joined to it once it reads.
     std::set<std::string> m_changedKeys;
-    std::map<std::string, Merge> m_merges;
+    // A side file of kept changes is there (read at the load or written since): removed once the file is
+    // saved with them.
+    bool m_sideOnDisk = false;
+    // Why a side file that is there cannot be read; empty when none stands in the way.
+    std::string m_sideBlocked;
 };
 
 } // namespace host

@@ -46,11 +46,8 @@ std::string advertisingIdentifier()
     UserDefaultsStore &defaults = UserDefaultsStore::standard();
     if (std::optional<std::string> stored = storedIdentifier(defaults))
         return *stored;
-    const std::string made = DeviceIdentifier::makeUuid();
     // As the device identifier: one the file holds wins once the file reads again.
-    defaults.setMergeForKey(kDefaultsKey, [](const std::string &stored, const std::string &run) {
-        return isUuidText(stored) ? stored : run;
-    });
+    const std::string made = DeviceIdentifier::makeUuid();
     defaults.setString(kDefaultsKey, made);
     std::string error;
     if (!defaults.synchronize(&error))

@@ -53,12 +53,9 @@ std::string DeviceIdentifier::value()
     UserDefaultsStore &store = UserDefaultsStore::standard();
     if (std::optional<std::string> kept = store.stringForKey(kDefaultsKey); kept && isUuid(*kept))
         return *kept;
-    const std::string made = makeUuid();
     // Made while the settings file could not be read, it gives way to the one the file holds once it
-    // reads: the device keeps one identifier.
-    store.setMergeForKey(kDefaultsKey, [](const std::string &stored, const std::string &run) {
-        return isUuid(stored) ? stored : run;
-    });
+    // reads (the settings' join of this key, DECISIONS D43): the device keeps one identifier.
+    const std::string made = makeUuid();
     store.setString(kDefaultsKey, made);
     std::string error;
     if (!store.synchronize(&error))

@@ -57,6 +57,9 @@ Clock &Clock::current()
 
 void Clock::setCurrent(Clock *clock)
 {
+    // Under the waits' lock: a wait that looked the clock up under it has counted itself on that clock
+    // before a clock taken out here can see its waiters.
+    std::lock_guard<std::mutex> lock(waits().mutex);
     s_current.store(clock);
 }
 
@@ -68,12 +71,17 @@ Clock &Clock::real()
 
 bool Clock::waitUntil(int64_t deadline, const std::atomic<bool> *stop)
 {
+    std::unique_lock<std::mutex> lock(waits().mutex);
+    return waitLocked(lock, deadline, stop);
+}
+
+bool Clock::waitLocked(std::unique_lock<std::mutex> &lock, int64_t deadline, const std::atomic<bool> *stop)
+{
     Waits &shared = waits();
-    std::unique_lock<std::mutex> lock(shared.mutex);
     ++m_waiters;
     bool reached = false;
     for (;;) {
-        if (s_ended.load() || (stop && stop->load())) {
+        if (s_ended.load() || m_gone.load() || (stop && stop->load())) {
             break;
         }
         const int64_t now = nowMicroseconds();
@@ -87,8 +95,23 @@ bool Clock::waitUntil(int64_t deadline, const std::atomic<bool> *stop)
             shared.changed.wait(lock);
         }
     }
+    // The last touch of the clock: a clock going away waits for this count.
     --m_waiters;
+    if (m_gone.load()) {
+        shared.changed.notify_all();
+    }
     return reached;
+}
+
+void Clock::endOwnWaits()
+{
+    Waits &shared = waits();
+    std::unique_lock<std::mutex> lock(shared.mutex);
+    Clock *self = this;
+    s_current.compare_exchange_strong(self, nullptr);
+    m_gone.store(true);
+    shared.changed.notify_all();
+    shared.changed.wait(lock, [this] { return m_waiters.load() == 0; });
 }
 
 void Clock::wakeWaits()
@@ -115,6 +138,11 @@ ManualClock::ManualClock()
 {
 }
 
+ManualClock::~ManualClock()
+{
+    endOwnWaits();
+}
+
 int64_t ManualClock::nowMicroseconds() const
 {
     return m_microseconds.load();
@@ -126,10 +154,17 @@ void ManualClock::advance(double seconds)
     wakeWaits();
 }
 
+bool waitUntil(int64_t deadline, const std::atomic<bool> *stop)
+{
+    std::unique_lock<std::mutex> lock(waits().mutex);
+    return Clock::current().waitLocked(lock, deadline, stop);
+}
+
 bool waitSeconds(double seconds)
 {
+    std::unique_lock<std::mutex> lock(waits().mutex);
     Clock &clock = Clock::current();
-    return clock.waitUntil(clock.nowMicroseconds() + secondsToMicroseconds(seconds));
+    return clock.waitLocked(lock, clock.nowMicroseconds() + secondsToMicroseconds(seconds), nullptr);
 }
 
 int64_t deadlineIn(double seconds)

@@ -2,12 +2,14 @@
 // worker waits all read it, so a test that installs a ManualClock drives every one of them by advancing
 // it instead of sleeping. Real (steady) time by default.
 //
-// Every wait on a clock can be ended early: by its own stop flag (a cancelled timer source), or by the
-// process's end (endWaits), so that no worker holds the exit for the rest of its time.
+// Every wait on a clock can be ended early: by its own stop flag (a cancelled timer source), by the
+// process's end (endWaits), so that no worker holds the exit for the rest of its time, or by the clock
+// going away (a counted run's stepped clock), which waits for its waits to end before it goes.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 
 namespace host {
 
@@ -20,13 +22,15 @@ public:
     virtual int64_t nowMicroseconds() const = 0;
     double nowSeconds() const { return static_cast<double>(nowMicroseconds()) / 1e6; }
     // Blocks the calling thread until the clock reads at least `deadline` (microseconds), or until the wait
-    // is ended early: `stop`, when given, was set and wakeWaits() called after it, or the process's end
-    // began (endWaits). Returns whether the deadline was reached. Any thread.
+    // is ended early: `stop`, when given, was set and wakeWaits() called after it, the process's end
+    // began (endWaits), or the clock is going away. Returns whether the deadline was reached. Any thread.
     bool waitUntil(int64_t deadline, const std::atomic<bool> *stop = nullptr);
 
     // The installed clock, the real one when none is installed.
     static Clock &current();
-    // Installs a clock (not owned; it must outlive its use); null restores real time.
+    // Installs a clock (not owned; it must outlive its use); null restores real time. A wait that looks the
+    // current clock up (host::waitUntil, waitSeconds) takes the one installed before or after, never one
+    // in between.
     static void setCurrent(Clock *clock);
     static Clock &real();
 
@@ -45,8 +49,20 @@ protected:
     // moves only when told wakes its waits itself (wakeWaits) each time it moves.
     virtual bool movesByItself() const = 0;
 
+    // The clock is going away: it is no longer the current one, every wait on it ends now (answering
+    // false) and every later one at once, and this returns once no thread waits on it any more. A clock
+    // that can go calls it first thing in its destructor, while what its waits read still exists.
+    void endOwnWaits();
+
 private:
+    friend bool waitUntil(int64_t deadline, const std::atomic<bool> *stop);
+    friend bool waitSeconds(double seconds);
+
+    // The wait itself, with the waits' lock held.
+    bool waitLocked(std::unique_lock<std::mutex> &lock, int64_t deadline, const std::atomic<bool> *stop);
+
     std::atomic<int> m_waiters{0};
+    std::atomic<bool> m_gone{false};
 };
 
 // A clock that moves only when told to.
@@ -55,6 +71,8 @@ class ManualClock : public Clock
 public:
     // Starts at 1000 s, so that a zero time stored by a fresh object lies far behind it.
     ManualClock();
+    // Ends the waits on it first (endOwnWaits): a worker still waiting would otherwise read it once freed.
+    ~ManualClock() override;
 
     int64_t nowMicroseconds() const override;
     // Moves the clock and wakes the waits it reached. A negative step moves it back (for tests of
@@ -67,6 +85,10 @@ protected:
 private:
     std::atomic<int64_t> m_microseconds;
 };
+
+// Clock::current().waitUntil(deadline, stop), the clock looked up as the wait begins: a clock that goes
+// away (a counted run's end) ends this wait too, however late the worker came to it.
+bool waitUntil(int64_t deadline, const std::atomic<bool> *stop = nullptr);
 
 // Blocks the calling worker for `seconds` of the current clock, or until the process's end (false then).
 // Never call it on the main thread: the run loop stops while it waits.

@@ -42,16 +42,17 @@ void GlobalTimerSource::run(int64_t firstDue)
 {
     int64_t due = firstDue;
     while (!m_cancelled) {
-        if (!Clock::current().waitUntil(due, &m_cancelled)) {
+        if (!waitUntil(due, &m_cancelled)) {
             break;
         }
         ++m_firings;
         m_handler(*this);
         due += m_interval;
     }
-    if (!m_cancelled && Clock::waitsEnded()) {
-        // Stopped by the process's end: what the handler holds (views, often) is let go on the main thread,
-        // which lets go of what is left queued there before the statics go.
+    if (!m_cancelled) {
+        // Stopped by the process's end or by its clock going (a counted run's end): what the handler holds
+        // (views, often) is let go on the main thread, which lets go of what is left queued there before
+        // the statics go.
         MainQueue::shared().post([handler = std::move(m_handler)] {});
         return;
     }

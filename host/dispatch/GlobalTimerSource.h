@@ -1,9 +1,9 @@
 // A timer whose handler runs on the global queue (GlobalQueue) instead of the main run loop: first
 // `start` seconds of the host clock after resume(), then every `interval` seconds, with no leeway.
 // Firings never overlap; firings the clock passed over while one ran are made up one after another.
-// The source keeps itself alive (and what its handler holds) until it is cancelled or the process's end
-// ends the waits of the clock (Clock::endWaits); it holds a worker while it runs. Results go back to the
-// main thread through MainQueue.
+// The source keeps itself alive (and what its handler holds) until it is cancelled, the process's end
+// ends the waits of the clock (Clock::endWaits) or its clock goes away; it holds a worker while it runs.
+// Results go back to the main thread through MainQueue.
 #pragma once
 
 #include <atomic>

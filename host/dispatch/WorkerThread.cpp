@@ -1,10 +1,10 @@
 #include "dispatch/WorkerThread.h"
 
+#include "dispatch/JoinedThreads.h"
 #include "dispatch/MainQueue.h"
 
 #include <atomic>
 #include <cstdio>
-#include <thread>
 
 namespace host {
 
@@ -23,12 +23,16 @@ bool WorkerThread::start(std::function<void()> work)
     }
     // Counted before the thread exists: an end that begins in between still sees it.
     ++s_running;
-    std::thread([work = std::move(work)]() mutable {
+    // Joined at the process's end (JoinedThreads): its thread-exit cleanup (the autorelease pool's reaper,
+    // the TLS library's state) ends before any exit handler runs.
+    const bool started = JoinedThreads::start([work = std::move(work)]() mutable {
         MainQueue::runGuarded(work, "worker thread");
         work = nullptr;
         --s_running;
-    }).detach();
-    return true;
+    }) != 0;
+    if (!started)
+        --s_running;
+    return started;
 }
 
 int WorkerThread::running()

@@ -103,7 +103,8 @@ void GlfwWindowSurface::installCallbacks()
     // Typing reaches the native layer's first responder, as the on-screen keyboard's would: characters
     // as UTF-8, Backspace as a deletion, Enter as a line break. Tab (Shift+Tab) moves to the next
     // (previous) text field of the screen, Escape hides the keyboard as its own hide key does. Each key
-    // goes to whatever screen is up when it is handled.
+    // goes to whatever screen is up when it is handled, and none to a field behind an alert (Keyboard
+    // holds them while one is up, as the window holds the pointer and the wheel).
     glfwSetCharCallback(window_, [](GLFWwindow*, unsigned int codepoint) {
         host::ui::Keyboard::shared().typeCharacter(codepoint);
     });

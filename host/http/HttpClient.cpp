@@ -1,5 +1,6 @@
 #include "http/HttpClient.h"
 
+#include "dispatch/JoinedThreads.h"
 #include "dispatch/MainQueue.h"
 #include "http/HttpReplyParsing.h"
 #include "log/LogLevel.h"
@@ -369,6 +370,11 @@ CURLcode perform(CURL *easy, Hop &hop)
             result = CURLE_ABORTED_BY_CALLBACK;
             break;
         }
+        if (hop.cancel && hop.cancel->load()) {
+            hop.cancelled = true;
+            result = CURLE_ABORTED_BY_CALLBACK;
+            break;
+        }
         if (curl_multi_poll(multi, nullptr, 0, 1000, nullptr) != CURLM_OK) {
             result = CURLE_FAILED_INIT;
             break;
@@ -476,6 +482,11 @@ void HttpClient::closeForTermination()
     wakeTransfers();
 }
 
+void HttpClient::wakeTransfers()
+{
+    host::wakeTransfers();
+}
+
 void HttpClient::reopen()
 {
     g_closed.store(false);
@@ -496,12 +507,21 @@ void HttpClient::startThread(const std::shared_ptr<HttpTask> &task, std::functio
                       m_tasks.end());
         m_tasks.push_back(task);
     }
-    std::thread([this, job = std::move(job)] {
+    // Joined at the process's end (JoinedThreads): the thread's own cleanup (curl's and the TLS library's
+    // per-thread state) ends before any exit handler runs.
+    const JoinedThreads::Id started = JoinedThreads::start([this, job = std::move(job)]() mutable {
         MainQueue::runGuarded(job, "http transfer");
+        // Often the last reference to a screen: let go before the transfer counts as done.
+        job = nullptr;
         std::lock_guard<std::mutex> lock(m_mutex);
         --m_threads;
         m_threadEnded.notify_all();
-    }).detach();
+    });
+    if (started == 0) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        --m_threads;
+        m_threadEnded.notify_all();
+    }
 }
 
 int HttpClient::runningThreads() const
@@ -558,6 +578,12 @@ HttpResponse HttpClient::transfer(const HttpRequest &request, HttpSink &sink, co
         return refuse(HttpError::Transport, "no transfer handle");
     }
     const int64_t timeout = std::max<int64_t>(1000, static_cast<int64_t>(std::max(request.timeout, 0.0) * 1e6));
+    // The whole request's bound, counted from here; 0: none.
+    const int64_t totalBound =
+        request.totalTimeout > 0
+            ? std::max<int64_t>(1000, static_cast<int64_t>(std::min(request.totalTimeout, 1e9) * 1e6))
+            : 0;
+    const int64_t began = steadyMicros();
     // A body (a form with tokens, an upload) is never sent on to wherever a 3xx points, whatever its
     // status: only GET and HEAD, which carry none, follow redirects.
     const bool followsRedirects = method == "GET" || method == "HEAD";
@@ -569,6 +595,17 @@ HttpResponse HttpClient::transfer(const HttpRequest &request, HttpSink &sink, co
             response.errorMessage = "the host name lies under .invalid and never resolves";
             logResult(method, url, response, 0);
             return response;
+        }
+        int64_t left = 0;
+        if (totalBound > 0) {
+            left = totalBound - (steadyMicros() - began);
+            if (left <= 0) {
+                response.url = url;
+                response.error = HttpError::TimedOut;
+                response.errorMessage = "no whole reply within the request's time";
+                logResult(method, url, response, 0);
+                return response;
+            }
         }
         CURL *c = easy.get();
         curl_easy_reset(c);
@@ -607,6 +644,9 @@ HttpResponse HttpClient::transfer(const HttpRequest &request, HttpSink &sink, co
         // Fewer, larger reads and file writes than the 16 KiB default: downloads of patches are large.
         curl_easy_setopt(c, CURLOPT_BUFFERSIZE, 128L * 1024L);
         curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::min<int64_t>(timeout / 1000, 0x7fffffff)));
+        if (left > 0) {
+            curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<int64_t>(1, left / 1000)));
+        }
         if (method == "GET") {
             curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
         } else if (method == "HEAD") {
@@ -634,7 +674,9 @@ HttpResponse HttpClient::transfer(const HttpRequest &request, HttpSink &sink, co
             response.errorMessage = "cancelled";
         } else if (hop.timedOut || rc == CURLE_OPERATION_TIMEDOUT) {
             response.error = HttpError::TimedOut;
-            response.errorMessage = "no progress within the time-out";
+            const bool overTime = totalBound > 0 && steadyMicros() - began >= totalBound;
+            response.errorMessage =
+                overTime ? "no whole reply within the request's time" : "no progress within the time-out";
         } else if (hop.error != HttpError::None) {
             response.error = hop.error;
             response.errorMessage = hop.errorMessage;

@@ -68,6 +68,9 @@ public:
     // started afterwards ends so at once, until reopen(). No worker busy with a request then holds the
     // process's end. Any thread.
     static void closeForTermination();
+    // Wakes every transfer waiting for its server, so that one whose cancel flag was set ends now rather
+    // than at its next look at the flag, up to a second later. Any thread.
+    static void wakeTransfers();
     // Lets requests through again (a new launch in the same process). Requests that were in flight at the
     // close still end.
     static void reopen();
@@ -84,8 +87,8 @@ public:
     // final address and the error, not the body. Used by send() and the downloads.
     HttpResponse transfer(const HttpRequest &request, HttpSink &sink, const std::atomic<bool> *cancel);
 
-    // Starts `job` on a transfer thread of its own. When the client ends it cancels the task and waits
-    // for the thread.
+    // Starts `job` on a transfer thread of its own, joined at the process's end (JoinedThreads). When the
+    // client ends it cancels the task and waits for the thread.
     void startThread(const std::shared_ptr<HttpTask> &task, std::function<void()> job);
     // Transfers started with startThread still running.
     int runningThreads() const;

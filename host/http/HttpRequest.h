@@ -46,6 +46,9 @@ struct HttpRequest
     std::vector<HttpPart> parts;
     // Seconds without any progress (connecting, sending or receiving) before the request fails.
     double timeout = kDefaultTimeout;
+    // Seconds the whole request may take, redirects included, before it fails as TimedOut however it
+    // progresses (a server answering byte by byte never runs into `timeout`); 0: no such bound.
+    double totalTimeout = 0;
     // Offered each redirect of a GET or HEAD before it is followed, with the address it leads to (already
     // resolved); false stops there and the redirect's own reply is the answer. A redirect to another
     // scheme ("ios://...") is offered as written and never followed, whatever the answer; one from https

@@ -2,6 +2,7 @@
 
 #include "dispatch/Clock.h"
 #include "dispatch/GlobalQueue.h"
+#include "dispatch/JoinedThreads.h"
 #include "dispatch/MainQueue.h"
 #include "dispatch/WorkerThread.h"
 #include "http/HttpClient.h"
@@ -29,10 +30,12 @@ ProcessExit::Hook &hook()
     return installed;
 }
 
+// No task runs on the global queue, and every thread of its own (HTTP transfers, worker threads, the
+// analytics' upload) has ended, its thread-exit cleanup included, and is joined.
 bool atRest()
 {
     return GlobalQueue::shared().runningCount() == 0 && HttpClient::shared().runningThreads() == 0 &&
-           WorkerThread::running() == 0;
+           WorkerThread::running() == 0 && JoinedThreads::joinEnded() == 0;
 }
 
 // Whether the background work came to rest within kRestSeconds.
@@ -85,7 +88,7 @@ void ProcessExit::end(int status)
         std::_Exit(status);
     }
     // The workers it stopped have ended before any exit handler runs (a library's cleanup would otherwise
-    // race a worker's own thread-local cleanup).
+    // race a worker's own thread-local cleanup); the threads of their own are joined already.
     GlobalQueue::shared().joinWorkers();
     std::exit(status);
 }

@@ -1,10 +1,11 @@
 // Ending the process on purpose: the window closed (the end of main) or a player's "exit" in a native
 // alert. Nothing running in the background holds the end: the HTTP client is closed (requests in flight
 // end), every wait on the clock ends (timer sources with them), the global queue takes no more tasks, and
-// what was woken gets a moment to come to rest. Work that does not (a download, a patch being put in place)
-// is cut off as a kill would cut it: the process ends without running the statics' destructors under it
-// (the patch installer's journal settles what it left at the next start). Tests replace the ending with a
-// hook of their own so that they can see the request and go on running.
+// what was woken gets a moment to come to rest: its tasks done and its threads ended and joined, so that
+// no thread's own cleanup runs beside the exit handlers. Work that does not (a download, a patch being put
+// in place) is cut off as a kill would cut it: the process ends without running the statics' destructors
+// under it (the patch installer's journal settles what it left at the next start). Tests replace the
+// ending with a hook of their own so that they can see the request and go on running.
 #pragma once
 
 #include <functional>

@@ -5,6 +5,7 @@
 #include "ui/Window.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 namespace host {
@@ -64,27 +65,45 @@ void Keyboard::keepPanelInFrontOfClient()
 {
     Window &window = Window::main();
     View *client = window.firstResponder();
-    if (!m_panel || m_panel->superview() != &window || !client) {
+    if (!m_panel || !m_visible || !client || client->window() != &window) {
         return;
     }
-    // The keys went to a field of a screen presented after the keyboard came up: the panel moves to just
-    // in front of that screen, so that its hide key stays reachable and touches in its frame stop there.
-    // What stands in front of that screen (an alert shown later) stays in front of the panel.
+    if (m_panel->superview() && m_panel->superview() != &window) {
+        return;
+    }
+    // The window's other subviews, back to front, and where the panel stands among them (in front of all
+    // when it is not up yet).
+    std::vector<View *> others;
+    size_t at = SIZE_MAX;
+    for (const std::shared_ptr<View> &view : window.subviews()) {
+        if (view == m_panel) {
+            at = others.size();
+        } else {
+            others.push_back(view.get());
+        }
+    }
+    if (at == SIZE_MAX) {
+        at = others.size();
+    }
     View *screen = client;
-    while (screen->superview() && screen->superview() != &window) {
+    while (screen->superview() != &window) {
         screen = screen->superview();
     }
-    const auto &views = window.subviews();
-    const auto indexOf = [&views](const View *view) {
-        return static_cast<size_t>(std::find_if(views.begin(), views.end(),
-                                                [view](const std::shared_ptr<View> &v) { return v.get() == view; }) -
-                                   views.begin());
-    };
-    const size_t panelAt = indexOf(m_panel.get());
-    const size_t screenAt = indexOf(screen);
-    if (screenAt < views.size() && panelAt < screenAt) {
-        // Taken out first, the screen's place is one lower: the panel lands right after it.
-        window.insertSubview(m_panel, screenAt);
+    const size_t screenAt =
+        static_cast<size_t>(std::find(others.begin(), others.end(), screen) - others.begin());
+    // The keys went to a field of a screen presented after the keyboard came up: the panel moves to just
+    // in front of that screen, so that its hide key stays reachable and touches in its frame stop there.
+    // It never stands in front of an alert over that screen: the alert holds the window until its
+    // buttons dismiss it, and the panel would cover them.
+    at = std::max(at, screenAt + 1);
+    for (size_t i = screenAt + 1; i < others.size(); ++i) {
+        if (!others[i]->isHidden() && Window::holdsWindow(*others[i])) {
+            at = std::min(at, i);
+            break;
+        }
+    }
+    if (m_panel->superview() != &window || window.subviews()[at] != m_panel) {
+        window.insertSubview(m_panel, at);
     }
 }
 
@@ -114,20 +133,31 @@ void Keyboard::showPanel(const Rect &hidden, const Rect &shown)
     if (!m_panel) {
         m_panel = KeyboardPanel::create([] { Keyboard::shared().hide(); });
     }
-    // In front of everything the window holds now; what is presented later (an alert) comes over it.
     m_panel->setFrame(hidden);
     // Laid out now, so that its key can be tapped before the next frame's layout pass.
     m_panel->setNeedsLayout();
     m_panel->layoutIfNeeded();
-    Window::main().addSubview(m_panel);
+    // In front of everything the window holds now but the alerts over the field's screen; what is
+    // presented later (an alert) comes over it.
+    keepPanelInFrontOfClient();
     View::animate(kAnimationDuration, [&] { m_panel->setFrame(shown); });
+}
+
+bool Keyboard::heldByAlert() const
+{
+    Window &window = Window::main();
+    if (!window.modalView()) {
+        return false;
+    }
+    View *responder = window.firstResponder();
+    return !responder || !window.takesInput(*responder);
 }
 
 bool Keyboard::hide()
 {
     Window &window = Window::main();
     View *responder = window.firstResponder();
-    if (!responder || !responder->textInput()) {
+    if (!responder || !responder->textInput() || heldByAlert()) {
         return false;
     }
     const std::shared_ptr<View> field = responder->shared_from_this();
@@ -148,7 +178,7 @@ bool Keyboard::hide()
 
 bool Keyboard::pressTab(bool backwards)
 {
-    return Window::main().focusNextTextField(backwards);
+    return !heldByAlert() && Window::main().focusNextTextField(backwards);
 }
 
 TextInput *Keyboard::client() const
@@ -160,7 +190,7 @@ TextInput *Keyboard::client() const
 bool Keyboard::insertText(const std::string &utf8)
 {
     TextInput *input = client();
-    if (!input || utf8.empty()) {
+    if (!input || utf8.empty() || heldByAlert()) {
         return false;
     }
     input->insertText(utf8);
@@ -170,7 +200,7 @@ bool Keyboard::insertText(const std::string &utf8)
 bool Keyboard::deleteBackward()
 {
     TextInput *input = client();
-    if (!input) {
+    if (!input || heldByAlert()) {
         return false;
     }
     input->deleteBackward();

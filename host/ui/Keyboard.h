@@ -3,8 +3,10 @@
 // the bottom of the window, and showing or hiding it posts the keyboard notifications. While it is up
 // its frame shows a keyboard panel (KeyboardPanel) in front of the window's other views, with a key that
 // hides it; when the keys move to a field of a screen presented later, the panel comes in front of that
-// screen. Typed text comes from the window's character input, or from tests, and goes to the first
-// responder.
+// screen. The panel never stands in front of an alert over the field's screen. Typed text comes from the
+// window's character input, or from tests, and goes to the first responder; while an alert holds the
+// window (Window::modalView) no key reaches a first responder behind it: text, Backspace, Return, Tab
+// and Escape do nothing.
 #pragma once
 
 #include "ui/View.h"
@@ -60,7 +62,8 @@ public:
     // Where the keyboard stands while shown: across the bottom of the main window.
     Rect shownFrame() const;
 
-    // Typing into the main window's first responder; false (nothing typed) when it takes no text.
+    // Typing into the main window's first responder; false (nothing typed) when it takes no text or an
+    // alert holds the window in front of it.
     bool insertText(const std::string &utf8);
     bool deleteBackward();
     // One character from the window system, as a code point; invalid code points are refused (false,
@@ -89,8 +92,11 @@ private:
     TextInput *client() const;
     void postTransition(bool show);
     void showPanel(const Rect &hidden, const Rect &shown);
-    // While the keyboard stays up and the keys move: the panel in front of the new client's screen.
+    // When the keyboard comes up, and while it stays up and the keys move: the panel in front of the
+    // client's screen, behind the alerts over it.
     void keepPanelInFrontOfClient();
+    // An alert holds the window and the first responder (if any) lies behind it: keys reach nothing.
+    bool heldByAlert() const;
 
     struct Entry
     {

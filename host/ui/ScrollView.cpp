@@ -29,6 +29,10 @@ std::shared_ptr<ScrollView> ScrollView::create(const Rect &frame)
 ScrollView::ScrollView(const Rect &frame) : View(frame), m_contentView(std::make_shared<ContentView>())
 {
     setClipsToBounds(true);
+    // The content's stand keeps the scroll view's size through every frame change, at once: its subviews
+    // that follow the width (or height) do so when the scroll view's frame changes, and only then, not a
+    // second time at the next layout pass.
+    m_contentView->setAutoresizingMask(kFlexibleWidth | kFlexibleHeight);
     addSubview(m_contentView);
     placeContent(false);
 }

@@ -61,6 +61,68 @@ bool Window::isKindOfClass(const std::string &className) const
     return className == "Window" || View::isKindOfClass(className);
 }
 
+bool Window::holdsWindow(const View &view)
+{
+    return view.isKindOfClass("AlertView") || view.isKindOfClass("ActionSheet");
+}
+
+namespace {
+
+// The index among `window`'s subviews of the front-most shown alert or sheet; the count of subviews when
+// there is none.
+size_t modalIndex(const View &window)
+{
+    const auto &views = window.subviews();
+    for (size_t i = views.size(); i-- > 0;) {
+        if (!views[i]->isHidden() && Window::holdsWindow(*views[i])) {
+            return i;
+        }
+    }
+    return views.size();
+}
+
+// The index among `window`'s subviews of the one that holds `view` (or is it); the count of subviews when
+// `view` is not in the window.
+size_t topLevelIndex(const View &window, const View &view)
+{
+    const View *top = &view;
+    while (top->superview() && top->superview() != &window) {
+        top = top->superview();
+    }
+    const auto &views = window.subviews();
+    if (top->superview() != &window) {
+        return views.size();
+    }
+    return static_cast<size_t>(
+        std::find_if(views.begin(), views.end(), [top](const std::shared_ptr<View> &v) { return v.get() == top; }) -
+        views.begin());
+}
+
+} // namespace
+
+View *Window::modalView() const
+{
+    const size_t at = modalIndex(*this);
+    return at < subviews().size() ? subviews()[at].get() : nullptr;
+}
+
+bool Window::takesInput(const View &view) const
+{
+    const size_t at = topLevelIndex(*this, view);
+    const size_t modal = modalIndex(*this);
+    return at < subviews().size() && (modal == subviews().size() || at >= modal);
+}
+
+std::shared_ptr<View> Window::inputTarget(const Point &location)
+{
+    std::shared_ptr<View> hit = hitTest(location);
+    // The window itself, hit where nothing else is, lies behind an alert too.
+    if (hit && modalView() && !takesInput(*hit)) {
+        return nullptr;
+    }
+    return hit;
+}
+
 bool Window::sendTouch(TouchPhase phase, int id, const Point &location)
 {
     std::shared_ptr<View> target;
@@ -69,7 +131,7 @@ bool Window::sendTouch(TouchPhase phase, int id, const Point &location)
         if (it != m_touchTargets.end()) {
             return false; // that finger is already down
         }
-        target = hitTest(location);
+        target = inputTarget(location);
         if (!target) {
             return false;
         }
@@ -139,7 +201,7 @@ bool Window::sendWheel(const WheelEvent &event, float scale)
     }
     // Whatever is under the pointer now takes it: a screen that went since the turn was made gets nothing.
     const Point location{event.x / scale, event.y / scale};
-    for (std::shared_ptr<View> view = hitTest(location); view;) {
+    for (std::shared_ptr<View> view = inputTarget(location); view;) {
         if (view->scrollWheel(location, event.notchesX, event.notchesY)) {
             return true;
         }
@@ -160,7 +222,7 @@ bool Window::tap(const View &view)
         }
     }
     const Point centre = view.convertToWindow(Point{view.frame().width / 2, view.frame().height / 2});
-    const std::shared_ptr<View> hit = hitTest(centre);
+    const std::shared_ptr<View> hit = inputTarget(centre);
     if (!hit) {
         return false;
     }
@@ -215,13 +277,17 @@ bool Window::focusNextTextField(bool backwards)
     // Where a click would land were the keyboard not in front: Tab reaches a field the keyboard covers
     // too, and the field's screen moves it into view as it does for a tapped one.
     const View *keyboard = this == &main() ? Keyboard::shared().panel().get() : nullptr;
+    // Nothing behind an alert is reached.
+    const size_t modal = modalIndex(*this);
+    const size_t lowest = modal < subviews().size() ? modal : 0;
     const auto hitBehindKeyboard = [&](const Point &point) -> std::shared_ptr<View> {
         if (!pointInside(point)) {
             return nullptr;
         }
-        for (auto it = subviews().rbegin(); it != subviews().rend(); ++it) {
-            if (it->get() != keyboard) {
-                if (std::shared_ptr<View> hit = (*it)->hitTest((*it)->convertFromSuperview(point))) {
+        for (size_t i = subviews().size(); i-- > lowest;) {
+            const std::shared_ptr<View> &view = subviews()[i];
+            if (view.get() != keyboard) {
+                if (std::shared_ptr<View> hit = view->hitTest(view->convertFromSuperview(point))) {
                     return hit;
                 }
             }

@@ -1,6 +1,8 @@
 // The root of the view tree: the app's one window. Its subviews are its content, back to front;
 // alerts are presented over them as its front-most subviews. It keeps the first responder and routes
-// the screen's touches to the views they land on.
+// the screen's touches to the views they land on. While an alert (or an action sheet) is up it holds the
+// window: touches and the wheel reach only it and what stands in front of it, and the keyboard's keys
+// reach nothing behind it (Keyboard).
 #pragma once
 
 #include "ui/View.h"
@@ -44,20 +46,34 @@ public:
 
     bool isKindOfClass(const std::string &className) const override;
 
+    // The front-most alert or action sheet among this window's subviews, while one is shown; null when
+    // there is none. An alert goes only by its buttons.
+    View *modalView() const;
+    // Whether `view` is an alert or an action sheet: shown on a window, it holds it.
+    static bool holdsWindow(const View &view);
+    // Whether input may reach `view` now: no alert holds the window, or `view` lies in the front-most
+    // alert or in front of it. False for a view of another window.
+    bool takesInput(const View &view) const;
+    // Where a touch or the wheel at `location` lands: the view hit-testing finds there, or null when
+    // that lies behind the alert that holds the window (or nothing was hit).
+    std::shared_ptr<View> inputTarget(const Point &location);
+
     // One report of a finger on the screen, at `location` in window points. A touch that begins goes to
-    // the view hit-testing finds there; every later report of the same id goes to that view, wherever
-    // the finger is. False when no view took the report (nothing hit, or an unknown id).
+    // the view it lands on (inputTarget); every later report of the same id goes to that view, wherever
+    // the finger is. False when no view took the report (nothing hit, a touch that began behind an alert,
+    // or an unknown id).
     bool sendTouch(TouchPhase phase, int id, const Point &location);
     // The touch id of the desktop's one pointer.
     static constexpr int kPointerTouchId = 1;
     // The surface's pointer (a report in surface pixels, `scale` pixels a point) as the finger kPointerTouchId.
     bool sendPointer(const PointerEvent &event, float scale);
     // The surface's wheel (a report in surface pixels, `scale` pixels a point): offered to the view under
-    // the pointer, then up its superviews, until one scrolls (View::scrollWheel). False when none took it.
+    // the pointer (inputTarget), then up its superviews, until one scrolls (View::scrollWheel). False when
+    // none took it.
     bool sendWheel(const WheelEvent &event, float scale);
     // A tap as a finger makes it: down and up at the centre of `view`. True when the touch landed on
-    // `view` or inside it; false for a view that is not in this window, hidden, or covered at its centre
-    // by another view (which then gets the tap, as it would from a finger).
+    // `view` or inside it; false for a view that is not in this window, hidden, behind an alert, or
+    // covered at its centre by another view (which then gets the tap, as it would from a finger).
     bool tap(const View &view);
     // Down and up at `location`; false when no view was hit.
     bool tapAt(const Point &location);
@@ -65,10 +81,10 @@ public:
     View *firstResponder() const;
     // Tab: the next text field or text view of the screen (the previous one with `backwards`) becomes
     // first responder. The screen's fields are those a click could reach now were the keyboard not in
-    // front (shown, taking touches, not covered at their centre by the screen or a screen over it), in
-    // reading order: top to bottom, and left to right within a row; after the last comes the first again.
-    // Without a first responder among them the first (the last) is chosen. False when no other field
-    // took the keys.
+    // front (shown, taking touches, not covered at their centre by the screen or a screen over it, not
+    // behind an alert), in reading order: top to bottom, and left to right within a row; after the last
+    // comes the first again. Without a first responder among them the first (the last) is chosen. False
+    // when no other field took the keys.
     bool focusNextTextField(bool backwards = false);
 
     // The screen at the bottom of the window: its view fills the window behind everything presented.

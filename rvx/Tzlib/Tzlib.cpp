@@ -229,10 +229,9 @@ void Tzlib::willTerminate()
             TZLogService::durationlogWithPath(root);
         GetTimer::initTime();
     }
-    TZFileUploadService::uploading();
-    // The upload loop ends with the app: left running, it would read the process's clock while the
-    // process ends and takes its objects down.
-    TZFileUploadService::stopThread();
+    // The upload loop ends with the app, and the last pass sends what it can in under a second: the app
+    // ends at once whatever the collector does (DECISIONS D42).
+    TZFileUploadService::uploadingAtTermination();
 }
 
 void Tzlib::resetForTesting()

@@ -5,10 +5,21 @@
 // tests shorten them. Any thread.
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
+
+// What bounds a pass's sending: a flag that ends the request in flight and keeps every later one from
+// starting, and a deadline of real time that the pass's requests share (each waits at most the time left,
+// and none starts after it). An archive not confirmed for either reason waits on disk for a later pass.
+struct UploadLimits
+{
+    const std::atomic<bool> *cancel = nullptr;
+    std::optional<std::chrono::steady_clock::time_point> deadline;
+};
 
 class TZFileASIUpload
 {
@@ -57,11 +68,12 @@ public:
 
     // Sends every archive waiting under "RVX" to the BI upload endpoint ("/upload"), and under "NEWRVX"
     // to the monitoring server ("/AppServer/UploadFileServlet", port 81), deleting each one confirmed.
-    // Block until every request has finished or timed out.
-    static void uploadData();
-    static void newUploadData();
+    // Block until every request has finished, timed out or met `limits`.
+    static void uploadData(const UploadLimits &limits = UploadLimits());
+    static void newUploadData(const UploadLimits &limits = UploadLimits());
     // Sends the archives of `root` to `url`.
-    static void uploadArchives(const std::string &root, const std::string &url);
+    static void uploadArchives(const std::string &root, const std::string &url,
+                               const UploadLimits &limits = UploadLimits());
     // A new UUID text, upper case, 8-4-4-4-12.
     static std::string uuid();
     // Whether an upload reply confirms its archive: a JSON object whose "success" reads as the integer

@@ -13,6 +13,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <mutex>
 #include <random>
@@ -74,14 +75,14 @@ void TZFileASIUpload::setUploadTimeout(double seconds)
     s_uploadTimeout = seconds;
 }
 
-void TZFileASIUpload::uploadData()
+void TZFileASIUpload::uploadData(const UploadLimits &limits)
 {
-    uploadArchives("RVX", biUploadUrl());
+    uploadArchives("RVX", biUploadUrl(), limits);
 }
 
-void TZFileASIUpload::newUploadData()
+void TZFileASIUpload::newUploadData(const UploadLimits &limits)
 {
-    uploadArchives("NEWRVX", monitorUploadUrl());
+    uploadArchives("NEWRVX", monitorUploadUrl(), limits);
 }
 
 bool TZFileASIUpload::uploadConfirmed(const std::string &body)
@@ -90,7 +91,7 @@ bool TZFileASIUpload::uploadConfirmed(const std::string &body)
     return parseJsonObject(body, root) && integerOf(root.get("success", Json::Value())) == 1;
 }
 
-void TZFileASIUpload::uploadArchives(const std::string &root, const std::string &url)
+void TZFileASIUpload::uploadArchives(const std::string &root, const std::string &url, const UploadLimits &limits)
 {
     const std::string dir = LogFileStore::rootDir(root);
     std::vector<std::string> archives;
@@ -111,10 +112,30 @@ void TZFileASIUpload::uploadArchives(const std::string &root, const std::string 
         timeout = s_uploadTimeout;
     }
     for (const std::string &archive : archives) {
+        double allowed = timeout;
+        if (limits.cancel && limits.cancel->load()) {
+            host::debugLog("rvx: %s/%s kept: the upload was stopped", root.c_str(),
+                           TZFileUploadService::loggedName(archive).c_str());
+            continue;
+        }
+        if (limits.deadline) {
+            const double left =
+                std::chrono::duration<double>(*limits.deadline - std::chrono::steady_clock::now()).count();
+            if (left <= 0) {
+                host::debugLog("rvx: %s/%s kept: no time left to send it", root.c_str(),
+                               TZFileUploadService::loggedName(archive).c_str());
+                continue;
+            }
+            allowed = std::min(allowed, left);
+        }
         host::HttpRequest request;
         request.method = "POST";
         request.url = url;
-        request.timeout = timeout;
+        request.timeout = allowed;
+        // Bounded as a whole too: a collector answering byte by byte would otherwise hold it past the
+        // deadline.
+        if (limits.deadline)
+            request.totalTimeout = allowed;
         host::HttpPart project;
         project.name = "project";
         project.value = "RVX001";
@@ -124,7 +145,7 @@ void TZFileASIUpload::uploadArchives(const std::string &root, const std::string 
         file.fileName = archive;
         file.contentType = "application/zip";
         request.setMultipartBody({project, file});
-        const host::HttpResponse response = host::HttpClient::shared().send(request);
+        const host::HttpResponse response = host::HttpClient::shared().send(request, limits.cancel);
         if (!response.ok()) {
             // A collector that does not answer is said once by the HTTP client, with its setting.
             host::debugLog("rvx: %s/%s kept: %s", root.c_str(), TZFileUploadService::loggedName(archive).c_str(),

@@ -9,6 +9,8 @@
 #include "VeskAnalysis_SDKDemo/TZRVXGameinfo.h"
 
 #include "dispatch/Clock.h"
+#include "dispatch/JoinedThreads.h"
+#include "http/HttpClient.h"
 #include "dispatch/WallClock.h"
 
 #include <dirent.h>
@@ -18,11 +20,9 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <cstdio>
 #include <ctime>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -31,7 +31,8 @@ const char *const kFileStart = "RVX001";
 const char *const kSdkVersion = "1.0.13";
 const char *const kRoots[] = {"RVX", "NEWRVX"};
 
-std::mutex s_passMutex;
+// Timed: the termination pass waits for a pass of the upload thread only as long as it may take.
+std::timed_mutex s_passMutex;
 std::atomic<int> s_passes{0};
 
 std::mutex s_settingsMutex;
@@ -40,9 +41,12 @@ size_t s_maxArchives = TZFileUploadService::kMaxArchives;
 uint64_t s_maxBytes = TZFileUploadService::kMaxArchiveBytes;
 
 std::mutex s_threadMutex;
-std::condition_variable s_threadEnded;
 bool s_running = false;
-bool s_stop = false;
+host::JoinedThreads::Id s_thread = 0;
+// Ends the thread's wait for its next pass, and its loop.
+std::atomic<bool> s_stop{false};
+// Ends the thread's request in flight and keeps its pass from sending more.
+std::atomic<bool> s_cancel{false};
 
 bool exists(const std::string &path, bool *isDirectory = nullptr)
 {
@@ -140,7 +144,7 @@ void boundQueue(const std::string &root)
     }
 }
 
-void closeBatch(const std::string &root, const std::string &name, bool online)
+void closeBatch(const std::string &root, const std::string &name, bool online, const UploadLimits &limits)
 {
     const std::string dir = LogFileStore::rootDir(root);
     recoverLeftovers(root);
@@ -155,10 +159,25 @@ void closeBatch(const std::string &root, const std::string &name, bool online)
     boundQueue(root);
     if (online && (exists(dir + "Log") || exists(dir + name + ".zip"))) {
         if (std::string(root) == "RVX")
-            TZFileASIUpload::uploadData();
+            TZFileASIUpload::uploadData(limits);
         else
-            TZFileASIUpload::newUploadData();
+            TZFileASIUpload::newUploadData(limits);
     }
+}
+
+// One pass; the pass lock is held.
+void runPass(const UploadLimits &limits)
+{
+    const bool online = TZGetData::connectedToNetwork();
+    const std::optional<std::string> realm = TZRVXGameinfo::sharedInstance()->appgamerealm();
+    if (realm && !realm->empty()) {
+        TZLogService::onlineWithPath("RVX");
+        TZLogService::onlineWithPath("NEWRVX");
+    }
+    const std::string name = TZFileUploadService::getNewZipName();
+    for (const char *root : kRoots)
+        closeBatch(root, name, online, limits);
+    ++s_passes;
 }
 
 void threadBody()
@@ -169,28 +188,28 @@ void threadBody()
         interval = s_interval;
     }
     const int64_t step = host::secondsToMicroseconds(interval);
-    int64_t next = host::Clock::current().nowMicroseconds() + step;
-    while (true) {
-        {
-            std::lock_guard<std::mutex> lock(s_threadMutex);
-            if (s_stop)
+    int64_t next = host::deadlineIn(interval);
+    while (!s_stop.load()) {
+        // Ended early by a stop, by the process's end, or by its clock going away.
+        if (!host::waitUntil(next, &s_stop)) {
+            if (s_stop.load() || host::Clock::waitsEnded())
                 break;
-        }
-        const int64_t now = host::Clock::current().nowMicroseconds();
-        if (now >= next) {
-            TZFileUploadService::uploading();
-            // Ticks missed while a pass ran are skipped, not made up.
-            next += step;
-            if (next <= host::Clock::current().nowMicroseconds())
-                next = host::Clock::current().nowMicroseconds() + step;
+            // The clock went (a counted run ended): the interval counts again on the current one.
+            next = host::deadlineIn(interval);
             continue;
         }
-        // Polled rather than slept through, so a test's manual clock and a stop are both seen soon.
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        {
+            std::lock_guard<std::timed_mutex> lock(s_passMutex);
+            runPass(UploadLimits{&s_cancel, std::nullopt});
+        }
+        // Ticks missed while a pass ran are skipped, not made up.
+        next += step;
+        const int64_t now = host::deadlineIn(0);
+        if (next <= now)
+            next = now + step;
     }
     std::lock_guard<std::mutex> lock(s_threadMutex);
     s_running = false;
-    s_threadEnded.notify_all();
 }
 
 } // namespace
@@ -200,17 +219,38 @@ void TZFileUploadService::Threadrun()
     std::lock_guard<std::mutex> lock(s_threadMutex);
     if (s_running)
         return;
-    s_running = true;
     s_stop = false;
-    // Detached: it runs until the app terminates (Tzlib stops it then, stopThread).
-    std::thread(threadBody).detach();
+    s_cancel = false;
+    // Runs until the app terminates (uploadingAtTermination), and is joined then or at the process's end.
+    s_thread = host::JoinedThreads::start(threadBody);
+    s_running = s_thread != 0;
+}
+
+bool TZFileUploadService::stopThreadBefore(std::chrono::steady_clock::time_point deadline)
+{
+    host::JoinedThreads::Id thread;
+    {
+        std::lock_guard<std::mutex> lock(s_threadMutex);
+        if (s_thread == 0)
+            return true;
+        s_stop = true;
+        s_cancel = true;
+        thread = s_thread;
+    }
+    // Its wait and its request in flight look at the flags now.
+    host::Clock::wakeWaits();
+    host::HttpClient::wakeTransfers();
+    if (!host::JoinedThreads::joinBefore(thread, deadline))
+        return false;
+    std::lock_guard<std::mutex> lock(s_threadMutex);
+    if (s_thread == thread)
+        s_thread = 0;
+    return true;
 }
 
 void TZFileUploadService::stopThread()
 {
-    std::unique_lock<std::mutex> lock(s_threadMutex);
-    s_stop = true;
-    s_threadEnded.wait(lock, [] { return !s_running; });
+    stopThreadBefore(std::chrono::steady_clock::time_point::max());
 }
 
 bool TZFileUploadService::isThreadRunning()
@@ -274,15 +314,24 @@ std::string TZFileUploadService::getNewZipName()
 void TZFileUploadService::uploading()
 {
     // The terminate pass on the main thread and the timer's pass never run at once.
-    std::lock_guard<std::mutex> lock(s_passMutex);
-    const bool online = TZGetData::connectedToNetwork();
-    const std::optional<std::string> realm = TZRVXGameinfo::sharedInstance()->appgamerealm();
-    if (realm && !realm->empty()) {
-        TZLogService::onlineWithPath("RVX");
-        TZLogService::onlineWithPath("NEWRVX");
+    std::lock_guard<std::timed_mutex> lock(s_passMutex);
+    runPass(UploadLimits());
+}
+
+void TZFileUploadService::uploadingAtTermination()
+{
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                              std::chrono::duration<double>(kTerminationSeconds));
+    if (!stopThreadBefore(deadline))
+        std::fprintf(stderr, "rvx: the upload thread did not end in time; it is left to the process's end\n");
+    // The upload thread's pass, if it is still in one, never overlaps this one.
+    std::unique_lock<std::timed_mutex> lock(s_passMutex, deadline);
+    if (!lock.owns_lock()) {
+        std::fprintf(stderr, "rvx: no last upload pass: the upload thread's pass still runs; the records wait for "
+                             "the next start\n");
+        return;
     }
-    const std::string name = getNewZipName();
-    for (const char *root : kRoots)
-        closeBatch(root, name, online);
-    ++s_passes;
+    // Closing the batch is never cut short; only the sending shares the deadline (DECISIONS D42).
+    runPass(UploadLimits{nullptr, deadline});
 }

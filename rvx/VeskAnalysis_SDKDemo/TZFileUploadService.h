@@ -1,8 +1,9 @@
 // The log upload: once a minute, on a thread of its own, each root's Log folder is closed into a zip
 // archive that waits on disk until the collector confirms it; once more on the main thread when the
-// app terminates. Passes never overlap.
+// app terminates, within three quarters of a second (DECISIONS D42). Passes never overlap.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -14,8 +15,17 @@ public:
     // second call while it runs does nothing.
     static void Threadrun();
     // One pass: an online sample when a realm is set, then for "RVX" and "NEWRVX" close the batch,
-    // pack it, and send every waiting archive when online.
+    // pack it, and send every waiting archive when online, each request waiting up to the upload
+    // time-out (60 s).
     static void uploading();
+    // The pass of an app about to terminate (main thread): the upload thread is stopped (its request in
+    // flight cancelled) and joined, then one pass runs whose batches are closed and packed whole and whose
+    // sending stops at the deadline; the join and the sending share kTerminationSeconds of real time.
+    // What is not confirmed by then waits on disk for a later pass.
+    static void uploadingAtTermination();
+    // Under a second, and short enough that the whole close (the game's teardown, the process's end) keeps
+    // within the 2 s the window tests allow it on a loaded machine.
+    static constexpr double kTerminationSeconds = 0.75;
     // "RVX001_<app key>_<yyyyMMddHHmm>_1.0.13"; separators and ".." in the key are replaced.
     static std::string getNewZipName();
 
@@ -30,7 +40,11 @@ public:
     static constexpr uint64_t kMaxArchiveBytes = 32ull * 1024 * 1024;
     static void setQueueLimits(size_t maxArchives, uint64_t maxBytes);
 
-    // Ends the upload thread and waits for it (tests; the app never stops it).
+    // Ends the upload thread: its wait ends, its request in flight is cancelled and its pass sends no
+    // more; it is joined once it has ended, waited for until `deadline` at the latest. True when it has
+    // ended (or none ran).
+    static bool stopThreadBefore(std::chrono::steady_clock::time_point deadline);
+    // The same without a limit (tests).
     static void stopThread();
     static bool isThreadRunning();
     // Passes run so far in this process.

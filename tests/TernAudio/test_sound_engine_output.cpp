@@ -22,6 +22,7 @@
 #include "openal/CDAudioDevice.h"
 #include "openal/CDNotificationCenter.h"
 #include "openal/CDSoundEngine.h"
+#include "support/ChildProcess.h"
 
 extern char **environ;
 
@@ -83,10 +84,11 @@ int runInChild(const std::string &testName, const std::vector<std::string> &extr
         _exit(127);
     }
     close(out);
-    int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid) {
+    const std::optional<int> ended = testsupport::waitWithLimit(pid);
+    if (!ended) {
         return -1;
     }
+    const int status = *ended;
     std::ifstream in(logPath);
     std::stringstream text;
     text << in.rdbuf();

@@ -1,21 +1,18 @@
 #include "WindowGameTest.h"
 
 #include "SampleGoldens.h"
+#include "support/ChildProcess.h"
 #include "support/ImageCompare.h"
 
 #include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
 #include <fstream>
 #include <iterator>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
-
-extern char **environ;
 
 namespace windowgame {
 
@@ -176,14 +173,6 @@ void WindowGameTest::launch(const std::vector<std::string> &options)
     std::vector<std::string> args = {VANTOR_EXECUTABLE, "--bundle", VANTOR_SAMPLE_DIR, "--home", home,
                                      "--size", size, "--scale", std::to_string(scale)};
     args.insert(args.end(), options.begin(), options.end());
-    std::vector<char *> argv;
-    for (const std::string &arg : args)
-        argv.push_back(const_cast<char *>(arg.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    posix_spawn_file_actions_adddup2(&files, STDOUT_FILENO, STDERR_FILENO);
     // Loopback is the network here, as make run has it. In a sanitizer build the game keeps its memory
     // checks but not the leak check at exit: the window system's allocations in the GL driver can only be
     // told apart with the slow unwinder, which makes a whole game in a window crawl, and deadlocks once
@@ -195,11 +184,8 @@ void WindowGameTest::launch(const std::vector<std::string> &options)
     const ScopedEnvironment sanitizer("ASAN_OPTIONS", "detect_leaks=0");
     const ScopedEnvironment leaks("LSAN_OPTIONS", nullptr);
     place.reset();
-    const int spawned = posix_spawn(&pid, VANTOR_EXECUTABLE, &files, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&files);
-    if (spawned != 0)
-        pid = -1;
-    ASSERT_EQ(spawned, 0);
+    pid = testsupport::startProgram(args, log, testsupport::OutputFile::Appended);
+    ASSERT_GT(pid, 0) << "vantor could not be started";
     ASSERT_TRUE(waitFor([&] { return (place = input.findWindow("Vantor")).has_value(); }, 60))
         << "no window appeared\n" << readAll(log);
 }

@@ -7,6 +7,7 @@
 #include "defaults/UserDefaultsStore.h"
 #include "device/DeviceIdentifier.h"
 #include "DeveloperServer.h"
+#include "RememberedLogin.h"
 #include "support/ImageCompare.h"
 
 #include <gtest/gtest.h>
@@ -32,22 +33,27 @@ std::string slurp(const std::string &path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// One headless run of the sample against the developer stand-in; answers its output.
-std::string runGame(const std::string &home, devserver::DeveloperServer &developer, const std::string &name)
+// One headless run of the sample against the developer stand-in, of `frames` frames; answers its output,
+// and how it exited in `exitCode` when given. A run that has not ended after five minutes is ended (a
+// blocked main thread) and exits with 124.
+std::string runGame(const std::string &home, devserver::DeveloperServer &developer, const std::string &name,
+                    int frames = 30, int *exitCode = nullptr)
 {
     const std::string out = testsupport::outputDir();
     const std::string log = out + "/" + name + ".log";
     // As in the other runs of the sanitized game: what the font and TLS libraries keep to the end.
     const std::string suppressions = out + "/" + name + ".supp";
     std::ofstream(suppressions) << "leak:libfontconfig.so\nleak:libcrypto.so\n";
-    const std::string command = "env -u VANTOR_BUNDLE -u VANTOR_SERVER -u VANTOR_HOME VANTOR_NETWORK=wwan "
+    const std::string command = "timeout -k 10 300 env -u VANTOR_BUNDLE -u VANTOR_SERVER -u VANTOR_HOME VANTOR_NETWORK=wwan "
                                 "LSAN_OPTIONS=suppressions=" +
                                 suppressions + " ASAN_OPTIONS=intercept_tls_get_addr=0 " + VANTOR_EXECUTABLE +
                                 " --developer-server 127.0.0.1:" + std::to_string(developer.port()) +
-                                " --headless --frames 30 --home " + home + " > " + log + " 2>&1";
+                                " --headless --frames " + std::to_string(frames) + " --home " + home + " > " + log + " 2>&1";
     const int status = std::system(command.c_str());
     const std::string output = slurp(log);
     EXPECT_TRUE(WIFEXITED(status)) << output;
+    if (exitCode)
+        *exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return output;
 }
 
@@ -87,7 +93,8 @@ TEST(DamagedSettings, AStartSetsTheUnreadableFileAsideAndTheNextStartKeepsTheNew
 }
 
 // A directory, a FIFO or a dangling link at the settings path: the game starts with empty settings, says
-// why once, and leaves it as it was (nothing set aside, nothing saved over it, a FIFO never waited on).
+// why once, and leaves it as it was (nothing set aside, nothing saved over it, a FIFO never waited on);
+// what the run saves is kept beside it.
 TEST(DamagedSettings, WhatIsNoSettingsFileIsLeftAsItIsAndTheGameStarts)
 {
     devserver::DeveloperServer developer;
@@ -129,8 +136,32 @@ TEST(DamagedSettings, WhatIsNoSettingsFileIsLeftAsItIsAndTheGameStarts)
         std::vector<std::string> names;
         for (const fs::directory_entry &entry : fs::directory_iterator(dir))
             names.push_back(entry.path().filename().string());
-        EXPECT_EQ(names, std::vector<std::string>{fs::path(prefs).filename().string()});
+        std::sort(names.begin(), names.end());
+        const std::string name = fs::path(prefs).filename().string();
+        EXPECT_EQ(names, (std::vector<std::string>{name, name + ".pending"}));
     }
+}
+
+// A FIFO where the engine's older settings file was kept is never opened: the game logs in, plays its
+// frames and says once that it cannot read it.
+TEST(DamagedSettings, AFifoInPlaceOfTheOlderSettingsFileDoesNotBlockTheGame)
+{
+    devserver::DeveloperServer developer;
+    devserver::DeveloperStandIn standIn(developer);
+    const std::string home = samplegoldens::freshDirectory("damaged-settings-legacy-fifo-home");
+    std::string error;
+    ASSERT_TRUE(devserver::rememberDemoLogin(home, error)) << error;
+    fs::create_directories(home + "/Library/Caches");
+    const std::string legacy = home + "/Library/Caches/UserDefault.xml";
+    ASSERT_EQ(::mkfifo(legacy.c_str(), 0600), 0);
+
+    int exitCode = -1;
+    const std::string log = runGame(home, developer, "damaged-settings-legacy-fifo", 120, &exitCode);
+    EXPECT_EQ(exitCode, 0) << log;
+    const std::string said = "can not read xml file (a FIFO); it is left in place";
+    EXPECT_NE(log.find(said), std::string::npos) << log;
+    EXPECT_EQ(log.find(said), log.rfind(said)) << log;
+    EXPECT_TRUE(fs::is_fifo(legacy));
 }
 
 } // namespace

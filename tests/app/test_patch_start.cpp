@@ -14,6 +14,7 @@
 #include "DeveloperServer.h"
 #include "support/FileTree.h"
 #include "support/ZipMaker.h"
+#include "support/ChildProcess.h"
 
 #include <gtest/gtest.h>
 #include <json/value.h>
@@ -22,12 +23,10 @@
 #include <algorithm>
 #include <csignal>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -137,10 +136,6 @@ protected:
         const std::vector<std::string> args = {VANTOR_EXECUTABLE, "--headless", "--frames", "3", "--size", "160x240",
                                                "--scale", "1", "--bundle", VANTOR_SAMPLE_DIR, "--home", home,
                                                "--developer-server", "127.0.0.1:" + std::to_string(server.port())};
-        std::vector<char *> argv;
-        for (const std::string &arg : args)
-            argv.push_back(const_cast<char *>(arg.c_str()));
-        argv.push_back(nullptr);
         // Loopback is the network. The game keeps its memory checks but not the leak check at exit (see
         // WindowGameTest): the leak check of the game's code runs in-process elsewhere.
         std::vector<std::string> environment = {"VANTOR_NETWORK=wifi", "ASAN_OPTIONS=detect_leaks=0"};
@@ -154,20 +149,15 @@ protected:
         for (std::string &entry : environment)
             envp.push_back(entry.data());
         envp.push_back(nullptr);
-        posix_spawn_file_actions_t files;
-        posix_spawn_file_actions_init(&files);
-        posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_adddup2(&files, STDOUT_FILENO, STDERR_FILENO);
-        pid_t pid = -1;
-        const int spawned = posix_spawn(&pid, VANTOR_EXECUTABLE, &files, nullptr, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&files);
-        EXPECT_EQ(spawned, 0);
-        if (spawned != 0)
+        const pid_t pid = testsupport::startProgram(args, logPath, testsupport::OutputFile::Anew, envp.data());
+        EXPECT_GT(pid, 0) << "the game could not be started";
+        if (pid <= 0)
             return run;
-        int status = 0;
         struct rusage usage;
         std::memset(&usage, 0, sizeof usage);
-        wait4(pid, &status, 0, &usage);
+        const std::optional<int> ended = testsupport::waitWithLimit(pid, testsupport::kChildEndLimit, &usage);
+        EXPECT_TRUE(ended) << "the game did not end within " << testsupport::kChildEndLimit.count() << " s";
+        const int status = ended.value_or(-1);
         run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         run.peakKiB = usage.ru_maxrss;
         run.log = readAll(logPath);
@@ -344,8 +334,9 @@ TEST_F(PatchStartTest, AKillAtEachStepOfTheResetAfterAFailedUndoLeavesAStartThat
             }
             _exit(0);
         }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
+        const std::optional<int> ended = testsupport::waitWithLimit(child);
+        ASSERT_TRUE(ended) << "the start did not end within " << testsupport::kChildEndLimit.count() << " s";
+        const int status = *ended;
         const bool finished = WIFEXITED(status);
         if (finished)
             EXPECT_EQ(WEXITSTATUS(status), 0);

@@ -112,7 +112,7 @@ TEST(RunGameScript, RunsTheGameAgainstTheStandInAndStopsIt)
 
     // A game that fails still stops the stand-in, and its status is the script's.
     const std::string failing = std::string("bash ") + VANTOR_RUN_GAME + " " + VANTOR_BUILD_DIR +
-                                " --frames nope 2> /dev/null";
+                                " --frames nope --home " + options.homeDir + " 2> /dev/null";
     EXPECT_EQ(exitStatus(std::system(failing.c_str())), 2);
 }
 

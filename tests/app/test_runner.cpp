@@ -2,12 +2,19 @@
 // run steps its clock by the animation interval per frame, so its pictures repeat.
 #include "LaunchTestSupport.h"
 #include "Runner.h"
+#include "dispatch/Clock.h"
+#include "dispatch/GlobalQueue.h"
 #include "image/PngFile.h"
+#include "process/ProcessExit.h"
 #include "support/ImageCompare.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace launchtest;
@@ -54,4 +61,39 @@ TEST(Runner, CountedHeadlessRunsStepTheClockSoTheirPicturesRepeat)
     ASSERT_FALSE(first.pixels.empty());
     EXPECT_EQ(first.pixels, again.pixels);
     EXPECT_NE(first.pixels, later.pixels) << "the block moved between frame 20 and frame 40";
+}
+
+// The run's stepped clock goes when the run returns; a worker still waiting on it then (an indicator's
+// wait, a countdown) must not read it afterwards, when the process's end or another clock's move wakes it.
+// In a process of its own, ended as main ends it.
+TEST(Runner, AWaitOnTheSteppedClockEndsWithTheRunBeforeTheClockGoes)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            static std::atomic<bool> waitEnded{false};
+            bool posted = false;
+            const int status = runVantor(headlessRun(fixtureBundle("touch")), [&](VantorFrame &frame) {
+                if (!posted) {
+                    // An hour of the run's clock, as an indicator's or a countdown's wait on a worker.
+                    const int64_t due = host::deadlineIn(3600);
+                    posted = host::GlobalQueue::shared().post([due] {
+                        const bool reached = host::Clock::current().waitUntil(due);
+                        std::fprintf(stderr, "the hour's wait %s\n", reached ? "was reached" : "ended early");
+                        waitEnded = true;
+                    });
+                }
+                // Stops once the worker waits.
+                return host::Clock::current().waiterCount() == 0 && frame.drawn() < 6000;
+            });
+            const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (!waitEnded && std::chrono::steady_clock::now() < limit)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            std::fprintf(stderr, "the run returned %d, the wait %s\n", status, waitEnded ? "over" : "still there");
+            // Another clock's move wakes every wait on any clock, a stale one too.
+            host::ManualClock later;
+            later.advance(1);
+            host::ProcessExit::end(status);
+        },
+        ::testing::ExitedWithCode(0), "the hour's wait ended early(.|\n)*the run returned 0, the wait over");
 }

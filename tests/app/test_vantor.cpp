@@ -184,7 +184,8 @@ TEST(Vantor, HeadlessRunShowsTheDirectorsClearColour)
     std::remove(shot.c_str());
     const std::string command =
         std::string(VANTOR_EXECUTABLE) + " --headless --frames 3 --size 48x32 --bundle " +
-        samplegoldens::freshDirectory("vantor-empty-bundle") + " --screenshot " + shot;
+        samplegoldens::freshDirectory("vantor-empty-bundle") + " --home " +
+        samplegoldens::freshDirectory("vantor-headless-home") + " --screenshot " + shot;
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
 
     host::RgbaImage image;
@@ -290,7 +291,8 @@ TEST(Vantor, OpensAWindowUnderAVirtualDisplay)
     // The game inherits DISPLAY, and the sanitizer options of the suite.
     const std::string command =
         std::string(VANTOR_EXECUTABLE) + " --frames 3 --size 64x48 --bundle " +
-        samplegoldens::freshDirectory("vantor-empty-bundle") + " --screenshot " + shot + " 2> " + log;
+        samplegoldens::freshDirectory("vantor-empty-bundle") + " --home " +
+        samplegoldens::freshDirectory("vantor-window-home") + " --screenshot " + shot + " 2> " + log;
     const int status = std::system(command.c_str());
     std::ifstream in(log);
     const std::string messages{std::istreambuf_iterator<char>(in), {}};

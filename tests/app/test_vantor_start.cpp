@@ -58,7 +58,8 @@ TEST(VantorStart, WithoutAGLContextItExitsWithAMessage)
     const std::string log = testsupport::outputDir() + "/vantor-no-context.log";
     // No EGL vendor library can be found, so neither a window nor a pbuffer gets a context.
     const std::string command = "__EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent.json " + std::string(VANTOR_EXECUTABLE) +
-                                " --headless --frames 1 > /dev/null 2> " + log;
+                                " --headless --frames 1 --home " + testsupport::outputDir() +
+                                "/no-context-home > /dev/null 2> " + log;
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);

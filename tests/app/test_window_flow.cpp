@@ -12,6 +12,7 @@
 #include "SampleReplies.h"
 #include "WindowGameTest.h"
 
+#include "Download/PatchInstaller.h"
 #include "defaults/UserDefaultsStore.h"
 #include "fs/AppPaths.h"
 #include "DeveloperServer.h"
@@ -255,7 +256,17 @@ TEST_F(WindowFlowTest, ClosingTheWindowWhileAPatchIsPutInPlaceEndsTheGameAndTheN
 
     launch();
     ASSERT_TRUE(logSays("Successfully downloaded file", 60)) << readAll(log);
+    // Closed once the installer has begun: its work folder is there until the patch is in place.
+    const std::string work = home + "/Documents/" + PatchInstaller::kWorkFolder;
+    ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(work); }, 60))
+        << "the installation was never seen under way\n" << readAll(log);
     closeEndsTheGameAtOnce();
+    // The end cut the installation off: it said so, and the work folder is left for the next start.
+    const std::string firstRun = readAll(log);
+    EXPECT_NE(firstRun.find("work still running at the end (a download, a patch being put in place) is cut off"),
+              std::string::npos)
+        << firstRun;
+    EXPECT_TRUE(std::filesystem::exists(work)) << "the patch was in place before the game ended\n" << firstRun;
 
     launch();
     ASSERT_TRUE(waitFor([&] { return !developer.requestsTo("/bill/gameprices").empty(); }, 120))

@@ -34,6 +34,7 @@
 #include "ui/ViewController.h"
 #include "ui/Window.h"
 #include "webApi/CVWebApi.h"
+#include "support/ClosedPort.h"
 
 #include <atomic>
 #include <fstream>
@@ -101,7 +102,7 @@ protected:
         Tzlib::resetForTesting();
         // The analytics' uploads stay on this machine.
         m_savedAdTracking = TZFileASIUpload::adTrackingBaseUrl();
-        TZFileASIUpload::setAdTrackingBaseUrl(publishergateway::closedPortUrl());
+        TZFileASIUpload::setAdTrackingBaseUrl(testsupport::closedPortUrl());
         host::PPAppPlatformKit::sharedInstance().resetForTesting();
         TZMGPPChannelSingleton::sharedInstance()->resetForTesting();
         ASSERT_TRUE(gateway.start());

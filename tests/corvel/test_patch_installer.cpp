@@ -10,6 +10,7 @@
 
 #include "Download/PatchInstaller.h"
 #include "common/utils/CVLog.h"
+#include "support/ChildProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -183,9 +184,11 @@ protected:
             });
             _exit(result == Result::Applied ? 0 : 1);
         }
-        int status = 0;
-        waitpid(child, &status, 0);
-        return status;
+        // A child that hangs is killed; its status then would read as one of the kills the test makes.
+        const std::optional<int> status = testsupport::waitWithLimit(child);
+        if (!status)
+            ADD_FAILURE() << "the child did not end within " << testsupport::kChildEndLimit.count() << " s";
+        return status.value_or(-1);
     }
 
     void traceInto(std::vector<Event> &events)

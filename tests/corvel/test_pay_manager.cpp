@@ -15,6 +15,7 @@
 #include "ui/Window.h"
 #include "webApi/CVWebApi.h"
 #include "support/DescriptorsExhausted.h"
+#include "support/FileUnreadable.h"
 
 #include <json/reader.h>
 #include <json/writer.h>
@@ -93,6 +94,19 @@ protected:
         PayInfo pay = PayManager::payInfoForPrice(payments()->gamePrices().at("gold30"));
         pay.orderNO = order;
         return pay;
+    }
+    // Saves the order "S1" and the login in the settings; answers the file's bytes.
+    std::string storeAnOrderAndTheLogin()
+    {
+        loadPrices();
+        payments()->recordOrderForPayInfo(paid("S1"), std::nullopt);
+        CVUserSession::sharedInstance()->persistSession();
+        return slurp(host::UserDefaultsStore::standard().filePath());
+    }
+    static std::string slurp(const std::string &path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
     }
     std::shared_ptr<Login_Frame> screen;
 };
@@ -380,16 +394,9 @@ TEST_F(PayManagerTest, AnUnreadableStoredListIsSetAsideAndTheNewOrderKept)
 // the file reads.
 TEST_F(PayManagerTest, AnOrderRecordedWhileTheSettingsCannotBeReadJoinsTheStoredOnes)
 {
-    loadPrices();
-    payments()->recordOrderForPayInfo(paid("S1"), std::nullopt);
-    CVUserSession::sharedInstance()->persistSession();
     host::UserDefaultsStore &store = host::UserDefaultsStore::standard();
     const std::string prefs = store.filePath();
-    const auto slurp = [](const std::string &path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    };
-    const std::string before = slurp(prefs);
+    const std::string before = storeAnOrderAndTheLogin();
     const auto orderNumbers = [] {
         std::vector<std::string> numbers;
         for (const Json::Value &order : storedOrders())
@@ -417,13 +424,30 @@ TEST_F(PayManagerTest, AnOrderRecordedWhileTheSettingsCannotBeReadJoinsTheStored
     EXPECT_EQ(store.stringForKey(CVUserSession::kAccessTokenKey), std::string("tok-secret"));
 }
 
-// Orders of the file and of the run join each once, in order; a text that is not a list loses nothing.
-TEST(PayManagerMerge, MissingOrdersJoinWithoutLosingEither)
+// The settings file cannot be read for a whole run (EACCES: left root's by a run with sudo) in which an
+// order is paid: the file is not written, the order is kept beside it, and the first read of the next
+// start that reads the file finds it among the stored orders, whether the payment manager ran yet or not.
+TEST_F(PayManagerTest, AnOrderRecordedInARunThatCannotReadTheSettingsIsThereAtTheNextStart)
 {
-    EXPECT_EQ(PayManager::mergeMissingOrders("[{\"orderNO\":\"A\"},{\"orderNO\":\"B\"}]",
-                                             "[{\"orderNO\":\"B\"},{\"orderNO\":\"C\"}]"),
-              "[{\"orderNO\":\"A\"},{\"orderNO\":\"B\"},{\"orderNO\":\"C\"}]");
-    EXPECT_EQ(PayManager::mergeMissingOrders("", "[{\"orderNO\":\"C\"}]"), "[{\"orderNO\":\"C\"}]");
-    EXPECT_EQ(PayManager::mergeMissingOrders("[{\"orderNO\":", "[{\"orderNO\":\"C\"}]"),
-              "[{\"orderNO\":\n[{\"orderNO\":\"C\"}]");
+    host::UserDefaultsStore &store = host::UserDefaultsStore::standard();
+    const std::string prefs = store.filePath();
+    const std::string before = storeAnOrderAndTheLogin();
+
+    {
+        testsupport::FileUnreadable unreadable(prefs);
+        ASSERT_TRUE(unreadable.active());
+        store.reload(); // as a start
+        payments()->recordOrderForPayInfo(paid("N1"), std::nullopt);
+        EXPECT_FALSE(logMentions("was not saved")) << ::testing::PrintToString(logLines());
+    }
+    EXPECT_TRUE(slurp(prefs) == before) << "the file is as it was";
+
+    host::UserDefaultsStore nextStart(prefs);
+    EXPECT_EQ(nextStart.stringForKey(CVUserSession::kAccessTokenKey), std::string("tok-secret"));
+    Json::Value orders = parseJsonText(nextStart.stringForKey(PayManager::kMissingOrderKey).value_or(""));
+    ASSERT_EQ(orders.size(), 2u);
+    EXPECT_EQ(orders[0]["orderNO"].asString(), "S1");
+    EXPECT_EQ(orders[1]["orderNO"].asString(), "N1");
+    EXPECT_FALSE(fs::exists(prefs + ".pending"));
+    store.reload();
 }

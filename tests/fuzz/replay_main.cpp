@@ -1,14 +1,22 @@
-// Feeds every file of a corpus directory to a fuzz target once; fails on a missing corpus.
+// Feeds every file of a corpus directory to the named fuzz target once; fails on a missing corpus or an
+// unknown target.
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
-// Defined by the targets that prepare the process before any input, as libFuzzer calls it.
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) __attribute__((weak));
+#include "ReplayTargets.h"
+
+// The leak suppressions the fuzz targets define for themselves, which their renaming leaves unused: text
+// labels go through fontconfig, which keeps its patterns behind offsets rather than pointers, so the leak
+// checker cannot see that they are still held.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
 
 // As in the test programs (tests/support/lsan/LeakSuppressions.cpp says why): the runtime's guess at the
 // bounds of loaded libraries' thread-local blocks crashes the exit-time leak check of a process that
@@ -20,26 +28,35 @@ extern "C" const char* __asan_default_options()
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s CORPUS_DIR\n", argv[0]);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s TARGET CORPUS_DIR\n", argv[0]);
         return 2;
     }
-    if (LLVMFuzzerInitialize)
-        LLVMFuzzerInitialize(&argc, &argv);
+    const ReplayTarget* target = nullptr;
+    for (size_t i = 0; i < kReplayTargetCount && !target; ++i)
+        if (std::strcmp(kReplayTargets[i].name, argv[1]) == 0)
+            target = &kReplayTargets[i];
+    if (!target) {
+        std::fprintf(stderr, "%s: no fuzz target %s\n", argv[0], argv[1]);
+        return 2;
+    }
+    const char* corpus = argv[2];
+    if (target->initialize)
+        target->initialize(&argc, &argv);
     std::error_code ec;
     std::vector<std::filesystem::path> files;
-    for (const auto& entry : std::filesystem::directory_iterator(argv[1], ec))
+    for (const auto& entry : std::filesystem::directory_iterator(corpus, ec))
         if (entry.is_regular_file())
             files.push_back(entry.path());
     if (ec || files.empty()) {
-        std::fprintf(stderr, "%s: no corpus at %s\n", argv[0], argv[1]);
+        std::fprintf(stderr, "%s: no corpus at %s\n", argv[0], corpus);
         return 1;
     }
     for (const auto& path : files) {
         std::ifstream in(path, std::ios::binary);
         std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
-        LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
+        target->input(bytes.data(), bytes.size());
     }
-    std::printf("%zu passed, 0 failed\n", files.size());
+    std::printf("%s: %zu passed, 0 failed\n", target->name, files.size());
     return 0;
 }

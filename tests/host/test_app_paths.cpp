@@ -12,6 +12,7 @@
 
 #include "fs/AppPaths.h"
 #include "fs/AtomicFile.h"
+#include "support/ChildProcess.h"
 
 namespace {
 
@@ -132,10 +133,10 @@ TEST_F(AppPathsTest, WriteThatRunsOutOfSpaceKeepsTheOldFile)
         const bool ok = host::writeFileAtomically(path, std::string(4096, 'n'));
         _exit(ok ? 0 : 3);
     }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 3); // the failure was reported
+    const std::optional<int> status = testsupport::waitWithLimit(child);
+    ASSERT_TRUE(status) << "the writer did not end within " << testsupport::kChildEndLimit.count() << " s";
+    ASSERT_TRUE(WIFEXITED(*status));
+    EXPECT_EQ(WEXITSTATUS(*status), 3); // the failure was reported
     EXPECT_EQ(slurp(path), "old contents");
     EXPECT_TRUE(othersIn(root, "save.dat").empty());
 }

@@ -413,6 +413,29 @@ TEST_F(KeysAndWheelTest, TheWheelScrollsByFortyPointsANotchAndNeverPastTheEnds)
     EXPECT_EQ(scroll->contentOffset().y, 560);
 }
 
+// A content view that follows the scroll view's width does so as soon as the frame changes, so a screen's
+// layout that then places it for the new width is not undone by the pass that places the content again.
+TEST_F(KeysAndWheelTest, TheContentFollowsTheScrollViewsSizeAtOnceAndOnlyOnce)
+{
+    auto page = screen();
+    auto scroll = ScrollView::create(Rect{0, 0, 320, 200});
+    scroll->setContentSize(Point{320, 600});
+    page->addSubview(scroll);
+    auto bar = View::create(Rect{8, 300, 304, 40});
+    bar->setAutoresizingMask(View::kFlexibleWidth);
+    scroll->contentView()->addSubview(bar);
+    ASSERT_TRUE(wheel(160, 100, 1));
+
+    scroll->setFrame(Rect{0, 0, 480, 150});
+    EXPECT_EQ(bar->frame().width, 464) << "the bar follows the new width at once";
+    // The screen's own layout: the bar for the new width, the content size, then the layout pass.
+    bar->setFrame(Rect{8, 300, 464, 40});
+    scroll->setContentSize(Point{480, 600});
+    Window::main().layoutIfNeeded();
+    EXPECT_EQ(bar->frame().width, 464) << "widened a second time";
+    EXPECT_EQ(bar->convertToWindow(Point{0, 0}).y, 300 - View::kWheelNotch) << "the offset still moves it";
+}
+
 class RowSource : public TableViewDataSource
 {
 public:

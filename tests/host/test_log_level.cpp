@@ -1,11 +1,10 @@
 // The log's level and the outside services said once: which level the process is at (the environment as
 // it was at the first use, until something sets it), what the debug variant writes at each level, and a
 // service that does not answer, said once by name whatever number of requests fail there.
-#include "GatewayHelpers.h"
-
 #include "http/HttpClient.h"
 #include "log/LogLevel.h"
 #include "net/OutsideService.h"
+#include "support/ClosedPort.h"
 
 #include <gtest/gtest.h>
 
@@ -116,7 +115,7 @@ TEST_F(LogLevelTest, AServiceThatDoesNotAnswerIsSaidOnceWithItsSetting)
 
 TEST_F(LogLevelTest, RequestsToAClosedPortSayItOnceAndEachRequestOnlyAtTheDebugLevel)
 {
-    const std::string url = publishergateway::closedPortUrl();
+    const std::string url = testsupport::closedPortUrl();
     host::nameOutsideService(url, "the test service (TEST_URL)");
     host::HttpRequest request;
     request.url = url + "/ping";
@@ -140,7 +139,7 @@ TEST_F(LogLevelTest, TheLineSaidOnceNamesNoUserPathOrQuery)
     // The address of a request may carry a login, a player's phone number in its path and a token in its
     // query; the line a person reads at the normal level holds only the service's host and port. Text
     // that is no address at all is not repeated.
-    const std::string url = publishergateway::closedPortUrl();
+    const std::string url = testsupport::closedPortUrl();
     const std::string withSecrets = "http://player7:hunter2@" + url.substr(url.find("://") + 3) +
                                     "/user/13800138000/orders?token=tok-secret-1#frag-secret";
     host::nameOutsideService(withSecrets, "the test service (TEST_URL)");

@@ -1,11 +1,13 @@
 // The process's end as the app runs it when the window closes (ProcessExit::end): a worker's long wait on
 // the real clock and a timer source counting down a minute do not hold it, and the statics are then torn
-// down as usual; work that no wake ends is cut off as a kill would cut it, without the statics' teardown
-// running under it. The end is for good, so each one runs in a process of its own (a death test).
+// down as usual, once the threads of their own have ended, their exit cleanup included; work that no wake
+// ends is cut off as a kill would cut it, without the statics' teardown running under it. The end is for
+// good, so each one runs in a process of its own (a death test).
 #include "dispatch/Clock.h"
 #include "dispatch/GlobalQueue.h"
 #include "dispatch/GlobalTimerSource.h"
 #include "dispatch/WorkerThread.h"
+#include "http/HttpClient.h"
 #include "process/ProcessExit.h"
 
 #include <gtest/gtest.h>
@@ -14,8 +16,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -91,6 +95,58 @@ TEST(ProcessEndTest, WorkThatNoWakeEndsIsCutOffWithoutTearingDownTheStatics)
         ::testing::ExitedWithCode(7), "");
     // The child process's start included; far below the minute the work would have taken.
     EXPECT_LT(std::chrono::duration<double>(SteadyClock::now() - began).count(), 30.0);
+}
+
+// Stands for what a thread's exit cleans up after its work has returned (a library's per-thread state, an
+// autorelease pool's reaper): a moment of work, done.
+std::atomic<bool> s_threadCleanedUp{false};
+struct ThreadCleanup
+{
+    ~ThreadCleanup()
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        s_threadCleanedUp = true;
+    }
+};
+
+void sayWhetherTheThreadCleanedUp()
+{
+    std::fprintf(stderr, "the exit handlers ran %s\n",
+                 s_threadCleanedUp ? "after the thread's cleanup" : "beside the thread's cleanup");
+}
+
+TEST(ProcessEndTest, TheExitHandlersRunOnceTheThreadsOfTheirOwnHaveEnded)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Case
+    {
+        const char *what;
+        std::function<void(std::function<void()>)> start;
+    };
+    const std::vector<Case> cases = {
+        {"a worker thread", [](std::function<void()> work) { host::WorkerThread::start(std::move(work)); }},
+        {"an HTTP transfer's thread",
+         [](std::function<void()> work) {
+             host::HttpClient::shared().startThread(std::make_shared<host::HttpTask>(), std::move(work));
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EXIT(
+            {
+                std::atomic<bool> ran{false};
+                c.start([&ran] {
+                    thread_local ThreadCleanup cleanup;
+                    static_cast<void>(cleanup);
+                    ran = true;
+                });
+                if (!pollUntil([&] { return ran.load(); }))
+                    std::_Exit(3);
+                std::atexit(sayWhetherTheThreadCleanedUp);
+                host::ProcessExit::end(0);
+            },
+            ::testing::ExitedWithCode(0), "the exit handlers ran after the thread's cleanup");
+    }
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "support/HeadlessGL.h"
+#include "support/ChildProcess.h"
 
 #include <GLES2/gl2.h>
 
@@ -96,11 +97,11 @@ TEST(SurfaceRenderer, IsSoftwareWithoutTheVariableAndLeavesTheEnvironmentAlone)
     pid_t pid = 0;
     ASSERT_EQ(posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv.data(), envp.data()), 0);
     posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    const std::optional<int> status = testsupport::waitWithLimit(pid);
     std::ifstream in(log);
     const std::string output{std::istreambuf_iterator<char>(in), {}};
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+    ASSERT_TRUE(status) << "the child did not end within " << testsupport::kChildEndLimit.count() << " s\n" << output;
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << output;
     EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
 }
 

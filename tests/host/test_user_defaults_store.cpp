@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
@@ -24,6 +25,8 @@
 #include "device/DeviceIdentifier.h"
 #include "fs/AppPaths.h"
 #include "support/DescriptorsExhausted.h"
+#include "support/ChildProcess.h"
+#include "support/FileUnreadable.h"
 
 namespace {
 
@@ -377,8 +380,8 @@ TEST_F(UserDefaultsStoreTest, ADamagedFileIsSetAsideBeforeAnythingIsSavedOverIt)
 }
 
 // A file that is there but cannot be opened now (the process is out of descriptors) is no damage: it
-// stays as it is, the store starts empty and saves nothing over it; once it reads, what the run changed
-// joins what it holds, a key's own merge deciding where it has one.
+// stays as it is, and so do the changes (no descriptor is left to keep them beside it either); once it
+// reads, what the run changed joins what it holds, by each key's join.
 TEST_F(UserDefaultsStoreTest, AFileThatCannotBeOpenedNowIsKeptAndJoinedOnceItReads)
 {
     const std::string stored = "<plist><dict><key>ACCESSTOKEN</key><string>tok-1</string>"
@@ -386,9 +389,6 @@ TEST_F(UserDefaultsStoreTest, AFileThatCannotBeOpenedNowIsKeptAndJoinedOnceItRea
                                "</dict></plist>";
     put(path, stored);
     UserDefaultsStore store(path);
-    store.setMergeForKey("MISSING_ORDER", [](const std::string &file, const std::string &run) {
-        return file + "+" + run;
-    });
     std::string error;
     testing::internal::CaptureStderr();
     {
@@ -401,10 +401,12 @@ TEST_F(UserDefaultsStoreTest, AFileThatCannotBeOpenedNowIsKeptAndJoinedOnceItRea
         EXPECT_FALSE(store.synchronize(&error));
     }
     const std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(log, "host: defaults: cannot read " + path + " now (" + std::strerror(EMFILE) +
-                       "); it is left in place, the settings start empty and nothing is saved over it until it "
-                       "reads\n");
-    EXPECT_NE(error.find(std::strerror(EMFILE)), std::string::npos) << error;
+    EXPECT_EQ(log, "host: defaults: cannot read " + path + " (" + std::strerror(EMFILE) +
+                       "); it is left as it is and settings are not being saved to it: the settings start empty, "
+                       "and this run's changes are kept in " + path + ".pending until it reads\n");
+    EXPECT_EQ(error, "cannot read " + path + " (" + std::strerror(EMFILE) +
+                         "); nothing is saved over it, and this run's changes cannot be kept in " + path +
+                         ".pending (" + path + ".pending: " + std::strerror(EMFILE) + ")");
     EXPECT_EQ(slurp(path), stored);
     EXPECT_EQ(namesIn(root), std::vector<std::string>{"prefs.plist"});
     // As the next start would find it.
@@ -414,14 +416,170 @@ TEST_F(UserDefaultsStoreTest, AFileThatCannotBeOpenedNowIsKeptAndJoinedOnceItRea
     UserDefaultsStore next(path);
     for (UserDefaultsStore *reader : {&store, &next}) {
         EXPECT_EQ(reader->stringForKey("ACCESSTOKEN"), "tok-1");
-        EXPECT_EQ(reader->stringForKey("MISSING_ORDER"), "[1]+[2]");
+        EXPECT_EQ(reader->stringForKey("MISSING_ORDER"), "[1,2]");
         EXPECT_EQ(reader->stringForKey("fresh"), "yes");
         EXPECT_FALSE(reader->stringForKey("old"));
     }
 }
 
+// A file that stays unreadable for whole runs (EACCES: left root's by a run with sudo) is never written
+// over. Each run keeps what it set or removed in a private side file, said once with the path and the
+// reason; the next run that still cannot read it starts from that, and the first start that reads it
+// joins the kept changes to it key by key and removes the side file.
+TEST_F(UserDefaultsStoreTest, ChangesOfRunsThatCannotReadTheFileAreKeptBesideAndJoinedOnceItReads)
+{
+    const std::string device = "0A1B2C3D-0000-4000-8000-00000000000D";
+    const std::string stored = "<plist><dict><key>ACCESSTOKEN</key><string>tok-1</string>"
+                               "<key>VantorDeviceIdentifier</key><string>" + device + "</string>"
+                               "<key>MISSING_ORDER</key><string>[{\"orderNO\":\"S1\"}]</string>"
+                               "<key>userCount</key><array><string>a</string><string>b</string></array>"
+                               "<key>old</key><string>x</string><key>kept</key><string>y</string>"
+                               "</dict></plist>";
+    put(path, stored);
+    const std::string side = path + ".pending";
+    const std::string cannotRead = "host: defaults: cannot read " + path + " (" + std::strerror(EACCES) +
+                                   "); it is left as it is and settings are not being saved to it: ";
+    {
+        testsupport::FileUnreadable unreadable(path);
+        ASSERT_TRUE(unreadable.active());
+        UserDefaultsStore run(path);
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(run.stringForKey("ACCESSTOKEN"));
+        run.setString("ACCESSTOKEN", "tok-2");
+        run.setString("VantorDeviceIdentifier", "1A1B2C3D-0000-4000-8000-00000000000D");
+        run.setString("MISSING_ORDER", "[{\"orderNO\":\"N1\"}]");
+        run.setStringArray("userCount", {"b", "c"});
+        run.removeObjectForKey("old");
+        std::string error;
+        EXPECT_TRUE(run.synchronize(&error)) << error;
+        run.setInteger("level", 3);
+        EXPECT_TRUE(run.synchronize(&error)) << error;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  cannotRead + "the settings start empty, and this run's changes are kept in " + side +
+                      " until it reads\n");
+        struct stat st;
+        ASSERT_EQ(::stat(side.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+        // A later run that still cannot read the file starts from what the side file keeps.
+        UserDefaultsStore later(path);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(later.stringForKey("ACCESSTOKEN"), "tok-2");
+        EXPECT_FALSE(later.stringForKey("old"));
+        later.setString("MISSING_ORDER", "[{\"orderNO\":\"N1\"},{\"orderNO\":\"N2\"}]");
+        later.setStringArray("userCount", {"b", "c", "d"});
+        EXPECT_TRUE(later.synchronize());
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  cannotRead + "the settings start from what " + side + " keeps, and this run's changes are kept in " +
+                      side + " until it reads\n");
+    }
+    EXPECT_EQ(slurp(path), stored) << "the unreadable file is never written";
+
+    UserDefaultsStore next(path);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(next.stringForKey("ACCESSTOKEN"), "tok-2");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "host: defaults: " + path + " reads again: the changes kept in " + side +
+                  " while it could not be read are joined to it\n");
+    EXPECT_EQ(namesIn(root), std::vector<std::string>{"prefs.plist"});
+    UserDefaultsStore after(path);
+    for (UserDefaultsStore *reader : {&next, &after}) {
+        EXPECT_EQ(reader->stringForKey("ACCESSTOKEN"), "tok-2");
+        EXPECT_EQ(reader->stringForKey("VantorDeviceIdentifier"), device);
+        EXPECT_EQ(reader->stringForKey("MISSING_ORDER"),
+                  "[{\"orderNO\":\"S1\"},{\"orderNO\":\"N1\"},{\"orderNO\":\"N2\"}]");
+        EXPECT_EQ(reader->stringArrayForKey("userCount"), (std::vector<std::string>{"a", "b", "c", "d"}));
+        EXPECT_EQ(reader->integerForKey("level"), 3);
+        EXPECT_EQ(reader->stringForKey("kept"), "y");
+        EXPECT_FALSE(reader->stringForKey("old"));
+    }
+}
+
+// What each key holds once a change made while the file could not be read joins the file's value.
+TEST_F(UserDefaultsStoreTest, KeysJoinTheFileByTheirOwnRules)
+{
+    const std::string id1 = "0A1B2C3D-0000-4000-8000-000000000001";
+    const std::string id2 = "0A1B2C3D-0000-4000-8000-000000000002";
+    const std::string lower = "0a1b2c3d-0000-4000-8000-000000000003";
+    const auto text = [](const std::string &value) { return "<string>" + value + "</string>"; };
+    struct Case
+    {
+        const char *what;
+        std::string key;
+        std::string stored; // the file's value element; none when empty
+        std::function<void(UserDefaultsStore &, const std::string &)> change;
+        std::optional<std::string> joined; // as stringForKey reads it
+        std::vector<std::string> joinedList = {};
+    };
+    const auto setText = [](const std::string &value) {
+        return [value](UserDefaultsStore &s, const std::string &key) { s.setString(key, value); };
+    };
+    const auto setList = [](std::vector<std::string> value) {
+        return [value](UserDefaultsStore &s, const std::string &key) { s.setStringArray(key, value); };
+    };
+    const auto remove = [](UserDefaultsStore &s, const std::string &key) { s.removeObjectForKey(key); };
+    const Case cases[] = {
+        {"a stored device identifier wins", "VantorDeviceIdentifier", text(id1), setText(id2), id1},
+        {"a device identifier that is none loses", "VantorDeviceIdentifier", text("junk"), setText(id2), id2},
+        {"none stored", "VantorDeviceIdentifier", "", setText(id2), id2},
+        {"an advertising identifier in any case wins", "VantorAdvertisingIdentifier", text(lower), setText(id2),
+         lower},
+        {"orders joined once each", "MISSING_ORDER", text("[{\"orderNO\":\"A\"},{\"orderNO\":\"B\"}]"),
+         setText("[{\"orderNO\":\"B\"},{\"orderNO\":\"C\"}]"),
+         "[{\"orderNO\":\"A\"},{\"orderNO\":\"B\"},{\"orderNO\":\"C\"}]"},
+        {"an empty stored text", "MISSING_ORDER", text(""), setText("[{\"orderNO\":\"C\"}]"),
+         "[{\"orderNO\":\"C\"}]"},
+        {"a stored text that is no list loses nothing", "MISSING_ORDER", text("[{\"orderNO\":"),
+         setText("[{\"orderNO\":\"C\"}]"), "[{\"orderNO\":\n[{\"orderNO\":\"C\"}]"},
+        {"orders the run removed stay", "MISSING_ORDER", text("[1]"), remove, "[1]"},
+        {"names joined, none lost", "userCount", "<array><string>a</string><string>b</string></array>",
+         setList({"c", "b"}), std::nullopt, {"a", "b", "c"}},
+        {"names the run removed stay", "userCount", "<array><string>a</string></array>", remove, std::nullopt,
+         {"a"}},
+        {"another key takes the run's value", "name", text("old"), setText("new"), "new"},
+        {"or its removal", "name", text("old"), remove, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(root);
+        fs::create_directories(root);
+        put(path, "<plist><dict>" + (c.stored.empty() ? "" : "<key>" + c.key + "</key>" + c.stored) +
+                      "</dict></plist>");
+        {
+            testsupport::FileUnreadable unreadable(path);
+            ASSERT_TRUE(unreadable.active());
+            UserDefaultsStore run(path);
+            testing::internal::CaptureStderr();
+            c.change(run, c.key);
+            EXPECT_TRUE(run.synchronize());
+            testing::internal::GetCapturedStderr();
+        }
+        UserDefaultsStore next(path);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(next.stringForKey(c.key), c.joined);
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(next.stringArrayForKey(c.key).value_or(std::vector<std::string>()), c.joinedList);
+    }
+}
+
+// A side file that does not read as kept changes is set aside as damage, and the settings read as they are.
+TEST_F(UserDefaultsStoreTest, ADamagedSideFileIsSetAside)
+{
+    put(path, "<plist><dict><key>a</key><string>1</string></dict></plist>");
+    put(path + ".pending", "<plist><dict><key>set</key><string>not a dictionary</string></dict></plist>");
+    UserDefaultsStore store(path);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(store.stringForKey("a"), "1");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "host: defaults: " + path + ".pending does not read as kept settings (not the entries \"set\" and "
+              "\"removed\"); set aside as " + path + ".pending.damaged-1\n");
+    std::vector<std::string> names = namesIn(root);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"prefs.plist", "prefs.plist.pending.damaged-1"}));
+}
+
 // Whatever stands at the path in place of a regular file is left as it is, said once; the settings start
-// empty and nothing is saved over it, until it is gone.
+// empty, nothing is saved over it, and the run's changes are kept beside it until it is gone.
 TEST_F(UserDefaultsStoreTest, SomethingThatIsNoRegularFileIsLeftAsItIs)
 {
     const std::string target = root + "/elsewhere.plist";
@@ -450,12 +608,13 @@ TEST_F(UserDefaultsStoreTest, SomethingThatIsNoRegularFileIsLeftAsItIs)
         EXPECT_FALSE(store.stringForKey("a"));
         store.setString("a", "new");
         std::string error;
-        EXPECT_FALSE(store.synchronize(&error));
-        EXPECT_FALSE(store.synchronize());
+        EXPECT_TRUE(store.synchronize(&error)) << error;
+        store.setString("b", "too");
+        EXPECT_TRUE(store.synchronize(&error)) << error;
         const std::string log = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(log, "host: defaults: " + path + " is " + c.kind + ", not a settings file; it is left as it is, "
-                       "the settings start empty and nothing is saved over it\n");
-        EXPECT_EQ(error, path + " is " + c.kind + "; nothing is saved over it");
+        EXPECT_EQ(log, "host: defaults: " + path + " is " + c.kind + ", not a settings file; it is left as it is "
+                       "and settings are not being saved to it: the settings start empty, and this run's changes "
+                       "are kept in " + path + ".pending until it reads\n");
         EXPECT_EQ(store.stringForKey("a"), "new");
 
         EXPECT_EQ(fs::symlink_status(path).type(), before.type());
@@ -465,17 +624,22 @@ TEST_F(UserDefaultsStoreTest, SomethingThatIsNoRegularFileIsLeftAsItIs)
         if (fs::exists(target)) {
             EXPECT_EQ(slurp(target), settings);
         }
-        EXPECT_EQ(std::count_if(fs::directory_iterator(root), fs::directory_iterator(),
-                                [](const fs::directory_entry &entry) {
-                                    return entry.path().filename().string().rfind("prefs.plist.", 0) == 0;
-                                }),
-                  0)
-            << "nothing set aside, no temporary file left";
+        std::vector<std::string> beside;
+        for (const fs::directory_entry &entry : fs::directory_iterator(root)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("prefs.plist.", 0) == 0)
+                beside.push_back(name);
+        }
+        EXPECT_EQ(beside, std::vector<std::string>{"prefs.plist.pending"}) << "nothing set aside, no temporary file";
 
-        // Once it is gone the change is saved.
+        // Once it is gone the changes are saved, the next change's or the next start's save.
         fs::remove(path);
-        ASSERT_TRUE(store.synchronize(&error)) << error;
-        EXPECT_EQ(UserDefaultsStore(path).stringForKey("a"), "new");
+        UserDefaultsStore next(path);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(next.stringForKey("a"), "new");
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(UserDefaultsStore(path).stringForKey("b"), "too");
+        EXPECT_FALSE(fs::exists(path + ".pending"));
     }
 }
 
@@ -559,28 +723,13 @@ TEST_F(UserDefaultsStoreTest, FailedWriteReportsFalseAndKeepsTheOldFile)
         const bool ok = store.synchronize(&error);
         _exit(ok ? 0 : error.empty() ? 4 : 3);
     }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 3); // reported, with a reason
+    const std::optional<int> status = testsupport::waitWithLimit(child);
+    ASSERT_TRUE(status) << "the writer did not end within " << testsupport::kChildEndLimit.count() << " s";
+    ASSERT_TRUE(WIFEXITED(*status));
+    EXPECT_EQ(WEXITSTATUS(*status), 3); // reported, with a reason
     EXPECT_EQ(slurp(path), before);
     EXPECT_EQ(namesIn(root), std::vector<std::string>{"prefs.plist"});
 
-    // Nothing is saved over a directory at the path either, and the change stays readable and pending.
-    fs::remove(path);
-    fs::create_directories(path);
-    UserDefaultsStore onDirectory(path);
-    testing::internal::CaptureStderr();
-    onDirectory.setInteger("level", 9);
-    testing::internal::GetCapturedStderr();
-    std::string error;
-    EXPECT_FALSE(onDirectory.synchronize(&error));
-    EXPECT_FALSE(error.empty());
-    EXPECT_EQ(onDirectory.integerForKey("level"), 9);
-    EXPECT_TRUE(fs::is_empty(path));
-    fs::remove(path);
-    EXPECT_TRUE(onDirectory.synchronize(&error)) << error; // still pending, written once possible
-    EXPECT_EQ(UserDefaultsStore(path).integerForKey("level"), 9);
 }
 
 TEST_F(UserDefaultsStoreTest, AppStoreLivesInPreferencesAndReportsAnUnwritableDirectory)

@@ -7,6 +7,7 @@
 #include "VeskAnalysis_SDKDemo/TZGetData.h"
 
 #include "device/AdvertisingIdentifier.h"
+#include "support/ChildProcess.h"
 
 #include <arpa/inet.h>
 #include <net/if.h>
@@ -152,14 +153,19 @@ std::optional<std::string> inNetworkNamespace(const std::function<std::string()>
         _exit(0);
     }
     close(fds[1]);
+    // What the child writes is a few lines, well within what the pipe holds: it ends before it is read.
+    const std::optional<int> status = testsupport::waitWithLimit(child);
     std::string out;
     char buffer[512];
     for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;)
         out.append(buffer, static_cast<size_t>(n));
     close(fds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    if (!status) {
+        ADD_FAILURE() << "the child in the namespaces did not end within " << testsupport::kChildEndLimit.count()
+                      << " s";
+        return std::nullopt;
+    }
+    if (!WIFEXITED(*status) || WEXITSTATUS(*status) != 0)
         return std::nullopt;
     return out;
 }

@@ -1,4 +1,5 @@
 #include "support/VirtualDisplay.h"
+#include "support/ChildProcess.h"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
@@ -36,7 +37,7 @@ VirtualDisplay::~VirtualDisplay()
     }
     if (pid_ > 0) {
         kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
+        waitWithLimit(pid_);
     }
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -16,7 +18,9 @@
 #include "defaults/UserDefaultsStore.h"
 #include "fs/AppPaths.h"
 #include "support/DescriptorsExhausted.h"
+#include "support/FileUnreadable.h"
 #include "support/user_default/CCUserDefault.h"
+#include "support/ChildProcess.h"
 
 extern char **environ;
 
@@ -90,6 +94,11 @@ TEST_F(UserDefaultTest, PathsFollowTheHome)
     EXPECT_FALSE(CCUserDefault::isXMLFileExist());
     fs::create_directories(legacy); // a directory of that name is not the file
     EXPECT_FALSE(CCUserDefault::isXMLFileExist());
+    fs::remove(legacy);
+    std::ofstream(root + "/elsewhere.xml") << "<userDefaultRoot/>";
+    fs::create_symlink(root + "/elsewhere.xml", legacy); // nor a link: it is never followed
+    EXPECT_FALSE(CCUserDefault::isXMLFileExist());
+    fs::remove(legacy);
     EXPECT_EQ(ud->getIntegerForKey("level", 3), 3);
 }
 
@@ -287,15 +296,20 @@ TEST_F(UserDefaultTest, ALegacyFileThatCannotBeReadNowStaysInPlace)
         EXPECT_EQ(ud->getIntegerForKey("level", 3), 3);
     }
     testing::internal::GetCapturedStderr();
-    EXPECT_EQ(testing::internal::GetCapturedStdout().find("set aside"), std::string::npos);
+    // The reader was reached and found no damage.
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Tern2d: can not read xml file (" + std::string(std::strerror(EMFILE)) + "); it is left in place\n");
     EXPECT_TRUE(slurp(legacy) == content);
     EXPECT_EQ(ud->getIntegerForKey("level", 3), 12);
     EXPECT_EQ(onDisk("level"), "12");
 
+    // At a later start, a link: not followed.
     const std::string target = root + "/elsewhere.xml";
     fs::remove(legacy);
     std::ofstream(target) << content;
     fs::create_symlink(target, legacy);
+    CCUserDefault::purgeSharedUserDefault();
+    ud = CCUserDefault::sharedUserDefault();
     testing::internal::CaptureStdout();
     EXPECT_EQ(ud->getIntegerForKey("other", 4), 4);
     ud->setIntegerForKey("other", 5);
@@ -303,6 +317,41 @@ TEST_F(UserDefaultTest, ALegacyFileThatCannotBeReadNowStaysInPlace)
               "Tern2d: can not read xml file (a symbolic link); it is left in place\n");
     EXPECT_EQ(fs::read_symlink(legacy), target);
     EXPECT_TRUE(slurp(target) == content);
+}
+
+// A value set while the legacy file could not be read is the one kept: once that file reads again, its
+// stale entry is dropped, never copied over the value. While the defaults' own file cannot be read, they
+// cannot tell whether they hold a key, and its legacy entry waits.
+TEST_F(UserDefaultTest, ALegacyEntryNeverReplacesAValueTheDefaultsHold)
+{
+    putLegacy("<level>12</level><name>old</name>");
+    {
+        testsupport::FileUnreadable unreadable(legacy);
+        ASSERT_TRUE(unreadable.active());
+        testing::internal::CaptureStdout();
+        ud->setIntegerForKey("level", 3);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                  "Tern2d: can not read xml file (" + std::string(std::strerror(EACCES)) + "); it is left in place\n");
+        ASSERT_TRUE(ud->flush());
+    }
+    EXPECT_NE(slurp(legacy).find("<level>12</level>"), std::string::npos);
+
+    // The next start.
+    useHome(home);
+    ud = CCUserDefault::sharedUserDefault();
+    {
+        testsupport::FileUnreadable unreadable(prefs);
+        ASSERT_TRUE(unreadable.active());
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(ud->getStringForKey("name"), "");
+        testing::internal::GetCapturedStderr();
+        EXPECT_NE(slurp(legacy).find("<name>old</name>"), std::string::npos);
+        host::UserDefaultsStore::standard().reload();
+    }
+    EXPECT_EQ(ud->getIntegerForKey("level"), 3);
+    EXPECT_EQ(slurp(legacy).find("<level>"), std::string::npos);
+    EXPECT_EQ(ud->getStringForKey("name"), "old");
+    EXPECT_EQ(onDisk("level"), "3");
 }
 
 TEST_F(UserDefaultTest, LegacyEntryStaysWhenTheDefaultsCannotBeWritten)
@@ -351,10 +400,10 @@ int runChild(const std::string &home, const std::string &log)
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0)
         return -1;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+    const std::optional<int> status = testsupport::waitWithLimit(pid);
+    if (!status || !WIFEXITED(*status))
         return -1;
-    return WEXITSTATUS(status);
+    return WEXITSTATUS(*status);
 }
 
 TEST_F(UserDefaultTest, FlushedSettingsReachAnotherProcess)

@@ -15,6 +15,7 @@
 #include "fs/AppPaths.h"
 #include "ui/AlertView.h"
 #include "ui/ProgressIndicator.h"
+#include "support/ClosedPort.h"
 
 #include <fstream>
 #include <functional>
@@ -43,7 +44,7 @@ protected:
         TZMGGameInfo::sharedInstance()->setDelegate(host);
         // The registration click's ad-tracking post stays on loopback (a refused port).
         savedAdTracking = TZFileASIUpload::adTrackingBaseUrl();
-        TZFileASIUpload::setAdTrackingBaseUrl(publishergateway::closedPortUrl());
+        TZFileASIUpload::setAdTrackingBaseUrl(testsupport::closedPortUrl());
     }
 
     void TearDown() override

@@ -4,6 +4,7 @@
 
 #include "Business/Account/Services/TZMGAccountService.h"
 #include "Common/TZMGDesUtil.h"
+#include "support/ClosedPort.h"
 
 #include <algorithm>
 #include <cctype>
@@ -79,7 +80,7 @@ TEST_F(AccountServiceTest, RefusalsAndNetworkFailures)
     EXPECT_TRUE(serverError.first->isNetworkError());
     EXPECT_TRUE(serverError.second);
 
-    TZMGDebugGloble::sharedInstance()->baseUrl = publishergateway::closedPortUrl();
+    TZMGDebugGloble::sharedInstance()->baseUrl = testsupport::closedPortUrl();
     auto refusedPort = login(password);
     EXPECT_TRUE(refusedPort.first->isNetworkError());
     EXPECT_EQ(refusedPort.first->client_message(), Json::Value("网络错误，请稍后重试。"));

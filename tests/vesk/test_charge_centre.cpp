@@ -1,12 +1,14 @@
 // The charge centre: its two rows and reused cells, its notice with the red whole-yuan warning, the page
-// text on every appearance, the fresh card screen each choice pushes with the order, how it leaves by
-// back style, where its bar sits, and its looks.
+// text on every appearance, the fresh card screen each choice pushes with the order and the wheel that
+// scrolls that screen's form, how it leaves by back style, where its bar sits, and its looks.
 #include "CardChargeTest.h"
 #include "OverlayFrame.h"
 
 #include "Business/Payment/Subviews/TZMGPayChartCell.h"
 #include "Business/Payment/ViewControllers/TZMGGameChartViewController.h"
 #include "CustomUI/TZMGCustomLabel.h"
+
+#include "gl/GLSurface.h"
 
 namespace {
 
@@ -144,6 +146,93 @@ TEST_F(ChargeCentreTest, EveryAppearanceSendsThePageTextAndEachChoicePushesAFres
     EXPECT_EQ(phone->goods_reginer_id, vesk::Text("com.vesk.d300"));
     EXPECT_EQ(pageEvents("PB02"),
               (std::vector<std::string>{"PB02", "PB02_MYX", "PB02", "PB02_MYX", "PB02", "PB02_MSJ"}));
+}
+
+// Turned to landscape, where each card screen's form is taller than the screen, the wheel over the form
+// moves all of it by the scroll view's offset; the layout's frames and content size stay as they are.
+TEST_F(ChargeCentreTest, TheWheelScrollsEachCardScreensFormWithItsFramesKept)
+{
+    using host::ui::View;
+    const struct
+    {
+        const char *name;
+        int row;
+        float chooseHeight;
+        // The lowest element and the content's height.
+        std::function<std::shared_ptr<View>(TZMGCardChargeViewController &)> lowest;
+        float contentHeight;
+    } cases[] = {
+        {"phone card", 0, 49,
+         [](TZMGCardChargeViewController &card) -> std::shared_ptr<View> {
+             return static_cast<TZMGPhoneChartViewController &>(card).noticeGroup(0).back();
+         },
+         221 + 10 * 20 + 8},
+        {"game card", 1, 40,
+         [](TZMGCardChargeViewController &card) -> std::shared_ptr<View> {
+             return static_cast<TZMGGameChartViewController &>(card).descriptionLabel();
+         },
+         212 + 20 + 45 + 8},
+    };
+    const auto windowTop = [](const View &view) { return view.convertToWindow(host::ui::Point{0, 0}).y; };
+    const auto expectFrame = [](const View &view, const Rect &expected) {
+        const Rect &frame = view.frame();
+        EXPECT_TRUE(frame.x == expected.x && frame.y == expected.y && frame.width == expected.width &&
+                    frame.height == expected.height)
+            << frame.x << "," << frame.y << " " << frame.width << "x" << frame.height;
+    };
+    const auto wheel = [](const View &over, float notches) {
+        host::WheelEvent turn;
+        const host::ui::Point centre = over.convertToWindow(host::ui::Point{100, over.frame().height / 2});
+        turn.x = centre.x;
+        turn.y = centre.y;
+        turn.notchesY = notches;
+        return host::ui::Window::main().sendWheel(turn, 1);
+    };
+    auto centre = centreOnStack();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        choose(*centre, c.row);
+        auto card = std::dynamic_pointer_cast<TZMGCardChargeViewController>(stack->viewControllers().back());
+        ASSERT_TRUE(card);
+        // Turned: the stack and the screen lay out for the new size.
+        stack->view()->setFrame(Rect{0, 0, 568, 320});
+        stack->view()->setNeedsLayout();
+        settle();
+        card->view()->setNeedsLayout();
+        settle();
+        host::ui::ScrollView &scroll = *card->scrollView();
+        const float height = card->view()->frame().height;
+        ASSERT_LT(height, c.contentHeight) << "the form fits: nothing to scroll";
+        const std::vector<std::shared_ptr<View>> shown = {card->chooseBtn(), card->cardNuber(), card->paasWord(),
+                                                          card->paymentBtn(), c.lowest(*card)};
+        const auto expectLayout = [&] {
+            expectFrame(*card->chooseBtn(), Rect{8, 8, 552, c.chooseHeight});
+            expectFrame(*card->paymentBtn(), Rect{8, c.chooseHeight + 124, 552, 40});
+            EXPECT_EQ(scroll.contentSize().x, 568);
+            EXPECT_EQ(scroll.contentSize().y, c.contentHeight);
+        };
+        expectLayout();
+        std::vector<float> tops;
+        for (const auto &view : shown)
+            tops.push_back(windowTop(*view));
+
+        ASSERT_TRUE(wheel(*card->paymentBtn(), 1));
+        const float offset = scroll.contentOffset().y;
+        EXPECT_EQ(offset, std::min(View::kWheelNotch, c.contentHeight - height));
+        for (size_t i = 0; i < shown.size(); ++i)
+            EXPECT_EQ(windowTop(*shown[i]), tops[i] - offset) << "element " << i << " did not move with the form";
+        settle();
+        expectLayout();
+
+        ASSERT_TRUE(wheel(*card->paymentBtn(), -1));
+        EXPECT_EQ(scroll.contentOffset().y, 0);
+        EXPECT_EQ(windowTop(*card->paymentBtn()), tops[3]);
+
+        stack->view()->setFrame(Rect{0, 0, 320, 568});
+        stack->view()->setNeedsLayout();
+        stack->popViewController(false);
+        settle();
+    }
 }
 
 TEST_F(ChargeCentreTest, UnsetOrderFactsReachTheCardScreenUnset)

@@ -279,11 +279,19 @@ TEST_F(FeedbackQueryScreenTest, EachSegmentHasItsEmptyStateUntilTheOtherIsChosen
     screen->view()->setNeedsLayout();
     settle();
     EXPECT_EQ(text->text(), "您没有给客服MM提过反馈哦");
-    EXPECT_EQ(image->superview(), screen->tableView().get());
+    EXPECT_EQ(image->superview(), screen->tableView()->contentView().get());
     EXPECT_TRUE(std::static_pointer_cast<host::ui::ImageView>(image)->image());
     const float width = screen->view()->frame().width;
     expectFrame(*image, Rect{width / 2 - 35, 100, 70, 75});
     expectFrame(*text, Rect{0, 175, width, 44});
+    // The pair lies in the list's content: the offset of a pull moves it with the list, its frames kept.
+    const float imageTop = image->convertToWindow(Point{0, 0}).y;
+    const float textTop = text->convertToWindow(Point{0, 0}).y;
+    screen->tableView()->setContentOffset(Point{0, -30});
+    EXPECT_EQ(image->convertToWindow(Point{0, 0}).y, imageTop + 30);
+    EXPECT_EQ(text->convertToWindow(Point{0, 0}).y, textTop + 30);
+    expectFrame(*image, Rect{width / 2 - 35, 100, 70, 75});
+    screen->tableView()->setContentOffset(Point{0, 0});
     EXPECT_TRUE(screen->orderline()->isHidden());
 
     // The switch removes segment 0's pair before its request reaches the gateway.

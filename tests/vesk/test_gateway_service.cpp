@@ -4,6 +4,7 @@
 #include "GatewayServiceTest.h"
 
 #include "Core/TZMGRequestText.h"
+#include "support/ClosedPort.h"
 
 #include <fstream>
 
@@ -365,7 +366,7 @@ TEST_F(BaseServiceTest, StatusTable)
 
 TEST_F(BaseServiceTest, RefusedPortAndTimeOutGiveTheSyntheticModel)
 {
-    TZMGDebugGloble::sharedInstance()->baseUrl = publishergateway::closedPortUrl();
+    TZMGDebugGloble::sharedInstance()->baseUrl = testsupport::closedPortUrl();
     auto refused = run("GET", "gateway/g", Json::Value());
     expectSynthetic(refused->errorModel);
     ASSERT_TRUE(refused->operation.error());

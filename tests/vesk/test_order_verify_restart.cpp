@@ -10,6 +10,7 @@
 #include "Common/Base64Text.h"
 
 #include "sdk/InAppStore.h"
+#include "support/ChildProcess.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -65,9 +66,9 @@ protected:
 
     static int exitStatus(pid_t pid)
     {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        const std::optional<int> status = testsupport::waitWithLimit(pid);
+        EXPECT_TRUE(status) << "the driver did not end within " << testsupport::kChildEndLimit.count() << " s";
+        return status && WIFEXITED(*status) ? WEXITSTATUS(*status) : -1;
     }
 
     // Starts the driver again on the same home and waits until the game heard once: the journalled
@@ -118,13 +119,13 @@ TEST_F(OrderVerifyRestartTest, AKilledVerificationIsSentAgainAtTheNextStartAndCr
     // The book credits the order, then the reply is held until the stand-in stops.
     gateway.enqueue("POST", kVerifyPath, GatewayReply::json(200, "{}").after(std::chrono::seconds(120)));
 
-    const pid_t first = startDriver("first", {"--verify", "com.vesk.gold60", orderId, "6", "60金币"});
-    ASSERT_GT(first, 0);
+    testsupport::ChildGuard first(startDriver("first", {"--verify", "com.vesk.gold60", orderId, "6", "60金币"}));
+    ASSERT_GT(first.pid(), 0);
     ASSERT_TRUE(gateway.waitForRequests(before + 1, std::chrono::seconds(30)));
     const auto kept = journal().find(orderId);
     ASSERT_TRUE(kept) << "the verification was journalled before it was sent";
-    kill(first, SIGKILL);
-    exitStatus(first);
+    kill(first.pid(), SIGKILL);
+    first.wait();
     EXPECT_EQ(book().order(orderId)->credits, 1);
 
     restartAndExpectTheSameRequestAgain();
@@ -145,11 +146,11 @@ TEST_F(OrderVerifyRestartTest, AKilledInAppVerificationIsSentAgainAndTheTransact
     const std::string receiptBytes = "in-app receipt 7f3a";
     const std::string receipt = vesk::base64Text(receiptBytes);
 
-    const pid_t first = startDriver("first", {"--store-buy", "com.vesk.d60", receiptBytes});
-    ASSERT_GT(first, 0);
+    testsupport::ChildGuard first(startDriver("first", {"--store-buy", "com.vesk.d60", receiptBytes}));
+    ASSERT_GT(first.pid(), 0);
     ASSERT_TRUE(gateway.waitForRequests(1, std::chrono::seconds(30)));
-    kill(first, SIGKILL);
-    exitStatus(first);
+    kill(first.pid(), SIGKILL);
+    first.wait();
     ASSERT_EQ(journal().entries().size(), 1u) << "journalled before it was sent";
     auto transactions = host::InAppStore::shared().transactions();
     ASSERT_EQ(transactions.size(), 1u);
@@ -171,14 +172,14 @@ TEST_F(OrderVerifyRestartTest, AKilledReceiptVerificationIsSentOnceByTheNextStar
     gateway.enqueue("POST", kVerifyPath, GatewayReply::json(200, "{}").after(std::chrono::seconds(120)));
     gateway.enqueue("POST", kVerifyPath, GatewayReply::json(200, R"({"status":1})"));
 
-    const pid_t first = startDriver("first", {"--buy", "com.vesk.d60"});
-    ASSERT_GT(first, 0);
+    testsupport::ChildGuard first(startDriver("first", {"--buy", "com.vesk.d60"}));
+    ASSERT_GT(first.pid(), 0);
     ASSERT_TRUE(gateway.waitForRequests(1, std::chrono::seconds(30)));
     const auto kept = journal().entries();
     ASSERT_EQ(kept.size(), 1u) << "the receipt was journalled before it was sent";
     EXPECT_EQ(kept[0].kind, "2001");
-    kill(first, SIGKILL);
-    exitStatus(first);
+    kill(first.pid(), SIGKILL);
+    first.wait();
     ASSERT_EQ(host::InAppStore::shared().unfinishedTransactions().size(), 1u);
 
     restartAndExpectTheSameRequestAgain();

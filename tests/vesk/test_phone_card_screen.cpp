@@ -9,6 +9,7 @@
 #include "Common/TZMGDesUtil.h"
 
 #include "ui/Button.h"
+#include "support/ClosedPort.h"
 
 namespace {
 
@@ -344,7 +345,7 @@ TEST_F(PhoneCardTest, AnyTwoHundredIsSubmittedAndEverythingElseFailsWithoutText)
 
 TEST_F(PhoneCardTest, ARefusedPortIsAFailure)
 {
-    const std::string address = publishergateway::closedPortUrl();
+    const std::string address = testsupport::closedPortUrl();
     TZMGDebugGloble *globals = TZMGDebugGloble::sharedInstance();
     const vesk::Text saved = globals->baseUrl;
     globals->baseUrl = address;

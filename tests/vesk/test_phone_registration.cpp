@@ -110,7 +110,8 @@ protected:
         return nullptr;
     }
 
-    bool toastShows(const std::string &text) const { return view->findViewByText(text) != nullptr; }
+    // The form's messages show over the window.
+    static bool toastShows(const std::string &text) { return Window::main().findViewByText(text) != nullptr; }
 
     size_t requestsTo(const std::string &path) const
     {

@@ -18,6 +18,7 @@
 #include "ui/ImageLoader.h"
 #include "ui/NavigationController.h"
 #include "ui/Screen.h"
+#include "support/ClosedPort.h"
 
 #include <json/json.h>
 
@@ -60,7 +61,7 @@ protected:
         vesktest::copySdkBundles();
         // The analytics' uploads stay on this machine.
         m_savedAdTracking = TZFileASIUpload::adTrackingBaseUrl();
-        TZFileASIUpload::setAdTrackingBaseUrl(publishergateway::closedPortUrl());
+        TZFileASIUpload::setAdTrackingBaseUrl(testsupport::closedPortUrl());
         adapter = std::shared_ptr<PayingAdapter>(new PayingAdapter());
         auto stand = adapter;
         TZMGGlobleChannelFunction::setAdapterInterceptorForTesting(

@@ -8,6 +8,7 @@
 
 #include "fs/AppPaths.h"
 #include "platform/linux/CCInfoPlist.h"
+#include "support/ChildProcess.h"
 
 #include <csignal>
 #include <fstream>
@@ -191,10 +192,10 @@ TEST_F(SessionTest, AFailedSessionWriteLeavesTheOldSessionWholeOnDisk)
             {std::string(4096, 't'), std::string("new-uid"), 0, std::string("new")});
         _exit(ok ? 0 : 3);
     }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 3); // the failure was reported
+    const std::optional<int> status = testsupport::waitWithLimit(child);
+    ASSERT_TRUE(status) << "the writer did not end within " << testsupport::kChildEndLimit.count() << " s";
+    ASSERT_TRUE(WIFEXITED(*status));
+    EXPECT_EQ(WEXITSTATUS(*status), 3); // the failure was reported
 
     std::ifstream after(defaultsFile(), std::ios::binary);
     std::stringstream now;

@@ -9,6 +9,7 @@
 
 #include "Tzlib/Tzlib.h"
 #include "GatewayHelpers.h"
+#include "support/ClosedPort.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ TEST_F(StubChannelTest, PaymentCreatesOneSignedServerOrderAndKeepsItsId)
 
 TEST_F(StubChannelTest, ARefusedConnectionShowsTheNetworkToastThenRefreshesTheStore)
 {
-    TZMGDebugGloble::sharedInstance()->baseUrl = publishergateway::closedPortUrl();
+    TZMGDebugGloble::sharedInstance()->baseUrl = testsupport::closedPortUrl();
     auto item = goods("6");
     TZMGGlobleChannelFunction::startPaymentWithGoodsInfoModel(item, nullptr);
     EXPECT_EQ(shownMessages(), std::vector<std::string>{"加载中..."});

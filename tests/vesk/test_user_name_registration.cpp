@@ -23,13 +23,16 @@
 #include "device/DeviceProfile.h"
 #include "dispatch/NotificationCenter.h"
 #include "fs/AppPaths.h"
+#include "gl/GLSurface.h"
 #include "ui/AlertView.h"
 #include "ui/Keyboard.h"
 #include "ui/ProgressIndicator.h"
 #include "ui/Screen.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 namespace {
 
@@ -268,7 +271,7 @@ TEST_F(UserNameRegistrationTest, TabsSwitchViewsCloseTheKeyboardAndEndInEnterGam
     EXPECT_EQ(events("PA02_MSJ"), 1);
     EXPECT_TRUE(screen->emailRegisterView->isHidden());
     EXPECT_FALSE(screen->phoneRegisterView->isHidden());
-    EXPECT_EQ(screen->scrollView->subviews().back(), screen->phoneRegisterView);
+    EXPECT_EQ(screen->scrollView->contentView()->subviews().back(), screen->phoneRegisterView);
     EXPECT_FALSE(Keyboard::shared().isVisible());
     EXPECT_EQ(screen->scrollView->contentSize().x, width);
     EXPECT_EQ(screen->scrollView->contentSize().y, height + 44);
@@ -279,7 +282,7 @@ TEST_F(UserNameRegistrationTest, TabsSwitchViewsCloseTheKeyboardAndEndInEnterGam
     EXPECT_EQ(events("PA02_MYH"), 1);
     EXPECT_FALSE(screen->emailRegisterView->isHidden());
     EXPECT_TRUE(screen->phoneRegisterView->isHidden());
-    EXPECT_EQ(screen->scrollView->subviews().back(), screen->emailRegisterView);
+    EXPECT_EQ(screen->scrollView->contentView()->subviews().back(), screen->emailRegisterView);
     EXPECT_EQ(screen->scrollView->contentSize().y, 280);
     screen->changeBigScrollViewContentSize();
     EXPECT_EQ(screen->scrollView->contentSize().y, 525);
@@ -502,6 +505,203 @@ TEST_F(UserNameRegistrationTest, FailuresToastOrOfferARetry)
     ASSERT_TRUE(drainUntil([&] { return toastShows("恭喜您，注册成功"); }));
     EXPECT_EQ(requestsTo(TZMGRegisterService::kAccountRegisterPath), 5u);
     EXPECT_EQ(enterGame, 0);
+}
+
+// While a field of either form is edited it lies wholly above the keyboard panel, in the product's window
+// of 320 x 480 points and turned: the form's scroll view moves, its content sizes staying the written
+// screen's, and the password shows "进入游戏" too where there is room. The wheel moves the form; once the
+// keyboard goes the form is back at its top.
+TEST_F(UserNameRegistrationTest, EditedFieldsStandAboveTheKeyboardPanelAndTheWheelMovesTheForm)
+{
+    using host::ui::View;
+    const struct
+    {
+        const char *name;
+        int orientation;
+        host::ui::Rect window;
+        bool enterFitsPhone, enterFitsName;
+    } cases[] = {
+        {"portrait", 1, {0, 0, 320, 480}, true, true},
+        {"landscape", 3, {0, 0, 480, 320}, false, false},
+    };
+    const auto span = [](const View &view) {
+        const float top = view.convertToWindow(host::ui::Point{0, 0}).y;
+        return std::pair<float, float>{top, top + view.frame().height};
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Window::main().setFrame(c.window);
+        host::ui::Screen::setStatusBarOrientation(c.orientation);
+        open();
+        const bool portrait = c.orientation == 1;
+        const float height = screen->view()->frame().height;
+        host::ui::ScrollView &scroll = *screen->scrollView;
+        const float scrollTop = span(scroll).first;
+        // Above the panel and below the form's top edge, where a person sees it.
+        const auto expectShown = [&](const View &view, const char *what) {
+            const std::shared_ptr<View> &panel = Keyboard::shared().panel();
+            ASSERT_TRUE(panel && panel->superview());
+            const auto [top, bottom] = span(view);
+            EXPECT_LE(bottom, panel->frame().y) << what << " lies under the keyboard panel";
+            EXPECT_GE(top, scrollTop) << what << " went above the form's top";
+        };
+        // A turn of the wheel over `field` toward the form's top: the form moves with the offset.
+        const auto wheelBack = [&](const View &field) {
+            const float offset = scroll.contentOffset().y, top = span(field).first;
+            ASSERT_GT(offset, 0);
+            host::WheelEvent turn;
+            turn.x = c.window.width / 2;
+            turn.y = (span(field).first + span(field).second) / 2;
+            turn.notchesY = -1;
+            EXPECT_TRUE(Window::main().sendWheel(turn, 1));
+            EXPECT_EQ(scroll.contentOffset().y, std::max(0.0f, offset - View::kWheelNotch));
+            EXPECT_EQ(span(field).first - top, offset - scroll.contentOffset().y) << "the form did not move";
+        };
+        const auto hideKeyboard = [&](const View &field, std::pair<float, float> resting) {
+            EXPECT_TRUE(Keyboard::shared().hide());
+            EXPECT_EQ(scroll.contentOffset().y, 0);
+            EXPECT_EQ(scroll.contentInset().bottom, 0);
+            EXPECT_EQ(span(field), resting) << "the form is back at its top";
+        };
+
+        // The phone tab: a click on the code field, Tab to the password.
+        ASSERT_TRUE(screen->segmentedControl->tapSegment(1));
+        Window::main().layoutIfNeeded();
+        Window::main().displayIfNeeded();
+        TZMGIphoneRegisterView &phone = *screen->phoneRegisterView;
+        ASSERT_TRUE(phone.testTextField);
+        const auto codeResting = span(*phone.testTextField);
+        ASSERT_TRUE(Window::main().tap(*phone.testTextField));
+        ASSERT_TRUE(phone.testTextField->isFirstResponder());
+        EXPECT_EQ(scroll.contentSize().y, portrait ? 600 : 525);
+        expectShown(*phone.testTextField, "the code field");
+        ASSERT_TRUE(Keyboard::shared().pressTab());
+        ASSERT_TRUE(phone.passwordTextField->isFirstResponder());
+        expectShown(*phone.passwordTextField, "the password field");
+        if (c.enterFitsPhone)
+            expectShown(*phone.findViewByText("进入游戏"), "进入游戏");
+        wheelBack(*phone.passwordTextField);
+        hideKeyboard(*phone.testTextField, codeResting);
+        EXPECT_EQ(scroll.contentSize().y, portrait ? height + 44 : 385);
+
+        // The user-name tab: the name, Tab to the password.
+        ASSERT_TRUE(screen->segmentedControl->tapSegment(0));
+        Window::main().layoutIfNeeded();
+        const auto nameResting = span(*screen->emailTextField);
+        ASSERT_TRUE(Window::main().tap(*screen->emailTextField));
+        EXPECT_EQ(scroll.contentSize().y, portrait ? height + 44 : 360);
+        expectShown(*screen->emailTextField, "the name field");
+        ASSERT_TRUE(Keyboard::shared().pressTab());
+        ASSERT_TRUE(screen->passwordTextField->isFirstResponder());
+        expectShown(*screen->passwordTextField, "the password field");
+        if (c.enterFitsName)
+            expectShown(*screen->emailRegisterView->findViewByText("进入游戏"), "进入游戏");
+        wheelBack(*screen->passwordTextField);
+        hideKeyboard(*screen->emailTextField, nameResting);
+
+        navigation->popToRootViewController(false);
+        screen.reset();
+    }
+}
+
+// The phone form's messages while a field is edited, portrait and turned: the spinner while the code is
+// asked for and while the number registers, "请稍候" once the code is on its way, and a refusal. Each is
+// seen wholly: in the window, unclipped, and in front of the keyboard panel or above its top edge.
+TEST_F(UserNameRegistrationTest, ThePhoneFormsMessagesAreSeenOverTheKeyboardPanel)
+{
+    using host::ui::View;
+    const struct
+    {
+        const char *name;
+        int orientation;
+        host::ui::Rect window;
+    } cases[] = {
+        {"portrait", 1, {0, 0, 320, 480}},
+        {"landscape", 3, {0, 0, 480, 320}},
+    };
+    // The visible indicator saying `text`, anywhere in the window.
+    std::function<std::shared_ptr<ProgressIndicator>(View &, const std::string &)> find =
+        [&](View &root, const std::string &text) -> std::shared_ptr<ProgressIndicator> {
+        for (const auto &indicator : ProgressIndicator::allIndicators(root))
+            if (indicator->isVisible() && indicator->text() == text)
+                return indicator;
+        for (const auto &child : root.subviews())
+            if (auto found = find(*child, text))
+                return found;
+        return nullptr;
+    };
+    const auto expectSeen = [&](const std::string &text) {
+        SCOPED_TRACE(text);
+        const std::shared_ptr<ProgressIndicator> indicator = find(Window::main(), text);
+        ASSERT_TRUE(indicator) << "not shown";
+        const std::shared_ptr<View> &panel = Keyboard::shared().panel();
+        ASSERT_TRUE(panel && panel->superview() == &Window::main()) << "the keyboard went";
+        ASSERT_FALSE(indicator->subviews().empty());
+        const View &box = *indicator->subviews().front();
+        const host::ui::Point corner = box.convertToWindow(host::ui::Point{0, 0});
+        const host::ui::Rect shown{corner.x, corner.y, box.frame().width, box.frame().height};
+        // Within the window and every view around it that clips.
+        for (const View *around = indicator.get(); around; around = around->superview()) {
+            if (around != &Window::main() && !around->clipsToBounds())
+                continue;
+            const host::ui::Point at = around->convertToWindow(host::ui::Point{0, 0});
+            EXPECT_TRUE(shown.x >= at.x && shown.y >= at.y && shown.x + shown.width <= at.x + around->frame().width &&
+                        shown.y + shown.height <= at.y + around->frame().height)
+                << "cut off at " << at.y << " by a view " << around->frame().height << " high";
+        }
+        // In front of the panel, or above it.
+        const View *holder = indicator.get();
+        while (holder->superview() != &Window::main())
+            holder = holder->superview();
+        const auto &order = Window::main().subviews();
+        const auto indexOf = [&](const View *view) {
+            return std::find_if(order.begin(), order.end(), [&](const auto &each) { return each.get() == view; }) -
+                   order.begin();
+        };
+        EXPECT_TRUE(indexOf(holder) > indexOf(panel.get()) || shown.y + shown.height <= panel->frame().y)
+            << "the box reaches from " << shown.y << " to " << shown.y + shown.height
+            << " behind the panel, whose top is at " << panel->frame().y;
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Window::main().setFrame(c.window);
+        host::ui::Screen::setStatusBarOrientation(c.orientation);
+        open();
+        ASSERT_TRUE(screen->segmentedControl->tapSegment(1));
+        Window::main().layoutIfNeeded();
+        Window::main().displayIfNeeded();
+        TZMGIphoneRegisterView &phone = *screen->phoneRegisterView;
+        ASSERT_TRUE(phone.iphoneTextField);
+
+        // `send` run with the keyboard up and answered by `reply`: its spinner, then `answer`.
+        const auto sendWhileEditing = [&](const char *path, GatewayReply reply, const std::function<void()> &send,
+                                          const std::string &answer) {
+            gateway.enqueue("POST", path, std::move(reply));
+            send();
+            ASSERT_TRUE(Keyboard::shared().isVisible());
+            expectSeen("加载中...");
+            ASSERT_TRUE(drainUntil([&] { return find(Window::main(), answer) != nullptr; }));
+            expectSeen(answer);
+            step(2.5);
+        };
+        // The number typed, the code asked for.
+        ASSERT_TRUE(Window::main().tap(*phone.iphoneTextField));
+        ASSERT_TRUE(Keyboard::shared().insertText("13800138000"));
+        sendWhileEditing(TZMGRegisterService::kCellphoneVerifyPath, GatewayReply::json(200, "{\"status\":1}"),
+                         [&] { phone.getVerifyResult(); }, "请稍候");
+        // The code and the password typed, the number registered and refused.
+        ASSERT_TRUE(Keyboard::shared().pressTab());
+        ASSERT_TRUE(Keyboard::shared().insertText("246810"));
+        ASSERT_TRUE(Keyboard::shared().pressTab());
+        ASSERT_TRUE(Keyboard::shared().insertText("pw1357"));
+        sendWhileEditing(TZMGRegisterService::kCellphoneRegisterPath,
+                         GatewayReply::refusal(30001, "验证码错误", "wrong code"), [&] { phone.registInfoRequest(); },
+                         "请输入有效的验证码");
+
+        EXPECT_TRUE(Keyboard::shared().hide());
+        navigation->popToRootViewController(false);
+        screen.reset();
+    }
 }
 
 TEST_F(UserNameRegistrationTest, TabSwitchAndPhoneViewFollowTheDevice)

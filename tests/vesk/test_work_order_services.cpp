@@ -9,6 +9,7 @@
 #include "Business/CallCenter/Services/TZMGWorkOrderCreateService.h"
 #include "Business/CallCenter/Services/TZMGWorkOrderListService.h"
 #include "Business/CallCenter/Services/TZMGWorkOrderTypeListService.h"
+#include "support/ClosedPort.h"
 
 namespace {
 
@@ -191,7 +192,7 @@ TEST_F(WorkOrderServicesTest, EveryKindOfReplyReachesTheBlockAsTabled)
         SCOPED_TRACE(c.what);
         const char *path = c.operation == Operation::Types ? kTypes : c.operation == Operation::Create ? kCreate : kList;
         const char *method = c.operation == Operation::Create ? "POST" : "GET";
-        TZMGDebugGloble::sharedInstance()->baseUrl = c.refusedPort ? publishergateway::closedPortUrl() : gatewayUrl;
+        TZMGDebugGloble::sharedInstance()->baseUrl = c.refusedPort ? testsupport::closedPortUrl() : gatewayUrl;
         if (!c.refusedPort)
             gateway.enqueue(method, path, c.reply);
         const Answer answer = call(c.operation);

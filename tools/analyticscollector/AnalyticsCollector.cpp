@@ -185,6 +185,21 @@ ScriptedReply AnalyticsCollector::closedConnection()
     return reply;
 }
 
+ScriptedReply AnalyticsCollector::heldConfirmation(std::function<bool()> release)
+{
+    ScriptedReply reply = json(200, "{\"success\":1}");
+    reply.faults.holdReply = true;
+    reply.faults.release = std::move(release);
+    return reply;
+}
+
+ScriptedReply AnalyticsCollector::slowConfirmation()
+{
+    ScriptedReply reply = json(200, std::string(400, ' ') + "{\"success\":1}");
+    reply.faults.bytesPerSecond = 100;
+    return reply;
+}
+
 void AnalyticsCollector::script(const std::string &path, std::vector<ScriptedReply> replies, bool cycle)
 {
     std::lock_guard<std::mutex> lock(m_mutex);

@@ -10,6 +10,7 @@
 
 #include "LoopbackHttpServer.h"
 
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -68,6 +69,12 @@ public:
     static loopbackhttp::ScriptedReply json(int status, const std::string &body);
     // A reply whose connection closes before its body arrives.
     static loopbackhttp::ScriptedReply closedConnection();
+    // An upload's confirmation sent only once `release` answers true (asked every 10 ms, for a minute at
+    // the most): a collector that takes the upload and does not answer.
+    static loopbackhttp::ScriptedReply heldConfirmation(std::function<bool()> release);
+    // An upload's confirmation that comes byte by byte over about four seconds: never still long enough
+    // for a time-out without progress.
+    static loopbackhttp::ScriptedReply slowConfirmation();
 
     std::vector<loopbackhttp::RecordedRequest> requestsTo(const std::string &path) const;
     size_t requestCount() const { return m_server.requestCount() + m_monitor.requestCount(); }

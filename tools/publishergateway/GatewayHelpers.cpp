@@ -7,15 +7,9 @@
 #include <nettle/des.h>
 #include <nettle/md5.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <ctime>
 #include <memory>
-#include <sstream>
 
 namespace publishergateway {
 namespace {
@@ -175,25 +169,6 @@ std::optional<std::string> innerOfRecord(const std::string& data)
     if (!info.isString())
         return std::nullopt;
     return desDecryptHex(info.asString());
-}
-
-std::string closedPortUrl()
-{
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = 0;
-    socklen_t len = sizeof addr;
-    int port = 0;
-    if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-        getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
-        port = ntohs(addr.sin_port);
-    // Bound but never listened on, and kept so for the rest of the run: the kernel refuses connections to
-    // it, and no server that tests start meanwhile can be given it.
-    std::ostringstream url;
-    url << "http://127.0.0.1:" << port;
-    return url.str();
 }
 
 } // namespace publishergateway

@@ -46,8 +46,4 @@ std::string compactJson(const Json::Value& value);
 // Strict JSON: one object and nothing after it, else nullopt.
 std::optional<Json::Value> parseJsonObject(const std::string& text);
 
-// "http://127.0.0.1:<port>" of a port held bound but not listening for the rest of the run, so connecting
-// is refused.
-std::string closedPortUrl();
-
 } // namespace publishergateway

@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <tinyxml2.h>
 
@@ -56,11 +58,12 @@ void setLegacyFileAside(const std::string &path, const std::string &why)
 // The legacy element named `key`, parsed into `doc`; null when there is no file, no such element, or the
 // file cannot be read. An empty file, or one whose root is empty, is deleted; one whose bytes do not read
 // is set aside. One that cannot be read now (an open or read error) or is no regular file is left as it
-// is, said once: it may read later. The engine wrote the file itself, so it is read as stored, never
+// is, said once: it may read later. It is read as the defaults read their own file (DECISIONS D44): no
+// link followed, no FIFO waited on. The engine wrote the file itself, so it is read as stored, never
 // descrambled.
 XMLElement *getXMLNodeForKey(const char *key, XMLDocument &doc)
 {
-    if (!key || !CCUserDefault::isXMLFileExist())
+    if (!key)
         return nullptr;
     const std::string &path = CCUserDefault::getXMLFilePath();
 
@@ -116,15 +119,21 @@ void deleteNode(XMLDocument &doc, XMLElement *node)
 
 // Moves `key` out of the legacy file: when its element holds text, `store` puts the converted text into
 // the defaults, which are written to disk before the element is removed, so that a failed write never
-// loses the setting. An element without text is just removed.
+// loses the setting. An element without text is just removed. A key the defaults hold already is never
+// copied, only removed (DECISIONS D44): their value was set after the legacy file was written, perhaps
+// while that file could not be read and kept its entry. While the defaults' own file cannot be read they
+// cannot say, and the entry waits.
 template <typename Store> void migrateLegacyKey(const char *key, Store store)
 {
     XMLDocument doc;
     XMLElement *node = getXMLNodeForKey(key, doc);
     if (!node)
         return;
+    const std::optional<bool> held = defaults().holdsKey(key);
+    if (!held)
+        return;
     const XMLText *text = node->FirstChild() ? node->FirstChild()->ToText() : nullptr;
-    if (text) {
+    if (text && !*held) {
         store(std::string(text->Value()));
         std::string error;
         if (!defaults().synchronize(&error)) {
@@ -203,14 +212,11 @@ const std::string &CCUserDefault::getXMLFilePath()
 
 bool CCUserDefault::isXMLFileExist()
 {
-    // Only a regular file counts: a directory of that name is never read as the file.
-    FILE *fp = std::fopen(getXMLFilePath().c_str(), "rb");
-    if (!fp)
-        return false;
+    // Only a regular file counts, found without following a link; nothing is opened, so a FIFO of that
+    // name is never waited on.
+    const std::string &path = getXMLFilePath();
     struct stat st;
-    const bool regular = ::fstat(fileno(fp), &st) == 0 && S_ISREG(st.st_mode);
-    std::fclose(fp);
-    return regular;
+    return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), R_OK) == 0;
 }
 
 // ---- getters ----

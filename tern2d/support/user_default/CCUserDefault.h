@@ -40,7 +40,8 @@ public:
     static void purgeSharedUserDefault();
     // The legacy file: "UserDefault.xml" in the caches directory.
     static const std::string &getXMLFilePath();
-    // Whether the legacy file is there as a readable file.
+    // Whether the legacy file is there as a readable regular file; a link is not followed and nothing is
+    // opened, so a FIFO there is never waited on.
     static bool isXMLFileExist();
 
 private:

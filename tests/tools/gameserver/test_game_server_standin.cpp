@@ -5,22 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
-#include <netinet/in.h>
-#include <spawn.h>
 #include <string>
-#include <sys/socket.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
-
-extern char **environ;
+#include <vector>
 
 namespace {
 
@@ -34,9 +24,9 @@ TEST(GameServerStandInProgram, ListensOnTheLoopbackPortItReportsAndStopsOnTerm)
 {
     const std::string portFile = testsupport::outputDir() + "/standin.port";
     std::remove(portFile.c_str());
-    const char *const argv[] = {GAME_SERVER_STANDIN, "--port", "0", "--port-file", portFile.c_str(), nullptr};
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, GAME_SERVER_STANDIN, nullptr, nullptr, const_cast<char *const *>(argv), environ), 0);
+    testsupport::ChildGuard standIn(testsupport::startProgram(
+        {GAME_SERVER_STANDIN, "--port", "0", "--port-file", portFile}, testsupport::outputDir() + "/standin.out"));
+    ASSERT_GT(standIn.pid(), 0);
     // The program writes the port once it listens: polled for up to 5 s.
     std::string port;
     for (int i = 0; i < 200 && port.empty(); ++i) {
@@ -46,19 +36,26 @@ TEST(GameServerStandInProgram, ListensOnTheLoopbackPortItReportsAndStopsOnTerm)
     }
     ASSERT_FALSE(port.empty()) << "no port reported";
     EXPECT_TRUE(acceptsConnections(std::stoi(port)));
-    ASSERT_EQ(kill(pid, SIGTERM), 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    EXPECT_EQ(exitStatus(status), 0);
+    ASSERT_EQ(kill(standIn.pid(), SIGTERM), 0);
+    const std::optional<int> status = standIn.wait();
+    ASSERT_TRUE(status) << "still running " << testsupport::kChildEndLimit.count() << " s after SIGTERM";
+    EXPECT_EQ(exitStatus(*status), 0);
     EXPECT_FALSE(acceptsConnections(std::stoi(port)));
 }
 
 TEST(GameServerStandInProgram, RefusesABadPortWithItsUsage)
 {
     const std::string err = testsupport::outputDir() + "/standin-bad.err";
-    for (const char *bad : {"--port 70000", "--port x", "--port", "--what"}) {
-        const int status = std::system((std::string(GAME_SERVER_STANDIN) + " " + bad + " 2> " + err).c_str());
-        EXPECT_EQ(exitStatus(status), 2) << bad;
-        EXPECT_NE(readAll(err).find("usage: game_server_standin"), std::string::npos) << bad;
+    const std::vector<std::vector<std::string>> cases = {{"--port", "70000"}, {"--port", "x"}, {"--port"}, {"--what"}};
+    for (const std::vector<std::string> &bad : cases) {
+        SCOPED_TRACE(bad.front() + (bad.size() > 1 ? " " + bad.back() : ""));
+        std::vector<std::string> args = {GAME_SERVER_STANDIN};
+        args.insert(args.end(), bad.begin(), bad.end());
+        const pid_t pid = testsupport::startProgram(args, err);
+        ASSERT_GT(pid, 0);
+        const std::optional<int> status = testsupport::waitWithLimit(pid);
+        ASSERT_TRUE(status) << "not refused: still running after " << testsupport::kChildEndLimit.count() << " s";
+        EXPECT_EQ(exitStatus(*status), 2);
+        EXPECT_NE(readAll(err).find("usage: game_server_standin"), std::string::npos) << readAll(err);
     }
 }

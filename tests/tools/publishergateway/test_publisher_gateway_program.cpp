@@ -4,6 +4,7 @@
 #include "PublisherDemo.h"
 #include "PublisherRememberedLogin.h"
 #include "GatewayScript.h"
+#include "support/ChildProcess.h"
 #include "support/ImageCompare.h"
 #include "defaults/UserDefaultsStore.h"
 
@@ -105,16 +106,19 @@ public:
     }
 
     // Sends `signal` (0: none, for a program that ends by itself), waits for the end and reads what is left
-    // of both streams. Answers the wait status.
+    // of both streams. Answers the wait status; a program that has not ended within the limit is killed,
+    // and the test fails saying so.
     int stop(int signal)
     {
-        kill(pid_, signal);
-        int status = -1;
-        waitpid(pid_, &status, 0);
+        if (signal != 0 && pid_ > 0)
+            kill(pid_, signal);
+        const std::optional<int> status = testsupport::waitWithLimit(pid_);
+        EXPECT_TRUE(status) << "the gateway program did not end within " << testsupport::kChildEndLimit.count()
+                            << " s" << (signal == 0 ? "" : " of its signal") << "; it was killed";
         pid_ = -1;
         logged += readUntil(err, [](const std::string&) { return false; });
         printed += readUntil(out, [](const std::string&) { return false; });
-        return status;
+        return status.value_or(-1);
     }
 
     int out = -1, err = -1;
@@ -267,15 +271,13 @@ TEST(PublisherGatewayProgram, RefusesABadRoutesFile)
 {
     std::string path = testsupport::outputDir() + "/bad-gateway-routes.json";
     std::ofstream(path) << R"({"routes": [{"method": "GET"}]})";
-    std::string command = std::string(PUBLISHER_GATEWAY_EXE) + " --routes " + path + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string text;
-    char buffer[512];
-    while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe))
-        text.append(buffer, n);
-    int status = pclose(pipe);
-    EXPECT_EQ(WEXITSTATUS(status), 1);
+    const std::string output = testsupport::outputDir() + "/bad-gateway-routes.out";
+    const pid_t pid = testsupport::startProgram({PUBLISHER_GATEWAY_EXE, "--routes", path}, output);
+    ASSERT_GT(pid, 0);
+    const std::optional<int> status = testsupport::waitWithLimit(pid);
+    ASSERT_TRUE(status) << "not refused: still running after " << testsupport::kChildEndLimit.count() << " s";
+    EXPECT_EQ(testsupport::exitStatus(*status), 1);
+    const std::string text = readAll(output);
     EXPECT_NE(text.find("a route needs a \"method\" and a \"path\""), std::string::npos) << text;
 }
 

@@ -1,4 +1,5 @@
 #include "GatewayTest.h"
+#include "support/ClosedPort.h"
 
 #include <chrono>
 #include <fstream>
@@ -109,7 +110,7 @@ TEST_F(GatewayReplyTest, DelayRedirectAndDroppedConnection)
 
 TEST_F(GatewayReplyTest, ClosedPortRefuses)
 {
-    httplib::Client closed(closedPortUrl());
+    httplib::Client closed(testsupport::closedPortUrl());
     auto res = closed.Get("/");
     EXPECT_FALSE(res);
     EXPECT_EQ(res.error(), httplib::Error::Connection);

@@ -42,7 +42,7 @@ void CVViewController::showTip(const std::string &text)
     // The worker hands its reference on, so the view is only ever released on the main thread.
     const int64_t due = host::deadlineIn(kTipSeconds);
     dispatchBlockAsync([weakSelf, tip, due]() mutable {
-        host::Clock::current().waitUntil(due);
+        host::waitUntil(due);
         dispatchBlockOnUI([weakSelf, tip = std::move(tip)] {
             tip->hide(false);
             tip->removeFromSuperview();

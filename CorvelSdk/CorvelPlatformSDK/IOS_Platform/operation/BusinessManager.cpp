@@ -229,7 +229,7 @@ void BusinessManager::AsyncAutoLogin(const std::string &authValue, int authValue
     const int64_t due = host::deadlineIn(kAutoLoginDelaySeconds);
     host::GlobalQueue::shared().post([this, authValue, authValueType, accessToken, appId, success, fail, due] {
         try {
-            host::Clock::current().waitUntil(due);
+            host::waitUntil(due);
             const Json::Value reply = CVWebApi().autoLoginWithAuthValue(authValue, authValueType, accessToken, appId);
             requireAccessToken(reply);
             statistics()->onEventActionID("11");

@@ -4,7 +4,6 @@
 #include "User/CVUserSession.h"
 #include "common/utils/CVCommonData.h"
 #include "common/utils/CVCommonUtils.h"
-#include "defaults/UserDefaultsStore.h"
 #include "dispatch/GlobalQueue.h"
 #include "dispatch/MainQueue.h"
 #include "operation/CorvelDelegate.h"
@@ -79,11 +78,9 @@ double HGamePrice::price() const
     return amount;
 }
 
-PayManager::PayManager()
-{
-    // Orders recorded while the stored settings could not be read join the stored ones once they can.
-    host::UserDefaultsStore::standard().setMergeForKey(kMissingOrderKey, mergeMissingOrders);
-}
+// Orders recorded while the stored settings could not be read join the stored ones once they can, by the
+// settings' own join of this key (DECISIONS D43).
+PayManager::PayManager() = default;
 
 PayManager::~PayManager() = default;
 
@@ -265,20 +262,6 @@ bool PayManager::parseMissingOrders(const CVText &text, Json::Value &orders)
         return false;
     orders = parsed;
     return true;
-}
-
-std::string PayManager::mergeMissingOrders(const std::string &stored, const std::string &recorded)
-{
-    Json::Value orders, added;
-    if (!parseMissingOrders(stored, orders) || !parseMissingOrders(recorded, added)) {
-        // Both texts are kept; the next order sets the whole aside under kUnreadableMissingOrderKey.
-        return stored + "\n" + recorded;
-    }
-    for (const Json::Value &order : added) {
-        if (std::find(orders.begin(), orders.end(), order) == orders.end())
-            orders.append(order);
-    }
-    return compactJson(orders);
 }
 
 Json::Value PayManager::missingOrderObject(const PayInfo &payInfo, const CVText &receipt)

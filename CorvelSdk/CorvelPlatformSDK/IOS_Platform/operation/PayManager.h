@@ -112,10 +112,6 @@ public:
     bool parseGamePrices(const std::string &text, std::map<std::string, HGamePrice> &prices) const;
     // The stored missing-order text read as a list; false (list empty) when it is not a JSON array.
     static bool parseMissingOrders(const CVText &text, Json::Value &orders);
-    // The stored list and the one recorded while the stored settings could not be read, once they can:
-    // the stored orders, then each recorded one not among them. A text that is not a list is kept whole
-    // beside the other, so that nothing of either is lost.
-    static std::string mergeMissingOrders(const std::string &stored, const std::string &recorded);
     // The stored object of a payment: the order's members, the common data and the session.
     static Json::Value missingOrderObject(const PayInfo &payInfo, const CVText &receipt);
     // The PayInfo made from a price and the session (no order number yet).

@@ -1,9 +1,10 @@
 // The parts both registration tabs build alike: the small grey hint texts, the "《诺凡用户协议》" link
-// and the purple "进入游戏" button. Main thread.
+// and the purple "进入游戏" button; and how either form moves out of the keyboard's way. Main thread.
 #pragma once
 
 #include "CustomUI/TZButton.h"
 
+#include "ui/ScrollView.h"
 #include "ui/View.h"
 
 #include <functional>
@@ -18,5 +19,16 @@ void addRegisterHint(host::ui::View &parent, const std::string &text, const host
 std::shared_ptr<TZButton> makeAgreementLink(const host::ui::Rect &frame, std::function<void()> action);
 // The enter button, stretching in width; a tap runs `action`.
 std::shared_ptr<TZButton> makeEnterGameButton(const host::ui::Rect &frame, std::function<void()> action);
+
+// While a field of a form in `scroll` is edited: the form's content offset that shows `field` wholly
+// between the scroll view's top and the keyboard's top edge (`keyboardTop`, in window points; a few points
+// above it where the room allows), and `alsoShow` with it where that room holds both; the offset nearest
+// the current one. A
+// bottom inset as deep as the keyboard reaches into the scroll view lets the lowest field rise with the
+// content sizes the forms set (DECISIONS D46). Animated, as the keyboard slides.
+void keepFieldAboveKeyboard(host::ui::ScrollView &scroll, const host::ui::View &field, const host::ui::View *alsoShow,
+                            float keyboardTop);
+// The keyboard went: the form back at its top, without the inset.
+void settleFormBelowKeyboard(host::ui::ScrollView &scroll);
 
 } // namespace vesk

@@ -27,7 +27,7 @@ void TZstartRegister::invokeActionWithQuery(const Query &)
     std::shared_ptr<TZBaseAction> self = shared_from_this();
     const int64_t due = host::deadlineIn(kShownSeconds);
     host::GlobalQueue::shared().post([self = std::move(self), due]() mutable {
-        host::Clock::current().waitUntil(due);
+        host::waitUntil(due);
         host::MainQueue::shared().post([self = std::move(self)] {
             auto &action = static_cast<TZstartRegister &>(*self);
             if (action.HUD) {

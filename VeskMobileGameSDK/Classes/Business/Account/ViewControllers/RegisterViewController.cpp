@@ -87,7 +87,7 @@ void RegisterViewController::webViewDidStartLoad(TZBaseWebView &)
         host::Clock::current().nowMicroseconds() + host::secondsToMicroseconds(kIndicatorSeconds);
     std::weak_ptr<ViewController> weak = weak_from_this();
     host::GlobalQueue::shared().post([weak, indicator, deadline]() mutable {
-        host::Clock::current().waitUntil(deadline);
+        host::waitUntil(deadline);
         host::MainQueue::shared().post([weak, indicator = std::move(indicator)] {
             indicator->removeFromSuperview();
             auto self = std::static_pointer_cast<RegisterViewController>(weak.lock());

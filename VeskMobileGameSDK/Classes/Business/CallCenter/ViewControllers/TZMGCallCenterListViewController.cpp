@@ -286,7 +286,8 @@ void TZMGCallCenterListViewController::showEmptyState(int segment)
         auto image = ImageView::create(Rect{width / 2 - 35, y, 52, 55});
         image->setImage(vesk::imageNamedFromTZMGBundle("payment_orderlist_no.png"));
         image->setAutoresizingMask(View::kFlexibleLeftMargin | View::kFlexibleRightMargin);
-        m_tableView->addSubview(image);
+        // In the list's scrolled content, so that a pull or the wheel moves it with the rows.
+        m_tableView->contentView()->addSubview(image);
         m_emptyImage[segment] = image;
     }
     if (!m_emptyText[segment].lock()) {
@@ -298,7 +299,7 @@ void TZMGCallCenterListViewController::showEmptyState(int segment)
         label->setAlignment(Label::Alignment::Center);
         label->setBackgroundColor(Color::clear());
         label->setAutoresizingMask(View::kFlexibleLeftMargin | View::kFlexibleRightMargin);
-        m_tableView->addSubview(label);
+        m_tableView->contentView()->addSubview(label);
         m_emptyText[segment] = label;
     }
 }

@@ -66,6 +66,8 @@ public:
     int confirmedRow() const { return m_confirmedRow; }
     bool isSheetOpen() const { return m_sheet && m_sheet->isOpen(); }
     const std::shared_ptr<TZMGGoodsInfoModel> &resultGoodsInfo() const { return m_goodsInfo; }
+    // The form's scrolling area; its content view holds every element but the sheet.
+    const std::shared_ptr<host::ui::ScrollView> &scrollView() const { return m_scrollView; }
     const std::shared_ptr<host::ui::Button> &chooseBtn() const { return m_chooseBtn; }
     const std::shared_ptr<host::ui::Button> &paymentBtn() const { return m_paymentBtn; }
     const std::shared_ptr<host::ui::FormattedTextField> &cardNuber() const { return m_cardNuber; }

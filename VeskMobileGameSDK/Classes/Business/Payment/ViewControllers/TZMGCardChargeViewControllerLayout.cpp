@@ -45,6 +45,8 @@ void TZMGCardChargeViewController::initPageSubviews()
     m_scrollView = host::ui::ScrollView::create(bounds);
     m_scrollView->setBackgroundColor(vesk::rgb255(238, 238, 238));
     view()->addSubview(m_scrollView);
+    // Everything below goes into the scrolled content, so that the offset (the wheel's, a drag's) moves it.
+    const std::shared_ptr<View> &content = m_scrollView->contentView();
 
     m_formBackground = TZMGEmailRegisterVIew::initWithFrame(bounds);
     m_formBackground->setDelegate(view());
@@ -54,7 +56,7 @@ void TZMGCardChargeViewController::initPageSubviews()
         if (auto self = std::static_pointer_cast<TZMGCardChargeViewController>(weak.lock()))
             self->backgroundViewTapped();
     });
-    m_scrollView->addSubview(m_formBackground);
+    content->addSubview(m_formBackground);
 
     m_chooseBtn = host::ui::Button::create(m_placeholder);
     m_chooseBtn->setBackgroundColor(Color::white());
@@ -63,7 +65,7 @@ void TZMGCardChargeViewController::initPageSubviews()
     m_chooseBtn->setContentHorizontalAlignment(host::ui::Button::ContentAlignment::Left);
     m_chooseBtn->setTitleEdgeInsets(host::ui::EdgeInsets{0, 15, 0, 0});
     m_chooseBtn->setAction(bound(&TZMGCardChargeViewController::questionTypeButtonClicked));
-    m_scrollView->addSubview(m_chooseBtn);
+    content->addSubview(m_chooseBtn);
     auto arrow = host::ui::ImageView::create();
     arrow->setImage(vesk::imageNamedFromTZMGBundle("callcenter_downArrow.png"));
     arrow->setTag(kArrowTag);
@@ -73,17 +75,17 @@ void TZMGCardChargeViewController::initPageSubviews()
     if (auto picture = vesk::imageNamedFromTZMGBundle("razevuvi_phonegame_img.png"))
         panel->setImage(picture->resizableImage(25, 100, 25, 111));
     m_panel = panel;
-    m_scrollView->addSubview(m_panel);
+    content->addSubview(m_panel);
 
     initFields();
-    m_scrollView->addSubview(m_cardNuber);
-    m_scrollView->addSubview(m_paasWord);
+    content->addSubview(m_cardNuber);
+    content->addSubview(m_paasWord);
 
     m_paymentBtn = host::ui::Button::create("支付");
     m_paymentBtn->setBackgroundColor(vesk::pressedPurple());
     m_paymentBtn->setTitleColor(Color::white());
     m_paymentBtn->setAction(bound(&TZMGCardChargeViewController::pay));
-    m_scrollView->addSubview(m_paymentBtn);
+    content->addSubview(m_paymentBtn);
 
     initScreenSubviews();
 }

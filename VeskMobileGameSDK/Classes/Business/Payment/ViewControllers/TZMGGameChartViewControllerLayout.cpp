@@ -45,12 +45,12 @@ void TZMGGameChartViewController::initScreenSubviews()
     m_tipLabel = host::ui::Label::create(std::string());
     m_tipLabel->setFont(std::string(), 14);
     m_tipLabel->setTextColor(vesk::rgb255(10, 10, 10));
-    m_scrollView->addSubview(m_tipLabel);
+    m_scrollView->contentView()->addSubview(m_tipLabel);
     m_descriptionLabel = host::ui::Label::create(std::string());
     m_descriptionLabel->setFont(std::string(), 11);
     m_descriptionLabel->setTextColor(vesk::rgb255(129, 129, 129));
     m_descriptionLabel->setNumberOfLines(3);
-    m_scrollView->addSubview(m_descriptionLabel);
+    m_scrollView->contentView()->addSubview(m_descriptionLabel);
 
     // This screen follows size changes between layout passes too.
     m_scrollView->setAutoresizingMask(View::kFlexibleWidth | View::kFlexibleHeight);

@@ -59,7 +59,7 @@ void TZMGPhoneChartViewController::initScreenSubviews()
             heading = false;
             label->setHidden(true);
             m_noticeGroups[row].push_back(label);
-            m_scrollView->addSubview(label);
+            m_scrollView->contentView()->addSubview(label);
         }
     }
 }

@@ -75,8 +75,11 @@ TZMGRegisterViewController::TZMGRegisterViewController() = default;
 TZMGRegisterViewController::~TZMGRegisterViewController()
 {
     host::NotificationCenter::defaultCenter().removeObserver(m_closeObserver);
+    host::NotificationCenter::defaultCenter().removeObserver(m_editingObserver);
     if (m_keyboardObserver)
         Keyboard::shared().removeObserver(m_keyboardObserver);
+    if (m_keyboardHideObserver)
+        Keyboard::shared().removeObserver(m_keyboardHideObserver);
 }
 
 // ---- Building ----
@@ -89,6 +92,18 @@ void TZMGRegisterViewController::viewDidLoad()
     m_closeObserver = host::NotificationCenter::defaultCenter().addObserver("closeModalWindow", [self] {
         if (auto screen = self())
             screen->closeModalWindow();
+    });
+    // The written screen only enlarges its scrolling area for the keyboard; the fields are moved above it
+    // here (DECISIONS D46).
+    m_editingObserver = host::NotificationCenter::defaultCenter().addObserver(
+        host::UITextFieldTextDidBeginEditingNotification, nullptr, [self](const host::Notification &note) {
+            if (auto screen = self())
+                screen->keepEditedFieldAboveKeyboard(note.object);
+        });
+    m_keyboardHideObserver = Keyboard::shared().addObserver([self](const KeyboardNotification &note) {
+        auto screen = self();
+        if (screen && screen->scrollView && note.name == KeyboardNotification::WillHide)
+            vesk::settleFormBelowKeyboard(*screen->scrollView);
     });
 
     setTitle("注册");
@@ -129,7 +144,8 @@ void TZMGRegisterViewController::viewDidLoad()
     phoneRegisterView = TZMGIphoneRegisterView::init();
     phoneRegisterView->delegate = std::static_pointer_cast<TZMGRegisterViewController>(shared_from_this());
     phoneRegisterView->setAutoresizingMask(View::kFlexibleWidth | View::kFlexibleHeight);
-    scrollView->addSubview(phoneRegisterView);
+    // Into the scrolled content, so that the offset (the wheel's, the keyboard's) moves the forms.
+    scrollView->contentView()->addSubview(phoneRegisterView);
     phoneRegisterView->setHidden(true);
     view()->addSubview(scrollView);
 
@@ -146,7 +162,7 @@ void TZMGRegisterViewController::initView()
     }
     emailRegisterView->setBackgroundColor(vesk::lightGrey());
     emailRegisterView->setAutoresizingMask(View::kFlexibleWidth | View::kFlexibleHeight);
-    scrollView->addSubview(emailRegisterView);
+    scrollView->contentView()->addSubview(emailRegisterView);
     const float W = emailRegisterView->frame().width;
 
     std::shared_ptr<ImageView> box = ImageView::create(Rect{8, 28, W - 16, 100});
@@ -273,7 +289,7 @@ void TZMGRegisterViewController::segmentAction()
         pageAction("MSJ");
         emailRegisterView->setHidden(true);
         phoneRegisterView->setHidden(false);
-        scrollView->addSubview(phoneRegisterView); // to the front
+        scrollView->contentView()->addSubview(phoneRegisterView); // to the front
         appWindow()->endEditing(true);
         setContentHeight(portrait() ? height + 44 : 385);
     } else if (segmentedControl->selectedSegmentIndex() == 0) {
@@ -282,7 +298,7 @@ void TZMGRegisterViewController::segmentAction()
         phoneRegisterView->setHidden(true);
         appWindow()->endEditing(true);
         setContentHeight(portrait() ? height + 44 : 280);
-        scrollView->addSubview(emailRegisterView);
+        scrollView->contentView()->addSubview(emailRegisterView);
     }
 }
 
@@ -321,6 +337,22 @@ void TZMGRegisterViewController::changeBigScrollViewContentSize()
 void TZMGRegisterViewController::changeSmallScrollViewContentSize()
 {
     setContentHeight(portrait() ? view()->frame().height + 44 : 385);
+}
+
+void TZMGRegisterViewController::keepEditedFieldAboveKeyboard(const void *object)
+{
+    View *field = Window::main().firstResponder();
+    if (!scrollView || !field || field != object || !field->isDescendantOf(scrollView.get()) ||
+        !Keyboard::shared().isVisible())
+        return;
+    // The password of either form is the last field before "进入游戏", which is shown with it.
+    View *form = nullptr;
+    if (phoneRegisterView && field == phoneRegisterView->passwordTextField.get())
+        form = phoneRegisterView.get();
+    else if (field == passwordTextField.get())
+        form = emailRegisterView.get();
+    const std::shared_ptr<View> enter = form ? form->findViewByText("进入游戏") : nullptr;
+    vesk::keepFieldAboveKeyboard(*scrollView, *field, enter.get(), Keyboard::shared().shownFrame().y);
 }
 
 void TZMGRegisterViewController::backLoginViewController()

@@ -89,6 +89,12 @@ private:
                     const std::string &name);
     void refused(const TZMGBaseModel &model);
 
+    // While a field of either form is edited it stands above the keyboard, with "进入游戏" under the
+    // password where there is room; the forms go back to their top when the keyboard goes.
+    void keepEditedFieldAboveKeyboard(const void *field);
+
     int m_closeObserver = 0;
     int m_keyboardObserver = 0;
+    int m_editingObserver = 0;
+    int m_keyboardHideObserver = 0;
 };

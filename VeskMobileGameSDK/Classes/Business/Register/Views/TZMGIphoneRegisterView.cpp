@@ -22,6 +22,7 @@
 #include "dispatch/NotificationCenter.h"
 #include "ui/ImageView.h"
 #include "ui/TapGestureRecognizer.h"
+#include "ui/Window.h"
 
 #include <cstdio>
 
@@ -36,6 +37,14 @@ Color pageGrey() { return vesk::rgb255(240, 240, 240); }
 Color frameGrey() { return vesk::rgb255(215, 211, 211); }
 Color purple() { return vesk::rgb255(136, 69, 157); }
 Color midGrey() { return vesk::rgb255(118, 118, 118); }
+
+// Where the form's spinner and messages show: over the window, as the user-name tab's do. The form's
+// middle lies behind the keyboard panel while a field is edited, and the window's indicators stand in
+// front of the panel (DECISIONS D46).
+View *messageView()
+{
+    return &Window::main();
+}
 
 // UTF-16 units of the UTF-8 text; a byte that starts no valid sequence is one unit of its own.
 std::u16string utf16Units(const std::string &text)
@@ -425,7 +434,7 @@ void TZMGIphoneRegisterView::pageAction(const char *code)
 
 void TZMGIphoneRegisterView::toast(const std::string &message)
 {
-    ToastUtils::showToastViewWithMessage(message, this, kToastSeconds);
+    ToastUtils::showToastViewWithMessage(message, messageView(), kToastSeconds);
 }
 
 void TZMGIphoneRegisterView::getVerifyResult()
@@ -433,7 +442,7 @@ void TZMGIphoneRegisterView::getVerifyResult()
     pageAction("MYZ");
     if (!iphoneTextField || !validateWithIphone())
         return;
-    ToastUtils::showLoadingAnimationForView(this);
+    ToastUtils::showLoadingAnimationForView(messageView());
     std::shared_ptr<TZMGIphoneRegisterView> keep = self();
     TZMGRegisterService::clientInstance()->requestCellphoneInfoVerifyWithAccount(
         iphoneTextField->text(),
@@ -444,7 +453,7 @@ void TZMGIphoneRegisterView::getVerifyResult()
                 keep->VerifyButton->setBackgroundColor(waitBackground);
                 keep->VerifyButton->setTitleColor(midGrey(), Button::State::Normal);
                 keep->startTime();
-                ToastUtils::hideAllLoadingAnimationForView(keep.get());
+                ToastUtils::hideAllLoadingAnimationForView(messageView());
                 keep->toast("请稍候");
                 keep->VerifyButton->setUserInteractionEnabled(false);
             } else {
@@ -497,7 +506,7 @@ void TZMGIphoneRegisterView::registInfoRequest()
     if (!iphoneTextField ||
         !validateWithUser(iphoneTextField->text(), passwordTextField->text(), testTextField->text()))
         return;
-    ToastUtils::showLoadingAnimationForView(this);
+    ToastUtils::showLoadingAnimationForView(messageView());
     std::shared_ptr<TZMGIphoneRegisterView> keep = self();
     TZMGRegisterService::clientInstance()->requestCellphoneInfoRegistWithAccount(
         iphoneTextField->text(), TZMGDesUtil::DESEncrypt(passwordTextField->text()), testTextField->text(),
@@ -511,7 +520,7 @@ void TZMGIphoneRegisterView::registInfoRequest()
 
 void TZMGIphoneRegisterView::registrationSucceeded()
 {
-    ToastUtils::hideAllLoadingAnimationForView(this);
+    ToastUtils::hideAllLoadingAnimationForView(messageView());
     toast("恭喜您，注册成功");
     const std::string number = iphoneTextField->text();
     host::UserDefaultsStore::standard().setString("name", number);
@@ -524,14 +533,17 @@ void TZMGIphoneRegisterView::registrationSucceeded()
 
 void TZMGIphoneRegisterView::sendLogin()
 {
-    ToastUtils::showLoadingAnimationForView(this);
+    ToastUtils::showLoadingAnimationForView(messageView());
     std::weak_ptr<View> weak = shared_from_this();
     TZMGAccountService::clientInstance()->requestLoginInfoWithDeviceID(
         host::DeviceIdentifier::value(), m_loginPassword, std::string(), m_loginNumber,
         [weak](const std::shared_ptr<TZMGLoginResultModel> &model, const std::optional<TZMGTransportError> &) {
             auto view = std::static_pointer_cast<TZMGIphoneRegisterView>(weak.lock());
-            if (!view)
+            if (!view) {
+                // The form went while it logged in: its spinner over the window goes too.
+                ToastUtils::hideAllLoadingAnimationForView(messageView());
                 return;
+            }
             if (!model) {
                 view->showFailure(*TZMGBaseModel::errorOfJsonStructure(), Stage::Login);
                 return;
@@ -546,7 +558,7 @@ void TZMGIphoneRegisterView::loginAnswered(const TZMGBaseModel &model, const ves
         showFailure(model, Stage::Login);
         return;
     }
-    ToastUtils::hideAllLoadingAnimationForView(this);
+    ToastUtils::hideAllLoadingAnimationForView(messageView());
     toast("登录成功");
     std::weak_ptr<View> weak = shared_from_this();
     host::MainQueue::shared().postAfter(2.0, [weak] {
@@ -572,7 +584,7 @@ void TZMGIphoneRegisterView::loginAnswered(const TZMGBaseModel &model, const ves
 
 void TZMGIphoneRegisterView::showFailure(const TZMGBaseModel &model, Stage stage)
 {
-    ToastUtils::hideAllLoadingAnimationForView(this);
+    ToastUtils::hideAllLoadingAnimationForView(messageView());
     if (model.isNetworkError()) {
         const int tag = stage == Stage::Code ? kCodeAlertTag : stage == Stage::Register ? kRegisterAlertTag : kLoginAlertTag;
         std::shared_ptr<AlertView> alert =

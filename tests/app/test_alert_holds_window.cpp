@@ -1,0 +1,80 @@
+// An alert holds the window, as a person meets it: `vantor` of the developer build in a window on a
+// virtual display, driven through synthetic X input, with the developer's server on loopback. The demo
+// account with a wrong password brings up the alert 账号或密码错误; a click on the login form beside it, a
+// typed letter, Tab, Return, the wheel, Escape and Backspace then change nothing and log nobody in, and
+// the alert's 确定 still takes it away.
+#include "DeveloperServer.h"
+#include "DeveloperStandIn.h"
+#include "WindowGameTest.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/keysym.h>
+
+#include <string>
+
+namespace {
+
+using namespace windowgame;
+
+class AlertHoldsTheWindowTest : public WindowGameTest
+{
+protected:
+    ::testing::AssertionResult showing(const std::string &screen)
+    {
+        return showsGolden("app/alert_holds/" + screen + ".png");
+    }
+
+    static constexpr const char *kAccount = devserver::DeveloperStandIn::kDemoAccount;
+    static constexpr const char *kPassword = devserver::DeveloperStandIn::kDemoPassword;
+    devserver::DeveloperServer server;
+    devserver::DeveloperStandIn standIn{server};
+};
+
+TEST_F(AlertHoldsTheWindowTest, ClicksKeysAndTheWheelBesideTheAlertChangeNothingAndItsButtonStillAnswers)
+{
+    launch({"--developer-server", "127.0.0.1:" + std::to_string(server.port())});
+    const std::optional<LoginForm> form = settledLoginForm();
+    ASSERT_TRUE(form) << "no login screen\n" << readAll(log);
+    tap(kWidth / 2, form->accountY);
+    input.type(kAccount);
+    press(XK_Tab);
+    input.type("abc");
+    press(XK_Return);
+    ASSERT_TRUE(waitFor([&] { return server.requestsTo("/user/login").size() == 1; }, 60))
+        << "the login never reached the server\n" << readAll(log);
+    ASSERT_TRUE(showing("alert")) << "no alert for the wrong password\n" << readAll(log);
+
+    // The account field lies just above the alert: a click on it, a letter, Tab to the password, Return
+    // to log in, and the wheel over the form.
+    tap(kWidth / 2, form->accountY);
+    input.type("x");
+    press(XK_Tab);
+    press(XK_Return);
+    turnWheel(kWidth / 2, form->accountY, 3);
+    ASSERT_TRUE(showing("alert")) << "the window under the alert changed";
+    // Escape and Backspace neither: the alert goes only by its button.
+    press(XK_Escape);
+    press(XK_BackSpace);
+    ASSERT_TRUE(showing("alert")) << "the alert went without its button";
+
+    // 确定, the alert's one button, across the middle of its lower edge: the form as it was, nothing
+    // edited (the keyboard panel would have covered 确定).
+    tap(kWidth / 2, 274);
+    ASSERT_TRUE(showing("after-alert")) << "the alert did not go, or the form changed under it";
+    EXPECT_EQ(server.requestsTo("/user/login").size(), 1u) << "a login went out from behind the alert";
+
+    // The form takes the keys again: the right password logs in, and it is the next login sent.
+    tap(kWidth / 2, form->passwordY);
+    for (int i = 0; i < 3; ++i)
+        press(XK_BackSpace);
+    input.type(kPassword);
+    press(XK_Return);
+    ASSERT_TRUE(waitFor([&] { return server.requestsTo("/user/login").size() >= 2; }, 60)) << readAll(log);
+    const loopbackhttp::RecordedRequest login = server.requestsTo("/user/login")[1];
+    EXPECT_EQ(devserver::DeveloperServer::formField(login, "authValue"), kAccount);
+    EXPECT_EQ(devserver::DeveloperServer::formField(login, "passwd"), kPassword);
+    EXPECT_EQ(closeAndWait(), 0) << readAll(log);
+}
+
+} // namespace

@@ -1,0 +1,235 @@
+// An alert holds the window: behind the front-most alert (or action sheet) no touch, wheel turn or key
+// reaches anything, the keyboard panel stands behind every alert over the field's screen, and the alert
+// goes only by its buttons.
+#include "dispatch/Clock.h"
+#include "gl/GLSurface.h"
+#include "ui/ActionSheet.h"
+#include "ui/AlertView.h"
+#include "ui/Button.h"
+#include "ui/Keyboard.h"
+#include "ui/KeyboardPanel.h"
+#include "ui/ScrollView.h"
+#include "ui/TextField.h"
+#include "ui/View.h"
+#include "ui/Window.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace host::ui;
+
+namespace {
+
+class AlertHoldsWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        host::Clock::setCurrent(&clock);
+        Window::main().setFrame(Rect{0, 0, 320, 480});
+        // A login form: two fields, a button, and a list the wheel scrolls, all beside where an alert
+        // stands (270 points wide, centred).
+        form = View::create(Rect{0, 0, 320, 480});
+        Window::main().addSubview(form);
+        account = TextField::create(Rect{2, 40, 20, 30});
+        password = TextField::create(Rect{2, 80, 20, 30});
+        login = Button::create("Login", Rect{2, 120, 20, 30});
+        login->setAction([this] { ++logins; });
+        password->setReturnHandler([this](TextField &) { ++logins; });
+        list = ScrollView::create(Rect{298, 0, 22, 200});
+        list->setContentSize(Point{22, 1000});
+        for (const std::shared_ptr<View> &view : {std::static_pointer_cast<View>(account),
+                                                  std::static_pointer_cast<View>(password),
+                                                  std::static_pointer_cast<View>(login),
+                                                  std::static_pointer_cast<View>(list)})
+            form->addSubview(view);
+        account->setText("demo");
+    }
+
+    void TearDown() override
+    {
+        host::Clock::setCurrent(nullptr);
+        while (!Window::main().subviews().empty())
+            Window::main().subviews().back()->removeFromSuperview();
+        EXPECT_FALSE(Keyboard::shared().isVisible());
+    }
+
+    std::shared_ptr<AlertView> showAlert(const std::string &message)
+    {
+        auto alert = AlertView::create(std::nullopt, message, std::string("确定"));
+        alert->setDismissHandler([this](int index) { dismissed.push_back(index); });
+        EXPECT_TRUE(alert->show());
+        return alert;
+    }
+
+    static bool wheel(float x, float y, float notches)
+    {
+        host::WheelEvent event;
+        event.x = x;
+        event.y = y;
+        event.notchesY = notches;
+        return Window::main().sendWheel(event, 1);
+    }
+
+    static Point centreOf(const View &view)
+    {
+        return view.convertToWindow(Point{view.frame().width / 2, view.frame().height / 2});
+    }
+
+    // Every key a person has, as the window's key entry sends them; true when any reached something.
+    static bool pressEveryKey()
+    {
+        Keyboard &keys = Keyboard::shared();
+        bool reached = keys.typeCharacter('x');
+        reached |= keys.insertText("yz");
+        reached |= keys.deleteBackward();
+        reached |= keys.pressTab();
+        reached |= keys.pressTab(true);
+        reached |= keys.pressReturn();
+        reached |= keys.hide();
+        return reached;
+    }
+
+    host::ManualClock clock;
+    std::shared_ptr<View> form;
+    std::shared_ptr<TextField> account, password;
+    std::shared_ptr<Button> login;
+    std::shared_ptr<ScrollView> list;
+    int logins = 0;
+    std::vector<int> dismissed;
+};
+
+TEST_F(AlertHoldsWindowTest, BehindAnAlertTouchesTheWheelAndKeysReachNothingAndItsButtonAnswers)
+{
+    auto alert = showAlert("账号或密码错误");
+    EXPECT_EQ(Window::main().modalView(), alert.get());
+
+    // Clicks beside the alert: the field takes no caret, the button does not log in, the wheel scrolls
+    // nothing; the window's own background (no view there) is no way round either.
+    EXPECT_FALSE(Window::main().tap(*account));
+    EXPECT_FALSE(Window::main().tap(*login));
+    EXPECT_FALSE(Window::main().tapAt(Point{10, 470}));
+    EXPECT_FALSE(wheel(309, 100, 3));
+    EXPECT_FALSE(Window::main().sendTouch(TouchPhase::Began, 9, centreOf(*account)));
+    EXPECT_EQ(Window::main().firstResponder(), nullptr);
+    EXPECT_FALSE(Keyboard::shared().isVisible());
+    EXPECT_EQ(logins, 0);
+    EXPECT_EQ(list->contentOffset().y, 0);
+
+    // Keys with nothing being edited: Tab finds no field behind the alert, Escape does not dismiss it.
+    EXPECT_FALSE(pressEveryKey());
+    EXPECT_EQ(Window::main().firstResponder(), nullptr);
+    EXPECT_TRUE(alert->isVisible());
+    EXPECT_TRUE(dismissed.empty());
+
+    // The alert's own button still answers a click, and then the form takes input again.
+    EXPECT_TRUE(Window::main().tap(*alert->buttonAtIndex(0)));
+    EXPECT_EQ(dismissed, std::vector<int>{0});
+    EXPECT_EQ(Window::main().modalView(), nullptr);
+    EXPECT_TRUE(Window::main().tap(*login));
+    EXPECT_EQ(logins, 1);
+    EXPECT_TRUE(wheel(309, 100, 3));
+    EXPECT_EQ(list->contentOffset().y, 3 * View::kWheelNotch);
+}
+
+TEST_F(AlertHoldsWindowTest, AFieldBeingEditedWhenTheAlertComesTakesNoKeysAndThePanelStaysBehindTheAlert)
+{
+    ASSERT_TRUE(Window::main().tap(*password));
+    ASSERT_TRUE(Keyboard::shared().insertText("abc"));
+    const std::shared_ptr<View> panel = Keyboard::shared().panel();
+    ASSERT_TRUE(panel);
+    auto alert = showAlert("账号或密码错误");
+
+    EXPECT_FALSE(pressEveryKey());
+    EXPECT_EQ(password->text(), "abc");
+    EXPECT_EQ(account->text(), "demo");
+    EXPECT_EQ(logins, 0) << "Return logged in behind the alert";
+    EXPECT_TRUE(password->isFirstResponder()) << "Tab and Escape moved the keys";
+    EXPECT_TRUE(Keyboard::shared().isVisible());
+    EXPECT_TRUE(alert->isVisible()) << "Escape dismissed the alert";
+
+    // The keys move under the alert by the program's own doing (not a click): the panel moves to the
+    // field's screen but stays behind the alert, whose button it overlaps.
+    auto later = View::create(Rect{0, 0, 320, 480});
+    Window::main().insertSubview(later, Window::main().subviews().size() - 1);
+    auto code = TextField::create(Rect{2, 200, 20, 30});
+    later->addSubview(code);
+    ASSERT_TRUE(code->becomeFirstResponder());
+    const auto &views = Window::main().subviews();
+    ASSERT_EQ(views.size(), 4u);
+    EXPECT_EQ(views[2], panel) << "in front of the field's screen";
+    EXPECT_EQ(views[3], alert) << "behind the alert";
+    const std::shared_ptr<Button> ok = alert->buttonAtIndex(0);
+    const Rect okFrame{ok->convertToWindow(Point{0, 0}).x, ok->convertToWindow(Point{0, 0}).y, ok->frame().width,
+                       ok->frame().height};
+    ASSERT_GT(okFrame.y + okFrame.height, Keyboard::shared().shownFrame().y) << "the fixture shows no overlap";
+    EXPECT_TRUE(Window::main().tap(*ok));
+    EXPECT_EQ(dismissed, std::vector<int>{0});
+    EXPECT_TRUE(Keyboard::shared().insertText("9"));
+    EXPECT_EQ(code->text(), "9");
+    EXPECT_TRUE(Keyboard::shared().hide());
+}
+
+TEST_F(AlertHoldsWindowTest, AKeyboardThatComesUpUnderAlertsStandsBehindTheLowestAndTheFrontMostHolds)
+{
+    // A taller alert under a short one: its last button lies below the short one's frame.
+    auto first = AlertView::create(std::string("Title"), std::string("one"), std::string("A"), {"B", "C"});
+    first->setDismissHandler([this](int index) { dismissed.push_back(index); });
+    ASSERT_TRUE(first->show());
+    auto second = showAlert("two");
+    EXPECT_EQ(Window::main().modalView(), second.get());
+    // Only the front-most alert takes a click.
+    EXPECT_FALSE(Window::main().tap(*first->buttonAtIndex(2)));
+    EXPECT_TRUE(dismissed.empty());
+
+    ASSERT_TRUE(account->becomeFirstResponder());
+    const auto &views = Window::main().subviews();
+    ASSERT_EQ(views.size(), 4u);
+    EXPECT_EQ(views[1], Keyboard::shared().panel()) << "right in front of the form";
+    EXPECT_FALSE(Keyboard::shared().insertText("x"));
+
+    EXPECT_TRUE(Window::main().tap(*second->buttonAtIndex(0)));
+    EXPECT_EQ(Window::main().modalView(), first.get());
+    EXPECT_FALSE(Keyboard::shared().insertText("x"));
+    EXPECT_TRUE(Window::main().tap(*first->buttonAtIndex(2)));
+    EXPECT_EQ(dismissed, (std::vector<int>{0, 2}));
+    EXPECT_TRUE(Keyboard::shared().insertText("x"));
+    EXPECT_EQ(account->text(), "demox");
+    EXPECT_TRUE(Keyboard::shared().hide());
+}
+
+TEST_F(AlertHoldsWindowTest, AScreenPresentedOverAnAlertTakesInputAndAnActionSheetHoldsTheWindowAsAnAlertDoes)
+{
+    // A screen over the alert takes the touches and the keys in front of it.
+    auto alert = showAlert("one");
+    auto over = View::create(Rect{0, 300, 320, 180});
+    Window::main().addSubview(over);
+    auto note = TextField::create(Rect{20, 10, 280, 30});
+    over->addSubview(note);
+    EXPECT_TRUE(Window::main().tap(*note));
+    EXPECT_TRUE(Keyboard::shared().insertText("ok"));
+    EXPECT_EQ(note->text(), "ok");
+    EXPECT_EQ(Window::main().subviews().back(), Keyboard::shared().panel());
+    EXPECT_TRUE(Keyboard::shared().hide());
+    over->removeFromSuperview();
+    alert->dismissWithClickedButtonIndex(0);
+
+    // The share sheet dims the window: behind it the keys of a field being edited reach nothing either.
+    ASSERT_TRUE(account->becomeFirstResponder());
+    auto sheet = ActionSheet::create(std::string("分享到："), {"会话"}, std::string("取消"));
+    int chosen = -1;
+    sheet->setDismissHandler([&](int index) { chosen = index; });
+    ASSERT_TRUE(sheet->show());
+    EXPECT_FALSE(pressEveryKey());
+    EXPECT_EQ(account->text(), "demo");
+    EXPECT_TRUE(Window::main().tap(*sheet->buttonAtIndex(1)));
+    EXPECT_EQ(chosen, 1);
+    EXPECT_TRUE(Keyboard::shared().insertText("1"));
+    EXPECT_EQ(account->text(), "demo1");
+    EXPECT_TRUE(Keyboard::shared().hide());
+}
+
+} // namespace
