@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
   # toolchain
-  build-essential cmake ninja-build ccache pkg-config clang libclang-rt-dev
+  build-essential cmake ninja-build ccache pkg-config clang libclang-rt-dev lld
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # the fixture generators of tools/ (some tests run them)
