@@ -105,15 +105,19 @@ void kmGLMatrixMode(kmGLEnum mode)
 void kmGLLoadIdentity()
 {
     lazyInitialize();
-    kmMat4Identity(currentTop());
+    if (kmMat4* top = currentTop())
+    {
+        kmMat4Identity(top);
+    }
 }
 
 void kmGLLoadMatrix(const kmMat4* pIn)
 {
     lazyInitialize();
-    if (pIn)
+    kmMat4* top = currentTop();
+    if (pIn && top)
     {
-        kmMat4Assign(currentTop(), pIn);
+        kmMat4Assign(top, pIn);
     }
 }
 
