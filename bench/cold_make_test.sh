@@ -57,7 +57,7 @@ total=$(since "$EPOCHREALTIME")
 grep -q 'Errors while running CTest\|\*\*\* \[' "$log" && status=1
 
 # The first stamp at which each phase's command shows.
-stamp_of() { grep -m1 -E "^[0-9.]+ ($1)" "$log" | cut -d' ' -f1; }
+stamp_of() { grep -m1 -E "^[0-9.]+ ($1)" "$log" | cut -d' ' -f1 || true; }
 asan_build=$(stamp_of 'cmake -S .* -B build-test|cmake --build build-test')
 asan_tests=$(stamp_of 'ctest --test-dir build-test')
 tsan=$(stamp_of 'cmake -S .* -B build-tsan|cmake --build build-tsan')

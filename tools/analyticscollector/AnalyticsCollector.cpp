@@ -195,7 +195,7 @@ ScriptedReply AnalyticsCollector::heldConfirmation(std::function<bool()> release
 
 ScriptedReply AnalyticsCollector::slowConfirmation()
 {
-    ScriptedReply reply = json(200, std::string(400, ' ') + "{\"success\":1}");
+    ScriptedReply reply = json(200, std::string(4000, ' ') + "{\"success\":1}");
     reply.faults.bytesPerSecond = 100;
     return reply;
 }

@@ -72,8 +72,10 @@ public:
     // An upload's confirmation sent only once `release` answers true (asked every 10 ms, for a minute at
     // the most): a collector that takes the upload and does not answer.
     static loopbackhttp::ScriptedReply heldConfirmation(std::function<bool()> release);
-    // An upload's confirmation that comes byte by byte over about four seconds: never still long enough
-    // for a time-out without progress.
+    // An upload's confirmation that comes byte by byte over about forty seconds: never still long enough
+    // for a time-out without progress, and never whole within a test's wait, however loaded the machine
+    // (over four seconds, an upload thread's request was seen to end whole before the test had the app
+    // terminate).
     static loopbackhttp::ScriptedReply slowConfirmation();
 
     std::vector<loopbackhttp::RecordedRequest> requestsTo(const std::string &path) const;
