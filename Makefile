@@ -5,7 +5,7 @@
 #               (CHANNEL=appstore for the App Store channel)
 #   make test   installs what is missing, builds everything with AddressSanitizer and UBSan, runs the tests,
 #               then runs the suites whose code starts threads of its own under ThreadSanitizer (test-tsan);
-#               the test trees use precompiled headers and unity builds of the libraries (README, Tests)
+#               the test trees use precompiled headers and unity builds of the libraries and tests (README, Tests)
 #   make fuzz   builds the libFuzzer targets with clang (FUZZ=name runs one for FUZZ_SECONDS)
 # A tree is configured only when it has no cache, its cache holds other options or its last configure did not
 # finish (tools/configure-build.sh); WERROR=ON makes the test builds' warnings errors (CI), so a newer compiler's new warning fails CI only.

@@ -77,6 +77,51 @@ function(vantor_tsan_sources variable)
   endif()
 endfunction()
 
+# vantor_unity_tests(<name> <list variable>): replaces the test files (test_*.cpp) of the list by generated
+# sources that each compile a batch of them as one (cmake/UnityTestSources.cmake says how each file keeps to
+# itself); the folder's helpers stay files of their own. Most of a test file's compile time goes to the
+# standard library's and GoogleTest's templates it instantiates, and a batch instantiates them once. The
+# batches are of even size, VANTOR_UNITY_TEST_BATCH files at most, in the order of the files' names.
+function(vantor_unity_tests name variable)
+  set(tests)
+  set(others)
+  foreach(source IN LISTS ${variable})
+    get_filename_component(file ${source} NAME)
+    if(file MATCHES "^test_.*\\.cpp$")
+      list(APPEND tests ${source})
+    else()
+      list(APPEND others ${source})
+    endif()
+  endforeach()
+  list(LENGTH tests count)
+  if(count LESS 2 OR VANTOR_UNITY_TEST_BATCH LESS 2)
+    return()
+  endif()
+  list(SORT tests)
+  math(EXPR batches "(${count} + ${VANTOR_UNITY_TEST_BATCH} - 1) / ${VANTOR_UNITY_TEST_BATCH}")
+  set(generated)
+  set(first 0)
+  foreach(batch RANGE 1 ${batches})
+    # Files first..last-1: the remaining files shared evenly among the remaining batches.
+    math(EXPR last "${first} + (${count} - ${first}) / (${batches} - ${batch} + 1)")
+    math(EXPR length "${last} - ${first}")
+    list(SUBLIST tests ${first} ${length} members)
+    set(out ${CMAKE_CURRENT_BINARY_DIR}/unity/${name}_${batch}.cpp)
+    string(REPLACE ";" "|" joined "${members}")
+    add_custom_command(OUTPUT ${out}
+      COMMAND ${CMAKE_COMMAND} -D OUT=${out} -D SOURCES=${joined} -P ${PROJECT_SOURCE_DIR}/cmake/UnityTestSources.cmake
+      DEPENDS ${members} ${PROJECT_SOURCE_DIR}/cmake/UnityTestSources.cmake
+      COMMENT "Joining ${length} test files of ${name}"
+      VERBATIM)
+    # A fixture in an anonymous namespace is the base of a test class in the file's named one: GCC warns of
+    # it (the file is not the main file of its compile), and it is as sound as in a file compiled alone.
+    set_source_files_properties(${out} PROPERTIES COMPILE_OPTIONS -Wno-subobject-linkage)
+    list(APPEND generated ${out})
+    set(first ${last})
+  endforeach()
+  set(${variable} ${others} ${generated} PARENT_SCOPE)
+endfunction()
+
 # vantor_test(<name> DEPS <targets...> [WINDOW_SUITES <suites...>] [SPLIT_SUITES <suites...>] [COST <n>]): one
 # GoogleTest executable from every .cpp in the folder, registered with CTest one suite per test (listed after
 # each link by ListGTestSuites.cmake). The suites named in WINDOW_SUITES open a real window and run with
@@ -91,6 +136,9 @@ function(vantor_test name)
   endif()
   if(NOT sources)
     return()
+  endif()
+  if(VANTOR_UNITY)
+    vantor_unity_tests(${name} sources)
   endif()
   # Every test program carries the shared leak suppressions of system libraries.
   add_executable(${name} ${sources} ${PROJECT_SOURCE_DIR}/tests/support/lsan/LeakSuppressions.cpp)

@@ -24,8 +24,6 @@
 #include "openal/CDSoundEngine.h"
 #include "support/ChildProcess.h"
 
-extern char **environ;
-
 using namespace TernAudio;
 using namespace audiotest;
 

@@ -31,8 +31,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char **environ;
-
 namespace fs = std::filesystem;
 using Tree = std::map<std::string, std::string>;
 

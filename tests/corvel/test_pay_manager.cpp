@@ -404,7 +404,9 @@ TEST_F(PayManagerTest, AnOrderRecordedWhileTheSettingsCannotBeReadJoinsTheStored
         return numbers;
     };
 
-    // As a start that finds no descriptor free.
+    // As a start that finds no descriptor free. The server goes first: its threads close their connections
+    // when they like, and a descriptor freed meanwhile would let the write through.
+    server.http().stop();
     store.reload();
     {
         testsupport::DescriptorsExhausted exhausted;

@@ -12,9 +12,8 @@
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 class SurfaceTest : public testsupport::HeadlessGLTest {
 protected:

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include "CCDirector.h"
@@ -21,8 +22,6 @@
 #include "support/FileUnreadable.h"
 #include "support/user_default/CCUserDefault.h"
 #include "support/ChildProcess.h"
-
-extern char **environ;
 
 using namespace tern2d;
 

@@ -21,8 +21,6 @@
 #include <fstream>
 #include <sstream>
 
-extern char **environ;
-
 namespace {
 
 using publishergateway::GatewayReply;

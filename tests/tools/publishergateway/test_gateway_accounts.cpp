@@ -8,7 +8,8 @@
 
 #include <json/json.h>
 
-namespace publishergateway {
+using namespace publishergateway;
+
 namespace {
 
 Json::Value parse(const std::string& text)
@@ -202,4 +203,3 @@ TEST_F(WorkOrdersTest, FiledListedByStatusAndAnswered)
 }
 
 } // namespace
-} // namespace publishergateway

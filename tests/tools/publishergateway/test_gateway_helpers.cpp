@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-namespace publishergateway {
+using namespace publishergateway;
+
 namespace {
 
 // Made with another DES implementation: {"uid":"123456"} (16 bytes) and "abc" under "pkel-wza".
@@ -50,4 +51,3 @@ TEST(GatewayHelpers, InnerOfRecord)
 }
 
 } // namespace
-} // namespace publishergateway

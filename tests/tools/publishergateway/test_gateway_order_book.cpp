@@ -7,7 +7,8 @@
 
 #include <json/json.h>
 
-namespace publishergateway {
+using namespace publishergateway;
+
 namespace {
 
 const char* const kCreate = "/gateway/vesk/order/serverCreate.json";
@@ -288,4 +289,3 @@ TEST_F(OrderBookTest, ScriptedReplyReplacesTheAnswerAfterTheOrderIsMade)
 }
 
 } // namespace
-} // namespace publishergateway

@@ -21,9 +21,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char** environ;
+using namespace publishergateway;
 
-namespace publishergateway {
 namespace {
 
 std::string readAll(const std::string& path)
@@ -282,9 +281,7 @@ TEST(PublisherGatewayProgram, RefusesABadRoutesFile)
 }
 
 } // namespace
-} // namespace publishergateway
 
-namespace publishergateway {
 namespace {
 
 // Signed requests to the sample's publisher world on a gateway program at `base`, as the SDK makes them.
@@ -601,4 +598,3 @@ TEST(PublisherGatewayProgram, RemembersTheDemoLoginWithItsDemoWorldOnly)
 }
 
 } // namespace
-} // namespace publishergateway

@@ -11,7 +11,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace publishergateway {
+using namespace publishergateway;
+
 namespace {
 
 using std::chrono::milliseconds;
@@ -257,4 +258,3 @@ TEST(PublisherGatewayPair, TwoGatewaysStayIndependent)
 }
 
 } // namespace
-} // namespace publishergateway

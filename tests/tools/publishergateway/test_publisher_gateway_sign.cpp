@@ -4,7 +4,8 @@
 
 #include <functional>
 
-namespace publishergateway {
+using namespace publishergateway;
+
 namespace {
 
 const char* const kLogin = "/gateway/vesk/user/login.json";
@@ -214,4 +215,3 @@ TEST_F(GatewaySignTest, LogKeepsExactBytesAndSecretsAreNeverPrinted)
 }
 
 } // namespace
-} // namespace publishergateway
