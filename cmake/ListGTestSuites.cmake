@@ -4,8 +4,9 @@
 #   -D EXE=<executable> -D OUT=<ctest file> -D NAME=<prefix> -D WORKDIR=<dir> -D ENV=<A=1|B=2>
 #   [-D WINDOW_SUITES=<suite|suite> -D WINDOW_ENV=<C=3|D=4>]: those suites get WINDOW_ENV after ENV, and
 #     one entry per test case, "<NAME>:<suite>.<test>": each test case starts a display of its own and
-#     tens of seconds of work in it, so they run side by side, each taking two of ctest's jobs (the test,
-#     the X server and the program it drives are busy at once)
+#     tens of seconds of work in it, so they run side by side, one of ctest's jobs each (most of their
+#     time goes to waiting for the program they drive: on two cores, two of them at once take about as
+#     long each as one alone)
 #   [-D SPLIT_SUITES=<suite|suite>]: those suites get one entry per test case too (suites too long for one)
 #   An entry of one test case writes in a folder of its own under the output folder, VANTOR_TEST_OUTPUT.
 #   [-D COST=<n>]: the cost of the program's entries (a split suite's entries cost more)
@@ -43,7 +44,6 @@ macro(add_entry test filter)
   endif()
   if(suite IN_LIST window_suites)
     list(APPEND entry_env ${window_env})
-    string(APPEND properties " PROCESSORS 2")
   endif()
   if(suite IN_LIST split_suites OR suite IN_LIST window_suites)
     string(APPEND properties " COST 100")

@@ -125,7 +125,7 @@ endfunction()
 # vantor_test(<name> DEPS <targets...> [WINDOW_SUITES <suites...>] [SPLIT_SUITES <suites...>] [COST <n>]): one
 # GoogleTest executable from every .cpp in the folder, registered with CTest one suite per test (listed after
 # each link by ListGTestSuites.cmake). The suites named in WINDOW_SUITES open a real window and run with
-# VANTOR_WINDOW_TEST_ENV as well, one entry per test case, two jobs each. The suites named in SPLIT_SUITES
+# VANTOR_WINDOW_TEST_ENV as well, one entry per test case. The suites named in SPLIT_SUITES
 # take too long for one entry: each of their tests is an entry of its own, so that they run side by side.
 # COST is the CTest cost of the program's entries, for a program whose tests are slow.
 function(vantor_test name)
