@@ -51,8 +51,14 @@ endfunction()
 # vantor_tsan_sources(<list variable>): when a test file of the list defines a test of a suite in
 # VANTOR_TSAN_SUITES, keeps only such files and the files not named test_*.cpp (the folder's helpers). The
 # ThreadSanitizer tree runs only those suites and builds only their programs (make test-tsan), so it
-# compiles nothing more.
+# compiles nothing more. The suites found are the folder's property VANTOR_TSAN_SUITES_DEFINED.
 function(vantor_tsan_sources variable)
+  foreach(suite IN LISTS VANTOR_TSAN_SUITES)
+    if(NOT suite MATCHES "^[A-Za-z_][A-Za-z0-9_]*$")
+      message(FATAL_ERROR "VANTOR_TSAN_SUITES: \"${suite}\" is not a GoogleTest suite name "
+        "(such as ArmatureAsyncLoadingTest)")
+    endif()
+  endforeach()
   set(kept)
   set(tests FALSE)
   foreach(source IN LISTS ${variable})
@@ -64,13 +70,17 @@ function(vantor_tsan_sources variable)
     # A test moved into this file or out of it reconfigures the tree.
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
     file(READ ${source} text)
+    set(defines FALSE)
     foreach(suite IN LISTS VANTOR_TSAN_SUITES)
       if(text MATCHES "TEST(_F|_P)?\\(${suite},")
-        list(APPEND kept ${source})
-        set(tests TRUE)
-        break()
+        set(defines TRUE)
+        set_property(DIRECTORY APPEND PROPERTY VANTOR_TSAN_SUITES_DEFINED ${suite})
       endif()
     endforeach()
+    if(defines)
+      list(APPEND kept ${source})
+      set(tests TRUE)
+    endif()
   endforeach()
   if(tests)
     set(${variable} ${kept} PARENT_SCOPE)

@@ -5,7 +5,9 @@
 #include "Common/TZMGArrayDescription.h"
 #include "CustomUI/TZBarButtonItem.h"
 #include "CustomUI/TZButton.h"
+#include "CustomUI/TZMGCustomLabel.h"
 #include "CustomUI/TZMGViewFactories.h"
+#include "ui/Compositor.h"
 
 #include <filesystem>
 #include <fstream>
@@ -223,13 +225,6 @@ TEST_F(WidgetTest, ArrayDescription)
     EXPECT_EQ(vesk::descriptionWithLocale({}), "(\n)");
     EXPECT_EQ(vesk::descriptionWithLocale({"8", "16"}), "(\n\t8,\n\t16,\n)");
 }
-
-} // namespace
-
-#include "CustomUI/TZMGCustomLabel.h"
-#include "ui/Compositor.h"
-
-namespace {
 
 TEST_F(WidgetTest, CustomLabelDrawsItsRunsInTheirColoursOverItsText)
 {
