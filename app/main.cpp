@@ -21,11 +21,13 @@ int main(int argc, char** argv)
     prepareProcess(options);
     // One game per home, checked before the game touches a file of it (DECISIONS D45). Here and not in
     // runVantor: tests drive the game in-process on homes they share with it on purpose.
-    std::string refusal;
-    if (!host::HomeHold::take(options.homeDir, refusal)) {
-        std::fprintf(stderr, "vantor: %s\n", refusal.c_str());
+    std::string message;
+    if (!host::HomeHold::take(options.homeDir, message)) {
+        std::fprintf(stderr, "vantor: %s\n", message.c_str());
         return 1;
     }
+    if (!message.empty()) // the home could not be locked: the game runs unchecked
+        std::fprintf(stderr, "vantor: %s\n", message.c_str());
     // Closing the window ends here: nothing still running in the background holds the end.
     host::ProcessExit::end(runVantor(options));
 }

@@ -6,8 +6,11 @@
 
 # hold_home WHO HOME: takes the hold of HOME, or the one handed down for it, and sets HOLD_FD; says why not
 # in one line, prefixed WHO, and fails, changing nothing, when another game holds it or it cannot be taken.
+# Where the lock itself fails (no locks on that file system, or no flock program) it says so in one line
+# and goes on: no way to tell whether another game runs is no reason to refuse a start. Quiet about that
+# for a hold handed down: its starter said it.
 hold_home() {
-    local who=$1 home=${2%/} reason
+    local who=$1 home=${2%/} reason handed=
     home=${home:-/}
     local file="$home/.vantor-hold"
     if [ -e "$home" ] && [ ! -d "$home" ]; then
@@ -20,15 +23,27 @@ hold_home() {
     HOLD_FD=
     if [[ ${VANTOR_HOME_HOLD:-} =~ ^[0-9]+$ ]] && [ "/dev/fd/$VANTOR_HOME_HOLD" -ef "$file" ]; then
         HOLD_FD=$VANTOR_HOME_HOLD
+        handed=1
     elif [ -e "$file" ] && [ ! -f "$file" ]; then
         echo "$who: cannot take the hold of the home $home: $file: not a regular file" >&2
         return 1
-    elif ! { exec {HOLD_FD}<>"$file"; } 2>/dev/null; then
+    elif { exec {HOLD_FD}<>"$file"; } 2>/dev/null; then
+        :
+    # A hold's file another user left (a game started with sudo) cannot be opened for writing, and need
+    # not be: flock locks a descriptor open for reading as well. Only in a home this user can write.
+    elif [ -f "$file" ] && [ ! -w "$file" ] && [ -w "$home" ]; then
+        if ! { exec {HOLD_FD}<"$file"; } 2>/dev/null; then
+            reason=$({ : <"$file"; } 2>&1)
+            echo "$who: cannot take the hold of the home $home: $file: ${reason##*: }; remove it once no game" \
+                "runs on that home" >&2
+            return 1
+        fi
+    else
         reason=$({ : <>"$file"; } 2>&1)
         echo "$who: cannot take the hold of the home $home: $file: ${reason##*: }" >&2
         return 1
     fi
-    flock -n -E 75 "$HOLD_FD" 2>/dev/null
+    reason=$(flock -n -E 75 "$HOLD_FD" 2>&1)
     case $? in
         0) ;;
         75)
@@ -37,8 +52,10 @@ hold_home() {
             return 1
             ;;
         *)
-            echo "$who: cannot take the hold of the home $home: $file: the lock was refused" >&2
-            return 1
+            reason=${reason//$'\n'/ }
+            reason=${reason##*: }
+            [ -n "$handed" ] || echo "$who: cannot make sure no other game uses the home $home" \
+                "($file: ${reason:-the lock failed}); this game runs all the same" >&2
             ;;
     esac
     export VANTOR_HOME_HOLD=$HOLD_FD

@@ -16,6 +16,7 @@ namespace {
 
 int g_handedDown = -1; // the descriptor a starter handed down, -1 for none
 int g_held = -1;       // open to the end of the process: closing it would free the home
+HomeHold::LockFunction g_lock = ::flock;
 
 bool sameFile(int fd, const std::string &path)
 {
@@ -43,8 +44,14 @@ void HomeHold::readHandedDown()
     ::unsetenv(kEnvironment);
 }
 
+void HomeHold::setLockForTesting(LockFunction lock)
+{
+    g_lock = lock ? lock : ::flock;
+}
+
 bool HomeHold::take(const std::string &homeDir, std::string &message)
 {
+    message.clear();
     std::string home = homeDir.empty() ? "." : homeDir;
     while (home.size() > 1 && home.back() == '/')
         home.pop_back();
@@ -57,33 +64,55 @@ bool HomeHold::take(const std::string &homeDir, std::string &message)
     }
     const std::string path = home + "/" + kFileName;
     int fd = -1;
+    bool handedDown = false;
     if (g_handedDown >= 0) {
-        if (sameFile(g_handedDown, path))
+        if (sameFile(g_handedDown, path)) {
             fd = g_handedDown;
-        else
+            handedDown = true;
+        } else {
             ::close(g_handedDown); // another home's: its starter holds that one itself
+        }
         g_handedDown = -1;
     }
-    // Non-blocking: opening a FIFO put in the hold's place must not wait for a writer.
-    if (fd < 0)
-        fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
     const auto cannot = [&](const std::string &reason) {
         message = "cannot take the hold of the home " + home + ": " + path + ": " + reason;
         return false;
     };
-    if (fd < 0)
-        return cannot(std::strerror(errno));
+    // Non-blocking: opening a FIFO put in the hold's place must not wait for a writer.
+    constexpr int kOpen = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    if (fd < 0) {
+        fd = ::open(path.c_str(), O_RDWR | O_CREAT | kOpen, 0644);
+        int reason = errno;
+        // A hold's file another user left (a game started with sudo) cannot be opened for writing, and need
+        // not be: a descriptor open for reading takes the lock as well. Only in a home this user can write:
+        // one that cannot be written is refused.
+        if (fd < 0 && reason == EACCES && ::faccessat(AT_FDCWD, home.c_str(), W_OK, AT_EACCESS) == 0) {
+            fd = ::open(path.c_str(), O_RDONLY | kOpen);
+            reason = errno;
+            if (fd < 0 && reason == EACCES)
+                return cannot(std::string(std::strerror(reason)) + "; remove it once no game runs on that home");
+        }
+        if (fd < 0)
+            return cannot(std::strerror(reason));
+    }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         return cannot("not a regular file");
     }
     // A descriptor handed down shares its starter's lock, so locking it again succeeds.
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (g_lock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int reason = errno;
         ::close(fd);
-        if (reason != EWOULDBLOCK)
-            return cannot(std::strerror(reason));
+        // No lock to be had on this file (a file system without locks, or a read-only descriptor where
+        // its locks need a writable one): no way to tell whether another game runs, which is no reason
+        // to refuse a start that ran before there was a hold. A handed-down descriptor's starter said so.
+        if (reason != EWOULDBLOCK) {
+            if (!handedDown)
+                message = "cannot make sure no other game uses the home " + home + " (" + path + ": " +
+                          std::strerror(reason) + "); this game runs all the same";
+            return true;
+        }
         message = "the home " + home + " is in use by another game; close that one, or give this one a home of "
                   "its own with --home DIR";
         return false;

@@ -26,9 +26,16 @@ public:
     // Takes the hold of `home` (made if missing) for the rest of the process, through the descriptor
     // handed down when it holds this home's hold file. False with one line in `message` (naming the home
     // and `--home`) when another game holds it, or naming the path when the hold cannot be taken (a home
-    // that cannot be made or written, a hold's file that is no regular file); nothing in the home is
-    // changed then.
+    // that cannot be made or written, a hold's file that is no regular file, or one this user cannot
+    // read); nothing in the home is changed then. True with `message` empty when the home is held; true
+    // with one line in `message`, naming the home, when the lock itself failed (no locks on that file
+    // system): the game runs unchecked, and the caller says so. A descriptor handed down whose lock fails
+    // so says nothing: its starter said it.
     static bool take(const std::string &home, std::string &message);
+
+    // The lock call `take` makes, flock's by default (nullptr restores it): a test's way to make it fail.
+    using LockFunction = int (*)(int fd, int operation);
+    static void setLockForTesting(LockFunction lock);
 };
 
 } // namespace host

@@ -1,6 +1,7 @@
 // One game per home: whoever starts a game first (the run scripts or `vantor` itself) holds its home to
 // the end of the game; a second start on it stops at once and changes nothing, and a kill frees the home.
 #include "SampleGoldens.h"
+#include "fs/HomeHold.h"
 #include "support/ChildProcess.h"
 #include "support/FileTree.h"
 #include "support/ImageCompare.h"
@@ -8,8 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -164,6 +168,29 @@ bool locked(const std::string &path)
     return readAll("/proc/locks").find(inode) != std::string::npos;
 }
 
+// `args` run as the root user runs them without its power over file modes (it would open any file for
+// writing, whatever its mode): so a starter sees a hold's file that root left as another user does.
+std::vector<std::string> withoutPowerOverModes(std::vector<std::string> args)
+{
+    if (geteuid() == 0)
+        args.insert(args.begin(), {"setpriv", "--bounding-set=-dac_override,-dac_read_search"});
+    return args;
+}
+
+// `program` run by env with `settings` ("NAME=value") in its environment.
+std::vector<std::string> withSettings(std::vector<std::string> settings, const std::vector<std::string> &program)
+{
+    settings.insert(settings.begin(), "env");
+    settings.insert(settings.end(), program.begin(), program.end());
+    return settings;
+}
+
+// Whether `path` can be opened for writing under withoutPowerOverModes.
+bool writableWithoutPower(const std::string &path)
+{
+    return runWithin(withoutPowerOverModes({"sh", "-c", ": >> \"$0\"", path}), 60).status == 0;
+}
+
 } // namespace
 
 // The first game stops (SIGSTOP) while the others try, so that the home's tree shows what they changed.
@@ -289,6 +316,117 @@ TEST(OneGamePerHome, AReadOnlyHomeIsRefusedNamingTheHold)
         const Ended run = runWithin(args, kRefusalWait);
         expectOneLineRefusal(run, starter.name, home + "/" + kHoldFile, "Read-only file system");
         EXPECT_EQ(testsupport::fileTree(home), Tree{});
+        EXPECT_FALSE(somethingBeside(home));
+    }
+}
+
+// A hold's file left by root (`sudo -E make run`), read-only to its owner afterwards: the lock needs no
+// write access, so the owner's start holds the home through a descriptor open for reading, and a second
+// start on it is still refused.
+TEST(OneGamePerHome, AHoldFileThatCannotBeWrittenIsHeldAllTheSame)
+{
+    const std::string out = testsupport::outputDir();
+    for (const Starter &starter : kStarters) {
+        SCOPED_TRACE(starter.name);
+        const std::string home = freshHome("one-home-read-only-hold");
+        const std::string hold = home + "/" + kHoldFile;
+        std::ofstream{hold};
+        ASSERT_EQ(chmod(hold.c_str(), 0444), 0);
+        ASSERT_FALSE(writableWithoutPower(hold)) << "the starter would still write the hold's file";
+        const std::string log = out + "/one-home-read-only-hold.log";
+        // Its work folder, which the killed script leaves, in the test's output.
+        testsupport::ChildGuard first(
+            spawnLogged(withoutPowerOverModes(gameOn(withSettings({"TMPDIR=" + out}, starter.program), home)), log));
+        ASSERT_GT(first.pid(), 0);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return locked(hold); }, std::chrono::seconds(60))) << readAll(log);
+        // Stopped, with what it started, so that its start-up takes no time from the second start's.
+        ASSERT_EQ(kill(-first.pid(), SIGSTOP), 0);
+        const Ended second =
+            runWithin(withoutPowerOverModes(gameOn(starter.program, home, {"--frames", "3"})), kRefusalWait);
+        expectOneLineRefusal(second, starter.name, "the home " + home + " is in use by another game",
+                             "with --home DIR");
+    }
+}
+
+// Where no lock can be had on the hold (a file system without locks), the start says so once, naming the
+// home, and runs: no way to tell whether another game runs is no reason to refuse it.
+TEST(OneGamePerHome, ALockThatFailsIsSaidOnceAndTheStartRuns)
+{
+    // The game's own: its lock call fails; a read-only descriptor's exclusive lock fails so on some file
+    // systems.
+    for (const int reason : {ENOLCK, EBADF}) {
+        SCOPED_TRACE(reason);
+        static int failWith;
+        failWith = reason;
+        host::HomeHold::setLockForTesting([](int, int) {
+            errno = failWith;
+            return -1;
+        });
+        const std::string home = freshHome("one-home-no-lock");
+        std::string message;
+        const bool runs = host::HomeHold::take(home, message);
+        host::HomeHold::setLockForTesting(nullptr);
+        EXPECT_TRUE(runs) << message;
+        EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+        EXPECT_NE(message.find("cannot make sure no other game uses the home " + home), std::string::npos)
+            << message;
+        EXPECT_NE(message.find(std::strerror(reason)), std::string::npos) << message;
+        EXPECT_FALSE(locked(home + "/" + kHoldFile));
+    }
+
+    // The run scripts', with a flock that fails first on PATH: the script that hands its hold on (the
+    // publisher's to run-game.sh) is the only one to say it, and the game starts, and holds the home with
+    // the flock it has.
+    const std::string out = testsupport::outputDir();
+    const std::string tools = samplegoldens::freshDirectory("one-home-failing-flock");
+    std::ofstream(tools + "/flock") << "#!/bin/sh\necho \"flock: $4: No locks available\" >&2\nexit 1\n";
+    ASSERT_EQ(chmod((tools + "/flock").c_str(), 0755), 0);
+    const char *path = std::getenv("PATH");
+    const std::string failingFlockFirst = "PATH=" + tools + ":" + (path ? path : "/usr/bin:/bin");
+    for (const Starter &starter : kStarters) {
+        if (starter.program.front() != "bash")
+            continue;
+        SCOPED_TRACE(starter.name);
+        const std::string home = freshHome("one-home-no-lock");
+        const std::string log = out + "/one-home-no-lock.log";
+        testsupport::ChildGuard run(
+            spawnLogged(gameOn(withSettings({"TMPDIR=" + out, failingFlockFirst}, starter.program), home), log));
+        ASSERT_GT(run.pid(), 0);
+        // The scripts' last line before the game starts.
+        ASSERT_TRUE(logSays(log, ": log in as ")) << readAll(log);
+        EXPECT_TRUE(testsupport::waitUntil([&] { return locked(home + "/" + kHoldFile); }, std::chrono::seconds(60)))
+            << readAll(log);
+        const std::string output = readAll(log);
+        const std::string said = std::string(starter.name) + ": cannot make sure no other game uses the home " +
+                                 home + " (" + home + "/" + kHoldFile + ": No locks available)";
+        const size_t at = output.find(said);
+        ASSERT_NE(at, std::string::npos) << output;
+        EXPECT_EQ(output.find("cannot make sure", at + said.size()), std::string::npos) << output;
+    }
+}
+
+// A hold's file of another user that this one cannot read is refused naming it, with what to do; nothing
+// in the home changes.
+TEST(OneGamePerHome, AnotherUsersUnreadableHoldFileIsRefusedSayingToRemoveIt)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only the root user can give a file to another user here";
+    for (const Starter &starter : kStarters) {
+        SCOPED_TRACE(starter.name);
+        const std::string home = freshHome("one-home-others-hold");
+        const std::string hold = home + "/" + kHoldFile;
+        std::ofstream(hold) << "another user's";
+        ASSERT_EQ(chmod(hold.c_str(), 0600), 0);
+        ASSERT_EQ(chown(hold.c_str(), 65534, 65534), 0);
+        ASSERT_FALSE(writableWithoutPower(hold));
+        const Tree before = testsupport::fileTree(home);
+        const Ended run =
+            runWithin(withoutPowerOverModes(gameOn(starter.program, home, {"--frames", "3"})), kRefusalWait);
+        expectOneLineRefusal(run, starter.name, "cannot take the hold of the home " + home + ": " + hold,
+                             "; remove it once no game runs on that home");
+        EXPECT_EQ(testsupport::fileTree(home), before);
+        struct stat st {};
+        EXPECT_TRUE(stat(hold.c_str(), &st) == 0 && st.st_uid == 65534 && (st.st_mode & 07777) == 0600);
         EXPECT_FALSE(somethingBeside(home));
     }
 }
