@@ -5,9 +5,11 @@
 # the network, and the stand-ins are stopped when the game exits, however it exits. The developer server
 # keeps its accounts, orders and accepted charges beside the game's home (HOME.developer-server). A run
 # with a frame count cannot wait for anyone to type: for it the demo account's login is stored in the
-# game's defaults (unless a login is remembered there already), so it logs in at once. One game per home:
-# on a home another game holds, it says so and exits with 1 before it makes or starts anything; the game
-# gets the hold from it (tools/hold-home.sh).
+# game's defaults (unless a login is remembered there already), so it logs in at once. While the defaults
+# cannot be read (left root's by a run with sudo) nothing is stored, as what is kept for them meanwhile
+# would replace a login they hold once they read: the stand-in says so, goes on serving, and the run
+# starts without the login. One game per home: on a home another game holds, it says so and exits with 1
+# before it makes or starts anything; the game gets the hold from it (tools/hold-home.sh).
 # RUN_GAME_LOGIN_HINT replaces the line that says how to log in, and RUN_GAME_REMEMBER_LOGIN=no stores no
 # login for a counted run (the publisher build logs in with the publisher's account, not the developer
 # server's, and its run script has the publisher's gateway store that login).

@@ -9,7 +9,9 @@
 # which keeps the game's lines and the registration's text messages.
 # A run with a frame count cannot wait for anyone to type: for it the gateway stores the publisher demo
 # account's login in the game's defaults (unless a login is remembered there already), so the publisher's
-# automatic login takes it at once, on either channel.
+# automatic login takes it at once, on either channel. While the defaults cannot be read (left root's by a
+# run with sudo) nothing is stored, as what is kept for them meanwhile would replace a login they hold once
+# they read: the gateway says so, goes on serving, and the run starts without the login.
 # usage: tools/run-publisher.sh BUILD_DIR [--app-store] [vantor options...]
 #   --app-store   the App Store channel (the simulated in-app store) instead of the publisher's own
 #                 channel (web cashier)

@@ -15,11 +15,18 @@ const char *const kAuthValueTypeKey = "AUTHVALUETYPE";
 
 } // namespace
 
-bool rememberDemoLogin(const std::string &homeDir, std::string &error)
+bool rememberDemoLogin(const std::string &homeDir, std::string &error, std::string *notStored)
 {
     host::AppPaths::set(host::AppPaths::bundleDir(), homeDir);
     host::UserDefaultsStore &store = host::UserDefaultsStore::standard();
     store.reload();
+    // What is set now would be joined over the unread settings' own login once they read.
+    if (!store.holdsKey(kAccessTokenKey).has_value()) {
+        if (notStored)
+            *notStored = "the demo login is not stored: " + store.filePath() +
+                         " cannot be read now, and a login it holds would give way to it once it reads";
+        return true;
+    }
     const auto token = store.stringForKey(kAccessTokenKey);
     if (token && !token->empty())
         return true;

@@ -75,11 +75,13 @@ int main(int argc, char **argv)
     pthread_sigmask(SIG_BLOCK, &stop, nullptr);
 
     if (!home.empty()) {
-        std::string error;
-        if (!devserver::rememberDemoLogin(home, error)) {
+        std::string error, notStored;
+        if (!devserver::rememberDemoLogin(home, error, &notStored)) {
             say("the demo login was not stored: " + error);
             return 1;
         }
+        if (!notStored.empty())
+            say(notStored);
     }
     devserver::Update update;
     if (!patch.empty()) {

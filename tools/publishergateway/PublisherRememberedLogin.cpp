@@ -27,11 +27,19 @@ bool filled(host::UserDefaultsStore &store, const char *key)
 
 } // namespace
 
-bool rememberDemoLogin(PublisherDemo &world, const std::string &homeDir, std::string &error)
+bool rememberDemoLogin(PublisherDemo &world, const std::string &homeDir, std::string &error,
+                       std::string *notStored)
 {
     host::AppPaths::set(host::AppPaths::bundleDir(), homeDir);
     host::UserDefaultsStore &store = host::UserDefaultsStore::standard();
     store.reload();
+    // What is set now would be joined over the unread settings' own session once they read.
+    if (!store.holdsKey(kTokenKey).has_value()) {
+        if (notStored)
+            *notStored = "the demo login is not stored: " + store.filePath() +
+                         " cannot be read now, and a login it holds would give way to it once it reads";
+        return true;
+    }
     // What the automatic login starts from; a logout clears the host's user id and so ends it.
     if (filled(store, kHostUserIdKey) && filled(store, kTokenKey) && filled(store, kUidKey))
         return true;

@@ -6,7 +6,8 @@
 //   --data DIR     with --demo: the world's accounts, orders and work orders are kept in DIR across runs
 //   --remember-login HOME
 //                  with --demo: the demo account signs in, and its session is stored in the game's defaults
-//                  under HOME, unless a login is remembered there already (PublisherRememberedLogin.h)
+//                  under HOME, unless a login is remembered there already or the defaults cannot be read
+//                  (PublisherRememberedLogin.h)
 //   --routes FILE  apps, routes and scripted replies of a JSON description (GatewayScript.h)
 //   --pages DIR    the web pages served under /pages/
 //   --request-log FILE
@@ -113,11 +114,13 @@ int main(int argc, char **argv)
             say("SMS to " + mobile + ": " + text);
         });
         // Stored before the address is given, so a game started once the address is there finds it.
-        std::string error;
-        if (!home.empty() && !publishergateway::rememberDemoLogin(*world, home, error)) {
+        std::string error, notStored;
+        if (!home.empty() && !publishergateway::rememberDemoLogin(*world, home, error, &notStored)) {
             say("publisher_gateway: the demo login was not stored: " + error);
             return 1;
         }
+        if (!notStored.empty())
+            say("publisher_gateway: " + notStored);
     }
     if (!routesFile.empty()) {
         std::ifstream in(routesFile, std::ios::binary);
