@@ -28,6 +28,8 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 unsigned VantorFrame::drawn() const
 {
@@ -49,6 +51,17 @@ namespace {
 
 // Stepped passes a counted run waits for the game to start: a minute of its clock.
 constexpr unsigned kStepsBeforeStart = 60 * 60;
+
+// A counted run's stepped clock, once the run is over: ended, so that no wait on it lasts or begins, and
+// kept until the process ends, since another thread may still read it (a deadline taken on the upload
+// thread, a worker's delayed main-queue task). Held from a pointer that nothing frees, so the leak check
+// finds it reachable.
+void keepEndedClock(std::unique_ptr<host::ManualClock> clock)
+{
+    static auto* const kept = new std::vector<std::unique_ptr<host::ManualClock>>;
+    clock->end();
+    kept->push_back(std::move(clock));
+}
 
 } // namespace
 
@@ -178,7 +191,7 @@ int runVantor(const Options& options, const FrameHook& hook)
             failure = "the application did not start";
     }
     if (clock)
-        host::Clock::setCurrent(nullptr);
+        keepEndedClock(std::move(clock));
 
     // The picture of what was shown last, whatever happened: a run that failed shows why on screen (an
     // alert, a login) as often as on standard error.

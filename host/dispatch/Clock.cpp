@@ -49,6 +49,11 @@ std::atomic<Clock *> s_current{nullptr};
 
 } // namespace
 
+Clock::Clock()
+    : m_link(std::make_shared<Link>(Link{this}))
+{
+}
+
 Clock &Clock::current()
 {
     Clock *clock = s_current.load();
@@ -61,6 +66,11 @@ void Clock::setCurrent(Clock *clock)
     // before a clock taken out here can see its waiters.
     std::lock_guard<std::mutex> lock(waits().mutex);
     s_current.store(clock);
+}
+
+Deadline Clock::after(int64_t microseconds) const
+{
+    return Deadline(m_link, nowMicroseconds() + microseconds);
 }
 
 Clock &Clock::real()
@@ -95,7 +105,7 @@ bool Clock::waitLocked(std::unique_lock<std::mutex> &lock, int64_t deadline, con
             shared.changed.wait(lock);
         }
     }
-    // The last touch of the clock: a clock going away waits for this count.
+    // The last touch of the clock: a clock that ends waits for this count.
     --m_waiters;
     if (m_gone.load()) {
         shared.changed.notify_all();
@@ -110,6 +120,7 @@ void Clock::endOwnWaits()
     Clock *self = this;
     s_current.compare_exchange_strong(self, nullptr);
     m_gone.store(true);
+    m_link->clock = nullptr;
     shared.changed.notify_all();
     shared.changed.wait(lock, [this] { return m_waiters.load() == 0; });
 }
@@ -154,10 +165,16 @@ void ManualClock::advance(double seconds)
     wakeWaits();
 }
 
-bool waitUntil(int64_t deadline, const std::atomic<bool> *stop)
+bool waitUntil(const Deadline &deadline, const std::atomic<bool> *stop)
 {
     std::unique_lock<std::mutex> lock(waits().mutex);
-    return Clock::current().waitLocked(lock, deadline, stop);
+    // Read under the lock: a clock that has not ended yet cannot end, nor go, before this wait counts
+    // itself on it.
+    Clock *const clock = deadline.m_link->clock;
+    if (!clock) {
+        return false;
+    }
+    return clock->waitLocked(lock, deadline.m_at, stop);
 }
 
 bool waitSeconds(double seconds)
@@ -167,9 +184,9 @@ bool waitSeconds(double seconds)
     return clock.waitLocked(lock, clock.nowMicroseconds() + secondsToMicroseconds(seconds), nullptr);
 }
 
-int64_t deadlineIn(double seconds)
+Deadline deadlineIn(double seconds)
 {
-    return Clock::current().nowMicroseconds() + secondsToMicroseconds(seconds);
+    return Clock::current().after(secondsToMicroseconds(seconds));
 }
 
 int64_t secondsToMicroseconds(double seconds)

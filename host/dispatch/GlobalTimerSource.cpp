@@ -26,8 +26,8 @@ bool GlobalTimerSource::resume()
     if (m_cancelled || m_resumed.exchange(true) || !m_handler) {
         return false;
     }
-    // The first due time counts from now, not from when a worker takes the task.
-    const int64_t firstDue = Clock::current().nowMicroseconds() + m_start;
+    // The first due time counts from now, not from when a worker takes the task, on the clock of now.
+    const Deadline firstDue = Clock::current().after(m_start);
     std::shared_ptr<GlobalTimerSource> self = shared_from_this();
     return GlobalQueue::shared().post([self, firstDue] { self->run(firstDue); });
 }
@@ -38,9 +38,9 @@ void GlobalTimerSource::cancel()
     Clock::wakeWaits();
 }
 
-void GlobalTimerSource::run(int64_t firstDue)
+void GlobalTimerSource::run(Deadline firstDue)
 {
-    int64_t due = firstDue;
+    Deadline due = std::move(firstDue);
     while (!m_cancelled) {
         if (!waitUntil(due, &m_cancelled)) {
             break;
@@ -50,7 +50,7 @@ void GlobalTimerSource::run(int64_t firstDue)
         due += m_interval;
     }
     if (!m_cancelled) {
-        // Stopped by the process's end or by its clock going (a counted run's end): what the handler holds
+        // Stopped by the process's end or by its clock's end (a counted run's): what the handler holds
         // (views, often) is let go on the main thread, which lets go of what is left queued there before
         // the statics go.
         MainQueue::shared().post([handler = std::move(m_handler)] {});

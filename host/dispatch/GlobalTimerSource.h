@@ -2,7 +2,8 @@
 // `start` seconds of the host clock after resume(), then every `interval` seconds, with no leeway.
 // Firings never overlap; firings the clock passed over while one ran are made up one after another.
 // The source keeps itself alive (and what its handler holds) until it is cancelled, the process's end
-// ends the waits of the clock (Clock::endWaits) or its clock goes away; it holds a worker while it runs.
+// ends the waits of the clock (Clock::endWaits) or the clock it was resumed on ends; it holds a worker
+// while it runs.
 // Results go back to the main thread through MainQueue.
 #pragma once
 
@@ -12,6 +13,8 @@
 #include <memory>
 
 namespace host {
+
+class Deadline;
 
 class GlobalTimerSource : public std::enable_shared_from_this<GlobalTimerSource>
 {
@@ -30,7 +33,7 @@ public:
 
 private:
     GlobalTimerSource(double start, double interval, Handler handler);
-    void run(int64_t firstDue);
+    void run(Deadline firstDue);
 
     int64_t m_start;
     int64_t m_interval;

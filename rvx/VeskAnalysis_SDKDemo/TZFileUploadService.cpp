@@ -22,6 +22,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -39,6 +40,7 @@ std::mutex s_settingsMutex;
 double s_interval = 60.0;
 size_t s_maxArchives = TZFileUploadService::kMaxArchives;
 uint64_t s_maxBytes = TZFileUploadService::kMaxArchiveBytes;
+std::function<void()> s_afterPass;
 
 std::mutex s_threadMutex;
 bool s_running = false;
@@ -188,13 +190,13 @@ void threadBody()
         interval = s_interval;
     }
     const int64_t step = host::secondsToMicroseconds(interval);
-    int64_t next = host::deadlineIn(interval);
+    host::Deadline next = host::deadlineIn(interval);
     while (!s_stop.load()) {
-        // Ended early by a stop, by the process's end, or by its clock going away.
+        // Ended early by a stop, by the process's end, or by its clock's end.
         if (!host::waitUntil(next, &s_stop)) {
             if (s_stop.load() || host::Clock::waitsEnded())
                 break;
-            // The clock went (a counted run ended): the interval counts again on the current one.
+            // The clock ended (a counted run's): the interval counts again on the current one.
             next = host::deadlineIn(interval);
             continue;
         }
@@ -202,11 +204,17 @@ void threadBody()
             std::lock_guard<std::timed_mutex> lock(s_passMutex);
             runPass(UploadLimits{&s_cancel, std::nullopt});
         }
+        std::function<void()> afterPass;
+        {
+            std::lock_guard<std::mutex> lock(s_settingsMutex);
+            afterPass = s_afterPass;
+        }
+        if (afterPass)
+            afterPass();
         // Ticks missed while a pass ran are skipped, not made up.
         next += step;
-        const int64_t now = host::deadlineIn(0);
-        if (next <= now)
-            next = now + step;
+        if (next.microseconds() <= host::deadlineIn(0).microseconds())
+            next = host::deadlineIn(interval);
     }
     std::lock_guard<std::mutex> lock(s_threadMutex);
     s_running = false;
@@ -263,6 +271,12 @@ void TZFileUploadService::setInterval(double seconds)
 {
     std::lock_guard<std::mutex> lock(s_settingsMutex);
     s_interval = seconds > 0.001 ? seconds : 0.001;
+}
+
+void TZFileUploadService::setAfterPassHook(std::function<void()> hook)
+{
+    std::lock_guard<std::mutex> lock(s_settingsMutex);
+    s_afterPass = std::move(hook);
 }
 
 void TZFileUploadService::setQueueLimits(size_t maxArchives, uint64_t maxBytes)
@@ -323,12 +337,17 @@ void TZFileUploadService::uploadingAtTermination()
     const auto deadline = std::chrono::steady_clock::now() +
                           std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                               std::chrono::duration<double>(kTerminationSeconds));
-    if (!stopThreadBefore(deadline))
-        std::fprintf(stderr, "rvx: the upload thread did not end in time; it is left to the process's end\n");
-    // The upload thread's pass, if it is still in one, never overlaps this one.
+    // A thread not ended by now has used up the deadline: a pass would send nothing and only hold the close
+    // up while it packs, and the thread may yet start one of its own. Both wait for a later start.
+    if (!stopThreadBefore(deadline)) {
+        std::fprintf(stderr, "rvx: no last upload pass: the upload thread did not end in time and is left to the "
+                             "process's end; the records wait for the next start\n");
+        return;
+    }
+    // A pass that another thread runs (uploading) never overlaps this one.
     std::unique_lock<std::timed_mutex> lock(s_passMutex, deadline);
     if (!lock.owns_lock()) {
-        std::fprintf(stderr, "rvx: no last upload pass: the upload thread's pass still runs; the records wait for "
+        std::fprintf(stderr, "rvx: no last upload pass: another upload pass still runs; the records wait for "
                              "the next start\n");
         return;
     }

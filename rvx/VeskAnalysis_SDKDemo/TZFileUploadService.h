@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class TZFileUploadService
@@ -21,7 +22,8 @@ public:
     // The pass of an app about to terminate (main thread): the upload thread is stopped (its request in
     // flight cancelled) and joined, then one pass runs whose batches are closed and packed whole and whose
     // sending stops at the deadline; the join and the sending share kTerminationSeconds of real time.
-    // What is not confirmed by then waits on disk for a later pass.
+    // What is not confirmed by then waits on disk for a later pass. When the thread has not ended by the
+    // deadline no pass runs, as it would overlap the thread's, and one line says so.
     static void uploadingAtTermination();
     // Under a second, and short enough that the whole close (the game's teardown, the process's end) keeps
     // within the 2 s the window tests allow it on a loaded machine.
@@ -39,6 +41,9 @@ public:
     static constexpr size_t kMaxArchives = 64;
     static constexpr uint64_t kMaxArchiveBytes = 32ull * 1024 * 1024;
     static void setQueueLimits(size_t maxArchives, uint64_t maxBytes);
+    // Runs on the upload thread after each of its passes, outside the pass (tests hold the thread there);
+    // null for nothing.
+    static void setAfterPassHook(std::function<void()> hook);
 
     // Ends the upload thread: its wait ends, its request in flight is cancelled and its pass sends no
     // more; it is joined once it has ended, waited for until `deadline` at the latest. True when it has

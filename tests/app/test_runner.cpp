@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -63,7 +64,7 @@ TEST(Runner, CountedHeadlessRunsStepTheClockSoTheirPicturesRepeat)
     EXPECT_NE(first.pixels, later.pixels) << "the block moved between frame 20 and frame 40";
 }
 
-// The run's stepped clock goes when the run returns; a worker still waiting on it then (an indicator's
+// The run's stepped clock ends when the run returns; a worker still waiting on it then (an indicator's
 // wait, a countdown) must not read it afterwards, when the process's end or another clock's move wakes it.
 // In a process of its own, ended as main ends it.
 TEST(Runner, AWaitOnTheSteppedClockEndsWithTheRunBeforeTheClockGoes)
@@ -76,9 +77,9 @@ TEST(Runner, AWaitOnTheSteppedClockEndsWithTheRunBeforeTheClockGoes)
             const int status = runVantor(headlessRun(fixtureBundle("touch")), [&](VantorFrame &frame) {
                 if (!posted) {
                     // An hour of the run's clock, as an indicator's or a countdown's wait on a worker.
-                    const int64_t due = host::deadlineIn(3600);
+                    const host::Deadline due = host::deadlineIn(3600);
                     posted = host::GlobalQueue::shared().post([due] {
-                        const bool reached = host::Clock::current().waitUntil(due);
+                        const bool reached = host::waitUntil(due);
                         std::fprintf(stderr, "the hour's wait %s\n", reached ? "was reached" : "ended early");
                         waitEnded = true;
                     });
@@ -96,4 +97,59 @@ TEST(Runner, AWaitOnTheSteppedClockEndsWithTheRunBeforeTheClockGoes)
             host::ProcessExit::end(status);
         },
         ::testing::ExitedWithCode(0), "the hour's wait ended early(.|\n)*the run returned 0, the wait over");
+}
+
+// Once the run is over, a wait on a deadline read from its clock answers false at once, whatever the real
+// clock reads: 600 s ahead of it, or 10 s behind it. The run's clock stays readable for a thread that
+// still holds it.
+TEST(Runner, WaitsOnDeadlinesFromAnEndedRunsClockAnswerFalseAtOnce)
+{
+    const host::Clock *runClock = nullptr;
+    int64_t lastRead = 0;
+    std::vector<host::Deadline> deadlines;
+    ASSERT_EQ(runVantor(headlessRun(fixtureBundle("touch")),
+                        [&](VantorFrame &) {
+                            runClock = &host::Clock::current();
+                            lastRead = runClock->nowMicroseconds();
+                            const double toReal = host::Clock::real().nowSeconds() - runClock->nowSeconds();
+                            for (const double offset : {600.0, -10.0})
+                                deadlines.push_back(host::deadlineIn(toReal + offset));
+                            return false;
+                        }),
+              0);
+    ASSERT_NE(runClock, &host::Clock::real()) << "a counted run steps a clock of its own";
+    EXPECT_NE(&host::Clock::current(), runClock);
+    EXPECT_EQ(runClock->nowMicroseconds(), lastRead);
+
+    struct Outcome
+    {
+        std::atomic<bool> done{false};
+        bool reached = true;
+        double seconds = 0;
+    };
+    std::vector<Outcome> outcomes(deadlines.size());
+    // Lets a wait that fell back on real time go after a few seconds, so the test fails instead of hanging.
+    std::atomic<bool> release{false};
+    std::vector<std::thread> workers;
+    for (size_t i = 0; i < deadlines.size(); ++i) {
+        workers.emplace_back([&, i] {
+            const auto began = std::chrono::steady_clock::now();
+            outcomes[i].reached = host::waitUntil(deadlines[i], &release);
+            outcomes[i].seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+            outcomes[i].done = true;
+        });
+    }
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < limit &&
+           !std::all_of(outcomes.begin(), outcomes.end(), [](const Outcome &o) { return o.done.load(); }))
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    release = true;
+    host::Clock::wakeWaits();
+    for (std::thread &worker : workers)
+        worker.join();
+    for (size_t i = 0; i < outcomes.size(); ++i) {
+        SCOPED_TRACE(i == 0 ? "600 s after the real clock" : "10 s before the real clock");
+        EXPECT_FALSE(outcomes[i].reached);
+        EXPECT_LT(outcomes[i].seconds, 1.0);
+    }
 }

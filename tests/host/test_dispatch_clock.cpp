@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 
@@ -155,6 +156,33 @@ TEST_F(DispatchClockTest, AWorkersWaitEndsWhenTheClockIsAdvanced)
     clock.advance(0.5);
     worker.join();
     EXPECT_TRUE(done);
+}
+
+TEST_F(DispatchClockTest, AWaitOnADeadlineUsesTheClockItWasReadFromAndEndsWithIt)
+{
+    // Read while the manual clock is current, waited on once real time is.
+    const host::Deadline due = host::deadlineIn(2.0);
+    Clock::setCurrent(nullptr);
+    std::atomic<bool> reached{false};
+    std::atomic<bool> release{false};
+    std::thread worker([&] { reached = host::waitUntil(due, &release); });
+    const bool waitsOnIt = waitForWaiters(1);
+    if (waitsOnIt) {
+        clock.advance(2.0);
+    } else {
+        release = true;
+        Clock::wakeWaits();
+    }
+    worker.join();
+    EXPECT_TRUE(waitsOnIt) << "the wait is on the clock the deadline came from";
+    EXPECT_TRUE(reached);
+
+    // A deadline already reached on a clock that has since gone: the wait answers false, and reads
+    // nothing of the freed clock.
+    auto gone = std::make_unique<host::ManualClock>();
+    const host::Deadline onGone = gone->after(0);
+    gone.reset();
+    EXPECT_FALSE(host::waitUntil(onGone));
 }
 
 TEST_F(DispatchClockTest, TheBlockingHopRunsOnTheMainThreadFromAWorkerAndAtOnceOnTheMainThread)

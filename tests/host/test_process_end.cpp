@@ -57,7 +57,7 @@ TEST(ProcessEndTest, AWorkersLongWaitAndACountdownDoNotHoldTheEnd)
         {
             // A registration screen's indicator wait of 20 s, on a worker of the global queue.
             GlobalQueue::shared().post([] {
-                const bool reached = Clock::current().waitUntil(host::deadlineIn(20));
+                const bool reached = host::waitUntil(host::deadlineIn(20));
                 std::fprintf(stderr, "the 20 s wait %s\n", reached ? "reached its deadline" : "was ended by the end");
             });
             // The phone registration's countdown: a firing at once, then one a second for a minute.

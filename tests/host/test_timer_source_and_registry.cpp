@@ -86,6 +86,38 @@ TEST_F(TimerSourceTest, FiringsTheClockPassedOverAreMadeUpAndACancelEndsTheWaitF
     EXPECT_EQ(firings, 3);
 }
 
+TEST_F(TimerSourceTest, ItsFirstDueTimeStaysOnTheClockItWasResumedOnThoughItsWorkerStartsLate)
+{
+    // Every worker busy, so each source's worker starts after its clock has changed.
+    std::atomic<bool> release{false};
+    for (int i = 0; i < GlobalQueue::kWorkers; ++i)
+        GlobalQueue::shared().post([&] {
+            while (!release)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
+    std::atomic<int> firings{0};
+    std::atomic<int> firingsOnEnded{0};
+    auto onFixture = GlobalTimerSource::create(1.0, 60.0, [&](GlobalTimerSource &) { ++firings; });
+    auto onEnded = GlobalTimerSource::create(1.0, 60.0, [&](GlobalTimerSource &) { ++firingsOnEnded; });
+    ASSERT_TRUE(onFixture->resume());
+    host::ManualClock run;
+    host::Clock::setCurrent(&run);
+    ASSERT_TRUE(onEnded->resume());
+    run.end(); // real time is current now
+    release = true;
+
+    // The source resumed on the clock that ended lets its worker go; the other waits on the fixture's.
+    const bool settled =
+        waitFor([&] { return clock.waiterCount() == 1 && GlobalQueue::shared().runningCount() == 1; });
+    clock.advance(1.0);
+    const bool fired = waitFor([&] { return firings == 1; });
+    onFixture->cancel();
+    onEnded->cancel();
+    EXPECT_TRUE(settled);
+    EXPECT_TRUE(fired);
+    EXPECT_EQ(firingsOnEnded, 0);
+}
+
 struct Shape
 {
     virtual ~Shape() = default;
@@ -99,11 +131,11 @@ struct Square : Shape
 TEST_F(TimerSourceTest, AWaitCountedFromWhenItWasAskedForEndsThoughItsWorkerStartsLate)
 {
     // Two seconds from the moment something is shown; the clock moves past them before the worker runs.
-    const int64_t due = host::deadlineIn(2.0);
+    const host::Deadline due = host::deadlineIn(2.0);
     clock.advance(2.1);
     std::atomic<bool> waited{false};
     GlobalQueue::shared().post([&, due] {
-        clock.waitUntil(due);
+        host::waitUntil(due);
         waited = true;
     });
     EXPECT_TRUE(waitFor([&] { return waited.load(); })) << "the wait began again when the worker started";

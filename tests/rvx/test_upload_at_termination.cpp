@@ -9,9 +9,11 @@
 #include "VeskAnalysis_SDKDemo/TZLogService.h"
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -33,6 +35,7 @@ protected:
     {
         *released = true;
         TZFileUploadService::stopThread();
+        TZFileUploadService::setAfterPassHook(nullptr);
         TZFileUploadService::setInterval(60);
         TZFileASIUpload::setUploadTimeout(60);
         Tzlib::resetForTesting();
@@ -127,6 +130,42 @@ TEST_F(UploadAtTerminationTest, TheUploadThreadsSendIsCancelledAndTheLastPassSha
         for (const std::string &archive : waiting)
             EXPECT_EQ(sent.count(archive), 1u) << archive;
     }
+}
+
+// An upload thread that has not ended by the deadline, though it is outside a pass: no last pass runs, so
+// the batches stay as they are for a later start, nothing is packed or sent, and one line says so.
+TEST_F(UploadAtTerminationTest, NoLastPassWhileTheUploadThreadHasNotEnded)
+{
+    collector.script(C::kUpload, {C::json(200, "{\"success\":1}")}, true);
+    collector.script(C::kMonitorUpload, {C::json(200, "{\"success\":1}")}, true);
+    auto held = std::make_shared<std::atomic<bool>>(false);
+    TZFileUploadService::setAfterPassHook([held, flag = released] {
+        held->store(true);
+        for (int i = 0; i < 3000 && !flag->load(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    });
+    TZFileUploadService::Threadrun();
+    for (int i = 0; i < 3000 && !held->load(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(held->load()) << "the upload thread ran no pass";
+
+    // Records of a later minute, which a pass would close into new archives.
+    host::WallClock::advance(60);
+    writeRecords();
+    const std::set<std::string> waiting = archives();
+    const size_t uploads = collector.uploads().size();
+    testing::internal::CaptureStderr();
+    Tzlib::willTerminate();
+    const std::string log = testing::internal::GetCapturedStderr();
+
+    EXPECT_TRUE(TZFileUploadService::isThreadRunning());
+    EXPECT_TRUE(hasBatch("RVX"));
+    EXPECT_TRUE(hasBatch("NEWRVX"));
+    EXPECT_EQ(archives(), waiting);
+    EXPECT_EQ(collector.uploads().size(), uploads);
+    const std::string said = "rvx: no last upload pass: the upload thread did not end in time";
+    EXPECT_NE(log.find(said), std::string::npos) << log;
+    EXPECT_EQ(log.find("rvx: "), log.rfind("rvx: ")) << "one line\n" << log;
 }
 
 } // namespace

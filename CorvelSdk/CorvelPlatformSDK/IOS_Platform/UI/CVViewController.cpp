@@ -40,7 +40,7 @@ void CVViewController::showTip(const std::string &text)
     tip->showInView(*view(), true);
     std::weak_ptr<ViewController> weakSelf = shared_from_this();
     // The worker hands its reference on, so the view is only ever released on the main thread.
-    const int64_t due = host::deadlineIn(kTipSeconds);
+    const host::Deadline due = host::deadlineIn(kTipSeconds);
     dispatchBlockAsync([weakSelf, tip, due]() mutable {
         host::waitUntil(due);
         dispatchBlockOnUI([weakSelf, tip = std::move(tip)] {

@@ -226,7 +226,7 @@ void BusinessManager::AsyncAutoLogin(const std::string &authValue, int authValue
             view->setUserInteractionEnabled(false);
         }
     }
-    const int64_t due = host::deadlineIn(kAutoLoginDelaySeconds);
+    const host::Deadline due = host::deadlineIn(kAutoLoginDelaySeconds);
     host::GlobalQueue::shared().post([this, authValue, authValueType, accessToken, appId, success, fail, due] {
         try {
             host::waitUntil(due);

@@ -25,7 +25,7 @@ void TZstartRegister::invokeActionWithQuery(const Query &)
     // The pending completion holds the action (and so the indicator) until it has removed it; the
     // worker only waits and hands its reference on, so the views are released on the main thread.
     std::shared_ptr<TZBaseAction> self = shared_from_this();
-    const int64_t due = host::deadlineIn(kShownSeconds);
+    const host::Deadline due = host::deadlineIn(kShownSeconds);
     host::GlobalQueue::shared().post([self = std::move(self), due]() mutable {
         host::waitUntil(due);
         host::MainQueue::shared().post([self = std::move(self)] {

@@ -83,8 +83,7 @@ void RegisterViewController::webViewDidStartLoad(TZBaseWebView &)
     // Each wait takes away the indicator it was started for (a later load's indicator keeps its own
     // 20 s), and clears HUD only while HUD still holds that one. The deadline counts from now, however
     // late a worker takes the wait.
-    const int64_t deadline =
-        host::Clock::current().nowMicroseconds() + host::secondsToMicroseconds(kIndicatorSeconds);
+    const host::Deadline deadline = host::deadlineIn(kIndicatorSeconds);
     std::weak_ptr<ViewController> weak = weak_from_this();
     host::GlobalQueue::shared().post([weak, indicator, deadline]() mutable {
         host::waitUntil(deadline);
