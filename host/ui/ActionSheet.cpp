@@ -110,7 +110,12 @@ bool ActionSheet::show()
     const Rect &bounds = window.frame();
     setFrame(Rect{0, 0, bounds.width, bounds.height});
     layOut();
-    return window.addSubview(shared_from_this());
+    if (!window.addSubview(shared_from_this())) {
+        return false;
+    }
+    // A press that began behind it must not end in an action behind it.
+    window.cancelTouchesBehindAlert();
+    return true;
 }
 
 void ActionSheet::dismissWithClickedButtonIndex(int index)

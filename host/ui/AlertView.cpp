@@ -145,7 +145,12 @@ bool AlertView::show()
     const Rect &bounds = window.frame();
     setFrame(Rect{(bounds.width - frame().width) / 2, (bounds.height - frame().height) / 2, frame().width,
                   frame().height});
-    return window.addSubview(shared_from_this());
+    if (!window.addSubview(shared_from_this())) {
+        return false;
+    }
+    // A press that began behind it must not end in an action behind it.
+    window.cancelTouchesBehindAlert();
+    return true;
 }
 
 void AlertView::dismissWithClickedButtonIndex(int index)

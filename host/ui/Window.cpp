@@ -142,10 +142,16 @@ bool Window::sendTouch(TouchPhase phase, int id, const Point &location)
         }
         target = it->second.view.lock();
         it->second.lastLocation = location;
-        if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled) {
+        // An alert that came up some other way than its show still takes the touch from the view behind it.
+        const bool held = target && modalView() && !takesInput(*target);
+        if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled || held) {
             m_touchTargets.erase(it);
         }
         if (!target) {
+            return false;
+        }
+        if (held) {
+            target->touchesCancelled({Touch{id, location}});
             return false;
         }
     }
@@ -165,6 +171,31 @@ bool Window::sendTouch(TouchPhase phase, int id, const Point &location)
         break;
     }
     return true;
+}
+
+void Window::cancelTouchesBehindAlert()
+{
+    if (modalView()) {
+        cancelTouchesOn([this](const View &target) { return !takesInput(target); });
+    }
+}
+
+void Window::cancelTouchesOn(const std::function<bool(const View &)> &cancels)
+{
+    // Collected first: a view may show or dismiss an alert, or leave, as it lets go.
+    std::vector<std::pair<std::shared_ptr<View>, Touch>> cancelled;
+    for (auto it = m_touchTargets.begin(); it != m_touchTargets.end();) {
+        std::shared_ptr<View> target = it->second.view.lock();
+        if (target && cancels(*target)) {
+            cancelled.emplace_back(target, Touch{it->first, it->second.lastLocation});
+            it = m_touchTargets.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (const auto &entry : cancelled) {
+        entry.first->touchesCancelled({entry.second});
+    }
 }
 
 bool Window::sendPointer(const PointerEvent &event, float scale)
@@ -425,21 +456,8 @@ void Window::subtreeWillLeave(View &subtree)
             }
         }
     }
-    // Touches on the leaving views end here: they are cancelled where they last were, so that their
-    // views let go of them.
-    std::vector<std::pair<std::shared_ptr<View>, Touch>> cancelled;
-    for (auto it = m_touchTargets.begin(); it != m_touchTargets.end();) {
-        std::shared_ptr<View> target = it->second.view.lock();
-        if (target && target->isDescendantOf(&subtree)) {
-            cancelled.emplace_back(target, Touch{it->first, it->second.lastLocation});
-            it = m_touchTargets.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    for (const auto &entry : cancelled) {
-        entry.first->touchesCancelled({entry.second});
-    }
+    // Touches on the leaving views end here.
+    cancelTouchesOn([&subtree](const View &target) { return target.isDescendantOf(&subtree); });
 }
 
 } // namespace ui

@@ -7,6 +7,7 @@
 
 #include "ui/View.h"
 
+#include <functional>
 #include <map>
 
 namespace host {
@@ -61,8 +62,12 @@ public:
     // One report of a finger on the screen, at `location` in window points. A touch that begins goes to
     // the view it lands on (inputTarget); every later report of the same id goes to that view, wherever
     // the finger is. False when no view took the report (nothing hit, a touch that began behind an alert,
-    // or an unknown id).
+    // or an unknown id). A later report of a touch whose view an alert now holds from input cancels it
+    // there instead (false).
     bool sendTouch(TouchPhase phase, int id, const Point &location);
+    // An alert or action sheet has just been shown: every touch in progress on a view that no longer takes
+    // input is cancelled where it last was, so that its end acts on nothing behind the alert.
+    void cancelTouchesBehindAlert();
     // The touch id of the desktop's one pointer.
     static constexpr int kPointerTouchId = 1;
     // The surface's pointer (a report in surface pixels, `scale` pixels a point) as the finger kPointerTouchId.
@@ -120,6 +125,9 @@ private:
         Point lastLocation;
     };
     std::map<int, TouchTarget> m_touchTargets;
+    // Ends the routing of every touch whose view `cancels` picks, then cancels each where it last was, so
+    // that its view lets go of it.
+    void cancelTouchesOn(const std::function<bool(const View &)> &cancels);
     int m_nextTapId = 1 << 20;
 };
 

@@ -2,7 +2,7 @@
 // virtual display, driven through synthetic X input, with the developer's server on loopback. The demo
 // account with a wrong password brings up the alert 账号或密码错误; a click on the login form beside it, a
 // typed letter, Tab, Return, the wheel, Escape and Backspace then change nothing and log nobody in, and
-// the alert's 确定 still takes it away.
+// the alert's 确定 still takes it away. A press on 登录 held while the alert comes ends in nothing.
 #include "DeveloperServer.h"
 #include "DeveloperStandIn.h"
 #include "WindowGameTest.h"
@@ -25,6 +25,21 @@ protected:
         return showsGolden("app/alert_holds/" + screen + ".png");
     }
 
+    // Starts the game on the developer server and types the demo account and a wrong password into its
+    // login form, which it answers as it stood before the keys came (none when no login screen came).
+    std::optional<LoginForm> typeAWrongLogin()
+    {
+        launch({"--developer-server", "127.0.0.1:" + std::to_string(server.port())});
+        const std::optional<LoginForm> form = settledLoginForm();
+        if (form) {
+            tap(kWidth / 2, form->accountY);
+            input.type(kAccount);
+            press(XK_Tab);
+            input.type("abc");
+        }
+        return form;
+    }
+
     static constexpr const char *kAccount = devserver::DeveloperStandIn::kDemoAccount;
     static constexpr const char *kPassword = devserver::DeveloperStandIn::kDemoPassword;
     devserver::DeveloperServer server;
@@ -33,13 +48,8 @@ protected:
 
 TEST_F(AlertHoldsTheWindowTest, ClicksKeysAndTheWheelBesideTheAlertChangeNothingAndItsButtonStillAnswers)
 {
-    launch({"--developer-server", "127.0.0.1:" + std::to_string(server.port())});
-    const std::optional<LoginForm> form = settledLoginForm();
+    const std::optional<LoginForm> form = typeAWrongLogin();
     ASSERT_TRUE(form) << "no login screen\n" << readAll(log);
-    tap(kWidth / 2, form->accountY);
-    input.type(kAccount);
-    press(XK_Tab);
-    input.type("abc");
     press(XK_Return);
     ASSERT_TRUE(waitFor([&] { return server.requestsTo("/user/login").size() == 1; }, 60))
         << "the login never reached the server\n" << readAll(log);
@@ -74,6 +84,35 @@ TEST_F(AlertHoldsTheWindowTest, ClicksKeysAndTheWheelBesideTheAlertChangeNothing
     const loopbackhttp::RecordedRequest login = server.requestsTo("/user/login")[1];
     EXPECT_EQ(devserver::DeveloperServer::formField(login, "authValue"), kAccount);
     EXPECT_EQ(devserver::DeveloperServer::formField(login, "passwd"), kPassword);
+    EXPECT_EQ(closeAndWait(), 0) << readAll(log);
+}
+
+TEST_F(AlertHoldsTheWindowTest, APressOnTheLoginButtonWhenTheAlertComesEndsInNothing)
+{
+    const std::optional<LoginForm> start = typeAWrongLogin();
+    ASSERT_TRUE(start) << "no login screen\n" << readAll(log);
+    // The form stands lifted over the keyboard: the button is pressed there and held while Return sends the
+    // wrong password. The alert comes, the form goes back down, and the pointer follows the button there
+    // (under the alert's 确定) before it is let go.
+    const std::optional<LoginForm> lifted = settledLoginForm();
+    ASSERT_TRUE(lifted && place) << "no login form over the keyboard";
+    input.moveTo(place->x + kWidth / 2 * scale, place->y + lifted->buttonY * scale);
+    input.button(1, true);
+    input.sync();
+    press(XK_Return);
+    ASSERT_TRUE(waitFor([&] { return server.requestsTo("/user/login").size() == 1; }, 60))
+        << "the login never reached the server\n" << readAll(log);
+    EXPECT_TRUE(showing("alert")) << "no alert for the wrong password, or the button still looks pressed";
+    input.moveTo(place->x + kWidth / 2 * scale, place->y + start->buttonY * scale);
+    input.button(1, false);
+    input.sync();
+    EXPECT_FALSE(waitFor([&] { return server.requestsTo("/user/login").size() > 1; }, 3))
+        << "the release logged in behind the alert";
+    ASSERT_TRUE(showing("alert")) << "the release took the alert away, or the window under it changed";
+
+    tap(kWidth / 2, 274);
+    ASSERT_TRUE(showing("after-alert")) << "the alert did not go, or the form changed under it";
+    EXPECT_EQ(server.requestsTo("/user/login").size(), 1u);
     EXPECT_EQ(closeAndWait(), 0) << readAll(log);
 }
 

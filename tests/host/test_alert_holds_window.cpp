@@ -1,6 +1,6 @@
 // An alert holds the window: behind the front-most alert (or action sheet) no touch, wheel turn or key
-// reaches anything, the keyboard panel stands behind every alert over the field's screen, and the alert
-// goes only by its buttons.
+// reaches anything, a press in progress behind it when it comes is cancelled, the keyboard panel stands
+// behind every alert over the field's screen, and the alert goes only by its buttons.
 #include "dispatch/Clock.h"
 #include "gl/GLSurface.h"
 #include "ui/ActionSheet.h"
@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -230,6 +232,60 @@ TEST_F(AlertHoldsWindowTest, AScreenPresentedOverAnAlertTakesInputAndAnActionShe
     EXPECT_TRUE(Keyboard::shared().insertText("1"));
     EXPECT_EQ(account->text(), "demo1");
     EXPECT_TRUE(Keyboard::shared().hide());
+}
+
+TEST_F(AlertHoldsWindowTest, APressInProgressWhenAnAlertOrSheetComesIsCancelledAndOnlyInFrontOfItDoesItGoOn)
+{
+    const std::function<std::shared_ptr<View>()> shows[] = {
+        [this] { return std::static_pointer_cast<View>(showAlert("网络异常")); },
+        [] {
+            auto sheet = ActionSheet::create(std::string("分享到："), {"会话"}, std::string("取消"));
+            EXPECT_TRUE(sheet->show());
+            return std::static_pointer_cast<View>(sheet);
+        },
+        // Put on the window without its show: the press's end still reaches nothing behind it.
+        [] {
+            auto alert = AlertView::create(std::nullopt, std::string("网络异常"), std::string("确定"));
+            EXPECT_TRUE(Window::main().addSubview(alert));
+            return std::static_pointer_cast<View>(alert);
+        },
+    };
+    for (size_t i = 0; i < std::size(shows); ++i) {
+        SCOPED_TRACE(i);
+        const Point at = centreOf(*login);
+        ASSERT_TRUE(Window::main().sendTouch(TouchPhase::Began, 7, at));
+        ASSERT_TRUE(login->isHighlighted());
+        const std::shared_ptr<View> modal = shows[i]();
+        if (i < 2) {
+            EXPECT_FALSE(login->isHighlighted()) << "the press was not cancelled as the alert came";
+        }
+        EXPECT_FALSE(Window::main().sendTouch(TouchPhase::Moved, 7, at));
+        EXPECT_FALSE(Window::main().sendTouch(TouchPhase::Ended, 7, at));
+        EXPECT_FALSE(login->isHighlighted());
+        EXPECT_EQ(logins, 0) << "the button acted behind the alert";
+        modal->removeFromSuperview();
+        // The finger is up: the same id begins a new press, which acts.
+        ASSERT_TRUE(Window::main().sendTouch(TouchPhase::Began, 7, at));
+        ASSERT_TRUE(Window::main().sendTouch(TouchPhase::Ended, 7, at));
+        EXPECT_EQ(logins, 1);
+        logins = 0;
+    }
+
+    // A press on a screen in front of the alert goes on to its end and acts.
+    auto alert = showAlert("网络异常");
+    auto over = View::create(Rect{0, 300, 320, 180});
+    Window::main().addSubview(over);
+    auto send = Button::create("Send", Rect{20, 10, 280, 40});
+    int sends = 0;
+    send->setAction([&] { ++sends; });
+    over->addSubview(send);
+    const Point at = centreOf(*send);
+    ASSERT_TRUE(Window::main().sendTouch(TouchPhase::Began, 8, at));
+    EXPECT_TRUE(Window::main().sendTouch(TouchPhase::Moved, 8, Point{at.x + 5, at.y}));
+    EXPECT_TRUE(send->isHighlighted());
+    EXPECT_TRUE(Window::main().sendTouch(TouchPhase::Ended, 8, Point{at.x + 5, at.y}));
+    EXPECT_EQ(sends, 1);
+    EXPECT_TRUE(alert->isVisible());
 }
 
 } // namespace

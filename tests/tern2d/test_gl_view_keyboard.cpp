@@ -1,6 +1,6 @@
 // The GL view as the keyboard client: first responder on the engine's request, the keyboard news in
 // design points with the caret it implies, typing and composition through the IME dispatcher, the view
-// shift for an edited field, and touches while the keyboard is up.
+// shift for an edited field, and touches while the keyboard is up or an alert comes.
 #include "platform/linux/CCEGLView.h"
 
 #include "cocoa/CCSet.h"
@@ -8,6 +8,7 @@
 #include "text_input_node/CCTextFieldTTF.h"
 #include "touch_dispatcher/CCTouch.h"
 #include "touch_dispatcher/CCTouchDispatcher.h"
+#include "ui/AlertView.h"
 #include "ui/Button.h"
 #include "ui/CustomUITextField.h"
 #include "ui/Keyboard.h"
@@ -225,6 +226,27 @@ TEST_F(GLViewKeyboardTest, ATouchWhileTheKeyboardIsUpClosesTheNativeTextFieldAnd
     surface().mouseButton(0, true, 100, 100);
     surface().mouseButton(0, false, 100, 100);
     EXPECT_EQ(touches.heard, (std::vector<std::string>{"began 100,100", "ended 100,100"}));
+    director->getOpenGLView()->setTouchDelegate(nullptr);
+}
+
+TEST_F(GLViewKeyboardTest, APressOnTheSceneWhenAnAlertComesIsCancelledAndItsReleaseReachesNoHandler)
+{
+    CountingTouchDelegate touches;
+    director->getOpenGLView()->setTouchDelegate(&touches);
+    surface().mouseButton(0, true, 50, 300);
+    auto alert = host::ui::AlertView::create(std::nullopt, std::string("网络异常"), std::string("确定"));
+    ASSERT_TRUE(alert->show());
+    EXPECT_EQ(touches.heard, (std::vector<std::string>{"began 50,300", "cancelled 50,300"}));
+    surface().mouseMoved(55, 305);
+    surface().mouseButton(0, false, 50, 300);
+    EXPECT_EQ(touches.heard.size(), 2u) << "the release reached the scene behind the alert";
+
+    // With the alert gone the scene takes the next press whole.
+    ASSERT_TRUE(Window::main().tap(*alert->buttonAtIndex(0)));
+    touches.heard.clear();
+    surface().mouseButton(0, true, 50, 300);
+    surface().mouseButton(0, false, 50, 300);
+    EXPECT_EQ(touches.heard, (std::vector<std::string>{"began 50,300", "ended 50,300"}));
     director->getOpenGLView()->setTouchDelegate(nullptr);
 }
 
