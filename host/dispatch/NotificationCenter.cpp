@@ -19,6 +19,7 @@ const char *const UIApplicationDidChangeStatusBarOrientationNotification =
     "UIApplicationDidChangeStatusBarOrientationNotification";
 const char *const UITextFieldTextDidBeginEditingNotification = "UITextFieldTextDidBeginEditingNotification";
 const char *const UITextFieldTextDidEndEditingNotification = "UITextFieldTextDidEndEditingNotification";
+const char *const UITextViewTextDidBeginEditingNotification = "UITextViewTextDidBeginEditingNotification";
 const char *const UIApplicationWillChangeStatusBarFrameNotification =
     "UIApplicationWillChangeStatusBarFrameNotification";
 const char *const UIApplicationStatusBarFrameUserInfoKey = "UIApplicationStatusBarFrameUserInfoKey";

@@ -27,6 +27,8 @@ extern const char *const UITextViewTextDidChangeNotification;
 // Posted by a text field, with itself as object, when it becomes first responder and when it resigns.
 extern const char *const UITextFieldTextDidBeginEditingNotification;
 extern const char *const UITextFieldTextDidEndEditingNotification;
+// Posted by a text view, with itself as object, when it becomes first responder.
+extern const char *const UITextViewTextDidBeginEditingNotification;
 // Posted without an object on the main thread when the status bar's interface orientation changes.
 extern const char *const UIApplicationDidChangeStatusBarOrientationNotification;
 // Posted without an object on the main thread before the status bar takes a new frame; the user

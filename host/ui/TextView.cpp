@@ -64,6 +64,20 @@ bool TextView::shouldChange(const std::string &replacement)
     return handler(*this, replacement);
 }
 
+bool TextView::becomeFirstResponder()
+{
+    if (isFirstResponder()) {
+        return true;
+    }
+    // An observer may drop the last other reference to this view.
+    const std::shared_ptr<View> keep = shared_from_this();
+    if (!View::becomeFirstResponder() || !isFirstResponder()) {
+        return false;
+    }
+    NotificationCenter::defaultCenter().postNotification(UITextViewTextDidBeginEditingNotification, this);
+    return true;
+}
+
 void TextView::insertText(const std::string &text)
 {
     if (text.empty() || !shouldChange(text)) {

@@ -1,5 +1,6 @@
 // A multi-line text view: takes the keyboard's typing while it is first responder and posts
-// UITextViewTextDidChangeNotification (with itself as object) after each typed change.
+// UITextViewTextDidChangeNotification (with itself as object) after each typed change, and
+// UITextViewTextDidBeginEditingNotification when it becomes first responder.
 #pragma once
 
 #include "ui/TextInput.h"
@@ -32,6 +33,8 @@ public:
     void setShouldChangeHandler(ShouldChangeHandler handler) { m_shouldChange = std::move(handler); }
 
     bool canBecomeFirstResponder() override { return true; }
+    // Posts UITextViewTextDidBeginEditingNotification when it takes the keys.
+    bool becomeFirstResponder() override;
     TextInput *textInput() override { return this; }
     bool hasText() const override { return !m_text.empty(); }
     void insertText(const std::string &text) override;

@@ -2,10 +2,12 @@
 
 #include "gl/GLSurface.h"
 #include "ui/Keyboard.h"
+#include "ui/ScrollView.h"
 #include "ui/ViewController.h"
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace host {
 namespace ui {
@@ -296,6 +298,31 @@ View *Window::firstResponder() const
     return m_firstResponder.lock().get();
 }
 
+namespace {
+
+// A field Tab gave the keys to comes into the bounds of each scroll view around it, where its screen did
+// not already move it there.
+void scrollIntoSight(View &field)
+{
+    for (View *up = field.superview(); up; up = up->superview()) {
+        if (!up->isKindOfClass("ScrollView")) {
+            continue;
+        }
+        auto &scroll = static_cast<ScrollView &>(*up);
+        const float top = scroll.convertFromWindow(field.convertToWindow(Point{0, 0})).y;
+        const float bottom = top + field.frame().height;
+        const float height = scroll.frame().height;
+        const float shift = top < 0 ? top : bottom > height ? std::min(top, bottom - height) : 0.0f;
+        if (shift != 0) {
+            const float y =
+                std::clamp(scroll.contentOffset().y + shift, scroll.minimumOffsetY(), scroll.maximumOffsetY());
+            scroll.setContentOffset(Point{scroll.contentOffset().x, y}, true);
+        }
+    }
+}
+
+} // namespace
+
 bool Window::focusNextTextField(bool backwards)
 {
     struct Field
@@ -325,8 +352,42 @@ bool Window::focusNextTextField(bool backwards)
         }
         return nullptr;
     };
+    // Whether a click at `point` (window points) lands on `view` once the scroll views around it are
+    // scrolled to show it: in a scroll view the point is looked for in the content, wherever the offset
+    // or a lifted frame put it, and the scroll view must itself take a click at its point nearest to it
+    // that the window shows. So a field scrolled out of sight counts; one covered in its content, or whose
+    // scroll view is covered (another screen, an alert), does not.
+    const std::function<bool(const View &, const Point &)> reachable = [&](const View &view,
+                                                                         const Point &point) -> bool {
+        const View *scroll = view.superview();
+        while (scroll && !scroll->isKindOfClass("ScrollView")) {
+            scroll = scroll->superview();
+        }
+        if (!scroll) {
+            const std::shared_ptr<View> hit = hitBehindKeyboard(point);
+            return hit && hit->isDescendantOf(&view);
+        }
+        std::shared_ptr<View> hit;
+        for (auto it = scroll->subviews().rbegin(); !hit && it != scroll->subviews().rend(); ++it) {
+            hit = (*it)->hitTest((*it)->convertFromWindow(point));
+        }
+        if (!hit || !hit->isDescendantOf(&view)) {
+            return false;
+        }
+        const Point corner = scroll->convertToWindow(Point{0, 0});
+        const float left = std::max(corner.x, 0.0f);
+        const float top = std::max(corner.y, 0.0f);
+        const float right = std::min(corner.x + scroll->frame().width, frame().width);
+        const float bottom = std::min(corner.y + scroll->frame().height, frame().height);
+        if (right - left < 1 || bottom - top < 1) {
+            return false;
+        }
+        const Point nearest{std::clamp(point.x, left, right - 0.5f), std::clamp(point.y, top, bottom - 0.5f)};
+        return reachable(*scroll, nearest);
+    };
     std::vector<Field> fields;
-    // Depth first over what is shown; a field counts when a click at its centre would land on it.
+    // Depth first over what is shown; a field counts when a click at its centre would land on it, scrolled
+    // into sight.
     std::vector<View *> pending{this};
     while (!pending.empty()) {
         View *view = pending.back();
@@ -342,9 +403,8 @@ bool Window::focusNextTextField(bool backwards)
         }
         const Rect &frame = view->frame();
         const Point centre = view->convertToWindow(Point{frame.width / 2, frame.height / 2});
-        const std::shared_ptr<View> hit = hitBehindKeyboard(centre);
         // The field being edited keeps its place in the order even where something covers it.
-        if (view == current.get() || (hit && hit->isDescendantOf(view))) {
+        if (view == current.get() || reachable(*view, centre)) {
             fields.push_back(Field{view->shared_from_this(), view->convertToWindow(Point{0, 0}), frame.height});
         }
     }
@@ -379,7 +439,11 @@ bool Window::focusNextTextField(bool backwards)
         return false;
     }
     // Its screen may go while the old field resigns; then it takes nothing.
-    return target->becomeFirstResponder() && target->isFirstResponder();
+    if (!target->becomeFirstResponder() || !target->isFirstResponder()) {
+        return false;
+    }
+    scrollIntoSight(*target);
+    return true;
 }
 
 bool Window::makeFirstResponder(View &view)

@@ -203,9 +203,9 @@ void WindowGameTest::tap(int x, int y)
         input.click(place->x + x * scale, place->y + y * scale);
 }
 
-void WindowGameTest::press(unsigned long keysym)
+void WindowGameTest::press(unsigned long keysym, bool shift)
 {
-    input.key(keysym);
+    input.key(keysym, shift);
     input.sync();
 }
 

@@ -93,8 +93,9 @@ protected:
     host::RgbaImage capture();
     // A left click at (x, y) points of the window.
     void tap(int x, int y);
-    // The key that gives `keysym` (X11/keysym.h), pressed and released.
-    void press(unsigned long keysym);
+    // The key that gives `keysym` (X11/keysym.h), pressed and released, with Shift held where `shift`
+    // says so.
+    void press(unsigned long keysym, bool shift = false);
     // `notches` turns of the wheel with the pointer at (x, y) points of the window, all sent at once:
     // toward the person (X's fifth button) when positive, away (the fourth) when negative.
     void turnWheel(int x, int y, int notches);

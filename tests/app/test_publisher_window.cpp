@@ -334,7 +334,8 @@ TEST_F(PublisherAtTheWindowTest, AppStoreChannelFromARememberedLoginThroughAWork
 // the account field, Tab again the password. On the Service form: the phone field lifts the form over the
 // keyboard panel, and Escape, then the panel's own key, put the problem type and the description back
 // where they were; the wheel scrolls the form a notch (40 points) and a burst of 200 stops at its end
-// (44 points down). Keys and turns sent while a screen gives way to the next go to the one that is up.
+// (44 points down); Shift+Tab from the phone field brings the description back into sight to be typed
+// in. Keys and turns sent while a screen gives way to the next go to the one that is up.
 TEST_F(PublisherAtTheWindowTest, KeysAndTheWheelOnTheLoginAndTheServiceForm)
 {
     ASSERT_NO_FATAL_FAILURE(launch("Info-publisher.plist"));
@@ -383,6 +384,18 @@ TEST_F(PublisherAtTheWindowTest, KeysAndTheWheelOnTheLoginAndTheServiceForm)
     ASSERT_TRUE(showing("service-scrolled-end"));
     turnWheel(160, 300, -200);
     ASSERT_TRUE(showing("service"));
+
+    // Typed into the description, Tab to the phone field: the form rises as for a click there, the
+    // description's lines above the form's top. Shift+Tab brings the description back into sight, and the
+    // letter typed next lands in it.
+    tap(160, 190);
+    input.type("No gems");
+    press(XK_Tab);
+    ASSERT_TRUE(showing("service-phone")) << "Tab to the phone field";
+    press(XK_Tab, true);
+    input.type("!");
+    ASSERT_TRUE(showing("service-description-typed")) << "Shift+Tab back to the description";
+    press(XK_Escape);
 
     // Back to the game while the wheel turns and Tab is pressed over the form that goes.
     tap(20, 42);

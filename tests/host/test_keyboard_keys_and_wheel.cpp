@@ -353,6 +353,54 @@ TEST_F(KeysAndWheelTest, TabGoesThroughTheFieldsAClickCouldReachInReadingOrder)
     EXPECT_EQ(responder(), only.get());
 }
 
+// Fields a scroll view shows only once scrolled (above its top edge, under a bar, below the window) are in
+// Tab's order too and come into its bounds as they take the keys; one covered in the content, or whose
+// scroll view a screen in front covers, stays out.
+TEST_F(KeysAndWheelTest, TabReachesFieldsScrolledOutOfSightAndBringsThemIntoIt)
+{
+    auto page = screen();
+    auto scroll = ScrollView::create(Rect{0, 64, 320, 200});
+    scroll->setContentSize(Point{320, 1000});
+    page->addSubview(scroll);
+    page->addSubview(View::create(Rect{0, 0, 320, 64})); // a title bar
+    View &content = *scroll->contentView();
+    auto above = field(content, Rect{20, 100, 280, 30});
+    auto shown = field(content, Rect{20, 200, 280, 30});
+    auto covered = field(content, Rect{20, 400, 280, 30});
+    content.addSubview(View::create(Rect{0, 390, 320, 50}));
+    auto below = field(content, Rect{20, 700, 280, 30});
+    scroll->setContentOffset(Point{0, 150});
+    ASSERT_TRUE(shown->becomeFirstResponder());
+
+    const auto responder = [] { return Window::main().firstResponder(); };
+    const struct
+    {
+        bool backwards;
+        View *expected;
+        float offset; // the scroll view's, once the field took the keys
+    } steps[] = {
+        {true, above.get(), 100},  // its centre was under the title bar
+        {false, shown.get(), 100}, // in sight already
+        {false, below.get(), 530}, // its centre was below the window; `covered` is skipped
+        {false, above.get(), 100},
+        {true, below.get(), 530},
+    };
+    for (const auto &step : steps) {
+        EXPECT_TRUE(Keyboard::shared().pressTab(step.backwards));
+        EXPECT_EQ(responder(), step.expected);
+        EXPECT_EQ(scroll->contentOffset().y, step.offset);
+    }
+
+    // A screen presented over the form covers its scroll view: none of its fields is reached.
+    auto sheet = screen();
+    sheet->setBackgroundColor(Color::white());
+    auto only = field(*sheet, Rect{20, 20, 280, 30});
+    EXPECT_TRUE(Keyboard::shared().pressTab(true));
+    EXPECT_EQ(responder(), only.get());
+    EXPECT_FALSE(Keyboard::shared().pressTab(true));
+    EXPECT_EQ(responder(), only.get());
+}
+
 TEST_F(KeysAndWheelTest, TabWhileTheFieldsScreenGoesFocusesNothingOfIt)
 {
     auto form = screen();

@@ -194,14 +194,21 @@ void XTestInput::button(unsigned int button, bool down)
     fakeButton_(display_, button, down ? 1 : 0, 0);
 }
 
-void XTestInput::key(unsigned long keysym)
+void XTestInput::key(unsigned long keysym, bool shift)
 {
     const unsigned char code = keysymToKeycode_(display_, keysym);
+    const unsigned char shiftCode = keysymToKeycode_(display_, XK_Shift_L);
+    if (shift) {
+        fakeKey_(display_, shiftCode, 1, 0);
+    }
     // Each press a millisecond after what came before (here and in type): the window system takes a
     // press of a key at the same time as that key's previous press for a duplicate and drops its key
     // event (Tab twice), and nobody presses keys that fast.
     fakeKey_(display_, code, 1, 1);
     fakeKey_(display_, code, 0, 0);
+    if (shift) {
+        fakeKey_(display_, shiftCode, 0, 0);
+    }
 }
 
 void XTestInput::type(const std::string &text)

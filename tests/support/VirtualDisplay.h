@@ -56,8 +56,8 @@ public:
     void sync();
     void moveTo(int x, int y);
     void button(unsigned int button, bool down);
-    // Presses and releases the key that gives `keysym`.
-    void key(unsigned long keysym);
+    // Presses and releases the key that gives `keysym`, with Shift held where `shift` says so.
+    void key(unsigned long keysym, bool shift = false);
     // Types printable ASCII text key by key (Shift where the character needs it).
     void type(const std::string &text);
     // Moves to x, y (screen pixels), presses and releases the left button.

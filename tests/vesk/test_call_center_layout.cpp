@@ -127,30 +127,50 @@ TEST_F(CallCenterLayoutTest, TheSheetComesAndGoesWithItsTagsAndTransitions)
     EXPECT_EQ(screen->questionTypeSelectButton()->title(), "请选择反馈问题") << "closing changed nothing";
 }
 
+// The lift is the scroll view's content offset, so the wheel can take it back; a layout pass while the
+// keyboard is up keeps it.
 TEST_F(CallCenterLayoutTest, ThePhoneFieldLiftsTheFormExceptOnATablet)
 {
     open();
+    layOut();
     const float w = width();
     const float h = height();
+    const auto phoneBoxY = [&] { return screen->phoneNoTextField()->superview()->convertToWindow(Point{0, 0}).y; };
+    const float resting = phoneBoxY();
+    const auto contentY = [&] { return screen->scrollView()->contentView()->presentationFrame().y; };
     screen->phoneNoTextField()->becomeFirstResponder();
-    step(0.6);
-    expectFrame(*screen->scrollView(), Rect{0, -150, w, h});
+    step(0.25);
+    EXPECT_GT(contentY(), -140) << "a 0.5 s move";
+    EXPECT_LT(contentY(), -10);
+    layOut();
+    EXPECT_EQ(phoneBoxY(), resting - 150);
+    EXPECT_EQ(screen->scrollView()->contentOffset().y, 150);
+    expectFrame(*screen->scrollView(), Rect{0, 0, w, h});
+    host::WheelEvent up;
+    up.x = 160;
+    up.y = phoneBoxY();
+    up.notchesY = -1;
+    ASSERT_TRUE(Window::main().sendWheel(up, 1));
+    EXPECT_EQ(phoneBoxY(), resting - 150 + View::kWheelNotch) << "the wheel moves the lifted form back down";
 
     // "CHANGESCROVIEWEFREAM" brings it back over 0.4 s.
     host::NotificationCenter::defaultCenter().postNotification("CHANGESCROVIEWEFREAM");
     step(0.2);
-    EXPECT_LT(screen->scrollView()->presentationFrame().y, -10);
+    EXPECT_LT(contentY(), -10);
     step(0.25);
-    expectFrame(*screen->scrollView(), Rect{0, 0, w, h});
+    EXPECT_EQ(contentY(), 0);
+    EXPECT_EQ(phoneBoxY(), resting);
 
     // A tap on the empty form ends editing and brings it back as well.
     screen->phoneNoTextField()->resignFirstResponder();
     screen->phoneNoTextField()->becomeFirstResponder();
     step(0.6);
+    ASSERT_EQ(phoneBoxY(), resting - 150);
     // Left of the boxes: the form's background.
     ASSERT_TRUE(Window::main().tapAt(Point{4, screen->view()->convertToWindow(Point{0, 0}).y + 100}));
     step(0.6);
     EXPECT_FALSE(screen->phoneNoTextField()->isFirstResponder());
+    EXPECT_EQ(phoneBoxY(), resting);
     expectFrame(*screen->scrollView(), Rect{0, 0, w, h});
 
     host::DeviceProfile tablet = host::DeviceProfile::current();
@@ -158,7 +178,109 @@ TEST_F(CallCenterLayoutTest, ThePhoneFieldLiftsTheFormExceptOnATablet)
     ASSERT_TRUE(host::DeviceProfile::set(tablet));
     screen->phoneNoTextField()->becomeFirstResponder();
     step(0.6);
-    expectFrame(*screen->scrollView(), Rect{0, 0, w, h});
+    EXPECT_EQ(phoneBoxY(), resting);
+}
+
+// `view`'s top and bottom edges in window points.
+std::pair<float, float> windowSpan(const View &view)
+{
+    const float top = view.convertToWindow(Point{0, 0}).y;
+    return {top, top + view.frame().height};
+}
+
+// Between the form's top edge and the keyboard panel's, where a person sees it.
+::testing::AssertionResult inSight(const View &view, const View &form)
+{
+    const auto [top, bottom] = windowSpan(view);
+    const float formTop = windowSpan(form).first;
+    const float panelTop = host::ui::Keyboard::shared().panel()->frame().y;
+    if (top >= formTop && bottom <= panelTop)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "it lies at " << top << ".." << bottom << ", the form's top at " << formTop
+                                         << " and the panel's at " << panelTop;
+}
+
+// Typing in the description, Tab to the phone field (which lifts the form and the description out of
+// sight), Shift+Tab back: the description comes into sight and takes the next letter; Tab goes round.
+TEST_F(CallCenterLayoutTest, TabAndShiftTabGoRoundTheDescriptionAndThePhoneField)
+{
+    open();
+    layOut();
+    auto &description = *screen->responseDetailTextView();
+    auto &phone = *screen->phoneNoTextField();
+    const View &form = *screen->scrollView();
+    ASSERT_TRUE(Window::main().tap(description));
+    ASSERT_TRUE(host::ui::Keyboard::shared().insertText("充值没到"));
+    step(0.6);
+
+    ASSERT_TRUE(host::ui::Keyboard::shared().pressTab());
+    ASSERT_TRUE(phone.isFirstResponder());
+    step(0.6);
+    EXPECT_TRUE(inSight(phone, form));
+    EXPECT_LT(windowSpan(description).first + description.frame().height / 2, windowSpan(form).first)
+        << "its middle lifted out of sight";
+
+    ASSERT_TRUE(host::ui::Keyboard::shared().pressTab(true));
+    ASSERT_TRUE(description.isFirstResponder());
+    step(0.6);
+    EXPECT_TRUE(inSight(description, form));
+    EXPECT_TRUE(inSight(*screen->responseQuestionDescriptionBackgroundView(), form)) << "its white box too";
+    ASSERT_TRUE(host::ui::Keyboard::shared().insertText("x"));
+    EXPECT_EQ(description.text(), "充值没到x");
+    EXPECT_EQ(phone.text(), "");
+
+    // Round both ways: the only other field each time.
+    for (bool backwards : {true, true, false, false}) {
+        ASSERT_TRUE(host::ui::Keyboard::shared().pressTab(backwards));
+        step(0.6);
+        View &now = *Window::main().firstResponder();
+        EXPECT_TRUE(inSight(now, form)) << (backwards ? "Shift+Tab" : "Tab");
+    }
+    EXPECT_TRUE(description.isFirstResponder());
+}
+
+// With the keyboard up, the wheel ends where the e-mail line stands 8 points above the panel, and at the
+// other end the form is back at its top; the content sizes stay the layout pass's.
+TEST_F(CallCenterLayoutTest, TheWheelEndsWithTheEmailLineAboveTheKeyboard)
+{
+    for (bool landscape : {false, true}) {
+        SCOPED_TRACE(landscape ? "landscape" : "portrait");
+        rotate(landscape);
+        open();
+        layOut();
+        const View &form = *screen->scrollView();
+        const float resting = windowSpan(*screen->questionTypeSelectButton()).first;
+        ASSERT_TRUE(Window::main().tap(*screen->phoneNoTextField()));
+        layOut();
+        EXPECT_EQ(screen->scrollView()->contentSize().y, landscape ? 700 : height() + 244);
+        const auto turnUntilItStops = [&](float notches) {
+            host::WheelEvent turn;
+            turn.x = width() / 2;
+            turn.y = windowSpan(form).first + 20;
+            turn.notchesY = notches;
+            for (int i = 0; i < 100; ++i) {
+                const float before = screen->scrollView()->contentOffset().y;
+                Window::main().sendWheel(turn, 1);
+                if (screen->scrollView()->contentOffset().y == before)
+                    return;
+            }
+            ADD_FAILURE() << "the wheel never stopped";
+        };
+        turnUntilItStops(1);
+        layOut();
+        const View &email = *screen->theEmailLabel();
+        EXPECT_TRUE(inSight(email, form));
+        EXPECT_EQ(windowSpan(email).second, host::ui::Keyboard::shared().panel()->frame().y - 8);
+        turnUntilItStops(-1);
+        EXPECT_EQ(windowSpan(*screen->questionTypeSelectButton()).first, resting) << "the form is at its top";
+
+        host::ui::Keyboard::shared().hide();
+        Window::main().setRootViewController(nullptr);
+        screen.reset();
+        nav.reset();
+        root.reset();
+    }
+    rotate(false);
 }
 
 TEST_F(CallCenterLayoutTest, TheKeyboardsHideKeyAndEscapeBringTheFormBackAsItsBackgroundTapDoes)

@@ -509,8 +509,10 @@ TEST_F(UserNameRegistrationTest, FailuresToastOrOfferARetry)
 
 // While a field of either form is edited it lies wholly above the keyboard panel, in the product's window
 // of 320 x 480 points and turned: the form's scroll view moves, its content sizes staying the written
-// screen's, and the password shows "进入游戏" too where there is room. The wheel moves the form; once the
-// keyboard goes the form is back at its top.
+// screen's, and the password shows "进入游戏" too where there is room. Tab and Shift+Tab go between the
+// first field and the password, each coming into sight. The wheel moves the form, and ends where
+// "进入游戏" stands 8 points above the panel and at the form's top; once the keyboard goes the form is
+// back at its top.
 TEST_F(UserNameRegistrationTest, EditedFieldsStandAboveTheKeyboardPanelAndTheWheelMovesTheForm)
 {
     using host::ui::View;
@@ -531,6 +533,7 @@ TEST_F(UserNameRegistrationTest, EditedFieldsStandAboveTheKeyboardPanelAndTheWhe
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         Window::main().setFrame(c.window);
+        navigation->view()->setFrame(c.window);
         host::ui::Screen::setStatusBarOrientation(c.orientation);
         open();
         const bool portrait = c.orientation == 1;
@@ -557,11 +560,44 @@ TEST_F(UserNameRegistrationTest, EditedFieldsStandAboveTheKeyboardPanelAndTheWhe
             EXPECT_EQ(scroll.contentOffset().y, std::max(0.0f, offset - View::kWheelNotch));
             EXPECT_EQ(span(field).first - top, offset - scroll.contentOffset().y) << "the form did not move";
         };
+        // The wheel turned over the form until it stops, down, then up.
+        const auto wheelToBothEnds = [&](const View &enter, const View &first, std::pair<float, float> resting) {
+            const auto untilItStops = [&](float notches) {
+                host::WheelEvent turn;
+                turn.x = c.window.width / 2;
+                turn.y = scrollTop + 10;
+                turn.notchesY = notches;
+                for (int i = 0; i < 100; ++i) {
+                    const float before = scroll.contentOffset().y;
+                    Window::main().sendWheel(turn, 1);
+                    if (scroll.contentOffset().y == before)
+                        return;
+                }
+                ADD_FAILURE() << "the wheel never stopped";
+            };
+            untilItStops(1);
+            expectShown(enter, "进入游戏 at the wheel's end");
+            EXPECT_EQ(span(enter).second, Keyboard::shared().panel()->frame().y - 8);
+            untilItStops(-1);
+            EXPECT_EQ(scroll.contentOffset().y, 0);
+            EXPECT_EQ(span(first), resting) << "the form is at its top";
+        };
         const auto hideKeyboard = [&](const View &field, std::pair<float, float> resting) {
             EXPECT_TRUE(Keyboard::shared().hide());
             EXPECT_EQ(scroll.contentOffset().y, 0);
             EXPECT_EQ(scroll.contentInset().bottom, 0);
             EXPECT_EQ(span(field), resting) << "the form is back at its top";
+        };
+        // Tab from the field before the password to it, Shift+Tab back, Tab again.
+        const auto tabBothWays = [&](const View &before, const View &password, const View &enter, bool enterFits) {
+            for (bool backwards : {false, true, false}) {
+                ASSERT_TRUE(Keyboard::shared().pressTab(backwards));
+                const View &now = backwards ? before : password;
+                ASSERT_TRUE(now.isFirstResponder());
+                expectShown(now, backwards ? "the field before the password" : "the password field");
+                if (!backwards && enterFits)
+                    expectShown(enter, "进入游戏");
+            }
         };
 
         // The phone tab: a click on the code field, Tab to the password.
@@ -570,33 +606,30 @@ TEST_F(UserNameRegistrationTest, EditedFieldsStandAboveTheKeyboardPanelAndTheWhe
         Window::main().displayIfNeeded();
         TZMGIphoneRegisterView &phone = *screen->phoneRegisterView;
         ASSERT_TRUE(phone.testTextField);
+        const View &phoneEnter = *phone.findViewByText("进入游戏");
         const auto codeResting = span(*phone.testTextField);
         ASSERT_TRUE(Window::main().tap(*phone.testTextField));
         ASSERT_TRUE(phone.testTextField->isFirstResponder());
         EXPECT_EQ(scroll.contentSize().y, portrait ? 600 : 525);
         expectShown(*phone.testTextField, "the code field");
-        ASSERT_TRUE(Keyboard::shared().pressTab());
-        ASSERT_TRUE(phone.passwordTextField->isFirstResponder());
-        expectShown(*phone.passwordTextField, "the password field");
-        if (c.enterFitsPhone)
-            expectShown(*phone.findViewByText("进入游戏"), "进入游戏");
+        tabBothWays(*phone.testTextField, *phone.passwordTextField, phoneEnter, c.enterFitsPhone);
         wheelBack(*phone.passwordTextField);
+        wheelToBothEnds(phoneEnter, *phone.testTextField, codeResting);
+        EXPECT_EQ(scroll.contentSize().y, portrait ? 600 : 525);
         hideKeyboard(*phone.testTextField, codeResting);
         EXPECT_EQ(scroll.contentSize().y, portrait ? height + 44 : 385);
 
         // The user-name tab: the name, Tab to the password.
         ASSERT_TRUE(screen->segmentedControl->tapSegment(0));
         Window::main().layoutIfNeeded();
+        const View &nameEnter = *screen->emailRegisterView->findViewByText("进入游戏");
         const auto nameResting = span(*screen->emailTextField);
         ASSERT_TRUE(Window::main().tap(*screen->emailTextField));
         EXPECT_EQ(scroll.contentSize().y, portrait ? height + 44 : 360);
         expectShown(*screen->emailTextField, "the name field");
-        ASSERT_TRUE(Keyboard::shared().pressTab());
-        ASSERT_TRUE(screen->passwordTextField->isFirstResponder());
-        expectShown(*screen->passwordTextField, "the password field");
-        if (c.enterFitsName)
-            expectShown(*screen->emailRegisterView->findViewByText("进入游戏"), "进入游戏");
+        tabBothWays(*screen->emailTextField, *screen->passwordTextField, nameEnter, c.enterFitsName);
         wheelBack(*screen->passwordTextField);
+        wheelToBothEnds(nameEnter, *screen->emailTextField, nameResting);
         hideKeyboard(*screen->emailTextField, nameResting);
 
         navigation->popToRootViewController(false);

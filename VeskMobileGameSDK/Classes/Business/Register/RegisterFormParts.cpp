@@ -63,12 +63,20 @@ std::shared_ptr<TZButton> makeEnterGameButton(const Rect &frame, std::function<v
     return enter;
 }
 
+void endWheelAboveKeyboard(ScrollView &scroll, const View &lowest, float keyboardTop)
+{
+    const auto [scrollTop, scrollBottom] = windowSpan(scroll);
+    const float shown = std::min(scrollBottom, keyboardTop) - scrollTop;
+    // The offset at which `lowest` ends the gap above the keyboard, and the inset that makes it the end.
+    const float end = windowSpan(lowest).second - scrollTop + scroll.contentOffset().y + kKeyboardGap - shown;
+    EdgeInsets inset = scroll.contentInset();
+    inset.bottom = end + scroll.frame().height - scroll.contentSize().y;
+    scroll.setContentInset(inset);
+}
+
 void keepFieldAboveKeyboard(ScrollView &scroll, const View &field, const View *alsoShow, float keyboardTop)
 {
     const auto [scrollTop, scrollBottom] = windowSpan(scroll);
-    EdgeInsets inset = scroll.contentInset();
-    inset.bottom = std::max(0.0f, scrollBottom - keyboardTop);
-    scroll.setContentInset(inset);
     // The room the form shows between its top and the keyboard, a little less where that still holds the
     // field, and where the views lie in it now.
     const float full = std::min(scrollBottom, keyboardTop) - scrollTop;

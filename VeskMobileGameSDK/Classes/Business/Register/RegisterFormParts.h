@@ -20,12 +20,15 @@ std::shared_ptr<TZButton> makeAgreementLink(const host::ui::Rect &frame, std::fu
 // The enter button, stretching in width; a tap runs `action`.
 std::shared_ptr<TZButton> makeEnterGameButton(const host::ui::Rect &frame, std::function<void()> action);
 
+// While the keyboard is up: the bottom inset that ends the scrolling of `scroll` where the form's lowest
+// element, `lowest`, stands a few points above the keyboard's top edge (`keyboardTop`, in window points),
+// whatever content size the screen gave; negative where that content reaches further. Set again whenever
+// the content size changes (DECISIONS D46).
+void endWheelAboveKeyboard(host::ui::ScrollView &scroll, const host::ui::View &lowest, float keyboardTop);
 // While a field of a form in `scroll` is edited: the form's content offset that shows `field` wholly
-// between the scroll view's top and the keyboard's top edge (`keyboardTop`, in window points; a few points
-// above it where the room allows), and `alsoShow` with it where that room holds both; the offset nearest
-// the current one. A
-// bottom inset as deep as the keyboard reaches into the scroll view lets the lowest field rise with the
-// content sizes the forms set (DECISIONS D46). Animated, as the keyboard slides.
+// between the scroll view's top and the keyboard's top edge (a few points above it where the room
+// allows), and `alsoShow` with it where that room holds both; the offset nearest the current one, within
+// the scrolling's ends (endWheelAboveKeyboard first). Animated, as the keyboard slides.
 void keepFieldAboveKeyboard(host::ui::ScrollView &scroll, const host::ui::View &field, const host::ui::View *alsoShow,
                             float keyboardTop);
 // The keyboard went: the form back at its top, without the inset.

@@ -97,6 +97,13 @@ void TZMGCallCenterViewController::viewDidLoad()
         center.addObserver(kOpenScrollViewNotification, bound(&TZMGCallCenterViewController::openTheScroview)));
     m_notificationObservers.push_back(
         center.addObserver(kChangeScrollViewFrameNotification, bound(&TZMGCallCenterViewController::changeFream)));
+    // The description comes into sight above the keyboard when it takes the keys (DECISIONS D46).
+    const auto showDescription = bound(&TZMGCallCenterViewController::descriptionDidBeginEditing);
+    m_notificationObservers.push_back(center.addObserver(host::UITextViewTextDidBeginEditingNotification,
+                                                         m_responseDetailTextView.get(),
+                                                         [showDescription](const host::Notification &) {
+                                                             showDescription();
+                                                         }));
 }
 
 void TZMGCallCenterViewController::initPageStaff()

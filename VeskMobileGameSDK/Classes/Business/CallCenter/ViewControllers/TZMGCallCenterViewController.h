@@ -107,6 +107,8 @@ public:
     // The sheet and the keyboard (layout file).
     void showInView(const std::shared_ptr<host::ui::View> &host);
     bool textFieldShouldBeginEditing();
+    // The description took the keys: it comes into sight between the form's top and the keyboard.
+    void descriptionDidBeginEditing();
     void resignIfItemIsFirstResponder(host::ui::View &item);
     void resignAllItemsFirstResponder();
     void keyboardWillShow();
@@ -156,8 +158,10 @@ private:
     void workOrderSent(const TZMGModelResult &result);
     std::unique_ptr<TZMGWorkOrderCreateParamsModel> workOrderParams() const;
     void logAction(const std::string &action) const;
-    // The scroll view at (0, 0, W, H), at once.
+    // The scroll view at (0, 0, W, H) and at the form's top, at once.
     void restoreScrollView();
+    // While the keyboard is up, the wheel ends with the e-mail line just above it.
+    void endWheelAboveKeyboard();
     host::ui::Rect fullFrame();
     bool phoneShouldChange(host::ui::TextField &field, const std::string &replacement);
     bool descriptionShouldChange(host::ui::TextView &textView);

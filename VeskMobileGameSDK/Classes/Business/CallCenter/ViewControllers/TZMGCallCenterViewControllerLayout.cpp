@@ -3,6 +3,7 @@
 #include "Business/CallCenter/ViewControllers/TZMGCallCenterViewController.h"
 
 #include "Business/CallCenter/Subviews/TZMGQuestionTypeSheet.h"
+#include "Business/Register/RegisterFormParts.h"
 #include "Business/Register/TZMGEmailRegisterVIew.h"
 #include "Common/TZMGResources.h"
 #include "CustomUI/TZMGViewFactories.h"
@@ -10,6 +11,7 @@
 #include "device/DeviceProfile.h"
 #include "dispatch/Timer.h"
 #include "ui/ImageView.h"
+#include "ui/Keyboard.h"
 #include "ui/Screen.h"
 #include "ui/TapGestureRecognizer.h"
 
@@ -77,6 +79,7 @@ Rect TZMGCallCenterViewController::fullFrame()
 void TZMGCallCenterViewController::restoreScrollView()
 {
     m_scrollView->setFrame(fullFrame());
+    m_scrollView->setContentOffset(host::ui::Point{m_scrollView->contentOffset().x, 0});
 }
 
 void TZMGCallCenterViewController::initPageSubviews()
@@ -227,13 +230,31 @@ void TZMGCallCenterViewController::backgroundViewTapped()
 
 // --- Keyboard and scrolling ------------------------------------------------------------------------
 
+// The form rises by its content offset rather than by the scroll view's frame (DECISIONS D46): lifted by
+// the frame, the description lay under the title bar with no offset the wheel could take back.
 bool TZMGCallCenterViewController::textFieldShouldBeginEditing()
 {
     if (host::DeviceProfile::current().idiom != host::DeviceIdiom::Pad) {
-        const Rect full = fullFrame();
-        View::animate(kLiftDuration, [&] { m_scrollView->setFrame(Rect{0, -kPhoneLift, full.width, full.height}); });
+        View::animate(kLiftDuration, [&] {
+            m_scrollView->setContentOffset(host::ui::Point{m_scrollView->contentOffset().x, kPhoneLift});
+        });
     }
     return true;
+}
+
+void TZMGCallCenterViewController::descriptionDidBeginEditing()
+{
+    if (!host::ui::Keyboard::shared().isVisible())
+        return;
+    vesk::keepFieldAboveKeyboard(*m_scrollView, *m_responseDetailTextView,
+                                 m_responseQuestionDescriptionBackgroundView.get(),
+                                 host::ui::Keyboard::shared().shownFrame().y);
+}
+
+void TZMGCallCenterViewController::endWheelAboveKeyboard()
+{
+    if (m_isKeyboardShowing && host::ui::Keyboard::shared().isVisible() && m_scrollView->window())
+        vesk::endWheelAboveKeyboard(*m_scrollView, *m_theEmailLabel, host::ui::Keyboard::shared().shownFrame().y);
 }
 
 void TZMGCallCenterViewController::resignIfItemIsFirstResponder(View &item)
@@ -241,6 +262,7 @@ void TZMGCallCenterViewController::resignIfItemIsFirstResponder(View &item)
     View::animate(kLiftDuration, [&] {
         m_scrollView->setScrollEnabled(true);
         m_scrollView->setFrame(fullFrame());
+        m_scrollView->setContentOffset(host::ui::Point{m_scrollView->contentOffset().x, 0});
     });
     if (item.isFirstResponder())
         item.resignFirstResponder();
@@ -257,18 +279,25 @@ void TZMGCallCenterViewController::resignAllItemsFirstResponder()
 void TZMGCallCenterViewController::keyboardWillShow()
 {
     m_isKeyboardShowing = true;
+    endWheelAboveKeyboard();
     view()->setNeedsLayout();
 }
 
 void TZMGCallCenterViewController::keyboardWillHide()
 {
     m_isKeyboardShowing = false;
+    host::ui::EdgeInsets inset = m_scrollView->contentInset();
+    inset.bottom = 0;
+    m_scrollView->setContentInset(inset);
     view()->setNeedsLayout();
 }
 
 void TZMGCallCenterViewController::changeFream()
 {
-    View::animate(kChangeFrameDuration, [&] { m_scrollView->setFrame(fullFrame()); });
+    View::animate(kChangeFrameDuration, [&] {
+        m_scrollView->setFrame(fullFrame());
+        m_scrollView->setContentOffset(host::ui::Point{m_scrollView->contentOffset().x, 0});
+    });
 }
 
 // --- Layout pass ---------------------------------------------------------------------------------
@@ -330,19 +359,25 @@ void TZMGCallCenterViewController::viewWillLayoutSubviews()
     }
 
     m_responseDetailTextView->setNeedsDisplay();
-    // Back to where the scroll view's own frame lies in the content: the top of the form.
+    // Back to where the scroll view's own frame lies in the content: the top of the form. Not while the
+    // keyboard is up: the form keeps the offset that lifted it, or that the wheel gave it (DECISIONS D46).
     const Rect scrollFrame = m_scrollView->frame();
     const float top = m_scrollView->contentOffset().y;
-    if (scrollFrame.y < top || scrollFrame.y + scrollFrame.height > top + scrollFrame.height) {
+    if (!m_isKeyboardShowing &&
+        (scrollFrame.y < top || scrollFrame.y + scrollFrame.height > top + scrollFrame.height)) {
         const float offset =
             std::clamp(scrollFrame.y, m_scrollView->minimumOffsetY(), m_scrollView->maximumOffsetY());
         m_scrollView->setContentOffset(host::ui::Point{m_scrollView->contentOffset().x, offset}, true);
     }
+    endWheelAboveKeyboard();
 
-    std::weak_ptr<host::ui::ScrollView> scroll = m_scrollView;
+    std::weak_ptr<ViewController> weak = weak_from_this();
     const host::ui::Point size = m_pendingContentSize;
-    host::Timer::schedule(kContentSizeDelay, false, [scroll, size](host::Timer &) {
-        if (auto view = scroll.lock())
-            view->setContentSize(size);
+    host::Timer::schedule(kContentSizeDelay, false, [weak, size](host::Timer &) {
+        auto self = std::static_pointer_cast<TZMGCallCenterViewController>(weak.lock());
+        if (!self || !self->m_scrollView)
+            return;
+        self->m_scrollView->setContentSize(size);
+        self->endWheelAboveKeyboard();
     });
 }

@@ -241,8 +241,10 @@ bool TZMGRegisterViewController::portrait() const
 
 void TZMGRegisterViewController::setContentHeight(float height)
 {
-    if (scrollView)
-        scrollView->setContentSize(Point{view()->frame().width, height});
+    if (!scrollView)
+        return;
+    scrollView->setContentSize(Point{view()->frame().width, height});
+    endWheelAboveKeyboard();
 }
 
 void TZMGRegisterViewController::viewWillLayoutSubviews()
@@ -339,12 +341,24 @@ void TZMGRegisterViewController::changeSmallScrollViewContentSize()
     setContentHeight(portrait() ? view()->frame().height + 44 : 385);
 }
 
+void TZMGRegisterViewController::endWheelAboveKeyboard()
+{
+    View *field = Window::main().firstResponder();
+    if (!scrollView || !field || !field->isDescendantOf(scrollView.get()) || !Keyboard::shared().isVisible())
+        return;
+    View *form = phoneRegisterView && !phoneRegisterView->isHidden() ? static_cast<View *>(phoneRegisterView.get())
+                                                                     : emailRegisterView.get();
+    if (const std::shared_ptr<View> enter = form ? form->findViewByText("进入游戏") : nullptr)
+        vesk::endWheelAboveKeyboard(*scrollView, *enter, Keyboard::shared().shownFrame().y);
+}
+
 void TZMGRegisterViewController::keepEditedFieldAboveKeyboard(const void *object)
 {
     View *field = Window::main().firstResponder();
     if (!scrollView || !field || field != object || !field->isDescendantOf(scrollView.get()) ||
         !Keyboard::shared().isVisible())
         return;
+    endWheelAboveKeyboard();
     // The password of either form is the last field before "进入游戏", which is shown with it.
     View *form = nullptr;
     if (phoneRegisterView && field == phoneRegisterView->passwordTextField.get())

@@ -92,6 +92,9 @@ private:
     // While a field of either form is edited it stands above the keyboard, with "进入游戏" under the
     // password where there is room; the forms go back to their top when the keyboard goes.
     void keepEditedFieldAboveKeyboard(const void *field);
+    // While the keyboard is up for a field of the forms, the wheel ends with the shown form's "进入游戏"
+    // above it, whatever content size is set.
+    void endWheelAboveKeyboard();
 
     int m_closeObserver = 0;
     int m_keyboardObserver = 0;
