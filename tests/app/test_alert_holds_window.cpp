@@ -40,6 +40,21 @@ protected:
         return form;
     }
 
+    // With the alert gone, the password field's "abc" replaced by the right password and Return: the
+    // second login the server hears is that one, so nothing went out from behind the alert before it.
+    void logInRightAfterTheWrongOne(const LoginForm &form)
+    {
+        tap(kWidth / 2, form.passwordY);
+        for (int i = 0; i < 3; ++i)
+            press(XK_BackSpace);
+        input.type(kPassword);
+        press(XK_Return);
+        ASSERT_TRUE(waitFor([&] { return server.requestsTo("/user/login").size() >= 2; }, 60)) << readAll(log);
+        const loopbackhttp::RecordedRequest login = server.requestsTo("/user/login")[1];
+        EXPECT_EQ(devserver::DeveloperServer::formField(login, "authValue"), kAccount);
+        EXPECT_EQ(devserver::DeveloperServer::formField(login, "passwd"), kPassword);
+    }
+
     static constexpr const char *kAccount = devserver::DeveloperStandIn::kDemoAccount;
     static constexpr const char *kPassword = devserver::DeveloperStandIn::kDemoPassword;
     devserver::DeveloperServer server;
@@ -75,15 +90,7 @@ TEST_F(AlertHoldsTheWindowTest, ClicksKeysAndTheWheelBesideTheAlertChangeNothing
     EXPECT_EQ(server.requestsTo("/user/login").size(), 1u) << "a login went out from behind the alert";
 
     // The form takes the keys again: the right password logs in, and it is the next login sent.
-    tap(kWidth / 2, form->passwordY);
-    for (int i = 0; i < 3; ++i)
-        press(XK_BackSpace);
-    input.type(kPassword);
-    press(XK_Return);
-    ASSERT_TRUE(waitFor([&] { return server.requestsTo("/user/login").size() >= 2; }, 60)) << readAll(log);
-    const loopbackhttp::RecordedRequest login = server.requestsTo("/user/login")[1];
-    EXPECT_EQ(devserver::DeveloperServer::formField(login, "authValue"), kAccount);
-    EXPECT_EQ(devserver::DeveloperServer::formField(login, "passwd"), kPassword);
+    ASSERT_NO_FATAL_FAILURE(logInRightAfterTheWrongOne(*form));
     EXPECT_EQ(closeAndWait(), 0) << readAll(log);
 }
 
@@ -106,13 +113,12 @@ TEST_F(AlertHoldsTheWindowTest, APressOnTheLoginButtonWhenTheAlertComesEndsInNot
     input.moveTo(place->x + kWidth / 2 * scale, place->y + start->buttonY * scale);
     input.button(1, false);
     input.sync();
-    EXPECT_FALSE(waitFor([&] { return server.requestsTo("/user/login").size() > 1; }, 3))
-        << "the release logged in behind the alert";
     ASSERT_TRUE(showing("alert")) << "the release took the alert away, or the window under it changed";
 
+    // Had the release logged in behind the alert, its login would come before the right one.
     tap(kWidth / 2, 274);
     ASSERT_TRUE(showing("after-alert")) << "the alert did not go, or the form changed under it";
-    EXPECT_EQ(server.requestsTo("/user/login").size(), 1u);
+    ASSERT_NO_FATAL_FAILURE(logInRightAfterTheWrongOne(*start));
     EXPECT_EQ(closeAndWait(), 0) << readAll(log);
 }
 
