@@ -6,6 +6,7 @@
 
 #include "Business/CallCenter/Subviews/TZMGQuestionTypeSheet.h"
 #include "OverlayFrame.h"
+#include "WheelToTheEnd.h"
 
 #include "dispatch/NotificationCenter.h"
 #include "ui/KeyboardPanel.h"
@@ -253,25 +254,12 @@ TEST_F(CallCenterLayoutTest, TheWheelEndsWithTheEmailLineAboveTheKeyboard)
         ASSERT_TRUE(Window::main().tap(*screen->phoneNoTextField()));
         layOut();
         EXPECT_EQ(screen->scrollView()->contentSize().y, landscape ? 700 : height() + 244);
-        const auto turnUntilItStops = [&](float notches) {
-            host::WheelEvent turn;
-            turn.x = width() / 2;
-            turn.y = windowSpan(form).first + 20;
-            turn.notchesY = notches;
-            for (int i = 0; i < 100; ++i) {
-                const float before = screen->scrollView()->contentOffset().y;
-                Window::main().sendWheel(turn, 1);
-                if (screen->scrollView()->contentOffset().y == before)
-                    return;
-            }
-            ADD_FAILURE() << "the wheel never stopped";
-        };
-        turnUntilItStops(1);
+        ASSERT_TRUE(vesktest::wheelToTheEnd(*screen->scrollView(), width() / 2, windowSpan(form).first + 20, 1));
         layOut();
         const View &email = *screen->theEmailLabel();
         EXPECT_TRUE(inSight(email, form));
         EXPECT_EQ(windowSpan(email).second, host::ui::Keyboard::shared().panel()->frame().y - 8);
-        turnUntilItStops(-1);
+        ASSERT_TRUE(vesktest::wheelToTheEnd(*screen->scrollView(), width() / 2, windowSpan(form).first + 20, -1));
         EXPECT_EQ(windowSpan(*screen->questionTypeSelectButton()).first, resting) << "the form is at its top";
 
         host::ui::Keyboard::shared().hide();

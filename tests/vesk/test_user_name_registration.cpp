@@ -4,6 +4,7 @@
 // phone view's host calls, the agreement page and "enterGame".
 #include "SdkBundles.h"
 #include "WebScreenTest.h"
+#include "WheelToTheEnd.h"
 
 #include "Business/Account/LoginHandOver.h"
 #include "Business/Account/ViewControllers/TZMGProtoclViewController.h"
@@ -562,23 +563,10 @@ TEST_F(UserNameRegistrationTest, EditedFieldsStandAboveTheKeyboardPanelAndTheWhe
         };
         // The wheel turned over the form until it stops, down, then up.
         const auto wheelToBothEnds = [&](const View &enter, const View &first, std::pair<float, float> resting) {
-            const auto untilItStops = [&](float notches) {
-                host::WheelEvent turn;
-                turn.x = c.window.width / 2;
-                turn.y = scrollTop + 10;
-                turn.notchesY = notches;
-                for (int i = 0; i < 100; ++i) {
-                    const float before = scroll.contentOffset().y;
-                    Window::main().sendWheel(turn, 1);
-                    if (scroll.contentOffset().y == before)
-                        return;
-                }
-                ADD_FAILURE() << "the wheel never stopped";
-            };
-            untilItStops(1);
+            ASSERT_TRUE(vesktest::wheelToTheEnd(scroll, c.window.width / 2, scrollTop + 10, 1));
             expectShown(enter, "进入游戏 at the wheel's end");
             EXPECT_EQ(span(enter).second, Keyboard::shared().panel()->frame().y - 8);
-            untilItStops(-1);
+            ASSERT_TRUE(vesktest::wheelToTheEnd(scroll, c.window.width / 2, scrollTop + 10, -1));
             EXPECT_EQ(scroll.contentOffset().y, 0);
             EXPECT_EQ(span(first), resting) << "the form is at its top";
         };
