@@ -6,18 +6,11 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
-#include <unistd.h>
+
+#include <pthread.h>
 
 namespace {
-
-volatile std::sig_atomic_t g_stop = 0;
-
-void onSignal(int)
-{
-    g_stop = 1;
-}
 
 int usage(const char *problem)
 {
@@ -57,11 +50,14 @@ int main(int argc, char **argv)
         }
     }
 
-    struct sigaction action;
-    std::memset(&action, 0, sizeof action);
-    action.sa_handler = onSignal;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    // The stop signals are blocked before the server's thread starts, so that every thread leaves them
+    // pending, and taken by sigwait below: a signal that came before the wait is not lost (a handler that
+    // sets a flag tested before pause() misses one landing between the test and the pause).
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGINT);
+    sigaddset(&stop, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stop, nullptr);
 
     gameserver::GameServerStandIn server;
     installSampleReplies(server);
@@ -80,9 +76,8 @@ int main(int argc, char **argv)
             return 1;
         }
     }
-    while (!g_stop) {
-        pause();
-    }
+    int signal = 0;
+    sigwait(&stop, &signal);
     server.Stop();
     return 0;
 }

@@ -8,6 +8,8 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,6 +19,24 @@ namespace {
 using testsupport::acceptsConnections;
 using testsupport::exitStatus;
 using testsupport::readAll;
+
+// The mask on the line `field` of a /proc status file ("SigBlk", "SigCgt"), as the kernel prints it in hex.
+unsigned long long signalMask(const std::string &statusFile, const std::string &field)
+{
+    std::ifstream in(statusFile);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind(field + ":", 0) == 0)
+            return std::stoull(line.substr(field.size() + 1), nullptr, 16);
+    }
+    ADD_FAILURE() << "no " << field << " in " << statusFile;
+    return 0;
+}
+
+constexpr unsigned long long bit(int signal)
+{
+    return 1ull << (signal - 1);
+}
 
 } // namespace
 
@@ -36,6 +56,22 @@ TEST(GameServerStandInProgram, ListensOnTheLoopbackPortItReportsAndStopsOnTerm)
     }
     ASSERT_FALSE(port.empty()) << "no port reported";
     EXPECT_TRUE(acceptsConnections(std::stoi(port)));
+    // A stop can never be missed: no handler takes SIGINT or SIGTERM on the side (one that only sets a flag
+    // lets a signal landing between the flag's test and the wait go unheard, and the program never ends),
+    // and the server's threads block both, so either stays pending until the main thread waits for it.
+    // (The main thread's own mask shows them open while it waits in sigwait.)
+    const std::string proc = "/proc/" + std::to_string(standIn.pid());
+    EXPECT_EQ(signalMask(proc + "/status", "SigCgt") & (bit(SIGINT) | bit(SIGTERM)), 0u);
+    int others = 0;
+    for (const auto &task : std::filesystem::directory_iterator(proc + "/task")) {
+        if (task.path().filename() == std::to_string(standIn.pid()))
+            continue;
+        SCOPED_TRACE("thread " + task.path().filename().string());
+        EXPECT_EQ(signalMask(task.path().string() + "/status", "SigBlk") & (bit(SIGINT) | bit(SIGTERM)),
+                  bit(SIGINT) | bit(SIGTERM));
+        ++others;
+    }
+    EXPECT_GE(others, 1) << "the server's own thread was expected beside the main one";
     ASSERT_EQ(kill(standIn.pid(), SIGTERM), 0);
     const std::optional<int> status = standIn.wait();
     ASSERT_TRUE(status) << "still running " << testsupport::kChildEndLimit.count() << " s after SIGTERM";
