@@ -30,8 +30,9 @@ hold_home() {
     elif { exec {HOLD_FD}<>"$file"; } 2>/dev/null; then
         :
     # A hold's file another user left (a game started with sudo) cannot be opened for writing, and need
-    # not be: flock locks a descriptor open for reading as well. Only in a home this user can write.
-    elif [ -f "$file" ] && [ ! -w "$file" ] && [ -w "$home" ]; then
+    # not be: flock locks a descriptor open for reading as well. Only in a home this user can write and
+    # search; in one it cannot search no file opens, and the system's reason below says so.
+    elif [ -f "$file" ] && [ ! -w "$file" ] && [ -w "$home" ] && [ -x "$home" ]; then
         if ! { exec {HOLD_FD}<"$file"; } 2>/dev/null; then
             reason=$({ : <"$file"; } 2>&1)
             echo "$who: cannot take the hold of the home $home: $file: ${reason##*: }; remove it once no game" \

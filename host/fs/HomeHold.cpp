@@ -84,9 +84,10 @@ bool HomeHold::take(const std::string &homeDir, std::string &message)
         fd = ::open(path.c_str(), O_RDWR | O_CREAT | kOpen, 0644);
         int reason = errno;
         // A hold's file another user left (a game started with sudo) cannot be opened for writing, and need
-        // not be: a descriptor open for reading takes the lock as well. Only in a home this user can write:
-        // one that cannot be written is refused.
-        if (fd < 0 && reason == EACCES && ::faccessat(AT_FDCWD, home.c_str(), W_OK, AT_EACCESS) == 0) {
+        // not be: a descriptor open for reading takes the lock as well. Only in a home this user can write
+        // and search: in one that cannot be written, or searched (no file in it opens at all, and there may
+        // be no hold's file to speak of), the system's reason is the whole story.
+        if (fd < 0 && reason == EACCES && ::faccessat(AT_FDCWD, home.c_str(), W_OK | X_OK, AT_EACCESS) == 0) {
             fd = ::open(path.c_str(), O_RDONLY | kOpen);
             reason = errno;
             if (fd < 0 && reason == EACCES)

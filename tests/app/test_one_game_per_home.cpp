@@ -430,3 +430,25 @@ TEST(OneGamePerHome, AnotherUsersUnreadableHoldFileIsRefusedSayingToRemoveIt)
         EXPECT_FALSE(somethingBeside(home));
     }
 }
+
+// A home this user can write but not search (mode 0600): no file in it can be opened, the hold's included,
+// and there is none to remove. Every starter says so with the system's reason, as for any hold that cannot
+// be taken, and changes nothing.
+TEST(OneGamePerHome, AHomeThatCannotBeSearchedIsRefusedWithTheSystemsReason)
+{
+    for (const Starter &starter : kStarters) {
+        SCOPED_TRACE(starter.name);
+        const std::string home = freshHome("one-home-unsearchable");
+        ASSERT_EQ(chmod(home.c_str(), 0600), 0);
+        ASSERT_FALSE(writableWithoutPower(home + "/probe")) << "the starter would still search the home";
+        const Ended run =
+            runWithin(withoutPowerOverModes(gameOn(starter.program, home, {"--frames", "3"})), kRefusalWait);
+        ASSERT_EQ(chmod(home.c_str(), 0755), 0);
+        expectOneLineRefusal(run, starter.name,
+                             "cannot take the hold of the home " + home + ": " + home + "/" + kHoldFile,
+                             ": Permission denied");
+        EXPECT_EQ(run.output.find("remove it"), std::string::npos) << run.output;
+        EXPECT_EQ(testsupport::fileTree(home), Tree{});
+        EXPECT_FALSE(somethingBeside(home));
+    }
+}
