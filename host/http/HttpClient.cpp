@@ -56,6 +56,14 @@ int64_t steadyMicros()
         .count();
 }
 
+// A time-out as curl takes it. curl counts whole milliseconds from its own start, a moment after ours, and
+// may count a part of one as whole: rounded up, and one more, its time-out never comes before ours, so a
+// caller that shares a deadline among requests finds it gone once a request has used it up.
+long curlMilliseconds(int64_t micros)
+{
+    return static_cast<long>(std::min<int64_t>((micros + 999) / 1000 + 1, 0x7fffffff));
+}
+
 bool isTokenText(const std::string &text)
 {
     return !text.empty() && isSafeHeader(text, "");
@@ -643,9 +651,9 @@ HttpResponse HttpClient::transfer(const HttpRequest &request, HttpSink &sink, co
         curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
         // Fewer, larger reads and file writes than the 16 KiB default: downloads of patches are large.
         curl_easy_setopt(c, CURLOPT_BUFFERSIZE, 128L * 1024L);
-        curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::min<int64_t>(timeout / 1000, 0x7fffffff)));
+        curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, curlMilliseconds(timeout));
         if (left > 0) {
-            curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<int64_t>(1, left / 1000)));
+            curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, curlMilliseconds(left));
         }
         if (method == "GET") {
             curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);

@@ -435,6 +435,28 @@ TEST_F(HttpClientTest, AReplyCutShortOrTooSlowFails)
     EXPECT_EQ(HttpRequest().timeout, 60.0);
 }
 
+// A reply that comes byte by byte ends the request once its whole time has passed, never before: a caller
+// that shares a deadline among requests (the last upload pass) then finds it gone and starts no other.
+TEST_F(HttpClientTest, ABoundAsAWholeEndsARequestNoSoonerThanItsTime)
+{
+    ScriptedReply trickle{200, {}, std::string(4000, ' ')};
+    trickle.faults.bytesPerSecond = 1000;
+    server.route("GET", "/trickle", trickle);
+    // Whole milliseconds and all but a microsecond of one more, as what is left of a deadline may be; a
+    // request ended a moment too soon shows only now and then, so many are sent.
+    for (int milliseconds = 20; milliseconds < 40; ++milliseconds) {
+        const double seconds = milliseconds / 1e3 + 999e-6;
+        HttpRequest request = get("/trickle");
+        request.totalTimeout = seconds;
+        const auto began = std::chrono::steady_clock::now();
+        const HttpResponse response = send(request);
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - began;
+        EXPECT_EQ(response.error, HttpError::TimedOut) << seconds;
+        EXPECT_EQ(response.errorMessage, "no whole reply within the request's time") << seconds;
+        EXPECT_GE(took.count(), seconds);
+    }
+}
+
 TEST_F(HttpClientTest, LogsCarryMethodHostPathAndStatusButNoBodyFormValueOrQuery)
 {
     server.route("POST", "/user/login", ScriptedReply{200, {}, "{\"accessToken\":\"tok-SECRET-reply\"}"});
