@@ -177,6 +177,14 @@ bool waitUntil(const Deadline &deadline, const std::atomic<bool> *stop)
     return clock->waitLocked(lock, deadline.m_at, stop);
 }
 
+bool Deadline::passed() const
+{
+    // Under the waits' lock, as a wait reads it: a clock cannot end, nor go, while it is read here.
+    std::lock_guard<std::mutex> lock(waits().mutex);
+    const Clock *const clock = m_link->clock;
+    return !clock || clock->nowMicroseconds() >= m_at;
+}
+
 bool waitSeconds(double seconds)
 {
     std::unique_lock<std::mutex> lock(waits().mutex);

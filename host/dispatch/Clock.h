@@ -86,8 +86,10 @@ private:
 class Deadline
 {
 public:
-    // The time on its clock, in microseconds.
-    int64_t microseconds() const { return m_at; }
+    // Whether its own clock, current or not, has reached it; true too once that clock has ended, as a wait
+    // on it then answers at once. Its time is not shown: compared with a time read from another clock (the
+    // current one, since replaced) it would mean nothing. Any thread.
+    bool passed() const;
     // Moves the deadline later (or earlier, for a negative step) on the same clock.
     Deadline &operator+=(int64_t microseconds)
     {

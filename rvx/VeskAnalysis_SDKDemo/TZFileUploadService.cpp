@@ -211,9 +211,10 @@ void threadBody()
         }
         if (afterPass)
             afterPass();
-        // Ticks missed while a pass ran are skipped, not made up.
+        // Ticks missed while a pass ran are skipped, not made up: asked of the deadline's own clock, which
+        // another may have replaced as the current one since.
         next += step;
-        if (next.microseconds() <= host::deadlineIn(0).microseconds())
+        if (next.passed())
             next = host::deadlineIn(interval);
     }
     std::lock_guard<std::mutex> lock(s_threadMutex);

@@ -163,6 +163,7 @@ TEST_F(DispatchClockTest, AWaitOnADeadlineUsesTheClockItWasReadFromAndEndsWithIt
     // Read while the manual clock is current, waited on once real time is.
     const host::Deadline due = host::deadlineIn(2.0);
     Clock::setCurrent(nullptr);
+    EXPECT_FALSE(due.passed()) << "2 s ahead on its own clock, whatever real time reads";
     std::atomic<bool> reached{false};
     std::atomic<bool> release{false};
     std::thread worker([&] { reached = host::waitUntil(due, &release); });
@@ -176,13 +177,16 @@ TEST_F(DispatchClockTest, AWaitOnADeadlineUsesTheClockItWasReadFromAndEndsWithIt
     worker.join();
     EXPECT_TRUE(waitsOnIt) << "the wait is on the clock the deadline came from";
     EXPECT_TRUE(reached);
+    EXPECT_TRUE(due.passed());
 
     // A deadline already reached on a clock that has since gone: the wait answers false, and reads
-    // nothing of the freed clock.
+    // nothing of the freed clock. One not reached counts as passed, as a wait on it answers at once.
     auto gone = std::make_unique<host::ManualClock>();
     const host::Deadline onGone = gone->after(0);
+    const host::Deadline farOnGone = gone->after(host::secondsToMicroseconds(3600));
     gone.reset();
     EXPECT_FALSE(host::waitUntil(onGone));
+    EXPECT_TRUE(farOnGone.passed());
 }
 
 TEST_F(DispatchClockTest, TheBlockingHopRunsOnTheMainThreadFromAWorkerAndAtOnceOnTheMainThread)

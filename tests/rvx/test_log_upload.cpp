@@ -3,11 +3,13 @@
 #include "RecordFixture.h"
 #include "ZipReading.h"
 #include "support/DebugLogLevel.h"
+#include "support/WaitUntil.h"
 
 #include "VeskAnalysis_SDKDemo/TZFileManager.h"
 #include "VeskAnalysis_SDKDemo/TZFileUploadService.h"
 #include "VeskAnalysis_SDKDemo/TZLogService.h"
 
+#include "dispatch/Clock.h"
 #include "http/HttpClient.h"
 
 #include <json/json.h>
@@ -314,6 +316,45 @@ TEST_F(LogUploadTest, TheUploadThreadRunsAPassEachInterval)
     TZFileUploadService::setInterval(60);
     EXPECT_GE(TZFileUploadService::passCount(), before + 3);
     EXPECT_FALSE(TZFileUploadService::isThreadRunning());
+}
+
+// The upload thread keeps to the clock its ticks were read from, though another becomes the current one:
+// whether a tick went by during a pass is asked of that clock, whichever way the two disagree. A tick
+// reached in time keeps the thread on it; ticks missed while the thread was held are skipped, not made
+// up, and the interval counts again on the current clock.
+TEST_F(LogUploadTest, TheUploadThreadSkipsMissedTicksOnItsOwnClockWhateverTheCurrentOneReads)
+{
+    struct Case
+    {
+        const char *what;
+        double currentAhead; // of the thread's clock; both start at the same time
+        double moved;        // the thread's clock, the interval being 10 s
+        bool staysOnItsClock;
+    };
+    const Case cases[] = {{"the current clock ahead, the tick reached in time", 500, 10, true},
+                          {"the current clock behind, three ticks missed", -500, 35, false}};
+    TZFileUploadService::setInterval(10);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        host::ManualClock counted;
+        host::ManualClock current;
+        current.advance(c.currentAhead);
+        host::Clock::setCurrent(&counted);
+        const int before = TZFileUploadService::passCount();
+        TZFileUploadService::Threadrun();
+        EXPECT_TRUE(testsupport::waitUntil([&] { return counted.waiterCount() == 1; }));
+        host::Clock::setCurrent(&current);
+        counted.advance(c.moved);
+        // One pass, after which the thread waits for its next tick on one clock or the other.
+        EXPECT_TRUE(testsupport::waitUntil([&] {
+            return TZFileUploadService::passCount() > before && counted.waiterCount() + current.waiterCount() == 1;
+        }));
+        EXPECT_EQ(TZFileUploadService::passCount(), before + 1);
+        EXPECT_EQ(counted.waiterCount(), c.staysOnItsClock ? 1 : 0);
+        TZFileUploadService::stopThread();
+        host::Clock::setCurrent(nullptr);
+    }
+    TZFileUploadService::setInterval(60);
 }
 
 TEST_F(LogUploadTest, LogsNeverShowTheAppKey)
