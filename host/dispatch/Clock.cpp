@@ -46,6 +46,7 @@ protected:
 };
 
 std::atomic<Clock *> s_current{nullptr};
+std::atomic<uint64_t> s_installation{0};
 
 } // namespace
 
@@ -66,6 +67,12 @@ void Clock::setCurrent(Clock *clock)
     // before a clock taken out here can see its waiters.
     std::lock_guard<std::mutex> lock(waits().mutex);
     s_current.store(clock);
+    ++s_installation;
+}
+
+uint64_t Clock::installation()
+{
+    return s_installation.load();
 }
 
 Deadline Clock::after(int64_t microseconds) const

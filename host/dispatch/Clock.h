@@ -37,6 +37,9 @@ public:
     // current clock up (waitSeconds) takes the one installed before or after, never one in between.
     static void setCurrent(Clock *clock);
     static Clock &real();
+    // Counts the installations (setCurrent): a time read from the current clock and kept belongs to the
+    // installation it was read in, and means nothing once another clock, reading another time, is current.
+    static uint64_t installation();
 
     // Wakes every wait in progress, on any clock, to look at its stop flag again. Any thread.
     static void wakeWaits();

@@ -28,8 +28,10 @@ struct AnimationContext
     int64_t end = 0;
 };
 AnimationContext s_context;
-// When the last running animation or transition ends (host-clock microseconds).
+// When the last running animation or transition ends (host-clock microseconds), and the clock's
+// installation it was read in: a time on a clock since replaced (a test's own) says nothing of the screen.
 int64_t s_animatingUntil = 0;
+uint64_t s_animatingInstallation = 0;
 // Views turning without end. Only those the main window shows keep the screen animating: a spinner on
 // a screen taken off the window (or hidden) moves nobody's pixels.
 std::vector<const View *> s_rotatingViews;
@@ -39,6 +41,16 @@ const double kPi = 3.14159265358979323846;
 int64_t now()
 {
     return Clock::current().nowMicroseconds();
+}
+
+// The screen animates until `end` at least (host-clock microseconds).
+void animateUntil(int64_t end)
+{
+    if (s_animatingInstallation != Clock::installation()) {
+        s_animatingInstallation = Clock::installation();
+        s_animatingUntil = 0;
+    }
+    s_animatingUntil = std::max(s_animatingUntil, end);
 }
 
 float lerp(float a, float b, double t)
@@ -171,7 +183,7 @@ void View::animate(double duration, const std::function<void()> &changes, std::f
         s_context.active = true;
         s_context.start = now();
         s_context.end = s_context.start + secondsToMicroseconds(duration);
-        s_animatingUntil = std::max(s_animatingUntil, s_context.end);
+        animateUntil(s_context.end);
     } else {
         s_context.active = false;
     }
@@ -191,7 +203,7 @@ void View::animate(double duration, const std::function<void()> &changes, std::f
 
 bool View::animationsRunning()
 {
-    if (now() < s_animatingUntil) {
+    if (s_animatingInstallation == Clock::installation() && now() < s_animatingUntil) {
         return true;
     }
     for (const View *view : s_rotatingViews) {
@@ -243,7 +255,7 @@ void View::addTransition(const Transition &transition)
 {
     m_transitions.push_back(transition);
     if (transition.duration > 0) {
-        s_animatingUntil = std::max(s_animatingUntil, now() + secondsToMicroseconds(transition.duration));
+        animateUntil(now() + secondsToMicroseconds(transition.duration));
     }
     setNeedsDisplay();
 }

@@ -229,6 +229,26 @@ TEST_F(ScreensTest, AnimationsTransitionsAndRotationRunOnTheClock)
     holder->removeFromSuperview();
 }
 
+// An animation's end is a time on the clock that timed it: once another clock is current (a test installs
+// its own, reading an earlier time), the screen does not go on animating until that clock reaches it.
+TEST_F(ScreensTest, AnAnimationTimedOnAClockSinceReplacedKeepsNothingAnimating)
+{
+    clock.advance(5000);
+    auto view = View::create(Rect{0, 0, 10, 10});
+    Window::main().addSubview(view);
+    View::animate(1.0, [&] { view->setAlpha(0); });
+    view->addTransition(Transition{"push", "fromRight", 2.0});
+    ASSERT_TRUE(View::animationsRunning());
+    host::ManualClock earlier;
+    host::Clock::setCurrent(&earlier);
+    EXPECT_FALSE(View::animationsRunning());
+    View::animate(0.5, [&] { view->setAlpha(1); });
+    EXPECT_TRUE(View::animationsRunning()) << "one timed on the clock now current";
+    earlier.advance(0.5);
+    EXPECT_FALSE(View::animationsRunning());
+    host::Clock::setCurrent(&clock);
+}
+
 TEST_F(ScreensTest, RecogniserFiresOncePerTapAndAButtonInsideRunsOnlyTheButton)
 {
     auto card = View::create(Rect{0, 0, 200, 200});
