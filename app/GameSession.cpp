@@ -78,7 +78,12 @@ bool GameSession::refresh()
     // paused), so that what the window shows is always a frame of the game with the screens over it.
     // Presenting the screens alone between two of its frames would show them over a cleared window.
     if (m_app->isMainLoopRunning()) {
-        return false;
+        // A window that lost part of its picture would wait for the next frame, a quarter of a second
+        // away while paused: one is drawn now (none while the engine is stopped in the background).
+        if (m_surface.exposed()) {
+            m_app->doCaller();
+        }
+        return director->getTotalFrames() != before;
     }
     host::ui::Compositor::shared().presentAlone(m_surface);
     return false;

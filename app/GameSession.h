@@ -27,7 +27,8 @@ public:
     // The native launch and becoming active; the window's activity reaches the life-cycle table.
     void launch();
     // One run-loop pass (the caller waits for or steps to the refresh first). False when the engine drew
-    // no frame in it: before the engine runs, the native screens alone are presented then.
+    // no frame in it: before the engine runs, the native screens alone are presented then. A window
+    // exposed since its last frame is drawn again in the pass, by the engine once it runs.
     bool refresh();
     // Whether the run goes on: the engine runs, or the developer layer's start is still waiting or
     // under way. False once the engine stopped itself, or never started and nothing is under way.

@@ -44,6 +44,7 @@ void GLSurface::swapBuffers()
         lastFrame_.pixels = readPixels();
     }
     present();
+    exposed_ = false;
 }
 
 void GLSurface::mouseButton(int button, bool pressed, double x, double y)

@@ -86,6 +86,12 @@ public:
     void setActivityHandler(ActivityHandler handler) { activityHandler_ = std::move(handler); }
     // The window system's report of a change of the window's activity (also the tests' entry).
     void reportActivity(Activity activity);
+    // The window system's report that part of the window must be drawn again (another window lay over
+    // it, it went off the screen and came back, it was restored): what shows there is not its picture
+    // until the next frame is presented (also the tests' entry). A pbuffer has nothing to expose.
+    void reportExposure() { exposed_ = true; }
+    // Whether the window was exposed since it last presented a frame.
+    bool exposed() const { return exposed_; }
 
     // Input entry points: the window system's mouse reports in window coordinates (points, origin
     // top-left). Only the left button (0) makes touches; a press while pressed and moves or releases
@@ -114,6 +120,7 @@ private:
     ActivityHandler activityHandler_;
     bool keepLastFrame_ = false;
     bool composesOverlay_ = false;
+    bool exposed_ = false;
     RgbaImage lastFrame_;
     bool leftButtonDown_ = false;
     double lastX_ = 0; // where the pointer was last reported, for a cancel

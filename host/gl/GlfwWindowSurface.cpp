@@ -124,6 +124,9 @@ void GlfwWindowSurface::installCallbacks()
     glfwSetFramebufferSizeCallback(window_, [](GLFWwindow* w, int width, int height) {
         surfaceOf(w)->reportResize(width, height);
     });
+    // The X server keeps no copy of what another window covers: the uncovered part shows that window's
+    // picture until this one presents again, which a screen that does not change would never do.
+    glfwSetWindowRefreshCallback(window_, [](GLFWwindow* w) { surfaceOf(w)->reportExposure(); });
 }
 
 bool GlfwWindowSurface::resize(int width, int height)

@@ -403,7 +403,8 @@ bool Compositor::presentAlone(GLSurface &surface)
     const int width = surface.width();
     const int height = surface.height();
     const bool changed = !m_surface || width != m_width || height != m_height ||
-                         m_drawnRevision != View::treeRevision() || View::animationsRunning() || m_drawnAnimating;
+                         m_drawnRevision != View::treeRevision() || View::animationsRunning() || m_drawnAnimating ||
+                         surface.exposed();
     if (!changed || !surface.makeCurrent()) {
         return false;
     }

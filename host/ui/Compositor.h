@@ -30,7 +30,8 @@ public:
     // `surface`, leaving the GL state the engine relies on as it was.
     void compositeOver(GLSurface &surface);
     // Before the engine draws frames (or while it draws none): when the tree changed since it was last
-    // shown, clears the surface to black, composites the tree and presents it. True when it presented.
+    // shown or the window was exposed since, clears the surface to black, composites the tree and
+    // presents it. True when it presented.
     bool presentAlone(GLSurface &surface);
 
     // The overlay as drawn last, RGBA8 (not premultiplied), top row first: what tests compare.

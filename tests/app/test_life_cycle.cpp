@@ -169,6 +169,31 @@ TEST_F(LifeCycleTest, TheBackgroundDrawsNoFramesAndTheForegroundDrawsAgain)
     EXPECT_EQ(layer->calls.back(), "statistics background");
 }
 
+// A paused director draws every fifteenth refresh: a window exposed right after one of its frames gets
+// the next at once; in the background the engine draws nothing, exposed or not.
+TEST_F(LifeCycleTest, AnExposedWindowIsDrawnAgainAtOnceWhilePausedButNotInTheBackground)
+{
+    launch("lifecycle");
+    refresh(4);
+    controller().applicationWillResignActive();
+    unsigned drawn = frames();
+    for (int i = 0; i < 30 && frames() == drawn; ++i)
+        refresh(1);
+    ASSERT_GT(frames(), drawn) << "the paused director draws no frames";
+    drawn = frames();
+    surface().reportExposure();
+    clock.advance(1.0 / 60);
+    EXPECT_TRUE(session->refresh()) << "a frame drawn in the pass";
+    EXPECT_EQ(frames(), drawn + 1);
+    refresh(1);
+    EXPECT_EQ(frames(), drawn + 1) << "once";
+
+    controller().applicationDidEnterBackground();
+    surface().reportExposure();
+    refresh(20);
+    EXPECT_EQ(frames(), drawn + 1);
+}
+
 TEST_F(LifeCycleTest, WindowFocusAndIconifyMapOntoTheTable)
 {
     launch("lifecycle");

@@ -163,11 +163,30 @@ TEST_F(PersonAtTheWindowTest, TypesWithTabAndEscapeAndScrollsThePetsWithTheWheel
     EXPECT_EQ(closeAndWait(), 0) << readAll(log);
 }
 
-TEST_F(PersonAtTheWindowTest, ClosingTheWindowOnTheLoginScreenIsANormalEnd)
+// Another program's window over the form, then taken away: the X server keeps no copy of what it
+// covered, so the login screen, where nothing moves by itself, shows again only when it is drawn again.
+TEST_F(PersonAtTheWindowTest, TheLoginScreenUncoveredIsDrawnAgainAndClosingItIsANormalEnd)
 {
     launch();
-    ASSERT_TRUE(waitFor([&] { return findLoginForm(capture()).has_value(); }, 60))
-        << "no login screen\n" << readAll(log);
+    const std::optional<LoginForm> form = settledLoginForm();
+    ASSERT_TRUE(form) << "no login screen\n" << readAll(log);
+    const auto coverShows = [](const host::RgbaImage &image) {
+        for (size_t i = 0; i < image.pixels.size(); i += 4)
+            if (image.pixels[i] == 255 && image.pixels[i + 1] == 0 && image.pixels[i + 2] == 255)
+                return true;
+        return false;
+    };
+    const unsigned long other = input.cover(place->x + 10, place->y + form->accountY - 40, 200,
+                                            form->buttonY - form->accountY + 80, 0xFF00FF);
+    ASSERT_NE(other, 0u);
+    ASSERT_TRUE(waitFor([&] { return coverShows(capture()); }, 10)) << "the other window does not show";
+    input.uncover(other);
+    ASSERT_TRUE(waitFor([&] {
+        const host::RgbaImage shot = capture();
+        const std::optional<LoginForm> again = findLoginForm(shot);
+        return again && again->accountY == form->accountY && !coverShows(shot);
+    }, 5)) << "the uncovered part keeps the other window's picture";
+
     EXPECT_EQ(closeAndWait(), 0) << readAll(log);
     EXPECT_EQ(readAll(log).find("did not start"), std::string::npos) << readAll(log);
     EXPECT_TRUE(server.requestsTo("/user/login").empty());

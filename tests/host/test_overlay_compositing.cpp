@@ -174,7 +174,7 @@ TEST_F(OverlayCompositingTest, ResizeReallocatesTheOverlay)
     EXPECT_EQ(pixel(frame, 79, 59), (std::array<int, 4>{255, 0, 0, 255}));
 }
 
-TEST_F(OverlayCompositingTest, BeforeTheEngineAChangedTreeIsPresentedAlone)
+TEST_F(OverlayCompositingTest, BeforeTheEngineAChangedTreeOrAnExposedWindowIsPresentedAlone)
 {
     surface().setComposesOverlay(false);
     auto box = View::create(Rect{0, 0, 8, 8});
@@ -185,6 +185,11 @@ TEST_F(OverlayCompositingTest, BeforeTheEngineAChangedTreeIsPresentedAlone)
     EXPECT_EQ(pixel(frame, 2, 2), (std::array<int, 4>{255, 255, 255, 255}));
     EXPECT_EQ(pixel(frame, 40, 40), (std::array<int, 4>{0, 0, 0, 255})) << "black where nothing is";
     EXPECT_FALSE(Compositor::shared().presentAlone(surface())) << "unchanged";
+    // Another window lay over this one: the same picture again, once.
+    surface().reportExposure();
+    EXPECT_TRUE(Compositor::shared().presentAlone(surface())) << "exposed";
+    EXPECT_EQ(surface().lastFrame().pixels, frame.pixels);
+    EXPECT_FALSE(Compositor::shared().presentAlone(surface())) << "presented since";
     box->setHidden(true);
     EXPECT_TRUE(Compositor::shared().presentAlone(surface()));
     EXPECT_EQ(pixel(surface().lastFrame(), 2, 2), (std::array<int, 4>{0, 0, 0, 255}));

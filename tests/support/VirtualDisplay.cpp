@@ -143,6 +143,9 @@ XTestInput::XTestInput()
     bind(internAtom_, x11_, "XInternAtom");
     bind(sendEvent_, x11_, "XSendEvent");
     bind(flush_, x11_, "XFlush");
+    bind(createSimpleWindow_, x11_, "XCreateSimpleWindow");
+    bind(mapRaised_, x11_, "XMapRaised");
+    bind(destroyWindow_, x11_, "XDestroyWindow");
 }
 
 void *XTestInput::dlsymbol(void *library, const char *name)
@@ -167,7 +170,7 @@ bool XTestInput::usable() const
 {
     return openDisplay_ && closeDisplay_ && sync_ && keysymToKeycode_ && fakeMotion_ && fakeButton_ && fakeKey_ &&
            defaultRoot_ && queryTree_ && fetchName_ && free_ && getWindowAttributes_ && translateCoordinates_ &&
-           getImage_ && internAtom_ && sendEvent_ && flush_;
+           getImage_ && internAtom_ && sendEvent_ && flush_ && createSimpleWindow_ && mapRaised_ && destroyWindow_;
 }
 
 bool XTestInput::connect(const std::string &display)
@@ -323,6 +326,26 @@ bool XTestInput::closeWindow(unsigned long window)
     const bool sent = sendEvent_(display, window, False, NoEventMask, &event) != 0;
     flush_(display);
     return sent;
+}
+
+unsigned long XTestInput::cover(int x, int y, int width, int height, unsigned long rgb)
+{
+    ::Display *display = static_cast<::Display *>(display_);
+    // Its background is the whole picture: the server paints it wherever the window is exposed. On a
+    // 24-bit TrueColor screen the pixel value is the colour.
+    const Window window = createSimpleWindow_(display, defaultRoot_(display), x, y, static_cast<unsigned>(width),
+                                              static_cast<unsigned>(height), 0, rgb, rgb);
+    if (window) {
+        mapRaised_(display, window);
+    }
+    sync();
+    return window;
+}
+
+void XTestInput::uncover(unsigned long window)
+{
+    destroyWindow_(static_cast<::Display *>(display_), window);
+    sync();
 }
 
 std::optional<std::pair<int, int>> XTestInput::settle(host::GlfwWindowSurface &window, double seconds)

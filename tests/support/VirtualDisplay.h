@@ -75,6 +75,11 @@ public:
     host::RgbaImage capture(int x, int y, int width, int height);
     // Asks the window to close as a window manager's close button does (WM_DELETE_WINDOW).
     bool closeWindow(unsigned long window);
+    // A window of the plain colour `rgb` (0xRRGGBB, painted by the X server itself) mapped on top over
+    // the screen's rectangle, as another program's window put over the game's; 0 when there is none.
+    unsigned long cover(int x, int y, int width, int height, unsigned long rgb);
+    // Takes a window that cover made away again, exposing what lay under it.
+    void uncover(unsigned long window);
 
     // Polls the window's events until the X server shows it mapped where GLFW placed it (input sent
     // before then goes nowhere), for up to `seconds`. Answers the window's position on the screen; when
@@ -109,6 +114,11 @@ private:
     unsigned long (*internAtom_)(Display *, const char *, int) = nullptr;
     int (*sendEvent_)(Display *, unsigned long, int, long, void *) = nullptr;
     int (*flush_)(Display *) = nullptr;
+    // The covering window's calls.
+    unsigned long (*createSimpleWindow_)(Display *, unsigned long, int, int, unsigned int, unsigned int, unsigned int,
+                                         unsigned long, unsigned long) = nullptr;
+    int (*mapRaised_)(Display *, unsigned long) = nullptr;
+    int (*destroyWindow_)(Display *, unsigned long) = nullptr;
 };
 
 // A 96 x 64 window on a virtual display of its own, and fake input to it. Skipped without Xvfb or the
