@@ -44,8 +44,9 @@ test-asan: deps
 # The armature loading thread shares the data store with the main thread: its suite runs under the race
 # detector too. Only the extensions tests are built, in a tree of their own, and of them only the files of
 # the suites named (TSAN_SUITES, GoogleTest suite names, each with or without a trailing .*; empty means the
-# default) with their helpers: a name no file there defines stops the configure. The run fails when the
-# filter selects no test, which GoogleTest itself would pass. Mesa's software rasteriser runs on the
+# default) with their helpers: a name no file there defines stops the configure. A name selects its suite's
+# tests whatever their kind, parameterised and typed ones too (tools/suite-filter.sh), and the run fails
+# when one selects no test, which GoogleTest itself would pass. Mesa's software rasteriser runs on the
 # calling thread (LP_NUM_THREADS=0): its own workers are not instrumented and would be reported as racing
 # with the GL calls.
 TSAN_DEFAULT_SUITES := ArmatureAsyncLoadingTest
@@ -53,20 +54,14 @@ TSAN_SUITES ?= $(TSAN_DEFAULT_SUITES)
 empty :=
 space := $(empty) $(empty)
 tsan_suites = $(or $(patsubst %.*,%,$(strip $(TSAN_SUITES))),$(TSAN_DEFAULT_SUITES))
-tsan_filter = $(subst $(space),:,$(addsuffix .*,$(tsan_suites)))
 test-tsan: deps
 	@bash tools/configure-build.sh build-tsan -DCMAKE_BUILD_TYPE=Debug -DVANTOR_TSAN=ON -DVANTOR_BENCH=OFF \
 	  -DVANTOR_WERROR=$(WERROR) '-DVANTOR_TSAN_SUITES=$(subst $(space),;,$(tsan_suites))'
 	cmake --build build-tsan -j $(JOBS) --target extensions_tests
-	@listed=$$(cd build-tsan/tests && ./extensions_tests --gtest_list_tests '--gtest_filter=$(tsan_filter)') && \
-	  if ! printf '%s\n' "$$listed" | grep -q '^  '; then \
-	    echo "make test-tsan: TSAN_SUITES='$(TSAN_SUITES)' selects no test of extensions_tests" \
-	      "(--gtest_filter=$(tsan_filter))" >&2; \
-	    exit 1; \
-	  fi
-	cd build-tsan/tests && LP_NUM_THREADS=0 LIBGL_ALWAYS_SOFTWARE=1 ALSOFT_DRIVERS=null VANTOR_TEST_OUTPUT=$(CURDIR)/build-tsan/tests/output \
+	cd build-tsan/tests && filter=$$(bash $(CURDIR)/tools/suite-filter.sh ./extensions_tests $(tsan_suites)) && \
+	  LP_NUM_THREADS=0 LIBGL_ALWAYS_SOFTWARE=1 ALSOFT_DRIVERS=null VANTOR_TEST_OUTPUT=$(CURDIR)/build-tsan/tests/output \
 	  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-	  ./extensions_tests '--gtest_filter=$(tsan_filter)'
+	  ./extensions_tests "--gtest_filter=$$filter"
 
 fuzz: deps
 	@bash tools/configure-build.sh build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \

@@ -51,7 +51,9 @@ endfunction()
 # vantor_tsan_sources(<list variable>): when a test file of the list defines a test of a suite in
 # VANTOR_TSAN_SUITES, keeps only such files and the files not named test_*.cpp (the folder's helpers). The
 # ThreadSanitizer tree runs only those suites and builds only their programs (make test-tsan), so it
-# compiles nothing more. The suites found are the folder's property VANTOR_TSAN_SUITES_DEFINED.
+# compiles nothing more. A file defines a test of a suite by a TEST, TEST_F, TEST_P, TYPED_TEST or
+# TYPED_TEST_P line that names it first, as tools/suite-filter.sh takes a suite name when the tests run. The
+# suites found are the folder's property VANTOR_TSAN_SUITES_DEFINED.
 function(vantor_tsan_sources variable)
   foreach(suite IN LISTS VANTOR_TSAN_SUITES)
     if(NOT suite MATCHES "^[A-Za-z_][A-Za-z0-9_]*$")
