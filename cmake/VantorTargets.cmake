@@ -48,8 +48,9 @@ function(vantor_library name)
   target_link_libraries(${name} ${scope} ${ARG_DEPS})
 endfunction()
 
-# vantor_tsan_sources(<list variable>): when a test file of the list defines a test of a suite in
-# VANTOR_TSAN_SUITES, keeps only such files and the files not named test_*.cpp (the folder's helpers). The
+# vantor_tsan_sources(<list variable>): when a file of the list defines a test of a suite in
+# VANTOR_TSAN_SUITES, keeps only such files and the files not named test_*.cpp (the folder's helpers, and
+# the test files kept out of the unity batches, whose suites count as the others' do). The
 # ThreadSanitizer tree runs only those suites and builds only their programs (make test-tsan), so it
 # compiles nothing more. A file defines a test of a suite by a TEST, TEST_F, TEST_P, TYPED_TEST or
 # TYPED_TEST_P line that names it first, as tools/suite-filter.sh takes a suite name when the tests run. The
@@ -65,10 +66,6 @@ function(vantor_tsan_sources variable)
   set(tests FALSE)
   foreach(source IN LISTS ${variable})
     get_filename_component(file ${source} NAME)
-    if(NOT file MATCHES "^test_")
-      list(APPEND kept ${source})
-      continue()
-    endif()
     # A test moved into this file or out of it reconfigures the tree.
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
     file(READ ${source} text)
@@ -80,8 +77,10 @@ function(vantor_tsan_sources variable)
       endif()
     endforeach()
     if(defines)
-      list(APPEND kept ${source})
       set(tests TRUE)
+    endif()
+    if(defines OR NOT file MATCHES "^test_")
+      list(APPEND kept ${source})
     endif()
   endforeach()
   if(tests)

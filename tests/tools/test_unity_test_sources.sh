@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # cmake/UnityTestSources.cmake on the small test files of tests/fixtures/unity_batch/, with the real
-# compiler and GoogleTest: a batch of a file whose last include stands in an extern "C" block and a plain
-# file compiles, and every test the two define runs and passes; a batch that also holds a file with an
-# include after its code is refused, naming that file, and no batch is written.
+# compiler and GoogleTest: one batch of the files of every shape it takes (an extern "C" head, includes
+# spelled out, #pragma and #error lines or an #if 0 group among the includes, a byte-order mark, "#include"
+# in a raw string and a comment, an include within a table's braces) compiles without a warning, and every
+# test they define runs and passes; a batch that also holds a file it refuses is not written, and the
+# refusal names the file, the line and what to do.
 # usage: test_unity_test_sources.sh cmake/UnityTestSources.cmake FIXTURES_DIR CXX GTEST_LIBRARY...
 set -euo pipefail
 generator=${1:?usage: test_unity_test_sources.sh GENERATOR FIXTURES_DIR CXX GTEST_LIBRARY...}
@@ -24,13 +26,23 @@ defined() {
     sed -n 's/^TEST(\([A-Za-z0-9_]*\), *\([A-Za-z0-9_]*\)).*/\1.\2/p' "$@" | sort
 }
 
-handled=("$fixtures/extern_c_head.cpp" "$fixtures/plain.cpp")
-if ! cmake -D "OUT=$work/handled.cpp" -D "SOURCES=${handled[0]}|${handled[1]}" -P "$generator" \
-    > "$work/out" 2>&1; then
-    fail "the batch of an extern \"C\" head and a plain file was refused: $(cat "$work/out")"
-elif ! "$cxx" -std=c++17 -Wno-subobject-linkage -o "$work/handled" "$work/handled.cpp" "$@" -pthread \
-    > "$work/out" 2>&1; then
-    fail "the batch of an extern \"C\" head and a plain file does not compile: $(cat "$work/out")"
+# generate OUT FILE...: the batch of the files.
+generate() {
+    local out=$1
+    shift
+    cmake -D "OUT=$out" -D "SOURCES=$(IFS='|'; echo "$*")" -P "$generator"
+}
+
+handled=()
+for shape in extern_c_head spelled_includes pragma_head plain if_zero_head byte_order_mark include_in_text \
+    data_include; do
+    handled+=("$fixtures/$shape.cpp")
+done
+if ! generate "$work/handled.cpp" "${handled[@]}" > "$work/out" 2>&1; then
+    fail "the batch of the files of every shape taken was refused: $(cat "$work/out")"
+elif ! "$cxx" -std=c++17 -Wall -Wextra -Werror -Wno-subobject-linkage -o "$work/handled" "$work/handled.cpp" \
+    "$@" -pthread > "$work/out" 2>&1; then
+    fail "the batch of the files of every shape taken does not compile: $(cat "$work/out")"
 else
     "$work/handled" > "$work/out" 2>&1 || fail "a test of the batch failed: $(cat "$work/out")"
     ran=$(sed -n 's/^\[       OK \] \([A-Za-z0-9_.]*\) .*/\1/p' "$work/out" | sort)
@@ -38,14 +50,24 @@ else
         fail "the tests that passed are not those the files define:"$'\n'"$ran"$'\n'"$(cat "$work/out")"
 fi
 
-refused=$fixtures/include_after_code.cpp
-if cmake -D "OUT=$work/refused.cpp" -D "SOURCES=${handled[0]}|$refused|${handled[1]}" -P "$generator" \
-    > "$work/out" 2>&1; then
-    fail "the batch with an include after code was written"
-else
-    grep -q "$refused:[0-9]*:" "$work/out" || fail "the refusal does not name $refused: $(cat "$work/out")"
-    [ ! -e "$work/refused.cpp" ] || fail "the refused batch was written all the same"
-fi
+# refused FILE LINE ADVICE: a batch holding the file is refused at that line of it, with that advice and
+# the way to keep the file out of the batches.
+refused() {
+    local file=$fixtures/$1 line=$2 advice=$3
+    if generate "$work/refused.cpp" "$fixtures/plain.cpp" "$file" > "$work/out" 2>&1; then
+        fail "the batch with $1 was written"
+        return
+    fi
+    tr -s ' \n' ' ' < "$work/out" > "$work/message"
+    grep -qF "$file:$line:" "$work/message" || fail "the refusal does not name $file:$line: $(cat "$work/out")"
+    grep -qF "$advice" "$work/message" || fail "the refusal of $1 does not say \"$advice\": $(cat "$work/out")"
+    grep -qF "whose names do not start with test_ compile alone" "$work/message" ||
+        fail "the refusal of $1 does not say how to keep the file out of the batches: $(cat "$work/out")"
+    [ ! -e "$work/refused.cpp" ] || fail "the batch with $1 was written all the same"
+}
+refused include_after_code.cpp 5 "Move the #include lines up"
+refused macro_before_include.cpp 5 "Set it after the includes"
+refused named_namespace.cpp 5 "Use its names qualified"
 
 [ "$failures" = 0 ] || exit 1
-echo "UnityTestSources.cmake: every test of the batch ran; the file with an include after code was refused"
+echo "UnityTestSources.cmake: every test of the batch ran; the files it cannot take were refused, named"
