@@ -187,10 +187,25 @@ TextInput *Keyboard::client() const
     return responder ? responder->textInput() : nullptr;
 }
 
+TextInput *Keyboard::clientInSight()
+{
+    if (View *responder = Window::main().firstResponder()) {
+        Window::main().scrollIntoSight(*responder);
+    }
+    // A scroll observer may have ended the editing.
+    return client();
+}
+
 bool Keyboard::insertText(const std::string &utf8)
 {
-    TextInput *input = client();
-    if (!input || utf8.empty() || heldByAlert()) {
+    if (!client() || utf8.empty() || heldByAlert()) {
+        return false;
+    }
+    // Return in a text field types nothing (it runs the field's return action), so it moves nothing either.
+    const bool types = utf8.find_first_not_of('\n') != std::string::npos ||
+                       !Window::main().firstResponder()->isKindOfClass("TextField");
+    TextInput *input = types ? clientInSight() : client();
+    if (!input) {
         return false;
     }
     input->insertText(utf8);
@@ -199,8 +214,11 @@ bool Keyboard::insertText(const std::string &utf8)
 
 bool Keyboard::deleteBackward()
 {
-    TextInput *input = client();
-    if (!input || heldByAlert()) {
+    if (!client() || heldByAlert()) {
+        return false;
+    }
+    TextInput *input = clientInSight();
+    if (!input) {
         return false;
     }
     input->deleteBackward();

@@ -62,8 +62,8 @@ public:
     // Where the keyboard stands while shown: across the bottom of the main window.
     Rect shownFrame() const;
 
-    // Typing into the main window's first responder; false (nothing typed) when it takes no text or an
-    // alert holds the window in front of it.
+    // Typing into the main window's first responder, which first comes into sight above the panel; false
+    // (nothing typed) when it takes no text or an alert holds the window in front of it.
     bool insertText(const std::string &utf8);
     bool deleteBackward();
     // One character from the window system, as a code point; invalid code points are refused (false,
@@ -90,6 +90,9 @@ public:
 private:
     Keyboard() = default;
     TextInput *client() const;
+    // What is typed goes where the person sees it, as on the phone: the first responder comes into sight
+    // first (Window::scrollIntoSight). Its text input after that, if it still takes the keys.
+    TextInput *clientInSight();
     void postTransition(bool show);
     void showPanel(const Rect &hidden, const Rect &shown);
     // When the keyboard comes up, and while it stays up and the keys move: the panel in front of the

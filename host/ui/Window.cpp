@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <vector>
 
 namespace host {
 namespace ui {
@@ -298,30 +299,37 @@ View *Window::firstResponder() const
     return m_firstResponder.lock().get();
 }
 
-namespace {
-
-// A field Tab gave the keys to comes into the bounds of each scroll view around it, where its screen did
-// not already move it there.
-void scrollIntoSight(View &field)
+void Window::scrollIntoSight(View &view)
 {
-    for (View *up = field.superview(); up; up = up->superview()) {
-        if (!up->isKindOfClass("ScrollView")) {
-            continue;
+    // While the keyboard is up its panel covers the bottom of the main window, in front of the field's screen.
+    const bool keyboardUp = this == &main() && Keyboard::shared().isVisible();
+    // Held: a scroll observer may take views away as the offsets change.
+    const std::shared_ptr<View> keep = view.shared_from_this();
+    std::vector<std::shared_ptr<ScrollView>> scrolls;
+    for (View *up = view.superview(); up; up = up->superview()) {
+        if (up->isKindOfClass("ScrollView")) {
+            scrolls.push_back(std::static_pointer_cast<ScrollView>(up->shared_from_this()));
         }
-        auto &scroll = static_cast<ScrollView &>(*up);
-        const float top = scroll.convertFromWindow(field.convertToWindow(Point{0, 0})).y;
-        const float bottom = top + field.frame().height;
-        const float height = scroll.frame().height;
-        const float shift = top < 0 ? top : bottom > height ? std::min(top, bottom - height) : 0.0f;
+    }
+    for (const std::shared_ptr<ScrollView> &scroll : scrolls) {
+        const float top = scroll->convertFromWindow(view.convertToWindow(Point{0, 0})).y;
+        const float bottom = top + view.frame().height;
+        float room = scroll->frame().height;
+        if (keyboardUp) {
+            room = std::min(room, scroll->convertFromWindow(Point{0, Keyboard::shared().shownFrame().y}).y);
+        }
+        if (room <= 0) {
+            continue; // all of it under the panel: no offset shows the view
+        }
+        // The least shift that puts the view wholly in the room, or a view taller than the room over all of it.
+        const float shift = std::clamp(0.0f, std::min(top, bottom - room), std::max(top, bottom - room));
         if (shift != 0) {
             const float y =
-                std::clamp(scroll.contentOffset().y + shift, scroll.minimumOffsetY(), scroll.maximumOffsetY());
-            scroll.setContentOffset(Point{scroll.contentOffset().x, y}, true);
+                std::clamp(scroll->contentOffset().y + shift, scroll->minimumOffsetY(), scroll->maximumOffsetY());
+            scroll->setContentOffset(Point{scroll->contentOffset().x, y}, true);
         }
     }
 }
-
-} // namespace
 
 bool Window::focusNextTextField(bool backwards)
 {

@@ -88,9 +88,14 @@ public:
     // first responder. The screen's fields are those a click could reach now were the keyboard not in
     // front (shown, taking touches, not covered at their centre by the screen or a screen over it, not
     // behind an alert), in reading order: top to bottom, and left to right within a row; after the last
-    // comes the first again. Without a first responder among them the first (the last) is chosen. False
-    // when no other field took the keys.
+    // comes the first again. Without a first responder among them the first (the last) is chosen. The field
+    // that takes the keys comes into sight after its screen's own move (scrollIntoSight). False when no
+    // other field took the keys.
     bool focusNextTextField(bool backwards = false);
+    // Scrolls each scroll view around `view` by the least that shows it wholly in the part of the scroll view
+    // the keyboard panel leaves uncovered (all of it while the keyboard is down); a view taller than that
+    // part comes over the whole of it. A view already there moves nothing. For Tab and typing.
+    void scrollIntoSight(View &view);
 
     // The screen at the bottom of the window: its view fills the window behind everything presented.
     // Replacing it takes the old one's view off the window; null leaves no root.

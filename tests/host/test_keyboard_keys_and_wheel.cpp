@@ -1,7 +1,7 @@
 // The desktop's keys and wheel in the view tree: the keyboard panel drawn in the keyboard's frame with
 // its hide key (and Escape) running the screen's own routine, a caret only in the first responder, Tab
-// through the screen's fields in reading order, and the wheel scrolling the scroll and table views, also
-// while screens come and go under it.
+// through the screen's fields in reading order, the field Tab or typing goes to brought into sight above
+// the panel, and the wheel scrolling the scroll and table views, also while screens come and go under it.
 #include "dispatch/Clock.h"
 #include "gl/GLSurface.h"
 #include "ui/AlertView.h"
@@ -399,6 +399,64 @@ TEST_F(KeysAndWheelTest, TabReachesFieldsScrolledOutOfSightAndBringsThemIntoIt)
     EXPECT_EQ(responder(), only.get());
     EXPECT_FALSE(Keyboard::shared().pressTab(true));
     EXPECT_EQ(responder(), only.get());
+}
+
+// A scroll view reaching under the panel (top 264): typing into a field it holds under the panel or above
+// its top edge first scrolls the field, by the least, into the part the panel leaves in sight, and Tab does
+// the same; a field in sight, or Return in a text field (which types nothing), moves nothing.
+TEST_F(KeysAndWheelTest, TypingAndTabBringTheFieldAboveThePanel)
+{
+    auto page = screen();
+    auto scroll = ScrollView::create(Rect{0, 64, 320, 416});
+    scroll->setContentSize(Point{320, 1000});
+    page->addSubview(scroll);
+    View &content = *scroll->contentView();
+    auto upper = field(content, Rect{20, 100, 280, 30});
+    upper->setText("12");
+    auto lower = field(content, Rect{20, 300, 280, 30});
+    int returns = 0;
+    lower->setReturnHandler([&](TextField &) { ++returns; });
+    auto notes = TextView::create(Rect{20, 400, 280, 60});
+    content.addSubview(notes);
+
+    Keyboard &keys = Keyboard::shared();
+    const struct
+    {
+        const char *what;
+        View *field;
+        float offset; // before the key
+        std::function<bool()> key;
+        float offsetAfter;
+        std::function<bool()> landed;
+        bool shown = true; // the field between the scroll view's top and the panel's after the key
+    } cases[] = {
+        {"a digit into a field under the panel", lower.get(), 0, [&] { return keys.insertText("7"); }, 130,
+         [&] { return lower->text() == "7"; }},
+        {"Backspace in a field above the top edge", upper.get(), 120, [&] { return keys.deleteBackward(); }, 100,
+         [&] { return upper->text() == "1"; }},
+        {"Return in a text view under the panel", notes.get(), 0, [&] { return keys.pressReturn(); }, 260,
+         [&] { return notes->text() == "\n"; }},
+        {"a digit into a field in sight", upper.get(), 50, [&] { return keys.insertText("3"); }, 50,
+         [&] { return upper->text() == "13"; }},
+        {"Return in a text field under the panel", lower.get(), 0, [&] { return keys.pressReturn(); }, 0,
+         [&] { return returns == 1; }, false},
+        {"Tab to a field under the panel", upper.get(), 0, [&] { return keys.pressTab(); }, 130,
+         [&] { return lower->isFirstResponder(); }},
+    };
+    for (const auto &each : cases) {
+        SCOPED_TRACE(each.what);
+        ASSERT_TRUE(each.field->becomeFirstResponder());
+        scroll->setContentOffset(Point{0, each.offset});
+        EXPECT_TRUE(each.key());
+        EXPECT_TRUE(each.landed());
+        EXPECT_EQ(scroll->contentOffset().y, each.offsetAfter);
+        View &now = *Window::main().firstResponder();
+        const float top = now.convertToWindow(Point{0, 0}).y;
+        if (each.shown) {
+            EXPECT_GE(top, 64);
+            EXPECT_LE(top + now.frame().height, keys.shownFrame().y);
+        }
+    }
 }
 
 TEST_F(KeysAndWheelTest, TabWhileTheFieldsScreenGoesFocusesNothingOfIt)

@@ -240,6 +240,23 @@ TEST_F(CallCenterLayoutTest, TabAndShiftTabGoRoundTheDescriptionAndThePhoneField
     EXPECT_TRUE(description.isFirstResponder());
 }
 
+// The phone field clicked lifts the form; the wheel turned back to its top leaves the field under the panel;
+// a digit typed brings the field back above the panel and lands in it.
+TEST_F(CallCenterLayoutTest, ADigitTypedIntoThePhoneFieldUnderThePanelBringsItBack)
+{
+    open();
+    layOut();
+    auto &phone = *screen->phoneNoTextField();
+    const View &form = *screen->scrollView();
+    ASSERT_TRUE(Window::main().tap(phone));
+    layOut();
+    ASSERT_TRUE(vesktest::wheelToTheEnd(*screen->scrollView(), width() / 2, windowSpan(form).first + 20, -1));
+    ASSERT_FALSE(inSight(phone, form));
+    ASSERT_TRUE(host::ui::Keyboard::shared().insertText("1"));
+    EXPECT_EQ(phone.text(), "1");
+    EXPECT_TRUE(inSight(phone, form));
+}
+
 // With the keyboard up, the wheel ends where the e-mail line stands 8 points above the panel, and at the
 // other end the form is back at its top; the content sizes stay the layout pass's.
 TEST_F(CallCenterLayoutTest, TheWheelEndsWithTheEmailLineAboveTheKeyboard)
