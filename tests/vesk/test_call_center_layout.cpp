@@ -1,6 +1,6 @@
 // The feedback screen's presentation: the element tree with its frames and resizing, the question-type
-// sheet's tags, fades, transitions and removal, the form lifted for the phone field (not on a tablet)
-// and restored, the content size of the layout pass with and without the keyboard in both orientations,
+// sheet's tags, fades, transitions and removal, the form lifted for the phone field (not on a tablet, and
+// no further than the wheel reaches on a taller window) and restored, the content size of the layout pass with and without the keyboard in both orientations,
 // and three goldens at 320 x 480 (scale 1; text may differ by kTolerance).
 #include "CallCenterTest.h"
 
@@ -11,7 +11,9 @@
 #include "dispatch/NotificationCenter.h"
 #include "ui/KeyboardPanel.h"
 
+#include <algorithm>
 #include <functional>
+#include <string>
 #include <vector>
 
 using host::ui::Point;
@@ -45,14 +47,26 @@ protected:
         step(0.6);
     }
 
-    // The window and the status bar turned to landscape (or back).
-    void rotate(bool landscape)
+    // The window at `width` x `height` points, the status bar turned to match.
+    void resize(float width, float height)
     {
-        host::ui::Screen::setStatusBarOrientation(landscape ? 3 : 1);
-        Window::main().setFrame(landscape ? Rect{0, 0, 480, 320} : Rect{0, 0, 320, 480});
+        host::ui::Screen::setStatusBarOrientation(width > height ? 3 : 1);
+        Window::main().setFrame(Rect{0, 0, width, height});
         if (root && root->presentedViewController())
-            nav->view()->setFrame(Rect{0, 0, Window::main().frame().width, Window::main().frame().height});
+            nav->view()->setFrame(Rect{0, 0, width, height});
         settle();
+    }
+    // The window and the status bar turned to landscape (or back).
+    void rotate(bool landscape) { landscape ? resize(480, 320) : resize(320, 480); }
+
+    // The screen and its keyboard gone, for another opening.
+    void close()
+    {
+        host::ui::Keyboard::shared().hide();
+        Window::main().setRootViewController(nullptr);
+        screen.reset();
+        nav.reset();
+        root.reset();
     }
 };
 
@@ -278,12 +292,56 @@ TEST_F(CallCenterLayoutTest, TheWheelEndsWithTheEmailLineAboveTheKeyboard)
         EXPECT_EQ(windowSpan(email).second, host::ui::Keyboard::shared().panel()->frame().y - 8);
         ASSERT_TRUE(vesktest::wheelToTheEnd(*screen->scrollView(), width() / 2, windowSpan(form).first + 20, -1));
         EXPECT_EQ(windowSpan(*screen->questionTypeSelectButton()).first, resting) << "the form is at its top";
+        close();
+    }
+    rotate(false);
+}
+
+// The lift goes no further than the wheel reaches with the keyboard up, whose end comes with the window's
+// height (none where the whole form fits above the keyboard): the phone field still comes above the panel,
+// the first notch down moves the form on, or nothing at the end, and the wheel takes it back to the
+// category and the description.
+TEST_F(CallCenterLayoutTest, TheLiftStaysWithinTheWheelsReachOnEveryWindowHeight)
+{
+    const struct
+    {
+        float width;
+        float height;
+        float lift;
+    } windows[] = {{320, 480, 150}, {320, 568, 126}, {320, 736, 0}, {568, 320, 150}};
+    for (const auto &window : windows) {
+        SCOPED_TRACE(std::to_string(int(window.width)) + " x " + std::to_string(int(window.height)));
+        resize(window.width, window.height);
+        open();
+        layOut();
+        const View &form = *screen->scrollView();
+        ASSERT_TRUE(Window::main().tap(*screen->phoneNoTextField()));
+        layOut();
+        const float lifted = screen->scrollView()->contentOffset().y;
+        EXPECT_EQ(lifted, window.lift);
+        EXPECT_TRUE(inSight(*screen->phoneNoTextField(), form));
+
+        host::WheelEvent down;
+        down.x = width() / 2;
+        down.y = windowSpan(form).first + 20;
+        down.notchesY = 1;
+        Window::main().sendWheel(down, 1);
+        EXPECT_EQ(screen->scrollView()->contentOffset().y,
+                  std::min(lifted + View::kWheelNotch, screen->scrollView()->maximumOffsetY()));
+        EXPECT_GE(screen->scrollView()->contentOffset().y, lifted) << "never back";
+
+        // In landscape the description is taller than the room above the panel: its top shows.
+        ASSERT_TRUE(vesktest::wheelToTheEnd(*screen->scrollView(), down.x, down.y, -1));
+        EXPECT_EQ(screen->scrollView()->contentOffset().y, 0);
+        EXPECT_TRUE(inSight(*screen->questionTypeSelectButton(), form));
+        const float descriptionTop = windowSpan(*screen->responseQuestionDescriptionBackgroundView()).first;
+        EXPECT_GE(descriptionTop, windowSpan(form).first);
+        EXPECT_LT(descriptionTop + 20, host::ui::Keyboard::shared().panel()->frame().y);
 
         host::ui::Keyboard::shared().hide();
-        Window::main().setRootViewController(nullptr);
-        screen.reset();
-        nav.reset();
-        root.reset();
+        step(0.6);
+        EXPECT_EQ(screen->scrollView()->contentOffset().y, 0);
+        close();
     }
     rotate(false);
 }

@@ -63,14 +63,17 @@ std::shared_ptr<TZButton> makeEnterGameButton(const Rect &frame, std::function<v
     return enter;
 }
 
-void endWheelAboveKeyboard(ScrollView &scroll, const View &lowest, float keyboardTop)
+float wheelEndAboveKeyboard(const ScrollView &scroll, const View &lowest, float keyboardTop)
 {
     const auto [scrollTop, scrollBottom] = windowSpan(scroll);
     const float shown = std::min(scrollBottom, keyboardTop) - scrollTop;
-    // The offset at which `lowest` ends the gap above the keyboard, and the inset that makes it the end.
-    const float end = windowSpan(lowest).second - scrollTop + scroll.contentOffset().y + kKeyboardGap - shown;
+    return windowSpan(lowest).second - scrollTop + scroll.contentOffset().y + kKeyboardGap - shown;
+}
+
+void endWheelAboveKeyboard(ScrollView &scroll, const View &lowest, float keyboardTop)
+{
     EdgeInsets inset = scroll.contentInset();
-    inset.bottom = end + scroll.frame().height - scroll.contentSize().y;
+    inset.bottom = wheelEndAboveKeyboard(scroll, lowest, keyboardTop) + scroll.frame().height - scroll.contentSize().y;
     scroll.setContentInset(inset);
 }
 

@@ -20,8 +20,11 @@ std::shared_ptr<TZButton> makeAgreementLink(const host::ui::Rect &frame, std::fu
 // The enter button, stretching in width; a tap runs `action`.
 std::shared_ptr<TZButton> makeEnterGameButton(const host::ui::Rect &frame, std::function<void()> action);
 
-// While the keyboard is up: the bottom inset that ends the scrolling of `scroll` where the form's lowest
-// element, `lowest`, stands a few points above the keyboard's top edge (`keyboardTop`, in window points),
+// The content offset at which the form's lowest element, `lowest`, stands a few points above the keyboard's
+// top edge (`keyboardTop`, in window points): where the wheel ends while the keyboard is up, known before
+// it comes up.
+float wheelEndAboveKeyboard(const host::ui::ScrollView &scroll, const host::ui::View &lowest, float keyboardTop);
+// While the keyboard is up: the bottom inset that ends the scrolling of `scroll` there (wheelEndAboveKeyboard),
 // whatever content size the screen gave; negative where that content reaches further. Set again whenever
 // the content size changes (DECISIONS D46).
 void endWheelAboveKeyboard(host::ui::ScrollView &scroll, const host::ui::View &lowest, float keyboardTop);

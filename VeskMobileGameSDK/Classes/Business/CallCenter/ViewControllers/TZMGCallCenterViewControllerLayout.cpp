@@ -231,12 +231,17 @@ void TZMGCallCenterViewController::backgroundViewTapped()
 // --- Keyboard and scrolling ------------------------------------------------------------------------
 
 // The form rises by its content offset rather than by the scroll view's frame (DECISIONS D46): lifted by
-// the frame, the description lay under the title bar with no offset the wheel could take back.
+// the frame, the description lay under the title bar with no offset the wheel could take back. Nor does it
+// rise past where the wheel will end once the keyboard is up (the end is set only as it comes, after
+// this): on a taller window the phone field is above the keyboard with less lift, or none.
 bool TZMGCallCenterViewController::textFieldShouldBeginEditing()
 {
     if (host::DeviceProfile::current().idiom != host::DeviceIdiom::Pad) {
+        const float end = vesk::wheelEndAboveKeyboard(*m_scrollView, *m_theEmailLabel,
+                                                      host::ui::Keyboard::shared().shownFrame().y);
+        const float lift = std::min(kPhoneLift, std::max(m_scrollView->minimumOffsetY(), end));
         View::animate(kLiftDuration, [&] {
-            m_scrollView->setContentOffset(host::ui::Point{m_scrollView->contentOffset().x, kPhoneLift});
+            m_scrollView->setContentOffset(host::ui::Point{m_scrollView->contentOffset().x, lift});
         });
     }
     return true;
