@@ -110,12 +110,8 @@ bool ActionSheet::show()
     const Rect &bounds = window.frame();
     setFrame(Rect{0, 0, bounds.width, bounds.height});
     layOut();
-    if (!window.addSubview(shared_from_this())) {
-        return false;
-    }
-    // A press that began behind it must not end in an action behind it.
-    window.cancelTouchesBehindAlert();
-    return true;
+    // Added, it takes the presses that began behind it (Window::didAddSubview).
+    return window.addSubview(shared_from_this());
 }
 
 void ActionSheet::dismissWithClickedButtonIndex(int index)

@@ -145,12 +145,8 @@ bool AlertView::show()
     const Rect &bounds = window.frame();
     setFrame(Rect{(bounds.width - frame().width) / 2, (bounds.height - frame().height) / 2, frame().width,
                   frame().height});
-    if (!window.addSubview(shared_from_this())) {
-        return false;
-    }
-    // A press that began behind it must not end in an action behind it.
-    window.cancelTouchesBehindAlert();
-    return true;
+    // Added, it takes the presses that began behind it (Window::didAddSubview).
+    return window.addSubview(shared_from_this());
 }
 
 void AlertView::dismissWithClickedButtonIndex(int index)

@@ -65,6 +65,7 @@ bool View::insertSubview(const std::shared_ptr<View> &view, size_t index)
     if (view->window() != oldWindow) {
         view->notifyMovedToWindow();
     }
+    didAddSubview(*view);
     return true;
 }
 

@@ -257,6 +257,8 @@ protected:
     // The view joined a window or left one (window() tells which); called for every view of a subtree
     // that moves, parents before children.
     virtual void didMoveToWindow() {}
+    // `subview` was just put among this view's subviews, or moved among them (addSubview, insertSubview).
+    virtual void didAddSubview(View &subview) { (void)subview; }
     // Lays out the subviews in a layout pass (nothing for a plain view).
     virtual void layoutSubviews() {}
     // The frame a view takes when asked for `frame`: a view of a fixed size (a picker) keeps its own.

@@ -145,7 +145,8 @@ bool Window::sendTouch(TouchPhase phase, int id, const Point &location)
         }
         target = it->second.view.lock();
         it->second.lastLocation = location;
-        // An alert that came up some other way than its show still takes the touch from the view behind it.
+        // An alert that came into force without being added (one unhidden) takes the touch from the view
+        // behind it at the touch's next report.
         const bool held = target && modalView() && !takesInput(*target);
         if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled || held) {
             m_touchTargets.erase(it);
@@ -180,6 +181,13 @@ void Window::cancelTouchesBehindAlert()
 {
     if (modalView()) {
         cancelTouchesOn([this](const View &target) { return !takesInput(target); });
+    }
+}
+
+void Window::didAddSubview(View &subview)
+{
+    if (holdsWindow(subview)) {
+        cancelTouchesBehindAlert();
     }
 }
 

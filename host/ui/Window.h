@@ -65,8 +65,9 @@ public:
     // or an unknown id). A later report of a touch whose view an alert now holds from input cancels it
     // there instead (false).
     bool sendTouch(TouchPhase phase, int id, const Point &location);
-    // An alert or action sheet has just been shown: every touch in progress on a view that no longer takes
-    // input is cancelled where it last was, so that its end acts on nothing behind the alert.
+    // An alert or action sheet has just come to the window (shown, added or inserted): every touch in
+    // progress on a view that no longer takes input is cancelled where it last was, so that its end acts on
+    // nothing behind the alert.
     void cancelTouchesBehindAlert();
     // The touch id of the desktop's one pointer.
     static constexpr int kPointerTouchId = 1;
@@ -114,6 +115,9 @@ public:
 protected:
     // An extra window (what create makes); subclasses of overlay windows build on it.
     explicit Window(const Rect &frame);
+    // An alert or action sheet put on the window takes the presses behind it there and then
+    // (cancelTouchesBehindAlert), however it came.
+    void didAddSubview(View &subview) override;
 
 private:
     Window();

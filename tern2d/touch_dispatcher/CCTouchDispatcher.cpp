@@ -1,6 +1,7 @@
 #include "touch_dispatcher/CCTouchDispatcher.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "cocoa/CCArray.h"
 #include "cocoa/CCSet.h"
@@ -21,6 +22,7 @@ CCTouchDispatcher::CCTouchDispatcher()
     , m_pHandlersToAdd(nullptr)
     , m_pHandlersToRemove(nullptr)
     , m_sHandlerHelperData()
+    , m_pBeganDispatch(nullptr)
 {
 }
 
@@ -269,96 +271,164 @@ void CCTouchDispatcher::touchesCancelled(CCSet *touches, CCEvent *event)
     }
 }
 
+// A began dispatch in progress: its touches, and those of them a handler cancelled meanwhile, each with
+// the number of standard handlers that had heard its began when it left their set.
+struct CCTouchDispatcher::BeganDispatch
+{
+    struct Cancelled
+    {
+        CCTouch *touch;
+        size_t heardBy;
+        bool counted;
+    };
+
+    bool isCancelled(CCTouch *touch) const
+    {
+        return std::any_of(cancelled.begin(), cancelled.end(),
+                           [touch](const Cancelled &c) { return c.touch == touch; });
+    }
+
+    CCSet *touches;
+    BeganDispatch *outer;
+    std::vector<Cancelled> cancelled;
+};
+
 void CCTouchDispatcher::touches(CCSet *touches, CCEvent *event, unsigned int phase)
 {
     if (!touches || phase >= ccTouchMax || !m_pTargetedHandlers) {
         return;
     }
+    const int type = m_sHandlerHelperData[phase].m_type;
+    // A touch cancelled during its own began (a handler showed an alert from it) has no claim yet: its
+    // cancel waits for that began to settle who took it.
+    CCSet *notDeferred = nullptr;
+    if (type == CCTOUCHCANCELLED && m_pBeganDispatch) {
+        for (CCSetIterator it = touches->begin(); it != touches->end(); ++it) {
+            CCTouch *touch = dynamic_cast<CCTouch *>(*it);
+            BeganDispatch *began = m_pBeganDispatch;
+            while (began && !(touch && began->touches->containsObject(touch))) {
+                began = began->outer;
+            }
+            if (!began) {
+                continue;
+            }
+            if (!began->isCancelled(touch)) {
+                began->cancelled.push_back(BeganDispatch::Cancelled{touch, 0, false});
+            }
+            if (!notDeferred) {
+                notDeferred = touches->mutableCopy();
+            }
+            notDeferred->removeObject(touch);
+        }
+        if (notDeferred) {
+            touches = notDeferred;
+        }
+    }
+    if (touches->count() == 0 && notDeferred) {
+        notDeferred->release();
+        return;
+    }
+
     // A callback that feeds touches back in runs a nested dispatch; the outermost one applies the queued
     // changes, so the handler arrays never change under a walk.
     bool outermost = !m_bLocked;
     m_bLocked = true;
     // A callback may drop the director's reference to this dispatcher.
     retain();
+    BeganDispatch began{touches, m_pBeganDispatch, {}};
+    if (type == CCTOUCHBEGAN) {
+        m_pBeganDispatch = &began;
+    }
 
-    const int type = m_sHandlerHelperData[phase].m_type;
     const unsigned int targetedCount = m_pTargetedHandlers->count();
     const unsigned int standardCount = m_pStandardHandlers->count();
     // Swallowed touches are taken out of a copy only when standard handlers will see what remains.
-    const bool needsMutableSet = targetedCount > 0 && standardCount > 0;
-    CCSet *remaining = needsMutableSet ? touches->mutableCopy() : touches;
+    bool ownsRemaining = targetedCount > 0 && standardCount > 0;
+    CCSet *remaining = ownsRemaining ? touches->mutableCopy() : touches;
 
     if (targetedCount > 0) {
         for (CCSetIterator it = touches->begin(); it != touches->end(); ++it) {
             CCTouch *touch = dynamic_cast<CCTouch *>(*it);
-            if (!touch) {
-                continue;
-            }
-            for (unsigned int i = 0; i < m_pTargetedHandlers->count(); ++i) {
-                CCTargetedTouchHandler *handler =
-                    static_cast<CCTargetedTouchHandler *>(m_pTargetedHandlers->objectAtIndex(i));
-                if (!handler) {
-                    break;
-                }
-                CCTouchDelegate *delegate = handler->getDelegate();
-                bool taken = false;
-                if (type == CCTOUCHBEGAN) {
-                    taken = delegate->ccTouchBegan(touch, event);
-                    if (taken) {
-                        handler->getClaimedTouches()->addObject(touch);
-                    }
-                } else if (handler->getClaimedTouches()->containsObject(touch)) {
-                    taken = true;
-                    switch (type) {
-                    case CCTOUCHMOVED:
-                        delegate->ccTouchMoved(touch, event);
-                        break;
-                    case CCTOUCHENDED:
-                        delegate->ccTouchEnded(touch, event);
-                        handler->getClaimedTouches()->removeObject(touch);
-                        break;
-                    case CCTOUCHCANCELLED:
-                        delegate->ccTouchCancelled(touch, event);
-                        handler->getClaimedTouches()->removeObject(touch);
-                        break;
-                    }
-                }
-                if (taken && handler->isSwallowsTouches()) {
-                    if (needsMutableSet) {
-                        remaining->removeObject(touch);
-                    }
-                    break;
-                }
+            if (touch && dispatchTargeted(touch, event, type, type == CCTOUCHBEGAN ? &began : nullptr) &&
+                ownsRemaining) {
+                remaining->removeObject(touch);
             }
         }
     }
 
-    if (standardCount > 0 && remaining->count() > 0) {
-        for (unsigned int i = 0; i < m_pStandardHandlers->count(); ++i) {
-            CCTouchHandler *handler = static_cast<CCTouchHandler *>(m_pStandardHandlers->objectAtIndex(i));
-            if (!handler) {
-                break;
+    // The standard handlers that heard this began, in order.
+    std::vector<CCTouchHandler *> heard;
+    for (unsigned int i = 0; standardCount > 0 && i < m_pStandardHandlers->count(); ++i) {
+        CCTouchHandler *handler = static_cast<CCTouchHandler *>(m_pStandardHandlers->objectAtIndex(i));
+        if (!handler) {
+            break;
+        }
+        // A touch cancelled so far is begun for no handler after that.
+        for (BeganDispatch::Cancelled &cancelled : began.cancelled) {
+            if (!cancelled.counted && remaining->containsObject(cancelled.touch)) {
+                if (!ownsRemaining) {
+                    remaining = remaining->mutableCopy();
+                    ownsRemaining = true;
+                }
+                remaining->removeObject(cancelled.touch);
+                cancelled.heardBy = heard.size();
+                cancelled.counted = true;
             }
-            CCTouchDelegate *delegate = handler->getDelegate();
-            switch (type) {
-            case CCTOUCHBEGAN:
-                delegate->ccTouchesBegan(remaining, event);
-                break;
-            case CCTOUCHMOVED:
-                delegate->ccTouchesMoved(remaining, event);
-                break;
-            case CCTOUCHENDED:
-                delegate->ccTouchesEnded(remaining, event);
-                break;
-            case CCTOUCHCANCELLED:
-                delegate->ccTouchesCancelled(remaining, event);
-                break;
-            }
+        }
+        if (remaining->count() == 0) {
+            break;
+        }
+        CCTouchDelegate *delegate = handler->getDelegate();
+        switch (type) {
+        case CCTOUCHBEGAN:
+            delegate->ccTouchesBegan(remaining, event);
+            heard.push_back(handler);
+            break;
+        case CCTOUCHMOVED:
+            delegate->ccTouchesMoved(remaining, event);
+            break;
+        case CCTOUCHENDED:
+            delegate->ccTouchesEnded(remaining, event);
+            break;
+        case CCTOUCHCANCELLED:
+            delegate->ccTouchesCancelled(remaining, event);
+            break;
         }
     }
 
-    if (needsMutableSet) {
+    for (BeganDispatch::Cancelled &cancelled : began.cancelled) {
+        if (!cancelled.counted && remaining->containsObject(cancelled.touch)) {
+            cancelled.heardBy = heard.size();
+        }
+    }
+
+    if (type == CCTOUCHBEGAN) {
+        m_pBeganDispatch = began.outer;
+        // The began has settled who took them: the touches cancelled meanwhile are cancelled now, for the
+        // targeted handlers that claimed them (which let go of them) and the standard handlers that heard
+        // their began.
+        for (const BeganDispatch::Cancelled &cancelled : began.cancelled) {
+            dispatchTargeted(cancelled.touch, event, CCTOUCHCANCELLED, nullptr);
+        }
+        for (size_t i = 0; i < heard.size(); ++i) {
+            CCSet *set = new CCSet();
+            for (const BeganDispatch::Cancelled &c : began.cancelled) {
+                if (c.heardBy > i) {
+                    set->addObject(c.touch);
+                }
+            }
+            if (set->count() > 0) {
+                heard[i]->getDelegate()->ccTouchesCancelled(set, event);
+            }
+            set->release();
+        }
+    }
+
+    if (ownsRemaining) {
         remaining->release();
+    }
+    if (notDeferred) {
+        notDeferred->release();
     }
 
     if (outermost) {
@@ -366,6 +436,44 @@ void CCTouchDispatcher::touches(CCSet *touches, CCEvent *event, unsigned int pha
         applyQueuedChanges();
     }
     release();
+}
+
+bool CCTouchDispatcher::dispatchTargeted(CCTouch *touch, CCEvent *event, int type, const BeganDispatch *began)
+{
+    for (unsigned int i = 0; i < m_pTargetedHandlers->count(); ++i) {
+        CCTargetedTouchHandler *handler = static_cast<CCTargetedTouchHandler *>(m_pTargetedHandlers->objectAtIndex(i));
+        // A touch a handler's began cancelled is offered to no handler after it.
+        if (!handler || (began && began->isCancelled(touch))) {
+            break;
+        }
+        CCTouchDelegate *delegate = handler->getDelegate();
+        bool taken = false;
+        if (type == CCTOUCHBEGAN) {
+            taken = delegate->ccTouchBegan(touch, event);
+            if (taken) {
+                handler->getClaimedTouches()->addObject(touch);
+            }
+        } else if (handler->getClaimedTouches()->containsObject(touch)) {
+            taken = true;
+            switch (type) {
+            case CCTOUCHMOVED:
+                delegate->ccTouchMoved(touch, event);
+                break;
+            case CCTOUCHENDED:
+                delegate->ccTouchEnded(touch, event);
+                handler->getClaimedTouches()->removeObject(touch);
+                break;
+            case CCTOUCHCANCELLED:
+                delegate->ccTouchCancelled(touch, event);
+                handler->getClaimedTouches()->removeObject(touch);
+                break;
+            }
+        }
+        if (taken && handler->isSwallowsTouches()) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void CCTouchDispatcher::applyQueuedChanges()

@@ -11,6 +11,7 @@ namespace tern2d {
 class CCArray;
 class CCEvent;
 class CCSet;
+class CCTouch;
 class CCTouchHandler;
 
 // The receiver of the GL view's touch sets; each set holds CCTouch objects.
@@ -65,7 +66,10 @@ public:
     // Re-sorts both lists when the delegate's priority changes; unknown delegates are ignored.
     void setPriority(int priority, CCTouchDelegate *delegate);
 
-    // Dispatches one phase (CCTOUCHBEGAN .. CCTOUCHCANCELLED) of a set of CCTouch objects.
+    // Dispatches one phase (CCTOUCHBEGAN .. CCTOUCHCANCELLED) of a set of CCTouch objects. A touch
+    // cancelled while its own began is being dispatched (a handler that shows an alert from its began) is
+    // offered to no handler after that, and is cancelled once the began has settled who took it: for the
+    // targeted handlers that claimed it and the standard handlers that heard its began.
     void touches(CCSet *touches, CCEvent *event, unsigned int phase);
 
     virtual void touchesBegan(CCSet *touches, CCEvent *event);
@@ -100,6 +104,13 @@ protected:
     ccTouchHandlerHelperData m_sHandlerHelperData[ccTouchMax];
 
 private:
+    struct BeganDispatch;
+    // Offers one touch of a phase to the targeted handlers in order; true when a swallowing one took it.
+    // `began` is the began dispatch the touch is part of (null for the other phases).
+    bool dispatchTargeted(CCTouch *touch, CCEvent *event, int type, const BeganDispatch *began);
+    // The innermost began dispatch running, null when none; each links to the one it runs inside.
+    BeganDispatch *m_pBeganDispatch;
+
     CCTouchDispatcher(const CCTouchDispatcher &) = delete;
     CCTouchDispatcher &operator=(const CCTouchDispatcher &) = delete;
 };

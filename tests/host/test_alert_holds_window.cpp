@@ -243,11 +243,16 @@ TEST_F(AlertHoldsWindowTest, APressInProgressWhenAnAlertOrSheetComesIsCancelledA
             EXPECT_TRUE(sheet->show());
             return std::static_pointer_cast<View>(sheet);
         },
-        // Put on the window without its show: the press's end still reaches nothing behind it.
+        // Put on the window without their show: the press is cancelled as well.
         [] {
             auto alert = AlertView::create(std::nullopt, std::string("网络异常"), std::string("确定"));
             EXPECT_TRUE(Window::main().addSubview(alert));
             return std::static_pointer_cast<View>(alert);
+        },
+        [] {
+            auto sheet = ActionSheet::create(std::string("分享到："), {"会话"}, std::string("取消"));
+            EXPECT_TRUE(Window::main().insertSubview(sheet, Window::main().subviews().size()));
+            return std::static_pointer_cast<View>(sheet);
         },
     };
     for (size_t i = 0; i < std::size(shows); ++i) {
@@ -256,9 +261,7 @@ TEST_F(AlertHoldsWindowTest, APressInProgressWhenAnAlertOrSheetComesIsCancelledA
         ASSERT_TRUE(Window::main().sendTouch(TouchPhase::Began, 7, at));
         ASSERT_TRUE(login->isHighlighted());
         const std::shared_ptr<View> modal = shows[i]();
-        if (i < 2) {
-            EXPECT_FALSE(login->isHighlighted()) << "the press was not cancelled as the alert came";
-        }
+        EXPECT_FALSE(login->isHighlighted()) << "the press was not cancelled as the alert came";
         EXPECT_FALSE(Window::main().sendTouch(TouchPhase::Moved, 7, at));
         EXPECT_FALSE(Window::main().sendTouch(TouchPhase::Ended, 7, at));
         EXPECT_FALSE(login->isHighlighted());

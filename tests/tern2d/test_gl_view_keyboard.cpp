@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,24 @@ private:
             heard.push_back(buf);
         }
     }
+};
+
+// A press handler that claims every touch and may show an alert from its began, as a script's message box.
+class AlertingHandler : public CCObject, public CCTouchDelegate
+{
+public:
+    bool ccTouchBegan(CCTouch *, CCEvent *) override
+    {
+        heard.push_back("began");
+        if (alert) {
+            alert->show();
+        }
+        return true;
+    }
+    void ccTouchEnded(CCTouch *, CCEvent *) override { heard.push_back("ended"); }
+    void ccTouchCancelled(CCTouch *, CCEvent *) override { heard.push_back("cancelled"); }
+    std::shared_ptr<host::ui::AlertView> alert;
+    std::vector<std::string> heard;
 };
 
 class GLViewKeyboardTest : public testsupport::HeadlessDirectorTest
@@ -248,6 +267,27 @@ TEST_F(GLViewKeyboardTest, APressOnTheSceneWhenAnAlertComesIsCancelledAndItsRele
     surface().mouseButton(0, false, 50, 300);
     EXPECT_EQ(touches.heard, (std::vector<std::string>{"began 50,300", "ended 50,300"}));
     director->getOpenGLView()->setTouchDelegate(nullptr);
+}
+
+TEST_F(GLViewKeyboardTest, AHandlerWhosePressShowsAnAlertHearsThatPressCancelledAndTakesTheNext)
+{
+    auto *handler = new AlertingHandler();
+    director->getTouchDispatcher()->addTargetedDelegate(handler, 0, true);
+    const auto alert = host::ui::AlertView::create(std::nullopt, std::string("缺少图片"), std::string("确定"));
+    handler->alert = alert;
+    surface().mouseButton(0, true, 50, 300);
+    EXPECT_EQ(handler->heard, (std::vector<std::string>{"began", "cancelled"}));
+    surface().mouseButton(0, false, 50, 300);
+    EXPECT_EQ(handler->heard.size(), 2u) << "the release reached the scene behind the alert";
+
+    handler->alert = nullptr;
+    ASSERT_TRUE(Window::main().tap(*alert->buttonAtIndex(0)));
+    handler->heard.clear();
+    surface().mouseButton(0, true, 50, 300);
+    surface().mouseButton(0, false, 50, 300);
+    EXPECT_EQ(handler->heard, (std::vector<std::string>{"began", "ended"}));
+    director->getTouchDispatcher()->removeDelegate(handler);
+    handler->release();
 }
 
 TEST_F(GLViewKeyboardTest, TheViewShiftsAboveTheKeyboardAndBack)

@@ -50,6 +50,9 @@ public:
     {
         log->push_back(name + " selected");
         CCMenuItem::selected();
+        if (onSelected) {
+            onSelected();
+        }
     }
     void unselected() override
     {
@@ -64,6 +67,7 @@ public:
 
     std::string name;
     Lines *log = nullptr;
+    std::function<void()> onSelected;
 };
 
 // Receives menu selectors.
@@ -337,6 +341,21 @@ TEST_F(MenuTest, WhileTrackingASecondTouchIsNotClaimed)
     touch(CCTOUCHENDED, centreOf(a), 0);
     EXPECT_EQ(log, (Lines{"A selected", "background began", "background ended", "A unselected", "A activate",
                           "selector A"}));
+}
+
+TEST_F(MenuTest, APressCancelledWhileTheMenuTakesItLeavesTheMenuWaitingForTheNext)
+{
+    ProbeMenu *menu = menuOfTwo();
+    // As when pressing A shows an alert: the window cancels the press from inside the menu's began.
+    a->onSelected = [&] { touch(CCTOUCHCANCELLED, centreOf(a)); };
+    touch(CCTOUCHBEGAN, centreOf(a));
+    EXPECT_EQ(log, (Lines{"A selected", "A unselected"}));
+    EXPECT_EQ(menu->state(), kCCMenuStateWaiting);
+
+    a->onSelected = nullptr;
+    log.clear();
+    tap(centreOf(b));
+    EXPECT_EQ(log, (Lines{"B selected", "B unselected", "B activate", "selector B"}));
 }
 
 TEST_F(MenuTest, HiddenDisabledOrOutOfReachItemsAndMenusClaimNothing)

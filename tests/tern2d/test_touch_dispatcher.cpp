@@ -58,7 +58,13 @@ public:
     void ccTouchEnded(CCTouch *touch, CCEvent *) override { record("ended", touch); }
     void ccTouchCancelled(CCTouch *touch, CCEvent *) override { record("cancelled", touch); }
 
-    void ccTouchesBegan(CCSet *touches, CCEvent *) override { recordSet("touches-began", touches); }
+    void ccTouchesBegan(CCSet *touches, CCEvent *) override
+    {
+        recordSet("touches-began", touches);
+        if (onTouchesBegan) {
+            onTouchesBegan();
+        }
+    }
     void ccTouchesMoved(CCSet *touches, CCEvent *) override { recordSet("touches-moved", touches); }
     void ccTouchesEnded(CCSet *touches, CCEvent *) override { recordSet("touches-ended", touches); }
     void ccTouchesCancelled(CCSet *touches, CCEvent *) override { recordSet("touches-cancelled", touches); }
@@ -67,6 +73,7 @@ public:
     Lines *log;
     std::function<bool(CCTouch *)> claims = [](CCTouch *) { return true; };
     std::function<void(CCTouch *)> onBegan;
+    std::function<void()> onTouchesBegan;
     CCSet *lastSet = nullptr;
 
 private:
@@ -282,6 +289,69 @@ TEST_F(TouchDispatcherTest, SetIsCopiedOnlyWhenBothKindsAreRegistered)
     send(CCTOUCHBEGAN, {0, 1});
     EXPECT_EQ(2, claimedBy(a));
     EXPECT_EQ(2, lastSentCount) << "swallowing without standard handlers leaves the set alone";
+}
+
+// ---- a touch cancelled during its own began
+
+TEST_F(TouchDispatcherTest, ATouchCancelledDuringItsOwnBeganIsCancelledForEveryoneWhoTookItOnceTheBeganSettles)
+{
+    struct Case
+    {
+        const char *what;
+        const char *cancelling; // the handler whose began cancels touch 0
+        bool aSwallows, aClaims;
+        std::initializer_list<int> ids;
+        Lines heard;
+    };
+    const Case cases[] = {
+        {"A claims and swallows it", "A", true, true, {0},
+         {"P began 0", "A began 0", "P cancelled 0", "A cancelled 0"}},
+        {"A declines it: nobody after A is offered it", "A", true, false, {0},
+         {"P began 0", "A began 0", "P cancelled 0"}},
+        {"A claims it without swallowing: nobody after A is offered it", "A", false, true, {0},
+         {"P began 0", "A began 0", "P cancelled 0", "A cancelled 0"}},
+        {"a standard handler: those before it hear the cancel after their began, the next begins only the other "
+         "touch",
+         "S1", false, true, {0, 1},
+         {"P began 0", "A began 0", "B began 0", "P began 1", "A began 1", "B began 1", "S0 touches-began [0 1]",
+          "S1 touches-began [0 1]", "S2 touches-began [1]", "P cancelled 0", "A cancelled 0", "B cancelled 0",
+          "S0 touches-cancelled [0]", "S1 touches-cancelled [0]"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        dispatcher->removeAllDelegates();
+        Recorder *p = targeted("P", -1, false);
+        Recorder *a = targeted("A", 0, c.aSwallows);
+        a->claims = [&c](CCTouch *) { return c.aClaims; };
+        targeted("B", 1, false);
+        Recorder *standards[] = {standard("S0", 0), standard("S1", 1), standard("S2", 2)};
+        // As the GL view cancels it when the handler shows an alert from its began: inside that began.
+        const auto cancelTouch0 = [this] {
+            CCSet *set = new CCSet();
+            set->addObject(touches[0]);
+            dispatcher->touchesCancelled(set, nullptr);
+            set->release();
+        };
+        if (std::string(c.cancelling) == "A") {
+            a->onBegan = [&](CCTouch *touch) {
+                if (touch->getID() == 0) {
+                    cancelTouch0();
+                }
+            };
+        } else {
+            standards[1]->onTouchesBegan = cancelTouch0;
+        }
+
+        EXPECT_EQ(c.heard, send(CCTOUCHBEGAN, c.ids));
+        EXPECT_EQ(static_cast<int>(c.ids.size()) - 1, claimedBy(p)) << "P still holds the cancelled touch";
+        EXPECT_EQ(c.aClaims ? static_cast<int>(c.ids.size()) - 1 : 0, claimedBy(a));
+        // The touch still down goes on to its end.
+        if (c.ids.size() > 1) {
+            EXPECT_EQ((Lines{"P ended 1", "A ended 1", "B ended 1", "S0 touches-ended [1]", "S1 touches-ended [1]",
+                             "S2 touches-ended [1]"}),
+                      send(CCTOUCHENDED, {1}));
+        }
+    }
 }
 
 // ---- priorities
