@@ -1,5 +1,6 @@
 #include "ui/Window.h"
 
+#include "dispatch/Clock.h"
 #include "gl/GLSurface.h"
 #include "ui/Keyboard.h"
 #include "ui/ScrollView.h"
@@ -134,8 +135,15 @@ bool Window::sendTouch(TouchPhase phase, int id, const Point &location)
         if (it != m_touchTargets.end()) {
             return false; // that finger is already down
         }
+        const bool repeats = notePress(location);
         target = inputTarget(location);
         if (!target) {
+            return false;
+        }
+        // The second click of a double click does not act on what its first brought up (an alert over the
+        // button clicked): the person has not seen it yet, as on the phone a freshly shown alert takes no
+        // touch while it appears. Nothing behind it takes the press either.
+        if (repeats && cameDuringClicks(*target)) {
             return false;
         }
         m_touchTargets[id] = TouchTarget{target, location};
@@ -175,6 +183,45 @@ bool Window::sendTouch(TouchPhase phase, int id, const Point &location)
         break;
     }
     return true;
+}
+
+namespace {
+
+// The presses of a double click (or more): each begins within this time of the one before's start and
+// this near where that began.
+constexpr double kDoubleClickSeconds = 0.5;
+constexpr float kDoubleClickDistance = 8.0f;
+
+} // namespace
+
+bool Window::notePress(const Point &location)
+{
+    const int64_t now = Clock::current().nowMicroseconds();
+    // A press timed on a clock since replaced is no time before this one.
+    const bool repeats = m_lastPress && m_lastPress->clockInstallation == Clock::installation() &&
+                         now - m_lastPress->microseconds <= secondsToMicroseconds(kDoubleClickSeconds) &&
+                         std::hypot(location.x - m_lastPress->location.x, location.y - m_lastPress->location.y) <=
+                             kDoubleClickDistance;
+    m_lastPress = Press{now, Clock::installation(), location};
+    if (!repeats) {
+        m_viewsBeforeClicks.assign(subviews().begin(), subviews().end());
+    }
+    return repeats;
+}
+
+bool Window::cameDuringClicks(const View &view) const
+{
+    const size_t at = topLevelIndex(*this, view);
+    if (at >= subviews().size()) {
+        return false;
+    }
+    const std::shared_ptr<View> &top = subviews()[at];
+    const std::shared_ptr<ViewController> owner = top->owningViewController();
+    if (!holdsWindow(*top) && !(owner && owner->presentingViewController())) {
+        return false;
+    }
+    return std::none_of(m_viewsBeforeClicks.begin(), m_viewsBeforeClicks.end(),
+                        [&top](const std::weak_ptr<View> &before) { return before.lock() == top; });
 }
 
 void Window::cancelTouchesBehindAlert()
@@ -269,8 +316,7 @@ bool Window::tap(const View &view)
         return false;
     }
     const bool onView = hit->isDescendantOf(&view);
-    tapAt(centre);
-    return onView;
+    return tapAt(centre) && onView;
 }
 
 bool Window::tapAt(const Point &location)
@@ -538,6 +584,10 @@ void Window::subtreeWillLeave(View &subtree)
     }
     // Touches on the leaving views end here.
     cancelTouchesOn([&subtree](const View &target) { return target.isDescendantOf(&subtree); });
+    // A window left with no view starts its clicks afresh: nothing put on it later was there to click.
+    if (subtree.superview() == this && subviews().size() == 1) {
+        m_lastPress.reset();
+    }
 }
 
 } // namespace ui

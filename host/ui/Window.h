@@ -7,8 +7,10 @@
 
 #include "ui/View.h"
 
+#include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 
 namespace host {
 struct PointerEvent;
@@ -63,7 +65,10 @@ public:
     // the view it lands on (inputTarget); every later report of the same id goes to that view, wherever
     // the finger is. False when no view took the report (nothing hit, a touch that began behind an alert,
     // or an unknown id). A later report of a touch whose view an alert now holds from input cancels it
-    // there instead (false).
+    // there instead (false). A press that repeats the one before (a double click's second: within 0.5 s
+    // of its start and 8 points of where it began) is dropped whole (false) where it lands on an alert,
+    // an action sheet or a presented screen that came to the window after the first of those presses
+    // began: that press brought it up, unseen yet.
     bool sendTouch(TouchPhase phase, int id, const Point &location);
     // An alert or action sheet has just come to the window (shown, added or inserted): every touch in
     // progress on a view that no longer takes input is cancelled where it last was, so that its end acts on
@@ -79,9 +84,10 @@ public:
     bool sendWheel(const WheelEvent &event, float scale);
     // A tap as a finger makes it: down and up at the centre of `view`. True when the touch landed on
     // `view` or inside it; false for a view that is not in this window, hidden, behind an alert, or
-    // covered at its centre by another view (which then gets the tap, as it would from a finger).
+    // covered at its centre by another view (which then gets the tap, as it would from a finger), and for
+    // a tap dropped as a double click's second (sendTouch).
     bool tap(const View &view);
-    // Down and up at `location`; false when no view was hit.
+    // Down and up at `location`; false when no view took the press.
     bool tapAt(const Point &location);
 
     View *firstResponder() const;
@@ -109,7 +115,7 @@ public:
     // Takes the first responder role from `view` even though it refuses to give it up.
     void forceResign(View &view);
     // A subtree leaves this window: a first responder inside it resigns (refusal or not) and its
-    // touches end their routing.
+    // touches end their routing. The last of the window's views leaving ends its clicks (sendTouch).
     void subtreeWillLeave(View &subtree);
 
 protected:
@@ -134,6 +140,20 @@ private:
         Point lastLocation;
     };
     std::map<int, TouchTarget> m_touchTargets;
+    // The last press's start, and the window's subviews as the first of the presses repeating it began.
+    struct Press
+    {
+        int64_t microseconds;
+        uint64_t clockInstallation;
+        Point location;
+    };
+    std::optional<Press> m_lastPress;
+    std::vector<std::weak_ptr<View>> m_viewsBeforeClicks;
+    // A press begins at `location` now: whether it repeats the last press, which it then becomes.
+    bool notePress(const Point &location);
+    // Whether `view` lies in an alert, an action sheet or a presented screen that was not on the window as
+    // the first of the repeated presses began.
+    bool cameDuringClicks(const View &view) const;
     // Ends the routing of every touch whose view `cancels` picks, then cancels each where it last was, so
     // that its view lets go of it.
     void cancelTouchesOn(const std::function<bool(const View &)> &cancels);

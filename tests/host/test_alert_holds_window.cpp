@@ -1,6 +1,7 @@
 // An alert holds the window: behind the front-most alert (or action sheet) no touch, wheel turn or key
 // reaches anything, a press in progress behind it when it comes is cancelled, the keyboard panel stands
-// behind every alert over the field's screen, and the alert goes only by its buttons.
+// behind every alert over the field's screen, and the alert goes only by its buttons. The second click of
+// a double click acts on no alert, sheet or presented screen its first brought up.
 #include "dispatch/Clock.h"
 #include "gl/GLSurface.h"
 #include "ui/ActionSheet.h"
@@ -11,6 +12,7 @@
 #include "ui/ScrollView.h"
 #include "ui/TextField.h"
 #include "ui/View.h"
+#include "ui/ViewController.h"
 #include "ui/Window.h"
 
 #include <gtest/gtest.h>
@@ -289,6 +291,111 @@ TEST_F(AlertHoldsWindowTest, APressInProgressWhenAnAlertOrSheetComesIsCancelledA
     EXPECT_TRUE(Window::main().sendTouch(TouchPhase::Ended, 8, Point{at.x + 5, at.y}));
     EXPECT_EQ(sends, 1);
     EXPECT_TRUE(alert->isVisible());
+}
+
+TEST_F(AlertHoldsWindowTest, ADoubleClicksSecondPressActsOnNoAlertSheetOrScreenItsFirstBroughtUp)
+{
+    enum class Comes { Alert, Sheet, Screen };
+    struct Case
+    {
+        const char *what;
+        Comes comes;
+        double seconds; // between one press's start and the next's
+        float away;     // between the first press and the later ones, which land on what came
+        int presses;
+        bool acts;
+        bool fromAlert = false; // brought up by the button of an alert it replaces
+    };
+    const Case cases[] = {
+        {"alert: a double click", Comes::Alert, 0.2, 3, 2, false},
+        {"alert: a double click on the button of the alert before it", Comes::Alert, 0.2, 3, 2, false, true},
+        {"alert: a triple click, its third 0.8 s after the first", Comes::Alert, 0.4, 3, 3, false},
+        {"alert: a second press after the interval", Comes::Alert, 0.6, 3, 2, true},
+        {"alert: a quick second press elsewhere", Comes::Alert, 0.2, 30, 2, true},
+        {"action sheet: a double click", Comes::Sheet, 0.2, 3, 2, false},
+        {"action sheet: a second press after the interval", Comes::Sheet, 0.6, 3, 2, true},
+        {"action sheet: a quick second press elsewhere", Comes::Sheet, 0.2, 30, 2, true},
+        {"presented screen: a double click", Comes::Screen, 0.2, 3, 2, false},
+        {"presented screen: a second press after the interval", Comes::Screen, 0.6, 3, 2, true},
+        {"presented screen: a quick second press elsewhere", Comes::Screen, 0.2, 30, 2, true},
+    };
+    const auto root = ViewController::create();
+    Window::main().setRootViewController(root);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        // What comes, the button on it the later presses land on, and how it goes again.
+        int acted = 0;
+        std::function<void()> comeUp, goAway;
+        std::shared_ptr<Button> button;
+        if (c.comes == Comes::Alert) {
+            auto alert = AlertView::create(std::nullopt, std::string("账号或密码错误"), std::string("确定"));
+            alert->setDismissHandler([&](int) { ++acted; });
+            comeUp = [alert] { EXPECT_TRUE(alert->show()); };
+            goAway = [alert] { alert->removeFromSuperview(); };
+            button = alert->buttonAtIndex(0);
+        } else if (c.comes == Comes::Sheet) {
+            auto sheet = ActionSheet::create(std::string("分享到："), {"会话"}, std::string("取消"));
+            sheet->setDismissHandler([&](int) { ++acted; });
+            comeUp = [sheet] { EXPECT_TRUE(sheet->show()); };
+            goAway = [sheet] { sheet->removeFromSuperview(); };
+            button = sheet->buttonAtIndex(0);
+        } else {
+            auto screen = ViewController::create();
+            auto ok = Button::create("OK", Rect{40, 200, 240, 44});
+            ok->setAction([&] {
+                ++acted;
+                root->dismissViewController(false);
+            });
+            screen->view()->addSubview(ok);
+            comeUp = [&root, screen] { EXPECT_TRUE(root->presentViewController(screen, false)); };
+            goAway = [&root] { root->dismissViewController(false); };
+            button = ok;
+        }
+        // Where its button stands once up.
+        comeUp();
+        const Point on = centreOf(*button);
+        goAway();
+
+        // A button over the whole window brings it up, or the going of an alert whose button stands there.
+        int brought = 0;
+        const auto bringUp = [&] {
+            ++brought;
+            comeUp();
+        };
+        std::shared_ptr<View> bringer;
+        if (c.fromAlert) {
+            auto ask = AlertView::create(std::nullopt, std::string("网络异常"), std::string("重试"));
+            ask->setDismissHandler([&](int) { bringUp(); });
+            ASSERT_TRUE(ask->show());
+            bringer = ask;
+        } else {
+            auto bring = Button::create("Bring", Rect{0, 0, 320, 480});
+            bring->setAction(bringUp);
+            Window::main().addSubview(bring);
+            bringer = bring;
+        }
+        const Point first{on.x - c.away, on.y};
+        ASSERT_TRUE(Window::main().sendTouch(TouchPhase::Began, 1, first));
+        ASSERT_TRUE(Window::main().sendTouch(TouchPhase::Ended, 1, first));
+        ASSERT_EQ(brought, 1);
+        bool taken = false;
+        for (int i = 1; i < c.presses; ++i) {
+            clock.advance(c.seconds);
+            taken = Window::main().sendTouch(TouchPhase::Began, 1 + i, on);
+            EXPECT_EQ(button->isHighlighted(), taken);
+            Window::main().sendTouch(TouchPhase::Ended, 1 + i, on);
+        }
+        EXPECT_EQ(taken, c.acts);
+        EXPECT_EQ(acted, c.acts ? 1 : 0);
+        EXPECT_EQ(brought, 1) << "the press went to the button behind";
+
+        if (!c.acts) {
+            goAway();
+        }
+        bringer->removeFromSuperview();
+        clock.advance(1);
+    }
+    Window::main().setRootViewController(nullptr);
 }
 
 } // namespace
