@@ -353,6 +353,13 @@ View *Window::firstResponder() const
     return m_firstResponder.lock().get();
 }
 
+namespace {
+
+// How far above the keyboard panel a field brought into sight stands, where the room allows.
+constexpr float kGapAbovePanel = 8.0f;
+
+} // namespace
+
 void Window::scrollIntoSight(View &view)
 {
     // While the keyboard is up its panel covers the bottom of the main window, in front of the field's screen.
@@ -370,7 +377,12 @@ void Window::scrollIntoSight(View &view)
         const float bottom = top + view.frame().height;
         float room = scroll->frame().height;
         if (keyboardUp) {
-            room = std::min(room, scroll->convertFromWindow(Point{0, Keyboard::shared().shownFrame().y}).y);
+            const float abovePanel = scroll->convertFromWindow(Point{0, Keyboard::shared().shownFrame().y}).y;
+            // A few points clear of the panel where the room still holds the view, as the forms keep their
+            // fields: flush with its edge, a field's box is cut and its text sits on the line.
+            if (abovePanel < room) {
+                room = abovePanel - std::clamp(abovePanel - view.frame().height, 0.0f, kGapAbovePanel);
+            }
         }
         if (room <= 0) {
             continue; // all of it under the panel: no offset shows the view

@@ -100,8 +100,9 @@ public:
     // other field took the keys.
     bool focusNextTextField(bool backwards = false);
     // Scrolls each scroll view around `view` by the least that shows it wholly in the part of the scroll view
-    // the keyboard panel leaves uncovered (all of it while the keyboard is down); a view taller than that
-    // part comes over the whole of it. A view already there moves nothing. For Tab and typing.
+    // the keyboard panel leaves uncovered (all of it while the keyboard is down), 8 points clear of the
+    // panel where that part still holds it; a view taller than that part comes over the whole of it. A view
+    // already there moves nothing. For Tab and typing.
     void scrollIntoSight(View &view);
 
     // The screen at the bottom of the window: its view fills the window behind everything presented.

@@ -402,8 +402,9 @@ TEST_F(KeysAndWheelTest, TabReachesFieldsScrolledOutOfSightAndBringsThemIntoIt)
 }
 
 // A scroll view reaching under the panel (top 264): typing into a field it holds under the panel or above
-// its top edge first scrolls the field, by the least, into the part the panel leaves in sight, and Tab does
-// the same; a field in sight, or Return in a text field (which types nothing), moves nothing.
+// its top edge first scrolls the field, by the least, into the part the panel leaves in sight (8 points clear
+// of the panel), and Tab does the same; a field in sight, or Return in a text field (which types nothing),
+// moves nothing.
 TEST_F(KeysAndWheelTest, TypingAndTabBringTheFieldAboveThePanel)
 {
     auto page = screen();
@@ -430,17 +431,17 @@ TEST_F(KeysAndWheelTest, TypingAndTabBringTheFieldAboveThePanel)
         std::function<bool()> landed;
         bool shown = true; // the field between the scroll view's top and the panel's after the key
     } cases[] = {
-        {"a digit into a field under the panel", lower.get(), 0, [&] { return keys.insertText("7"); }, 130,
+        {"a digit into a field under the panel", lower.get(), 0, [&] { return keys.insertText("7"); }, 138,
          [&] { return lower->text() == "7"; }},
         {"Backspace in a field above the top edge", upper.get(), 120, [&] { return keys.deleteBackward(); }, 100,
          [&] { return upper->text() == "1"; }},
-        {"Return in a text view under the panel", notes.get(), 0, [&] { return keys.pressReturn(); }, 260,
+        {"Return in a text view under the panel", notes.get(), 0, [&] { return keys.pressReturn(); }, 268,
          [&] { return notes->text() == "\n"; }},
         {"a digit into a field in sight", upper.get(), 50, [&] { return keys.insertText("3"); }, 50,
          [&] { return upper->text() == "13"; }},
         {"Return in a text field under the panel", lower.get(), 0, [&] { return keys.pressReturn(); }, 0,
          [&] { return returns == 1; }, false},
-        {"Tab to a field under the panel", upper.get(), 0, [&] { return keys.pressTab(); }, 130,
+        {"Tab to a field under the panel", upper.get(), 0, [&] { return keys.pressTab(); }, 138,
          [&] { return lower->isFirstResponder(); }},
     };
     for (const auto &each : cases) {
@@ -454,7 +455,7 @@ TEST_F(KeysAndWheelTest, TypingAndTabBringTheFieldAboveThePanel)
         const float top = now.convertToWindow(Point{0, 0}).y;
         if (each.shown) {
             EXPECT_GE(top, 64);
-            EXPECT_LE(top + now.frame().height, keys.shownFrame().y);
+            EXPECT_LE(top + now.frame().height, keys.shownFrame().y - 8);
         }
     }
 }
