@@ -135,15 +135,8 @@ bool Window::sendTouch(TouchPhase phase, int id, const Point &location)
         if (it != m_touchTargets.end()) {
             return false; // that finger is already down
         }
-        const bool repeats = notePress(location);
         target = inputTarget(location);
         if (!target) {
-            return false;
-        }
-        // The second click of a double click does not act on what its first brought up (an alert over the
-        // button clicked): the person has not seen it yet, as on the phone a freshly shown alert takes no
-        // touch while it appears. Nothing behind it takes the press either.
-        if (repeats && cameDuringClicks(*target)) {
             return false;
         }
         m_touchTargets[id] = TouchTarget{target, location};
@@ -187,32 +180,29 @@ bool Window::sendTouch(TouchPhase phase, int id, const Point &location)
 
 namespace {
 
-// The presses of a double click (or more): each begins within this time of the one before's start and
-// this near where that began.
-constexpr double kDoubleClickSeconds = 0.5;
-constexpr float kDoubleClickDistance = 8.0f;
+// A pointer press is a double click's later one when it begins this soon after the one before ended, and
+// this near where that one ended.
+constexpr double kDoubleClickSeconds = 0.4;
+constexpr float kDoubleClickDistance = 5.0f;
 
 } // namespace
 
-bool Window::notePress(const Point &location)
+bool Window::repeatsLastClick(const Point &location) const
 {
-    const int64_t now = Clock::current().nowMicroseconds();
-    // A press timed on a clock since replaced is no time before this one.
-    const bool repeats = m_lastPress && m_lastPress->clockInstallation == Clock::installation() &&
-                         now - m_lastPress->microseconds <= secondsToMicroseconds(kDoubleClickSeconds) &&
-                         std::hypot(location.x - m_lastPress->location.x, location.y - m_lastPress->location.y) <=
-                             kDoubleClickDistance;
-    m_lastPress = Press{now, Clock::installation(), location};
-    if (!repeats) {
-        m_viewsBeforeClicks.assign(subviews().begin(), subviews().end());
+    if (!m_lastClick || !m_lastClick->endMicroseconds ||
+        m_lastClick->clockInstallation != Clock::installation()) {
+        return false; // a press timed on a clock since replaced is no time before this one
     }
-    return repeats;
+    const int64_t since = Clock::current().nowMicroseconds() - *m_lastClick->endMicroseconds;
+    return since >= 0 && since < secondsToMicroseconds(kDoubleClickSeconds) &&
+           std::hypot(location.x - m_lastClick->endLocation.x, location.y - m_lastClick->endLocation.y) <=
+               kDoubleClickDistance;
 }
 
 bool Window::cameDuringClicks(const View &view) const
 {
     const size_t at = topLevelIndex(*this, view);
-    if (at >= subviews().size()) {
+    if (!m_lastClick || at >= subviews().size()) {
         return false;
     }
     const std::shared_ptr<View> &top = subviews()[at];
@@ -220,8 +210,9 @@ bool Window::cameDuringClicks(const View &view) const
     if (!holdsWindow(*top) && !(owner && owner->presentingViewController())) {
         return false;
     }
-    return std::none_of(m_viewsBeforeClicks.begin(), m_viewsBeforeClicks.end(),
-                        [&top](const std::weak_ptr<View> &before) { return before.lock() == top; });
+    const std::vector<std::weak_ptr<View>> &before = m_lastClick->viewsAtFirstPress;
+    return std::none_of(before.begin(), before.end(),
+                        [&top](const std::weak_ptr<View> &view) { return view.lock() == top; });
 }
 
 void Window::cancelTouchesBehindAlert()
@@ -276,7 +267,33 @@ bool Window::sendPointer(const PointerEvent &event, float scale)
         phase = TouchPhase::Cancelled;
         break;
     }
-    return sendTouch(phase, kPointerTouchId, Point{event.x / scale, event.y / scale});
+    const Point location{event.x / scale, event.y / scale};
+    if (phase == TouchPhase::Began) {
+        if (m_touchTargets.count(kPointerTouchId)) {
+            return false; // the pointer is already down
+        }
+        // The second click of a double click does not act on what its first brought up (an alert over the
+        // button clicked): the person has not seen it yet, as on the phone a freshly shown alert takes no
+        // touch while it appears. Nothing behind it takes the press either, down to its release.
+        const bool repeats = repeatsLastClick(location);
+        m_pointerDown = true;
+        if (!repeats) {
+            m_lastClick = Click{Clock::installation(), {subviews().begin(), subviews().end()}, std::nullopt, {}};
+        }
+        const std::shared_ptr<View> target = inputTarget(location);
+        if (repeats && target && cameDuringClicks(*target)) {
+            return false;
+        }
+        return sendTouch(phase, kPointerTouchId, location);
+    }
+    if ((phase == TouchPhase::Ended || phase == TouchPhase::Cancelled) && m_pointerDown) {
+        m_pointerDown = false;
+        if (m_lastClick && m_lastClick->clockInstallation == Clock::installation()) {
+            m_lastClick->endMicroseconds = Clock::current().nowMicroseconds();
+            m_lastClick->endLocation = location;
+        }
+    }
+    return sendTouch(phase, kPointerTouchId, location);
 }
 
 bool Window::sendWheel(const WheelEvent &event, float scale)
@@ -598,7 +615,7 @@ void Window::subtreeWillLeave(View &subtree)
     cancelTouchesOn([&subtree](const View &target) { return target.isDescendantOf(&subtree); });
     // A window left with no view starts its clicks afresh: nothing put on it later was there to click.
     if (subtree.superview() == this && subviews().size() == 1) {
-        m_lastPress.reset();
+        m_lastClick.reset();
     }
 }
 

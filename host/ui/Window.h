@@ -65,10 +65,7 @@ public:
     // the view it lands on (inputTarget); every later report of the same id goes to that view, wherever
     // the finger is. False when no view took the report (nothing hit, a touch that began behind an alert,
     // or an unknown id). A later report of a touch whose view an alert now holds from input cancels it
-    // there instead (false). A press that repeats the one before (a double click's second: within 0.5 s
-    // of its start and 8 points of where it began) is dropped whole (false) where it lands on an alert,
-    // an action sheet or a presented screen that came to the window after the first of those presses
-    // began: that press brought it up, unseen yet.
+    // there instead (false).
     bool sendTouch(TouchPhase phase, int id, const Point &location);
     // An alert or action sheet has just come to the window (shown, added or inserted): every touch in
     // progress on a view that no longer takes input is cancelled where it last was, so that its end acts on
@@ -77,6 +74,11 @@ public:
     // The touch id of the desktop's one pointer.
     static constexpr int kPointerTouchId = 1;
     // The surface's pointer (a report in surface pixels, `scale` pixels a point) as the finger kPointerTouchId.
+    // A press that begins less than 0.4 s after the last one ended and within 5 points of where it ended (a
+    // double click's second, or third) is dropped whole, from press to release (false), where it lands on an
+    // alert, an action sheet or a presented screen put on the window after the double click's first press
+    // began: that press brought it up, unseen yet. Times are the host clock's; a press timed on a clock
+    // since replaced counts for nothing.
     bool sendPointer(const PointerEvent &event, float scale);
     // The surface's wheel (a report in surface pixels, `scale` pixels a point): offered to the view under
     // the pointer (inputTarget), then up its superviews, until one scrolls (View::scrollWheel). False when
@@ -84,8 +86,7 @@ public:
     bool sendWheel(const WheelEvent &event, float scale);
     // A tap as a finger makes it: down and up at the centre of `view`. True when the touch landed on
     // `view` or inside it; false for a view that is not in this window, hidden, behind an alert, or
-    // covered at its centre by another view (which then gets the tap, as it would from a finger), and for
-    // a tap dropped as a double click's second (sendTouch).
+    // covered at its centre by another view (which then gets the tap, as it would from a finger).
     bool tap(const View &view);
     // Down and up at `location`; false when no view took the press.
     bool tapAt(const Point &location);
@@ -116,7 +117,7 @@ public:
     // Takes the first responder role from `view` even though it refuses to give it up.
     void forceResign(View &view);
     // A subtree leaves this window: a first responder inside it resigns (refusal or not) and its
-    // touches end their routing. The last of the window's views leaving ends its clicks (sendTouch).
+    // touches end their routing. The last of the window's views leaving ends its clicks (sendPointer).
     void subtreeWillLeave(View &subtree);
 
 protected:
@@ -141,19 +142,22 @@ private:
         Point lastLocation;
     };
     std::map<int, TouchTarget> m_touchTargets;
-    // The last press's start, and the window's subviews as the first of the presses repeating it began.
-    struct Press
+    // The pointer's clicks: the window's subviews as the first press of the latest double click (or of a
+    // single click) began, and where and when the last press ended (none while it is down).
+    struct Click
     {
-        int64_t microseconds;
         uint64_t clockInstallation;
-        Point location;
+        std::vector<std::weak_ptr<View>> viewsAtFirstPress;
+        std::optional<int64_t> endMicroseconds;
+        Point endLocation;
     };
-    std::optional<Press> m_lastPress;
-    std::vector<std::weak_ptr<View>> m_viewsBeforeClicks;
-    // A press begins at `location` now: whether it repeats the last press, which it then becomes.
-    bool notePress(const Point &location);
+    std::optional<Click> m_lastClick;
+    bool m_pointerDown = false;
+    // Whether a pointer press beginning at `location` now is a double click's later press: it begins less
+    // than 0.4 s after the last press ended and within 5 points of where it ended, on the same clock.
+    bool repeatsLastClick(const Point &location) const;
     // Whether `view` lies in an alert, an action sheet or a presented screen that was not on the window as
-    // the first of the repeated presses began.
+    // the first press of the double click began.
     bool cameDuringClicks(const View &view) const;
     // Ends the routing of every touch whose view `cancels` picks, then cancels each where it last was, so
     // that its view lets go of it.

@@ -293,6 +293,22 @@ TEST_F(AlertHoldsWindowTest, APressInProgressWhenAnAlertOrSheetComesIsCancelledA
     EXPECT_TRUE(alert->isVisible());
 }
 
+// The pointer pressed at `at` for `hold` seconds; whether the press was taken.
+bool click(host::ManualClock &clock, const Point &at, double hold = 0.1)
+{
+    const auto report = [&](host::PointerEvent::Phase phase) {
+        host::PointerEvent event;
+        event.phase = phase;
+        event.x = at.x * 2;
+        event.y = at.y * 2;
+        return Window::main().sendPointer(event, 2);
+    };
+    const bool taken = report(host::PointerEvent::Began);
+    clock.advance(hold);
+    report(host::PointerEvent::Ended);
+    return taken;
+}
+
 TEST_F(AlertHoldsWindowTest, ADoubleClicksSecondPressActsOnNoAlertSheetOrScreenItsFirstBroughtUp)
 {
     enum class Comes { Alert, Sheet, Screen };
@@ -300,24 +316,27 @@ TEST_F(AlertHoldsWindowTest, ADoubleClicksSecondPressActsOnNoAlertSheetOrScreenI
     {
         const char *what;
         Comes comes;
-        double seconds; // between one press's start and the next's
+        double seconds; // from one press's release to the next's start
         float away;     // between the first press and the later ones, which land on what came
         int presses;
         bool acts;
         bool fromAlert = false; // brought up by the button of an alert it replaces
+        double firstHold = 0.1; // how long the first press is held
     };
     const Case cases[] = {
-        {"alert: a double click", Comes::Alert, 0.2, 3, 2, false},
-        {"alert: a double click on the button of the alert before it", Comes::Alert, 0.2, 3, 2, false, true},
-        {"alert: a triple click, its third 0.8 s after the first", Comes::Alert, 0.4, 3, 3, false},
-        {"alert: a second press after the interval", Comes::Alert, 0.6, 3, 2, true},
-        {"alert: a quick second press elsewhere", Comes::Alert, 0.2, 30, 2, true},
-        {"action sheet: a double click", Comes::Sheet, 0.2, 3, 2, false},
-        {"action sheet: a second press after the interval", Comes::Sheet, 0.6, 3, 2, true},
-        {"action sheet: a quick second press elsewhere", Comes::Sheet, 0.2, 30, 2, true},
-        {"presented screen: a double click", Comes::Screen, 0.2, 3, 2, false},
-        {"presented screen: a second press after the interval", Comes::Screen, 0.6, 3, 2, true},
-        {"presented screen: a quick second press elsewhere", Comes::Screen, 0.2, 30, 2, true},
+        {"alert: a double click", Comes::Alert, 0.15, 0, 2, false},
+        {"alert: a double click on the button of the alert before it", Comes::Alert, 0.15, 0, 2, false, true},
+        {"alert: a triple click", Comes::Alert, 0.15, 0, 3, false},
+        {"alert: a second press 4 points off", Comes::Alert, 0.15, 4, 2, false},
+        {"alert: a second press after the interval", Comes::Alert, 0.45, 0, 2, true},
+        {"alert: a long first press, the second soon after its release", Comes::Alert, 0.3, 0, 2, false, false, 1},
+        {"alert: a quick second press elsewhere", Comes::Alert, 0.15, 20, 2, true},
+        {"action sheet: a double click", Comes::Sheet, 0.15, 0, 2, false},
+        {"action sheet: a second press after the interval", Comes::Sheet, 0.45, 0, 2, true},
+        {"action sheet: a quick second press elsewhere", Comes::Sheet, 0.15, 20, 2, true},
+        {"presented screen: a double click", Comes::Screen, 0.15, 0, 2, false},
+        {"presented screen: a second press after the interval", Comes::Screen, 0.45, 0, 2, true},
+        {"presented screen: a quick second press elsewhere", Comes::Screen, 0.15, 20, 2, true},
     };
     const auto root = ViewController::create();
     Window::main().setRootViewController(root);
@@ -374,16 +393,19 @@ TEST_F(AlertHoldsWindowTest, ADoubleClicksSecondPressActsOnNoAlertSheetOrScreenI
             Window::main().addSubview(bring);
             bringer = bring;
         }
-        const Point first{on.x - c.away, on.y};
-        ASSERT_TRUE(Window::main().sendTouch(TouchPhase::Began, 1, first));
-        ASSERT_TRUE(Window::main().sendTouch(TouchPhase::Ended, 1, first));
+        ASSERT_TRUE(click(clock, Point{on.x - c.away, on.y}, c.firstHold));
         ASSERT_EQ(brought, 1);
         bool taken = false;
         for (int i = 1; i < c.presses; ++i) {
             clock.advance(c.seconds);
-            taken = Window::main().sendTouch(TouchPhase::Began, 1 + i, on);
+            host::PointerEvent down;
+            down.x = on.x * 2;
+            down.y = on.y * 2;
+            taken = Window::main().sendPointer(down, 2);
             EXPECT_EQ(button->isHighlighted(), taken);
-            Window::main().sendTouch(TouchPhase::Ended, 1 + i, on);
+            clock.advance(0.1);
+            down.phase = host::PointerEvent::Ended;
+            Window::main().sendPointer(down, 2);
         }
         EXPECT_EQ(taken, c.acts);
         EXPECT_EQ(acted, c.acts ? 1 : 0);
@@ -396,6 +418,55 @@ TEST_F(AlertHoldsWindowTest, ADoubleClicksSecondPressActsOnNoAlertSheetOrScreenI
         clock.advance(1);
     }
     Window::main().setRootViewController(nullptr);
+}
+
+// Only what the first click brought up is spared the second: a plain button takes both clicks, a second
+// click lands on what is under it now once what came has gone again, taps by program are each a press of
+// their own, and a click remembered on a clock since replaced is no click before this one.
+TEST_F(AlertHoldsWindowTest, ADoubleClickElsewhereActsTwice)
+{
+    const Point at = centreOf(*login);
+    ASSERT_TRUE(click(clock, at));
+    clock.advance(0.15);
+    EXPECT_TRUE(click(clock, at));
+    EXPECT_EQ(logins, 2) << "a plain button double-clicked";
+
+    auto alert = AlertView::create(std::nullopt, std::string("账号或密码错误"), std::string("确定"));
+    int dismissed = 0;
+    alert->setDismissHandler([&](int) { ++dismissed; });
+    ASSERT_TRUE(alert->show());
+    const Point ok = centreOf(*alert->buttonAtIndex(0));
+    alert->removeFromSuperview();
+    auto bring = Button::create("Bring", Rect{0, 0, 320, 480});
+    int brought = 0;
+    bring->setAction([&] {
+        ++brought;
+        EXPECT_TRUE(alert->show());
+    });
+    Window::main().addSubview(bring);
+
+    ASSERT_TRUE(click(clock, ok));
+    alert->removeFromSuperview();
+    clock.advance(0.15);
+    EXPECT_TRUE(click(clock, ok)) << "the alert went again: the button under it takes the second click";
+    EXPECT_EQ(brought, 2);
+    alert->removeFromSuperview();
+
+    clock.advance(1);
+    ASSERT_TRUE(Window::main().tapAt(ok));
+    clock.advance(0.15);
+    EXPECT_TRUE(Window::main().tapAt(ok)) << "a tap by program is no double click's";
+    EXPECT_EQ(dismissed, 1);
+
+    clock.advance(1);
+    ASSERT_TRUE(click(clock, ok));
+    ASSERT_TRUE(alert->isVisible());
+    host::ManualClock later;
+    host::Clock::setCurrent(&later);
+    later.advance(0.15);
+    EXPECT_TRUE(click(later, ok)) << "a click timed on the clock before";
+    host::Clock::setCurrent(&clock);
+    EXPECT_EQ(dismissed, 2);
 }
 
 } // namespace
