@@ -32,14 +32,14 @@ for ((i = 0; i < ${#args[@]}; i++)); do
 done
 # One game per home: nothing is made or started while another game holds it.
 source "$(dirname "$0")/hold-home.sh"
+source "$(dirname "$0")/stop-standin.sh"
 hold_home run-game "$home" || exit 1
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/vantor-run.XXXXXX") || exit 1
 standins=()
 cleanup() {
     for pid in "${standins[@]}"; do
-        kill "$pid" 2>/dev/null
-        wait "$pid" 2>/dev/null
+        stop_standin "$pid"
     done
     rm -rf "$work"
 }

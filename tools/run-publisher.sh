@@ -47,6 +47,7 @@ fi
 # One game per home: nothing is made or started while another game holds it; run-game.sh and the game
 # take the hold over from here.
 source "$root/tools/hold-home.sh"
+source "$root/tools/stop-standin.sh"
 hold_home run-publisher "$home" || exit 1
 gateway_data="${home%/}.gateway"
 mkdir -p "$gateway_data" || exit 1
@@ -60,8 +61,7 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/vantor-publisher.XXXXXX") || exit 1
 gateway_pid=
 cleanup() {
     if [ -n "$gateway_pid" ]; then
-        kill "$gateway_pid" 2>/dev/null
-        wait "$gateway_pid" 2>/dev/null
+        stop_standin "$gateway_pid"
     fi
     rm -rf "$work"
 }

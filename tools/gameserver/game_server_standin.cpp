@@ -3,12 +3,15 @@
 #include "GameServerStandIn.h"
 #include "SampleReplies.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include <pthread.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
 
 namespace {
 
@@ -51,8 +54,9 @@ int main(int argc, char **argv)
     }
 
     // The stop signals are blocked before the server's thread starts, so that every thread leaves them
-    // pending, and taken by sigwait below: a signal that came before the wait is not lost (a handler that
-    // sets a flag tested before pause() misses one landing between the test and the pause).
+    // pending, and read from a signalfd below: a signal that came before the wait is not lost (a handler
+    // that sets a flag tested before pause() misses one landing between the test and the pause). Unlike
+    // sigwait, the read keeps them blocked in the waiting thread too.
     sigset_t stop;
     sigemptyset(&stop);
     sigaddset(&stop, SIGINT);
@@ -76,8 +80,16 @@ int main(int argc, char **argv)
             return 1;
         }
     }
-    int signal = 0;
-    sigwait(&stop, &signal);
+    const int signals = signalfd(-1, &stop, SFD_CLOEXEC);
+    if (signals < 0) {
+        int signal = 0;
+        sigwait(&stop, &signal);
+    } else {
+        signalfd_siginfo info;
+        while (read(signals, &info, sizeof info) < 0 && errno == EINTR) {
+        }
+        close(signals);
+    }
     server.Stop();
     return 0;
 }
