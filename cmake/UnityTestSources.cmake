@@ -9,18 +9,17 @@
 #
 # The file is read as the preprocessor reads it: a directive however spelled (# include, indented), the
 # lines of an #if 0 group as none, a "#include" in a comment or a string as no include, a UTF-8 byte-order
-# mark as no code (it is dropped: anywhere but at the start of a file it would be a stray character). An
-# #include within the code's braces (a table's rows) stays where it is, its quoted name made to be found
-# from the batch as the head's are.
+# mark as no code (it is dropped: anywhere but at the start of a file it would be a stray character).
 #
 # A test file is written as a file compiled alone, except that it must not
 #   - hold anything before its last #include but #include, #pragma, #error and #warning lines, the #if groups
 #     and extern "C" { } blocks around them, #if 0 groups, comments and blank lines: code there would stand
 #     among the other files' code at file scope, and a macro defined for a header does not reach it when an
-#     earlier file of the batch included it already. So a file's includes come first, all of them (one
-#     within the code's braces is the code's own);
+#     earlier file of the batch included it already. So a file's includes come first, all of them;
+#   - #include a file within the code's braces (a table's rows): what it holds would be read inside the
+#     file's namespace, from the batch's folder rather than the file's;
 #   - open a named namespace at file scope after its includes: it would be a new one inside the file's own.
-# The generation stops at either, naming the file and the line, what is wrong and what to change. A file
+# The generation stops at each, naming the file and the line, what is wrong and what to change. A file
 # that has to be written otherwise keeps out of the batches by its name: a test program's files whose names
 # do not start with test_ compile alone, as its helpers do (vantor_unity_tests in VantorTargets.cmake).
 cmake_minimum_required(VERSION 3.20)
@@ -165,7 +164,6 @@ foreach(source IN LISTS sources)
   set(pending FALSE)     # that #include's groups and blocks still open
   set(split 0)
   set(defines "")        # the macros the code defines
-  set(rewrites "")       # offset and length of each line of an #include within the code's braces
   foreach(line IN LISTS lines)
     math(EXPR number "${number} + 1")
     string(LENGTH "${line}" length)
@@ -262,7 +260,10 @@ foreach(source IN LISTS sources)
     elseif(directive STREQUAL "#define" AND code MATCHES "^#[ \t]*define[ \t]+([A-Za-z_][A-Za-z0-9_]*)")
       list(APPEND defines "${CMAKE_MATCH_1}")
     elseif(directive STREQUAL "#include" AND opened MATCHES "c")
-      list(APPEND rewrites ${start} ${length})
+      refuse(${number} "includes a file within the code's braces: in a batch the file's code goes into a "
+        "namespace of its own and is compiled from the batch's folder, so a quoted name is not looked up "
+        "beside the file and what the included file holds is read inside that namespace. Write what it "
+        "holds into the file")
     elseif(directive STREQUAL "#include")
       # An #include at file scope after the code starts.
       set(quoted "${first_quoted}")
@@ -288,25 +289,6 @@ foreach(source IN LISTS sources)
       "ends")
   endif()
 
-  # The quoted names of the #includes within the code, found from here; the last line first, so that the
-  # offsets of those before it hold.
-  list(LENGTH rewrites count)
-  while(count GREATER 0)
-    math(EXPR count "${count} - 2")
-    list(GET rewrites ${count} at)
-    math(EXPR length_at "${count} + 1")
-    list(GET rewrites ${length_at} length)
-    string(SUBSTRING "${whole}" ${at} ${length} line)
-    if(line MATCHES "^([^#]*#[ \t]*include[ \t]*\")([^\"]+)(\".*)$")
-      set(line "${CMAKE_MATCH_1}${dir}/${CMAKE_MATCH_2}${CMAKE_MATCH_3}")
-      if(EXISTS "${dir}/${CMAKE_MATCH_2}")
-        string(SUBSTRING "${whole}" 0 ${at} before)
-        math(EXPR at "${at} + ${length}")
-        string(SUBSTRING "${whole}" ${at} -1 after)
-        set(whole "${before}${line}${after}")
-      endif()
-    endif()
-  endwhile()
   string(SUBSTRING "${whole}" 0 ${split} head)
   string(SUBSTRING "${whole}" ${split} -1 body)
 

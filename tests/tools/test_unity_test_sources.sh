@@ -2,9 +2,10 @@
 # cmake/UnityTestSources.cmake on the small test files of tests/fixtures/unity_batch/, with the real
 # compiler and GoogleTest: one batch of the files of every shape it takes (an extern "C" head, includes
 # spelled out, #pragma and #error lines or an #if 0 group among the includes, a byte-order mark, "#include"
-# in a raw string and a comment, an include within a table's braces) compiles without a warning, and every
-# test they define runs and passes; a batch that also holds a file it refuses is not written, and the
-# refusal names the file, the line and what to do.
+# in a raw string and a comment) compiles without a warning, and every test they define runs and passes; a
+# batch that also holds a file it refuses (code or a directive before an include, a named namespace, an
+# include within the code's braces) is not written, and the refusal names the file, the line, why and what
+# to do.
 # usage: test_unity_test_sources.sh cmake/UnityTestSources.cmake FIXTURES_DIR CXX GTEST_LIBRARY...
 set -euo pipefail
 generator=${1:?usage: test_unity_test_sources.sh GENERATOR FIXTURES_DIR CXX GTEST_LIBRARY...}
@@ -34,8 +35,7 @@ generate() {
 }
 
 handled=()
-for shape in extern_c_head spelled_includes pragma_head plain if_zero_head byte_order_mark include_in_text \
-    data_include; do
+for shape in extern_c_head spelled_includes pragma_head plain if_zero_head byte_order_mark include_in_text; do
     handled+=("$fixtures/$shape.cpp")
 done
 if ! generate "$work/handled.cpp" "${handled[@]}" > "$work/out" 2>&1; then
@@ -68,6 +68,7 @@ refused() {
 refused include_after_code.cpp 5 "Move the #include lines up"
 refused macro_before_include.cpp 5 "Set it after the includes"
 refused named_namespace.cpp 5 "Use its names qualified"
+refused data_include.cpp 8 "includes a file within the code's braces"
 
 [ "$failures" = 0 ] || exit 1
 echo "UnityTestSources.cmake: every test of the batch ran; the files it cannot take were refused, named"
