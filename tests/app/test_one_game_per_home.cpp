@@ -447,7 +447,7 @@ TEST(OneGamePerHome, AHomeThatCannotBeSearchedIsRefusedWithTheSystemsReason)
         expectOneLineRefusal(run, starter.name,
                              "cannot take the hold of the home " + home + ": " + home + "/" + kHoldFile,
                              ": Permission denied");
-        EXPECT_EQ(run.output.find("remove it"), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("remove"), std::string::npos) << run.output;
         EXPECT_EQ(testsupport::fileTree(home), Tree{});
         EXPECT_FALSE(somethingBeside(home));
     }
