@@ -271,26 +271,19 @@ void CCTouchDispatcher::touchesCancelled(CCSet *touches, CCEvent *event)
     }
 }
 
-// A began dispatch in progress: its touches, and those of them a handler cancelled meanwhile, each with
-// the number of standard handlers that had heard its began when it left their set.
+// A began dispatch in progress: its touches, and those of them cancelled meanwhile, whose cancels wait
+// until it has returned; `settling` while they are delivered.
 struct CCTouchDispatcher::BeganDispatch
 {
-    struct Cancelled
-    {
-        CCTouch *touch;
-        size_t heardBy;
-        bool counted;
-    };
-
     bool isCancelled(CCTouch *touch) const
     {
-        return std::any_of(cancelled.begin(), cancelled.end(),
-                           [touch](const Cancelled &c) { return c.touch == touch; });
+        return std::find(cancelled.begin(), cancelled.end(), touch) != cancelled.end();
     }
 
     CCSet *touches;
     BeganDispatch *outer;
-    std::vector<Cancelled> cancelled;
+    std::vector<CCTouch *> cancelled;
+    bool settling;
 };
 
 void CCTouchDispatcher::touches(CCSet *touches, CCEvent *event, unsigned int phase)
@@ -299,8 +292,9 @@ void CCTouchDispatcher::touches(CCSet *touches, CCEvent *event, unsigned int pha
         return;
     }
     const int type = m_sHandlerHelperData[phase].m_type;
-    // A touch cancelled during its own began (a handler showed an alert from it) has no claim yet: its
-    // cancel waits for that began to settle who took it.
+    // A touch cancelled during its own began (a handler showed an alert from it) has not yet reached every
+    // handler that may take it: its cancel waits until that began has returned. Cancelled again before its
+    // cancel is through, it is not cancelled twice.
     CCSet *notDeferred = nullptr;
     if (type == CCTOUCHCANCELLED && m_pBeganDispatch) {
         for (CCSetIterator it = touches->begin(); it != touches->end(); ++it) {
@@ -309,11 +303,11 @@ void CCTouchDispatcher::touches(CCSet *touches, CCEvent *event, unsigned int pha
             while (began && !(touch && began->touches->containsObject(touch))) {
                 began = began->outer;
             }
-            if (!began) {
+            if (!began || (began->settling && !began->isCancelled(touch))) {
                 continue;
             }
             if (!began->isCancelled(touch)) {
-                began->cancelled.push_back(BeganDispatch::Cancelled{touch, 0, false});
+                began->cancelled.push_back(touch);
             }
             if (!notDeferred) {
                 notDeferred = touches->mutableCopy();
@@ -335,7 +329,7 @@ void CCTouchDispatcher::touches(CCSet *touches, CCEvent *event, unsigned int pha
     m_bLocked = true;
     // A callback may drop the director's reference to this dispatcher.
     retain();
-    BeganDispatch began{touches, m_pBeganDispatch, {}};
+    BeganDispatch began{touches, m_pBeganDispatch, {}, false};
     if (type == CCTOUCHBEGAN) {
         m_pBeganDispatch = &began;
     }
@@ -343,88 +337,70 @@ void CCTouchDispatcher::touches(CCSet *touches, CCEvent *event, unsigned int pha
     const unsigned int targetedCount = m_pTargetedHandlers->count();
     const unsigned int standardCount = m_pStandardHandlers->count();
     // Swallowed touches are taken out of a copy only when standard handlers will see what remains.
-    bool ownsRemaining = targetedCount > 0 && standardCount > 0;
-    CCSet *remaining = ownsRemaining ? touches->mutableCopy() : touches;
+    const bool needsMutableSet = targetedCount > 0 && standardCount > 0;
+    CCSet *remaining = needsMutableSet ? touches->mutableCopy() : touches;
 
     if (targetedCount > 0) {
         for (CCSetIterator it = touches->begin(); it != touches->end(); ++it) {
             CCTouch *touch = dynamic_cast<CCTouch *>(*it);
-            if (touch && dispatchTargeted(touch, event, type, type == CCTOUCHBEGAN ? &began : nullptr) &&
-                ownsRemaining) {
+            if (touch && dispatchTargeted(touch, event, type) && needsMutableSet) {
                 remaining->removeObject(touch);
             }
         }
     }
 
-    // The standard handlers that heard this began, in order.
-    std::vector<CCTouchHandler *> heard;
-    for (unsigned int i = 0; standardCount > 0 && i < m_pStandardHandlers->count(); ++i) {
-        CCTouchHandler *handler = static_cast<CCTouchHandler *>(m_pStandardHandlers->objectAtIndex(i));
-        if (!handler) {
-            break;
-        }
-        // A touch cancelled so far is begun for no handler after that.
-        for (BeganDispatch::Cancelled &cancelled : began.cancelled) {
-            if (!cancelled.counted && remaining->containsObject(cancelled.touch)) {
-                if (!ownsRemaining) {
-                    remaining = remaining->mutableCopy();
-                    ownsRemaining = true;
-                }
-                remaining->removeObject(cancelled.touch);
-                cancelled.heardBy = heard.size();
-                cancelled.counted = true;
+    if (standardCount > 0 && remaining->count() > 0) {
+        for (unsigned int i = 0; i < m_pStandardHandlers->count(); ++i) {
+            CCTouchHandler *handler = static_cast<CCTouchHandler *>(m_pStandardHandlers->objectAtIndex(i));
+            if (!handler) {
+                break;
+            }
+            CCTouchDelegate *delegate = handler->getDelegate();
+            switch (type) {
+            case CCTOUCHBEGAN:
+                delegate->ccTouchesBegan(remaining, event);
+                break;
+            case CCTOUCHMOVED:
+                delegate->ccTouchesMoved(remaining, event);
+                break;
+            case CCTOUCHENDED:
+                delegate->ccTouchesEnded(remaining, event);
+                break;
+            case CCTOUCHCANCELLED:
+                delegate->ccTouchesCancelled(remaining, event);
+                break;
             }
         }
-        if (remaining->count() == 0) {
-            break;
-        }
-        CCTouchDelegate *delegate = handler->getDelegate();
-        switch (type) {
-        case CCTOUCHBEGAN:
-            delegate->ccTouchesBegan(remaining, event);
-            heard.push_back(handler);
-            break;
-        case CCTOUCHMOVED:
-            delegate->ccTouchesMoved(remaining, event);
-            break;
-        case CCTOUCHENDED:
-            delegate->ccTouchesEnded(remaining, event);
-            break;
-        case CCTOUCHCANCELLED:
-            delegate->ccTouchesCancelled(remaining, event);
-            break;
-        }
     }
 
-    for (BeganDispatch::Cancelled &cancelled : began.cancelled) {
-        if (!cancelled.counted && remaining->containsObject(cancelled.touch)) {
-            cancelled.heardBy = heard.size();
+    if (type == CCTOUCHBEGAN && !began.cancelled.empty()) {
+        // The began has reached every handler it would have: the touches cancelled meanwhile are cancelled
+        // now, for each targeted handler that claimed one (which lets go of it) and, unless one swallowed
+        // it, for every standard handler, as all of them heard it.
+        began.settling = true;
+        for (CCTouch *touch : began.cancelled) {
+            dispatchTargeted(touch, event, CCTOUCHCANCELLED);
         }
+        CCSet *heard = new CCSet();
+        for (CCTouch *touch : began.cancelled) {
+            if (remaining->containsObject(touch)) {
+                heard->addObject(touch);
+            }
+        }
+        for (unsigned int i = 0; heard->count() > 0 && i < m_pStandardHandlers->count(); ++i) {
+            CCTouchHandler *handler = static_cast<CCTouchHandler *>(m_pStandardHandlers->objectAtIndex(i));
+            if (!handler) {
+                break;
+            }
+            handler->getDelegate()->ccTouchesCancelled(heard, event);
+        }
+        heard->release();
     }
-
     if (type == CCTOUCHBEGAN) {
         m_pBeganDispatch = began.outer;
-        // The began has settled who took them: the touches cancelled meanwhile are cancelled now, for the
-        // targeted handlers that claimed them (which let go of them) and the standard handlers that heard
-        // their began.
-        for (const BeganDispatch::Cancelled &cancelled : began.cancelled) {
-            dispatchTargeted(cancelled.touch, event, CCTOUCHCANCELLED, nullptr);
-        }
-        for (size_t i = 0; i < heard.size(); ++i) {
-            CCSet *set = new CCSet();
-            for (const BeganDispatch::Cancelled &c : began.cancelled) {
-                if (c.heardBy > i) {
-                    set->addObject(c.touch);
-                }
-            }
-            if (set->count() > 0) {
-                heard[i]->getDelegate()->ccTouchesCancelled(set, event);
-            }
-            set->release();
-        }
     }
 
-    if (ownsRemaining) {
+    if (needsMutableSet) {
         remaining->release();
     }
     if (notDeferred) {
@@ -438,12 +414,11 @@ void CCTouchDispatcher::touches(CCSet *touches, CCEvent *event, unsigned int pha
     release();
 }
 
-bool CCTouchDispatcher::dispatchTargeted(CCTouch *touch, CCEvent *event, int type, const BeganDispatch *began)
+bool CCTouchDispatcher::dispatchTargeted(CCTouch *touch, CCEvent *event, int type)
 {
     for (unsigned int i = 0; i < m_pTargetedHandlers->count(); ++i) {
         CCTargetedTouchHandler *handler = static_cast<CCTargetedTouchHandler *>(m_pTargetedHandlers->objectAtIndex(i));
-        // A touch a handler's began cancelled is offered to no handler after it.
-        if (!handler || (began && began->isCancelled(touch))) {
+        if (!handler) {
             break;
         }
         CCTouchDelegate *delegate = handler->getDelegate();

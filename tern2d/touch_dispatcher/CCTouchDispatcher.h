@@ -68,8 +68,9 @@ public:
 
     // Dispatches one phase (CCTOUCHBEGAN .. CCTOUCHCANCELLED) of a set of CCTouch objects. A touch
     // cancelled while its own began is being dispatched (a handler that shows an alert from its began) is
-    // offered to no handler after that, and is cancelled once the began has settled who took it: for the
-    // targeted handlers that claimed it and the standard handlers that heard its began.
+    // cancelled once that dispatch has returned: its began still reaches every handler it would have, and
+    // then each handler that took it (a targeted one that claimed it, a standard one that heard it) hears
+    // one cancel, the targeted ones letting go of it.
     void touches(CCSet *touches, CCEvent *event, unsigned int phase);
 
     virtual void touchesBegan(CCSet *touches, CCEvent *event);
@@ -106,8 +107,7 @@ protected:
 private:
     struct BeganDispatch;
     // Offers one touch of a phase to the targeted handlers in order; true when a swallowing one took it.
-    // `began` is the began dispatch the touch is part of (null for the other phases).
-    bool dispatchTargeted(CCTouch *touch, CCEvent *event, int type, const BeganDispatch *began);
+    bool dispatchTargeted(CCTouch *touch, CCEvent *event, int type);
     // The innermost began dispatch running, null when none; each links to the one it runs inside.
     BeganDispatch *m_pBeganDispatch;
 

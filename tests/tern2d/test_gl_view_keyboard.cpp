@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace tern2d;
@@ -73,22 +74,34 @@ private:
     }
 };
 
-// A press handler that claims every touch and may show an alert from its began, as a script's message box.
+// A press handler, targeted or standard, that claims every touch and may show an alert from its began, as a
+// script's message box. Logs "<name> <phase>".
 class AlertingHandler : public CCObject, public CCTouchDelegate
 {
 public:
+    AlertingHandler(std::string name, std::vector<std::string> *log) : name(std::move(name)), log(log) {}
     bool ccTouchBegan(CCTouch *, CCEvent *) override
     {
-        heard.push_back("began");
+        began();
+        return true;
+    }
+    void ccTouchEnded(CCTouch *, CCEvent *) override { log->push_back(name + " ended"); }
+    void ccTouchCancelled(CCTouch *, CCEvent *) override { log->push_back(name + " cancelled"); }
+    void ccTouchesBegan(CCSet *, CCEvent *) override { began(); }
+    void ccTouchesEnded(CCSet *, CCEvent *) override { log->push_back(name + " ended"); }
+    void ccTouchesCancelled(CCSet *, CCEvent *) override { log->push_back(name + " cancelled"); }
+    std::string name;
+    std::vector<std::string> *log;
+    std::shared_ptr<host::ui::AlertView> alert;
+
+private:
+    void began()
+    {
+        log->push_back(name + " began");
         if (alert) {
             alert->show();
         }
-        return true;
     }
-    void ccTouchEnded(CCTouch *, CCEvent *) override { heard.push_back("ended"); }
-    void ccTouchCancelled(CCTouch *, CCEvent *) override { heard.push_back("cancelled"); }
-    std::shared_ptr<host::ui::AlertView> alert;
-    std::vector<std::string> heard;
 };
 
 class GLViewKeyboardTest : public testsupport::HeadlessDirectorTest
@@ -269,25 +282,69 @@ TEST_F(GLViewKeyboardTest, APressOnTheSceneWhenAnAlertComesIsCancelledAndItsRele
     director->getOpenGLView()->setTouchDelegate(nullptr);
 }
 
-TEST_F(GLViewKeyboardTest, AHandlerWhosePressShowsAnAlertHearsThatPressCancelledAndTakesTheNext)
+TEST_F(GLViewKeyboardTest, EveryHandlerOfAPressWhoseBeganShowsAnAlertHearsItCancelledAndTakesTheNext)
 {
-    auto *handler = new AlertingHandler();
-    director->getTouchDispatcher()->addTargetedDelegate(handler, 0, true);
-    const auto alert = host::ui::AlertView::create(std::nullopt, std::string("缺少图片"), std::string("确定"));
-    handler->alert = alert;
-    surface().mouseButton(0, true, 50, 300);
-    EXPECT_EQ(handler->heard, (std::vector<std::string>{"began", "cancelled"}));
-    surface().mouseButton(0, false, 50, 300);
-    EXPECT_EQ(handler->heard.size(), 2u) << "the release reached the scene behind the alert";
+    struct Handler
+    {
+        const char *name;
+        bool targeted; // claiming and swallowing; else standard
+        bool showsAlert;
+    };
+    struct Case
+    {
+        const char *what;
+        std::vector<Handler> handlers; // in the order they are offered the press
+        std::vector<std::string> pressed;
+    };
+    const Case cases[] = {
+        {"a targeted handler", {{"T", true, true}}, {"T began", "T cancelled"}},
+        {"a standard handler and one after it",
+         {{"S1", false, true}, {"S2", false, false}},
+         {"S1 began", "S2 began", "S1 cancelled", "S2 cancelled"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> log;
+        const auto alert = host::ui::AlertView::create(std::nullopt, std::string("缺少图片"), std::string("确定"));
+        std::vector<AlertingHandler *> handlers;
+        for (size_t i = 0; i < c.handlers.size(); ++i) {
+            const Handler &h = c.handlers[i];
+            auto *handler = new AlertingHandler(h.name, &log);
+            if (h.targeted) {
+                director->getTouchDispatcher()->addTargetedDelegate(handler, static_cast<int>(i), true);
+            } else {
+                director->getTouchDispatcher()->addStandardDelegate(handler, static_cast<int>(i));
+            }
+            if (h.showsAlert) {
+                handler->alert = alert;
+            }
+            handlers.push_back(handler);
+        }
 
-    handler->alert = nullptr;
-    ASSERT_TRUE(Window::main().tap(*alert->buttonAtIndex(0)));
-    handler->heard.clear();
-    surface().mouseButton(0, true, 50, 300);
-    surface().mouseButton(0, false, 50, 300);
-    EXPECT_EQ(handler->heard, (std::vector<std::string>{"began", "ended"}));
-    director->getTouchDispatcher()->removeDelegate(handler);
-    handler->release();
+        surface().mouseButton(0, true, 50, 300);
+        EXPECT_EQ(log, c.pressed);
+        surface().mouseButton(0, false, 50, 300);
+        EXPECT_EQ(log, c.pressed) << "the release reached the scene behind the alert";
+
+        // With the alert gone every handler takes the next press whole.
+        ASSERT_TRUE(Window::main().tap(*alert->buttonAtIndex(0)));
+        std::vector<std::string> next;
+        for (AlertingHandler *handler : handlers) {
+            handler->alert = nullptr;
+            next.push_back(handler->name + " began");
+        }
+        for (AlertingHandler *handler : handlers) {
+            next.push_back(handler->name + " ended");
+        }
+        log.clear();
+        surface().mouseButton(0, true, 50, 300);
+        surface().mouseButton(0, false, 50, 300);
+        EXPECT_EQ(log, next);
+        for (AlertingHandler *handler : handlers) {
+            director->getTouchDispatcher()->removeDelegate(handler);
+            handler->release();
+        }
+    }
 }
 
 TEST_F(GLViewKeyboardTest, TheViewShiftsAboveTheKeyboardAndBack)

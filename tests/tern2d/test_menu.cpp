@@ -351,6 +351,8 @@ TEST_F(MenuTest, APressCancelledWhileTheMenuTakesItLeavesTheMenuWaitingForTheNex
     touch(CCTOUCHBEGAN, centreOf(a));
     EXPECT_EQ(log, (Lines{"A selected", "A unselected"}));
     EXPECT_EQ(menu->state(), kCCMenuStateWaiting);
+    touch(CCTOUCHENDED, centreOf(a));
+    EXPECT_EQ(log, (Lines{"A selected", "A unselected"})) << "the release acted on A or reached the background";
 
     a->onSelected = nullptr;
     log.clear();

@@ -56,7 +56,13 @@ public:
     }
     void ccTouchMoved(CCTouch *touch, CCEvent *) override { record("moved", touch); }
     void ccTouchEnded(CCTouch *touch, CCEvent *) override { record("ended", touch); }
-    void ccTouchCancelled(CCTouch *touch, CCEvent *) override { record("cancelled", touch); }
+    void ccTouchCancelled(CCTouch *touch, CCEvent *) override
+    {
+        record("cancelled", touch);
+        if (onCancelled) {
+            onCancelled(touch);
+        }
+    }
 
     void ccTouchesBegan(CCSet *touches, CCEvent *) override
     {
@@ -73,6 +79,7 @@ public:
     Lines *log;
     std::function<bool(CCTouch *)> claims = [](CCTouch *) { return true; };
     std::function<void(CCTouch *)> onBegan;
+    std::function<void(CCTouch *)> onCancelled;
     std::function<void()> onTouchesBegan;
     CCSet *lastSet = nullptr;
 
@@ -293,29 +300,49 @@ TEST_F(TouchDispatcherTest, SetIsCopiedOnlyWhenBothKindsAreRegistered)
 
 // ---- a touch cancelled during its own began
 
-TEST_F(TouchDispatcherTest, ATouchCancelledDuringItsOwnBeganIsCancelledForEveryoneWhoTookItOnceTheBeganSettles)
+TEST_F(TouchDispatcherTest, ATouchCancelledDuringItsOwnBeganIsCancelledOnceForEachHandlerThatTookItAfterTheBegan)
 {
     struct Case
     {
         const char *what;
-        const char *cancelling; // the handler whose began cancels touch 0
+        bool byA, byS1; // whose began cancels touch 0, with the touches down before
         bool aSwallows, aClaims;
+        bool pRecancels; // P's cancel of touch 0 cancels touches 0 and 1 again
+        std::initializer_list<int> downBefore;
         std::initializer_list<int> ids;
         Lines heard;
     };
     const Case cases[] = {
-        {"A claims and swallows it", "A", true, true, {0},
+        {"A claims and swallows it", true, false, true, true, false, {}, {0},
          {"P began 0", "A began 0", "P cancelled 0", "A cancelled 0"}},
-        {"A declines it: nobody after A is offered it", "A", true, false, {0},
-         {"P began 0", "A began 0", "P cancelled 0"}},
-        {"A claims it without swallowing: nobody after A is offered it", "A", false, true, {0},
-         {"P began 0", "A began 0", "P cancelled 0", "A cancelled 0"}},
-        {"a standard handler: those before it hear the cancel after their began, the next begins only the other "
-         "touch",
-         "S1", false, true, {0, 1},
+        {"A declines it: it goes on to the others, who hear the cancel after it", true, false, true, false, false, {},
+         {0},
+         {"P began 0", "A began 0", "B began 0", "S0 touches-began [0]", "S1 touches-began [0]",
+          "S2 touches-began [0]", "P cancelled 0", "B cancelled 0", "S0 touches-cancelled [0]",
+          "S1 touches-cancelled [0]", "S2 touches-cancelled [0]"}},
+        {"A claims it without swallowing", true, false, false, true, false, {}, {0},
+         {"P began 0", "A began 0", "B began 0", "S0 touches-began [0]", "S1 touches-began [0]",
+          "S2 touches-began [0]", "P cancelled 0", "A cancelled 0", "B cancelled 0", "S0 touches-cancelled [0]",
+          "S1 touches-cancelled [0]", "S2 touches-cancelled [0]"}},
+        {"a standard handler: the one after it still hears the began, the other touch goes on", false, true, false,
+         true, false, {}, {0, 1},
          {"P began 0", "A began 0", "B began 0", "P began 1", "A began 1", "B began 1", "S0 touches-began [0 1]",
-          "S1 touches-began [0 1]", "S2 touches-began [1]", "P cancelled 0", "A cancelled 0", "B cancelled 0",
-          "S0 touches-cancelled [0]", "S1 touches-cancelled [0]"}},
+          "S1 touches-began [0 1]", "S2 touches-began [0 1]", "P cancelled 0", "A cancelled 0", "B cancelled 0",
+          "S0 touches-cancelled [0]", "S1 touches-cancelled [0]", "S2 touches-cancelled [0]"}},
+        {"cancelled by A and again by S1: once each", true, true, false, true, false, {}, {0},
+         {"P began 0", "A began 0", "B began 0", "S0 touches-began [0]", "S1 touches-began [0]",
+          "S2 touches-began [0]", "P cancelled 0", "A cancelled 0", "B cancelled 0", "S0 touches-cancelled [0]",
+          "S1 touches-cancelled [0]", "S2 touches-cancelled [0]"}},
+        {"a touch down before is cancelled there and then, the one beginning after its began", true, false, true,
+         true, false, {1}, {0},
+         {"P began 0", "A began 0", "P cancelled 1", "A cancelled 1", "P cancelled 0", "A cancelled 0"}},
+        {"cancelled again as its cancel is delivered: once each, the other touch of that began there and then",
+         true, false, false, true, true, {}, {0, 1},
+         {"P began 0", "A began 0", "B began 0", "P began 1", "A began 1", "B began 1", "S0 touches-began [0 1]",
+          "S1 touches-began [0 1]", "S2 touches-began [0 1]", "P cancelled 0", "P cancelled 1", "A cancelled 1",
+          "B cancelled 1", "S0 touches-cancelled [1]", "S1 touches-cancelled [1]", "S2 touches-cancelled [1]",
+          "A cancelled 0", "B cancelled 0", "S0 touches-cancelled [0]", "S1 touches-cancelled [0]",
+          "S2 touches-cancelled [0]"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -324,29 +351,48 @@ TEST_F(TouchDispatcherTest, ATouchCancelledDuringItsOwnBeganIsCancelledForEveryo
         Recorder *a = targeted("A", 0, c.aSwallows);
         a->claims = [&c](CCTouch *) { return c.aClaims; };
         targeted("B", 1, false);
-        Recorder *standards[] = {standard("S0", 0), standard("S1", 1), standard("S2", 2)};
-        // As the GL view cancels it when the handler shows an alert from its began: inside that began.
-        const auto cancelTouch0 = [this] {
+        standard("S0", 0);
+        Recorder *s1 = standard("S1", 1);
+        standard("S2", 2);
+        send(CCTOUCHBEGAN, c.downBefore);
+        // As the GL view cancels them when the handler shows an alert from its began: inside that began.
+        const auto cancel = [this, &c] {
             CCSet *set = new CCSet();
             set->addObject(touches[0]);
+            for (int id : c.downBefore) {
+                set->addObject(touches[id]);
+            }
             dispatcher->touchesCancelled(set, nullptr);
             set->release();
         };
-        if (std::string(c.cancelling) == "A") {
+        if (c.byA) {
             a->onBegan = [&](CCTouch *touch) {
                 if (touch->getID() == 0) {
-                    cancelTouch0();
+                    cancel();
                 }
             };
-        } else {
-            standards[1]->onTouchesBegan = cancelTouch0;
+        }
+        if (c.byS1) {
+            s1->onTouchesBegan = cancel;
+        }
+        if (c.pRecancels) {
+            p->onCancelled = [this](CCTouch *touch) {
+                if (touch->getID() == 0) {
+                    CCSet *set = new CCSet();
+                    set->addObject(touches[0]);
+                    set->addObject(touches[1]);
+                    dispatcher->touchesCancelled(set, nullptr);
+                    set->release();
+                }
+            };
         }
 
         EXPECT_EQ(c.heard, send(CCTOUCHBEGAN, c.ids));
-        EXPECT_EQ(static_cast<int>(c.ids.size()) - 1, claimedBy(p)) << "P still holds the cancelled touch";
-        EXPECT_EQ(c.aClaims ? static_cast<int>(c.ids.size()) - 1 : 0, claimedBy(a));
+        const int stillDown = static_cast<int>(c.ids.size()) - (c.pRecancels ? 2 : 1);
+        EXPECT_EQ(stillDown, claimedBy(p)) << "P still holds a cancelled touch";
+        EXPECT_EQ(c.aClaims ? stillDown : 0, claimedBy(a));
         // The touch still down goes on to its end.
-        if (c.ids.size() > 1) {
+        if (stillDown > 0) {
             EXPECT_EQ((Lines{"P ended 1", "A ended 1", "B ended 1", "S0 touches-ended [1]", "S1 touches-ended [1]",
                              "S2 touches-ended [1]"}),
                       send(CCTOUCHENDED, {1}));
