@@ -1,7 +1,8 @@
 // The registration screen's user-name tab against the gateway stand-in: the proposed name, the typing
 // limit and name check through the view tree, the password rules and validation table, success with the
 // remembered name and the delayed verification record, the failures and the retry; the tab switch, the
-// phone view's host calls, the agreement page and "enterGame".
+// phone view's host calls, the agreement page and "enterGame"; on both tabs, the fields kept above the
+// keyboard panel, and brought back into sight by typing after the wheel took them out of it.
 #include "SdkBundles.h"
 #include "WebScreenTest.h"
 #include "WheelToTheEnd.h"
@@ -620,6 +621,118 @@ TEST_F(UserNameRegistrationTest, EditedFieldsStandAboveTheKeyboardPanelAndTheWhe
         wheelToBothEnds(nameEnter, *screen->emailTextField, nameResting);
         hideKeyboard(*screen->emailTextField, nameResting);
 
+        navigation->popToRootViewController(false);
+        screen.reset();
+    }
+}
+
+// A field of either tab clicked, then the wheel turned until it stops: toward the form's top it leaves the
+// field under the keyboard panel, toward the form's end it takes it above the form's top edge (at 320 x 480,
+// or turned where the field stays in sight there). A character typed into it brings it back wholly between
+// the form's top edge and the panel's top edge, by the least scroll, where it holds the character; after
+// the wheel took it away again, Backspace brings it back the same way and takes the character out.
+TEST_F(UserNameRegistrationTest, TypingIntoAFieldTheWheelTookOutOfSightBringsItBack)
+{
+    using host::ui::TextField;
+    using host::ui::View;
+    using Screen = TZMGRegisterViewController;
+    using Field = TextField &(*)(Screen &);
+    const Field number = [](Screen &s) -> TextField & { return *s.phoneRegisterView->iphoneTextField; };
+    const Field code = [](Screen &s) -> TextField & { return *s.phoneRegisterView->testTextField; };
+    const Field phonePassword = [](Screen &s) -> TextField & { return *s.phoneRegisterView->passwordTextField; };
+    const Field name = [](Screen &s) -> TextField & { return *s.emailTextField; };
+    const Field namePassword = [](Screen &s) -> TextField & { return *s.passwordTextField; };
+    enum Wheel { TowardTop = -1, TowardEnd = 1 };
+    const host::ui::Rect portrait{0, 0, 320, 480}, landscape{0, 0, 480, 320};
+    const struct
+    {
+        const char *name;
+        host::ui::Rect window;
+        bool phoneTab;
+        Field field;
+        Wheel wheel;
+        Field clicked = nullptr; // set where the field lies below the window until the keyboard comes: Tab from it
+    } cases[] = {
+        {"phone number", landscape, true, number, TowardTop},
+        {"phone number", portrait, true, number, TowardEnd},
+        {"code", portrait, true, code, TowardTop},
+        {"code", portrait, true, code, TowardEnd},
+        {"phone password", portrait, true, phonePassword, TowardTop},
+        {"phone password", landscape, true, phonePassword, TowardEnd, code},
+        {"name", landscape, false, name, TowardTop},
+        {"name", portrait, false, name, TowardEnd},
+        {"name password", landscape, false, namePassword, TowardTop},
+        {"name password", landscape, false, namePassword, TowardEnd},
+    };
+    const auto span = [](const View &view) {
+        const float top = view.convertToWindow(host::ui::Point{0, 0}).y;
+        return std::pair<float, float>{top, top + view.frame().height};
+    };
+    const auto run = [&](const auto &c) {
+        if (c.phoneTab) {
+            ASSERT_TRUE(screen->segmentedControl->tapSegment(1));
+            Window::main().layoutIfNeeded();
+            Window::main().displayIfNeeded();
+            ASSERT_TRUE(screen->phoneRegisterView->iphoneTextField);
+        }
+        TextField &field = c.field(*screen);
+        host::ui::ScrollView &scroll = *screen->scrollView;
+        const float formTop = span(scroll).first;
+        const auto where = [&] {
+            const auto [top, bottom] = span(field);
+            return ::testing::Message() << "the field lies at " << top << ".." << bottom << ", the form's top at "
+                                        << formTop << " and the panel's at " << Keyboard::shared().panel()->frame().y;
+        };
+        // Wholly between the form's top edge and the panel's, moved by the least: from above to the form's top
+        // edge, from under the panel to 8 points clear of it (less where the room between them is short).
+        const auto broughtBack = [&]() -> ::testing::AssertionResult {
+            const auto [top, bottom] = span(field);
+            const float panelTop = Keyboard::shared().panel()->frame().y;
+            const float gap = std::min(8.0f, panelTop - formTop - field.frame().height);
+            const bool least = c.wheel == TowardEnd ? top == formTop : bottom == panelTop - gap;
+            if (top >= formTop && bottom <= panelTop && least)
+                return ::testing::AssertionSuccess();
+            return ::testing::AssertionFailure() << where();
+        };
+        // The wheel turned over the form until it stops: the field where the case says.
+        const auto wheelAway = [&]() -> ::testing::AssertionResult {
+            if (auto stopped = vesktest::wheelToTheEnd(scroll, c.window.width / 2, formTop + 10, c.wheel); !stopped)
+                return stopped;
+            const auto [top, bottom] = span(field);
+            if (c.wheel == TowardTop ? bottom > Keyboard::shared().panel()->frame().y : top < formTop)
+                return ::testing::AssertionSuccess();
+            return ::testing::AssertionFailure() << "the wheel left the field in sight: " << where();
+        };
+
+        if (c.clicked) {
+            ASSERT_TRUE(Window::main().tap(c.clicked(*screen)));
+            ASSERT_TRUE(Keyboard::shared().pressTab());
+        } else {
+            ASSERT_TRUE(Window::main().tap(field));
+        }
+        ASSERT_TRUE(field.isFirstResponder());
+        ASSERT_TRUE(Keyboard::shared().isVisible());
+        const std::string before = field.text();
+        ASSERT_TRUE(wheelAway());
+        ASSERT_TRUE(Keyboard::shared().insertText("7"));
+        EXPECT_EQ(field.text(), before + "7");
+        EXPECT_TRUE(broughtBack()) << "after a character";
+
+        ASSERT_TRUE(wheelAway());
+        ASSERT_TRUE(Keyboard::shared().deleteBackward());
+        EXPECT_EQ(field.text(), before);
+        EXPECT_TRUE(broughtBack()) << "after Backspace";
+    };
+    for (const auto &c : cases) {
+        const bool turned = c.window.width > c.window.height;
+        SCOPED_TRACE(std::string(c.name) + (c.wheel == TowardTop ? ", wheeled to the top" : ", wheeled to the end") +
+                     (turned ? ", turned" : ""));
+        Window::main().setFrame(c.window);
+        navigation->view()->setFrame(c.window);
+        host::ui::Screen::setStatusBarOrientation(turned ? 3 : 1);
+        open();
+        run(c);
+        Keyboard::shared().hide();
         navigation->popToRootViewController(false);
         screen.reset();
     }
