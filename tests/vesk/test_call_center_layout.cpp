@@ -1,7 +1,7 @@
 // The feedback screen's presentation: the element tree with its frames and resizing, the question-type
-// sheet's tags, fades, transitions and removal, the form lifted for the phone field (not on a tablet, and
-// no further than the wheel reaches on a taller window) and restored, the content size of the layout pass with and without the keyboard in both orientations,
-// and three goldens at 320 x 480 (scale 1; text may differ by kTolerance).
+// sheet's tags, fades, transitions and removal, the form lifted for the phone field (not on a tablet) and
+// restored, the wheel's range while the keyboard is up, the content size of the layout pass with and without
+// the keyboard in both orientations, and three goldens at 320 x 480 (scale 1; text may differ by kTolerance).
 #include "CallCenterTest.h"
 
 #include "Business/CallCenter/Subviews/TZMGQuestionTypeSheet.h"
@@ -297,50 +297,85 @@ TEST_F(CallCenterLayoutTest, TheWheelEndsWithTheEmailLineAboveTheKeyboard)
     rotate(false);
 }
 
-// The lift goes no further than the wheel reaches with the keyboard up, whose end comes with the window's
-// height (none where the whole form fits above the keyboard): the phone field still comes above the panel,
-// the first notch down moves the form on, or nothing at the end, and the wheel takes it back to the
-// category and the description.
-TEST_F(CallCenterLayoutTest, TheLiftStaysWithinTheWheelsReachOnEveryWindowHeight)
+// The phone field lifts the form the whole 150 points on every window but a tablet's, and while the lift
+// holds the wheel's end takes it in: no notch down brings the form back, the wheel ends with the e-mail line
+// 8 points above the panel or at the lift where that lies further, and up at the form's top. A way back
+// with the keyboard still up gives the end back to the e-mail line, and so does the keyboard going, which
+// takes the form to its top. Reached from the description by Tab, with the keyboard already up, the phone
+// field lifts it alike.
+TEST_F(CallCenterLayoutTest, ThePhoneFieldsLiftHoldsWithinTheWheelsRangeOnEveryWindow)
 {
     const struct
     {
         float width;
         float height;
-        float lift;
-    } windows[] = {{320, 480, 150}, {320, 568, 126}, {320, 736, 0}, {568, 320, 150}};
+        bool tablet;
+    } windows[] = {{320, 480, false}, {320, 568, false}, {375, 667, false}, {414, 736, false},
+                   {375, 812, false}, {480, 320, false}, {667, 375, false}, {768, 1024, true}};
+    const host::DeviceProfile phone = host::DeviceProfile::current();
     for (const auto &window : windows) {
         SCOPED_TRACE(std::to_string(int(window.width)) + " x " + std::to_string(int(window.height)));
+        host::DeviceProfile profile = phone;
+        profile.idiom = window.tablet ? host::DeviceIdiom::Pad : host::DeviceIdiom::Phone;
+        ASSERT_TRUE(host::DeviceProfile::set(profile));
         resize(window.width, window.height);
         open();
         layOut();
         const View &form = *screen->scrollView();
+        const View &email = *screen->theEmailLabel();
+        const auto offset = [&] { return screen->scrollView()->contentOffset().y; };
+        const float resting = windowSpan(*screen->questionTypeSelectButton()).first;
+        const float lift = window.tablet ? 0 : 150;
+
         ASSERT_TRUE(Window::main().tap(*screen->phoneNoTextField()));
         layOut();
-        const float lifted = screen->scrollView()->contentOffset().y;
-        EXPECT_EQ(lifted, window.lift);
+        EXPECT_EQ(offset(), lift);
         EXPECT_TRUE(inSight(*screen->phoneNoTextField(), form));
+        const float panelTop = host::ui::Keyboard::shared().panel()->frame().y;
+        // The offset at which the e-mail line would stand 8 points above the panel.
+        const float emailEnd = offset() + windowSpan(email).second - (panelTop - 8);
 
         host::WheelEvent down;
         down.x = width() / 2;
         down.y = windowSpan(form).first + 20;
         down.notchesY = 1;
         Window::main().sendWheel(down, 1);
-        EXPECT_EQ(screen->scrollView()->contentOffset().y,
-                  std::min(lifted + View::kWheelNotch, screen->scrollView()->maximumOffsetY()));
-        EXPECT_GE(screen->scrollView()->contentOffset().y, lifted) << "never back";
-
-        // In landscape the description is taller than the room above the panel: its top shows.
+        EXPECT_GE(offset(), lift) << "a notch down never brings the form back";
+        ASSERT_TRUE(vesktest::wheelToTheEnd(*screen->scrollView(), down.x, down.y, 1));
+        if (emailEnd > lift)
+            EXPECT_EQ(windowSpan(email).second, panelTop - 8);
+        else
+            EXPECT_EQ(offset(), lift) << "the e-mail line's end, " << emailEnd << ", lies short of the lift";
         ASSERT_TRUE(vesktest::wheelToTheEnd(*screen->scrollView(), down.x, down.y, -1));
-        EXPECT_EQ(screen->scrollView()->contentOffset().y, 0);
-        EXPECT_TRUE(inSight(*screen->questionTypeSelectButton(), form));
-        const float descriptionTop = windowSpan(*screen->responseQuestionDescriptionBackgroundView()).first;
-        EXPECT_GE(descriptionTop, windowSpan(form).first);
-        EXPECT_LT(descriptionTop + 20, host::ui::Keyboard::shared().panel()->frame().y);
+        EXPECT_EQ(windowSpan(*screen->questionTypeSelectButton()).first, resting) << "the form is at its top";
+
+        host::NotificationCenter::defaultCenter().postNotification("CHANGESCROVIEWEFREAM");
+        step(0.5);
+        ASSERT_TRUE(vesktest::wheelToTheEnd(*screen->scrollView(), down.x, down.y, 1));
+        EXPECT_EQ(offset(), std::max(emailEnd, 0.0f)) << "the lift ended: the e-mail line's end";
 
         host::ui::Keyboard::shared().hide();
         step(0.6);
-        EXPECT_EQ(screen->scrollView()->contentOffset().y, 0);
+        EXPECT_EQ(offset(), 0);
+
+        // Lifted again, then the keyboard gone with the field alone: the form back at its top, and the
+        // wheel's end the e-mail line's for the description.
+        ASSERT_TRUE(Window::main().tap(*screen->phoneNoTextField()));
+        layOut();
+        screen->phoneNoTextField()->resignFirstResponder();
+        layOut();
+        EXPECT_EQ(offset(), 0);
+        ASSERT_TRUE(Window::main().tap(*screen->responseDetailTextView()));
+        layOut();
+        ASSERT_TRUE(vesktest::wheelToTheEnd(*screen->scrollView(), down.x, down.y, 1));
+        EXPECT_EQ(offset(), std::max(emailEnd, 0.0f)) << "the description's end";
+
+        ASSERT_TRUE(host::ui::Keyboard::shared().pressTab());
+        ASSERT_TRUE(screen->phoneNoTextField()->isFirstResponder());
+        step(0.6);
+        EXPECT_EQ(offset(), lift);
+        Window::main().sendWheel(down, 1);
+        EXPECT_GE(offset(), lift) << "reached from the description";
         close();
     }
     rotate(false);

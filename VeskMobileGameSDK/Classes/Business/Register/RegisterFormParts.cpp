@@ -70,11 +70,16 @@ float wheelEndAboveKeyboard(const ScrollView &scroll, const View &lowest, float 
     return windowSpan(lowest).second - scrollTop + scroll.contentOffset().y + kKeyboardGap - shown;
 }
 
-void endWheelAboveKeyboard(ScrollView &scroll, const View &lowest, float keyboardTop)
+void endWheelAt(ScrollView &scroll, float end)
 {
     EdgeInsets inset = scroll.contentInset();
-    inset.bottom = wheelEndAboveKeyboard(scroll, lowest, keyboardTop) + scroll.frame().height - scroll.contentSize().y;
+    inset.bottom = end + scroll.frame().height - scroll.contentSize().y;
     scroll.setContentInset(inset);
+}
+
+void endWheelAboveKeyboard(ScrollView &scroll, const View &lowest, float keyboardTop)
+{
+    endWheelAt(scroll, wheelEndAboveKeyboard(scroll, lowest, keyboardTop));
 }
 
 void keepFieldAboveKeyboard(ScrollView &scroll, const View &field, const View *alsoShow, float keyboardTop)

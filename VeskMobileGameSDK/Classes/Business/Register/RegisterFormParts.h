@@ -21,12 +21,13 @@ std::shared_ptr<TZButton> makeAgreementLink(const host::ui::Rect &frame, std::fu
 std::shared_ptr<TZButton> makeEnterGameButton(const host::ui::Rect &frame, std::function<void()> action);
 
 // The content offset at which the form's lowest element, `lowest`, stands a few points above the keyboard's
-// top edge (`keyboardTop`, in window points): where the wheel ends while the keyboard is up, known before
-// it comes up.
+// top edge (`keyboardTop`, in window points): where the wheel ends while the keyboard is up.
 float wheelEndAboveKeyboard(const host::ui::ScrollView &scroll, const host::ui::View &lowest, float keyboardTop);
-// While the keyboard is up: the bottom inset that ends the scrolling of `scroll` there (wheelEndAboveKeyboard),
-// whatever content size the screen gave; negative where that content reaches further. Set again whenever
-// the content size changes (DECISIONS D46).
+// The bottom inset that ends the scrolling of `scroll` at the content offset `end`, whatever content size
+// the screen gave; negative where that content reaches further. Set again whenever the content size
+// changes (DECISIONS D46).
+void endWheelAt(host::ui::ScrollView &scroll, float end);
+// While the keyboard is up: the wheel ends at wheelEndAboveKeyboard (endWheelAt).
 void endWheelAboveKeyboard(host::ui::ScrollView &scroll, const host::ui::View &lowest, float keyboardTop);
 // While a field of a form in `scroll` is edited: the form's content offset that shows `field` wholly
 // between the scroll view's top and the keyboard's top edge (a few points above it where the room

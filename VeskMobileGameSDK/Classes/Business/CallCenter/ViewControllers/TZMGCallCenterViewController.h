@@ -160,7 +160,8 @@ private:
     void logAction(const std::string &action) const;
     // The scroll view at (0, 0, W, H) and at the form's top, at once.
     void restoreScrollView();
-    // While the keyboard is up, the wheel ends with the e-mail line just above it.
+    // While the keyboard is up, the wheel ends with the e-mail line just above it, or at the phone field's
+    // lift while that holds, where that lies further.
     void endWheelAboveKeyboard();
     host::ui::Rect fullFrame();
     bool phoneShouldChange(host::ui::TextField &field, const std::string &replacement);
@@ -182,6 +183,8 @@ private:
     bool m_refreshTag = false;
     bool m_refreshOrderList = false;
     bool m_isKeyboardShowing = false;
+    // From the phone field's lift until a way back takes the form to its top or the keyboard goes.
+    bool m_phoneLifted = false;
     host::ui::Point m_pendingContentSize;
 
     std::shared_ptr<host::ui::ScrollView> m_scrollView;

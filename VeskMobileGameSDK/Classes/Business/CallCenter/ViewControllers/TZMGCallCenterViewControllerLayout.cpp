@@ -80,6 +80,8 @@ void TZMGCallCenterViewController::restoreScrollView()
 {
     m_scrollView->setFrame(fullFrame());
     m_scrollView->setContentOffset(host::ui::Point{m_scrollView->contentOffset().x, 0});
+    m_phoneLifted = false;
+    endWheelAboveKeyboard();
 }
 
 void TZMGCallCenterViewController::initPageSubviews()
@@ -231,18 +233,18 @@ void TZMGCallCenterViewController::backgroundViewTapped()
 // --- Keyboard and scrolling ------------------------------------------------------------------------
 
 // The form rises by its content offset rather than by the scroll view's frame (DECISIONS D46): lifted by
-// the frame, the description lay under the title bar with no offset the wheel could take back. Nor does it
-// rise past where the wheel will end once the keyboard is up (the end is set only as it comes, after
-// this): on a taller window the phone field is above the keyboard with less lift, or none.
+// the frame, the description lay under the title bar with no offset the wheel could take back. The whole
+// 150 points on any window: until a way back ends the lift, the wheel's end takes the lifted offset in
+// (endWheelAboveKeyboard), so a notch down never brings the form back, however high the window.
 bool TZMGCallCenterViewController::textFieldShouldBeginEditing()
 {
     if (host::DeviceProfile::current().idiom != host::DeviceIdiom::Pad) {
-        const float end = vesk::wheelEndAboveKeyboard(*m_scrollView, *m_theEmailLabel,
-                                                      host::ui::Keyboard::shared().shownFrame().y);
-        const float lift = std::min(kPhoneLift, std::max(m_scrollView->minimumOffsetY(), end));
+        m_phoneLifted = true;
         View::animate(kLiftDuration, [&] {
-            m_scrollView->setContentOffset(host::ui::Point{m_scrollView->contentOffset().x, lift});
+            m_scrollView->setContentOffset(host::ui::Point{m_scrollView->contentOffset().x, kPhoneLift});
         });
+        // The keyboard may be up already, for the description.
+        endWheelAboveKeyboard();
     }
     return true;
 }
@@ -258,8 +260,11 @@ void TZMGCallCenterViewController::descriptionDidBeginEditing()
 
 void TZMGCallCenterViewController::endWheelAboveKeyboard()
 {
-    if (m_isKeyboardShowing && host::ui::Keyboard::shared().isVisible() && m_scrollView->window())
-        vesk::endWheelAboveKeyboard(*m_scrollView, *m_theEmailLabel, host::ui::Keyboard::shared().shownFrame().y);
+    if (!m_isKeyboardShowing || !host::ui::Keyboard::shared().isVisible() || !m_scrollView->window())
+        return;
+    const float end =
+        vesk::wheelEndAboveKeyboard(*m_scrollView, *m_theEmailLabel, host::ui::Keyboard::shared().shownFrame().y);
+    vesk::endWheelAt(*m_scrollView, m_phoneLifted ? std::max(end, kPhoneLift) : end);
 }
 
 void TZMGCallCenterViewController::resignIfItemIsFirstResponder(View &item)
@@ -269,6 +274,8 @@ void TZMGCallCenterViewController::resignIfItemIsFirstResponder(View &item)
         m_scrollView->setFrame(fullFrame());
         m_scrollView->setContentOffset(host::ui::Point{m_scrollView->contentOffset().x, 0});
     });
+    m_phoneLifted = false;
+    endWheelAboveKeyboard();
     if (item.isFirstResponder())
         item.resignFirstResponder();
 }
@@ -291,6 +298,8 @@ void TZMGCallCenterViewController::keyboardWillShow()
 void TZMGCallCenterViewController::keyboardWillHide()
 {
     m_isKeyboardShowing = false;
+    // The layout pass takes the form back to its top.
+    m_phoneLifted = false;
     host::ui::EdgeInsets inset = m_scrollView->contentInset();
     inset.bottom = 0;
     m_scrollView->setContentInset(inset);
@@ -303,6 +312,8 @@ void TZMGCallCenterViewController::changeFream()
         m_scrollView->setFrame(fullFrame());
         m_scrollView->setContentOffset(host::ui::Point{m_scrollView->contentOffset().x, 0});
     });
+    m_phoneLifted = false;
+    endWheelAboveKeyboard();
 }
 
 // --- Layout pass ---------------------------------------------------------------------------------
