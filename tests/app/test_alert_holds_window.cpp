@@ -2,7 +2,8 @@
 // virtual display, driven through synthetic X input, with the developer's server on loopback. The demo
 // account with a wrong password brings up the alert 账号或密码错误; a click on the login form beside it, a
 // typed letter, Tab, Return, the wheel, Escape and Backspace then change nothing and log nobody in, and
-// the alert's 确定 still takes it away. A press on 登录 held while the alert comes ends in nothing.
+// the alert's 确定 still takes it away. A press on 登录 held while the alert comes ends in nothing, and so
+// does a quick second click there once the alert came under the pointer.
 #include "DeveloperServer.h"
 #include "DeveloperStandIn.h"
 #include "WindowGameTest.h"
@@ -11,7 +12,10 @@
 
 #include <X11/keysym.h>
 
+#include <chrono>
+#include <cstdint>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -119,6 +123,69 @@ TEST_F(AlertHoldsTheWindowTest, APressOnTheLoginButtonWhenTheAlertComesEndsInNot
     tap(kWidth / 2, 274);
     ASSERT_TRUE(showing("after-alert")) << "the alert did not go, or the form changed under it";
     ASSERT_NO_FATAL_FAILURE(logInRightAfterTheWrongOne(*start));
+    EXPECT_EQ(closeAndWait(), 0) << readAll(log);
+}
+
+// A double click on 登录 with the keyboard hidden: the alert its first click brings up lies over 登录 (its
+// 确定 there), and the second click, a moment after the alert showed, reaches nothing, neither 确定 nor
+// the button under it. A click at the same place a while later closes the alert.
+TEST_F(AlertHoldsTheWindowTest, AQuickSecondClickWhereTheAlertCameReachesNothing)
+{
+    const std::optional<LoginForm> start = typeAWrongLogin();
+    ASSERT_TRUE(start) << "no login screen\n" << readAll(log);
+    press(XK_Escape);
+    ASSERT_TRUE(waitFor([&] { return !showsKeyboardPanel(capture(), scale); }, 30)) << "the keyboard stays";
+    const std::optional<LoginForm> form = settledLoginForm();
+    ASSERT_TRUE(form && place) << "no login form";
+    ASSERT_EQ(form->buttonY, start->buttonY) << "the form is not back down";
+    // The alert's box across the button: light where the button is blue.
+    const auto alertShows = [&](const host::RgbaImage &image) {
+        if (image.width < kWidth * scale || image.height < kHeight * scale)
+            return false;
+        for (const int x : {40, kWidth - 40})
+            for (const int y : {form->buttonY - 16, form->buttonY + 4}) {
+                const uint8_t *p = image.pixels.data() + (static_cast<size_t>(y * scale) * image.width + x * scale) * 4;
+                if (p[0] < 220 || p[1] < 220 || p[2] < 220)
+                    return false;
+            }
+        return true;
+    };
+    ASSERT_FALSE(alertShows(capture()));
+
+    using SteadyClock = std::chrono::steady_clock;
+    input.moveTo(place->x + kWidth / 2 * scale, place->y + form->buttonY * scale);
+    input.sync();
+    const SteadyClock::time_point firstPressed = SteadyClock::now();
+    input.button(1, true);
+    input.sync();
+    input.button(1, false);
+    input.sync();
+    // Watched as closely as captures go: the second click follows the alert's coming at once.
+    const SteadyClock::time_point limit = SteadyClock::now() + std::chrono::seconds(30);
+    bool came = false;
+    while (!(came = alertShows(capture())) && SteadyClock::now() < limit && running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_TRUE(came) << "no alert for the wrong password\n" << readAll(log);
+    input.button(1, true);
+    input.sync();
+    const SteadyClock::time_point secondPressed = SteadyClock::now();
+    input.button(1, false);
+    input.sync();
+    // Measured from before the first press went out to after the second one had: at least the time
+    // between the first release and the second press.
+    const double apart = std::chrono::duration<double>(secondPressed - firstPressed).count();
+    if (apart >= 0.4)
+        GTEST_SKIP() << "the second click went out " << apart << " s after the first (the alert came late, or the "
+                     << "machine is loaded): not surely within 0.4 s of its release, so not a double click";
+
+    ASSERT_TRUE(showing("alert")) << "the second click took the alert away, or the window under it changed";
+    EXPECT_EQ(server.requestsTo("/user/login").size(), 1u);
+
+    // Well after the double click, where its second press went: 确定.
+    ASSERT_TRUE(waitFor([&] { return SteadyClock::now() - secondPressed >= std::chrono::seconds(1); }, 2));
+    tap(kWidth / 2, form->buttonY);
+    ASSERT_TRUE(showing("after-alert")) << "the alert did not go, or the form changed under it";
+    EXPECT_EQ(server.requestsTo("/user/login").size(), 1u) << "a login went out from behind the alert";
     EXPECT_EQ(closeAndWait(), 0) << readAll(log);
 }
 

@@ -11,6 +11,8 @@
 
 #include <X11/keysym.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <set>
 #include <string>
 #include <vector>
@@ -163,32 +165,94 @@ TEST_F(PersonAtTheWindowTest, TypesWithTabAndEscapeAndScrollsThePetsWithTheWheel
     EXPECT_EQ(closeAndWait(), 0) << readAll(log);
 }
 
-// Another program's window over the form, then taken away: the X server keeps no copy of what it
-// covered, so the login screen, where nothing moves by itself, shows again only when it is drawn again.
-TEST_F(PersonAtTheWindowTest, TheLoginScreenUncoveredIsDrawnAgainAndClosingItIsANormalEnd)
+// The login screen, where nothing moves by itself, after what hid part of its window went: another
+// program's window over the form taken off the screen, the window moved half off the screen and back,
+// iconified and restored. The X server keeps no copy of what was hidden, so the window shows its picture
+// again only when it is drawn again; nothing is being edited, so no caret blinks and the picture comes
+// back pixel for pixel. A smaller window shows the form's corner at its own size, and the whole form again
+// once its size is back; a window closed as it is exposed ends as any closed window does.
+TEST_F(PersonAtTheWindowTest, TheLoginScreenUncoveredMovedBackOrRestoredIsDrawnAgainAndClosingItIsANormalEnd)
 {
     launch();
     const std::optional<LoginForm> form = settledLoginForm();
     ASSERT_TRUE(form) << "no login screen\n" << readAll(log);
+    const host::RgbaImage before = settledCapture();
+    ASSERT_TRUE(findLoginForm(before)) << "the login screen went";
+    ASSERT_FALSE(showsCaret(before, 1, {0, 0, kWidth, kHeight})) << "a field is being edited";
     const auto coverShows = [](const host::RgbaImage &image) {
         for (size_t i = 0; i < image.pixels.size(); i += 4)
             if (image.pixels[i] == 255 && image.pixels[i + 1] == 0 && image.pixels[i + 2] == 255)
                 return true;
         return false;
     };
+    ASSERT_FALSE(coverShows(before)) << "the login screen has the other window's colour";
+    // The top-left `width` x `height` pixels of `image`.
+    const auto corner = [](const host::RgbaImage &image, int width, int height) {
+        host::RgbaImage part;
+        part.width = width;
+        part.height = height;
+        for (int y = 0; y < height; ++y) {
+            const auto row = image.pixels.begin() + static_cast<std::ptrdiff_t>(y) * image.width * 4;
+            part.pixels.insert(part.pixels.end(), row, row + width * 4);
+        }
+        return part;
+    };
+    // Within 2 s, what the window showed before; how many pixels differ otherwise.
+    std::size_t differing = 0;
+    const auto drawnAgain = [&] {
+        return waitFor([&] {
+            const host::RgbaImage shot = capture();
+            differing = before.pixels.size() / 4;
+            if (shot.pixels.size() != before.pixels.size())
+                return false;
+            differing = 0;
+            for (size_t i = 0; i < shot.pixels.size(); i += 4)
+                differing += !std::equal(&shot.pixels[i], &shot.pixels[i] + 3, &before.pixels[i]);
+            return differing == 0;
+        }, 2);
+    };
+
     const unsigned long other = input.cover(place->x + 10, place->y + form->accountY - 40, 200,
                                             form->buttonY - form->accountY + 80, 0xFF00FF);
     ASSERT_NE(other, 0u);
     ASSERT_TRUE(waitFor([&] { return coverShows(capture()); }, 10)) << "the other window does not show";
-    input.uncover(other);
-    ASSERT_TRUE(waitFor([&] {
-        const host::RgbaImage shot = capture();
-        const std::optional<LoginForm> again = findLoginForm(shot);
-        return again && again->accountY == form->accountY && !coverShows(shot);
-    }, 5)) << "the uncovered part keeps the other window's picture";
+    input.unmap(other);
+    ASSERT_TRUE(drawnAgain()) << differing << " pixels differ from before the other window came";
 
+    // Half off the screen's left edge: the half still on it shows the form's right half at once.
+    const int half = before.width / 2;
+    input.moveWindow(place->id, -half, place->y);
+    ASSERT_TRUE(waitFor([&] {
+        const host::RgbaImage shown = input.capture(0, place->y, half, before.height);
+        for (int y = 0; y < shown.height; ++y)
+            if (!std::equal(shown.pixels.begin() + y * half * 4, shown.pixels.begin() + (y + 1) * half * 4,
+                            before.pixels.begin() + (y * before.width + half) * 4))
+                return false;
+        return !shown.empty();
+    }, 10)) << "the window did not move half off the screen";
+    input.moveWindow(place->id, place->x, place->y);
+    ASSERT_TRUE(drawnAgain()) << differing << " pixels differ from before the window went half off the screen";
+
+    input.setIconified(place->id, true);
+    ASSERT_TRUE(waitFor([&] { return !input.findWindow("Vantor"); }, 10)) << "the window was not iconified";
+    input.setIconified(place->id, false);
+    ASSERT_TRUE(drawnAgain()) << differing << " pixels differ from before the window was iconified";
+
+    input.resizeWindow(place->id, half, before.height / 2);
+    ASSERT_TRUE(waitFor([&] {
+        return input.capture(place->x, place->y, half, before.height / 2).pixels ==
+               corner(before, half, before.height / 2).pixels;
+    }, 10)) << "the smaller window does not show the form's corner";
+    input.resizeWindow(place->id, before.width, before.height);
+    ASSERT_TRUE(drawnAgain()) << differing << " pixels differ from before the window was made smaller";
+
+    // Exposed just as it is closed: an end like any other.
+    input.destroy(other);
+    input.moveWindow(place->id, -half, place->y);
+    input.moveWindow(place->id, place->x, place->y);
     EXPECT_EQ(closeAndWait(), 0) << readAll(log);
     EXPECT_EQ(readAll(log).find("did not start"), std::string::npos) << readAll(log);
+    EXPECT_EQ(readAll(log).find("Sanitizer"), std::string::npos) << readAll(log);
     EXPECT_TRUE(server.requestsTo("/user/login").empty());
 }
 

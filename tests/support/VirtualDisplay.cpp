@@ -146,6 +146,11 @@ XTestInput::XTestInput()
     bind(createSimpleWindow_, x11_, "XCreateSimpleWindow");
     bind(mapRaised_, x11_, "XMapRaised");
     bind(destroyWindow_, x11_, "XDestroyWindow");
+    bind(unmapWindow_, x11_, "XUnmapWindow");
+    bind(mapWindow_, x11_, "XMapWindow");
+    bind(moveWindow_, x11_, "XMoveWindow");
+    bind(resizeWindow_, x11_, "XResizeWindow");
+    bind(changeProperty_, x11_, "XChangeProperty");
 }
 
 void *XTestInput::dlsymbol(void *library, const char *name)
@@ -170,7 +175,8 @@ bool XTestInput::usable() const
 {
     return openDisplay_ && closeDisplay_ && sync_ && keysymToKeycode_ && fakeMotion_ && fakeButton_ && fakeKey_ &&
            defaultRoot_ && queryTree_ && fetchName_ && free_ && getWindowAttributes_ && translateCoordinates_ &&
-           getImage_ && internAtom_ && sendEvent_ && flush_ && createSimpleWindow_ && mapRaised_ && destroyWindow_;
+           getImage_ && internAtom_ && sendEvent_ && flush_ && createSimpleWindow_ && mapRaised_ && destroyWindow_ &&
+           unmapWindow_ && mapWindow_ && moveWindow_ && resizeWindow_ && changeProperty_;
 }
 
 bool XTestInput::connect(const std::string &display)
@@ -342,9 +348,44 @@ unsigned long XTestInput::cover(int x, int y, int width, int height, unsigned lo
     return window;
 }
 
-void XTestInput::uncover(unsigned long window)
+void XTestInput::unmap(unsigned long window)
+{
+    unmapWindow_(static_cast<::Display *>(display_), window);
+    sync();
+}
+
+void XTestInput::destroy(unsigned long window)
 {
     destroyWindow_(static_cast<::Display *>(display_), window);
+    sync();
+}
+
+void XTestInput::moveWindow(unsigned long window, int x, int y)
+{
+    moveWindow_(static_cast<::Display *>(display_), window, x, y);
+    sync();
+}
+
+void XTestInput::resizeWindow(unsigned long window, int width, int height)
+{
+    resizeWindow_(static_cast<::Display *>(display_), window, static_cast<unsigned>(width),
+                  static_cast<unsigned>(height));
+    sync();
+}
+
+void XTestInput::setIconified(unsigned long window, bool iconified)
+{
+    ::Display *display = static_cast<::Display *>(display_);
+    // The client reads its state from WM_STATE (the state, then the icon window: none).
+    const Atom state = internAtom_(display, "WM_STATE", False);
+    const long value[2] = {iconified ? IconicState : NormalState, None};
+    if (iconified) {
+        unmapWindow_(display, window);
+    } else {
+        mapWindow_(display, window);
+    }
+    changeProperty_(display, window, state, state, 32, PropModeReplace, reinterpret_cast<const unsigned char *>(value),
+                    2);
     sync();
 }
 

@@ -78,8 +78,17 @@ public:
     // A window of the plain colour `rgb` (0xRRGGBB, painted by the X server itself) mapped on top over
     // the screen's rectangle, as another program's window put over the game's; 0 when there is none.
     unsigned long cover(int x, int y, int width, int height, unsigned long rgb);
-    // Takes a window that cover made away again, exposing what lay under it.
-    void uncover(unsigned long window);
+    // Takes a window off the screen (unmaps it), exposing what lay under it; it stays, to be put back.
+    void unmap(unsigned long window);
+    // Ends a window this connection made (cover).
+    void destroy(unsigned long window);
+    // Puts a top-level window's top-left corner at (x, y) of the screen, or gives it `width` x `height`
+    // pixels, as another program may where no window manager stands between (the virtual display has none).
+    void moveWindow(unsigned long window, int x, int y);
+    void resizeWindow(unsigned long window, int width, int height);
+    // Iconifies a top-level window, or restores it, as a window manager does: unmapped with its WM_STATE
+    // Iconic, or mapped again with it Normal. (XIconifyWindow only asks a window manager to.)
+    void setIconified(unsigned long window, bool iconified);
 
     // Polls the window's events until the X server shows it mapped where GLFW placed it (input sent
     // before then goes nowhere), for up to `seconds`. Answers the window's position on the screen; when
@@ -119,6 +128,13 @@ private:
                                          unsigned long, unsigned long) = nullptr;
     int (*mapRaised_)(Display *, unsigned long) = nullptr;
     int (*destroyWindow_)(Display *, unsigned long) = nullptr;
+    // Another program's calls on a window.
+    int (*unmapWindow_)(Display *, unsigned long) = nullptr;
+    int (*mapWindow_)(Display *, unsigned long) = nullptr;
+    int (*moveWindow_)(Display *, unsigned long, int, int) = nullptr;
+    int (*resizeWindow_)(Display *, unsigned long, unsigned int, unsigned int) = nullptr;
+    int (*changeProperty_)(Display *, unsigned long, unsigned long, unsigned long, int, int, const unsigned char *,
+                           int) = nullptr;
 };
 
 // A 96 x 64 window on a virtual display of its own, and fake input to it. Skipped without Xvfb or the
