@@ -7,20 +7,72 @@
 #include "Tzlib/Tzlib.h"
 #include "VeskAnalysis_SDKDemo/TZFileUploadService.h"
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
 
 using C = analyticscollector::AnalyticsCollector;
+
+// The child's numbered lines, read from a pipe with a bound on the wait for each: a child stuck before it
+// reports fails the test instead of holding it until the test runner's limit.
+class ChildReports
+{
+public:
+    explicit ChildReports(int fd) : m_fd(fd) {}
+    ~ChildReports() { close(m_fd); }
+
+    // The next number; none at the end of the pipe, or when none came within `limitSeconds` (timedOut).
+    std::optional<long> next(int limitSeconds)
+    {
+        for (;;) {
+            const size_t end = m_buffer.find('\n');
+            if (end != std::string::npos) {
+                const long number = std::strtol(m_buffer.c_str(), nullptr, 10);
+                m_buffer.erase(0, end + 1);
+                return number;
+            }
+            pollfd ready{m_fd, POLLIN, 0};
+            const int polled = poll(&ready, 1, limitSeconds * 1000);
+            if (polled < 0 && errno == EINTR)
+                continue;
+            if (polled == 0) {
+                timedOut = true;
+                return std::nullopt;
+            }
+            char chunk[4096];
+            const ssize_t got = read(m_fd, chunk, sizeof chunk);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                return std::nullopt;
+            m_buffer.append(chunk, static_cast<size_t>(got));
+        }
+    }
+
+    bool timedOut = false;
+
+private:
+    int m_fd;
+    std::string m_buffer;
+};
+
+// Long enough for a start and a pass on a loaded machine; a child silent this long is stuck.
+constexpr int kChildSilenceLimitSeconds = 120;
 
 class UploadDurabilityTest : public RecordFixture
 {
@@ -100,33 +152,51 @@ TEST_F(UploadDurabilityTest, EveryReportedEventReachesTheCollectorInOneArchiveNa
     for (int round = 0; round < kRounds; ++round) {
         int fds[2];
         ASSERT_EQ(pipe(fds), 0);
+        // The child's arguments and environment are made before the fork: the child of a process whose
+        // server threads may hold the allocator's lock must not allocate before it execs.
+        std::vector<std::string> environment;
+        for (char **variable = environ; *variable; ++variable) {
+            if (std::strncmp(*variable, "VANTOR_RVX_CHILD_", 17) != 0)
+                environment.emplace_back(*variable);
+        }
+        environment.push_back("VANTOR_RVX_CHILD_ROUND=" + std::to_string(round));
+        environment.push_back("VANTOR_RVX_CHILD_FD=" + std::to_string(fds[1]));
+        environment.push_back("VANTOR_RVX_CHILD_BUNDLE=" + bundle);
+        environment.push_back("VANTOR_RVX_CHILD_HOME=" + home);
+        environment.push_back("VANTOR_RVX_CHILD_BI=" + collector.baseUrl());
+        environment.push_back("VANTOR_RVX_CHILD_MONITOR=" + collector.monitorBaseUrl());
+        std::vector<char *> envp;
+        for (std::string &variable : environment)
+            envp.push_back(variable.data());
+        envp.push_back(nullptr);
+        const char *arguments[] = {"rvx_tests", "--gtest_filter=UploadDurabilityChild.Drive", nullptr};
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
             close(fds[0]);
-            setenv("VANTOR_RVX_CHILD_ROUND", std::to_string(round).c_str(), 1);
-            setenv("VANTOR_RVX_CHILD_FD", std::to_string(fds[1]).c_str(), 1);
-            setenv("VANTOR_RVX_CHILD_BUNDLE", bundle.c_str(), 1);
-            setenv("VANTOR_RVX_CHILD_HOME", home.c_str(), 1);
-            setenv("VANTOR_RVX_CHILD_BI", collector.baseUrl().c_str(), 1);
-            setenv("VANTOR_RVX_CHILD_MONITOR", collector.monitorBaseUrl().c_str(), 1);
-            const char *arguments[] = {"rvx_tests", "--gtest_filter=UploadDurabilityChild.Drive", nullptr};
-            execv("/proc/self/exe", const_cast<char *const *>(arguments));
+            execve("/proc/self/exe", const_cast<char *const *>(arguments), envp.data());
             _exit(127);
         }
         close(fds[1]);
         const int killAfter = std::uniform_int_distribution<int>(30, 160)(random);
-        FILE *in = fdopen(fds[0], "r");
-        long number = 0;
-        for (int count = 0; count < killAfter && fscanf(in, "%ld", &number) == 1; ++count)
-            reported.insert(number);
+        ChildReports reports(fds[0]);
+        for (int count = 0; count < killAfter; ++count) {
+            const std::optional<long> number = reports.next(kChildSilenceLimitSeconds);
+            if (!number)
+                break;
+            reported.insert(*number);
+        }
         // The kill comes at a random moment: during an event, a pass or an upload.
         usleep(std::uniform_int_distribution<int>(0, 20000)(random));
         kill(child, SIGKILL);
-        while (fscanf(in, "%ld", &number) == 1)
-            reported.insert(number);
-        fclose(in);
-        waitpid(child, nullptr, 0);
+        while (const std::optional<long> number = reports.next(kChildSilenceLimitSeconds))
+            reported.insert(*number);
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_FALSE(reports.timedOut) << "round " << round << ": the child reported nothing for "
+                                       << kChildSilenceLimitSeconds << " s";
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+            << "round " << round << ": the child ended before its kill, status " << status;
     }
 
     // The last start of the app, with a collector that now confirms everything: what waits is sent.
