@@ -7,8 +7,7 @@
 set -euo pipefail
 script=${1:?usage: test_configure_build.sh tools/configure-build.sh}
 real_cmake=$(command -v cmake)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 
 # The script configures the project it sits in: a copy beside a project whose one package is missing while
 # the file `missing` is there.
@@ -33,12 +32,6 @@ EOF
 chmod +x "$work/bin/cmake"
 export PATH="$work/bin:$PATH"
 touch "$work/cmake-runs"
-
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
 
 # step WHAT STATUS RUNS OPTION...: configure-build.sh on the tree with the options ends with STATUS, having
 # run cmake RUNS times (0 or 1).

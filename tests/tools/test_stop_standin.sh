@@ -5,13 +5,7 @@
 # usage: test_stop_standin.sh tools/stop-standin.sh
 set -uo pipefail
 source "${1:?usage: test_stop_standin.sh STOP_STANDIN_SH}"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
+source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 
 # Until the child has become `sleep`, it is a copy of this shell, whose end on SIGTERM would run this
 # script's EXIT trap.
@@ -47,5 +41,5 @@ pid=$!
 wait "$pid"
 stop_standin "$pid" 2> "$work/err" || fail "a process already reaped fails the stop"
 
-[ "$failures" -eq 0 ] && echo "stop-standin: all cases pass"
-exit "$failures"
+[ "$failures" = 0 ] || exit 1
+echo "stop-standin: all cases pass"

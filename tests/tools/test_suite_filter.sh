@@ -9,15 +9,8 @@ script=${1:?usage: test_suite_filter.sh SCRIPT FIXTURE_CPP CXX GTEST_LIBRARY...}
 fixture=${2:?usage: test_suite_filter.sh SCRIPT FIXTURE_CPP CXX GTEST_LIBRARY...}
 cxx=${3:?usage: test_suite_filter.sh SCRIPT FIXTURE_CPP CXX GTEST_LIBRARY...}
 shift 3
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 "$cxx" -std=c++17 -o "$work/suites" "$fixture" "$@" -pthread
-
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
 
 # check NAMES TESTS: the filter for the suite names runs exactly the tests named.
 check() {

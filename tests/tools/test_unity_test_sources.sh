@@ -13,14 +13,7 @@ fixtures=${2:?usage: test_unity_test_sources.sh GENERATOR FIXTURES_DIR CXX GTEST
 cxx=${3:?usage: test_unity_test_sources.sh GENERATOR FIXTURES_DIR CXX GTEST_LIBRARY...}
 shift 3
 fixtures=$(cd "$fixtures" && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
+source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 
 # The tests a file defines, as Suite.Name, one a line.
 defined() {
