@@ -172,11 +172,13 @@ TEST_F(AlertHoldsTheWindowTest, AQuickSecondClickWhereTheAlertCameReachesNothing
     input.button(1, false);
     input.sync();
     // Measured from before the first press went out to after the second one had: at least the time
-    // between the first release and the second press.
+    // between the first release and the second press. The game times them as it reads them, so 0.1 s of
+    // the 0.4 s is left for its own delay in reading the second.
     const double apart = std::chrono::duration<double>(secondPressed - firstPressed).count();
-    if (apart >= 0.4)
+    if (apart >= 0.3)
         GTEST_SKIP() << "the second click went out " << apart << " s after the first (the alert came late, or the "
-                     << "machine is loaded): not surely within 0.4 s of its release, so not a double click";
+                     << "machine is loaded): not surely within 0.4 s of its release as the game reads it, so not "
+                     << "surely a double click";
 
     ASSERT_TRUE(showing("alert")) << "the second click took the alert away, or the window under it changed";
     EXPECT_EQ(server.requestsTo("/user/login").size(), 1u);
