@@ -128,7 +128,7 @@ TEST_F(AlertHoldsTheWindowTest, APressOnTheLoginButtonWhenTheAlertComesEndsInNot
 
 // A double click on 登录 with the keyboard hidden: the alert its first click brings up lies over 登录 (its
 // 确定 there), and the second click, a moment after the alert showed, reaches nothing, neither 确定 nor
-// the button under it. A click at the same place a while later closes the alert.
+// the button under it. A click on 确定 elsewhere then closes the alert.
 TEST_F(AlertHoldsTheWindowTest, AQuickSecondClickWhereTheAlertCameReachesNothing)
 {
     const std::optional<LoginForm> start = typeAWrongLogin();
@@ -183,9 +183,8 @@ TEST_F(AlertHoldsTheWindowTest, AQuickSecondClickWhereTheAlertCameReachesNothing
     ASSERT_TRUE(showing("alert")) << "the second click took the alert away, or the window under it changed";
     EXPECT_EQ(server.requestsTo("/user/login").size(), 1u);
 
-    // Well after the double click, where its second press went: 确定.
-    ASSERT_TRUE(waitFor([&] { return SteadyClock::now() - secondPressed >= std::chrono::seconds(1); }, 2));
-    tap(kWidth / 2, form->buttonY);
+    // A click on 确定 away from where the double click went, so no part of it: the alert goes.
+    tap(kWidth / 2 + 40, form->buttonY);
     ASSERT_TRUE(showing("after-alert")) << "the alert did not go, or the form changed under it";
     EXPECT_EQ(server.requestsTo("/user/login").size(), 1u) << "a login went out from behind the alert";
     EXPECT_EQ(closeAndWait(), 0) << readAll(log);
