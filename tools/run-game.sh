@@ -37,10 +37,9 @@ hold_home run-game "$home" || exit 1
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/vantor-run.XXXXXX") || exit 1
 standins=()
+# All at once: one by one, each would wait for the one before it.
 cleanup() {
-    for pid in "${standins[@]}"; do
-        stop_standin "$pid"
-    done
+    stop_standin "${standins[@]}"
     rm -rf "$work"
 }
 trap cleanup EXIT

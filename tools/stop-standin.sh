@@ -1,21 +1,51 @@
-# Sourced by the run scripts. stop_standin PID: asks a stand-in the script started to stop (SIGTERM), waits
-# for it up to 5 s, then kills it and reaps it. A stand-in that misses its stop (or hangs while stopping)
-# must not keep the script, and whoever waits for it, waiting for ever.
+# Sourced by the run scripts. stop_standin PID...: asks the stand-ins the script started to stop (SIGTERM to
+# each at once), waits for all of them together up to 5 s from the signals, kills those still running (a
+# line each) and reaps them. A stand-in that misses its stop (or hangs while stopping) must not keep the
+# script, and whoever waits for it, waiting for ever; nor may one that ended badly end a `set -e` caller
+# before the others are stopped: it returns 0 whatever happened.
+#
+# Only a pid that `jobs -pr` lists, a running job of this very shell, is signalled or waited for: the shell
+# reaps its children as they end, and a reaped stand-in's number may already be someone else's. The run
+# scripts start their stand-ins with `&` in their own shell and stop them from its EXIT trap, so they are
+# its jobs there.
 stop_standin() {
-    local pid=$1 tenths=50 stat
-    kill "$pid" 2>/dev/null || { wait "$pid" 2>/dev/null; return 0; }
-    while [ "$tenths" -gt 0 ]; do
-        # Ended once it is gone or a zombie waiting to be reaped (state Z, after the name in parentheses).
-        { read -r stat < "/proc/$pid/stat"; } 2>/dev/null || break
-        stat=${stat##*) }
-        [ "${stat%% *}" = Z ] && break
-        sleep 0.1
-        tenths=$((tenths - 1))
+    local pid running asked=() left=() still now deadline
+    running=$(jobs -pr)
+    running=" ${running//$'\n'/ } "
+    for pid in "$@"; do
+        if [[ $running == *" $pid "* ]]; then
+            # Taken off the list, so a pid given twice is asked once.
+            running=${running/" $pid "/ }
+            asked+=("$pid")
+            kill -TERM "$pid" 2> /dev/null || true
+        fi
     done
-    if [ "$tenths" -eq 0 ]; then
+    # The clock bounds the wait, not a count of naps: a nap on a busy machine takes longer than asked.
+    now=${EPOCHREALTIME//[!0-9]/}
+    deadline=$((now + 5000000))
+    left=("${asked[@]}")
+    while [ "${#left[@]}" -gt 0 ]; do
+        running=$(jobs -pr)
+        running=" ${running//$'\n'/ } "
+        still=()
+        for pid in "${left[@]}"; do
+            if [[ $running == *" $pid "* ]]; then
+                still+=("$pid")
+            fi
+        done
+        left=("${still[@]}")
+        now=${EPOCHREALTIME//[!0-9]/}
+        if [ "${#left[@]}" -eq 0 ] || [ "$now" -ge "$deadline" ]; then
+            break
+        fi
+        sleep 0.02 || true
+    done
+    for pid in "${left[@]}"; do
         echo "stop_standin: process $pid did not stop within 5 s of SIGTERM: killed" >&2
-        kill -KILL "$pid" 2>/dev/null
-    fi
-    wait "$pid" 2>/dev/null
+        kill -KILL "$pid" 2> /dev/null || true
+    done
+    for pid in "${asked[@]}"; do
+        wait "$pid" 2> /dev/null || true
+    done
     return 0
 }

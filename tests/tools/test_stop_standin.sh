@@ -1,45 +1,173 @@
 #!/usr/bin/env bash
-# tools/stop-standin.sh, with which the run scripts end their stand-ins: one that stops on SIGTERM is
-# reaped at once and quietly; one that ignores it is killed after the bounded wait, said in one line, and
-# the script goes on; a process already gone is no error.
+# tools/stop-standin.sh, with which the run scripts end their stand-ins, all in one call: those that stop on
+# SIGTERM are reaped together and quietly; one that ignores it is killed after the bounded wait, said in
+# one line, and the caller goes on, `set -e` or not; a pid that is no running child of the caller is left
+# alone.
 # usage: test_stop_standin.sh tools/stop-standin.sh
 set -uo pipefail
 source "${1:?usage: test_stop_standin.sh STOP_STANDIN_SH}"
 source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 
-# Until the child has become `sleep`, it is a copy of this shell, whose end on SIGTERM would run this
-# script's EXIT trap.
-started() {
-    local comm
-    for _ in $(seq 500); do
-        { read -r comm < "/proc/$1/comm"; } 2> /dev/null && [ "$comm" = sleep ] && return 0
+# A stand-in of each kind the rows need, as its own program: it writes its ready file once its trap is set,
+# and a line to its log for every SIGTERM it hears.
+#   quick  ends at once on SIGTERM
+#   slow   takes 1 s to end
+#   three  ends with status 3
+#   deaf   ignores SIGTERM
+cat > "$work/standin" << 'EOF'
+kind=$1 ready=$2 log=$3
+if [ "$kind" = deaf ]; then
+    trap '' TERM
+    : > "$ready"
+    exec sleep 60
+fi
+trap 'echo TERM >> "$log"; stopping=1' TERM
+stopping=
+sleep 60 &
+nap=$!
+: > "$ready"
+while [ -z "$stopping" ] && kill -0 "$nap" 2> /dev/null; do
+    wait "$nap"
+done
+[ "$kind" = slow ] && sleep 1
+kill "$nap" 2> /dev/null
+[ "$kind" = three ] && exit 3
+exit 0
+EOF
+
+# ready N: waits for the ready file of stand-in N: until then it is a copy of this shell, or has not set
+# its trap yet. N is the starting shell's pid and a count, as each row starts its own in a shell of its own.
+ready() {
+    for _ in $(seq 1000); do
+        [ -e "$work/ready$1" ] && return 0
         sleep 0.01
     done
-    fail "process $1 never became sleep"
+    fail "stand-in $1 never became ready"
+}
+# started KIND: starts one as a job of this shell and sets `pid` once it is ready.
+count=0
+declare -A logs=()
+started() {
+    count=$((count + 1))
+    local n=$BASHPID.$count
+    bash "$work/standin" "$1" "$work/ready$n" "$work/log$n" &
+    pid=$!
+    logs[$pid]=$work/log$n
+    ready "$n"
+}
+# terms PID: the SIGTERMs the stand-in of PID heard.
+terms() {
+    local lines=0
+    [ -e "${logs[$1]}" ] && lines=$(wc -l < "${logs[$1]}")
+    echo $((lines))
+}
+micros() {
+    echo "${EPOCHREALTIME//[!0-9]/}"
+}
+seconds() {
+    printf '%d.%02d' $(($1 / 1000000)) $(($1 % 1000000 / 10000))
 }
 
-sleep 60 &
-pid=$!
-started "$pid"
-stop_standin "$pid" 2> "$work/err"
-kill -0 "$pid" 2> /dev/null && fail "a stand-in that stops on SIGTERM is still there"
-[ -s "$work/err" ] && fail "a stand-in that stopped is reported: $(cat "$work/err")"
+# Each row: what it is, the stand-ins (`again` gives the one before once more), the call's least and most
+# time in seconds (`-`: no bound; one by one, the three slow ones would take 3 s). Each runs under `set -euo pipefail`, as
+# a careful run script would, and must go on after the call.
+rows=(
+    "three that stop on SIGTERM|quick quick quick|0|-"
+    "three that each take 1 s to stop|slow slow slow|1|2"
+    "one that ignores SIGTERM beside one that stops and one that ends with status 3|quick deaf three|5|10"
+    "one that ignores SIGTERM, given twice|deaf again|5|10"
+)
+for row in "${rows[@]}"; do
+    IFS='|' read -r name kinds least most <<< "$row"
+    rm -f "$work/deaf" "$work/started" "$work/took" "$work/err"
+    (
+        set -euo pipefail
+        pids=()
+        for kind in $kinds; do
+            if [ "$kind" = again ]; then
+                pids+=("$pid")
+                continue
+            fi
+            started "$kind"
+            pids+=("$pid")
+            if [ "$kind" = deaf ]; then
+                printf '%s ' "$pid" >> "$work/deaf"
+            fi
+            echo "$pid ${logs[$pid]}" >> "$work/started"
+        done
+        start=$(micros)
+        stop_standin "${pids[@]}" 2> "$work/err"
+        echo $(($(micros) - start)) > "$work/took"
+        # Gone, and reaped by now: a zombie still answers kill -0.
+        for pid in "${pids[@]}"; do
+            if kill -0 "$pid" 2> /dev/null; then
+                echo "process $pid is still there"
+                kill -KILL "$pid"
+            fi
+        done
+        echo "went on"
+    ) > "$work/out"
+    [ "$(cat "$work/out")" = "went on" ] || fail "$name: $(cat "$work/out") (\"went on\" is all the caller should say)"
+    took=$(cat "$work/took" 2> /dev/null) || took=0
+    echo "stop-standin: $name: $(seconds "$took") s"
+    [ "$took" -ge $((least * 1000000)) ] || fail "$name: returned after $(seconds "$took") s, before $least s"
+    [ "$most" = - ] || [ "$took" -le $((most * 1000000)) ] || fail "$name: returned after $(seconds "$took") s, over $most s"
+    deaf=" $(cat "$work/deaf" 2> /dev/null) "
+    while read -r pid log; do
+        logs[$pid]=$log
+        if [[ $deaf == *" $pid "* ]]; then
+            [ "$(grep -c "^stop_standin: process $pid did not stop within 5 s of SIGTERM: killed$" "$work/err")" = 1 ] ||
+                fail "$name: process $pid is not named once as killed: $(cat "$work/err")"
+        else
+            [ "$(terms "$pid")" = 1 ] || fail "$name: process $pid heard $(terms "$pid") SIGTERMs"
+        fi
+    done < "$work/started"
+    [ "$(wc -l < "$work/err")" = "$(wc -w <<< "$deaf")" ] || fail "$name: said more than the kills: $(cat "$work/err")"
+done
 
-# SIGTERM ignored, as a stand-in that misses its stop.
-bash -c 'trap "" TERM; exec sleep 60' &
-pid=$!
-started "$pid"
-start=$SECONDS
-stop_standin "$pid" 2> "$work/err"
-kill -0 "$pid" 2> /dev/null && fail "a stand-in that ignores SIGTERM is still there"
-grep -q "process $pid did not stop within 5 s of SIGTERM: killed" "$work/err" ||
-    fail "no word of the kill: $(cat "$work/err")"
-[ $((SECONDS - start)) -le 30 ] || fail "the wait was not bounded: $((SECONDS - start)) s"
-
-sleep 0 &
-pid=$!
-wait "$pid"
-stop_standin "$pid" 2> "$work/err" || fail "a process already reaped fails the stop"
+# Bad input: no pid, a pid already reaped, and a live process that is no child of the caller (as a pid
+# reused after its reap is). Each call is made, under `set -euo pipefail`, beside a stand-in of the caller's
+# that it is not given, which must hear nothing; the call leaves all alone, says nothing and the caller goes
+# on.
+# Started by a shell that ends at once: its parent is someone else then.
+bash -c 'bash "$0" quick "$1" "$2" & echo $!' "$work/standin" "$work/readyorphan" "$work/logorphan" > "$work/orphan"
+orphan=$(cat "$work/orphan")
+logs[$orphan]=$work/logorphan
+ready orphan
+for input in "no pid" "a pid already reaped" "a process that is no child of the caller"; do
+    (
+        set -euo pipefail
+        started quick
+        bystander=$pid
+        pids=()
+        case $input in
+            "a pid already reaped")
+                sleep 0 &
+                pids=("$!")
+                wait "$!"
+                ;;
+            "a process that is no child of the caller") pids=("$orphan") ;;
+        esac
+        stop_standin "${pids[@]}" 2> "$work/err"
+        if [ -s "$work/err" ]; then
+            echo "said $(cat "$work/err")"
+        fi
+        if [ "$(terms "$bystander")" != 0 ] || ! kill -0 "$bystander" 2> /dev/null; then
+            echo "the stand-in it was not given heard SIGTERM"
+        fi
+        stop_standin "$bystander"
+        echo "went on"
+    ) > "$work/out"
+    [ "$(cat "$work/out")" = "went on" ] ||
+        fail "stop_standin given $input: $(cat "$work/out") (\"went on\" is all the caller should say)"
+done
+kill -0 "$orphan" 2> /dev/null || fail "the process that is no child of the caller is gone"
+[ "$(terms "$orphan")" = 0 ] || fail "the process that is no child of the caller heard SIGTERM"
+kill "$orphan" 2> /dev/null
+for _ in $(seq 1000); do
+    kill -0 "$orphan" 2> /dev/null || break
+    sleep 0.01
+done
 
 [ "$failures" = 0 ] || exit 1
 echo "stop-standin: all cases pass"

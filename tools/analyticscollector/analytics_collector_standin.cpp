@@ -3,10 +3,10 @@
 // GET /standin/received, and runs until it is told to stop (SIGINT or SIGTERM). `make run` starts it
 // beside the game and points the analytics at it.
 #include "AnalyticsCollector.h"
+#include "StopSignals.h"
 
 #include "fs/AtomicFile.h"
 
-#include <csignal>
 #include <cstdio>
 #include <string>
 
@@ -37,6 +37,8 @@ bool writePort(const std::string &file, int port)
 
 int main(int argc, char **argv)
 {
+    // Before the listeners' threads start, so that every thread leaves the stop pending for the wait.
+    const stopsignals::StopSignals stop;
     std::string portFile;
     std::string monitorPortFile;
     for (int i = 1; i < argc; ++i) {
@@ -55,13 +57,6 @@ int main(int argc, char **argv)
         }
     }
 
-    // The stop signals are taken by sigwait below, in every thread the listeners start.
-    sigset_t stop;
-    sigemptyset(&stop);
-    sigaddset(&stop, SIGINT);
-    sigaddset(&stop, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stop, nullptr);
-
     analyticscollector::AnalyticsCollector collector;
     std::fprintf(stderr,
                  "analytics_collector_standin: listening on %s and %s (monitoring); GET %s lists what arrived\n",
@@ -71,7 +66,6 @@ int main(int argc, char **argv)
     if (!writePort(monitorPortFile, collector.monitorPort()) ||
         !writePort(portFile, collector.port()))
         return 1;
-    int signal = 0;
-    sigwait(&stop, &signal);
+    stop.wait();
     return 0;
 }

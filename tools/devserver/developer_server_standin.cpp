@@ -4,9 +4,9 @@
 // its data directory, and listed at GET /standin/charges.
 #include "DeveloperStandIn.h"
 #include "RememberedLogin.h"
+#include "StopSignals.h"
 #include "fs/AtomicFile.h"
 
-#include <csignal>
 #include <cstdio>
 #include <string>
 
@@ -40,6 +40,8 @@ void say(const std::string &line)
 
 int main(int argc, char **argv)
 {
+    // Before the server's threads start, so that every thread leaves the stop pending for the wait.
+    const stopsignals::StopSignals stop;
     std::string portFile;
     std::string home;
     std::string data;
@@ -66,13 +68,6 @@ int main(int argc, char **argv)
             return usage(("unknown option \"" + arg + "\"").c_str());
         }
     }
-
-    // The stop signals are taken by sigwait below, in every thread the server starts.
-    sigset_t stop;
-    sigemptyset(&stop);
-    sigaddset(&stop, SIGINT);
-    sigaddset(&stop, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stop, nullptr);
 
     if (!home.empty()) {
         std::string error, notStored;
@@ -110,7 +105,6 @@ int main(int argc, char **argv)
             return 1;
         }
     }
-    int signal = 0;
-    sigwait(&stop, &signal);
+    stop.wait();
     return 0;
 }

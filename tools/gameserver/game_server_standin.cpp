@@ -2,16 +2,11 @@
 // runs until it is told to stop (SIGINT or SIGTERM). `make run` starts it beside the game.
 #include "GameServerStandIn.h"
 #include "SampleReplies.h"
+#include "StopSignals.h"
 
-#include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-
-#include <pthread.h>
-#include <sys/signalfd.h>
-#include <unistd.h>
 
 namespace {
 
@@ -30,6 +25,8 @@ int usage(const char *problem)
 
 int main(int argc, char **argv)
 {
+    // Before the server's thread starts, so that every thread leaves the stop pending for the wait.
+    const stopsignals::StopSignals stop;
     long port = 0;
     std::string portFile;
     for (int i = 1; i < argc; ++i) {
@@ -53,16 +50,6 @@ int main(int argc, char **argv)
         }
     }
 
-    // The stop signals are blocked before the server's thread starts, so that every thread leaves them
-    // pending, and read from a signalfd below: a signal that came before the wait is not lost (a handler
-    // that sets a flag tested before pause() misses one landing between the test and the pause). Unlike
-    // sigwait, the read keeps them blocked in the waiting thread too.
-    sigset_t stop;
-    sigemptyset(&stop);
-    sigaddset(&stop, SIGINT);
-    sigaddset(&stop, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stop, nullptr);
-
     gameserver::GameServerStandIn server;
     installSampleReplies(server);
     if (!server.Start("127.0.0.1", static_cast<uint16_t>(port))) {
@@ -80,16 +67,7 @@ int main(int argc, char **argv)
             return 1;
         }
     }
-    const int signals = signalfd(-1, &stop, SFD_CLOEXEC);
-    if (signals < 0) {
-        int signal = 0;
-        sigwait(&stop, &signal);
-    } else {
-        signalfd_siginfo info;
-        while (read(signals, &info, sizeof info) < 0 && errno == EINTR) {
-        }
-        close(signals);
-    }
+    stop.wait();
     server.Stop();
     return 0;
 }

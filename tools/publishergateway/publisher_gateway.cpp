@@ -18,11 +18,11 @@
 #include "fs/AtomicFile.h"
 #include "GatewayScript.h"
 #include "PublisherGateway.h"
+#include "StopSignals.h"
 
 #include <cerrno>
-#include <csignal>
+#include <chrono>
 #include <cstring>
-#include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -64,6 +64,8 @@ int usage()
 
 int main(int argc, char **argv)
 {
+    // Before the server's threads start, so that every thread leaves the stop pending for the wait.
+    const stopsignals::StopSignals stop;
     std::string routesFile, pagesDir, portFile, dataDir, home, requestLog;
     bool demo = false;
     const std::pair<const char *, std::string *> valued[] = {{"--routes", &routesFile}, {"--pages", &pagesDir},
@@ -133,13 +135,6 @@ int main(int argc, char **argv)
         }
     }
 
-    // Block the stop signals before the server's threads start, so that only sigtimedwait sees them.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
-
     int traceFd = STDERR_FILENO;
     if (!requestLog.empty()) {
         traceFd = ::open(requestLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
@@ -160,9 +155,9 @@ int main(int argc, char **argv)
         return 1;
     }
 
+    // The request lines are written on a tick of 0.1 s while the stop is awaited.
     std::size_t shown = 0;
-    timespec tick{0, 100 * 1000 * 1000};
-    while (sigtimedwait(&stopSignals, nullptr, &tick) < 0) {
+    stop.wait(std::chrono::milliseconds(100), [&] {
         auto log = gateway.requests();
         for (; shown < log.size(); ++shown) {
             const auto &entry = log[shown];
@@ -172,7 +167,7 @@ int main(int argc, char **argv)
                 line += " (" + entry.refusal + ")";
             writeLine(traceFd, line);
         }
-    }
+    });
     gateway.stop();
     return 0;
 }

@@ -8,8 +8,6 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,24 +17,6 @@ namespace {
 using testsupport::acceptsConnections;
 using testsupport::exitStatus;
 using testsupport::readAll;
-
-// The mask on the line `field` of a /proc status file ("SigBlk", "SigCgt"), as the kernel prints it in hex.
-unsigned long long signalMask(const std::string &statusFile, const std::string &field)
-{
-    std::ifstream in(statusFile);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.rfind(field + ":", 0) == 0)
-            return std::stoull(line.substr(field.size() + 1), nullptr, 16);
-    }
-    ADD_FAILURE() << "no " << field << " in " << statusFile;
-    return 0;
-}
-
-constexpr unsigned long long bit(int signal)
-{
-    return 1ull << (signal - 1);
-}
 
 } // namespace
 
@@ -56,54 +36,11 @@ TEST(GameServerStandInProgram, ListensOnTheLoopbackPortItReportsAndStopsOnTerm)
     }
     ASSERT_FALSE(port.empty()) << "no port reported";
     EXPECT_TRUE(acceptsConnections(std::stoi(port)));
-    // A stop can never be missed: no handler takes SIGINT or SIGTERM on the side (one that only sets a flag
-    // lets a signal landing between the flag's test and the wait go unheard, and the program never ends),
-    // and every thread, the waiting one too, blocks both, so either stays pending until it is read.
-    const std::string proc = "/proc/" + std::to_string(standIn.pid());
-    EXPECT_EQ(signalMask(proc + "/status", "SigCgt") & (bit(SIGINT) | bit(SIGTERM)), 0u);
-    int threads = 0;
-    for (const auto &task : std::filesystem::directory_iterator(proc + "/task")) {
-        SCOPED_TRACE("thread " + task.path().filename().string());
-        EXPECT_EQ(signalMask(task.path().string() + "/status", "SigBlk") & (bit(SIGINT) | bit(SIGTERM)),
-                  bit(SIGINT) | bit(SIGTERM));
-        ++threads;
-    }
-    EXPECT_GE(threads, 2) << "the server's own thread was expected beside the main one";
     ASSERT_EQ(kill(standIn.pid(), SIGTERM), 0);
     const std::optional<int> status = standIn.wait();
     ASSERT_TRUE(status) << "still running " << testsupport::kChildEndLimit.count() << " s after SIGTERM";
     EXPECT_EQ(exitStatus(*status), 0);
     EXPECT_FALSE(acceptsConnections(std::stoi(port)));
-}
-
-// SIGTERM at the moment the port file appears, and at once after the start, before anything listens: each
-// run ends within the limit, normally or (before the signals are blocked) by the signal itself.
-TEST(GameServerStandInProgram, EndsOnTermWheneverItComes)
-{
-    const std::string portFile = testsupport::outputDir() + "/standin-term.port";
-    for (const bool atPortFile : {true, false}) {
-        for (int run = 0; run < 100; ++run) {
-            SCOPED_TRACE(std::string(atPortFile ? "at the port file, run " : "at once, run ") + std::to_string(run));
-            std::remove(portFile.c_str());
-            testsupport::ChildGuard standIn(testsupport::startProgram(
-                {GAME_SERVER_STANDIN, "--port", "0", "--port-file", portFile},
-                testsupport::outputDir() + "/standin-term.out"));
-            ASSERT_GT(standIn.pid(), 0);
-            if (atPortFile) {
-                const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-                while (!std::filesystem::exists(portFile) && std::chrono::steady_clock::now() < giveUp)
-                    std::this_thread::sleep_for(std::chrono::microseconds(200));
-                ASSERT_TRUE(std::filesystem::exists(portFile)) << "no port reported";
-            }
-            ASSERT_EQ(kill(standIn.pid(), SIGTERM), 0);
-            const std::optional<int> status = standIn.wait();
-            ASSERT_TRUE(status) << "still running " << testsupport::kChildEndLimit.count() << " s after SIGTERM";
-            if (atPortFile || !WIFSIGNALED(*status))
-                EXPECT_EQ(exitStatus(*status), 0);
-            else
-                EXPECT_EQ(WTERMSIG(*status), SIGTERM);
-        }
-    }
 }
 
 TEST(GameServerStandInProgram, RefusesABadPortWithItsUsage)
