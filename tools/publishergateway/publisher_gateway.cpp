@@ -155,9 +155,10 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    // The request lines are written on a tick of 0.1 s while the stop is awaited.
+    // The request lines are written on a tick of 0.1 s while the stop is awaited, and once more after the
+    // server stopped, so the requests of its last tenth of a second are written too.
     std::size_t shown = 0;
-    stop.wait(std::chrono::milliseconds(100), [&] {
+    const auto writeNewLines = [&] {
         auto log = gateway.requests();
         for (; shown < log.size(); ++shown) {
             const auto &entry = log[shown];
@@ -167,7 +168,9 @@ int main(int argc, char **argv)
                 line += " (" + entry.refusal + ")";
             writeLine(traceFd, line);
         }
-    });
+    };
+    stop.wait(std::chrono::milliseconds(100), writeNewLines);
     gateway.stop();
+    writeNewLines();
     return 0;
 }

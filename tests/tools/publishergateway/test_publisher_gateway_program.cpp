@@ -236,8 +236,8 @@ TEST(PublisherGatewayProgram, PrintsItsAddressServesAndKeepsSecretsOff)
     }
 }
 
-// With a request log the request lines go there, a line at a time, the last run's only; the terminal keeps
-// none of them. A log it cannot write is refused before it serves.
+// With a request log the request lines go there, a line at a time, the last run's only, up to the last
+// request before the stop; the terminal keeps none of them. A log it cannot write is refused before it serves.
 TEST(PublisherGatewayProgram, WritesItsRequestLinesToTheRequestLog)
 {
     const std::string dir = freshDirectory("gateway-request-log"), log = dir + "/requests.log";
@@ -252,9 +252,12 @@ TEST(PublisherGatewayProgram, WritesItsRequestLinesToTheRequestLog)
     // Polled: the program writes its lines on its next tick.
     for (int i = 0; i < 200 && readAll(log) != expected; ++i)
         usleep(25 * 1000);
+    EXPECT_EQ(readAll(log), expected);
+    // A request answered just before the stop, within the tick, is written too.
+    ASSERT_TRUE(c.Get("/last"));
     const int status = program.stop(SIGTERM);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    EXPECT_EQ(readAll(log), expected);
+    EXPECT_EQ(readAll(log), expected + "#2 GET /last unsigned\n");
     EXPECT_EQ(program.logged, "");
 
     GatewayProcess refused({"--request-log", dir + "/no/such/folder/requests.log"});
