@@ -233,4 +233,117 @@ TEST(SamplePriceList, PetsListsEachProductOnceAfterTheAreaWasChosenAgain)
     EXPECT_THAT(log, Not(HasSubstr("[LUA ERROR]"))) << log;
 }
 
+// The sample on phones taller than its design screen: the engine keeps the design width and grows the
+// height, and the tiled background reaches from the top of what it grew to the bottom. The sample draws
+// nothing black, so a black pixel is the background missing: none on the menu, once the splash and the
+// tutorial mask went, nor on the Pets screen (at 1050 pixels, rows rounded from the height fall short).
+// Each size runs in a process of its own (a split suite): the tiles are made once a process, with its
+// first run's GL objects.
+struct WindowSize
+{
+    int width, height;
+};
+
+class SampleOnTallWindows : public ::testing::TestWithParam<WindowSize>
+{};
+
+// The first row of `image` from `from` down holding a black pixel, or -1.
+int firstBlackRow(const host::RgbaImage &image, int from = 0)
+{
+    for (int y = from; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            const uint8_t *p = &image.pixels[(size_t(y) * image.width + x) * 4];
+            if (p[0] < 10 && p[1] < 10 && p[2] < 10)
+                return y;
+        }
+    return -1;
+}
+
+// Runs the game of `world` until the menu is up, once the splash and the tutorial mask went (at most 600
+// frames), then hands it each frame with the count of frames since, until `then` answers false. Answers
+// whether the menu came up; the test fails, showing the log, unless it did, the run ended well and no
+// script error was logged.
+bool runFromTheMenu(SampleWorld &world, const std::function<bool(VantorFrame &, unsigned)> &then)
+{
+    const char *const menuReady = "local m = require('res/scripts/menu') return m.started and m.guide == nil";
+    unsigned readyAt = 0;
+    const auto hook = [&](VantorFrame &frame) {
+        const unsigned n = frame.drawn();
+        if (readyAt == 0 && launchtest::luaResult(menuReady) == "true")
+            readyAt = n;
+        return readyAt == 0 ? n < 600 : then(frame, n - readyAt);
+    };
+    testing::internal::CaptureStdout();
+    const int status = runVantor(world.options, hook);
+    const std::string log = testing::internal::GetCapturedStdout();
+    host::NetworkState::clearOverride();
+    EXPECT_EQ(status, 0) << log;
+    EXPECT_THAT(log, Not(HasSubstr("[LUA ERROR]"))) << log;
+    EXPECT_NE(readyAt, 0u) << "the menu did not come up\n" << log;
+    return readyAt != 0;
+}
+
+const char *const kPetsShown = "return require('res/scripts/pets').carousel ~= nil";
+
+TEST_P(SampleOnTallWindows, TheBackgroundCoversTheMenuAndThePetsScreen)
+{
+    const WindowSize size = GetParam();
+    SampleWorld world;
+    ASSERT_TRUE(world.start("sample-tall-" + std::to_string(size.height)));
+    world.options.width = size.width;
+    world.options.height = size.height;
+
+    std::vector<std::pair<std::string, host::RgbaImage>> shots;
+    ASSERT_TRUE(runFromTheMenu(world, [&](VantorFrame &frame, unsigned since) {
+        if (since == 10) {
+            shots.emplace_back("menu", frame.image());
+            frame.tap(320, float(size.height - 470)); // "Pets & gallery", 470 above the bottom
+        }
+        if (since == 30 && launchtest::luaResult(kPetsShown) == "true")
+            shots.emplace_back("pets", frame.image());
+        return since < 30;
+    }));
+    ASSERT_EQ(shots.size(), 2u) << "the Pets screen did not open";
+    for (const auto &[screen, image] : shots) {
+        const std::string name = "sample_tall_" + std::to_string(size.height) + "_" + screen;
+        host::writePng(testsupport::outputDir() + "/" + name + ".png", image);
+        ASSERT_EQ(image.width, size.width) << name;
+        ASSERT_EQ(image.height, size.height) << name;
+        EXPECT_EQ(firstBlackRow(image), -1) << name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, SampleOnTallWindows,
+                         ::testing::Values(WindowSize{640, 1136}, WindowSize{640, 1472}, WindowSize{640, 1050}),
+                         [](const ::testing::TestParamInfo<WindowSize> &info) {
+                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         });
+
+// A window made taller once the sample showed its first screen: the engine keeps the size it launched
+// with, so a screen opened afterwards has its tiles laid out as before and is drawn that size at the
+// window's bottom, covered.
+TEST(SampleOnAGrownWindow, AScreenOpenedAfterTheWindowGrewIsCoveredAtTheLaunchSize)
+{
+    SampleWorld world;
+    ASSERT_TRUE(world.start("sample-grown"));
+    world.options.height = 1136;
+    const char *const openPets = "local util, pets = require('res/scripts/util'), require('res/scripts/pets') "
+                                 "util.show(pets.create(function() end))";
+    host::RgbaImage shot;
+    ASSERT_TRUE(runFromTheMenu(world, [&](VantorFrame &frame, unsigned since) {
+        if (since == 0) {
+            EXPECT_TRUE(frame.surface().resize(640, 1472));
+        }
+        if (since == 2)
+            launchtest::luaResult(openPets);
+        if (since == 20 && launchtest::luaResult(kPetsShown) == "true")
+            shot = frame.image();
+        return since < 20;
+    }));
+    ASSERT_FALSE(shot.empty()) << "the Pets screen did not open";
+    host::writePng(testsupport::outputDir() + "/sample_grown_pets.png", shot);
+    ASSERT_EQ(shot.height, 1472);
+    EXPECT_EQ(firstBlackRow(shot, 1472 - 1136), -1);
+}
+
 } // namespace

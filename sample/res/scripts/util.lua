@@ -11,13 +11,33 @@ util.GOLD = ccc3(255, 206, 84)
 util.TEAL = ccc3(64, 196, 190)
 util.CORAL = ccc3(255, 112, 96)
 
--- The tiled background. It sets a viewport of its size in pixels and lays its tiles over that size in
--- points, so it is given the larger of the window and the design screen on each axis: the tiles then
--- cover a window of any size (larger than the design screen in a smaller window).
+local TILE = "res/images/bg_tile.png"
+
+-- The tiled background. The layer draws into a viewport of the size it is given, in pixels from the
+-- window's bottom left, and hangs its rows of tiles from the design screen's top edge (960) down, in
+-- design units. The engine keeps the design width and grows the height with the window's shape, so the
+-- layer is moved up by what the height grew: its tiles then start at the top of the design screen as
+-- the engine grew it. The viewport has the window's shape, scaled up where needed to reach the design
+-- width and to give rows (its height over the tile's, rounded) from that top to the bottom; scaled up,
+-- the tiles are drawn larger than the rest of the screen and only their lower left part shows.
+-- The tiles are made once, by the first screen. A window made taller afterwards leaves the engine at the
+-- size it launched with: every screen, tiles and all, keeps that size at the window's bottom, and the
+-- strip above it stays black.
 function util.background()
     local frame = CCEGLView:sharedOpenGLView():getFrameSize()
-    return BackgroudLayer:create("res/images/bg_tile.png", math.max(frame.width, util.WIDTH),
-                                 math.max(frame.height, util.HEIGHT))
+    local top = CCDirector:sharedDirector():getWinSize().height
+    -- A tile that does not load draws nothing (the layer says so): any size does then.
+    local texture = CCTextureCache:sharedTextureCache():addImage(TILE)
+    local tile = texture and texture:getContentSizeInPixels().height or util.HEIGHT
+    local scale = math.max(1, util.WIDTH / frame.width)
+    local rows = math.ceil(top / tile)
+    if math.floor(frame.height * scale / tile + 0.5) < rows then
+        -- A quarter of a tile over the rounding's threshold, whatever the float sizes lose.
+        scale = (rows - 0.25) * tile / frame.height
+    end
+    local layer = BackgroudLayer:create(TILE, frame.width * scale, frame.height * scale)
+    layer:setPosition(ccp(0, top - util.HEIGHT))
+    return layer
 end
 
 -- A new screen: a scene with the tiled background and one layer over it for the screen's nodes.
