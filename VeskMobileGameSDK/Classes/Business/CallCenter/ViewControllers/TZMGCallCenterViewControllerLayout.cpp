@@ -3,9 +3,9 @@
 #include "Business/CallCenter/ViewControllers/TZMGCallCenterViewController.h"
 
 #include "Business/CallCenter/Subviews/TZMGQuestionTypeSheet.h"
-#include "Business/Register/RegisterFormParts.h"
 #include "Business/Register/TZMGEmailRegisterVIew.h"
 #include "Common/TZMGResources.h"
+#include "CustomUI/FormAboveKeyboard.h"
 #include "CustomUI/TZMGViewFactories.h"
 
 #include "device/DeviceProfile.h"
