@@ -53,6 +53,15 @@ protected:
         Window::main().addSubview(view);
         return view;
     }
+    // A screen's scroll view below a 64-point bar, its content 1000 points high, reaching under the panel
+    // (whose top is at 264).
+    static std::shared_ptr<ScrollView> formUnderThePanel()
+    {
+        auto scroll = ScrollView::create(Rect{0, 64, 320, 416});
+        scroll->setContentSize(Point{320, 1000});
+        screen()->addSubview(scroll);
+        return scroll;
+    }
     static std::shared_ptr<TextField> field(View &parent, const Rect &frame)
     {
         auto made = TextField::create(frame);
@@ -407,10 +416,7 @@ TEST_F(KeysAndWheelTest, TabReachesFieldsScrolledOutOfSightAndBringsThemIntoIt)
 // moves nothing.
 TEST_F(KeysAndWheelTest, TypingAndTabBringTheFieldAboveThePanel)
 {
-    auto page = screen();
-    auto scroll = ScrollView::create(Rect{0, 64, 320, 416});
-    scroll->setContentSize(Point{320, 1000});
-    page->addSubview(scroll);
+    auto scroll = formUnderThePanel();
     View &content = *scroll->contentView();
     auto upper = field(content, Rect{20, 100, 280, 30});
     upper->setText("12");
@@ -466,10 +472,7 @@ TEST_F(KeysAndWheelTest, TypingAndTabBringTheFieldAboveThePanel)
 // moves nothing. A box taller than the part above the panel (200 points) leaves the field to come alone.
 TEST_F(KeysAndWheelTest, AFieldComesIntoSightWithTheBoxItNames)
 {
-    auto page = screen();
-    auto scroll = ScrollView::create(Rect{0, 64, 320, 416});
-    scroll->setContentSize(Point{320, 1000});
-    page->addSubview(scroll);
+    auto scroll = formUnderThePanel();
     View &content = *scroll->contentView();
     const auto boxed = [&](const Rect &boxFrame, const Rect &fieldFrame, bool named) {
         auto box = View::create(boxFrame);

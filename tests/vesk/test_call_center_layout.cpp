@@ -59,6 +59,17 @@ protected:
     // The window and the status bar turned to landscape (or back).
     void rotate(bool landscape) { landscape ? resize(480, 320) : resize(320, 480); }
 
+    // The screen opened and laid out on a tablet's or a phone's window of `width` x `height` points.
+    void openOn(float width, float height, bool tablet)
+    {
+        host::DeviceProfile profile = host::DeviceProfile::current();
+        profile.idiom = tablet ? host::DeviceIdiom::Pad : host::DeviceIdiom::Phone;
+        ASSERT_TRUE(host::DeviceProfile::set(profile));
+        resize(width, height);
+        open();
+        layOut();
+    }
+
     // The screen and its keyboard gone, for another opening.
     void close()
     {
@@ -288,16 +299,10 @@ TEST_F(CallCenterLayoutTest, EachFieldComesIntoSightWithItsBox)
     } cases[] = {{320, 480, false, true},  {480, 320, false, true},  {320, 480, true, true},
                  {480, 320, true, true},   {320, 480, false, false}, {480, 320, false, false},
                  {320, 480, true, false},  {480, 320, true, false}};
-    const host::DeviceProfile phone = host::DeviceProfile::current();
     for (const auto &each : cases) {
         SCOPED_TRACE(std::to_string(int(each.width)) + " x " + std::to_string(int(each.height)) +
                      (each.tablet ? ", tablet, " : ", phone, ") + (each.phoneField ? "phone field" : "description"));
-        host::DeviceProfile profile = phone;
-        profile.idiom = each.tablet ? host::DeviceIdiom::Pad : host::DeviceIdiom::Phone;
-        ASSERT_TRUE(host::DeviceProfile::set(profile));
-        resize(each.width, each.height);
-        open();
-        layOut();
+        ASSERT_NO_FATAL_FAILURE(openOn(each.width, each.height, each.tablet));
         const View &form = *screen->scrollView();
         View &field = each.phoneField ? static_cast<View &>(*screen->phoneNoTextField())
                                       : static_cast<View &>(*screen->responseDetailTextView());
@@ -343,7 +348,6 @@ TEST_F(CallCenterLayoutTest, EachFieldComesIntoSightWithItsBox)
         EXPECT_TRUE(broughtWithItsBox(field)) << "after Tab back";
         close();
     }
-    ASSERT_TRUE(host::DeviceProfile::set(phone));
     rotate(false);
 }
 
@@ -389,15 +393,9 @@ TEST_F(CallCenterLayoutTest, ThePhoneFieldsLiftHoldsWithinTheWheelsRangeOnEveryW
         bool tablet;
     } windows[] = {{320, 480, false}, {320, 568, false}, {375, 667, false}, {414, 736, false},
                    {375, 812, false}, {480, 320, false}, {667, 375, false}, {768, 1024, true}};
-    const host::DeviceProfile phone = host::DeviceProfile::current();
     for (const auto &window : windows) {
         SCOPED_TRACE(std::to_string(int(window.width)) + " x " + std::to_string(int(window.height)));
-        host::DeviceProfile profile = phone;
-        profile.idiom = window.tablet ? host::DeviceIdiom::Pad : host::DeviceIdiom::Phone;
-        ASSERT_TRUE(host::DeviceProfile::set(profile));
-        resize(window.width, window.height);
-        open();
-        layOut();
+        ASSERT_NO_FATAL_FAILURE(openOn(window.width, window.height, window.tablet));
         const View &form = *screen->scrollView();
         const View &email = *screen->theEmailLabel();
         const auto offset = [&] { return screen->scrollView()->contentOffset().y; };
