@@ -257,7 +257,7 @@ void TextField::touchesEnded(const std::vector<Touch> &touches)
 {
     for (const Touch &touch : touches) {
         if (pointInside(convertFromWindow(touch.location))) {
-            becomeFirstResponder();
+            becomeFirstResponderFromClick();
             return;
         }
     }

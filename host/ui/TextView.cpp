@@ -103,7 +103,7 @@ void TextView::deleteBackward()
 void TextView::touchesEnded(const std::vector<Touch> &touches)
 {
     if (!touches.empty() && pointInside(convertFromWindow(touches.front().location))) {
-        becomeFirstResponder();
+        becomeFirstResponderFromClick();
     }
 }
 

@@ -336,6 +336,23 @@ bool View::becomeFirstResponder()
     return canBecomeFirstResponder() && w->makeFirstResponder(*this);
 }
 
+bool View::becomeFirstResponderFromClick()
+{
+    // The screen's handlers may drop the last other reference to this view.
+    const std::shared_ptr<View> keep = shared_from_this();
+    const bool hadTheKeys = isFirstResponder();
+    if (!becomeFirstResponder() || !isFirstResponder()) {
+        return false;
+    }
+    // The screen's own move (a lift as the field began) has set its offsets already, animated: the box is
+    // brought from where that move ends, which is what shows once things settle. Without a box a click
+    // moves only what the screen moves.
+    if (!hadTheKeys && shownWith()) {
+        window()->scrollIntoSight(*this);
+    }
+    return true;
+}
+
 bool View::resignFirstResponder()
 {
     Window *w = window();

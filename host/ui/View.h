@@ -205,12 +205,21 @@ public:
     // first responder; where there is none, the first responder resigns.
     void setKeyboardHideAction(std::function<void()> action) { m_keyboardHideAction = std::move(action); }
     const std::function<void()> &keyboardHideAction() const { return m_keyboardHideAction; }
+    // The box a form draws around this field, which comes into sight with it as it takes the keys
+    // (Window::scrollIntoSight): the window cannot tell such a box from any other superview. Held weakly;
+    // one that is not around this view counts for nothing.
+    void setShownWith(const std::shared_ptr<View> &box) { m_shownWith = box; }
+    std::shared_ptr<View> shownWith() const { return m_shownWith.lock(); }
 
     // The first responder of a window receives the keyboard's typing when it has a text input. Only a
     // view in a window can become first responder; the previous one resigns first, and a refusal to
     // resign keeps it. The keyboard shows while the first responder takes text (see Keyboard).
     virtual bool canBecomeFirstResponder() { return false; }
     virtual bool becomeFirstResponder();
+    // A click on this field gives it the keys: true when it has them afterwards. Where it names a box
+    // (setShownWith) and had not the keys, the box then comes into sight as Tab brings it, after what the
+    // screen moved as the field began.
+    bool becomeFirstResponderFromClick();
     virtual bool canResignFirstResponder() { return true; }
     // True when this view is no longer the first responder afterwards.
     virtual bool resignFirstResponder();
@@ -300,6 +309,7 @@ private:
     bool m_needsLayout = true;
     std::function<void()> m_willLayout;
     std::function<void()> m_keyboardHideAction;
+    std::weak_ptr<View> m_shownWith;
     bool m_hidden = false;
     bool m_userInteractionEnabled = true;
     View *m_superview = nullptr;

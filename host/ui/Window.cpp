@@ -383,6 +383,7 @@ void Window::scrollIntoSight(View &view)
     const bool keyboardUp = this == &main() && Keyboard::shared().isVisible();
     // Held: a scroll observer may take views away as the offsets change.
     const std::shared_ptr<View> keep = view.shared_from_this();
+    const std::shared_ptr<View> box = view.shownWith();
     std::vector<std::shared_ptr<ScrollView>> scrolls;
     for (View *up = view.superview(); up; up = up->superview()) {
         if (up->isKindOfClass("ScrollView")) {
@@ -390,16 +391,21 @@ void Window::scrollIntoSight(View &view)
         }
     }
     for (const std::shared_ptr<ScrollView> &scroll : scrolls) {
-        const float top = scroll->convertFromWindow(view.convertToWindow(Point{0, 0})).y;
-        const float bottom = top + view.frame().height;
-        float room = scroll->frame().height;
+        float shown = scroll->frame().height;
         if (keyboardUp) {
-            const float abovePanel = scroll->convertFromWindow(Point{0, Keyboard::shared().shownFrame().y}).y;
+            shown = std::min(shown, scroll->convertFromWindow(Point{0, Keyboard::shared().shownFrame().y}).y);
+        }
+        // The field's box comes whole where the part shown holds it; else the field alone.
+        const bool withBox = box && box.get() != scroll.get() && box->isDescendantOf(scroll.get()) &&
+                             view.isDescendantOf(box.get()) && box->frame().height <= shown;
+        const View &brought = withBox ? *box : view;
+        const float top = scroll->convertFromWindow(brought.convertToWindow(Point{0, 0})).y;
+        const float bottom = top + brought.frame().height;
+        float room = shown;
+        if (keyboardUp && shown < scroll->frame().height) {
             // A few points clear of the panel where the room still holds the view, as the forms keep their
             // fields: flush with its edge, a field's box is cut and its text sits on the line.
-            if (abovePanel < room) {
-                room = abovePanel - std::clamp(abovePanel - view.frame().height, 0.0f, kGapAbovePanel);
-            }
+            room = shown - std::clamp(shown - brought.frame().height, 0.0f, kGapAbovePanel);
         }
         if (room <= 0) {
             continue; // all of it under the panel: no offset shows the view

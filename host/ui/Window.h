@@ -103,7 +103,8 @@ public:
     // Scrolls each scroll view around `view` by the least that shows it wholly in the part of the scroll view
     // the keyboard panel leaves uncovered (all of it while the keyboard is down), 8 points clear of the
     // panel where that part still holds it; a view taller than that part comes over the whole of it. A view
-    // already there moves nothing. For Tab and typing.
+    // already there moves nothing. Where the view names its box (View::setShownWith), the box comes in its
+    // place wherever that part holds the box whole. For Tab, typing, and a click on a field with a box.
     void scrollIntoSight(View &view);
 
     // The screen at the bottom of the window: its view fills the window behind everything presented.

@@ -53,6 +53,15 @@ protected:
         Window::main().addSubview(view);
         return view;
     }
+    // A screen's scroll view below a 64-point bar, its content 1000 points high, reaching under the panel
+    // (whose top is at 264).
+    static std::shared_ptr<ScrollView> formUnderThePanel()
+    {
+        auto scroll = ScrollView::create(Rect{0, 64, 320, 416});
+        scroll->setContentSize(Point{320, 1000});
+        screen()->addSubview(scroll);
+        return scroll;
+    }
     static std::shared_ptr<TextField> field(View &parent, const Rect &frame)
     {
         auto made = TextField::create(frame);
@@ -407,10 +416,7 @@ TEST_F(KeysAndWheelTest, TabReachesFieldsScrolledOutOfSightAndBringsThemIntoIt)
 // moves nothing.
 TEST_F(KeysAndWheelTest, TypingAndTabBringTheFieldAboveThePanel)
 {
-    auto page = screen();
-    auto scroll = ScrollView::create(Rect{0, 64, 320, 416});
-    scroll->setContentSize(Point{320, 1000});
-    page->addSubview(scroll);
+    auto scroll = formUnderThePanel();
     View &content = *scroll->contentView();
     auto upper = field(content, Rect{20, 100, 280, 30});
     upper->setText("12");
@@ -457,6 +463,64 @@ TEST_F(KeysAndWheelTest, TypingAndTabBringTheFieldAboveThePanel)
             EXPECT_GE(top, 64);
             EXPECT_LE(top + now.frame().height, keys.shownFrame().y - 8);
         }
+    }
+}
+
+// A field that names its box (a white box drawn around it, reaching further below it than the 8 points it
+// keeps clear of the panel) brings the box whole into sight, by the least scroll, as typing, Tab and a click
+// give it the keys; without the box, or with one that is not around it, the field alone comes, and a click
+// moves nothing. A box taller than the part above the panel (200 points) leaves the field to come alone.
+TEST_F(KeysAndWheelTest, AFieldComesIntoSightWithTheBoxItNames)
+{
+    auto scroll = formUnderThePanel();
+    View &content = *scroll->contentView();
+    const auto boxed = [&](const Rect &boxFrame, const Rect &fieldFrame, bool named) {
+        auto box = View::create(boxFrame);
+        content.addSubview(box);
+        auto made = field(*box, fieldFrame);
+        if (named) {
+            made->setShownWith(box);
+        }
+        return made;
+    };
+    auto top = field(content, Rect{20, 20, 280, 30});
+    // Content 300..348, the field 315..330: brought alone it would leave 18 points of its box under the panel.
+    auto low = boxed(Rect{20, 300, 280, 48}, Rect{22, 15, 200, 15}, true);
+    // Side by side at 224..272 in the window at offset 0, their fields at 239..254 in sight above the panel's
+    // 264; only the left one names its box.
+    auto edge = boxed(Rect{10, 160, 145, 48}, Rect{5, 15, 130, 15}, true);
+    auto plain = boxed(Rect{165, 160, 145, 48}, Rect{5, 15, 130, 15}, false);
+    auto tall = boxed(Rect{20, 500, 280, 260}, Rect{10, 200, 200, 30}, true);
+    auto stray = field(content, Rect{20, 400, 280, 30});
+    stray->setShownWith(top); // not around it
+
+    Keyboard &keys = Keyboard::shared();
+    const struct
+    {
+        const char *what;
+        View *before; // the first responder before
+        View *takes;
+        std::function<bool()> act;
+        float offsetAfter;
+    } cases[] = {
+        {"a digit typed", low.get(), low.get(), [&] { return keys.insertText("7"); }, 156},
+        {"Tab", plain.get(), low.get(), [&] { return keys.pressTab(); }, 156},
+        {"a click, its field in sight and its box not", top.get(), edge.get(), [&] { return Window::main().tap(*edge); },
+         16},
+        {"a click on the field it already edits", edge.get(), edge.get(), [&] { return Window::main().tap(*edge); }, 0},
+        {"a click on a field without a box", top.get(), plain.get(), [&] { return Window::main().tap(*plain); }, 0},
+        {"a digit typed, the box taller than the room", tall.get(), tall.get(), [&] { return keys.insertText("7"); },
+         538},
+        {"a digit typed, the box named not around the field", stray.get(), stray.get(),
+         [&] { return keys.insertText("7"); }, 238},
+    };
+    for (const auto &each : cases) {
+        SCOPED_TRACE(each.what);
+        ASSERT_TRUE(each.before->becomeFirstResponder());
+        scroll->setContentOffset(Point{0, 0});
+        EXPECT_TRUE(each.act());
+        EXPECT_TRUE(each.takes->isFirstResponder());
+        EXPECT_EQ(scroll->contentOffset().y, each.offsetAfter);
     }
 }
 

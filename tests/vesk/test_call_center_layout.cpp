@@ -59,6 +59,17 @@ protected:
     // The window and the status bar turned to landscape (or back).
     void rotate(bool landscape) { landscape ? resize(480, 320) : resize(320, 480); }
 
+    // The screen opened and laid out on a tablet's or a phone's window of `width` x `height` points.
+    void openOn(float width, float height, bool tablet)
+    {
+        host::DeviceProfile profile = host::DeviceProfile::current();
+        profile.idiom = tablet ? host::DeviceIdiom::Pad : host::DeviceIdiom::Phone;
+        ASSERT_TRUE(host::DeviceProfile::set(profile));
+        resize(width, height);
+        open();
+        layOut();
+    }
+
     // The screen and its keyboard gone, for another opening.
     void close()
     {
@@ -271,6 +282,75 @@ TEST_F(CallCenterLayoutTest, ADigitTypedIntoThePhoneFieldUnderThePanelBringsItBa
     EXPECT_TRUE(inSight(phone, form));
 }
 
+// Each field comes into sight with its white box, 8 points clear of the panel where the room allows: right
+// after the click that gives it the keys (the phone field's lift, or on a tablet, which has no lift, the
+// window's move), after a character typed with the wheel turned back to the form's top, and after Tab from
+// the other field. The boxes reach 10 and 18 points below their fields, further than that gap, so a field
+// brought alone leaves the lower part of its box under the panel. Where the part the panel leaves is lower
+// than the box, the field comes alone.
+TEST_F(CallCenterLayoutTest, EachFieldComesIntoSightWithItsBox)
+{
+    const struct
+    {
+        float width;
+        float height;
+        bool tablet;
+        bool phoneField;
+    } cases[] = {{320, 480, false, true},  {480, 320, false, true},  {320, 480, true, true},
+                 {480, 320, true, true},   {320, 480, false, false}, {480, 320, false, false},
+                 {320, 480, true, false},  {480, 320, true, false}};
+    for (const auto &each : cases) {
+        SCOPED_TRACE(std::to_string(int(each.width)) + " x " + std::to_string(int(each.height)) +
+                     (each.tablet ? ", tablet, " : ", phone, ") + (each.phoneField ? "phone field" : "description"));
+        ASSERT_NO_FATAL_FAILURE(openOn(each.width, each.height, each.tablet));
+        const View &form = *screen->scrollView();
+        View &field = each.phoneField ? static_cast<View &>(*screen->phoneNoTextField())
+                                      : static_cast<View &>(*screen->responseDetailTextView());
+        View &other = each.phoneField ? static_cast<View &>(*screen->responseDetailTextView())
+                                      : static_cast<View &>(*screen->phoneNoTextField());
+        // Its box wholly between the form's top and the panel, 8 points clear of the panel where the room
+        // allows; where the room is lower than the box the field there instead, or over the whole room where
+        // it is lower than the field too.
+        const auto broughtWithItsBox = [&](View &view) -> ::testing::AssertionResult {
+            const View &box = *view.superview();
+            const float formTop = windowSpan(form).first;
+            const float panelTop = host::ui::Keyboard::shared().panel()->frame().y;
+            const float room = panelTop - formTop;
+            const View &shown = box.frame().height <= room ? box : view;
+            const auto [top, bottom] = windowSpan(shown);
+            const float height = bottom - top;
+            const bool ok = height <= room ? top >= formTop && bottom <= panelTop - std::min(8.0f, room - height)
+                                           : top <= formTop && bottom >= panelTop;
+            if (ok)
+                return ::testing::AssertionSuccess();
+            return ::testing::AssertionFailure() << (&shown == &box ? "the box" : "the field") << " lies at " << top
+                                                 << ".." << bottom << ", the form's top at " << formTop
+                                                 << " and the panel's at " << panelTop;
+        };
+
+        ASSERT_TRUE(Window::main().tap(field));
+        ASSERT_TRUE(field.isFirstResponder());
+        layOut();
+        EXPECT_TRUE(broughtWithItsBox(field)) << "right after the click";
+
+        ASSERT_TRUE(vesktest::wheelToTheEnd(*screen->scrollView(), width() / 2, windowSpan(form).first + 20, -1));
+        ASSERT_TRUE(host::ui::Keyboard::shared().insertText("1"));
+        EXPECT_EQ(field.text(), "1");
+        EXPECT_TRUE(broughtWithItsBox(field)) << "after a digit typed";
+
+        ASSERT_TRUE(vesktest::wheelToTheEnd(*screen->scrollView(), width() / 2, windowSpan(form).first + 20, 1));
+        ASSERT_TRUE(host::ui::Keyboard::shared().pressTab());
+        ASSERT_TRUE(other.isFirstResponder());
+        layOut();
+        EXPECT_TRUE(broughtWithItsBox(other)) << "after Tab";
+        ASSERT_TRUE(host::ui::Keyboard::shared().pressTab());
+        layOut();
+        EXPECT_TRUE(broughtWithItsBox(field)) << "after Tab back";
+        close();
+    }
+    rotate(false);
+}
+
 // With the keyboard up, the wheel ends where the e-mail line stands 8 points above the panel, and at the
 // other end the form is back at its top; the content sizes stay the layout pass's.
 TEST_F(CallCenterLayoutTest, TheWheelEndsWithTheEmailLineAboveTheKeyboard)
@@ -302,7 +382,8 @@ TEST_F(CallCenterLayoutTest, TheWheelEndsWithTheEmailLineAboveTheKeyboard)
 // 8 points above the panel or at the lift where that lies further, and up at the form's top. A way back
 // with the keyboard still up gives the end back to the e-mail line, and so does the keyboard going, which
 // takes the form to its top. Reached from the description by Tab, with the keyboard already up, the phone
-// field lifts it alike.
+// field lifts it alike. Where the lift leaves the phone box under the panel (at 480 x 320) the click and Tab
+// bring the box further up, after the lift.
 TEST_F(CallCenterLayoutTest, ThePhoneFieldsLiftHoldsWithinTheWheelsRangeOnEveryWindow)
 {
     const struct
@@ -312,24 +393,22 @@ TEST_F(CallCenterLayoutTest, ThePhoneFieldsLiftHoldsWithinTheWheelsRangeOnEveryW
         bool tablet;
     } windows[] = {{320, 480, false}, {320, 568, false}, {375, 667, false}, {414, 736, false},
                    {375, 812, false}, {480, 320, false}, {667, 375, false}, {768, 1024, true}};
-    const host::DeviceProfile phone = host::DeviceProfile::current();
     for (const auto &window : windows) {
         SCOPED_TRACE(std::to_string(int(window.width)) + " x " + std::to_string(int(window.height)));
-        host::DeviceProfile profile = phone;
-        profile.idiom = window.tablet ? host::DeviceIdiom::Pad : host::DeviceIdiom::Phone;
-        ASSERT_TRUE(host::DeviceProfile::set(profile));
-        resize(window.width, window.height);
-        open();
-        layOut();
+        ASSERT_NO_FATAL_FAILURE(openOn(window.width, window.height, window.tablet));
         const View &form = *screen->scrollView();
         const View &email = *screen->theEmailLabel();
         const auto offset = [&] { return screen->scrollView()->contentOffset().y; };
         const float resting = windowSpan(*screen->questionTypeSelectButton()).first;
         const float lift = window.tablet ? 0 : 150;
+        // The lift, or the offset that shows the phone box 8 points clear of the panel where that is further.
+        const float lifted =
+            std::max(lift, windowSpan(*screen->phoneNoTextField()->superview()).second -
+                               (host::ui::Keyboard::shared().shownFrame().y - 8));
 
         ASSERT_TRUE(Window::main().tap(*screen->phoneNoTextField()));
         layOut();
-        EXPECT_EQ(offset(), lift);
+        EXPECT_EQ(offset(), lifted);
         EXPECT_TRUE(inSight(*screen->phoneNoTextField(), form));
         const float panelTop = host::ui::Keyboard::shared().panel()->frame().y;
         // The offset at which the e-mail line would stand 8 points above the panel.
@@ -373,7 +452,7 @@ TEST_F(CallCenterLayoutTest, ThePhoneFieldsLiftHoldsWithinTheWheelsRangeOnEveryW
         ASSERT_TRUE(host::ui::Keyboard::shared().pressTab());
         ASSERT_TRUE(screen->phoneNoTextField()->isFirstResponder());
         step(0.6);
-        EXPECT_EQ(offset(), lift);
+        EXPECT_EQ(offset(), lifted);
         Window::main().sendWheel(down, 1);
         EXPECT_GE(offset(), lift) << "reached from the description";
         close();

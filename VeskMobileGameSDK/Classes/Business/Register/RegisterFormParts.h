@@ -1,10 +1,9 @@
 // The parts both registration tabs build alike: the small grey hint texts, the "《诺凡用户协议》" link
-// and the purple "进入游戏" button; and how either form moves out of the keyboard's way. Main thread.
+// and the purple "进入游戏" button. Main thread.
 #pragma once
 
 #include "CustomUI/TZButton.h"
 
-#include "ui/ScrollView.h"
 #include "ui/View.h"
 
 #include <functional>
@@ -19,23 +18,5 @@ void addRegisterHint(host::ui::View &parent, const std::string &text, const host
 std::shared_ptr<TZButton> makeAgreementLink(const host::ui::Rect &frame, std::function<void()> action);
 // The enter button, stretching in width; a tap runs `action`.
 std::shared_ptr<TZButton> makeEnterGameButton(const host::ui::Rect &frame, std::function<void()> action);
-
-// The content offset at which the form's lowest element, `lowest`, stands a few points above the keyboard's
-// top edge (`keyboardTop`, in window points): where the wheel ends while the keyboard is up.
-float wheelEndAboveKeyboard(const host::ui::ScrollView &scroll, const host::ui::View &lowest, float keyboardTop);
-// The bottom inset that ends the scrolling of `scroll` at the content offset `end`, whatever content size
-// the screen gave; negative where that content reaches further. Set again whenever the content size
-// changes (DECISIONS D46).
-void endWheelAt(host::ui::ScrollView &scroll, float end);
-// While the keyboard is up: the wheel ends at wheelEndAboveKeyboard (endWheelAt).
-void endWheelAboveKeyboard(host::ui::ScrollView &scroll, const host::ui::View &lowest, float keyboardTop);
-// While a field of a form in `scroll` is edited: the form's content offset that shows `field` wholly
-// between the scroll view's top and the keyboard's top edge (a few points above it where the room
-// allows), and `alsoShow` with it where that room holds both; the offset nearest the current one, within
-// the scrolling's ends (endWheelAboveKeyboard first). Animated, as the keyboard slides.
-void keepFieldAboveKeyboard(host::ui::ScrollView &scroll, const host::ui::View &field, const host::ui::View *alsoShow,
-                            float keyboardTop);
-// The keyboard went: the form back at its top, without the inset.
-void settleFormBelowKeyboard(host::ui::ScrollView &scroll);
 
 } // namespace vesk

@@ -3,9 +3,9 @@
 #include "Business/CallCenter/ViewControllers/TZMGCallCenterViewController.h"
 
 #include "Business/CallCenter/Subviews/TZMGQuestionTypeSheet.h"
-#include "Business/Register/RegisterFormParts.h"
 #include "Business/Register/TZMGEmailRegisterVIew.h"
 #include "Common/TZMGResources.h"
+#include "CustomUI/FormAboveKeyboard.h"
 #include "CustomUI/TZMGViewFactories.h"
 
 #include "device/DeviceProfile.h"
@@ -142,6 +142,9 @@ void TZMGCallCenterViewController::initPageSubviews()
         return !screen || screen->descriptionShouldChange(textView);
     });
     m_responseQuestionDescriptionBackgroundView->addSubview(m_responseDetailTextView);
+    // Each field comes into sight with its white box: the box reaches 10 points below the description and
+    // 18 below the phone field, further than the gap a field keeps above the keyboard.
+    m_responseDetailTextView->setShownWith(m_responseQuestionDescriptionBackgroundView);
 
     std::shared_ptr<View> phoneBox = whiteBox(Rect{8, 198, w - 16, 48});
     content->addSubview(phoneBox);
@@ -161,6 +164,7 @@ void TZMGCallCenterViewController::initPageSubviews()
             return !screen || screen->phoneShouldChange(field, replacement);
         });
     phoneBox->addSubview(m_phoneNoTextField);
+    m_phoneNoTextField->setShownWith(phoneBox);
 
     m_responseButton = TZMGButtonFactory::buttonWithTitle(std::string("我要反馈"), kSubmitBlue, Color::white(), kSubmitBlue, 0);
     m_responseButton->setFrame(Rect{8, 254, w - 16, 48});

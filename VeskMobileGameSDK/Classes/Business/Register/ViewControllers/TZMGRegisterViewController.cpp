@@ -14,6 +14,7 @@
 #include "Common/ToastUtils.h"
 #include "Core/LoginVerifyRecord.h"
 #include "Core/TZMGGameInfo.h"
+#include "CustomUI/FormAboveKeyboard.h"
 #include "CustomUI/TZButton.h"
 
 #include "Tzlib/Tzlib.h"
