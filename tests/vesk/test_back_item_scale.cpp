@@ -4,15 +4,12 @@
 // elsewhere); a picture as narrow as its chevron would hide a picture drawn at twice its size.
 #include "VeskScreenTest.h"
 
-#include "Core/TZMGBaseViewController.h"
-
 #include "OverlayFrame.h"
 
 #include "image/PngFile.h"
-#include "ui/NavigationController.h"
-#include "ui/Screen.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -63,13 +60,7 @@ protected:
         OverlayFrame overlay(profile.pixelWidth, profile.pixelHeight);
         ASSERT_TRUE(overlay.isReady()) << "no headless EGL surface";
 
-        auto screen = TZMGBaseViewController::create();
-        screen->setTitle("登录");
-        auto navigation = host::ui::NavigationController::create(screen);
-        host::ui::Window::main().setRootViewController(navigation);
-        screen->navigationItem().setLeftBarButtonItem(screen->addLeftBarItemWithTitle(
-            "返回", vesk::imageNamedFromTZMGBundle("back_.png"), screen, nullptr));
-        navigation->view()->layoutIfNeeded();
+        openBackItemScreen();
         const host::RgbaImage frame = overlay.present();
         ASSERT_EQ(frame.width, profile.pixelWidth);
 
