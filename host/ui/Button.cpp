@@ -1,7 +1,6 @@
 #include "ui/Button.h"
 
 #include "text/TextDrawing.h"
-#include "ui/Screen.h"
 
 #include <cairo.h>
 
@@ -189,15 +188,14 @@ Point Button::sizeThatFits() const
     if (!m_title.empty()) {
         text::measureText(m_title, titleStyle(m_titleSize, m_titleBold), &tw, &th);
     }
-    const float scale = Screen::mainScale();
     const std::shared_ptr<Image> &image = m_images[0];
-    const double iw = image ? image->width() / scale : 0;
-    const double ih = image ? image->height() / scale : 0;
+    const double iw = image ? image->pointWidth() : 0;
+    const double ih = image ? image->pointHeight() : 0;
     double w = tw + iw;
     double h = std::max(th, ih);
     if (const std::shared_ptr<Image> &background = m_backgrounds[0]) {
-        w = std::max(w, background->width() / static_cast<double>(scale));
-        h = std::max(h, background->height() / static_cast<double>(scale));
+        w = std::max<double>(w, background->pointWidth());
+        h = std::max<double>(h, background->pointHeight());
     }
     return Point{static_cast<float>(std::ceil(w)), static_cast<float>(std::ceil(h))};
 }
@@ -238,9 +236,8 @@ void Button::draw(cairo_t *cr, float width, float height)
                         m_titleInsets.bottom != 0 || m_imageInsets.left != 0 || m_imageInsets.right != 0 ||
                         m_imageInsets.top != 0 || m_imageInsets.bottom != 0 || m_contentInsets.left != 0 ||
                         m_contentInsets.right != 0 || m_contentAlignment != ContentAlignment::Center;
-    const float scale = Screen::mainScale();
-    const double iw = image ? image->width() / scale : 0;
-    const double ih = image ? image->height() / scale : 0;
+    const double iw = image ? image->pointWidth() : 0;
+    const double ih = image ? image->pointHeight() : 0;
     // Without insets the image stands centred behind the title; with them the two stand side by side.
     double tw = 0;
     if (insets && !m_title.empty()) {

@@ -44,7 +44,7 @@ bool readPngSize(const std::string &path, uint32_t &width, uint32_t &height)
 
 } // namespace
 
-std::shared_ptr<Image> Image::fromPngFile(const std::string &path)
+std::shared_ptr<Image> Image::fromPngFile(const std::string &path, float scale)
 {
     uint32_t width = 0;
     uint32_t height = 0;
@@ -89,6 +89,7 @@ std::shared_ptr<Image> Image::fromPngFile(const std::string &path)
     image->m_surface = surface;
     image->m_width = rgba.width;
     image->m_height = rgba.height;
+    image->m_scale = scale > 0 ? scale : 0;
     return image;
 }
 
@@ -160,14 +161,19 @@ Image::~Image()
     }
 }
 
+float Image::scale() const
+{
+    return m_scale > 0 ? m_scale : Screen::mainScale();
+}
+
 float Image::pointWidth() const
 {
-    return m_width / Screen::mainScale();
+    return m_width / scale();
 }
 
 float Image::pointHeight() const
 {
-    return m_height / Screen::mainScale();
+    return m_height / scale();
 }
 
 std::shared_ptr<Image> Image::stretchableImage(int leftCapWidth, int topCapHeight) const
@@ -176,6 +182,7 @@ std::shared_ptr<Image> Image::stretchableImage(int leftCapWidth, int topCapHeigh
     image->m_surface = m_surface ? cairo_surface_reference(m_surface) : nullptr;
     image->m_width = m_width;
     image->m_height = m_height;
+    image->m_scale = m_scale;
     image->m_padEdges = m_padEdges;
     image->m_stretchable = true;
     image->m_leftCap = std::max(0, leftCapWidth);
@@ -193,7 +200,7 @@ std::shared_ptr<Image> Image::resizableImage(int topCap, int leftCap, int bottom
 
 void Image::drawStretched(cairo_t *cr, double x, double y, double w, double h) const
 {
-    const double scale = Screen::mainScale();
+    const double scale = this->scale();
     // One axis: source pixel edges and destination point edges of the three slices.
     const auto slices = [scale](int pixels, int cap, int capAfter, double length, double src[4], double dst[4]) {
         const double size = pixels / scale;

@@ -21,8 +21,10 @@ public:
     static constexpr int kMaxSide = 4096;
 
     // Null, with the reason logged, for a missing, truncated or malformed file or one with huge
-    // dimensions (checked before anything is decoded).
-    static std::shared_ptr<Image> fromPngFile(const std::string &path);
+    // dimensions (checked before anything is decoded). `scale` is the picture's own pixels per point,
+    // for pictures made for one screen scale whatever the screen's; 0 (or any value not above 0): the
+    // screen's, as it is when the size is read.
+    static std::shared_ptr<Image> fromPngFile(const std::string &path, float scale = 0);
     // A picture of width x height pixels made by `paint` on a cleared (transparent) context whose units
     // are pixels. Null for a size that is not positive or beyond kMaxSide.
     static std::shared_ptr<Image> drawn(int width, int height, const std::function<void(cairo_t *)> &paint);
@@ -34,11 +36,13 @@ public:
 
     int width() const { return m_width; }
     int height() const { return m_height; }
-    // The size in points: pixels over the screen scale.
+    // Pixels per point: the picture's own scale, or the screen's when it has none.
+    float scale() const;
+    // The size in points: pixels over scale().
     float pointWidth() const;
     float pointHeight() const;
 
-    // The same picture with fixed caps (in points): `leftCapWidth` at the left and `topCapHeight` at the
+    // The same picture (and scale) with fixed caps (in points): `leftCapWidth` at the left and `topCapHeight` at the
     // top keep their size, the one point after each is stretched, and what follows keeps its size too.
     // When drawn smaller than its caps, the caps shrink in proportion. Negative caps count as 0, and
     // caps that leave no point to stretch are cut so that one is left.
@@ -59,6 +63,8 @@ private:
     cairo_surface_t *m_surface = nullptr;
     int m_width = 0;
     int m_height = 0;
+    // 0: the screen's.
+    float m_scale = 0;
     bool m_padEdges = false;
     bool m_stretchable = false;
     int m_leftCap = 0;

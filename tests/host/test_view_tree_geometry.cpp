@@ -2,6 +2,9 @@
 // masks, the display pass that runs drawRect builders, tag lookup that sees hidden views, pictures with
 // fixed caps, and the status-bar orientation notification.
 #include "dispatch/NotificationCenter.h"
+#include "image/PngFile.h"
+#include "support/ImageCompare.h"
+#include "ui/Button.h"
 #include "ui/Compositor.h"
 #include "ui/Image.h"
 #include "ui/Screen.h"
@@ -244,6 +247,44 @@ TEST(ViewGeometryTest, AStretchablePictureKeepsItsCaps)
     EXPECT_EQ(pixelAt(tiny, 10, 10)[3], 0);
     // Caps beyond the picture count as the whole picture; negative ones as none.
     EXPECT_EQ(pixelAt(drawOver(plain->stretchableImage(50, -3), 100, 40), 199, 79), red);
+}
+
+TEST(ViewGeometryTest, APictureOfItsOwnScaleKeepsItsPointsAtEveryScreenScale)
+{
+    const std::string path = testsupport::outputDir() + "/framed-own-scale.png";
+    ASSERT_TRUE(host::writePng(path, framedPicture()->pixels(), nullptr));
+    const auto own = host::ui::Image::fromPngFile(path, 2);
+    const auto plain = host::ui::Image::fromPngFile(path);
+    ASSERT_TRUE(own && plain);
+    struct RestoreScale
+    {
+        ~RestoreScale() { host::ui::Screen::setMainScale(2); }
+    } restore;
+    for (const float screen : {1.0f, 2.0f, 3.0f}) {
+        SCOPED_TRACE(screen);
+        host::ui::Screen::setMainScale(screen);
+        EXPECT_EQ(own->scale(), 2);
+        EXPECT_EQ(own->pointWidth(), 10);
+        EXPECT_EQ(own->pointHeight(), 10);
+        EXPECT_EQ(own->stretchableImage(5, 5)->pointWidth(), 10) << "the caps' copy keeps the scale";
+        EXPECT_FLOAT_EQ(plain->pointWidth(), 20 / screen) << "a picture of no scale of its own";
+        auto button = host::ui::Button::create("", Rect{0, 0, 40, 40});
+        button->setImage(own, host::ui::Button::State::Normal);
+        EXPECT_EQ(button->sizeThatFits().x, 10);
+        auto backed = host::ui::Button::create("", Rect{0, 0, 40, 40});
+        backed->setBackgroundImage(own, host::ui::Button::State::Normal);
+        EXPECT_EQ(backed->sizeThatFits().y, 10);
+    }
+
+    // Drawn at screen scale 1 over 100 x 40 points with caps of 5 points: the 4-pixel frame is 2 points.
+    host::ui::Screen::setMainScale(1);
+    const host::RgbaImage stretched = host::ui::Image::drawn(100, 40, [&](cairo_t *cr) {
+        own->stretchableImage(5, 5)->draw(cr, 0, 0, 100, 40);
+    })->pixels();
+    EXPECT_EQ(pixelAt(stretched, 1, 20), (std::array<int, 4>{255, 0, 0, 255}));
+    EXPECT_EQ(pixelAt(stretched, 3, 20), (std::array<int, 4>{0, 255, 0, 255}));
+    EXPECT_EQ(pixelAt(stretched, 96, 20), (std::array<int, 4>{0, 255, 0, 255}));
+    EXPECT_EQ(pixelAt(stretched, 98, 20), (std::array<int, 4>{255, 0, 0, 255}));
 }
 
 TEST(ViewGeometryTest, ALabelCutInItsMiddleKeepsItsEnd)

@@ -25,7 +25,7 @@ protected:
         writeNoticePictures();
     }
 
-    // The overlay's and the banners' pictures, at the screen's scale now.
+    // The overlay's and the banners' pictures.
     void writeNoticePictures()
     {
         writePicture("goods_rechbilty_bac.png", 25, 18, {250, 250, 250});
@@ -42,7 +42,7 @@ protected:
         VeskScreenTest::TearDown();
     }
 
-    // A solid picture of width x height points at the screen's scale in the SDK's bundle.
+    // A solid picture of width x height points in the SDK's bundle, drawn for the bundle's scale.
     void writePicture(const std::string &name, int width, int height, const std::array<uint8_t, 3> &rgb)
     {
         writeBundleImage(name, width, height, [&rgb](int, int, int, int) { return rgb; });
@@ -59,7 +59,7 @@ protected:
     template <class Colour>
     void writeBundleImage(const std::string &name, int width, int height, const Colour &colourAt)
     {
-        const int scale = static_cast<int>(host::ui::Screen::mainScale());
+        const int scale = static_cast<int>(vesk::kBundlePictureScale);
         host::RgbaImage image;
         image.width = width * scale;
         image.height = height * scale;

@@ -64,7 +64,7 @@ protected:
     }
 
     // A phone of scale 1 (320 x 568 unless given), the goldens' screen, with the pictures written again
-    // for it.
+    // for it (the arrow is drawn for the screen's scale).
     void useScaleOne(int width = 320, int height = 568)
     {
         host::DeviceProfile profile = host::DeviceProfile::current();
@@ -75,7 +75,8 @@ protected:
         writeOrderPictures();
     }
 
-    // Every picture the screen and its cells show, at the screen's scale now.
+    // Every picture the screen and its cells show: the SDK's drawn for its bundle's scale, the pull views'
+    // arrow for the screen's now.
     void writeOrderPictures()
     {
         writeNoticePictures();

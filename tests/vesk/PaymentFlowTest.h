@@ -43,7 +43,7 @@ protected:
         ChannelTest::TearDown();
     }
 
-    // The screens' pictures, at the screen's scale now.
+    // The screens' pictures.
     static void writeScreenPictures()
     {
         writePicture("back_.png", 12, 20, {255, 255, 255});
@@ -54,7 +54,7 @@ protected:
         writePicture("payment_alipay_leftarrow.png", 8, 14, {150, 150, 150});
     }
 
-    // A 320 x 568 phone of scale 1, the goldens' screen, with the pictures written again for it.
+    // A 320 x 568 phone of scale 1, the goldens' screen.
     static void useScaleOne()
     {
         host::DeviceProfile profile = host::DeviceProfile::current();
@@ -62,13 +62,12 @@ protected:
         profile.pixelHeight = 568;
         profile.scale = 1.0f;
         ASSERT_TRUE(host::DeviceProfile::set(profile));
-        writeScreenPictures();
     }
 
-    // A solid picture of width x height points in the SDK's bundle, at the screen's scale.
+    // A solid picture of width x height points in the SDK's bundle, drawn for the bundle's scale.
     static void writePicture(const std::string &name, int width, int height, const std::array<uint8_t, 3> &rgb)
     {
-        const int scale = static_cast<int>(host::ui::Screen::mainScale());
+        const int scale = static_cast<int>(vesk::kBundlePictureScale);
         host::RgbaImage image;
         image.width = width * scale;
         image.height = height * scale;

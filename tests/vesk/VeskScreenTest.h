@@ -7,6 +7,7 @@
 #include "WindowClock.h"
 
 #include "Common/TZMGResources.h"
+#include "Core/TZMGBaseViewController.h"
 
 #include "support/ImageCompare.h"
 
@@ -15,6 +16,7 @@
 #include "dispatch/Timer.h"
 #include "fs/AppPaths.h"
 #include "ui/Appearance.h"
+#include "ui/NavigationController.h"
 #include "ui/ProgressIndicator.h"
 #include "ui/Window.h"
 
@@ -64,6 +66,19 @@ protected:
     }
 
     std::string bundlePath() const { return host::AppPaths::bundleDir() + "/TZMGResources.bundle"; }
+
+    // A base screen titled "登录" in a navigation controller at the window's root, with the back item.
+    static std::shared_ptr<TZMGBaseViewController> openBackItemScreen()
+    {
+        auto screen = TZMGBaseViewController::create();
+        screen->setTitle("登录");
+        auto navigation = host::ui::NavigationController::create(screen);
+        host::ui::Window::main().setRootViewController(navigation);
+        screen->navigationItem().setLeftBarButtonItem(screen->addLeftBarItemWithTitle(
+            "返回", vesk::imageNamedFromTZMGBundle("back_.png"), screen, nullptr));
+        navigation->view()->layoutIfNeeded();
+        return screen;
+    }
 
     host::ManualClock clock;
 };

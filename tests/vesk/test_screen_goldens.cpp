@@ -36,19 +36,6 @@ protected:
         VeskScreenTest::TearDown();
     }
 
-    // A base screen titled "登录" in a navigation controller at the window's root, with the back item.
-    std::shared_ptr<TZMGBaseViewController> openScreen()
-    {
-        auto screen = TZMGBaseViewController::create();
-        screen->setTitle("登录");
-        auto navigation = host::ui::NavigationController::create(screen);
-        host::ui::Window::main().setRootViewController(navigation);
-        screen->navigationItem().setLeftBarButtonItem(screen->addLeftBarItemWithTitle(
-            "返回", vesk::imageNamedFromTZMGBundle("back_.png"), screen, nullptr));
-        navigation->view()->layoutIfNeeded();
-        return screen;
-    }
-
     host::RgbaImage present() { return overlayFrame->present(); }
     static std::array<int, 4> pixel(const host::RgbaImage &image, int x, int y)
     {
@@ -69,7 +56,7 @@ protected:
 
 TEST_F(ScreenGoldenTest, VersionSevenScreenWithButtonAndToast)
 {
-    auto screen = openScreen();
+    auto screen = openBackItemScreen();
     auto button = TZButton::initWithFrame(Rect{20, 40, 280, 44});
     button->TzbuttonStyle();
     button->setBackgroundImage(button->buttonImageFromColor(vesk::brandPurple()));
@@ -92,7 +79,7 @@ TEST_F(ScreenGoldenTest, VersionSevenScreenWithButtonAndToast)
 TEST_F(ScreenGoldenTest, VersionSixScreenWithSegmentedControl)
 {
     setProfile("6.1");
-    auto screen = openScreen();
+    auto screen = openBackItemScreen();
     auto segments = host::ui::SegmentedControl::create({"账号注册", "手机注册"}, Rect{20, 20, 280, 29});
     segments->setSelectedSegmentIndex(0);
     screen->view()->addSubview(segments);

@@ -8,6 +8,7 @@
 #include "CustomUI/TZMGCustomLabel.h"
 #include "CustomUI/TZMGViewFactories.h"
 #include "ui/Compositor.h"
+#include "ui/Screen.h"
 
 #include <filesystem>
 #include <fstream>
@@ -157,6 +158,10 @@ TEST_F(WidgetTest, BundleImagesAreReadFromDiskOnEveryCall)
     EXPECT_FALSE(vesk::imageNamedFromTZMGBundle("../TZMGUSERResources.bundle/goods_backround_img.png"));
     EXPECT_TRUE(vesk::userChangeImageNamedFromTZMGBundle("goods_backround_img.png"));
     EXPECT_FALSE(vesk::userChangeImageNamedFromTZMGBundle("back_.png"));
+    // Both bundles' pictures are drawn for scale 2 and keep their points on a screen of scale 1.
+    host::ui::Screen::setMainScale(1);
+    EXPECT_EQ(back->pointWidth(), 12);
+    EXPECT_EQ(vesk::userChangeImageNamedFromTZMGBundle("goods_backround_img.png")->pointWidth(), 10);
 
     // Another picture put in place of the file: the next call reads it.
     std::filesystem::copy_file(bundlePath() + "/login_delete.png", bundlePath() + "/back_.png",

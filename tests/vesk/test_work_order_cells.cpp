@@ -125,7 +125,7 @@ protected:
         return out;
     }
 
-    // The goldens are drawn at scale 1: the pictures' pixels are points.
+    // The goldens are drawn at scale 1: the SDK's pictures at half their pixels.
     static void useScaleOne()
     {
         host::DeviceProfile profile = host::DeviceProfile::current();
@@ -511,8 +511,9 @@ TEST_F(WorkOrderCellTest, GoldensOfOneEntryAndThreeEntries)
             host::ui::Compositor::renderTree(*cell, 320, static_cast<int>(row.height), 1);
         EXPECT_EQ(pixel(image, 5, 5), (std::array<int, 4>{240, 240, 240, 255})) << "panel grey";
         EXPECT_EQ(pixel(image, 48, 90), (std::array<int, 4>{162, 162, 162, 255})) << "the line";
-        EXPECT_EQ(pixel(image, 55, 60), (std::array<int, 4>{150, 150, 150, 255})) << "the panel's frame";
-        EXPECT_EQ(pixel(image, 308, 60), (std::array<int, 4>{150, 150, 150, 255})) << "kept 2 points wide";
+        EXPECT_EQ(pixel(image, 54, 60), (std::array<int, 4>{150, 150, 150, 255})) << "the panel's frame";
+        EXPECT_EQ(pixel(image, 55, 60), (std::array<int, 4>{255, 255, 255, 255})) << "its 2 pixels are 1 point";
+        EXPECT_EQ(pixel(image, 309, 60), (std::array<int, 4>{150, 150, 150, 255})) << "kept at the right";
         EXPECT_EQ(pixel(image, 290, 75), (std::array<int, 4>{255, 255, 255, 255})) << "stretched inside";
         EXPECT_TRUE(testsupport::matchesGolden(image, row.golden, kTolerance));
     }

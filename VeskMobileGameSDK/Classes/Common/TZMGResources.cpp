@@ -48,7 +48,7 @@ std::shared_ptr<host::ui::Image> imageInBundle(const char *bundle, const std::st
             std::fprintf(stderr, "vesk: image \"%s\" is not in %s\n", name.c_str(), bundle);
         return nullptr;
     }
-    return host::ui::Image::fromPngFile(path);
+    return host::ui::Image::fromPngFile(path, kBundlePictureScale);
 }
 
 // The lookups made once; forgetLookups clears them.

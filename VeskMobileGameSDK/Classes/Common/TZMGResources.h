@@ -12,6 +12,10 @@
 
 namespace vesk {
 
+// The pixels per point of every picture of both bundles: they are drawn for a screen of scale 2, and
+// keep that size in points on a screen of any scale (DECISIONS D29).
+constexpr float kBundlePictureScale = 2;
+
 // The image of that file name ("back_.png") in "TZMGResources.bundle", read from disk on every call;
 // null (logged) when there is no such file or it is no readable PNG. A name that would reach outside the
 // bundle (empty, or with a "/") is refused.
