@@ -100,6 +100,52 @@ protected:
         return reached;
     }
 
+    enum class Over { Alert, Sheet, Screen, ScreenSlidingOut };
+    // An alert, an action sheet or a screen presented over `root`, brought up and taken away by program, and
+    // the one button the clicks land on, whose click counts in `acted` and takes it away (the screen sliding
+    // out, for ScreenSlidingOut), with where that button's centre stands once up. Made off the window.
+    struct Overlay
+    {
+        std::function<void()> comeUp, goAway;
+        std::shared_ptr<Button> button;
+        Point at;
+        std::shared_ptr<ViewController> screen;
+    };
+    static Overlay overlay(Over over, ViewController &root, int &acted)
+    {
+        Overlay made;
+        ViewController *presenting = &root;
+        if (over == Over::Alert) {
+            auto alert = AlertView::create(std::nullopt, std::string("账号或密码错误"), std::string("确定"));
+            alert->setDismissHandler([&acted](int) { ++acted; });
+            made.comeUp = [alert] { EXPECT_TRUE(alert->show()); };
+            made.goAway = [alert] { alert->removeFromSuperview(); };
+            made.button = alert->buttonAtIndex(0);
+        } else if (over == Over::Sheet) {
+            auto sheet = ActionSheet::create(std::string("分享到："), {"会话"}, std::string("取消"));
+            sheet->setDismissHandler([&acted](int) { ++acted; });
+            made.comeUp = [sheet] { EXPECT_TRUE(sheet->show()); };
+            made.goAway = [sheet] { sheet->removeFromSuperview(); };
+            made.button = sheet->buttonAtIndex(0);
+        } else {
+            auto screen = ViewController::create();
+            made.button = Button::create("OK", Rect{40, 200, 240, 44});
+            const bool slides = over == Over::ScreenSlidingOut;
+            made.button->setAction([&acted, presenting, slides] {
+                ++acted;
+                presenting->dismissViewController(slides);
+            });
+            screen->view()->addSubview(made.button);
+            made.comeUp = [presenting, screen] { EXPECT_TRUE(presenting->presentViewController(screen, false)); };
+            made.goAway = [presenting] { presenting->dismissViewController(false); };
+            made.screen = screen;
+        }
+        made.comeUp();
+        made.at = centreOf(*made.button);
+        made.goAway();
+        return made;
+    }
+
     host::ManualClock clock;
     std::shared_ptr<View> form;
     std::shared_ptr<TextField> account, password;
@@ -314,7 +360,7 @@ bool click(host::ManualClock &clock, const Point &at, double hold = 0.1)
 
 TEST_F(AlertHoldsWindowTest, ADoubleClicksSecondPressActsOnNoAlertSheetOrScreenItsFirstBroughtUp)
 {
-    enum class Comes { Alert, Sheet, Screen };
+    using Comes = Over;
     struct Case
     {
         const char *what;
@@ -347,36 +393,10 @@ TEST_F(AlertHoldsWindowTest, ADoubleClicksSecondPressActsOnNoAlertSheetOrScreenI
         SCOPED_TRACE(c.what);
         // What comes, the button on it the later presses land on, and how it goes again.
         int acted = 0;
-        std::function<void()> comeUp, goAway;
-        std::shared_ptr<Button> button;
-        if (c.comes == Comes::Alert) {
-            auto alert = AlertView::create(std::nullopt, std::string("账号或密码错误"), std::string("确定"));
-            alert->setDismissHandler([&](int) { ++acted; });
-            comeUp = [alert] { EXPECT_TRUE(alert->show()); };
-            goAway = [alert] { alert->removeFromSuperview(); };
-            button = alert->buttonAtIndex(0);
-        } else if (c.comes == Comes::Sheet) {
-            auto sheet = ActionSheet::create(std::string("分享到："), {"会话"}, std::string("取消"));
-            sheet->setDismissHandler([&](int) { ++acted; });
-            comeUp = [sheet] { EXPECT_TRUE(sheet->show()); };
-            goAway = [sheet] { sheet->removeFromSuperview(); };
-            button = sheet->buttonAtIndex(0);
-        } else {
-            auto screen = ViewController::create();
-            auto ok = Button::create("OK", Rect{40, 200, 240, 44});
-            ok->setAction([&] {
-                ++acted;
-                root->dismissViewController(false);
-            });
-            screen->view()->addSubview(ok);
-            comeUp = [&root, screen] { EXPECT_TRUE(root->presentViewController(screen, false)); };
-            goAway = [&root] { root->dismissViewController(false); };
-            button = ok;
-        }
-        // Where its button stands once up.
-        comeUp();
-        const Point on = centreOf(*button);
-        goAway();
+        const Overlay over = overlay(c.comes, *root, acted);
+        const std::function<void()> &comeUp = over.comeUp, &goAway = over.goAway;
+        const std::shared_ptr<Button> &button = over.button;
+        const Point on = over.at;
 
         // A button over the whole window brings it up, or the going of an alert whose button stands there.
         int brought = 0;
@@ -501,7 +521,6 @@ private:
 // be seen before the next quick click reaches it.
 TEST_F(AlertHoldsWindowTest, AQuickClickReachesWhatHasBeenUpAWhileButNotWhatTheClickBeforeUncovered)
 {
-    enum class Over { Alert, Sheet, Screen, ScreenSlidingOut };
     enum class Comes
     {
         LongAgo,            // up a second before the first press
@@ -557,39 +576,11 @@ TEST_F(AlertHoldsWindowTest, AQuickClickReachesWhatHasBeenUpAWhileButNotWhatTheC
         SCOPED_TRACE(c.what);
         ASSERT_EQ(c.acted.size(), c.gaps.size() + 1);
         int overActed = 0;
-        std::function<void()> comeUp, goAway;
-        std::shared_ptr<Button> button;
-        std::shared_ptr<ViewController> screen;
-        if (c.over == Over::Alert) {
-            auto alert = AlertView::create(std::nullopt, std::string("账号或密码错误"), std::string("确定"));
-            alert->setDismissHandler([&](int) { ++overActed; });
-            comeUp = [alert] { EXPECT_TRUE(alert->show()); };
-            goAway = [alert] { alert->removeFromSuperview(); };
-            button = alert->buttonAtIndex(0);
-        } else if (c.over == Over::Sheet) {
-            auto sheet = ActionSheet::create(std::string("分享到："), {"会话"}, std::string("取消"));
-            sheet->setDismissHandler([&](int) { ++overActed; });
-            comeUp = [sheet] { EXPECT_TRUE(sheet->show()); };
-            goAway = [sheet] { sheet->removeFromSuperview(); };
-            button = sheet->buttonAtIndex(0);
-        } else {
-            screen = ViewController::create();
-            auto close = Button::create("Close", Rect{40, 200, 240, 44});
-            const bool slides = c.over == Over::ScreenSlidingOut;
-            close->setAction([&overActed, &root, slides] {
-                ++overActed;
-                root->dismissViewController(slides);
-            });
-            screen->view()->addSubview(close);
-            comeUp = [&root, screen] { EXPECT_TRUE(root->presentViewController(screen, false)); };
-            goAway = [&root] { root->dismissViewController(false); };
-            button = close;
-        }
-        // Where its button stands once up, a while before the clicks: it comes afresh for them.
-        comeUp();
-        const Point on = centreOf(*button);
-        goAway();
-        wait(1);
+        const Overlay over = overlay(c.over, *root, overActed);
+        const std::function<void()> &comeUp = over.comeUp, &goAway = over.goAway;
+        const std::shared_ptr<Button> &button = over.button;
+        const Point on = over.at;
+        wait(1); // it comes afresh for the clicks
 
         int underActed = 0;
         bool shown = false;
@@ -623,7 +614,7 @@ TEST_F(AlertHoldsWindowTest, AQuickClickReachesWhatHasBeenUpAWhileButNotWhatTheC
                 ASSERT_TRUE(Window::main().addSubview(alert));
             }
             if (c.over == Over::ScreenSlidingOut && i == 1 && c.gaps[0] < 0.25) {
-                ASSERT_TRUE(screen->view()->window()) << "the screen had left already: nothing is going";
+                ASSERT_TRUE(over.screen->view()->window()) << "the screen had left already: nothing is going";
             }
             const int before[] = {overActed, underActed, presser ? presser->pressed : 0};
             host::PointerEvent report;
