@@ -676,16 +676,16 @@ void Window::subtreeWillLeave(View &subtree)
     }
     // Touches on the leaving views end here.
     cancelTouchesOn([&subtree](const View &target) { return target.isDescendantOf(&subtree); });
-    if (subtree.superview() == this) {
-        m_arrivals.erase(std::remove_if(m_arrivals.begin(), m_arrivals.end(),
-                                        [&subtree](const Arrival &arrival) {
-                                            return arrival.view.expired() || arrival.view.lock().get() == &subtree;
-                                        }),
-                         m_arrivals.end());
-        // A window left with no view starts its clicks afresh: nothing put on it later was there to click.
-        if (subviews().size() == 1) {
-            m_lastClick.reset();
-        }
+    // What leaves comes afresh when put back (a view moved into another of the window's views included).
+    m_arrivals.erase(std::remove_if(m_arrivals.begin(), m_arrivals.end(),
+                                    [&subtree](const Arrival &arrival) {
+                                        const std::shared_ptr<View> view = arrival.view.lock();
+                                        return !view || view->isDescendantOf(&subtree);
+                                    }),
+                     m_arrivals.end());
+    // A window left with no view starts its clicks afresh: nothing put on it later was there to click.
+    if (subtree.superview() == this && subviews().size() == 1) {
+        m_lastClick.reset();
     }
 }
 

@@ -120,7 +120,7 @@ public:
     void forceResign(View &view);
     // A subtree leaves this window: a first responder inside it resigns (refusal or not) and its
     // touches end their routing. The last of the window's views leaving ends its clicks (sendPointer).
-    // A view of the window's own that leaves comes onto it afresh when it is put back.
+    // Each view in it comes onto the window afresh when put back.
     void subtreeWillLeave(View &subtree);
 
 protected:
