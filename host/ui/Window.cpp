@@ -184,6 +184,30 @@ namespace {
 // this near where that one ended.
 constexpr double kDoubleClickSeconds = 0.4;
 constexpr float kDoubleClickDistance = 5.0f;
+// For this long after an alert, sheet or screen comes, or after a click on one ends (which may take it
+// away), a double click's later press meets what the person has not seen yet. Longer than the double
+// click, so that the third press of a triple click is caught too; short enough that a person clicking
+// again at something shown that long ago means it.
+constexpr double kUnseenSeconds = 0.5;
+
+// Whether a time read on the clock of `installation` lies less than kUnseenSeconds before now. A time of
+// another clock is long ago.
+bool lessThanUnseenAgo(uint64_t installation, int64_t microseconds)
+{
+    if (installation != Clock::installation()) {
+        return false;
+    }
+    const int64_t since = Clock::current().nowMicroseconds() - microseconds;
+    return since >= 0 && since < secondsToMicroseconds(kUnseenSeconds);
+}
+
+// Whether `top`, one of a window's subviews, is an alert, an action sheet or a presented screen: something
+// that comes over the screen for a while, and goes.
+bool comesOver(const View &top)
+{
+    const std::shared_ptr<ViewController> owner = top.owningViewController();
+    return Window::holdsWindow(top) || (owner && owner->presentingViewController());
+}
 
 } // namespace
 
@@ -206,13 +230,33 @@ bool Window::cameDuringClicks(const View &view) const
         return false;
     }
     const std::shared_ptr<View> &top = subviews()[at];
-    const std::shared_ptr<ViewController> owner = top->owningViewController();
-    if (!holdsWindow(*top) && !(owner && owner->presentingViewController())) {
+    if (!comesOver(*top)) {
         return false;
     }
     const std::vector<std::weak_ptr<View>> &before = m_lastClick->viewsAtFirstPress;
-    return std::none_of(before.begin(), before.end(),
-                        [&top](const std::weak_ptr<View> &view) { return view.lock() == top; });
+    if (std::any_of(before.begin(), before.end(),
+                    [&top](const std::weak_ptr<View> &view) { return view.lock() == top; })) {
+        return false;
+    }
+    return std::any_of(m_arrivals.begin(), m_arrivals.end(), [&top](const Arrival &arrival) {
+        return arrival.view.lock() == top &&
+               lessThanUnseenAgo(arrival.clockInstallation, arrival.microseconds);
+    });
+}
+
+bool Window::missesWhatTookClicks(const View &view) const
+{
+    if (!m_lastClick) {
+        return false;
+    }
+    return std::any_of(m_lastClick->taken.begin(), m_lastClick->taken.end(), [&](const Taken &taken) {
+        if (!taken.endMicroseconds ||
+            !lessThanUnseenAgo(m_lastClick->clockInstallation, *taken.endMicroseconds)) {
+            return false;
+        }
+        const std::shared_ptr<View> took = taken.view.lock();
+        return !took || !view.isDescendantOf(took.get());
+    });
 }
 
 void Window::cancelTouchesBehindAlert()
@@ -224,6 +268,15 @@ void Window::cancelTouchesBehindAlert()
 
 void Window::didAddSubview(View &subview)
 {
+    m_arrivals.erase(std::remove_if(m_arrivals.begin(), m_arrivals.end(),
+                                    [](const Arrival &arrival) { return arrival.view.expired(); }),
+                     m_arrivals.end());
+    // A view moved among the subviews keeps the time it came (one that left was forgotten as it left).
+    if (std::none_of(m_arrivals.begin(), m_arrivals.end(),
+                     [&subview](const Arrival &arrival) { return arrival.view.lock().get() == &subview; })) {
+        m_arrivals.push_back(
+            Arrival{subview.shared_from_this(), Clock::installation(), Clock::current().nowMicroseconds()});
+    }
     if (holdsWindow(subview)) {
         cancelTouchesBehindAlert();
     }
@@ -273,16 +326,21 @@ bool Window::sendPointer(const PointerEvent &event, float scale)
             return false; // the pointer is already down
         }
         // The second click of a double click does not act on what its first brought up (an alert over the
-        // button clicked): the person has not seen it yet, as on the phone a freshly shown alert takes no
-        // touch while it appears. Nothing behind it takes the press either, down to its release.
+        // button clicked), nor on what its first uncovered (the button under the alert it dismissed): the
+        // person has not seen it yet, as on the phone a freshly shown alert takes no touch while it appears.
+        // Nothing behind it takes the press either, down to its release.
         const bool repeats = repeatsLastClick(location);
         m_pointerDown = true;
         if (!repeats) {
-            m_lastClick = Click{Clock::installation(), {subviews().begin(), subviews().end()}, std::nullopt, {}};
+            m_lastClick = Click{Clock::installation(), {subviews().begin(), subviews().end()}, std::nullopt, {}, {}};
         }
         const std::shared_ptr<View> target = inputTarget(location);
-        if (repeats && target && cameDuringClicks(*target)) {
+        if (repeats && target && (cameDuringClicks(*target) || missesWhatTookClicks(*target))) {
             return false;
+        }
+        const size_t at = target ? topLevelIndex(*this, *target) : subviews().size();
+        if (at < subviews().size() && comesOver(*subviews()[at])) {
+            m_lastClick->taken.push_back(Taken{subviews()[at], std::nullopt});
         }
         return sendTouch(phase, kPointerTouchId, location);
     }
@@ -291,6 +349,11 @@ bool Window::sendPointer(const PointerEvent &event, float scale)
         if (m_lastClick && m_lastClick->clockInstallation == Clock::installation()) {
             m_lastClick->endMicroseconds = Clock::current().nowMicroseconds();
             m_lastClick->endLocation = location;
+            for (Taken &taken : m_lastClick->taken) {
+                if (!taken.endMicroseconds) {
+                    taken.endMicroseconds = m_lastClick->endMicroseconds;
+                }
+            }
         }
     }
     return sendTouch(phase, kPointerTouchId, location);
@@ -619,6 +682,13 @@ void Window::subtreeWillLeave(View &subtree)
     }
     // Touches on the leaving views end here.
     cancelTouchesOn([&subtree](const View &target) { return target.isDescendantOf(&subtree); });
+    // What leaves comes afresh when put back (a view moved into another of the window's views included).
+    m_arrivals.erase(std::remove_if(m_arrivals.begin(), m_arrivals.end(),
+                                    [&subtree](const Arrival &arrival) {
+                                        const std::shared_ptr<View> view = arrival.view.lock();
+                                        return !view || view->isDescendantOf(&subtree);
+                                    }),
+                     m_arrivals.end());
     // A window left with no view starts its clicks afresh: nothing put on it later was there to click.
     if (subtree.superview() == this && subviews().size() == 1) {
         m_lastClick.reset();

@@ -76,9 +76,11 @@ public:
     // The surface's pointer (a report in surface pixels, `scale` pixels a point) as the finger kPointerTouchId.
     // A press that begins less than 0.4 s after the last one ended and within 5 points of where it ended (a
     // double click's second, or third) is dropped whole, from press to release (false), where it lands on an
-    // alert, an action sheet or a presented screen put on the window after the double click's first press
-    // began: that press brought it up, unseen yet. Times are the host clock's; a press timed on a clock
-    // since replaced counts for nothing.
+    // alert, an action sheet or a presented screen that was not on the window as the first press of these
+    // clicks began and came onto it less than 0.5 s ago (that press brought it up, unseen yet), or where an
+    // earlier press of these clicks began on such a view, was released less than 0.5 s ago, and this one
+    // does not land on that view (it went, or is going: what it uncovers is unseen yet). A dropped press
+    // began on nothing. Times are the host clock's; a time read on a clock since replaced counts as long ago.
     bool sendPointer(const PointerEvent &event, float scale);
     // The surface's wheel (a report in surface pixels, `scale` pixels a point): offered to the view under
     // the pointer (inputTarget), then up its superviews, until one scrolls (View::scrollWheel). False when
@@ -119,13 +121,15 @@ public:
     void forceResign(View &view);
     // A subtree leaves this window: a first responder inside it resigns (refusal or not) and its
     // touches end their routing. The last of the window's views leaving ends its clicks (sendPointer).
+    // Each view in it comes onto the window afresh when put back.
     void subtreeWillLeave(View &subtree);
 
 protected:
     // An extra window (what create makes); subclasses of overlay windows build on it.
     explicit Window(const Rect &frame);
     // An alert or action sheet put on the window takes the presses behind it there and then
-    // (cancelTouchesBehindAlert), however it came.
+    // (cancelTouchesBehindAlert), however it came. A view that comes onto the window (not one only moved
+    // among its subviews) is noted with the time it came, for the clicks (sendPointer).
     void didAddSubview(View &subview) override;
 
 private:
@@ -143,14 +147,29 @@ private:
         Point lastLocation;
     };
     std::map<int, TouchTarget> m_touchTargets;
+    // The window's subviews, each with when it came onto the window (and the clock installation then).
+    struct Arrival
+    {
+        std::weak_ptr<View> view;
+        uint64_t clockInstallation;
+        int64_t microseconds;
+    };
+    std::vector<Arrival> m_arrivals;
     // The pointer's clicks: the window's subviews as the first press of the latest double click (or of a
-    // single click) began, and where and when the last press ended (none while it is down).
+    // single click) began, where and when the last press ended (none while it is down), and each alert,
+    // sheet or presented screen a press of these clicks began on, with when that press ended.
+    struct Taken
+    {
+        std::weak_ptr<View> view;
+        std::optional<int64_t> endMicroseconds;
+    };
     struct Click
     {
         uint64_t clockInstallation;
         std::vector<std::weak_ptr<View>> viewsAtFirstPress;
         std::optional<int64_t> endMicroseconds;
         Point endLocation;
+        std::vector<Taken> taken;
     };
     std::optional<Click> m_lastClick;
     bool m_pointerDown = false;
@@ -158,8 +177,11 @@ private:
     // than 0.4 s after the last press ended and within 5 points of where it ended, on the same clock.
     bool repeatsLastClick(const Point &location) const;
     // Whether `view` lies in an alert, an action sheet or a presented screen that was not on the window as
-    // the first press of the double click began.
+    // the first press of the double click began and came onto it less than 0.5 s ago.
     bool cameDuringClicks(const View &view) const;
+    // Whether a press of the double click that ended less than 0.5 s ago began on an alert, an action sheet
+    // or a presented screen that `view` does not lie in.
+    bool missesWhatTookClicks(const View &view) const;
     // Ends the routing of every touch whose view `cancels` picks, then cancels each where it last was, so
     // that its view lets go of it.
     void cancelTouchesOn(const std::function<bool(const View &)> &cancels);

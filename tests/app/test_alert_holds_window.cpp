@@ -3,7 +3,8 @@
 // account with a wrong password brings up the alert 账号或密码错误; a click on the login form beside it, a
 // typed letter, Tab, Return, the wheel, Escape and Backspace then change nothing and log nobody in, and
 // the alert's 确定 still takes it away. A press on 登录 held while the alert comes ends in nothing, and so
-// does a quick second click there once the alert came under the pointer.
+// does a quick second click there once the alert came under the pointer, or once a click on the alert's
+// 确定 took it away from over 登录.
 #include "DeveloperServer.h"
 #include "DeveloperStandIn.h"
 #include "WindowGameTest.h"
@@ -42,6 +43,17 @@ protected:
             input.type("abc");
         }
         return form;
+    }
+
+    // Escape: the keyboard goes and the form, answered in `form`, comes back down to where it stood before
+    // the keys came (`start`).
+    void hideTheKeyboard(const LoginForm &start, std::optional<LoginForm> &form)
+    {
+        press(XK_Escape);
+        ASSERT_TRUE(waitFor([&] { return !showsKeyboardPanel(capture(), scale); }, 30)) << "the keyboard stays";
+        form = settledLoginForm();
+        ASSERT_TRUE(form && place) << "no login form";
+        ASSERT_EQ(form->buttonY, start.buttonY) << "the form is not back down";
     }
 
     // With the alert gone, the password field's "abc" replaced by the right password and Return: the
@@ -133,11 +145,8 @@ TEST_F(AlertHoldsTheWindowTest, AQuickSecondClickWhereTheAlertCameReachesNothing
 {
     const std::optional<LoginForm> start = typeAWrongLogin();
     ASSERT_TRUE(start) << "no login screen\n" << readAll(log);
-    press(XK_Escape);
-    ASSERT_TRUE(waitFor([&] { return !showsKeyboardPanel(capture(), scale); }, 30)) << "the keyboard stays";
-    const std::optional<LoginForm> form = settledLoginForm();
-    ASSERT_TRUE(form && place) << "no login form";
-    ASSERT_EQ(form->buttonY, start->buttonY) << "the form is not back down";
+    std::optional<LoginForm> form;
+    ASSERT_NO_FATAL_FAILURE(hideTheKeyboard(*start, form));
     // The alert's box across the button: light where the button is blue.
     const auto alertShows = [&](const host::RgbaImage &image) {
         if (image.width < kWidth * scale || image.height < kHeight * scale)
@@ -187,6 +196,45 @@ TEST_F(AlertHoldsTheWindowTest, AQuickSecondClickWhereTheAlertCameReachesNothing
     tap(kWidth / 2 + 40, form->buttonY);
     ASSERT_TRUE(showing("after-alert")) << "the alert did not go, or the form changed under it";
     EXPECT_EQ(server.requestsTo("/user/login").size(), 1u) << "a login went out from behind the alert";
+    EXPECT_EQ(closeAndWait(), 0) << readAll(log);
+}
+
+// A double click on the alert's 确定, which lies over 登录, with the keyboard hidden: the first click closes
+// the alert, and the second reaches nothing, not the 登录 it uncovered (which would send the wrong password
+// again and bring the alert back). The form then takes the right password, and that is the next login.
+TEST_F(AlertHoldsTheWindowTest, ADoubleClickOnTheAlertsButtonClosesItAndPressesNothingUnderIt)
+{
+    const std::optional<LoginForm> start = typeAWrongLogin();
+    ASSERT_TRUE(start) << "no login screen\n" << readAll(log);
+    std::optional<LoginForm> form;
+    ASSERT_NO_FATAL_FAILURE(hideTheKeyboard(*start, form));
+    tap(kWidth / 2, form->buttonY);
+    ASSERT_TRUE(waitFor([&] { return server.requestsTo("/user/login").size() == 1; }, 60))
+        << "the login never reached the server\n" << readAll(log);
+    ASSERT_TRUE(showing("alert")) << "no alert for the wrong password\n" << readAll(log);
+
+    // Both clicks where 确定 crosses 登录, one straight after the other.
+    using SteadyClock = std::chrono::steady_clock;
+    input.moveTo(place->x + kWidth / 2 * scale, place->y + form->buttonY * scale);
+    input.sync();
+    const SteadyClock::time_point firstPressed = SteadyClock::now();
+    SteadyClock::time_point secondPressed;
+    for (int click = 0; click < 2; ++click) {
+        input.button(1, true);
+        input.sync();
+        secondPressed = SteadyClock::now();
+        input.button(1, false);
+        input.sync();
+    }
+    // From before the first press went out to after the second had, as the other quick-click test counts.
+    const double apart = std::chrono::duration<double>(secondPressed - firstPressed).count();
+    if (apart >= 0.3)
+        GTEST_SKIP() << "the second click went out " << apart << " s after the first (the machine is loaded): "
+                     << "not surely within 0.4 s of its release as the game reads it, so not surely a double click";
+
+    ASSERT_TRUE(showing("after-alert")) << "the alert stayed or came back, or the form changed under it";
+    EXPECT_EQ(server.requestsTo("/user/login").size(), 1u) << "the second click pressed 登录 under the alert";
+    ASSERT_NO_FATAL_FAILURE(logInRightAfterTheWrongOne(*form));
     EXPECT_EQ(closeAndWait(), 0) << readAll(log);
 }
 

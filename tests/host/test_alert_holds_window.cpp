@@ -1,8 +1,10 @@
 // An alert holds the window: behind the front-most alert (or action sheet) no touch, wheel turn or key
 // reaches anything, a press in progress behind it when it comes is cancelled, the keyboard panel stands
 // behind every alert over the field's screen, and the alert goes only by its buttons. The second click of
-// a double click acts on no alert, sheet or presented screen its first brought up.
+// a double click acts on no alert, sheet or presented screen its first brought up a moment ago, nor on
+// what its first uncovered by taking one away.
 #include "dispatch/Clock.h"
+#include "dispatch/Timer.h"
 #include "gl/GLSurface.h"
 #include "ui/ActionSheet.h"
 #include "ui/AlertView.h"
@@ -17,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -95,6 +98,52 @@ protected:
         reached |= keys.pressReturn();
         reached |= keys.hide();
         return reached;
+    }
+
+    enum class Over { Alert, Sheet, Screen, ScreenSlidingOut };
+    // An alert, an action sheet or a screen presented over `root`, brought up and taken away by program, and
+    // the one button the clicks land on, whose click counts in `acted` and takes it away (the screen sliding
+    // out, for ScreenSlidingOut), with where that button's centre stands once up. Made off the window.
+    struct Overlay
+    {
+        std::function<void()> comeUp, goAway;
+        std::shared_ptr<Button> button;
+        Point at;
+        std::shared_ptr<ViewController> screen;
+    };
+    static Overlay overlay(Over over, ViewController &root, int &acted)
+    {
+        Overlay made;
+        ViewController *presenting = &root;
+        if (over == Over::Alert) {
+            auto alert = AlertView::create(std::nullopt, std::string("账号或密码错误"), std::string("确定"));
+            alert->setDismissHandler([&acted](int) { ++acted; });
+            made.comeUp = [alert] { EXPECT_TRUE(alert->show()); };
+            made.goAway = [alert] { alert->removeFromSuperview(); };
+            made.button = alert->buttonAtIndex(0);
+        } else if (over == Over::Sheet) {
+            auto sheet = ActionSheet::create(std::string("分享到："), {"会话"}, std::string("取消"));
+            sheet->setDismissHandler([&acted](int) { ++acted; });
+            made.comeUp = [sheet] { EXPECT_TRUE(sheet->show()); };
+            made.goAway = [sheet] { sheet->removeFromSuperview(); };
+            made.button = sheet->buttonAtIndex(0);
+        } else {
+            auto screen = ViewController::create();
+            made.button = Button::create("OK", Rect{40, 200, 240, 44});
+            const bool slides = over == Over::ScreenSlidingOut;
+            made.button->setAction([&acted, presenting, slides] {
+                ++acted;
+                presenting->dismissViewController(slides);
+            });
+            screen->view()->addSubview(made.button);
+            made.comeUp = [presenting, screen] { EXPECT_TRUE(presenting->presentViewController(screen, false)); };
+            made.goAway = [presenting] { presenting->dismissViewController(false); };
+            made.screen = screen;
+        }
+        made.comeUp();
+        made.at = centreOf(*made.button);
+        made.goAway();
+        return made;
     }
 
     host::ManualClock clock;
@@ -311,7 +360,7 @@ bool click(host::ManualClock &clock, const Point &at, double hold = 0.1)
 
 TEST_F(AlertHoldsWindowTest, ADoubleClicksSecondPressActsOnNoAlertSheetOrScreenItsFirstBroughtUp)
 {
-    enum class Comes { Alert, Sheet, Screen };
+    using Comes = Over;
     struct Case
     {
         const char *what;
@@ -344,36 +393,10 @@ TEST_F(AlertHoldsWindowTest, ADoubleClicksSecondPressActsOnNoAlertSheetOrScreenI
         SCOPED_TRACE(c.what);
         // What comes, the button on it the later presses land on, and how it goes again.
         int acted = 0;
-        std::function<void()> comeUp, goAway;
-        std::shared_ptr<Button> button;
-        if (c.comes == Comes::Alert) {
-            auto alert = AlertView::create(std::nullopt, std::string("账号或密码错误"), std::string("确定"));
-            alert->setDismissHandler([&](int) { ++acted; });
-            comeUp = [alert] { EXPECT_TRUE(alert->show()); };
-            goAway = [alert] { alert->removeFromSuperview(); };
-            button = alert->buttonAtIndex(0);
-        } else if (c.comes == Comes::Sheet) {
-            auto sheet = ActionSheet::create(std::string("分享到："), {"会话"}, std::string("取消"));
-            sheet->setDismissHandler([&](int) { ++acted; });
-            comeUp = [sheet] { EXPECT_TRUE(sheet->show()); };
-            goAway = [sheet] { sheet->removeFromSuperview(); };
-            button = sheet->buttonAtIndex(0);
-        } else {
-            auto screen = ViewController::create();
-            auto ok = Button::create("OK", Rect{40, 200, 240, 44});
-            ok->setAction([&] {
-                ++acted;
-                root->dismissViewController(false);
-            });
-            screen->view()->addSubview(ok);
-            comeUp = [&root, screen] { EXPECT_TRUE(root->presentViewController(screen, false)); };
-            goAway = [&root] { root->dismissViewController(false); };
-            button = ok;
-        }
-        // Where its button stands once up.
-        comeUp();
-        const Point on = centreOf(*button);
-        goAway();
+        const Overlay over = overlay(c.comes, *root, acted);
+        const std::function<void()> &comeUp = over.comeUp, &goAway = over.goAway;
+        const std::shared_ptr<Button> &button = over.button;
+        const Point on = over.at;
 
         // A button over the whole window brings it up, or the going of an alert whose button stands there.
         int brought = 0;
@@ -467,6 +490,168 @@ TEST_F(AlertHoldsWindowTest, ADoubleClickElsewhereActsTwice)
     EXPECT_TRUE(click(later, ok)) << "a click timed on the clock before";
     host::Clock::setCurrent(&clock);
     EXPECT_EQ(dismissed, 2);
+}
+
+// A view that shows something as a press on it begins (a script's message box).
+class ShowsOnPress : public View
+{
+public:
+    static std::shared_ptr<ShowsOnPress> create(const Rect &frame, std::function<void()> shows)
+    {
+        return std::shared_ptr<ShowsOnPress>(new ShowsOnPress(frame, std::move(shows)));
+    }
+    void touchesBegan(const std::vector<Touch> &) override
+    {
+        ++pressed;
+        m_shows();
+    }
+    int pressed = 0;
+
+private:
+    ShowsOnPress(const Rect &frame, std::function<void()> shows)
+        : View(frame)
+        , m_shows(std::move(shows))
+    {
+    }
+    std::function<void()> m_shows;
+};
+
+// Later clicks at one place, each 0.1 s long, over an alert, sheet or presented screen and the button under
+// its button: one up a while takes the click, and a click that takes it away leaves the button under it to
+// be seen before the next quick click reaches it.
+TEST_F(AlertHoldsWindowTest, AQuickClickReachesWhatHasBeenUpAWhileButNotWhatTheClickBeforeUncovered)
+{
+    enum class Comes
+    {
+        LongAgo,            // up a second before the first press
+        AsFirstPressBegins, // shown by the view pressed, from its began
+        AtFirstRelease,     // shown by the button under it, clicked
+        AtFirstReleaseMovedLater, // so, then moved to the front again by program just before the second press
+        BetweenByProgram,   // shown after the first release, taken away after the second, by program
+    };
+    struct Case
+    {
+        const char *what;
+        Over over;
+        Comes comes;
+        std::vector<double> gaps; // from each release to the next press
+        // What each press acted on: 'X' the button on what came, 'B' the button under it, 'P' the view that
+        // shows it from its began, '-' nothing (dropped).
+        std::string acted;
+        double firstHold = 0.1;
+    };
+    const Case cases[] = {
+        {"alert shown from a press's began, held 1 s; a click 0.3 s after", Over::Alert, Comes::AsFirstPressBegins,
+         {0.3}, "PX", 1},
+        {"alert shown at a release, then clicks every 0.4 s", Over::Alert, Comes::AtFirstRelease, {0.3, 0.3}, "B-X"},
+        {"alert shown at a release and moved among the window's views, then clicks every 0.4 s", Over::Alert,
+         Comes::AtFirstReleaseMovedLater, {0.3, 0.3}, "B-X"},
+        {"alert: a double click, then a click 0.6 s after", Over::Alert, Comes::LongAgo, {0.15, 0.6}, "X-B"},
+        {"alert: a triple click, then a click 0.6 s after", Over::Alert, Comes::LongAgo, {0.15, 0.15, 0.6}, "X--B"},
+        {"alert: clicks every 0.4 s", Over::Alert, Comes::LongAgo, {0.3, 0.3}, "X-B"},
+        {"sheet: a double click, then a click 0.6 s after", Over::Sheet, Comes::LongAgo, {0.15, 0.6}, "X-B"},
+        {"sheet: a triple click, then a click 0.6 s after", Over::Sheet, Comes::LongAgo, {0.15, 0.15, 0.6}, "X--B"},
+        {"sheet: clicks every 0.4 s", Over::Sheet, Comes::LongAgo, {0.3, 0.3}, "X-B"},
+        {"screen: a double click, then a click 0.6 s after", Over::Screen, Comes::LongAgo, {0.15, 0.6}, "X-B"},
+        {"screen: a triple click, then a click 0.6 s after", Over::Screen, Comes::LongAgo, {0.15, 0.15, 0.6}, "X--B"},
+        {"screen: clicks every 0.4 s", Over::Screen, Comes::LongAgo, {0.3, 0.3}, "X-B"},
+        {"sliding screen: a double click, then a click 0.6 s after", Over::ScreenSlidingOut, Comes::LongAgo,
+         {0.15, 0.6}, "X-B"},
+        {"sliding screen: a triple click, then a click 0.6 s after", Over::ScreenSlidingOut, Comes::LongAgo,
+         {0.15, 0.15, 0.6}, "X--B"},
+        {"sliding screen: clicks every 0.4 s", Over::ScreenSlidingOut, Comes::LongAgo, {0.3, 0.3}, "X-B"},
+        {"alert come and gone by program within a triple click", Over::Alert, Comes::BetweenByProgram, {0.15, 0.15},
+         "B-B"},
+    };
+    // The clock moves in steps, firing the timers it reaches (a screen's slide out ends by one).
+    const auto wait = [this](double seconds) {
+        for (; seconds > 1e-9; seconds -= 0.01) {
+            clock.advance(std::min(seconds, 0.01));
+            host::Timer::fireDueTimers();
+        }
+    };
+    const auto root = ViewController::create();
+    Window::main().setRootViewController(root);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(c.acted.size(), c.gaps.size() + 1);
+        int overActed = 0;
+        const Overlay over = overlay(c.over, *root, overActed);
+        const std::function<void()> &comeUp = over.comeUp, &goAway = over.goAway;
+        const std::shared_ptr<Button> &button = over.button;
+        const Point on = over.at;
+        wait(1); // it comes afresh for the clicks
+
+        int underActed = 0;
+        bool shown = false;
+        auto under = Button::create("Under", Rect{on.x - 30, on.y - 10, 60, 20});
+        under->setAction([&] {
+            ++underActed;
+            if ((c.comes == Comes::AtFirstRelease || c.comes == Comes::AtFirstReleaseMovedLater) && !shown) {
+                shown = true;
+                comeUp();
+            }
+        });
+        Window::main().addSubview(under);
+        std::shared_ptr<ShowsOnPress> presser;
+        if (c.comes == Comes::AsFirstPressBegins) {
+            presser = ShowsOnPress::create(under->frame(), comeUp);
+            Window::main().addSubview(presser);
+        } else if (c.comes == Comes::LongAgo) {
+            comeUp();
+            wait(1);
+        }
+
+        std::string acted;
+        for (size_t i = 0; i < c.acted.size(); ++i) {
+            if (i > 0) {
+                wait(c.gaps[i - 1]);
+            }
+            // The slide out takes 0.3 s: a quicker click finds the screen still going.
+            if (c.comes == Comes::AtFirstReleaseMovedLater && i == 1) {
+                const std::shared_ptr<View> alert = Window::main().subviews().back();
+                ASSERT_TRUE(button->isDescendantOf(alert.get()));
+                ASSERT_TRUE(Window::main().addSubview(alert));
+            }
+            if (c.over == Over::ScreenSlidingOut && i == 1 && c.gaps[0] < 0.25) {
+                ASSERT_TRUE(over.screen->view()->window()) << "the screen had left already: nothing is going";
+            }
+            const int before[] = {overActed, underActed, presser ? presser->pressed : 0};
+            host::PointerEvent report;
+            report.x = on.x * 2;
+            report.y = on.y * 2;
+            const bool taken = Window::main().sendPointer(report, 2);
+            if (!taken) {
+                EXPECT_FALSE(button->isHighlighted() || under->isHighlighted()) << "a dropped press highlights";
+            }
+            wait(i == 0 ? c.firstHold : 0.1);
+            report.phase = host::PointerEvent::Ended;
+            Window::main().sendPointer(report, 2);
+            const char took = overActed > before[0]                      ? 'X'
+                              : underActed > before[1]                   ? 'B'
+                              : presser && presser->pressed > before[2] ? 'P'
+                              : taken                                    ? '?'
+                                                                         : '-';
+            acted += took;
+            if (c.comes == Comes::BetweenByProgram && i == 0) {
+                comeUp();
+            } else if (c.comes == Comes::BetweenByProgram && i == 1) {
+                goAway();
+            }
+        }
+        EXPECT_EQ(acted, c.acted);
+
+        if (button->window()) {
+            goAway();
+        }
+        wait(1);
+        under->removeFromSuperview();
+        if (presser) {
+            presser->removeFromSuperview();
+        }
+    }
+    Window::main().setRootViewController(nullptr);
+    host::Timer::invalidateAll();
 }
 
 } // namespace
