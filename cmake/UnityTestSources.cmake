@@ -19,16 +19,16 @@
 #   - #include a file within the code's braces (a table's rows): what it holds would be read inside the
 #     file's namespace, from the batch's folder rather than the file's;
 #   - open a named namespace at file scope after its includes: it would be a new one inside the file's own.
-# The generation stops at each, naming the file and the line, what is wrong and what to change. A file
-# that has to be written otherwise keeps out of the batches by its name: a test program's files whose names
-# do not start with test_ compile alone, as its helpers do (vantor_unity_tests in VantorTargets.cmake).
+# The generation stops at each, naming the file and the line, what is wrong and what to change. A test file
+# that has to be written otherwise is named in cmake/UnityTestAlone.cmake, and compiles alone in its program
+# (vantor_unity_tests in VantorTargets.cmake).
 cmake_minimum_required(VERSION 3.20)
 string(REPLACE "|" ";" sources "${SOURCES}")
 
 # Stops the generation at line <number> of the file, quoting the line (quoted) and saying why.
 function(refuse number)
   message(FATAL_ERROR "${source}:${number}: \"${quoted}\" " ${ARGN} "; or keep the file out of the "
-    "batches: a test program's files whose names do not start with test_ compile alone")
+    "batches: name it in cmake/UnityTestAlone.cmake, and it compiles alone in its program")
 endfunction()
 
 # Reads `line` on from the state the lines before it left (within a /* */ comment, within a raw

@@ -10,6 +10,7 @@ set(VANTOR_PCH_HEADERS <algorithm> <array> <atomic> <chrono> <cmath> <cstddef> <
 set(VANTOR_TEST_PCH_HEADERS ${VANTOR_PCH_HEADERS} <filesystem> <fstream> <sstream> <thread> <gtest/gtest.h>)
 
 include(UnityAlone)
+include(UnityTestAlone)
 
 # vantor_precompile(<target> <headers...>): <target>'s C++ files include <headers> precompiled.
 function(vantor_precompile target)
@@ -49,8 +50,8 @@ function(vantor_library name)
 endfunction()
 
 # vantor_tsan_sources(<list variable>): when a file of the list defines a test of a suite in
-# VANTOR_TSAN_SUITES, keeps only such files and the files not named test_*.cpp (the folder's helpers, and
-# the test files kept out of the unity batches, whose suites count as the others' do). The
+# VANTOR_TSAN_SUITES, keeps only such files and the files not named test_*.cpp (the folder's helpers; a test
+# file compiled alone, named in cmake/UnityTestAlone.cmake, is kept or left out as the others are). The
 # ThreadSanitizer tree runs only those suites and builds only their programs (make test-tsan), so it
 # compiles nothing more. A file defines a test of a suite by a TEST, TEST_F, TEST_P, TYPED_TEST or
 # TYPED_TEST_P line that names it first, as tools/suite-filter.sh takes a suite name when the tests run. The
@@ -90,15 +91,18 @@ endfunction()
 
 # vantor_unity_tests(<name> <list variable>): replaces the test files (test_*.cpp) of the list by generated
 # sources that each compile a batch of them as one (cmake/UnityTestSources.cmake says how each file keeps to
-# itself); the folder's helpers stay files of their own. Most of a test file's compile time goes to the
+# itself); the folder's helpers, and the test files named in VANTOR_UNITY_TEST_ALONE
+# (cmake/UnityTestAlone.cmake), stay files of their own. Most of a test file's compile time goes to the
 # standard library's and GoogleTest's templates it instantiates, and a batch instantiates them once. The
 # batches are of even size, VANTOR_UNITY_TEST_BATCH files at most, in the order of the files' names.
 function(vantor_unity_tests name variable)
   set(tests)
   set(others)
+  set(alone ${VANTOR_UNITY_TEST_ALONE})
+  list(TRANSFORM alone PREPEND ${PROJECT_SOURCE_DIR}/)
   foreach(source IN LISTS ${variable})
     get_filename_component(file ${source} NAME)
-    if(file MATCHES "^test_.*\\.cpp$")
+    if(file MATCHES "^test_.*\\.cpp$" AND NOT source IN_LIST alone)
       list(APPEND tests ${source})
     else()
       list(APPEND others ${source})

@@ -64,6 +64,16 @@ long curlMilliseconds(int64_t micros)
     return static_cast<long>(std::min<int64_t>((micros + 999) / 1000 + 1, 0x7fffffff));
 }
 
+// One of a request's bounds in microseconds, 0 for none, as HttpRequest says. Compared before the one
+// conversion, so that no time (infinity, NaN) reaches an integer it does not fit.
+int64_t boundMicros(double seconds)
+{
+    if (!(seconds > 0)) {
+        return 0;
+    }
+    return std::max<int64_t>(1000, static_cast<int64_t>(std::min(seconds, HttpRequest::kMaxTimeout) * 1e6));
+}
+
 bool isTokenText(const std::string &text)
 {
     return !text.empty() && isSafeHeader(text, "");
@@ -585,12 +595,14 @@ HttpResponse HttpClient::transfer(const HttpRequest &request, HttpSink &sink, co
     if (!easy) {
         return refuse(HttpError::Transport, "no transfer handle");
     }
-    const int64_t timeout = std::max<int64_t>(1000, static_cast<int64_t>(std::max(request.timeout, 0.0) * 1e6));
+    // No bound on silence is the longest one, so that connecting too waits rather than end at curl's own
+    // default.
+    int64_t timeout = boundMicros(request.timeout);
+    if (timeout == 0) {
+        timeout = boundMicros(HttpRequest::kMaxTimeout);
+    }
     // The whole request's bound, counted from here; 0: none.
-    const int64_t totalBound =
-        request.totalTimeout > 0
-            ? std::max<int64_t>(1000, static_cast<int64_t>(std::min(request.totalTimeout, 1e9) * 1e6))
-            : 0;
+    const int64_t totalBound = boundMicros(request.totalTimeout);
     const int64_t began = steadyMicros();
     // A body (a form with tokens, an upload) is never sent on to wherever a 3xx points, whatever its
     // status: only GET and HEAD, which carry none, follow redirects.

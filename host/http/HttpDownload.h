@@ -21,6 +21,7 @@ struct DownloadRequest
     // An absolute path in an existing directory.
     std::string target;
     HttpHeaders headers;
+    // Read as HttpRequest::timeout.
     double timeout = HttpRequest::kDefaultTimeout;
     // The most bytes the whole file may have (0: no limit). A larger file, whether its length is
     // announced or only seen as the bytes arrive, fails as TooLarge and leaves no part behind.

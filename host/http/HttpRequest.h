@@ -35,6 +35,8 @@ struct HttpRequest
 {
     // The phone platform's default per-request time-out.
     static constexpr double kDefaultTimeout = 60.0;
+    // The longest either bound below may be (some 31 years): a longer one, infinity included, is this long.
+    static constexpr double kMaxTimeout = 1e9;
 
     std::string method = "GET";
     // http: or https: only; any other scheme is refused before anything is sent.
@@ -44,7 +46,9 @@ struct HttpRequest
     std::string body;
     // When not empty the body is multipart/form-data made of these parts (built at send time).
     std::vector<HttpPart> parts;
-    // Seconds without any progress (connecting, sending or receiving) before the request fails.
+    // Seconds without any progress (connecting, sending or receiving) before the request fails as TimedOut.
+    // Both bounds read a time alike: 0, less than 0 (-0 too) or not a number is no such bound; a positive
+    // time under a millisecond (a denormal) is a millisecond; one beyond kMaxTimeout is kMaxTimeout.
     double timeout = kDefaultTimeout;
     // Seconds the whole request may take, redirects included, before it fails as TimedOut however it
     // progresses (a server answering byte by byte never runs into `timeout`); 0: no such bound.

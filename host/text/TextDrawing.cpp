@@ -9,6 +9,7 @@
 #include <glib-object.h>
 #include <pango/pangocairo.h>
 
+#include <climits>
 #include <cstdint>
 #include <cstring>
 
@@ -305,7 +306,9 @@ void measureWrapped(const std::string &utf8, const TextStyle &style, double maxW
     int w = 0;
     int h = 0;
     if (PangoLayout *layout = makeLayout(nullptr, utf8, style)) {
-        if (maxWidth > 0) {
+        // Pango holds a width as an int of 1/1024 points: one beyond it (FLT_MAX, infinity, as callers
+        // write "any width") is no limit, as it would be.
+        if (maxWidth > 0 && maxWidth * PANGO_SCALE < INT_MAX) {
             pango_layout_set_width(layout, static_cast<int>(maxWidth * PANGO_SCALE));
             pango_layout_set_wrap(layout, style.wrapChars ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR);
         }

@@ -69,8 +69,8 @@ void drawRuns(cairo_t *cr, const std::vector<TextRun> &runs, double x, double y,
 // `width` points wide; -1 for a point beside or below the text.
 int runAtPoint(const std::vector<TextRun> &runs, double width, double px, double py);
 
-// The size of `utf8` wrapped by words within `maxWidth` points (no limit when not positive) over at most
-// `style.lines` lines (0: any), in points.
+// The size of `utf8` wrapped by words within `maxWidth` points (no limit when not positive, nor beyond two
+// million points: FLT_MAX, infinity) over at most `style.lines` lines (0: any), in points.
 void measureWrapped(const std::string &utf8, const TextStyle &style, double maxWidth, double *width,
                     double *height);
 

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <random>
@@ -454,6 +455,45 @@ TEST_F(HttpClientTest, ABoundAsAWholeEndsARequestNoSoonerThanItsTime)
         EXPECT_EQ(response.error, HttpError::TimedOut) << seconds;
         EXPECT_EQ(response.errorMessage, "no whole reply within the request's time") << seconds;
         EXPECT_GE(took.count(), seconds);
+    }
+}
+
+// Both bounds read a time the same way: none at all (not a number, 0 or less) is no bound, anything past
+// 1e9 s is 1e9 s, and a positive time under a millisecond is a millisecond. None of them may end a request
+// answered at 50 ms but the last.
+TEST_F(HttpClientTest, BothBoundsReadNoTimeAsNoBoundAndAnyTimeUpToTheCap)
+{
+    ScriptedReply late{200, {}, "late"};
+    late.faults.delaySeconds = 0.05;
+    server.route("GET", "/late", late);
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct
+    {
+        double seconds;
+        HttpError error;
+    } cases[] = {
+        {inf, HttpError::None},
+        {1e30, HttpError::None},
+        {std::numeric_limits<double>::max(), HttpError::None},
+        {0.0, HttpError::None},
+        {-0.0, HttpError::None},
+        {-1.0, HttpError::None},
+        {-inf, HttpError::None},
+        {std::numeric_limits<double>::quiet_NaN(), HttpError::None},
+        {std::numeric_limits<double>::denorm_min(), HttpError::TimedOut},
+    };
+    for (const bool total : {false, true}) {
+        for (const auto &c : cases) {
+            HttpRequest request = get("/late");
+            (total ? request.totalTimeout : request.timeout) = c.seconds;
+            const HttpResponse response = send(request);
+            EXPECT_EQ(response.error, c.error) << (total ? "totalTimeout " : "timeout ") << c.seconds << ": "
+                                               << response.errorMessage;
+            if (c.error == HttpError::None) {
+                EXPECT_EQ(response.status, 200) << c.seconds;
+                EXPECT_EQ(response.body, "late") << c.seconds;
+            }
+        }
     }
 }
 

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <limits>
 #include <map>
 
 using namespace host::ui;
@@ -328,6 +329,19 @@ TEST(LabelWrapping, CharacterWrappingBreaksInsideAWordAndKeepsTwoLines)
     EXPECT_FLOAT_EQ(chars.y, words.y);
     label->setText(std::string(200, '7'));
     EXPECT_FLOAT_EQ(label->sizeThatFits(100).y, chars.y) << "text beyond two lines is cut";
+}
+
+// A width too wide to wrap at, the largest float or infinity, as a caller asks for the text's own width.
+TEST(LabelWrapping, AWidthBeyondAnyTextIsNoLimit)
+{
+    auto label = Label::create("the marquee's text on one line however long it is");
+    label->setFont("", 12);
+    const Point unbounded = label->sizeThatFits(0);
+    EXPECT_GT(unbounded.x, 200);
+    for (const float width : {std::numeric_limits<float>::max(), std::numeric_limits<float>::infinity()}) {
+        EXPECT_FLOAT_EQ(label->sizeThatFits(width).x, unbounded.x) << width;
+        EXPECT_FLOAT_EQ(label->sizeThatFits(width).y, unbounded.y) << width;
+    }
 }
 
 TEST(ImageCaps, FourCapsKeepTheirSizeAndOnlyTheMiddleStretches)
