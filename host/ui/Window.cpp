@@ -65,6 +65,16 @@ bool Window::isKindOfClass(const std::string &className) const
     return className == "Window" || View::isKindOfClass(className);
 }
 
+bool Window::pointInside(const Point &point) const
+{
+    if (View::pointInside(point)) {
+        return true;
+    }
+    return std::any_of(subviews().begin(), subviews().end(), [&point](const std::shared_ptr<View> &view) {
+        return !view->isHidden() && view->pointInside(view->convertFromSuperview(point));
+    });
+}
+
 bool Window::holdsWindow(const View &view)
 {
     return view.isKindOfClass("AlertView") || view.isKindOfClass("ActionSheet");
