@@ -277,6 +277,15 @@ TEST_F(ResizedSurfaceTest, AClickOnADrawnMenuItemReachesItAfterTheSurfaceIsMadeT
             surface().mouseButton(0, true, centre->first, centre->second);
             surface().mouseButton(0, false, centre->first, centre->second);
             EXPECT_EQ(item->activations, before + 1) << "the click missed the item drawn under it";
+            if (inWindow) {
+                // A native screen over the whole window keeps the click from the game, also past its edge.
+                auto cover = host::ui::View::create(host::ui::Window::main().frame());
+                host::ui::Window::main().addSubview(cover);
+                surface().mouseButton(0, true, centre->first, centre->second);
+                surface().mouseButton(0, false, centre->first, centre->second);
+                cover->removeFromSuperview();
+                EXPECT_EQ(item->activations, before + 1) << "the click reached the game behind the screen";
+            }
         }
     }
 }
