@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <memory>
 #include <optional>
 #include <string>
@@ -274,9 +273,6 @@ TEST_F(ResizedSurfaceTest, AClickOnADrawnMenuItemReachesItAfterTheSurfaceIsMadeT
             EXPECT_FLOAT_EQ(centre->first, 32);
             EXPECT_FLOAT_EQ(centre->second, height - 20.0f);
             const int before = item->activations;
-            surface().mouseButton(0, true, centre->first, centre->second);
-            surface().mouseButton(0, false, centre->first, centre->second);
-            EXPECT_EQ(item->activations, before + 1) << "the click missed the item drawn under it";
             if (inWindow) {
                 // A native screen over the whole window keeps the click from the game, also past its edge.
                 auto cover = host::ui::View::create(host::ui::Window::main().frame());
@@ -284,8 +280,11 @@ TEST_F(ResizedSurfaceTest, AClickOnADrawnMenuItemReachesItAfterTheSurfaceIsMadeT
                 surface().mouseButton(0, true, centre->first, centre->second);
                 surface().mouseButton(0, false, centre->first, centre->second);
                 cover->removeFromSuperview();
-                EXPECT_EQ(item->activations, before + 1) << "the click reached the game behind the screen";
+                EXPECT_EQ(item->activations, before) << "the click reached the game behind the screen";
             }
+            surface().mouseButton(0, true, centre->first, centre->second);
+            surface().mouseButton(0, false, centre->first, centre->second);
+            EXPECT_EQ(item->activations, before + 1) << "the click missed the item drawn under it";
         }
     }
 }
