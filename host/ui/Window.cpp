@@ -65,6 +65,30 @@ bool Window::isKindOfClass(const std::string &className) const
     return className == "Window" || View::isKindOfClass(className);
 }
 
+bool Window::pointInside(const Point &point) const
+{
+    if (View::pointInside(point)) {
+        return true;
+    }
+    const Rect &bounds = frame();
+    if (!(bounds.width > 0 && bounds.height > 0)) {
+        return false;
+    }
+    // The front-most of the window's views that takes a click at `p`.
+    const auto takerAt = [this](const Point &p) -> const View * {
+        for (auto it = subviews().rbegin(); it != subviews().rend(); ++it) {
+            if ((*it)->hitTest((*it)->convertFromSuperview(p))) {
+                return it->get();
+            }
+        }
+        return nullptr;
+    };
+    const View *there = takerAt(point);
+    const Point nearest{std::clamp(point.x, 0.0f, bounds.width - 0.5f),
+                        std::clamp(point.y, 0.0f, bounds.height - 0.5f)};
+    return there && there == takerAt(nearest);
+}
+
 bool Window::holdsWindow(const View &view)
 {
     return view.isKindOfClass("AlertView") || view.isKindOfClass("ActionSheet");

@@ -1,11 +1,14 @@
-// The Linux GL view over host surfaces: pointer input as one touch, layout after a resize, GL error
-// reports, the frame driver's end with the view, and a real mouse drag in a window on a virtual display.
+// The Linux GL view over host surfaces: pointer input as one touch, layout after a resize, a click that
+// finds what is drawn under it after one, GL error reports, the frame driver's end with the view, and a real
+// mouse drag in a window on a virtual display.
 #include <gtest/gtest.h>
 
 #include <GLES2/gl2.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,7 +18,10 @@
 #include "dispatch/MainQueue.h"
 #include "dispatch/RunLoop.h"
 #include "gl/GlfwWindowSurface.h"
+#include "layers_scenes_transitions_nodes/CCLayerColor.h"
 #include "layers_scenes_transitions_nodes/CCScene.h"
+#include "menu_nodes/CCMenu.h"
+#include "menu_nodes/CCMenuItem.h"
 #include "platform/CCTime.h"
 #include "platform/linux/CCApplication.h"
 #include "platform/linux/CCDirectorCaller.h"
@@ -24,6 +30,8 @@
 #include "support/VirtualDisplay.h"
 #include "touch_dispatcher/CCTouch.h"
 #include "touch_dispatcher/CCTouchDispatcher.h"
+#include "ui/Screen.h"
+#include "ui/Window.h"
 
 using namespace tern2d;
 
@@ -165,6 +173,120 @@ TEST_F(GLViewTest, AContentScaleChangeLaysOutAtTheNextPass)
     testing::internal::CaptureStdout();
     host::MainQueue::shared().drain();
     EXPECT_EQ(testing::internal::GetCapturedStdout().find("surface size"), std::string::npos);
+}
+
+// ---- A surface resized while the engine runs ----------------------------------------------------------
+
+// A menu item drawn as a solid red block, counting its activations.
+class BlockItem : public CCMenuItem
+{
+public:
+    static BlockItem *create(float width, float height)
+    {
+        BlockItem *item = new BlockItem();
+        item->initWithTarget(nullptr, nullptr);
+        item->setContentSize(CCSize(width, height));
+        item->addChild(CCLayerColor::create(ccc4(255, 0, 0, 255), width, height));
+        item->autorelease();
+        return item;
+    }
+    void activate() override
+    {
+        ++activations;
+        CCMenuItem::activate();
+    }
+    int activations = 0;
+};
+
+// The game's screen: two pixels a point, the design twice the surface's width with the width kept.
+class ResizedSurfaceTest : public testsupport::HeadlessDirectorTest
+{
+protected:
+    std::pair<int, int> surfaceSize() const override { return {64, 96}; }
+    void SetUp() override
+    {
+        scaleBefore = host::ui::Screen::mainScale();
+        host::ui::Screen::setMainScale(2);
+        HeadlessDirectorTest::SetUp();
+        director->getOpenGLView()->setDesignResolutionSize(128, 192, kResolutionKeepWidth);
+    }
+    void TearDown() override
+    {
+        while (!host::ui::Window::main().subviews().empty()) {
+            host::ui::Window::main().subviews().back()->removeFromSuperview();
+        }
+        host::ui::Screen::setMainScale(scaleBefore);
+        HeadlessDirectorTest::TearDown();
+    }
+
+    // The centre of the red pixels on the surface (top-left origin); none when none shows.
+    std::optional<std::pair<float, float>> redCentre() const
+    {
+        const host::RgbaImage shot = capture();
+        int x0 = shot.width, y0 = shot.height, x1 = -1, y1 = -1;
+        for (int y = 0; y < shot.height; ++y) {
+            for (int x = 0; x < shot.width; ++x) {
+                const uint8_t *p = &shot.pixels[(static_cast<size_t>(y) * shot.width + x) * 4];
+                if (p[0] > 200 && p[1] < 50 && p[2] < 50) {
+                    x0 = std::min(x0, x);
+                    y0 = std::min(y0, y);
+                    x1 = std::max(x1, x);
+                    y1 = std::max(y1, y);
+                }
+            }
+        }
+        if (x1 < 0) {
+            return std::nullopt;
+        }
+        return std::make_pair((x0 + x1 + 1) / 2.0f, (y0 + y1 + 1) / 2.0f);
+    }
+
+    float scaleBefore = 1;
+};
+
+TEST_F(ResizedSurfaceTest, AClickOnADrawnMenuItemReachesItAfterTheSurfaceIsMadeTallerShorterAndBack)
+{
+    BlockItem *item = BlockItem::create(40, 32);
+    item->setPosition(ccp(64, 40)); // 20 pixels above the picture's bottom edge
+    CCMenu *menu = CCMenu::createWithItem(item);
+    menu->setPosition(CCPointZero);
+    CCScene *scene = CCScene::create();
+    scene->addChild(menu);
+    runScene(scene);
+
+    // First as a view in no window, then as the app has it: the content of the main window, which keeps
+    // the surface's first size.
+    for (const bool inWindow : {false, true}) {
+        SCOPED_TRACE(inWindow ? "in the window" : "in no window");
+        if (inWindow) {
+            host::ui::Window::main().setFrame(director->getOpenGLView()->getEAGLView()->frame());
+            host::ui::Window::main().insertSubview(director->getOpenGLView()->getEAGLView(), 0);
+        }
+        // Taller: the item shows below the window's bottom edge; shorter: the picture's top is cut off.
+        for (const int height : {160, 72, 96}) {
+            SCOPED_TRACE(height);
+            ASSERT_TRUE(surface().resize(64, height));
+            frame();
+            const auto centre = redCentre();
+            ASSERT_TRUE(centre);
+            // The picture keeps its size at the surface's bottom.
+            EXPECT_FLOAT_EQ(centre->first, 32);
+            EXPECT_FLOAT_EQ(centre->second, height - 20.0f);
+            const int before = item->activations;
+            if (inWindow) {
+                // A native screen over the whole window keeps the click from the game, also past its edge.
+                auto cover = host::ui::View::create(host::ui::Window::main().frame());
+                host::ui::Window::main().addSubview(cover);
+                surface().mouseButton(0, true, centre->first, centre->second);
+                surface().mouseButton(0, false, centre->first, centre->second);
+                cover->removeFromSuperview();
+                EXPECT_EQ(item->activations, before) << "the click reached the game behind the screen";
+            }
+            surface().mouseButton(0, true, centre->first, centre->second);
+            surface().mouseButton(0, false, centre->first, centre->second);
+            EXPECT_EQ(item->activations, before + 1) << "the click missed the item drawn under it";
+        }
+    }
 }
 
 // ---- The frame driver and the shared view -------------------------------------------------------------

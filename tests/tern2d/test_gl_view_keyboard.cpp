@@ -1,6 +1,7 @@
 // The GL view as the keyboard client: first responder on the engine's request, the keyboard news in
 // design points with the caret it implies, typing and composition through the IME dispatcher, the view
-// shift for an edited field, and touches while the keyboard is up or an alert comes.
+// shift for an edited field (also on a surface grown after launch), and touches while the keyboard is up
+// or an alert comes.
 #include "platform/linux/CCEGLView.h"
 
 #include "cocoa/CCSet.h"
@@ -111,6 +112,8 @@ protected:
 
     void SetUp() override
     {
+        // As TearDown leaves it, also for the first test run.
+        host::ui::Screen::setMainScale(1.0f);
         HeadlessDirectorTest::SetUp();
         placeViewInWindow();
     }
@@ -365,6 +368,27 @@ TEST_F(GLViewKeyboardTest, TheViewShiftsAboveTheKeyboardAndBack)
         EXPECT_FLOAT_EQ(eaglView().frame().x, original.x) << "a negative distance moves it back";
         EXPECT_FLOAT_EQ(eaglView().frame().y, original.y);
     }
+}
+
+TEST_F(GLViewKeyboardTest, OnATallerSurfaceTheKeyboardAndTheShiftCountFromWhereThePictureRests)
+{
+    // The window keeps its 480 points and its keyboard at their bottom; the picture lies 100 lower.
+    ASSERT_TRUE(surface().resize(320, 580));
+    EXPECT_FLOAT_EQ(eaglView().frame().y, 100);
+    KeyboardLog log;
+    director->getOpenGLView()->setIMEKeyboardState(true);
+    ASSERT_EQ(log.lines.size(), 2u);
+    EXPECT_EQ(log.lines[1], "did-show (0,-116,320,216)->(0,100,320,216) 0.25");
+    EXPECT_FLOAT_EQ(eaglView().caretRectForPosition().origin.y, 152);
+
+    eaglView().doAnimationWhenKeyboardMoveWithDuration(0.25f, 40);
+    EXPECT_FLOAT_EQ(eaglView().frame().y, 60);
+    // Back to its size while shifted: the shift stays, from the new resting place, and goes back to it.
+    ASSERT_TRUE(surface().resize(320, 480));
+    EXPECT_FLOAT_EQ(eaglView().frame().y, -40);
+    eaglView().doAnimationWhenKeyboardMoveWithDuration(0.25f, 0);
+    EXPECT_FLOAT_EQ(eaglView().frame().y, 0);
+    director->getOpenGLView()->setIMEKeyboardState(false);
 }
 
 TEST_F(GLViewKeyboardTest, AnotherEditBoxTappedPostsTheKeptWillShowAgain)

@@ -144,10 +144,27 @@ void EAGLView::unmarkText()
     CCIMEDispatcher::sharedDispatcher()->dispatchInsertText(text.c_str(), static_cast<int>(text.size()));
 }
 
+void EAGLView::restAt(float y)
+{
+    const float dy = y - m_originalRect.y;
+    if (dy == 0) {
+        return;
+    }
+    m_originalRect.y = y;
+    host::ui::Rect moved = frame();
+    moved.y += dy;
+    setFrame(moved);
+}
+
 void EAGLView::onUIKeyboardNotification(const host::ui::KeyboardNotification &notification)
 {
     CCRect begin = toCCRect(notification.frameBegin);
     CCRect end = toCCRect(notification.frameEnd);
+    // The keyboard's frames are the window's; the picture lies where the view rests.
+    begin.origin.x -= m_originalRect.x;
+    begin.origin.y -= m_originalRect.y;
+    end.origin.x -= m_originalRect.x;
+    end.origin.y -= m_originalRect.y;
     const float width = frame().width;
     float height = frame().height;
 
@@ -440,6 +457,13 @@ void CCEGLView::layoutSubviews()
     m_surfaceWidth = m_pSurface->width();
     m_surfaceHeight = m_pSurface->height();
     CCLog("tern2d: surface size: %dx%d", m_surfaceWidth, m_surfaceHeight);
+    // GL draws the picture up from the surface's bottom edge at the frame's size, which stays the launch
+    // size: on a taller surface the picture lies lower, on a shorter one its top is cut off. The native
+    // view goes with it, so a touch reaches what is drawn under it and the engine's native text fields
+    // stay over their place in the picture. The native screens keep the window's top-left place; taking
+    // the picture up to them instead would mean moving every viewport the engine and the game set
+    // (DECISIONS D9).
+    m_view->restAt((static_cast<float>(m_surfaceHeight) - getFrameSize().height) / m_view->contentScaleFactor());
     host::logGLErrors("CCEGLView::layoutSubviews", 1);
 
     CCDirector *director = CCDirector::sharedDirector();
@@ -458,9 +482,9 @@ void CCEGLView::handlePointer(const host::PointerEvent &event)
         window->sendPointer(event, scale);
         return;
     }
-    // A view in no window takes the touch itself.
-    const std::vector<host::ui::Touch> touches{
-        host::ui::Touch{kPointerTouchId, host::ui::Point{event.x / scale, event.y / scale}}};
+    // A view in no window takes the touch itself, the surface standing for its superview.
+    const host::ui::Point location = m_view->convertFromSuperview(host::ui::Point{event.x / scale, event.y / scale});
+    const std::vector<host::ui::Touch> touches{host::ui::Touch{kPointerTouchId, location}};
     switch (event.phase) {
     case host::PointerEvent::Began:
         m_view->touchesBegan(touches);
@@ -486,7 +510,8 @@ void CCEGLView::handleWheelEvent(const host::WheelEvent &event)
         window->sendWheel(event, scale);
         return;
     }
-    handleWheel(event.x, event.y, event.notchesX, event.notchesY);
+    const host::ui::Point p = m_view->convertFromSuperview(host::ui::Point{event.x / scale, event.y / scale});
+    handleWheel(p.x * scale, p.y * scale, event.notchesX, event.notchesY);
 }
 
 bool CCEGLView::handleWheel(float x, float y, float notchesX, float notchesY)

@@ -41,8 +41,12 @@ public:
     // The engine-side view that touches and keyboard frames go through (not owned); null once it is gone.
     void setOwner(CCEGLView *owner) { m_owner = owner; }
     float contentScaleFactor() const { return m_contentScaleFactor; }
-    // The frame at creation: where the keyboard shift animation starts from.
+    // The frame the view rests at, away from the keyboard: where the keyboard shift animation starts from.
+    // The frame at creation until restAt moves it.
     const host::ui::Rect &originalRect() const { return m_originalRect; }
+    // Moves the resting frame's top edge to `y` window points, and the frame with it (a keyboard shift
+    // in force stays).
+    void restAt(float y);
 
     // Refuses until the engine asks for the keyboard (becomeFirstResponder); drops marked text.
     bool canBecomeFirstResponder() override;
@@ -61,7 +65,7 @@ public:
     // Where the text system places its caret while the keyboard is up; zero otherwise.
     const CCRect &caretRectForPosition() const { return m_caretRect; }
 
-    // The keyboard notifications, in design points, to the IME dispatcher.
+    // The keyboard notifications, in design points from where the view rests, to the IME dispatcher.
     void onUIKeyboardNotification(const host::ui::KeyboardNotification &notification);
     bool isKeyboardShown() const { return m_isKeyboardShown; }
     const std::optional<host::ui::KeyboardNotification> &keyboardShowNotification() const
@@ -150,15 +154,17 @@ public:
     // Returns true.
     virtual bool setContentScaleFactor(float contentScaleFactor);
 
-    // Takes the surface's current size (logged as "tern2d: surface size: WxH"), reports GL errors, and,
-    // when this is the director's view, draws one frame at once so the new size shows before the next
-    // tick. The surface runs it after each resize. The frame size stays the one taken at construction.
+    // Takes the surface's current size (logged as "tern2d: surface size: WxH"), rests the native view
+    // where the picture shows, reports GL errors, and, when this is the director's view, draws one frame
+    // at once so the new size shows before the next tick. The surface runs it after each resize. The frame
+    // size stays the one taken at construction, so the picture keeps it at the surface's bottom edge.
     void layoutSubviews();
     // The surface's size in pixels at the last layout.
     int getSurfaceWidth() const { return m_surfaceWidth; }
     int getSurfaceHeight() const { return m_surfaceHeight; }
 
-    // A turn of the wheel at `x`, `y` surface pixels, to the engine's scroll views; true when one took it.
+    // A turn of the wheel at `x`, `y` pixels of the native view, to the engine's scroll views; true when
+    // one took it.
     bool handleWheel(float x, float y, float notchesX, float notchesY);
 
 private:
