@@ -20,6 +20,8 @@
 #include "net/NetworkState.h"
 #include "DeveloperServer.h"
 #include "support/DebugLogLevel.h"
+#include "ui/Screen.h"
+#include "ui/Window.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -344,6 +346,40 @@ TEST(SampleOnAGrownWindow, AScreenOpenedAfterTheWindowGrewIsCoveredAtTheLaunchSi
     host::writePng(testsupport::outputDir() + "/sample_grown_pets.png", shot);
     ASSERT_EQ(shot.height, 1472);
     EXPECT_EQ(firstBlackRow(shot, 1472 - 1136), -1);
+}
+
+// The developer layer's notice page on a phone taller than the design screen (640 × 1136 pixels, which
+// the platform knows as a doubled screen): the engine grows the screen upwards, and the page comes down by
+// as much, onto the board the menu puts behind it, rather than 176 pixels above it over the game's title.
+TEST(SampleNoticesOnATallPhone, ThePageLiesOnItsBoard)
+{
+    SampleWorld world;
+    ASSERT_TRUE(world.start("sample-tall-notices"));
+    world.options.height = 1136;
+    const char *const boardTop = "local account = require('res/scripts/account') local b = account.board "
+                                 "return b and tostring(CCDirector:sharedDirector():getWinSize().height - "
+                                 "b:getPositionY() - b:getContentSize().height) or 'none'";
+    std::string board;
+    float pageTop = -1;
+    ASSERT_TRUE(runFromTheMenu(world, [&](VantorFrame &frame, unsigned since) {
+        if (since == 0)
+            frame.tap(320, 1136 - 545); // "Notices"
+        if (since == 10) {
+            board = launchtest::luaResult(boardTop);
+            std::vector<host::ui::View *> views{&host::ui::Window::main()};
+            while (!views.empty()) {
+                host::ui::View *view = views.back();
+                views.pop_back();
+                if (view->isKindOfClass("WebView"))
+                    pageTop = view->convertToWindow(host::ui::Point{0, 0}).y * host::ui::Screen::mainScale();
+                for (const auto &child : view->subviews())
+                    views.push_back(child.get());
+            }
+        }
+        return since < 10;
+    }));
+    ASSERT_NE(board, "none") << "the menu put no board up";
+    EXPECT_FLOAT_EQ(pageTop, std::stof(board)) << "the page's top edge, in pixels from the window's top";
 }
 
 } // namespace

@@ -17,7 +17,7 @@ local EVENT_LOGGING_OUT, EVENT_LOGGED_OUT = 102, 103
 local CMD_CLOSE_PAGE, CMD_NOTICES, CMD_LOGOUT = 10, 12, 101
 
 -- The notice page's place on the design screen, from its top left: over the animations, below the
--- server status, above the buttons. The platform takes the screen's pixels.
+-- server status, above the buttons. The platform takes the window's pixels from its top left.
 local NOTICES = {x = 40, y = 172, width = 560, height = 164}
 
 local function noticesRequest()
@@ -25,8 +25,12 @@ local function noticesRequest()
     local function px(v)
         return math.floor(v * scale + 0.5)
     end
+    -- On a window taller than the design screen the engine grows the screen upwards: the page goes down by
+    -- as much, to lie on its board.
+    local grown = CCDirector:sharedDirector():getWinSize().height - util.HEIGHT
     return string.format('{"startX":%d,"startY":%d,"width":%d,"height":%d,"showVBar":true,"showHBar":false,' ..
-                         '"areaId":1,"type":1}', px(NOTICES.x), px(NOTICES.y), px(NOTICES.width), px(NOTICES.height))
+                         '"areaId":1,"type":1}', px(NOTICES.x), px(NOTICES.y + grown), px(NOTICES.width),
+                         px(NOTICES.height))
 end
 
 local function closePage()
