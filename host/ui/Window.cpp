@@ -84,8 +84,10 @@ bool Window::pointInside(const Point &point) const
         return nullptr;
     };
     const View *there = takerAt(point);
-    const Point nearest{std::clamp(point.x, 0.0f, bounds.width - 0.5f),
-                        std::clamp(point.y, 0.0f, bounds.height - 0.5f)};
+    // Half a point inside the far edges, which belong to the next point; a window narrower than that has
+    // only its near edge.
+    const Point nearest{std::clamp(point.x, 0.0f, std::max(0.0f, bounds.width - 0.5f)),
+                        std::clamp(point.y, 0.0f, std::max(0.0f, bounds.height - 0.5f))};
     return there && there == takerAt(nearest);
 }
 

@@ -287,6 +287,39 @@ TEST(ViewGeometryTest, APictureOfItsOwnScaleKeepsItsPointsAtEveryScreenScale)
     EXPECT_EQ(pixelAt(stretched, 98, 20), (std::array<int, 4>{255, 0, 0, 255}));
 }
 
+// A window takes a point past its edge only on a view of its own that also takes a click at the window's
+// nearest point (the game's view lies below a window made taller): a view in front there keeps it from
+// the one behind, and a window narrower than half a point measures from its near edge.
+TEST(ViewGeometryTest, AWindowTakesAPointPastItsEdgeWhereItsNearestPointHitsTheSameView)
+{
+    const auto window = Window::create(Rect{0, 0, 100, 100});
+    const auto below = View::create(Rect{0, 0, 100, 200}); // reaches 100 points past the bottom
+    const auto front = View::create(Rect{0, 0, 50, 100});  // in front of its left half, inside only
+    window->addSubview(below);
+    window->addSubview(front);
+    const auto tiny = Window::create(Rect{0, 0, 0.25f, 0.25f});
+    const auto overTiny = View::create(Rect{0, 0, 10, 10});
+    tiny->addSubview(overTiny);
+    const struct
+    {
+        const char *what;
+        Window *window;
+        Point point;
+        const View *reached;
+    } cases[] = {
+        {"inside", window.get(), {75, 50}, below.get()},
+        {"below the edge, the same view at the nearest point", window.get(), {75, 150}, below.get()},
+        {"below the edge, a view in front at the nearest point", window.get(), {25, 150}, nullptr},
+        {"right of the edge, on no view", window.get(), {150, 50}, nullptr},
+        {"past the edge of a window under half a point", tiny.get(), {5, 5}, overTiny.get()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.window->pointInside(c.point), c.reached != nullptr);
+        EXPECT_EQ(c.window->hitTest(c.point).get(), c.reached);
+    }
+}
+
 TEST(ViewGeometryTest, ALabelCutInItsMiddleKeepsItsEnd)
 {
     // A text far too long for 120 points, whose end is a wide dark block: cut at its end the block is
