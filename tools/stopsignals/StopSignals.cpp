@@ -26,32 +26,36 @@ int StopSignals::wait(std::chrono::milliseconds tick, const std::function<void()
 {
     const bool ticking = onTick && tick > std::chrono::milliseconds::zero();
     const int fd = signalfd(-1, &stop_, SFD_CLOEXEC);
-    if (fd < 0) {
-        // No descriptor to spare: sigtimedwait still takes the pending signal, only unblocking it in this
-        // thread while it waits.
-        timespec step{static_cast<time_t>(tick.count() / 1000), static_cast<long>(tick.count() % 1000) * 1000000};
-        for (;;) {
-            const int signal = sigtimedwait(&stop_, nullptr, ticking ? &step : nullptr);
-            if (signal > 0)
-                return signal;
-            if (errno == EAGAIN && ticking)
-                onTick();
-        }
-    }
     pollfd ready{fd, POLLIN, 0};
-    for (;;) {
+    while (fd >= 0) {
         const int polled = poll(&ready, 1, ticking ? static_cast<int>(tick.count()) : -1);
         if (polled == 0) {
             onTick();
             continue;
         }
-        if (polled < 0)
-            continue; // EINTR: a signal outside the set, handled elsewhere
+        if (polled < 0 && errno == EINTR)
+            continue; // a signal outside the set, handled elsewhere
         signalfd_siginfo info;
-        if (read(fd, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+        const ssize_t got = polled < 0 ? -1 : read(fd, &info, sizeof info);
+        if (got == static_cast<ssize_t>(sizeof info)) {
             close(fd);
             return static_cast<int>(info.ssi_signo);
         }
+        if (got < 0 && (errno == EINTR || errno == EAGAIN))
+            continue;
+        // The descriptor failed: the wait goes on below rather than spin on it.
+        close(fd);
+        break;
+    }
+    // No descriptor (none to spare, or a failed one): sigtimedwait still takes the pending signal, only
+    // unblocking it in this thread while it waits.
+    const timespec step{static_cast<time_t>(tick.count() / 1000), static_cast<long>(tick.count() % 1000) * 1000000};
+    for (;;) {
+        const int signal = sigtimedwait(&stop_, nullptr, ticking ? &step : nullptr);
+        if (signal > 0)
+            return signal;
+        if (errno == EAGAIN && ticking)
+            onTick();
     }
 }
 
