@@ -9,7 +9,8 @@ source "${1:?usage: test_stop_standin.sh STOP_STANDIN_SH}"
 source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 
 # A stand-in of each kind the rows need, as its own program: it writes its ready file once its trap is set,
-# and a line to its log for every SIGTERM it hears.
+# a line to its log for every SIGTERM it hears, and to LOG.when the time (in microseconds) it heard each
+# and the time it ended.
 #   quick  ends at once on SIGTERM
 #   slow   takes 1 s to end
 #   three  ends with status 3
@@ -21,7 +22,7 @@ if [ "$kind" = deaf ]; then
     : > "$ready"
     exec sleep 60
 fi
-trap 'echo TERM >> "$log"; stopping=1' TERM
+trap 'echo TERM >> "$log"; echo "heard ${EPOCHREALTIME//[!0-9]/}" >> "$log.when"; stopping=1' TERM
 stopping=
 sleep 60 &
 nap=$!
@@ -31,6 +32,7 @@ while [ -z "$stopping" ] && kill -0 "$nap" 2> /dev/null; do
 done
 [ "$kind" = slow ] && sleep 1
 kill "$nap" 2> /dev/null
+echo "ended ${EPOCHREALTIME//[!0-9]/}" >> "$log.when"
 [ "$kind" = three ] && exit 3
 exit 0
 EOF
@@ -69,16 +71,18 @@ seconds() {
 }
 
 # Each row: what it is, the stand-ins (`again` gives the one before once more), the call's least and most
-# time in seconds (`-`: no bound; one by one, the three slow ones would take 3 s). Each runs under `set -euo pipefail`, as
-# a careful run script would, and must go on after the call.
+# time in seconds (`-`: no bound), and `together` where the stand-ins' own times must show they were all
+# asked before the first of them ended: a busy machine stretches the call's time however it was made, so
+# only their order tells asking them all at once from asking one after another's end. Each runs under
+# `set -euo pipefail`, as a careful run script would, and must go on after the call.
 rows=(
-    "three that stop on SIGTERM|quick quick quick|0|-"
-    "three that each take 1 s to stop|slow slow slow|1|2"
-    "one that ignores SIGTERM beside one that stops and one that ends with status 3|quick deaf three|5|10"
-    "one that ignores SIGTERM, given twice|deaf again|5|10"
+    "three that stop on SIGTERM|quick quick quick|0|-|"
+    "three that each take 1 s to stop|slow slow slow|1|-|together"
+    "one that ignores SIGTERM beside one that stops and one that ends with status 3|quick deaf three|5|10|"
+    "one that ignores SIGTERM, given twice|deaf again|5|10|"
 )
 for row in "${rows[@]}"; do
-    IFS='|' read -r name kinds least most <<< "$row"
+    IFS='|' read -r name kinds least most together <<< "$row"
     rm -f "$work/deaf" "$work/started" "$work/took" "$work/err"
     (
         set -euo pipefail
@@ -113,6 +117,7 @@ for row in "${rows[@]}"; do
     [ "$took" -ge $((least * 1000000)) ] || fail "$name: returned after $(seconds "$took") s, before $least s"
     [ "$most" = - ] || [ "$took" -le $((most * 1000000)) ] || fail "$name: returned after $(seconds "$took") s, over $most s"
     deaf=" $(cat "$work/deaf" 2> /dev/null) "
+    last_heard=0 first_ended=
     while read -r pid log; do
         logs[$pid]=$log
         if [[ $deaf == *" $pid "* ]]; then
@@ -120,8 +125,21 @@ for row in "${rows[@]}"; do
                 fail "$name: process $pid is not named once as killed: $(cat "$work/err")"
         else
             [ "$(terms "$pid")" = 1 ] || fail "$name: process $pid heard $(terms "$pid") SIGTERMs"
+            heard=$(sed -n 's/^heard //p' "$log.when" 2> /dev/null)
+            ended=$(sed -n 's/^ended //p' "$log.when" 2> /dev/null)
+            if [ -z "$heard" ] || [ -z "$ended" ]; then
+                fail "$name: process $pid did not record when it heard SIGTERM and when it ended"
+                continue
+            fi
+            [ "$heard" -gt "$last_heard" ] && last_heard=$heard
+            if [ -z "$first_ended" ] || [ "$ended" -lt "$first_ended" ]; then
+                first_ended=$ended
+            fi
         fi
     done < "$work/started"
+    if [ -n "$together" ] && [ -n "$first_ended" ] && [ "$last_heard" -ge "$first_ended" ]; then
+        fail "$name: a SIGTERM was heard $(seconds $((last_heard - first_ended))) s after the first of them ended"
+    fi
     [ "$(wc -l < "$work/err")" = "$(wc -w <<< "$deaf")" ] || fail "$name: said more than the kills: $(cat "$work/err")"
 done
 
