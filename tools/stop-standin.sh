@@ -7,13 +7,14 @@
 # Only a pid that `jobs -pr` lists, a running job of this very shell, is signalled or waited for: the shell
 # reaps its children as they end, and a reaped stand-in's number may already be someone else's. The run
 # scripts start their stand-ins with `&` in their own shell and stop them from its EXIT trap, so they are
-# its jobs there.
+# its jobs there. Anything else given (empty, 0, a word, a pid of no job) is passed over without a word.
 stop_standin() {
     local pid running asked=() left=() still now deadline
     running=$(jobs -pr)
     running=" ${running//$'\n'/ } "
     for pid in "$@"; do
-        if [[ $running == *" $pid "* ]]; then
+        # Matched as a whole number: an empty one would find the gap between the list's spaces.
+        if [[ $pid =~ ^[1-9][0-9]*$ && $running == *" $pid "* ]]; then
             # Taken off the list, so a pid given twice is asked once.
             running=${running/" $pid "/ }
             asked+=("$pid")

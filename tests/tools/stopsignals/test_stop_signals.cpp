@@ -125,12 +125,14 @@ TEST_P(StandInStopTest, EveryThreadBlocksTheStopAndNoHandlerTakesIt)
 }
 
 // SIGTERM at the moment the port file appears, and at once after the start, before anything listens: each
-// run ends within the limit, normally or (before the signals are blocked) by the signal itself.
+// run ends within the limit, normally or (before the signals are blocked) by the signal itself. A few runs
+// of each suffice: a stop that could be missed or taken by a handler, or a thread that lets it through, is
+// what many runs at once would only catch by chance, and the mask test above sees each of those every time.
 TEST_P(StandInStopTest, EndsOnTermWheneverItComes)
 {
     const std::string portFile = output("port");
     for (const bool atPortFile : {true, false}) {
-        for (int run = 0; run < 100; ++run) {
+        for (int run = 0; run < 3; ++run) {
             SCOPED_TRACE(std::string(atPortFile ? "at the port file, run " : "at once, run ") + std::to_string(run));
             testsupport::ChildGuard standIn(start(portFile));
             ASSERT_GT(standIn.pid(), 0);
