@@ -38,7 +38,8 @@ exit 0
 EOF
 
 # ready N: waits for the ready file of stand-in N: until then it is a copy of this shell, or has not set
-# its trap yet. N is the starting shell's pid and a count, as each row starts its own in a shell of its own.
+# its trap yet. N is the starting shell's pid, a count and the time, as each row starts its own in a shell
+# of its own.
 ready() {
     for _ in $(seq 1000); do
         [ -e "$work/ready$1" ] && return 0
@@ -52,7 +53,9 @@ count=0
 declare -A logs=()
 started() {
     count=$((count + 1))
-    local n=$BASHPID.$count
+    # The time too: a later row's subshell may be given an earlier one's pid on a busy machine, and would
+    # find that one's ready file.
+    local n=$BASHPID.$count.${EPOCHREALTIME//[!0-9]/}
     if [ "${2-}" = orphan ]; then
         pid=$(bash -c 'bash "$0" "$1" "$2" "$3" > /dev/null & echo $!' "$work/standin" "$1" "$work/ready$n" "$work/log$n")
     else
