@@ -17,7 +17,8 @@ local EVENT_LOGGING_OUT, EVENT_LOGGED_OUT = 102, 103
 local CMD_CLOSE_PAGE, CMD_NOTICES, CMD_LOGOUT = 10, 12, 101
 
 -- The notice page's place on the design screen, from its top left: over the animations, below the
--- server status, above the buttons. The platform takes the window's pixels from its top left.
+-- server status, above the buttons. The platform puts the page into the game's view (the window's root
+-- view), in pixels from that view's top left: where the engine's screen begins, wherever the view rests.
 local NOTICES = {x = 40, y = 172, width = 560, height = 164}
 
 local function noticesRequest()
