@@ -20,6 +20,9 @@
 #include "net/NetworkState.h"
 #include "DeveloperServer.h"
 #include "support/DebugLogLevel.h"
+#include "CCDirector.h"
+#include "UI/CVLoginViewController.h"
+#include "dispatch/MainQueue.h"
 #include "ui/Screen.h"
 #include "ui/WebView.h"
 #include "ui/Window.h"
@@ -63,7 +66,8 @@ struct SampleWorld
     devserver::DeveloperStandIn standIn{developer};
     Options options;
 
-    ::testing::AssertionResult start(const std::string &home)
+    // `remembered`: the demo account's login is stored, so the game starts without the login screen.
+    ::testing::AssertionResult start(const std::string &home, bool remembered = true)
     {
         installSampleReplies(server);
         if (!server.Start("127.0.0.1", 0))
@@ -82,7 +86,7 @@ struct SampleWorld
         options.developerHost = "127.0.0.1";
         options.developerPort = developer.port();
         std::string error;
-        if (!devserver::rememberDemoLogin(options.homeDir, error))
+        if (remembered && !devserver::rememberDemoLogin(options.homeDir, error))
             return ::testing::AssertionFailure() << error;
         host::NetworkState::setOverride(host::NetworkStatus{true, false});
         return ::testing::AssertionSuccess();
@@ -390,6 +394,99 @@ int countPixels(const host::RgbaImage &image, const PixelRect &r, const std::fun
             count += is(&image.pixels[(size_t(y) * image.width + x) * 4]);
     return count;
 }
+
+// The developer layer's login screen presented over the window's root screen, once nothing moves; or null.
+CVLoginViewController *loginStandingStill()
+{
+    host::ui::ViewController *root = host::ui::Window::main().rootViewController();
+    auto *login = root ? dynamic_cast<CVLoginViewController *>(root->presentedViewController()) : nullptr;
+    return login && !host::ui::View::animationsRunning() ? login : nullptr;
+}
+
+// Where the login's title, its group of fields and its 登录 stand.
+struct LoginPlaces
+{
+    PixelRect title, fields, submit;
+};
+
+LoginPlaces placesOf(const CVLoginViewController &login)
+{
+    return {onTheWindow(*login.loginView()->subviews().front()), onTheWindow(*login.loginFieldsView()),
+            onTheWindow(*login.loginBtn())};
+}
+
+// The login after Log out on phones taller than the design screen: it stands where it stood over the start
+// screen at the first start, over the sample's curtain, whose title and "Not logged in" row go up with the
+// screen the engine grew, so that the title stands above the login's and the row under its white fields,
+// nothing of it between the password field and 登录. Split suites, as the tiles are made once a process.
+class SampleLoginOnTallWindows : public ::testing::TestWithParam<WindowSize>
+{};
+
+TEST_P(SampleLoginOnTallWindows, AfterLogOutTheLoginStandsAsAtTheFirstStartClearOfTheCurtain)
+{
+    const WindowSize size = GetParam();
+    SampleWorld world;
+    ASSERT_TRUE(world.start("sample-tall-logout-" + std::to_string(size.height), false));
+    world.options.width = size.width;
+    world.options.height = size.height;
+
+    // The first start: nothing remembered, so the login comes over the start screen before the game
+    // draws (and before any frame hook): a task on the main queue takes its places and logs demo in.
+    std::optional<LoginPlaces> first, again;
+    std::function<void()> logInAtTheFirstStart = [&] {
+        if (tern2d::CCDirector::sharedDirector()->getTotalFrames() > 0)
+            return; // the game started without it
+        CVLoginViewController *login = loginStandingStill();
+        if (!login) {
+            host::MainQueue::shared().post(logInAtTheFirstStart);
+            return;
+        }
+        first = placesOf(*login);
+        login->loginAuthValueTF()->setText("demo");
+        login->loginpPasswordTF()->setText("demo");
+        login->loginBtn()->tap();
+    };
+    host::MainQueue::shared().post(logInAtTheFirstStart);
+
+    const char *const curtainUp = "return require('res/scripts/account').curtain ~= nil";
+    host::RgbaImage shot;
+    unsigned bothUpAt = 0;
+    const bool ran = runFromTheMenu(world, [&](VantorFrame &frame, unsigned since) {
+        if (since == 0)
+            frame.tap(520, float(size.height - 545)); // "Log out"
+        if (since > 0 && bothUpAt == 0 && loginStandingStill() && launchtest::luaResult(curtainUp) == "true")
+            bothUpAt = since;
+        // Two frames more, so that the frame shown has the curtain drawn under the login.
+        if (bothUpAt != 0 && since == bothUpAt + 2) {
+            again = placesOf(*loginStandingStill());
+            shot = frame.image();
+            return false;
+        }
+        return since < 300;
+    });
+    host::MainQueue::shared().clear();
+    ASSERT_TRUE(ran);
+    ASSERT_TRUE(first) << "no login at the first start";
+    ASSERT_TRUE(again) << "no login and curtain after Log out";
+    const std::string name = "sample_tall_" + std::to_string(size.height) + "_logged_out";
+    host::writePng(testsupport::outputDir() + "/" + name + ".png", shot);
+
+    EXPECT_EQ(again->title, first->title);
+    EXPECT_EQ(again->fields, first->fields);
+    EXPECT_EQ(again->submit, first->submit);
+    // Between the password field and 登录 only the curtain's light backdrop: no text, no button.
+    const PixelRect gap{0, first->fields.y + first->fields.height, size.width,
+                        first->submit.y - (first->fields.y + first->fields.height)};
+    ASSERT_GT(gap.height, 0);
+    EXPECT_EQ(countPixels(shot, gap, [](const uint8_t *p) { return std::min({p[0], p[1], p[2]}) < 200; }), 0)
+        << "the curtain's row shows between the password field and 登录 (" << name << ".png)";
+    // The login's title is grey; the curtain's name is drawn in a darker ink, and not under it.
+    EXPECT_EQ(countPixels(shot, first->title, [](const uint8_t *p) { return std::max({p[0], p[1], p[2]}) < 64; }), 0)
+        << "the curtain's name shows under the login's title (" << name << ".png)";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, SampleLoginOnTallWindows,
+                         ::testing::Values(WindowSize{640, 1136}, WindowSize{640, 1472}), sizeName);
 
 // The developer layer's notice page on phones taller than the design screen: the engine grows the screen
 // upwards, and the page comes down by as much, onto the board the menu puts behind it, rather than above it

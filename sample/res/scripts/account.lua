@@ -163,8 +163,11 @@ local function raiseCurtain()
     curtain:addChild(gradient(LIGHT_TOP, LIGHT_BOTTOM, band, width, height - band))
     curtain:addChild(gradient(BAND_TOP, BAND_BOTTOM, 0, width, band))
     -- The title at the top of the design screen, where the login screens leave room, as the start
-    -- screen's picture has it: the star and the name centred together.
-    local top = util.HEIGHT
+    -- screen's picture has it: the star and the name centred together. The login screens stand from the
+    -- window's top, so on a window taller than the design screen the title and the "Not logged in" row
+    -- go up with the screen the engine grew, the row staying under the login's white fields; a shorter
+    -- window shows the bottom, as it does of every screen.
+    local top = math.max(CCDirector:sharedDirector():getWinSize().height, util.HEIGHT)
     local star = util.frame("star.png")
     star:setScale(16 / 22) -- the sheet's star reaches 22 pixels from its middle
     local title = util.label("VANTOR", 44, 0, top - 36, INK)
