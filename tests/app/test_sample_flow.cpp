@@ -262,6 +262,15 @@ std::string sizeName(const ::testing::TestParamInfo<WindowSize> &info)
     return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
 }
 
+// Starts `world` on a home named after `home` and the size, its window of that size.
+::testing::AssertionResult startAtSize(SampleWorld &world, const std::string &home, WindowSize size,
+                                       bool remembered = true)
+{
+    world.options.width = size.width;
+    world.options.height = size.height;
+    return world.start(home + "-" + std::to_string(size.height), remembered);
+}
+
 class SampleOnTallWindows : public ::testing::TestWithParam<WindowSize>
 {};
 
@@ -307,9 +316,7 @@ TEST_P(SampleOnTallWindows, TheBackgroundCoversTheMenuAndThePetsScreen)
 {
     const WindowSize size = GetParam();
     SampleWorld world;
-    ASSERT_TRUE(world.start("sample-tall-" + std::to_string(size.height)));
-    world.options.width = size.width;
-    world.options.height = size.height;
+    ASSERT_TRUE(startAtSize(world, "sample-tall", size));
 
     std::vector<std::pair<std::string, host::RgbaImage>> shots;
     ASSERT_TRUE(runFromTheMenu(world, [&](VantorFrame &frame, unsigned since) {
@@ -426,9 +433,7 @@ TEST_P(SampleLoginOnTallWindows, AfterLogOutTheLoginStandsAsAtTheFirstStartClear
 {
     const WindowSize size = GetParam();
     SampleWorld world;
-    ASSERT_TRUE(world.start("sample-tall-logout-" + std::to_string(size.height), false));
-    world.options.width = size.width;
-    world.options.height = size.height;
+    ASSERT_TRUE(startAtSize(world, "sample-tall-logout", size, false));
 
     // The first start: nothing remembered, so the login comes over the start screen before the game
     // draws (and before any frame hook): a task on the main queue takes its places and logs demo in.
@@ -500,9 +505,7 @@ TEST_P(SampleNoticesOnTallWindows, ThePageLiesOnItsBoardAndShowsItsText)
 {
     const WindowSize size = GetParam();
     SampleWorld world;
-    ASSERT_TRUE(world.start("sample-tall-notices-" + std::to_string(size.height)));
-    world.options.width = size.width;
-    world.options.height = size.height;
+    ASSERT_TRUE(startAtSize(world, "sample-tall-notices", size));
     // The board's place on the engine's screen: left, top from the screen's top, width and height.
     const char *const boardPlace =
         "local b = require('res/scripts/account').board if not b then return 'none' end "
