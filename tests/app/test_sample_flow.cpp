@@ -20,15 +20,24 @@
 #include "net/NetworkState.h"
 #include "DeveloperServer.h"
 #include "support/DebugLogLevel.h"
+#include "CCDirector.h"
+#include "UI/CVLoginViewController.h"
+#include "dispatch/MainQueue.h"
 #include "ui/Screen.h"
+#include "ui/WebView.h"
 #include "ui/Window.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <functional>
+#include <optional>
+#include <ostream>
 #include <vector>
 
 using ::testing::ElementsAre;
@@ -57,7 +66,8 @@ struct SampleWorld
     devserver::DeveloperStandIn standIn{developer};
     Options options;
 
-    ::testing::AssertionResult start(const std::string &home)
+    // `remembered`: the demo account's login is stored, so the game starts without the login screen.
+    ::testing::AssertionResult start(const std::string &home, bool remembered = true)
     {
         installSampleReplies(server);
         if (!server.Start("127.0.0.1", 0))
@@ -76,7 +86,7 @@ struct SampleWorld
         options.developerHost = "127.0.0.1";
         options.developerPort = developer.port();
         std::string error;
-        if (!devserver::rememberDemoLogin(options.homeDir, error))
+        if (remembered && !devserver::rememberDemoLogin(options.homeDir, error))
             return ::testing::AssertionFailure() << error;
         host::NetworkState::setOverride(host::NetworkStatus{true, false});
         return ::testing::AssertionSuccess();
@@ -246,6 +256,21 @@ struct WindowSize
     int width, height;
 };
 
+// A case's name: its size, "640x1136".
+std::string sizeName(const ::testing::TestParamInfo<WindowSize> &info)
+{
+    return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+}
+
+// Starts `world` on a home named after `home` and the size, its window of that size.
+::testing::AssertionResult startAtSize(SampleWorld &world, const std::string &home, WindowSize size,
+                                       bool remembered = true)
+{
+    world.options.width = size.width;
+    world.options.height = size.height;
+    return world.start(home + "-" + std::to_string(size.height), remembered);
+}
+
 class SampleOnTallWindows : public ::testing::TestWithParam<WindowSize>
 {};
 
@@ -291,9 +316,7 @@ TEST_P(SampleOnTallWindows, TheBackgroundCoversTheMenuAndThePetsScreen)
 {
     const WindowSize size = GetParam();
     SampleWorld world;
-    ASSERT_TRUE(world.start("sample-tall-" + std::to_string(size.height)));
-    world.options.width = size.width;
-    world.options.height = size.height;
+    ASSERT_TRUE(startAtSize(world, "sample-tall", size));
 
     std::vector<std::pair<std::string, host::RgbaImage>> shots;
     ASSERT_TRUE(runFromTheMenu(world, [&](VantorFrame &frame, unsigned since) {
@@ -317,9 +340,7 @@ TEST_P(SampleOnTallWindows, TheBackgroundCoversTheMenuAndThePetsScreen)
 
 INSTANTIATE_TEST_SUITE_P(Sizes, SampleOnTallWindows,
                          ::testing::Values(WindowSize{640, 1136}, WindowSize{640, 1472}, WindowSize{640, 1050}),
-                         [](const ::testing::TestParamInfo<WindowSize> &info) {
-                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
-                         });
+                         sizeName);
 
 // A window made taller once the sample showed its first screen: the engine keeps the size it launched
 // with, so a screen opened afterwards has its tiles laid out as before and is drawn that size at the
@@ -348,38 +369,196 @@ TEST(SampleOnAGrownWindow, AScreenOpenedAfterTheWindowGrewIsCoveredAtTheLaunchSi
     EXPECT_EQ(firstBlackRow(shot, 1472 - 1136), -1);
 }
 
-// The developer layer's notice page on a phone taller than the design screen (640 × 1136 pixels, which
-// the platform knows as a doubled screen): the engine grows the screen upwards, and the page comes down by
-// as much, onto the board the menu puts behind it, rather than 176 pixels above it over the game's title.
-TEST(SampleNoticesOnATallPhone, ThePageLiesOnItsBoard)
+// A view's place on the window, in pixels from its top left.
+struct PixelRect
 {
+    long x, y, width, height;
+    bool operator==(const PixelRect &other) const
+    {
+        return x == other.x && y == other.y && width == other.width && height == other.height;
+    }
+};
+
+std::ostream &operator<<(std::ostream &out, const PixelRect &r)
+{
+    return out << r.width << "x" << r.height << " at " << r.x << "," << r.y;
+}
+
+PixelRect onTheWindow(const host::ui::View &view)
+{
+    const float scale = host::ui::Screen::mainScale();
+    const host::ui::Point origin = view.convertToWindow(host::ui::Point{0, 0});
+    return {std::lround(origin.x * scale), std::lround(origin.y * scale), std::lround(view.frame().width * scale),
+            std::lround(view.frame().height * scale)};
+}
+
+// The pixels of `image` inside `r` for which `is` holds.
+int countPixels(const host::RgbaImage &image, const PixelRect &r, const std::function<bool(const uint8_t *)> &is)
+{
+    int count = 0;
+    for (long y = std::max(0L, r.y); y < std::min<long>(image.height, r.y + r.height); ++y)
+        for (long x = std::max(0L, r.x); x < std::min<long>(image.width, r.x + r.width); ++x)
+            count += is(&image.pixels[(size_t(y) * image.width + x) * 4]);
+    return count;
+}
+
+// The developer layer's login screen presented over the window's root screen, once nothing moves; or null.
+CVLoginViewController *loginStandingStill()
+{
+    host::ui::ViewController *root = host::ui::Window::main().rootViewController();
+    auto *login = root ? dynamic_cast<CVLoginViewController *>(root->presentedViewController()) : nullptr;
+    return login && !host::ui::View::animationsRunning() ? login : nullptr;
+}
+
+// Where the login's title, its group of fields and its 登录 stand.
+struct LoginPlaces
+{
+    PixelRect title, fields, submit;
+};
+
+LoginPlaces placesOf(const CVLoginViewController &login)
+{
+    return {onTheWindow(*login.loginView()->subviews().front()), onTheWindow(*login.loginFieldsView()),
+            onTheWindow(*login.loginBtn())};
+}
+
+// The login after Log out on phones taller than the design screen: it stands where it stood over the start
+// screen at the first start, over the sample's curtain, whose title and "Not logged in" row go up with the
+// screen the engine grew, so that the title stands above the login's and the row under its white fields,
+// nothing of it between the password field and 登录. Split suites, as the tiles are made once a process.
+class SampleLoginOnTallWindows : public ::testing::TestWithParam<WindowSize>
+{};
+
+TEST_P(SampleLoginOnTallWindows, AfterLogOutTheLoginStandsAsAtTheFirstStartClearOfTheCurtain)
+{
+    const WindowSize size = GetParam();
     SampleWorld world;
-    ASSERT_TRUE(world.start("sample-tall-notices"));
-    world.options.height = 1136;
-    const char *const boardTop = "local account = require('res/scripts/account') local b = account.board "
-                                 "return b and tostring(CCDirector:sharedDirector():getWinSize().height - "
-                                 "b:getPositionY() - b:getContentSize().height) or 'none'";
+    ASSERT_TRUE(startAtSize(world, "sample-tall-logout", size, false));
+
+    // The first start: nothing remembered, so the login comes over the start screen before the game
+    // draws (and before any frame hook): a task on the main queue takes its places and logs demo in.
+    std::optional<LoginPlaces> first, again;
+    std::function<void()> logInAtTheFirstStart = [&] {
+        if (tern2d::CCDirector::sharedDirector()->getTotalFrames() > 0)
+            return; // the game started without it
+        CVLoginViewController *login = loginStandingStill();
+        if (!login) {
+            host::MainQueue::shared().post(logInAtTheFirstStart);
+            return;
+        }
+        first = placesOf(*login);
+        login->loginAuthValueTF()->setText("demo");
+        login->loginpPasswordTF()->setText("demo");
+        login->loginBtn()->tap();
+    };
+    host::MainQueue::shared().post(logInAtTheFirstStart);
+
+    const char *const curtainUp = "return require('res/scripts/account').curtain ~= nil";
+    host::RgbaImage shot;
+    unsigned bothUpAt = 0;
+    const bool ran = runFromTheMenu(world, [&](VantorFrame &frame, unsigned since) {
+        if (since == 0)
+            frame.tap(520, float(size.height - 545)); // "Log out"
+        if (since > 0 && bothUpAt == 0 && loginStandingStill() && launchtest::luaResult(curtainUp) == "true")
+            bothUpAt = since;
+        // Two frames more, so that the frame shown has the curtain drawn under the login.
+        if (bothUpAt != 0 && since == bothUpAt + 2) {
+            again = placesOf(*loginStandingStill());
+            shot = frame.image();
+            return false;
+        }
+        return since < 300;
+    });
+    host::MainQueue::shared().clear();
+    ASSERT_TRUE(ran);
+    ASSERT_TRUE(first) << "no login at the first start";
+    ASSERT_TRUE(again) << "no login and curtain after Log out";
+    const std::string name = "sample_tall_" + std::to_string(size.height) + "_logged_out";
+    host::writePng(testsupport::outputDir() + "/" + name + ".png", shot);
+
+    EXPECT_EQ(again->title, first->title);
+    EXPECT_EQ(again->fields, first->fields);
+    EXPECT_EQ(again->submit, first->submit);
+    // Between the password field and 登录 only the curtain's light backdrop: no text, no button.
+    const PixelRect gap{0, first->fields.y + first->fields.height, size.width,
+                        first->submit.y - (first->fields.y + first->fields.height)};
+    ASSERT_GT(gap.height, 0);
+    EXPECT_EQ(countPixels(shot, gap, [](const uint8_t *p) { return std::min({p[0], p[1], p[2]}) < 200; }), 0)
+        << "the curtain's row shows between the password field and 登录 (" << name << ".png)";
+    // The login's title is grey; the curtain's name is drawn in a darker ink, and not under it.
+    EXPECT_EQ(countPixels(shot, first->title, [](const uint8_t *p) { return std::max({p[0], p[1], p[2]}) < 64; }), 0)
+        << "the curtain's name shows under the login's title (" << name << ".png)";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, SampleLoginOnTallWindows,
+                         ::testing::Values(WindowSize{640, 1136}, WindowSize{640, 1472}), sizeName);
+
+// The developer layer's notice page on phones taller than the design screen: the engine grows the screen
+// upwards, and the page comes down by as much, onto the board the menu puts behind it, rather than above it
+// over the game's title; at 640 x 1472, a size no phone of the platform's time had, the game's pixels are
+// still halved into points, so the page is not drawn twice its size below the board. Split suites, as
+// above.
+class SampleNoticesOnTallWindows : public ::testing::TestWithParam<WindowSize>
+{};
+
+TEST_P(SampleNoticesOnTallWindows, ThePageLiesOnItsBoardAndShowsItsText)
+{
+    const WindowSize size = GetParam();
+    SampleWorld world;
+    ASSERT_TRUE(startAtSize(world, "sample-tall-notices", size));
+    // The board's place on the engine's screen: left, top from the screen's top, width and height.
+    const char *const boardPlace =
+        "local b = require('res/scripts/account').board if not b then return 'none' end "
+        "local top = CCDirector:sharedDirector():getWinSize().height - b:getPositionY() - b:getContentSize().height "
+        "return string.format('%g %g %g %g', b:getPositionX(), top, b:getContentSize().width, "
+        "b:getContentSize().height)";
     std::string board;
-    float pageTop = -1;
+    std::optional<PixelRect> page;
+    host::RgbaImage shot;
+    unsigned loadedAt = 0;
     ASSERT_TRUE(runFromTheMenu(world, [&](VantorFrame &frame, unsigned since) {
         if (since == 0)
-            frame.tap(320, 1136 - 545); // "Notices"
-        if (since == 10) {
-            board = launchtest::luaResult(boardTop);
-            std::vector<host::ui::View *> views{&host::ui::Window::main()};
-            while (!views.empty()) {
-                host::ui::View *view = views.back();
-                views.pop_back();
-                if (view->isKindOfClass("WebView"))
-                    pageTop = view->convertToWindow(host::ui::Point{0, 0}).y * host::ui::Screen::mainScale();
-                for (const auto &child : view->subviews())
-                    views.push_back(child.get());
-            }
+            frame.tap(320, float(size.height - 545)); // "Notices"
+        host::ui::WebView *view = nullptr;
+        std::vector<host::ui::View *> views{&host::ui::Window::main()};
+        while (!views.empty()) {
+            host::ui::View *next = views.back();
+            views.pop_back();
+            if (next->isKindOfClass("WebView"))
+                view = static_cast<host::ui::WebView *>(next);
+            for (const auto &child : next->subviews())
+                views.push_back(child.get());
         }
-        return since < 10;
+        if (loadedAt == 0 && view && !view->isLoading() && !view->currentUrl().empty())
+            loadedAt = since;
+        // Two frames more, so that the frame shown has the page's text.
+        if (loadedAt != 0 && since == loadedAt + 2) {
+            board = launchtest::luaResult(boardPlace);
+            page = onTheWindow(*view);
+            shot = frame.image();
+            return false;
+        }
+        return since < 300;
     }));
+    ASSERT_TRUE(page) << "the page did not load";
     ASSERT_NE(board, "none") << "the menu put no board up";
-    EXPECT_FLOAT_EQ(pageTop, std::stof(board)) << "the page's top edge, in pixels from the window's top";
+    const std::string name = "sample_tall_" + std::to_string(size.height) + "_notices";
+    host::writePng(testsupport::outputDir() + "/" + name + ".png", shot);
+
+    // The engine's screen keeps the design width across the window: a unit of it is the window's width
+    // over 640, in pixels.
+    const float pixels = float(size.width) / 640;
+    float x = 0, top = 0, width = 0, height = 0;
+    ASSERT_EQ(std::sscanf(board.c_str(), "%f %f %f %f", &x, &top, &width, &height), 4) << board;
+    const PixelRect onBoard{std::lround(x * pixels), std::lround(top * pixels), std::lround(width * pixels),
+                            std::lround(height * pixels)};
+    EXPECT_EQ(*page, onBoard) << "the page, against its board";
+    // The page's text is dark on the light board.
+    EXPECT_GT(countPixels(shot, onBoard, [](const uint8_t *p) { return std::max({p[0], p[1], p[2]}) < 100; }), 100)
+        << "the board shows no text (" << name << ".png)";
 }
+
+INSTANTIATE_TEST_SUITE_P(Sizes, SampleNoticesOnTallWindows,
+                         ::testing::Values(WindowSize{640, 1136}, WindowSize{640, 1472}), sizeName);
 
 } // namespace

@@ -412,11 +412,15 @@ TEST_F(StartupTest, EmbeddedWebViewsArePlacedInPointsAndReplaceEachOther)
     EXPECT_EQ(manager()->webView(), nullptr);
     manager()->CloseWebView();
 
-    // Only the listed modes count as doubled.
-    setScreen(750, 1334);
-    EXPECT_EQ(Platform_Manager::webViewScale(), 1.0f);
+    // The pixels are the screen's, whatever its size: a taller phone's too, and a phone's size at scale 1.
+    setScreen(640, 1472);
+    EXPECT_EQ(Platform_Manager::webViewScale(), 2.0f);
     setScreen(1536, 2048, host::DeviceIdiom::Pad);
     EXPECT_EQ(Platform_Manager::webViewScale(), 2.0f);
+    host::DeviceProfile single = host::DeviceProfile::phone();
+    single.scale = 1.0f;
+    ASSERT_TRUE(host::DeviceProfile::set(single));
+    EXPECT_EQ(Platform_Manager::webViewScale(), 1.0f);
 }
 
 TEST_F(StartupTest, TheShareSheetPassesItsIndexAsSceneAndCancelSendsNothing)

@@ -17,7 +17,8 @@ local EVENT_LOGGING_OUT, EVENT_LOGGED_OUT = 102, 103
 local CMD_CLOSE_PAGE, CMD_NOTICES, CMD_LOGOUT = 10, 12, 101
 
 -- The notice page's place on the design screen, from its top left: over the animations, below the
--- server status, above the buttons. The platform takes the window's pixels from its top left.
+-- server status, above the buttons. The platform puts the page into the game's view (the window's root
+-- view), in pixels from that view's top left: where the engine's screen begins, wherever the view rests.
 local NOTICES = {x = 40, y = 172, width = 560, height = 164}
 
 local function noticesRequest()
@@ -162,8 +163,11 @@ local function raiseCurtain()
     curtain:addChild(gradient(LIGHT_TOP, LIGHT_BOTTOM, band, width, height - band))
     curtain:addChild(gradient(BAND_TOP, BAND_BOTTOM, 0, width, band))
     -- The title at the top of the design screen, where the login screens leave room, as the start
-    -- screen's picture has it: the star and the name centred together.
-    local top = util.HEIGHT
+    -- screen's picture has it: the star and the name centred together. The login screens stand from the
+    -- window's top, so on a window taller than the design screen the title and the "Not logged in" row
+    -- go up with the screen the engine grew, the row staying under the login's white fields; a shorter
+    -- window shows the bottom, as it does of every screen.
+    local top = math.max(CCDirector:sharedDirector():getWinSize().height, util.HEIGHT)
     local star = util.frame("star.png")
     star:setScale(16 / 22) -- the sheet's star reaches 22 pixels from its middle
     local title = util.label("VANTOR", 44, 0, top - 36, INK)

@@ -223,11 +223,7 @@ void Platform_Manager::openWebpage(const std::string &url)
 
 float Platform_Manager::webViewScale()
 {
-    const host::DeviceProfile device = host::DeviceProfile::current();
-    const int w = device.pixelWidth;
-    const int h = device.pixelHeight;
-    const bool doubled = (w == 640 && (h == 960 || h == 1136)) || (w == 2048 && h == 1536) || (w == 1536 && h == 2048);
-    return doubled ? 2.0f : 1.0f;
+    return host::DeviceProfile::current().scale;
 }
 
 void Platform_Manager::ShowWebView(const char *url, int x, int y, int width, int height, bool showVB, bool showHB)

@@ -101,8 +101,8 @@ public:
     // The window's root screen, and the start screen (the root when it is one, otherwise the last made).
     host::ui::ViewController *rootViewController() const;
     std::shared_ptr<Login_Frame> startScreen() const;
-    // The scale ShowWebView divides by: 2 on the 640 x 960, 640 x 1136, 2048 x 1536 and 1536 x 2048
-    // modes, 1 otherwise.
+    // The scale ShowWebView divides the game's pixels by: the screen's, whatever its size (a list of the
+    // doubled phones' and tablets' sizes would take a taller phone's pixels for points).
     static float webViewScale();
 
     // Stops the polls and forgets the web view, the share and the window (a test's clean slate).
