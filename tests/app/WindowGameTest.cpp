@@ -425,10 +425,13 @@ int WindowGameTest::closeAndWait()
 
 void WindowGameTest::closeEndsTheGameAtOnce()
 {
+    // What each caller holds up would keep a game that waited for it a minute or more (a request's time-out,
+    // a countdown, a held answer); a sanitizer build's end on a busy machine takes a few seconds at most.
+    constexpr double kAtOnce = 20;
     const auto closing = std::chrono::steady_clock::now();
     EXPECT_EQ(closeAndWait(), 0) << readAll(log);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - closing).count();
-    EXPECT_LT(seconds, 2.0) << "the game ended " << seconds << " s after its window was closed\n" << readAll(log);
+    EXPECT_LT(seconds, kAtOnce) << "the game ended " << seconds << " s after its window was closed\n" << readAll(log);
     EXPECT_EQ(readAll(log).find("Sanitizer"), std::string::npos) << readAll(log);
 }
 

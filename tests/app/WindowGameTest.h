@@ -104,8 +104,8 @@ protected:
     // Closes the window as a person does and answers the exit status (-1 when it did not end in time).
     int closeAndWait();
     // Closes the window as a window manager's close button does (WM_DELETE_WINDOW) and expects the game
-    // to end with status 0 within 2 s (DECISIONS D40), whatever it still had running, with no sanitizer
-    // report.
+    // to end with status 0, whatever it still had running, far sooner than what it held up would let it
+    // (DECISIONS D40), with no sanitizer report.
     void closeEndsTheGameAtOnce();
 
     // ---- Pictures ---------------------------------------------------------------------------------

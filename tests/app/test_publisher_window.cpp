@@ -345,8 +345,10 @@ TEST_F(PublisherAtTheWindowTest, KeysAndTheWheelOnTheLoginAndTheServiceForm)
     const Area accountRow{75, 125, 170, 20};
     tap(150, 135);
     input.type(publishergateway::kDemoAccount);
+    // Waited for: a busy machine may hold the picture still for a while before the game reads the click.
+    ASSERT_TRUE(waitFor([&] { return showsKeyboardPanel(capture(), kScale); }, 30))
+        << "no keyboard panel while the account is typed";
     const host::RgbaImage typing = settledCapture();
-    ASSERT_TRUE(showsKeyboardPanel(typing, kScale)) << "no keyboard panel while the account is typed";
     ASSERT_TRUE(showsCaret(typing, kScale, accountRow)) << "no caret while the account is typed";
     press(XK_Return);
     // The first picture in which the keyboard has begun to go: the field gave up the keys with it.
