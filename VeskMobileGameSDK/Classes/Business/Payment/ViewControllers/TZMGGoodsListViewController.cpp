@@ -134,10 +134,6 @@ void TZMGGoodsListViewController::viewDidLoad()
     const std::shared_ptr<View> root = view();
     root->setUserInteractionEnabled(true);
     root->setBackgroundColor(host::ui::Color::clear());
-    // The container the store sits in is opaque here, where the platform's lets the screens under it
-    // show: cleared too, so the dimming laid under the store surrounds its header, close button and grid.
-    if (host::ui::NavigationController *navigation = navigationController())
-        navigation->view()->setBackgroundColor(host::ui::Color::clear());
     const float width = root->frame().width;
     const bool pad = isPad();
 
