@@ -144,6 +144,8 @@ float NavigationController::barHeight()
 std::shared_ptr<View> NavigationController::loadView()
 {
     std::shared_ptr<View> view = ViewController::loadView();
+    // Only a container: what its screens leave clear shows what lies under it (the store's dimming).
+    view->setBackgroundColor(Color::clear());
     view->addSubview(m_bar);
     return view;
 }
