@@ -26,6 +26,7 @@
 #include "platform/linux/CCApplication.h"
 #include "platform/linux/CCDirectorCaller.h"
 #include "platform/linux/CCEGLView.h"
+#include "support/CCPointExtension.h"
 #include "support/HeadlessDirector.h"
 #include "support/VirtualDisplay.h"
 #include "touch_dispatcher/CCTouch.h"
