@@ -1,6 +1,7 @@
-// The Linux GL view over host surfaces: pointer input as one touch, layout after a resize, a click that
-// finds what is drawn under it after one (also once the game's view is made the window's root), GL error
-// reports, the frame driver's end with the view, and a real mouse drag in a window on a virtual display.
+// The Linux GL view over host surfaces: pointer input as one touch, layout after a resize, a click or a
+// wheel turn that finds what is drawn under it after one (also once the game's view is made the window's
+// root), GL error reports, the frame driver's end with the view, and a real mouse drag in a window on a
+// virtual display.
 #include <gtest/gtest.h>
 
 #include <GLES2/gl2.h>
@@ -30,6 +31,7 @@
 #include "support/HeadlessDirector.h"
 #include "support/VirtualDisplay.h"
 #include "touch_dispatcher/CCTouch.h"
+#include "touch_dispatcher/CCScrollWheelDispatcher.h"
 #include "touch_dispatcher/CCTouchDispatcher.h"
 #include "ui/Screen.h"
 #include "ui/ViewController.h"
@@ -288,6 +290,54 @@ TEST_F(ResizedSurfaceTest, AClickOnADrawnMenuItemReachesItAfterTheSurfaceIsMadeT
             surface().mouseButton(0, false, centre->first, centre->second);
             EXPECT_EQ(item->activations, before + 1) << "the click missed the item drawn under it";
         }
+    }
+}
+
+// A solid red block that takes the wheel over it, counting the turns.
+class WheelBlock : public CCLayerColor, public CCScrollWheelDelegate
+{
+public:
+    static WheelBlock *create(float width, float height)
+    {
+        WheelBlock *block = new WheelBlock();
+        block->initWithColor(ccc4(255, 0, 0, 255), width, height);
+        block->autorelease();
+        return block;
+    }
+    bool wheelContainsPoint(const CCPoint &worldPoint) override { return boundingBox().containsPoint(worldPoint); }
+    bool scrollWheel(const CCPoint &, float, float, float) override
+    {
+        ++turns;
+        return true;
+    }
+    int turns = 0;
+};
+
+TEST_F(ResizedSurfaceTest, TheWheelOverADrawnScrollerReachesItAfterTheSurfaceIsMadeTaller)
+{
+    WheelBlock *block = WheelBlock::create(40, 32);
+    block->setPosition(CCPoint(44, 24)); // its centre 20 pixels above the picture's bottom edge
+    CCScene *scene = CCScene::create();
+    scene->addChild(block);
+    runScene(scene);
+
+    for (const bool inWindow : {false, true}) {
+        SCOPED_TRACE(inWindow ? "in the window" : "in no window");
+        ASSERT_TRUE(surface().resize(64, 96));
+        if (inWindow) {
+            host::ui::Window::main().setFrame(director->getOpenGLView()->getEAGLView()->frame());
+            host::ui::Window::main().insertSubview(director->getOpenGLView()->getEAGLView(), 0);
+        }
+        ASSERT_TRUE(surface().resize(64, 160));
+        frame();
+        const auto centre = redCentre();
+        ASSERT_TRUE(centre);
+        const int before = block->turns;
+        // Where the block would lie were the picture at the surface's top: nothing there now.
+        surface().mouseWheel(centre->first, centre->second - 64, 0, -1);
+        EXPECT_EQ(block->turns, before);
+        surface().mouseWheel(centre->first, centre->second, 0, -1);
+        EXPECT_EQ(block->turns, before + 1) << "the turn missed the block drawn under it";
     }
 }
 
