@@ -1,6 +1,7 @@
-// The Linux GL view over host surfaces: pointer input as one touch, layout after a resize, a click that
-// finds what is drawn under it after one, GL error reports, the frame driver's end with the view, and a real
-// mouse drag in a window on a virtual display.
+// The Linux GL view over host surfaces: pointer input as one touch, layout after a resize, a click or a
+// wheel turn that finds what is drawn under it after one (also once the game's view is made the window's
+// root), GL error reports, the frame driver's end with the view, and a real mouse drag in a window on a
+// virtual display.
 #include <gtest/gtest.h>
 
 #include <GLES2/gl2.h>
@@ -15,6 +16,7 @@
 
 #include "CCDirector.h"
 #include "cocoa/CCSet.h"
+#include "dispatch/Clock.h"
 #include "dispatch/MainQueue.h"
 #include "dispatch/RunLoop.h"
 #include "gl/GlfwWindowSurface.h"
@@ -30,8 +32,10 @@
 #include "support/HeadlessDirector.h"
 #include "support/VirtualDisplay.h"
 #include "touch_dispatcher/CCTouch.h"
+#include "touch_dispatcher/CCScrollWheelDispatcher.h"
 #include "touch_dispatcher/CCTouchDispatcher.h"
 #include "ui/Screen.h"
+#include "ui/ViewController.h"
 #include "ui/Window.h"
 
 using namespace tern2d;
@@ -287,6 +291,151 @@ TEST_F(ResizedSurfaceTest, AClickOnADrawnMenuItemReachesItAfterTheSurfaceIsMadeT
             surface().mouseButton(0, false, centre->first, centre->second);
             EXPECT_EQ(item->activations, before + 1) << "the click missed the item drawn under it";
         }
+    }
+}
+
+// A solid red block that takes the wheel over it, counting the turns.
+class WheelBlock : public CCLayerColor, public CCScrollWheelDelegate
+{
+public:
+    static WheelBlock *create(float width, float height)
+    {
+        WheelBlock *block = new WheelBlock();
+        block->initWithColor(ccc4(255, 0, 0, 255), width, height);
+        block->autorelease();
+        return block;
+    }
+    bool wheelContainsPoint(const CCPoint &worldPoint) override { return boundingBox().containsPoint(worldPoint); }
+    bool scrollWheel(const CCPoint &, float, float, float) override
+    {
+        ++turns;
+        return true;
+    }
+    int turns = 0;
+};
+
+TEST_F(ResizedSurfaceTest, TheWheelOverADrawnScrollerReachesItAfterTheSurfaceIsMadeTaller)
+{
+    WheelBlock *block = WheelBlock::create(40, 32);
+    block->setPosition(CCPoint(44, 24)); // its centre 20 pixels above the picture's bottom edge
+    CCScene *scene = CCScene::create();
+    scene->addChild(block);
+    runScene(scene);
+
+    for (const bool inWindow : {false, true}) {
+        SCOPED_TRACE(inWindow ? "in the window" : "in no window");
+        ASSERT_TRUE(surface().resize(64, 96));
+        if (inWindow) {
+            host::ui::Window::main().setFrame(director->getOpenGLView()->getEAGLView()->frame());
+            host::ui::Window::main().insertSubview(director->getOpenGLView()->getEAGLView(), 0);
+        }
+        ASSERT_TRUE(surface().resize(64, 160));
+        frame();
+        const auto centre = redCentre();
+        ASSERT_TRUE(centre);
+        const int before = block->turns;
+        // Where the block would lie were the picture at the surface's top: nothing there now.
+        surface().mouseWheel(centre->first, centre->second - 64, 0, -1);
+        EXPECT_EQ(block->turns, before);
+        surface().mouseWheel(centre->first, centre->second, 0, -1);
+        EXPECT_EQ(block->turns, before + 1) << "the turn missed the block drawn under it";
+    }
+}
+
+// The game's view made the window's root, as the game's start makes it: the window's click rule reads
+// the ManualClock.
+class GameViewMadeRootTest : public ResizedSurfaceTest
+{
+protected:
+    void SetUp() override
+    {
+        host::Clock::setCurrent(&hostClock);
+        ResizedSurfaceTest::SetUp();
+    }
+    void TearDown() override
+    {
+        host::ui::Window::main().setRootViewController(nullptr);
+        ResizedSurfaceTest::TearDown();
+        host::Clock::setCurrent(nullptr);
+    }
+    host::ManualClock hostClock;
+};
+
+TEST_F(GameViewMadeRootTest, AClickReachesTheDrawnItemAndAPageInTheRootViewLiesOnThePicture)
+{
+    BlockItem *item = BlockItem::create(40, 32);
+    item->setPosition(CCPoint(64, 40)); // 20 pixels above the picture's bottom edge, 20 x 16 pixels
+    CCMenu *menu = CCMenu::createWithItem(item);
+    menu->setPosition(CCPointZero);
+    CCScene *scene = CCScene::create();
+    scene->addChild(menu);
+    runScene(scene);
+
+    host::ui::Window &window = host::ui::Window::main();
+    const std::shared_ptr<EAGLView> gameView = director->getOpenGLView()->getEAGLView();
+    window.setFrame(gameView->frame());
+
+    enum Step { Taller, Shorter, Refused, GameRoot, StartRoot };
+    const struct
+    {
+        const char *name;
+        std::vector<Step> steps;
+    } rows[] = {
+        {"made root after the surface was made taller", {Taller, GameRoot}},
+        {"made root after the surface was made shorter", {Shorter, GameRoot}},
+        {"made root, then handed away and back after a resize", {GameRoot, Taller, StartRoot, GameRoot}},
+        {"a resize to nothing refused", {GameRoot, Shorter, Refused}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        // As the app starts: the game's view in the window behind everything, a start screen the root.
+        ASSERT_TRUE(surface().resize(64, 96));
+        window.insertSubview(gameView, 0);
+        const auto start = host::ui::ViewController::create();
+        start->view()->setUserInteractionEnabled(false);
+        window.setRootViewController(start);
+        const auto game = host::ui::ViewController::create();
+        game->setView(gameView);
+        for (const Step step : row.steps) {
+            switch (step) {
+            case Taller:
+                ASSERT_TRUE(surface().resize(64, 160));
+                break;
+            case Shorter:
+                ASSERT_TRUE(surface().resize(64, 72));
+                break;
+            case Refused:
+                EXPECT_FALSE(surface().resize(0, 0));
+                EXPECT_EQ(surface().height(), 72);
+                break;
+            case GameRoot:
+                window.setRootViewController(game);
+                break;
+            case StartRoot:
+                window.setRootViewController(start);
+                break;
+            }
+        }
+        frame();
+        const auto centre = redCentre();
+        ASSERT_TRUE(centre);
+        EXPECT_FLOAT_EQ(centre->second, surface().height() - 20.0f);
+
+        hostClock.advance(1); // no double click with the row before
+        const int before = item->activations;
+        surface().mouseButton(0, true, centre->first, centre->second);
+        surface().mouseButton(0, false, centre->first, centre->second);
+        EXPECT_EQ(item->activations, before + 1) << "the click missed the item drawn under it";
+
+        // A page put into the root view over the item's place in the picture, as the notice page goes onto
+        // its board: it lies where the item shows.
+        const auto page = host::ui::View::create(host::ui::Rect{11, 34, 10, 8});
+        window.rootViewController()->view()->addSubview(page);
+        const host::ui::Point middle = page->convertToWindow(host::ui::Point{5, 4});
+        EXPECT_FLOAT_EQ(middle.x * 2, centre->first);
+        EXPECT_FLOAT_EQ(middle.y * 2, centre->second);
+        page->removeFromSuperview();
+        window.setRootViewController(nullptr);
     }
 }
 

@@ -14,6 +14,7 @@
 #include "ui/CustomUITextField.h"
 #include "ui/Keyboard.h"
 #include "ui/Screen.h"
+#include "ui/ViewController.h"
 #include "ui/Window.h"
 
 #include "support/HeadlessDirector.h"
@@ -119,6 +120,7 @@ protected:
     }
     void TearDown() override
     {
+        Window::main().setRootViewController(nullptr);
         while (!Window::main().subviews().empty()) {
             Window::main().subviews().back()->removeFromSuperview();
         }
@@ -389,6 +391,21 @@ TEST_F(GLViewKeyboardTest, OnATallerSurfaceTheKeyboardAndTheShiftCountFromWhereT
     eaglView().doAnimationWhenKeyboardMoveWithDuration(0.25f, 0);
     EXPECT_FLOAT_EQ(eaglView().frame().y, 0);
     director->getOpenGLView()->setIMEKeyboardState(false);
+}
+
+TEST_F(GLViewKeyboardTest, MadeRootWhileShiftedOnATallerSurfaceItKeepsTheShiftFromWhereThePictureRests)
+{
+    ASSERT_TRUE(surface().resize(320, 580));
+    eaglView().doAnimationWhenKeyboardMoveWithDuration(0.25f, 40);
+    ASSERT_FLOAT_EQ(eaglView().frame().y, 60);
+    // The window puts its root view at its top; the game's view stays with its picture, shifted.
+    const auto game = host::ui::ViewController::create();
+    game->setView(director->getOpenGLView()->getEAGLView());
+    Window::main().setRootViewController(game);
+    EXPECT_FLOAT_EQ(eaglView().frame().y, 60);
+    EXPECT_FLOAT_EQ(eaglView().frame().height, 480);
+    eaglView().doAnimationWhenKeyboardMoveWithDuration(0.25f, 0);
+    EXPECT_FLOAT_EQ(eaglView().frame().y, 100);
 }
 
 TEST_F(GLViewKeyboardTest, AnotherEditBoxTappedPostsTheKeptWillShowAgain)

@@ -146,14 +146,15 @@ void EAGLView::unmarkText()
 
 void EAGLView::restAt(float y)
 {
-    const float dy = y - m_originalRect.y;
-    if (dy == 0) {
-        return;
-    }
     m_originalRect.y = y;
-    host::ui::Rect moved = frame();
-    moved.y += dy;
-    setFrame(moved);
+    setFrame(m_originalRect);
+}
+
+host::ui::Rect EAGLView::constrainFrame(const host::ui::Rect &frame) const
+{
+    (void)frame;
+    return host::ui::Rect{m_originalRect.x + m_shift.x, m_originalRect.y + m_shift.y, m_originalRect.width,
+                          m_originalRect.height};
 }
 
 void EAGLView::onUIKeyboardNotification(const host::ui::KeyboardNotification &notification)
@@ -241,24 +242,25 @@ void EAGLView::doAnimationWhenKeyboardMoveWithDuration(float duration, float dis
     if (m_contentScaleFactor == 2.0f) {
         d /= 2.0f;
     }
-    host::ui::Rect moved = m_originalRect;
+    host::ui::Point shift{0, 0};
     switch (host::ui::Screen::statusBarOrientation()) {
     case 1:
-        moved.y -= d;
+        shift.y = -d;
         break;
     case 2:
-        moved.y += d;
+        shift.y = d;
         break;
     case 3:
-        moved.x += d;
+        shift.x = d;
         break;
     case 4:
-        moved.x -= d;
+        shift.x = -d;
         break;
     default:
         return;
     }
-    setFrame(moved);
+    m_shift = shift;
+    setFrame(m_originalRect);
 }
 
 void EAGLView::doAnimationWhenAnotherEditBeClicked()

@@ -41,8 +41,9 @@ public:
     // The engine-side view that touches and keyboard frames go through (not owned); null once it is gone.
     void setOwner(CCEGLView *owner) { m_owner = owner; }
     float contentScaleFactor() const { return m_contentScaleFactor; }
-    // The frame the view rests at, away from the keyboard: where the keyboard shift animation starts from.
-    // The frame at creation until restAt moves it.
+    // The frame the view rests at, away from the keyboard, in window points: the frame at creation, its
+    // top edge where restAt puts it (where the picture shows). The view's frame is this moved by the
+    // keyboard shift in force, however the view is placed.
     const host::ui::Rect &originalRect() const { return m_originalRect; }
     // Moves the resting frame's top edge to `y` window points, and the frame with it (a keyboard shift
     // in force stays).
@@ -79,9 +80,9 @@ public:
 
     // A touch while the keyboard is up: closes the edit box's native text field when it has the keyboard.
     void handleTouchesAfterKeyboardShow();
-    // Moves the view up by `distance` design points from its frame at creation, as the status bar's
-    // orientation has it, to keep an edited field above the keyboard; 0 or less moves it back. The view
-    // tree is not animated yet, so the frame takes its end at once.
+    // Moves the view up by `distance` design points from where it rests, as the status bar's orientation
+    // has it, to keep an edited field above the keyboard; 0 or less moves it back. The view tree is not
+    // animated yet, so the frame takes its end at once.
     void doAnimationWhenKeyboardMoveWithDuration(float duration, float distance);
     // Posts the kept will-show notification again (another edit box was tapped while the keyboard is up).
     void doAnimationWhenAnotherEditBeClicked();
@@ -100,6 +101,9 @@ protected:
     EAGLView(const host::ui::Rect &frame, float contentScaleFactor);
     // Starts hearing the keyboard notifications once the view is in a window.
     void didMoveToWindow() override;
+    // The view stays over its picture: a frame asked for from outside (a window making it its root puts
+    // it at the window's top) becomes the resting frame, with the keyboard shift in force.
+    host::ui::Rect constrainFrame(const host::ui::Rect &frame) const override;
 
 private:
     enum class Phase { Began, Moved, Ended, Cancelled };
@@ -111,6 +115,8 @@ private:
     std::optional<std::string> m_markedText;
     CCRect m_caretRect;
     host::ui::Rect m_originalRect;
+    // The keyboard shift in force, from the resting frame.
+    host::ui::Point m_shift{0, 0};
     std::optional<host::ui::KeyboardNotification> m_keyboardShowNotification;
     bool m_isKeyboardShown = false;
     int m_keyboardObserver = 0;
