@@ -109,11 +109,12 @@ bool somethingBeside(const std::string &home)
 // A refused start is waited for this long: one that waited for the home would not end at all.
 constexpr double kRefusalWait = 60;
 
-// How long a refused start may take: 2 s beyond what loading `vantor` costs here now, which in a sanitized
-// build on a busy machine is a second or more before its main runs.
+// How long a refused start may take: 10 s beyond what loading `vantor` cost here once, which in a sanitized
+// build on a busy machine is a second or more before its main runs and may be several later; one that
+// waited for the home would take the whole kRefusalWait.
 double refusalLimit()
 {
-    static const double limit = 2.0 + runWithin({VANTOR_EXECUTABLE, "--help"}, kRefusalWait).seconds;
+    static const double limit = 10.0 + runWithin({VANTOR_EXECUTABLE, "--help"}, kRefusalWait).seconds;
     return limit;
 }
 
