@@ -492,6 +492,43 @@ TEST_F(AlertHoldsWindowTest, ADoubleClickElsewhereActsTwice)
     EXPECT_EQ(dismissed, 2);
 }
 
+// An alert up a while, moved into another of the window's views and gone from there (alone, or with that
+// view), is new to the window when a click brings it back: the double click's second press leaves it.
+TEST_F(AlertHoldsWindowTest, AViewThatLeftFromInsideAnotherComesAfreshWhenPutBack)
+{
+    for (const bool holderLeaves : {false, true}) {
+        SCOPED_TRACE(holderLeaves ? "left with the view it was in" : "left the view it was in");
+        auto alert = AlertView::create(std::nullopt, std::string("账号或密码错误"), std::string("确定"));
+        int dismissed = 0;
+        alert->setDismissHandler([&](int) { ++dismissed; });
+        ASSERT_TRUE(alert->show());
+        const Point ok = centreOf(*alert->buttonAtIndex(0));
+        clock.advance(1);
+        auto holder = View::create(Rect{0, 0, 320, 480});
+        Window::main().addSubview(holder);
+        ASSERT_TRUE(holder->addSubview(alert));
+        if (holderLeaves) {
+            holder->removeFromSuperview();
+        }
+        alert->removeFromSuperview();
+        clock.advance(1);
+
+        auto bring = Button::create("Bring", Rect{0, 0, 320, 480});
+        bring->setAction([&] { EXPECT_TRUE(alert->show()); });
+        Window::main().addSubview(bring);
+        ASSERT_TRUE(click(clock, ok));
+        ASSERT_TRUE(alert->isVisible());
+        clock.advance(0.15);
+        EXPECT_FALSE(click(clock, ok));
+        EXPECT_EQ(dismissed, 0);
+
+        alert->removeFromSuperview();
+        bring->removeFromSuperview();
+        holder->removeFromSuperview();
+        clock.advance(1);
+    }
+}
+
 // A view that shows something as a press on it begins (a script's message box).
 class ShowsOnPress : public View
 {
