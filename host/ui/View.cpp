@@ -63,6 +63,9 @@ bool View::insertSubview(const std::shared_ptr<View> &view, size_t index)
     setNeedsDisplay();
     m_subviews.insert(m_subviews.begin() + static_cast<std::ptrdiff_t>(std::min(index, m_subviews.size())), view);
     if (view->window() != oldWindow) {
+        if (Window *now = view->window()) {
+            now->subtreeDidArrive(*view);
+        }
         view->notifyMovedToWindow();
     }
     didAddSubview(*view);

@@ -210,10 +210,15 @@ namespace {
 // this near where that one ended.
 constexpr double kDoubleClickSeconds = 0.4;
 constexpr float kDoubleClickDistance = 5.0f;
-// For this long after an alert, sheet or screen comes, or after a click on one ends (which may take it
-// away), a double click's later press meets what the person has not seen yet. Longer than the double
-// click, so that the third press of a triple click is caught too; short enough that a person clicking
-// again at something shown that long ago means it.
+// For this long after a view comes onto the window, or after the release of a click that took away the view
+// it began on (or the alert, sheet or screen it lay in), a double click's later press meets what the person
+// has not seen yet. Where the first click brings or uncovers something at its release, this counts from that
+// release: a second press, less than 0.4 s after it, always falls inside; a third only while it begins less
+// than 0.5 s after the first release (with presses held 0.08 s, less than about 0.21 s between a release and
+// the next press). Slower, the third press acts on what came, as it must for a person clicking again because
+// nothing answered. What comes after the release is younger by as much: a click 0.3 s after the release that
+// brought an alert 0.05 s later finds it 0.25 s old and is dropped. What a press brings up as it begins is as
+// old as that press, so a later press is dropped there only while the hold and the gap together are under this.
 constexpr double kUnseenSeconds = 0.5;
 
 // Whether a time read on the clock of `installation` lies less than kUnseenSeconds before now. A time of
@@ -251,23 +256,20 @@ bool Window::repeatsLastClick(const Point &location) const
 
 bool Window::cameDuringClicks(const View &view) const
 {
-    const size_t at = topLevelIndex(*this, view);
-    if (!m_lastClick || at >= subviews().size()) {
+    if (!m_lastClick) {
         return false;
     }
-    const std::shared_ptr<View> &top = subviews()[at];
-    if (!comesOver(*top)) {
-        return false;
+    // Counted, not timed: what came as the first press began may read the same time as that press.
+    for (const View *v = &view; v && v != this; v = v->superview()) {
+        const bool came = std::any_of(m_arrivals.begin(), m_arrivals.end(), [&](const Arrival &arrival) {
+            return arrival.view.lock().get() == v && arrival.order > m_lastClick->arrivalsAtFirstPress &&
+                   lessThanUnseenAgo(arrival.clockInstallation, arrival.microseconds);
+        });
+        if (came) {
+            return true;
+        }
     }
-    const std::vector<std::weak_ptr<View>> &before = m_lastClick->viewsAtFirstPress;
-    if (std::any_of(before.begin(), before.end(),
-                    [&top](const std::weak_ptr<View> &view) { return view.lock() == top; })) {
-        return false;
-    }
-    return std::any_of(m_arrivals.begin(), m_arrivals.end(), [&top](const Arrival &arrival) {
-        return arrival.view.lock() == top &&
-               lessThanUnseenAgo(arrival.clockInstallation, arrival.microseconds);
-    });
+    return false;
 }
 
 bool Window::missesWhatTookClicks(const View &view) const
@@ -280,8 +282,17 @@ bool Window::missesWhatTookClicks(const View &view) const
             !lessThanUnseenAgo(m_lastClick->clockInstallation, *taken.endMicroseconds)) {
             return false;
         }
-        const std::shared_ptr<View> took = taken.view.lock();
-        return !took || !view.isDescendantOf(took.get());
+        if (taken.tookAway) {
+            const std::shared_ptr<View> began = taken.view.lock();
+            if (!began || !view.isDescendantOf(began.get())) {
+                return true; // what it uncovered is unseen yet
+            }
+        }
+        if (!taken.over) {
+            return false;
+        }
+        const std::shared_ptr<View> over = taken.over->lock();
+        return !over || !view.isDescendantOf(over.get());
     });
 }
 
@@ -294,17 +305,32 @@ void Window::cancelTouchesBehindAlert()
 
 void Window::didAddSubview(View &subview)
 {
-    m_arrivals.erase(std::remove_if(m_arrivals.begin(), m_arrivals.end(),
-                                    [](const Arrival &arrival) { return arrival.view.expired(); }),
-                     m_arrivals.end());
-    // A view moved among the subviews keeps the time it came (one that left was forgotten as it left).
-    if (std::none_of(m_arrivals.begin(), m_arrivals.end(),
-                     [&subview](const Arrival &arrival) { return arrival.view.lock().get() == &subview; })) {
-        m_arrivals.push_back(
-            Arrival{subview.shared_from_this(), Clock::installation(), Clock::current().nowMicroseconds()});
-    }
     if (holdsWindow(subview)) {
         cancelTouchesBehindAlert();
+    }
+}
+
+void Window::subtreeDidArrive(View &subtree)
+{
+    // Only what came a moment ago can matter to a click.
+    m_arrivals.erase(std::remove_if(m_arrivals.begin(), m_arrivals.end(),
+                                    [](const Arrival &arrival) {
+                                        const std::shared_ptr<View> view = arrival.view.lock();
+                                        return !view ||
+                                               !lessThanUnseenAgo(arrival.clockInstallation, arrival.microseconds);
+                                    }),
+                     m_arrivals.end());
+    const Arrival arrival{{}, ++m_arrivalCount, Clock::installation(), Clock::current().nowMicroseconds()};
+    // Each view in it, so that one moved out of it inside the window keeps the time it came.
+    std::vector<View *> coming{&subtree};
+    while (!coming.empty()) {
+        View *view = coming.back();
+        coming.pop_back();
+        m_arrivals.push_back(arrival);
+        m_arrivals.back().view = view->shared_from_this();
+        for (const std::shared_ptr<View> &child : view->subviews()) {
+            coming.push_back(child.get());
+        }
     }
 }
 
@@ -358,15 +384,19 @@ bool Window::sendPointer(const PointerEvent &event, float scale)
         const bool repeats = repeatsLastClick(location);
         m_pointerDown = true;
         if (!repeats) {
-            m_lastClick = Click{Clock::installation(), {subviews().begin(), subviews().end()}, std::nullopt, {}, {}};
+            m_lastClick = Click{Clock::installation(), m_arrivalCount, std::nullopt, {}, {}};
         }
         const std::shared_ptr<View> target = inputTarget(location);
         if (repeats && target && (cameDuringClicks(*target) || missesWhatTookClicks(*target))) {
             return false;
         }
-        const size_t at = target ? topLevelIndex(*this, *target) : subviews().size();
-        if (at < subviews().size() && comesOver(*subviews()[at])) {
-            m_lastClick->taken.push_back(Taken{subviews()[at], std::nullopt});
+        if (target) {
+            const size_t at = topLevelIndex(*this, *target);
+            Taken taken{target, std::nullopt, std::nullopt, true, false};
+            if (at < subviews().size() && comesOver(*subviews()[at])) {
+                taken.over = subviews()[at];
+            }
+            m_lastClick->taken.push_back(std::move(taken));
         }
         return sendTouch(phase, kPointerTouchId, location);
     }
@@ -381,6 +411,14 @@ bool Window::sendPointer(const PointerEvent &event, float scale)
                 }
             }
         }
+        // What leaves as the release is handled (the click's own action) the click took away.
+        const bool delivered = sendTouch(phase, kPointerTouchId, location);
+        if (m_lastClick) {
+            for (Taken &taken : m_lastClick->taken) {
+                taken.pressing = false;
+            }
+        }
+        return delivered;
     }
     return sendTouch(phase, kPointerTouchId, location);
 }
@@ -708,6 +746,15 @@ void Window::subtreeWillLeave(View &subtree)
     }
     // Touches on the leaving views end here.
     cancelTouchesOn([&subtree](const View &target) { return target.isDescendantOf(&subtree); });
+    // A view taken away later, by program, is not the click's doing: it leaves nothing unseen to the clicks.
+    if (m_lastClick) {
+        for (Taken &taken : m_lastClick->taken) {
+            const std::shared_ptr<View> began = taken.view.lock();
+            if (taken.pressing && began && began->isDescendantOf(&subtree)) {
+                taken.tookAway = true;
+            }
+        }
+    }
     // What leaves comes afresh when put back (a view moved into another of the window's views included).
     m_arrivals.erase(std::remove_if(m_arrivals.begin(), m_arrivals.end(),
                                     [&subtree](const Arrival &arrival) {

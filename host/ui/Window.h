@@ -80,12 +80,16 @@ public:
     static constexpr int kPointerTouchId = 1;
     // The surface's pointer (a report in surface pixels, `scale` pixels a point) as the finger kPointerTouchId.
     // A press that begins less than 0.4 s after the last one ended and within 5 points of where it ended (a
-    // double click's second, or third) is dropped whole, from press to release (false), where it lands on an
-    // alert, an action sheet or a presented screen that was not on the window as the first press of these
-    // clicks began and came onto it less than 0.5 s ago (that press brought it up, unseen yet), or where an
-    // earlier press of these clicks began on such a view, was released less than 0.5 s ago, and this one
-    // does not land on that view (it went, or is going: what it uncovers is unseen yet). A dropped press
-    // began on nothing. Times are the host clock's; a time read on a clock since replaced counts as long ago.
+    // double click's second, or third) is dropped whole, from press to release (false), where it lands on a
+    // view that came onto the window, or inside one that did (a page pushed inside a presented screen, the
+    // page a pop puts back), after the first press of these clicks began and less than 0.5 s ago; and where
+    // an earlier press of these clicks, released less than 0.5 s ago, took away the view it began on (it left
+    // the window while that press was down or its release was handled) or began on an alert, an action sheet
+    // or a presented screen (it went, or is going), and this one does not land on that view. What came or was
+    // uncovered so is unseen yet. So a second press is dropped on what the first brought or uncovered at its
+    // release, and a third only while it begins less than 0.5 s after the first release; on what the first
+    // brought as it began, only while hold and gap together are under 0.5 s. A dropped press began on
+    // nothing. Times are the host clock's; a time read on a clock since replaced counts as long ago.
     bool sendPointer(const PointerEvent &event, float scale);
     // The surface's wheel (a report in surface pixels, `scale` pixels a point): offered to the view under
     // the pointer (inputTarget), then up its superviews, until one scrolls (View::scrollWheel). False when
@@ -128,13 +132,15 @@ public:
     // touches end their routing. The last of the window's views leaving ends its clicks (sendPointer).
     // Each view in it comes onto the window afresh when put back.
     void subtreeWillLeave(View &subtree);
+    // A subtree has come onto this window from no window or another (not one only moved inside it): each
+    // view in it is noted with the order and time it came, for the clicks (sendPointer).
+    void subtreeDidArrive(View &subtree);
 
 protected:
     // An extra window (what create makes); subclasses of overlay windows build on it.
     explicit Window(const Rect &frame);
     // An alert or action sheet put on the window takes the presses behind it there and then
-    // (cancelTouchesBehindAlert), however it came. A view that comes onto the window (not one only moved
-    // among its subviews) is noted with the time it came, for the clicks (sendPointer).
+    // (cancelTouchesBehindAlert), however it came.
     void didAddSubview(View &subview) override;
 
 private:
@@ -152,26 +158,35 @@ private:
         Point lastLocation;
     };
     std::map<int, TouchTarget> m_touchTargets;
-    // The window's subviews, each with when it came onto the window (and the clock installation then).
+    // The views that came onto the window less than 0.5 s ago, each with the count of arrivals it made
+    // (its order) and when it came (and the clock installation then). A view moved inside the window keeps
+    // its note; one that leaves loses it.
     struct Arrival
     {
         std::weak_ptr<View> view;
+        uint64_t order;
         uint64_t clockInstallation;
         int64_t microseconds;
     };
     std::vector<Arrival> m_arrivals;
-    // The pointer's clicks: the window's subviews as the first press of the latest double click (or of a
-    // single click) began, where and when the last press ended (none while it is down), and each alert,
-    // sheet or presented screen a press of these clicks began on, with when that press ended.
+    uint64_t m_arrivalCount = 0;
+    // The pointer's clicks: the count of arrivals as the first press of the latest double click (or of a
+    // single click) began, where and when the last press ended (none while it is down), and each press of
+    // these clicks that reached a view: the view it began on, the alert, sheet or presented screen that view
+    // lies in (if any), when the press ended, whether it is still down or being released, and whether the
+    // view it began on left the window meanwhile (the click took it away).
     struct Taken
     {
         std::weak_ptr<View> view;
+        std::optional<std::weak_ptr<View>> over;
         std::optional<int64_t> endMicroseconds;
+        bool pressing;
+        bool tookAway;
     };
     struct Click
     {
         uint64_t clockInstallation;
-        std::vector<std::weak_ptr<View>> viewsAtFirstPress;
+        uint64_t arrivalsAtFirstPress;
         std::optional<int64_t> endMicroseconds;
         Point endLocation;
         std::vector<Taken> taken;
@@ -181,11 +196,12 @@ private:
     // Whether a pointer press beginning at `location` now is a double click's later press: it begins less
     // than 0.4 s after the last press ended and within 5 points of where it ended, on the same clock.
     bool repeatsLastClick(const Point &location) const;
-    // Whether `view` lies in an alert, an action sheet or a presented screen that was not on the window as
-    // the first press of the double click began and came onto it less than 0.5 s ago.
+    // Whether `view`, or a view it lies in, came onto the window after the first press of the double click
+    // began and less than 0.5 s ago.
     bool cameDuringClicks(const View &view) const;
-    // Whether a press of the double click that ended less than 0.5 s ago began on an alert, an action sheet
-    // or a presented screen that `view` does not lie in.
+    // Whether a press of the double click that ended less than 0.5 s ago took away the view it began on
+    // (which `view` does not lie in), or began on an alert, an action sheet or a presented screen that `view`
+    // does not lie in.
     bool missesWhatTookClicks(const View &view) const;
     // Ends the routing of every touch whose view `cancels` picks, then cancels each where it last was, so
     // that its view lets go of it.

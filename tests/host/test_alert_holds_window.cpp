@@ -1,8 +1,8 @@
 // An alert holds the window: behind the front-most alert (or action sheet) no touch, wheel turn or key
 // reaches anything, a press in progress behind it when it comes is cancelled, the keyboard panel stands
 // behind every alert over the field's screen, and the alert goes only by its buttons. The second click of
-// a double click acts on no alert, sheet or presented screen its first brought up a moment ago, nor on
-// what its first uncovered by taking one away.
+// a double click acts on nothing its first brought up, pushed or rebuilt a moment ago (an alert, a sheet, a
+// presented screen, a page inside one), nor on what its first uncovered by taking something away.
 #include "dispatch/Clock.h"
 #include "dispatch/Timer.h"
 #include "gl/GLSurface.h"
@@ -11,7 +11,9 @@
 #include "ui/Button.h"
 #include "ui/Keyboard.h"
 #include "ui/KeyboardPanel.h"
+#include "ui/NavigationController.h"
 #include "ui/ScrollView.h"
+#include "ui/TableView.h"
 #include "ui/TextField.h"
 #include "ui/View.h"
 #include "ui/ViewController.h"
@@ -100,16 +102,18 @@ protected:
         return reached;
     }
 
-    enum class Over { Alert, Sheet, Screen, ScreenSlidingOut };
-    // An alert, an action sheet or a screen presented over `root`, brought up and taken away by program, and
-    // the one button the clicks land on, whose click counts in `acted` and takes it away (the screen sliding
-    // out, for ScreenSlidingOut), with where that button's centre stands once up. Made off the window.
+    enum class Over { Alert, Sheet, Screen, ScreenSlidingOut, Panel };
+    // An alert, an action sheet, a screen presented over `root` or a plain panel put on the window, brought up
+    // and taken away by program, and the one button the clicks land on, whose click counts in `acted` and
+    // takes it away (the screen sliding out, for ScreenSlidingOut), with where that button's centre stands
+    // once up. Made off the window.
     struct Overlay
     {
         std::function<void()> comeUp, goAway;
         std::shared_ptr<Button> button;
         Point at;
         std::shared_ptr<ViewController> screen;
+        std::shared_ptr<AlertView> alert;
     };
     static Overlay overlay(Over over, ViewController &root, int &acted)
     {
@@ -121,12 +125,24 @@ protected:
             made.comeUp = [alert] { EXPECT_TRUE(alert->show()); };
             made.goAway = [alert] { alert->removeFromSuperview(); };
             made.button = alert->buttonAtIndex(0);
+            made.alert = alert;
         } else if (over == Over::Sheet) {
             auto sheet = ActionSheet::create(std::string("分享到："), {"会话"}, std::string("取消"));
             sheet->setDismissHandler([&acted](int) { ++acted; });
             made.comeUp = [sheet] { EXPECT_TRUE(sheet->show()); };
             made.goAway = [sheet] { sheet->removeFromSuperview(); };
             made.button = sheet->buttonAtIndex(0);
+        } else if (over == Over::Panel) {
+            auto panel = View::create(Rect{40, 150, 240, 120});
+            made.button = Button::create("×", Rect{0, 50, 240, 44});
+            View *holder = panel.get(); // the button's own superview: it lives as long as the button
+            made.button->setAction([&acted, holder] {
+                ++acted;
+                holder->removeFromSuperview();
+            });
+            panel->addSubview(made.button);
+            made.comeUp = [panel] { Window::main().addSubview(panel); };
+            made.goAway = [panel] { panel->removeFromSuperview(); };
         } else {
             auto screen = ViewController::create();
             made.button = Button::create("OK", Rect{40, 200, 240, 44});
@@ -492,6 +508,58 @@ TEST_F(AlertHoldsWindowTest, ADoubleClickElsewhereActsTwice)
     EXPECT_EQ(dismissed, 2);
 }
 
+// A view a press began on that its click left in place, taken away by program after the release, leaves
+// nothing unseen to the click: the next quick press reaches what is under it now.
+TEST_F(AlertHoldsWindowTest, AQuickClickReachesWhatAViewGoneByProgramAfterTheReleaseUncovered)
+{
+    auto cover = View::create(Rect{0, 0, 320, 480});
+    Window::main().addSubview(cover);
+    clock.advance(1);
+    const Point at = centreOf(*login);
+    ASSERT_TRUE(click(clock, at));
+    cover->removeFromSuperview();
+    clock.advance(0.15);
+    EXPECT_TRUE(click(clock, at));
+    EXPECT_EQ(logins, 1);
+}
+
+// An alert up a while, moved into another of the window's views and gone from there (alone, or with that
+// view), is new to the window when a click brings it back: the double click's second press leaves it.
+TEST_F(AlertHoldsWindowTest, AViewThatLeftFromInsideAnotherComesAfreshWhenPutBack)
+{
+    for (const bool holderLeaves : {false, true}) {
+        SCOPED_TRACE(holderLeaves ? "left with the view it was in" : "left the view it was in");
+        auto alert = AlertView::create(std::nullopt, std::string("账号或密码错误"), std::string("确定"));
+        int dismissed = 0;
+        alert->setDismissHandler([&](int) { ++dismissed; });
+        ASSERT_TRUE(alert->show());
+        const Point ok = centreOf(*alert->buttonAtIndex(0));
+        clock.advance(1);
+        auto holder = View::create(Rect{0, 0, 320, 480});
+        Window::main().addSubview(holder);
+        ASSERT_TRUE(holder->addSubview(alert));
+        if (holderLeaves) {
+            holder->removeFromSuperview();
+        }
+        alert->removeFromSuperview();
+        clock.advance(1);
+
+        auto bring = Button::create("Bring", Rect{0, 0, 320, 480});
+        bring->setAction([&] { EXPECT_TRUE(alert->show()); });
+        Window::main().addSubview(bring);
+        ASSERT_TRUE(click(clock, ok));
+        ASSERT_TRUE(alert->isVisible());
+        clock.advance(0.15);
+        EXPECT_FALSE(click(clock, ok));
+        EXPECT_EQ(dismissed, 0);
+
+        alert->removeFromSuperview();
+        bring->removeFromSuperview();
+        holder->removeFromSuperview();
+        clock.advance(1);
+    }
+}
+
 // A view that shows something as a press on it begins (a script's message box).
 class ShowsOnPress : public View
 {
@@ -516,9 +584,9 @@ private:
     std::function<void()> m_shows;
 };
 
-// Later clicks at one place, each 0.1 s long, over an alert, sheet or presented screen and the button under
-// its button: one up a while takes the click, and a click that takes it away leaves the button under it to
-// be seen before the next quick click reaches it.
+// Later clicks at one place, each 0.1 s long, over an alert, sheet, presented screen or plain panel and the
+// button under its button: one up a while takes the click, and a click that takes it away leaves the button
+// under it to be seen before the next quick click reaches it.
 TEST_F(AlertHoldsWindowTest, AQuickClickReachesWhatHasBeenUpAWhileButNotWhatTheClickBeforeUncovered)
 {
     enum class Comes
@@ -528,6 +596,7 @@ TEST_F(AlertHoldsWindowTest, AQuickClickReachesWhatHasBeenUpAWhileButNotWhatTheC
         AtFirstRelease,     // shown by the button under it, clicked
         AtFirstReleaseMovedLater, // so, then moved to the front again by program just before the second press
         BetweenByProgram,   // shown after the first release, taken away after the second, by program
+        AgainAtItsDismiss,  // up a second before the first press, shown again by its own dismiss handler
     };
     struct Case
     {
@@ -562,6 +631,16 @@ TEST_F(AlertHoldsWindowTest, AQuickClickReachesWhatHasBeenUpAWhileButNotWhatTheC
         {"sliding screen: clicks every 0.4 s", Over::ScreenSlidingOut, Comes::LongAgo, {0.3, 0.3}, "X-B"},
         {"alert come and gone by program within a triple click", Over::Alert, Comes::BetweenByProgram, {0.15, 0.15},
          "B-B"},
+        {"panel: a double click, then a click 0.6 s after", Over::Panel, Comes::LongAgo, {0.15, 0.6}, "X-B"},
+        {"panel: a triple click, then a click 0.6 s after", Over::Panel, Comes::LongAgo, {0.15, 0.15, 0.6}, "X--B"},
+        {"panel: clicks every 0.4 s", Over::Panel, Comes::LongAgo, {0.3, 0.3}, "X-B"},
+        {"panel shown at a release, then clicks every 0.4 s", Over::Panel, Comes::AtFirstRelease, {0.3, 0.3}, "B-X"},
+        {"alert shown from a press's began, held 0.2 s; clicks 0.2 s and 0.3 s after", Over::Alert,
+         Comes::AsFirstPressBegins, {0.2, 0.3}, "P-X", 0.2},
+        {"alert shown again by its own dismiss handler: a double click, then a click 0.6 s after", Over::Alert,
+         Comes::AgainAtItsDismiss, {0.15, 0.6}, "X-X"},
+        {"alert shown again by its own dismiss handler: a triple click", Over::Alert, Comes::AgainAtItsDismiss,
+         {0.15, 0.15}, "X--"},
     };
     // The clock moves in steps, firing the timers it reaches (a screen's slide out ends by one).
     const auto wait = [this](double seconds) {
@@ -597,9 +676,19 @@ TEST_F(AlertHoldsWindowTest, AQuickClickReachesWhatHasBeenUpAWhileButNotWhatTheC
         if (c.comes == Comes::AsFirstPressBegins) {
             presser = ShowsOnPress::create(under->frame(), comeUp);
             Window::main().addSubview(presser);
-        } else if (c.comes == Comes::LongAgo) {
+        } else if (c.comes == Comes::LongAgo || c.comes == Comes::AgainAtItsDismiss) {
             comeUp();
             wait(1);
+        }
+        if (c.comes == Comes::AgainAtItsDismiss) {
+            // The same alert, not one made anew.
+            over.alert->setDismissHandler([&](int) {
+                ++overActed;
+                if (!shown) {
+                    shown = true;
+                    comeUp();
+                }
+            });
         }
 
         std::string acted;
@@ -649,6 +738,146 @@ TEST_F(AlertHoldsWindowTest, AQuickClickReachesWhatHasBeenUpAWhileButNotWhatTheC
         if (presser) {
             presser->removeFromSuperview();
         }
+    }
+    Window::main().setRootViewController(nullptr);
+    host::Timer::invalidateAll();
+}
+
+// A list whose rows each reload it when clicked, as the login's remembered accounts do when one is removed.
+class ReloadingList : public TableViewDataSource, public TableViewDelegate
+{
+public:
+    explicit ReloadingList(std::string &log)
+        : m_log(log)
+    {
+    }
+    int numberOfRowsInSection(TableView &, int) override { return 3; }
+    std::shared_ptr<TableViewCell> cellForRowAtIndexPath(TableView &table, const IndexPath &) override
+    {
+        std::shared_ptr<TableViewCell> cell = table.dequeueReusableCellWithIdentifier("row");
+        return cell ? cell : TableViewCell::create("row");
+    }
+    void didSelectRowAtIndexPath(TableView &table, const IndexPath &) override
+    {
+        m_log += 's';
+        table.reloadData();
+    }
+
+private:
+    std::string &m_log;
+};
+
+// Later clicks at one place, each 0.1 s long, in a presented navigation screen as the publisher's service
+// form stands: 返回 at its bar's left and 查询 at its right, which pushes a page (sliding in) with its own
+// 返回 (popping it, sliding out) and a phone icon in those places, a plain button and a list. What the
+// first click pushed or uncovered, down to the items the bar puts in for the page on top, takes no quick
+// click; what stayed takes every click.
+TEST_F(AlertHoldsWindowTest, AQuickClickInsideAPresentedScreenActsOnNoPageTheClickBeforePushedOrUncovered)
+{
+    enum class On { Back, Query, Plain, Row };
+    struct Case
+    {
+        const char *what;
+        bool pushed; // the page pushed a second before the first press
+        On on;
+        std::vector<double> gaps; // from each release to the next press
+        // What each press acted on: 'b' the form's 返回, 'q' its 查询, 'r' the page's 返回, 'p' its phone
+        // icon, 'x' its plain button, 's' a row of its list, '-' nothing (dropped).
+        std::string acted;
+    };
+    const Case cases[] = {
+        {"the page's 返回: a double click, then a click 0.6 s after", true, On::Back, {0.15, 0.6}, "r-b"},
+        {"the page's 返回: two clicks 0.4 s apart", true, On::Back, {0.3}, "r-"},
+        {"查询: a triple click, then a click 0.6 s after", false, On::Query, {0.12, 0.12, 0.6}, "q--p"},
+        {"查询: clicks every 0.4 s", false, On::Query, {0.3, 0.3}, "q-p"},
+        {"the page's plain button: a triple click", true, On::Plain, {0.15, 0.15}, "xxx"},
+        // The rows the reload puts back are new to the window, as a page pushed in their place would be.
+        {"a row that reloads its list: a double click, then a click 0.6 s after", true, On::Row, {0.15, 0.6},
+         "s-s"},
+    };
+    // The clock moves in frames: the timers it reaches fire (the slides end by them), and the window lays
+    // out (the bar puts in the top page's items).
+    const auto wait = [this](double seconds) {
+        for (; seconds > 1e-9; seconds -= 0.01) {
+            clock.advance(std::min(seconds, 0.01));
+            host::Timer::fireDueTimers();
+            Window::main().layoutIfNeeded();
+        }
+    };
+    const auto root = ViewController::create();
+    Window::main().setRootViewController(root);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(c.acted.size(), c.gaps.size() + 1);
+        std::string log;
+        const auto logs = [&log](char what) { return [&log, what] { log += what; }; };
+        auto form = ViewController::create();
+        auto formBack = Button::create("返回", Rect{0, 0, 60, 30});
+        auto query = Button::create("查询", Rect{0, 0, 44, 30});
+        form->navigationItem().setLeftBarButtonItem(BarButtonItem::create(formBack));
+        form->navigationItem().setRightBarButtonItem(BarButtonItem::create(query));
+        auto page = ViewController::create();
+        auto pageBack = Button::create("返回", Rect{0, 0, 60, 30});
+        auto phone = Button::create("☎", Rect{0, 0, 44, 30});
+        page->navigationItem().setLeftBarButtonItem(BarButtonItem::create(pageBack));
+        page->navigationItem().setRightBarButtonItem(BarButtonItem::create(phone));
+        auto plain = Button::create("Plain", Rect{40, 200, 240, 44});
+        auto list = TableView::create(Rect{0, 300, 320, 132});
+        const auto rows = std::make_shared<ReloadingList>(log);
+        list->setDataSource(rows);
+        list->setDelegate(rows);
+        list->reloadData();
+        page->view()->addSubview(plain);
+        page->view()->addSubview(list);
+        auto navigation = NavigationController::create(form);
+        NavigationController *stack = navigation.get();
+        formBack->setAction(logs('b'));
+        query->setAction([&log, stack, page] {
+            log += 'q';
+            stack->pushViewController(page, true);
+        });
+        pageBack->setAction([&log, stack] {
+            log += 'r';
+            stack->popViewController(true);
+        });
+        phone->setAction(logs('p'));
+        plain->setAction(logs('x'));
+        ASSERT_TRUE(root->presentViewController(navigation, false));
+        if (c.pushed) {
+            ASSERT_TRUE(navigation->pushViewController(page, false));
+        }
+        wait(1);
+        ASSERT_EQ(list->visibleCells().empty(), !c.pushed);
+        std::shared_ptr<View> first = plain;
+        if (c.on == On::Back) {
+            first = c.pushed ? pageBack : formBack;
+        } else if (c.on == On::Query) {
+            first = query;
+        } else if (c.on == On::Row && c.pushed) {
+            first = list->visibleCells().front().second;
+        }
+        ASSERT_TRUE(first->window()) << "the first press finds nothing";
+        const Point on = centreOf(*first);
+
+        std::string acted;
+        for (size_t i = 0; i < c.acted.size(); ++i) {
+            if (i > 0) {
+                wait(c.gaps[i - 1]);
+            }
+            const size_t before = log.size();
+            host::PointerEvent report;
+            report.x = on.x * 2;
+            report.y = on.y * 2;
+            Window::main().sendPointer(report, 2);
+            wait(0.1);
+            report.phase = host::PointerEvent::Ended;
+            Window::main().sendPointer(report, 2);
+            acted += log.size() > before ? log.substr(before) : std::string("-");
+        }
+        EXPECT_EQ(acted, c.acted);
+
+        root->dismissViewController(false);
+        wait(1);
     }
     Window::main().setRootViewController(nullptr);
     host::Timer::invalidateAll();
