@@ -4,6 +4,7 @@
 #include "text/TextDrawing.h"
 #include "ui/Window.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace host {
@@ -54,31 +55,37 @@ std::string NavigationBar::title() const
 
 void NavigationBar::layoutSubviews()
 {
+    std::vector<std::shared_ptr<View>> items;
+    if (ViewController *top = m_owner ? m_owner->topViewController() : nullptr) {
+        for (const std::shared_ptr<BarButtonItem> &item :
+             {top->navigationItem().leftBarButtonItem(), top->navigationItem().rightBarButtonItem()}) {
+            items.push_back(item ? item->customView() : nullptr);
+        }
+    }
+    // An item that stays is only moved: taken off and put back, it would lose a press on it and come onto
+    // the window anew (which a double click's later press reads as unseen).
     for (const std::shared_ptr<View> &view : m_itemViews) {
-        if (view->superview() == this) {
+        if (view->superview() == this && std::find(items.begin(), items.end(), view) == items.end()) {
             view->removeFromSuperview();
         }
     }
     m_itemViews.clear();
-    ViewController *top = m_owner ? m_owner->topViewController() : nullptr;
-    if (!top) {
-        return;
-    }
     const Rect bounds = frame();
     const float rowTop = bounds.height - kBarHeight;
-    const auto place = [&](const std::shared_ptr<BarButtonItem> &item, bool left) {
-        if (!item || !item->customView()) {
-            return;
+    for (size_t i = 0; i < items.size(); ++i) {
+        const std::shared_ptr<View> &view = items[i];
+        if (!view) {
+            continue;
         }
-        const std::shared_ptr<View> &view = item->customView();
+        const bool left = i == 0;
         const Rect f = view->frame();
         const float x = left ? kItemMargin : bounds.width - kItemMargin - f.width;
         view->setFrame(Rect{x, rowTop + (kBarHeight - f.height) / 2, f.width, f.height});
-        addSubview(view);
+        if (view->superview() != this) {
+            addSubview(view);
+        }
         m_itemViews.push_back(view);
-    };
-    place(top->navigationItem().leftBarButtonItem(), true);
-    place(top->navigationItem().rightBarButtonItem(), false);
+    }
 }
 
 void NavigationBar::draw(cairo_t *cr, float width, float height)

@@ -774,7 +774,7 @@ private:
 // click; what stayed takes every click.
 TEST_F(AlertHoldsWindowTest, AQuickClickInsideAPresentedScreenActsOnNoPageTheClickBeforePushedOrUncovered)
 {
-    enum class On { Back, Query, Plain, Row };
+    enum class On { Back, Query, Plain, Row, Phone };
     struct Case
     {
         const char *what;
@@ -782,7 +782,8 @@ TEST_F(AlertHoldsWindowTest, AQuickClickInsideAPresentedScreenActsOnNoPageTheCli
         On on;
         std::vector<double> gaps; // from each release to the next press
         // What each press acted on: 'b' the form's 返回, 'q' its 查询, 'r' the page's 返回, 'p' its phone
-        // icon, 'x' its plain button, 's' a row of its list, '-' nothing (dropped).
+        // icon (which retitles the page, so the bar lays out again), 'x' its plain button, 's' a row of its
+        // list, '-' nothing (dropped).
         std::string acted;
     };
     const Case cases[] = {
@@ -791,6 +792,8 @@ TEST_F(AlertHoldsWindowTest, AQuickClickInsideAPresentedScreenActsOnNoPageTheCli
         {"查询: a triple click, then a click 0.6 s after", false, On::Query, {0.12, 0.12, 0.6}, "q--p"},
         {"查询: clicks every 0.4 s", false, On::Query, {0.3, 0.3}, "q-p"},
         {"the page's plain button: a triple click", true, On::Plain, {0.15, 0.15}, "xxx"},
+        // The bar lays its items out again, but they stay: nothing came.
+        {"the page's phone icon, which retitles the page: a triple click", true, On::Phone, {0.15, 0.15}, "ppp"},
         // The rows the reload puts back are new to the window, as a page pushed in their place would be.
         {"a row that reloads its list: a double click, then a click 0.6 s after", true, On::Row, {0.15, 0.6},
          "s-s"},
@@ -840,7 +843,12 @@ TEST_F(AlertHoldsWindowTest, AQuickClickInsideAPresentedScreenActsOnNoPageTheCli
             log += 'r';
             stack->popViewController(true);
         });
-        phone->setAction(logs('p'));
+        phone->setAction([&log, weak = std::weak_ptr<ViewController>(page)] {
+            log += 'p';
+            if (const auto shown = weak.lock()) {
+                shown->setTitle(shown->title() + "☎");
+            }
+        });
         plain->setAction(logs('x'));
         ASSERT_TRUE(root->presentViewController(navigation, false));
         if (c.pushed) {
@@ -853,6 +861,8 @@ TEST_F(AlertHoldsWindowTest, AQuickClickInsideAPresentedScreenActsOnNoPageTheCli
             first = c.pushed ? pageBack : formBack;
         } else if (c.on == On::Query) {
             first = query;
+        } else if (c.on == On::Phone) {
+            first = phone;
         } else if (c.on == On::Row && c.pushed) {
             first = list->visibleCells().front().second;
         }
