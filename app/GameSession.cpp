@@ -1,5 +1,6 @@
 #include "GameSession.h"
 
+#include "BackgroundLayer.h"
 #include "CCDirector.h"
 #include "GameManager.h"
 #include "LuaVM.h"
@@ -34,7 +35,11 @@ GameSession::~GameSession()
     director->mainLoop();
     GameManager &game = GameManager::GetSingleton();
     game.disConnect();
+    // What the game keeps for more than a scene holds names of this GL context: it goes with it, so that a
+    // later game in the process makes its own rather than drawing these in its context.
     game.releaseShaderPrograms();
+    game.UnLoadAllSam();
+    BackgroudLayer::purgeSharedTiles();
     if (m_controller->rootView() && m_controller->rootView()->isViewLoaded()) {
         m_controller->rootView()->view()->removeFromSuperview();
     }

@@ -19,7 +19,8 @@ public:
     // Makes the surface the engine's GL view's and the application object (not launched yet).
     GameSession(host::GLSurface &surface, DeveloperLayer &layer);
     // The app quits (resigning active first), then the engine ends while its GL context and the Lua engine
-    // exist, the application object goes, and last the Lua state and the view.
+    // exist, the GL objects the game keeps beyond its scenes (its programs, animation images and background
+    // tiles) go, the application object goes, and last the Lua state and the view.
     ~GameSession();
     GameSession(const GameSession &) = delete;
     GameSession &operator=(const GameSession &) = delete;

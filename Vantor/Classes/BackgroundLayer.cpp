@@ -12,7 +12,7 @@
 using namespace tern2d;
 
 namespace {
-// Kept for the life of the process once made (retained, never released).
+// Kept for the rest of the game once made (retained until purgeSharedTiles).
 CCSpriteBatchNode *s_tiles = nullptr;
 const unsigned int kTileCapacity = 29;
 const float kDesignTop = 960.0f;
@@ -32,6 +32,14 @@ BackgroudLayer *BackgroudLayer::create(const char *file, float width, float heig
 }
 
 CCSpriteBatchNode *BackgroudLayer::sharedTiles() { return s_tiles; }
+
+void BackgroudLayer::purgeSharedTiles()
+{
+    if (s_tiles != nullptr) {
+        s_tiles->release();
+        s_tiles = nullptr;
+    }
+}
 
 bool BackgroudLayer::init(const char *file, float width, float height)
 {

@@ -1,5 +1,7 @@
 // runVantor as tests drive it: the frame hook sees each frame and taps reach the game; a counted headless
 // run steps its clock by the animation interval per frame, so its pictures repeat.
+#include "BackgroundLayer.h"
+#include "KeyAnimSprite.h"
 #include "LaunchTestSupport.h"
 #include "Runner.h"
 #include "dispatch/Clock.h"
@@ -14,6 +16,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -152,4 +155,48 @@ TEST(Runner, WaitsOnDeadlinesFromAnEndedRunsClockAnswerFalseAtOnce)
         EXPECT_FALSE(outcomes[i].reached);
         EXPECT_LT(outcomes[i].seconds, 1.0);
     }
+}
+
+// Games run one after another in one process, each in a GL context of its own. What the game keeps beyond
+// its scenes (the background's tiles, the animations' images) is made again by the next game rather than
+// drawn there with the first game's buffers and textures, whose names mean nothing or something else in the
+// new context: the second game's frame is the first's.
+TEST(Runner, EachGameInTheProcessDrawsItsBackgroundAndAnimationsOfItsOwn)
+{
+    const std::string bundle = copyOfFixtureBundle("moving", "second-game");
+    for (const char *image : {"orb.sam", "orb_core.png", "orb_glow.png", "orb_spark.png"})
+        std::filesystem::copy_file(std::string(VANTOR_SAMPLE_DIR) + "/res/anim/" + image, bundle + "/" + image);
+    host::RgbaImage tile;
+    tile.width = 64;
+    tile.height = 64;
+    for (int i = 0; i < 64 * 64; ++i)
+        tile.pixels.insert(tile.pixels.end(), {200, 40, 0, 255});
+    ASSERT_TRUE(host::writePng(bundle + "/tile.png", tile));
+    // The background spans the whole 640 x 960 canvas; the orb sits in its middle.
+    ASSERT_TRUE(writeFile(bundle + "/res/scripts/start.lua",
+                          "local scene = CCScene:create()\n"
+                          "scene:addChild(BackgroudLayer:create('tile.png', 640, 960))\n"
+                          "local orb = KeyAnimNode:create('orb.sam', 1, nil)\n"
+                          "orb:setPosition(ccp(320, 480))\n"
+                          "orb:PlaySection('spin', true)\n"
+                          "scene:addChild(orb)\n"
+                          "CCDirector:sharedDirector():runWithScene(scene)\n"));
+
+    std::vector<host::RgbaImage> frames;
+    for (int game = 0; game < 2; ++game) {
+        Options options = headlessRun(bundle, 10);
+        options.width = 160;
+        options.height = 240;
+        options.screenshot = testsupport::outputDir() + "/second-game-" + std::to_string(game) + ".png";
+        ASSERT_EQ(runVantor(options), 0) << "game " << game;
+        frames.emplace_back();
+        ASSERT_TRUE(host::readPng(options.screenshot, frames.back()));
+        EXPECT_EQ(BackgroudLayer::sharedTiles(), nullptr) << "the tiles go with the game's GL context";
+        EXPECT_EQ(KeyAnim::KeyAnimSpriteMgr::GetInstance()->GetSpriteCount(), 0u)
+            << "the animations' images go with the game's GL context";
+    }
+    const uint8_t *corner = &frames[0].pixels[0];
+    EXPECT_EQ(std::vector<uint8_t>(corner, corner + 3), (std::vector<uint8_t>{200, 40, 0})) << "the tiles are drawn";
+    EXPECT_TRUE(testsupport::imagesMatch(frames[1], frames[0], 0, "second-game"))
+        << "the second game drew what the first did";
 }

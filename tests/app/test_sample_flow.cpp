@@ -179,8 +179,8 @@ TEST(SampleFlow, GreetingReconnectAndTheSecondScreen)
 // The game manager keeps every price list it was given (each area selection appends the area's list);
 // the sample shows the newest one, each product once, however often the area is chosen and the Pets
 // screen, whose table lists the products, is opened. A suite of its own: each suite runs in a process of
-// its own, and the game's tiled background keeps its batch for the process, with the first run's GL
-// objects.
+// its own, and the game manager keeps the price lists of every earlier game in the process, which the
+// counts below do not allow for.
 TEST(SamplePriceList, PetsListsEachProductOnceAfterTheAreaWasChosenAgain)
 {
     SampleWorld world;
@@ -249,8 +249,7 @@ TEST(SamplePriceList, PetsListsEachProductOnceAfterTheAreaWasChosenAgain)
 // height, and the tiled background reaches from the top of what it grew to the bottom. The sample draws
 // nothing black, so a black pixel is the background missing: none on the menu, once the splash and the
 // tutorial mask went, nor on the Pets screen (at 1050 pixels, rows rounded from the height fall short).
-// Each size runs in a process of its own (a split suite): the tiles are made once a process, with its
-// first run's GL objects.
+// Each size runs in a process of its own (a split suite).
 struct WindowSize
 {
     int width, height;
@@ -425,7 +424,7 @@ LoginPlaces placesOf(const CVLoginViewController &login)
 // The login after Log out on phones taller than the design screen: it stands where it stood over the start
 // screen at the first start, over the sample's curtain, whose title and "Not logged in" row go up with the
 // screen the engine grew, so that the title stands above the login's and the row under its white fields,
-// nothing of it between the password field and 登录. Split suites, as the tiles are made once a process.
+// nothing of it between the password field and 登录. Split suites.
 class SampleLoginOnTallWindows : public ::testing::TestWithParam<WindowSize>
 {};
 
