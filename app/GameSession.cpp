@@ -43,7 +43,13 @@ GameSession::~GameSession()
     if (m_controller->rootView() && m_controller->rootView()->isViewLoaded()) {
         m_controller->rootView()->view()->removeFromSuperview();
     }
-    host::ui::Window::main().setRootViewController(nullptr);
+    host::ui::Window &window = host::ui::Window::main();
+    window.setRootViewController(nullptr);
+    // The screens the game's layers put over it (a login shown again after a log-out) go with it too: their
+    // screens do, and a later game in the process would find them on its window.
+    while (!window.subviews().empty()) {
+        window.subviews().back()->removeFromSuperview();
+    }
     m_controller.reset();
     // While the GL context and the Lua engine still exist.
     m_app.reset();

@@ -9,6 +9,7 @@
 #include "image/PngFile.h"
 #include "process/ProcessExit.h"
 #include "support/ImageCompare.h"
+#include "ui/Window.h"
 
 #include <gtest/gtest.h>
 
@@ -188,7 +189,21 @@ TEST(Runner, EachGameInTheProcessDrawsItsBackgroundAndAnimationsOfItsOwn)
         options.width = 160;
         options.height = 240;
         options.screenshot = testsupport::outputDir() + "/second-game-" + std::to_string(game) + ".png";
-        ASSERT_EQ(runVantor(options), 0) << "game " << game;
+        // A screen put over the game, as a login shown again after a log-out is (empty: it draws nothing).
+        std::weak_ptr<host::ui::View> over;
+        ASSERT_EQ(runVantor(options,
+                            [&over](VantorFrame &) {
+                                if (over.expired()) {
+                                    const auto screen = host::ui::View::create(host::ui::Rect{0, 0, 0, 0});
+                                    host::ui::Window::main().addSubview(screen);
+                                    over = screen;
+                                }
+                                return true;
+                            }),
+                  0)
+            << "game " << game;
+        EXPECT_TRUE(over.expired() && host::ui::Window::main().subviews().empty())
+            << "the screens over the game go with it";
         frames.emplace_back();
         ASSERT_TRUE(host::readPng(options.screenshot, frames.back()));
         EXPECT_EQ(BackgroudLayer::sharedTiles(), nullptr) << "the tiles go with the game's GL context";

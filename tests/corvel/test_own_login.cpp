@@ -479,6 +479,28 @@ TEST_F(OwnLoginTest, ReturnMovesToThePasswordAndSubmitsAndATapOutsideHidesTheKey
     EXPECT_TRUE(server.requestsTo(CVWebApi::HTTP_CREATE_URL).empty());
 }
 
+// A face left on the window after its screen went (a later game in one process finds the first one's
+// there) takes a tap as nothing rather than calling on the screen that is gone.
+TEST_F(OwnLoginTest, AFaceThatOutlivesItsScreenTakesATapAsNothing)
+{
+    openLogin();
+    const std::shared_ptr<host::ui::View> face = login->view();
+    const std::shared_ptr<host::ui::View> fields = login->loginAuthValueTF();
+    const std::shared_ptr<host::ui::View> button = login->loginBtn();
+    const std::weak_ptr<CVLoginViewController> gone = login;
+    startScreen->dismissViewController(false);
+    settleAnimations();
+    login.reset();
+    ASSERT_TRUE(gone.expired());
+    Window::main().addSubview(face);
+    // Its background, a field and its login button.
+    EXPECT_TRUE(Window::main().tapAt(face->convertToWindow(host::ui::Point{2, 2})));
+    for (const auto &view : std::vector<std::shared_ptr<host::ui::View>>{fields, button})
+        EXPECT_TRUE(Window::main().tap(*view));
+    EXPECT_EQ(Window::main().firstResponder(), nullptr);
+    face->removeFromSuperview();
+}
+
 TEST_F(OwnLoginTest, TheViewMovesAboveTheKeyboardOnlyWhenNeeded)
 {
     host::DeviceProfile profile = host::DeviceProfile::phone();

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <optional>
 
 using host::ui::Button;
@@ -109,6 +110,15 @@ BusinessManager *business()
     return Corvel_Singleton<BusinessManager>::GetInstancePtr();
 }
 
+// An action that calls `act` on the login screen while it lives: its views may outlive it on the window.
+std::function<void()> whileShown(const std::weak_ptr<host::ui::ViewController> &weak, void (CVLoginViewController::*act)())
+{
+    return [weak, act] {
+        if (const auto self = weak.lock())
+            (static_cast<CVLoginViewController *>(self.get())->*act)();
+    };
+}
+
 } // namespace
 
 std::shared_ptr<CVLoginViewController> CVLoginViewController::init()
@@ -153,15 +163,22 @@ std::shared_ptr<View> CVLoginViewController::loadView()
     root->addSubview(m_registerView);
     root->addSubview(m_loginView);
 
-    // The screen lives while presented, and the handlers die with its views.
-    m_loginBtn->setAction([this] { doLogin(); });
-    m_regBtn->setAction([this] { doRegister(); });
-    login.other->setAction([this] { goRegister(); });
-    reg.other->setAction([this] { goLogin(); });
+    // The handlers hold the screen weakly: its views may outlive it on the window.
+    const std::weak_ptr<ViewController> weak = shared_from_this();
+    m_loginBtn->setAction(whileShown(weak, &CVLoginViewController::doLogin));
+    m_regBtn->setAction(whileShown(weak, &CVLoginViewController::doRegister));
+    login.other->setAction(whileShown(weak, &CVLoginViewController::goRegister));
+    reg.other->setAction(whileShown(weak, &CVLoginViewController::goLogin));
     for (TextField *field : {m_loginAuthValueTF.get(), m_loginpPasswordTF.get(), m_regAuthValueTF.get(),
                              m_regPasswordTF.get()}) {
-        field->setReturnHandler([this](TextField &f) { textFieldShouldReturn(f); });
-        field->setShouldBeginEditingHandler([this](TextField &f) { return textFieldShouldBeginEditing(f); });
+        field->setReturnHandler([weak](TextField &f) {
+            if (const auto self = weak.lock())
+                static_cast<CVLoginViewController *>(self.get())->textFieldShouldReturn(f);
+        });
+        field->setShouldBeginEditingHandler([weak](TextField &f) {
+            const auto self = weak.lock();
+            return self && static_cast<CVLoginViewController *>(self.get())->textFieldShouldBeginEditing(f);
+        });
     }
     return root;
 }
@@ -183,12 +200,10 @@ void CVLoginViewController::viewDidLoad()
         m_loginAuthValueTF->setText(*account);
     m_loginpPasswordTF->setSecureTextEntry(true);
 
-    root->addGestureRecognizer(host::ui::TapGestureRecognizer::create([this](host::ui::TapGestureRecognizer &) { dismissKeyboard(); }));
+    const std::function<void()> dismiss = whileShown(shared_from_this(), &CVLoginViewController::dismissKeyboard);
+    root->addGestureRecognizer(host::ui::TapGestureRecognizer::create([dismiss](host::ui::TapGestureRecognizer &) { dismiss(); }));
     // The keyboard's own hide key does what the tap does.
-    root->setKeyboardHideAction([weak = std::weak_ptr<ViewController>(shared_from_this())] {
-        if (auto self = weak.lock())
-            static_cast<CVLoginViewController *>(self.get())->dismissKeyboard();
-    });
+    root->setKeyboardHideAction(dismiss);
     m_keyboardToken = host::ui::Keyboard::shared().addObserver([this](const host::ui::KeyboardNotification &n) {
         switch (n.name) {
         case host::ui::KeyboardNotification::WillShow:
