@@ -13,6 +13,9 @@
 #include "ui/ViewController.h"
 #include "ui/Window.h"
 
+#include <memory>
+#include <vector>
+
 GameSession::GameSession(host::GLSurface &surface, DeveloperLayer &layer)
     : m_surface(surface), m_layer(layer)
 {
@@ -47,8 +50,10 @@ GameSession::~GameSession()
     window.setRootViewController(nullptr);
     // The screens the game's layers put over it (a login shown again after a log-out) go with it too: their
     // screens do, and a later game in the process would find them on its window.
-    while (!window.subviews().empty()) {
-        window.subviews().back()->removeFromSuperview();
+    // A copy, taken once: a view that puts another up as it leaves cannot keep the end going.
+    const std::vector<std::shared_ptr<host::ui::View>> over = window.subviews();
+    for (auto it = over.rbegin(); it != over.rend(); ++it) {
+        (*it)->removeFromSuperview();
     }
     m_controller.reset();
     // While the GL context and the Lua engine still exist.
