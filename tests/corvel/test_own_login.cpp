@@ -32,8 +32,10 @@
 #include <atomic>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 using host::ui::Window;
 using devserver::DeveloperServer;

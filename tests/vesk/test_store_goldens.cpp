@@ -14,6 +14,7 @@
 #include "ui/ImageLoader.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
