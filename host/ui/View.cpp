@@ -49,8 +49,12 @@ bool View::insertSubview(const std::shared_ptr<View> &view, size_t index)
     }
     const std::shared_ptr<View> keep = view;
     Window *oldWindow = view->window();
+    // Moved inside its window into another view: not an arrival, but it may come into sight or go out of it.
+    const bool movesInside = view->m_superview != this && oldWindow && oldWindow == window();
     if (view->m_superview != this && oldWindow && oldWindow != window()) {
         oldWindow->subtreeWillLeave(*view);
+    } else if (movesInside) {
+        oldWindow->subtreeWillMove(*view, *this);
     }
     if (View *parent = view->m_superview) {
         auto &siblings = parent->m_subviews;
@@ -67,6 +71,8 @@ bool View::insertSubview(const std::shared_ptr<View> &view, size_t index)
             now->subtreeDidArrive(*view);
         }
         view->notifyMovedToWindow();
+    } else if (movesInside) {
+        oldWindow->subtreeDidMove(*view);
     }
     didAddSubview(*view);
     return true;

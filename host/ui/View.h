@@ -274,6 +274,8 @@ protected:
     virtual Rect constrainFrame(const Rect &frame) const { return frame; }
 
 private:
+    // The window notes on the view what its clicks need (Window::subtreeDidArrive).
+    friend class Window;
     template <class Match>
     std::shared_ptr<View> findFirst(const Match &match);
     void notifyMovedToWindow();
@@ -315,6 +317,17 @@ private:
     View *m_superview = nullptr;
     std::vector<std::shared_ptr<View>> m_subviews;
     std::weak_ptr<ViewController> m_ownerController;
+    // When this view last came onto a window or into sight there with the subtree it heads: the window (its
+    // serial, 0 for none), that window's count of arrivals then, and the time on the clock installation of
+    // then. A view inside it came with it; the window's clicks read the notes up the superviews.
+    struct ArrivalNote
+    {
+        uint64_t window = 0;
+        uint64_t order = 0;
+        uint64_t clockInstallation = 0;
+        int64_t microseconds = 0;
+    };
+    ArrivalNote m_arrival;
 };
 
 // A view that shows one text. It takes no touches.

@@ -122,9 +122,18 @@ void View::setFrame(const Rect &requested)
 
 void View::setHidden(bool hidden)
 {
-    if (hidden != m_hidden) {
-        m_hidden = hidden;
-        setNeedsDisplay();
+    if (hidden == m_hidden) {
+        return;
+    }
+    // Going out of sight, or coming into it, counts for the window's clicks as leaving it, or coming onto it.
+    Window *shownIn = window();
+    if (hidden && shownIn) {
+        shownIn->subtreeWillHide(*this);
+    }
+    m_hidden = hidden;
+    setNeedsDisplay();
+    if (!hidden && shownIn) {
+        shownIn->subtreeDidShow(*this);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace host {
@@ -21,11 +22,6 @@ Window &Window::main()
     return **window;
 }
 
-Window::Window()
-    : View(Rect())
-{
-}
-
 namespace {
 
 std::vector<Window *> &extras()
@@ -34,10 +30,24 @@ std::vector<Window *> &extras()
     return windows;
 }
 
+// Never reused, unlike an address: a note a view keeps from a window that has gone meets no other's count.
+uint64_t nextWindowSerial()
+{
+    static uint64_t serial = 0;
+    return ++serial;
+}
+
 } // namespace
+
+Window::Window()
+    : View(Rect())
+    , m_serial(nextWindowSerial())
+{
+}
 
 Window::Window(const Rect &frame)
     : View(frame)
+    , m_serial(nextWindowSerial())
 {
     extras().push_back(this);
 }
@@ -261,11 +271,9 @@ bool Window::cameDuringClicks(const View &view) const
     }
     // Counted, not timed: what came as the first press began may read the same time as that press.
     for (const View *v = &view; v && v != this; v = v->superview()) {
-        const bool came = std::any_of(m_arrivals.begin(), m_arrivals.end(), [&](const Arrival &arrival) {
-            return arrival.view.lock().get() == v && arrival.order > m_lastClick->arrivalsAtFirstPress &&
-                   lessThanUnseenAgo(arrival.clockInstallation, arrival.microseconds);
-        });
-        if (came) {
+        const View::ArrivalNote &note = v->m_arrival;
+        if (note.window == m_serial && note.order > m_lastClick->arrivalsAtFirstPress &&
+            lessThanUnseenAgo(note.clockInstallation, note.microseconds)) {
             return true;
         }
     }
@@ -283,9 +291,10 @@ bool Window::missesWhatTookClicks(const View &view) const
             return false;
         }
         if (taken.tookAway) {
+            // What it uncovered is unseen yet; not the view it lay in (a toggle whose mark a click hid).
             const std::shared_ptr<View> began = taken.view.lock();
-            if (!began || !view.isDescendantOf(began.get())) {
-                return true; // what it uncovered is unseen yet
+            if (!began || (!view.isDescendantOf(began.get()) && !began->isDescendantOf(&view))) {
+                return true;
             }
         }
         if (!taken.over) {
@@ -310,27 +319,82 @@ void Window::didAddSubview(View &subview)
     }
 }
 
+void Window::noteArrival(View &subtree)
+{
+    // On its top only: the views inside came with it, and a click asks the views it lands in, up to here.
+    subtree.m_arrival =
+        View::ArrivalNote{m_serial, ++m_arrivalCount, Clock::installation(), Clock::current().nowMicroseconds()};
+}
+
 void Window::subtreeDidArrive(View &subtree)
 {
-    // Only what came a moment ago can matter to a click.
-    m_arrivals.erase(std::remove_if(m_arrivals.begin(), m_arrivals.end(),
-                                    [](const Arrival &arrival) {
-                                        const std::shared_ptr<View> view = arrival.view.lock();
-                                        return !view ||
-                                               !lessThanUnseenAgo(arrival.clockInstallation, arrival.microseconds);
-                                    }),
-                     m_arrivals.end());
-    const Arrival arrival{{}, ++m_arrivalCount, Clock::installation(), Clock::current().nowMicroseconds()};
-    // Each view in it, so that one moved out of it inside the window keeps the time it came.
-    std::vector<View *> coming{&subtree};
-    while (!coming.empty()) {
-        View *view = coming.back();
-        coming.pop_back();
-        m_arrivals.push_back(arrival);
-        m_arrivals.back().view = view->shared_from_this();
-        for (const std::shared_ptr<View> &child : view->subviews()) {
-            coming.push_back(child.get());
+    noteArrival(subtree);
+}
+
+bool Window::isShown(const View &view)
+{
+    for (const View *v = &view; v; v = v->superview()) {
+        if (v->isHidden()) {
+            return false;
         }
+    }
+    return true;
+}
+
+void Window::subtreeWillHide(View &subtree)
+{
+    // Hidden by the press or release in hand: that click took away what it began on, as if it had left.
+    if (m_lastClick) {
+        for (Taken &taken : m_lastClick->taken) {
+            const std::shared_ptr<View> began = taken.view.lock();
+            if (taken.pressing && began && began->isDescendantOf(&subtree)) {
+                taken.tookAway = true;
+            }
+        }
+    }
+}
+
+void Window::subtreeDidShow(View &subtree)
+{
+    if (!isShown(subtree)) {
+        return; // still inside a hidden view: it comes into sight with that one
+    }
+    // What a press shows inside the view it began on (its highlight, a pressed picture, a check mark) is part
+    // of that view, which the person has seen.
+    if (m_lastClick) {
+        for (const Taken &taken : m_lastClick->taken) {
+            const std::shared_ptr<View> began = taken.view.lock();
+            if (taken.pressing && began && began.get() != &subtree && subtree.isDescendantOf(began.get())) {
+                return;
+            }
+        }
+    }
+    noteArrival(subtree);
+}
+
+void Window::subtreeWillMove(View &subtree, const View &to)
+{
+    // It came when the youngest of the views it lay in came (itself included): that note goes with it.
+    const View::ArrivalNote *youngest = nullptr;
+    for (const View *v = &subtree; v && v != this; v = v->superview()) {
+        const View::ArrivalNote &note = v->m_arrival;
+        if (note.window == m_serial && (!youngest || note.order > youngest->order)) {
+            youngest = &note;
+        }
+    }
+    if (youngest) {
+        subtree.m_arrival = *youngest;
+    }
+    m_movedWasShown = isShown(subtree);
+    if (m_movedWasShown && !isShown(to)) {
+        subtreeWillHide(subtree);
+    }
+}
+
+void Window::subtreeDidMove(View &subtree)
+{
+    if (!m_movedWasShown) {
+        subtreeDidShow(subtree);
     }
 }
 
@@ -373,6 +437,13 @@ bool Window::sendPointer(const PointerEvent &event, float scale)
         break;
     }
     const Point location{event.x / scale, event.y / scale};
+    // What the handlers do meanwhile is the click's doing (subtreeWillLeave).
+    struct Handling
+    {
+        bool &flag;
+        const bool was = std::exchange(flag, true);
+        ~Handling() { flag = was; }
+    } handling{m_handlingPointer};
     if (phase == TouchPhase::Began) {
         if (m_touchTargets.count(kPointerTouchId)) {
             return false; // the pointer is already down
@@ -436,6 +507,8 @@ bool Window::sendWheel(const WheelEvent &event, float scale)
     const Point location{event.x / scale, event.y / scale};
     for (std::shared_ptr<View> view = inputTarget(location); view;) {
         if (view->scrollWheel(location, event.notchesX, event.notchesY)) {
+            // The person scrolled: the next press is a first one, whatever the scroll brought under it.
+            m_lastClick.reset();
             return true;
         }
         View *parent = view->superview();
@@ -755,15 +828,10 @@ void Window::subtreeWillLeave(View &subtree)
             }
         }
     }
-    // What leaves comes afresh when put back (a view moved into another of the window's views included).
-    m_arrivals.erase(std::remove_if(m_arrivals.begin(), m_arrivals.end(),
-                                    [&subtree](const Arrival &arrival) {
-                                        const std::shared_ptr<View> view = arrival.view.lock();
-                                        return !view || view->isDescendantOf(&subtree);
-                                    }),
-                     m_arrivals.end());
-    // A window left with no view starts its clicks afresh: nothing put on it later was there to click.
-    if (subtree.superview() == this && subviews().size() == 1) {
+    // A window left with no view starts its clicks afresh: nothing put on it later was there to click. Not
+    // where the click being handled takes its last view away, as one that makes another screen the root does:
+    // that screen is new to the click's next press.
+    if (subtree.superview() == this && subviews().size() == 1 && !m_handlingPointer) {
         m_lastClick.reset();
     }
 }

@@ -81,19 +81,24 @@ public:
     // The surface's pointer (a report in surface pixels, `scale` pixels a point) as the finger kPointerTouchId.
     // A press that begins less than 0.4 s after the last one ended and within 5 points of where it ended (a
     // double click's second, or third) is dropped whole, from press to release (false), where it lands on a
-    // view that came onto the window, or inside one that did (a page pushed inside a presented screen, the
-    // page a pop puts back), after the first press of these clicks began and less than 0.5 s ago; and where
-    // an earlier press of these clicks, released less than 0.5 s ago, took away the view it began on (it left
-    // the window while that press was down or its release was handled) or began on an alert, an action sheet
-    // or a presented screen (it went, or is going), and this one does not land on that view. What came or was
-    // uncovered so is unseen yet. So a second press is dropped on what the first brought or uncovered at its
-    // release, and a third only while it begins less than 0.5 s after the first release; on what the first
-    // brought as it began, only while hold and gap together are under 0.5 s. A dropped press began on
-    // nothing. Times are the host clock's; a time read on a clock since replaced counts as long ago.
+    // view that came onto the window or into sight there (put on it, or it or a view it lies in unhidden), or
+    // inside one that did (a page pushed inside a presented screen, the page a pop puts back, a face a button
+    // unhides in its own place, a new root), after the first press of these clicks began and less than 0.5 s
+    // ago; and where an earlier press of these clicks, released less than 0.5 s ago, took away the view it
+    // began on (it left the window or was hidden while that press was down or its release was handled) or
+    // began on an alert, an action sheet or a presented screen (it went, or is going), and this one does not
+    // land on that view. What came or was uncovered so is unseen yet. What a press shows inside the view it
+    // began on (a highlight, a pressed picture) is part of that view, not new; alpha counts for nothing, as
+    // a hit ignores it. So a second press is dropped on what the first brought or uncovered at its release,
+    // and a third only while it begins less than 0.5 s after the first release; on what the first brought
+    // as it began, only while hold and gap together are under 0.5 s. A dropped press began on nothing. A
+    // wheel turn a view takes ends the clicks (sendWheel). Times are the host clock's; a time read on a
+    // clock since replaced counts as long ago.
     bool sendPointer(const PointerEvent &event, float scale);
     // The surface's wheel (a report in surface pixels, `scale` pixels a point): offered to the view under
     // the pointer (inputTarget), then up its superviews, until one scrolls (View::scrollWheel). False when
-    // none took it.
+    // none took it. A turn taken ends the pointer's clicks: the next press is a first one, whatever the
+    // scroll moved or brought under it.
     bool sendWheel(const WheelEvent &event, float scale);
     // A tap as a finger makes it: down and up at the centre of `view`. True when the touch landed on
     // `view` or inside it; false for a view that is not in this window, hidden, behind an alert, or
@@ -129,12 +134,23 @@ public:
     // Takes the first responder role from `view` even though it refuses to give it up.
     void forceResign(View &view);
     // A subtree leaves this window: a first responder inside it resigns (refusal or not) and its
-    // touches end their routing. The last of the window's views leaving ends its clicks (sendPointer).
-    // Each view in it comes onto the window afresh when put back.
+    // touches end their routing. The last of the window's views leaving ends its clicks (sendPointer),
+    // unless a pointer press or release being handled takes it away (a screen that makes another the root).
+    // It comes onto the window afresh when put back.
     void subtreeWillLeave(View &subtree);
-    // A subtree has come onto this window from no window or another (not one only moved inside it): each
-    // view in it is noted with the order and time it came, for the clicks (sendPointer).
+    // A subtree has come onto this window from no window or another (not one only moved inside it): its top
+    // is noted with the order and time it came, which the views inside it share, for the clicks (sendPointer).
     void subtreeDidArrive(View &subtree);
+    // `subtree`, on this window, goes out of sight (hidden): for the clicks, as if it left the window.
+    void subtreeWillHide(View &subtree);
+    // `subtree`, on this window, was unhidden: where it now shows, it came for the clicks, as if put on the
+    // window, unless it shows inside the view a press in hand began on (a highlight, a pressed picture).
+    void subtreeDidShow(View &subtree);
+    // `subtree` moves inside this window to `to` (another superview): it keeps when it came, the youngest
+    // note of the views it lies in now; from hidden views into shown ones it comes into sight, and out of it
+    // the other way round (subtreeWillHide, subtreeDidShow).
+    void subtreeWillMove(View &subtree, const View &to);
+    void subtreeDidMove(View &subtree);
 
 protected:
     // An extra window (what create makes); subclasses of overlay windows build on it.
@@ -158,18 +174,18 @@ private:
         Point lastLocation;
     };
     std::map<int, TouchTarget> m_touchTargets;
-    // The views that came onto the window less than 0.5 s ago, each with the count of arrivals it made
-    // (its order) and when it came (and the clock installation then). A view moved inside the window keeps
-    // its note; one that leaves loses it.
-    struct Arrival
-    {
-        std::weak_ptr<View> view;
-        uint64_t order;
-        uint64_t clockInstallation;
-        int64_t microseconds;
-    };
-    std::vector<Arrival> m_arrivals;
+    // Names this window in the notes it leaves on views (View::m_arrival), which outlive its stay.
+    const uint64_t m_serial;
+    // The count of arrivals (views put on the window or shown there), the order of the latest.
     uint64_t m_arrivalCount = 0;
+    // Set while sendPointer hands a press or release on: what leaves meanwhile is the click's own doing.
+    bool m_handlingPointer = false;
+    // Set between subtreeWillMove and subtreeDidMove while the moved view was shown before it moved.
+    bool m_movedWasShown = false;
+    // Notes `subtree` as come now (subtreeDidArrive).
+    void noteArrival(View &subtree);
+    // Whether `view` and every view it lies in are shown.
+    static bool isShown(const View &view);
     // The pointer's clicks: the count of arrivals as the first press of the latest double click (or of a
     // single click) began, where and when the last press ended (none while it is down), and each press of
     // these clicks that reached a view: the view it began on, the alert, sheet or presented screen that view
