@@ -275,7 +275,7 @@ TEST_F(ViewInputTest, ThePointerFocusesAFieldAndNeverReachesAFreedView)
     Window::main().addSubview(next);
     EXPECT_TRUE(Window::main().sendPointer(pointer(PointerEvent::Began, 100, 300), 2));
     EXPECT_TRUE(Window::main().sendPointer(pointer(PointerEvent::Cancelled, 100, 300), 2));
-    EXPECT_EQ(next->phases, (std::vector<std::string>{"began", "cancelled"}));
+    ASSERT_EQ(next->phases, (std::vector<std::string>{"began", "cancelled"}));
     EXPECT_FLOAT_EQ(next->local[0].y, 150);
 }
 
