@@ -84,21 +84,30 @@ bool Window::pointInside(const Point &point) const
     if (!(bounds.width > 0 && bounds.height > 0)) {
         return false;
     }
-    // The front-most of the window's views that takes a click at `p`.
-    const auto takerAt = [this](const Point &p) -> const View * {
-        for (auto it = subviews().rbegin(); it != subviews().rend(); ++it) {
-            if ((*it)->hitTest((*it)->convertFromSuperview(p))) {
-                return it->get();
+    // The place among the window's views of the front-most that takes a click at `p`; none: their count.
+    const size_t none = subviews().size();
+    const auto takerAt = [this, none](const Point &p) {
+        for (size_t i = none; i-- > 0;) {
+            const std::shared_ptr<View> &view = subviews()[i];
+            if (view->hitTest(view->convertFromSuperview(p))) {
+                return i;
             }
         }
-        return nullptr;
+        return none;
     };
-    const View *there = takerAt(point);
+    const size_t there = takerAt(point);
+    if (there == none) {
+        return false;
+    }
     // Half a point inside the far edges, which belong to the next point; a window narrower than that has
     // only its near edge.
     const Point nearest{std::clamp(point.x, 0.0f, std::max(0.0f, bounds.width - 0.5f)),
                         std::clamp(point.y, 0.0f, std::max(0.0f, bounds.height - 0.5f))};
-    return there && there == takerAt(nearest);
+    // A view in front of it at the window's edge (a screen over the whole window) keeps the strip beyond
+    // from it; one behind it there, or none, does not, so the game's view reaches its clicks however far
+    // below the window the surface's growth put it.
+    const size_t atEdge = takerAt(nearest);
+    return atEdge == none || atEdge <= there;
 }
 
 bool Window::holdsWindow(const View &view)

@@ -48,10 +48,11 @@ public:
     void setWindowLevel(float level) { m_level = level; }
 
     bool isKindOfClass(const std::string &className) const override;
-    // Inside the frame, or past its edge on a view of the window that also takes a click at the frame's
-    // nearest point: the surface may grow after launch while the window keeps its size, and the game's view
-    // then rests below it, under its picture (CCEGLView::layoutSubviews); a screen over the game at the
-    // window's edge keeps the clicks beyond it from the game as well.
+    // Inside the frame, or past its edge on a view of the window that takes a click there, unless a view
+    // in front of that one takes a click at the frame's nearest point: the surface may grow after launch
+    // while the window keeps its size, and the game's view then rests below it, under its picture, however
+    // far (CCEGLView::layoutSubviews); a screen over the game at the window's edge keeps the clicks beyond
+    // it from the game as well.
     bool pointInside(const Point &point) const override;
 
     // The front-most alert or action sheet among this window's subviews, while one is shown; null when

@@ -15,7 +15,9 @@
 #include "common/utils/CVCommonUtils.h"
 #include "common/utils/Path_Help.h"
 #include "defaults/UserDefaultsStore.h"
+#include "dispatch/Clock.h"
 #include "dispatch/GlobalQueue.h"
+#include "http/HttpClient.h"
 #include "operation/BusinessManager.h"
 #include "operation/Corvel_Singleton.h"
 #include "operation/PayInfo.h"
@@ -29,10 +31,16 @@
 #include "ui/Window.h"
 #include "webApi/CVWebApi.h"
 
+#include "LoopbackHttpServer.h"
+
 #include <json/reader.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 using host::ui::Window;
@@ -294,6 +302,96 @@ TEST_F(BusinessTest, AFailedAutoLoginRemovesTheIndicatorAndRunsFail)
     EXPECT_EQ(CVUserSession::sharedInstance()->userId(), "before");
     EXPECT_TRUE(logged("ServiceException Caught 401: expired"));
     EXPECT_EQ(takeCalls(), std::vector<std::string>{"statistics event 6"});
+}
+
+// The window closed while the automatic login waits its two seconds, or while its request waits for the
+// reply: the close shuts the HTTP client, which ends the request, and that is no failure, so nothing is
+// logged and no handler runs. A server that is not there is one: the line is logged and `fail` runs.
+TEST_F(BusinessTest, AnAutoLoginTheWindowsCloseEndsLogsNothingAndRunsNoHandler)
+{
+    enum class Ending
+    {
+        CloseDuringTheWait,
+        CloseDuringTheRequest,
+        NoServer,
+    };
+    const struct
+    {
+        const char *what;
+        Ending ending;
+    } cases[] = {
+        {"the window closed during the wait", Ending::CloseDuringTheWait},
+        {"the window closed during the request", Ending::CloseDuringTheRequest},
+        {"no server", Ending::NoServer},
+    };
+    // The server holds its answer until the end of the test.
+    const auto held = std::make_shared<std::atomic<bool>>(false);
+    loopbackhttp::ScriptedReply reply{200, {}, kLoginReply};
+    reply.faults.holdReply = true;
+    reply.faults.release = [held] { return held->load(); };
+    server.setReply(CVWebApi::HTTP_AUTOLOGIN_URL, reply);
+    struct Reopen
+    {
+        std::shared_ptr<std::atomic<bool>> held;
+        ~Reopen()
+        {
+            *held = true;
+            host::HttpClient::reopen();
+        }
+    } reopen{held};
+
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        host::HttpClient::reopen();
+        if (c.ending == Ending::NoServer) {
+            // The held answer goes first: the server's stop waits for it.
+            *held = true;
+            server.http().stop();
+        }
+        // The close ends every wait on the clock for good; the end of a clock of the case's own stands for it.
+        host::ManualClock waitClock;
+        host::Clock::setCurrent(&waitClock);
+        const size_t requestsBefore = server.requestsTo(CVWebApi::HTTP_AUTOLOGIN_URL).size();
+        const size_t linesBefore = logLines().size();
+        int successes = 0;
+        int failures = 0;
+        business()->AsyncAutoLogin("player@x", 24, "tok-8", "app-1", true, [&] { ++successes; },
+                                   [&] { ++failures; });
+        ASSERT_TRUE(runUntil([&] { return waitClock.waiterCount() > 0; }));
+        switch (c.ending) {
+        case Ending::CloseDuringTheWait:
+            // As the process's end does it: the client shut first, then the waits ended.
+            host::HttpClient::closeForTermination();
+            waitClock.end();
+            settle();
+            EXPECT_EQ(server.requestsTo(CVWebApi::HTTP_AUTOLOGIN_URL).size(), requestsBefore);
+            EXPECT_EQ(failures, 0);
+            break;
+        case Ending::CloseDuringTheRequest:
+            waitClock.advance(2.0);
+            ASSERT_TRUE(runUntil(
+                [&] { return server.requestsTo(CVWebApi::HTTP_AUTOLOGIN_URL).size() == requestsBefore + 1; }));
+            host::HttpClient::closeForTermination();
+            settle();
+            EXPECT_EQ(failures, 0);
+            break;
+        case Ending::NoServer:
+            waitClock.advance(2.0);
+            ASSERT_TRUE(runUntil([&] { return failures == 1; }));
+            break;
+        }
+        host::Clock::setCurrent(&clock);
+        EXPECT_EQ(successes, 0);
+        const std::vector<std::string> lines = logLines();
+        std::vector<std::string> caught;
+        for (size_t i = linesBefore; i < lines.size(); ++i) {
+            if (lines[i].find("Exception Caught") != std::string::npos)
+                caught.push_back(lines[i]);
+        }
+        EXPECT_EQ(caught, c.ending == Ending::NoServer
+                              ? std::vector<std::string>{"ServiceException Caught 0: connect error"}
+                              : std::vector<std::string>{});
+    }
 }
 
 TEST_F(BusinessTest, TheLoginReplyFillsAndKeepsTheSession)

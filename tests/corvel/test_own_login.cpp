@@ -14,6 +14,7 @@
 #include "defaults/UserDefaultsStore.h"
 #include "device/DeviceProfile.h"
 #include "dispatch/GlobalQueue.h"
+#include "http/HttpClient.h"
 #include "operation/BusinessManager.h"
 #include "operation/CorvelDelegate.h"
 #include "operation/Corvel_Singleton.h"
@@ -27,10 +28,13 @@
 #include "ui/Window.h"
 #include "webApi/CVWebApi.h"
 
+#include "LoopbackHttpServer.h"
+
 #include <json/reader.h>
 
 #include <atomic>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <sstream>
@@ -200,6 +204,60 @@ TEST_F(OwnLoginTest, ACachedTokenLogsInByItselfAndARefusedOneOpensTheScreen)
     EXPECT_NE(presented(), nullptr);
     EXPECT_EQ(CVCommonUtils::getUserDefaultsForKey(CVUserSession::kAccessTokenKey), "tok-7");
     EXPECT_TRUE(logFree({"tok-7", "tok-9"}));
+}
+
+// The window closed while a login's request waits for its reply: the close shuts the HTTP client, which
+// ends the request, and that is no failure. The cached token's login opens no login screen, the login
+// face shows no alert, and nothing is logged.
+TEST_F(OwnLoginTest, ALoginTheWindowsCloseEndsShowsNoFailureAndLogsNothing)
+{
+    const auto held = std::make_shared<std::atomic<bool>>(false);
+    struct Reopen
+    {
+        std::shared_ptr<std::atomic<bool>> held;
+        ~Reopen()
+        {
+            *held = true;
+            host::HttpClient::reopen();
+        }
+    } reopen{held};
+    loopbackhttp::ScriptedReply reply{200, {}, kLoginReply};
+    reply.faults.holdReply = true;
+    reply.faults.release = [held] { return held->load(); };
+
+    const struct
+    {
+        const char *what;
+        const char *path;
+        std::function<void()> start;
+    } cases[] = {
+        {"the cached token's login", CVWebApi::HTTP_LOGIN_ACCESSTOKEN,
+         [&] {
+             cacheToken("tok-7", std::string("24"));
+             base()->login();
+         }},
+        {"the login face", CVWebApi::HTTP_LOGIN_URL,
+         [&] {
+             cacheToken("", std::nullopt);
+             openLogin();
+             login->loginAuthValueTF()->setText("player@x");
+             login->loginpPasswordTF()->setText("s3cret-pw");
+             login->loginBtn()->tap();
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        host::HttpClient::reopen();
+        server.setReply(c.path, reply);
+        c.start();
+        ASSERT_TRUE(runUntil([&] { return server.requestsTo(c.path).size() == 1; }));
+        const host::ui::ViewController *shown = startScreen->presentedViewController();
+        host::HttpClient::closeForTermination();
+        finish();
+        EXPECT_EQ(frontAlert(), nullptr);
+        EXPECT_EQ(startScreen->presentedViewController(), shown) << "a login screen opened for the failure";
+        EXPECT_FALSE(logMentions("Exception Caught"));
+    }
 }
 
 TEST_F(OwnLoginTest, NoUsableTokenOpensTheScreenAtOnceAndOnlyOnce)

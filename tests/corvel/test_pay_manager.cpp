@@ -7,6 +7,7 @@
 #include "common/utils/CVCommonUtils.h"
 #include "defaults/UserDefaultsStore.h"
 #include "dispatch/GlobalQueue.h"
+#include "http/HttpClient.h"
 #include "operation/PayInfo.h"
 #include "operation/PayManager.h"
 #include "ui/AlertView.h"
@@ -17,12 +18,16 @@
 #include "support/DescriptorsExhausted.h"
 #include "support/FileUnreadable.h"
 
+#include "LoopbackHttpServer.h"
+
 #include <json/reader.h>
 #include <json/writer.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -259,6 +264,34 @@ TEST_F(PayManagerTest, AKnownProductGetsAnOrderFromTheServer)
     ASSERT_NE(screen->progressTip(), nullptr);
     EXPECT_EQ(screen->progressTip()->text(), "网络连接错误");
     EXPECT_FALSE(logMentions("tok-secret"));
+}
+
+// The window closed while the order request waits for its reply: the close shuts the HTTP client, which
+// ends the request, and that is no failure: no tip, no purchase, nothing logged.
+TEST_F(PayManagerTest, AnOrderRequestTheWindowsCloseEndsShowsNoFailureAndLogsNothing)
+{
+    loadPrices();
+    const auto held = std::make_shared<std::atomic<bool>>(false);
+    struct Reopen
+    {
+        std::shared_ptr<std::atomic<bool>> held;
+        ~Reopen()
+        {
+            *held = true;
+            host::HttpClient::reopen();
+        }
+    } reopen{held};
+    loopbackhttp::ScriptedReply reply{200, {}, "{\"returnStatus\":0,\"orderNO\":\"C3\"}"};
+    reply.faults.holdReply = true;
+    reply.faults.release = [held] { return held->load(); };
+    server.setReply(CVWebApi::HTTP_GET_CHARGE_FORPAY_URL, reply);
+    payments()->payForProduct("gold30");
+    ASSERT_TRUE(runUntil([&] { return server.requestsTo(CVWebApi::HTTP_GET_CHARGE_FORPAY_URL).size() == 1; }));
+    host::HttpClient::closeForTermination();
+    settle();
+    EXPECT_TRUE(takeCalls().empty());
+    EXPECT_EQ(screen->progressTip(), nullptr);
+    EXPECT_FALSE(logMentions("Exception Caught"));
 }
 
 TEST_F(PayManagerTest, AReplacedPurchaseDropsTheEarlierOrder)

@@ -421,6 +421,17 @@ TEST_F(StartupTest, EmbeddedWebViewsArePlacedInPointsAndReplaceEachOther)
     single.scale = 1.0f;
     ASSERT_TRUE(host::DeviceProfile::set(single));
     EXPECT_EQ(Platform_Manager::webViewScale(), 1.0f);
+
+    // A scale between the whole ones divides the page's pixels as it is.
+    single.scale = 1.5f;
+    ASSERT_TRUE(host::DeviceProfile::set(single));
+    manager()->ShowWebView(page.c_str(), 30, 60, 300, 150, false, false);
+    ASSERT_NE(manager()->webView(), nullptr);
+    EXPECT_EQ(manager()->webView()->frame().x, 20);
+    EXPECT_EQ(manager()->webView()->frame().y, 40);
+    EXPECT_EQ(manager()->webView()->frame().width, 200);
+    EXPECT_EQ(manager()->webView()->frame().height, 100);
+    manager()->CloseWebView();
 }
 
 TEST_F(StartupTest, TheShareSheetPassesItsIndexAsSceneAndCancelSendsNothing)

@@ -5,7 +5,9 @@
 #include "User/CVUserSession.h"
 #include "common/utils/CVCommonData.h"
 #include "common/utils/CVCommonUtils.h"
+#include "common/utils/RequestEndedException.h"
 #include "common/utils/ServiceException.h"
+#include "http/HttpClient.h"
 #include "operation/PayInfo.h"
 #include "webApi/CVWebApi.h"
 #include "webApi/http/CVHttpMethod.h"
@@ -14,6 +16,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <exception>
 #include <functional>
 #include <map>
 #include <set>
@@ -316,6 +319,32 @@ TEST_F(WebApiTest, TransportFailureIsConnectError)
     CVParameters parameters;
     EXPECT_THROW(api.connectForStringResp(CVCommonData::sharedInstance()->host().value() + "/x", parameters, false),
                  ServiceException);
+}
+
+// The HTTP client closed for the process's end: a request is no failure of the server's, and the layer's
+// exception log says nothing of it; once the client is open again the same request goes out.
+TEST_F(WebApiTest, ARequestTheProcesssEndStopsIsNoFailureAndLogsNothing)
+{
+    struct Reopen
+    {
+        ~Reopen() { host::HttpClient::reopen(); }
+    } reopen;
+    host::HttpClient::closeForTermination();
+    CVWebApi api;
+    try {
+        api.active();
+        ADD_FAILURE() << "no exception";
+    } catch (const RequestEndedException &ended) {
+        const size_t before = logLines().size();
+        CVCommonUtils::LogException(ended);
+        EXPECT_EQ(logLines().size(), before);
+    } catch (const std::exception &other) {
+        ADD_FAILURE() << "a failure: " << other.what();
+    }
+    EXPECT_TRUE(server.requestsTo(CVWebApi::HTTP_ACTIVE).empty());
+    host::HttpClient::reopen();
+    EXPECT_NO_THROW(api.active());
+    EXPECT_EQ(server.requestsTo(CVWebApi::HTTP_ACTIVE).size(), 1u);
 }
 
 TEST_F(WebApiTest, PipelineAnswersTheRawTextAndRefusesPathsOffTheHost)

@@ -287,16 +287,27 @@ TEST(ViewGeometryTest, APictureOfItsOwnScaleKeepsItsPointsAtEveryScreenScale)
     EXPECT_EQ(pixelAt(stretched, 98, 20), (std::array<int, 4>{255, 0, 0, 255}));
 }
 
-// A window takes a point past its edge only on a view of its own that also takes a click at the window's
-// nearest point (the game's view lies below a window made taller): a view in front there keeps it from
-// the one behind, and a window narrower than half a point measures from its near edge.
-TEST(ViewGeometryTest, AWindowTakesAPointPastItsEdgeWhereItsNearestPointHitsTheSameView)
+// A window takes a point past its edge on a view of its own that takes a click there (the game's view lies
+// below a window made taller, and wholly below it once the surface is more than twice as tall), unless a
+// view in front of that one takes a click at the window's nearest point: a screen over the game keeps the
+// strip beyond it. One behind it there, or none, does not. A window narrower than half a point measures
+// from its near edge.
+TEST(ViewGeometryTest, AWindowTakesAPointPastItsEdgeUnlessAViewInFrontTakesItsNearestPoint)
 {
     const auto window = Window::create(Rect{0, 0, 100, 100});
     const auto below = View::create(Rect{0, 0, 100, 200}); // reaches 100 points past the bottom
     const auto front = View::create(Rect{0, 0, 50, 100});  // in front of its left half, inside only
     window->addSubview(below);
     window->addSubview(front);
+    // The game's view wholly below its window, with a view behind it over the window's right half and
+    // one in front of it over the left quarter, both inside only.
+    const auto grown = Window::create(Rect{0, 0, 100, 100});
+    const auto behind = View::create(Rect{50, 0, 50, 100});
+    const auto game = View::create(Rect{0, 250, 100, 100});
+    const auto cover = View::create(Rect{0, 0, 25, 100});
+    grown->addSubview(behind);
+    grown->addSubview(game);
+    grown->addSubview(cover);
     const auto tiny = Window::create(Rect{0, 0, 0.25f, 0.25f});
     const auto overTiny = View::create(Rect{0, 0, 10, 10});
     tiny->addSubview(overTiny);
@@ -312,6 +323,10 @@ TEST(ViewGeometryTest, AWindowTakesAPointPastItsEdgeWhereItsNearestPointHitsTheS
         {"below the edge, a view in front at the nearest point", window.get(), {25, 150}, nullptr},
         {"right of the edge, on no view", window.get(), {150, 50}, nullptr},
         {"past the edge of a window under half a point", tiny.get(), {5, 5}, overTiny.get()},
+        {"wholly below, a view behind at the nearest point", grown.get(), {75, 300}, game.get()},
+        {"wholly below, no view at the nearest point", grown.get(), {40, 300}, game.get()},
+        {"wholly below, a view in front at the nearest point", grown.get(), {10, 300}, nullptr},
+        {"between the edge and the view wholly below, on no view", grown.get(), {75, 200}, nullptr},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);

@@ -267,8 +267,9 @@ TEST_F(ResizedSurfaceTest, AClickOnADrawnMenuItemReachesItAfterTheSurfaceIsMadeT
             host::ui::Window::main().setFrame(director->getOpenGLView()->getEAGLView()->frame());
             host::ui::Window::main().insertSubview(director->getOpenGLView()->getEAGLView(), 0);
         }
-        // Taller: the item shows below the window's bottom edge; shorter: the picture's top is cut off.
-        for (const int height : {160, 72, 96}) {
+        // Taller: the item shows below the window's bottom edge, also where the game's view lies wholly
+        // below it (twice the launch height and past); shorter: the picture's top is cut off.
+        for (const int height : {160, 192, 240, 72, 96}) {
             SCOPED_TRACE(height);
             ASSERT_TRUE(surface().resize(64, height));
             frame();
@@ -329,16 +330,19 @@ TEST_F(ResizedSurfaceTest, TheWheelOverADrawnScrollerReachesItAfterTheSurfaceIsM
             host::ui::Window::main().setFrame(director->getOpenGLView()->getEAGLView()->frame());
             host::ui::Window::main().insertSubview(director->getOpenGLView()->getEAGLView(), 0);
         }
-        ASSERT_TRUE(surface().resize(64, 160));
-        frame();
-        const auto centre = redCentre();
-        ASSERT_TRUE(centre);
-        const int before = block->turns;
-        // Where the block would lie were the picture at the surface's top: nothing there now.
-        surface().mouseWheel(centre->first, centre->second - 64, 0, -1);
-        EXPECT_EQ(block->turns, before);
-        surface().mouseWheel(centre->first, centre->second, 0, -1);
-        EXPECT_EQ(block->turns, before + 1) << "the turn missed the block drawn under it";
+        for (const int height : {160, 240}) {
+            SCOPED_TRACE(height);
+            ASSERT_TRUE(surface().resize(64, height));
+            frame();
+            const auto centre = redCentre();
+            ASSERT_TRUE(centre);
+            const int before = block->turns;
+            // Where the block would lie were the picture at the surface's top: nothing there now.
+            surface().mouseWheel(centre->first, centre->second - (height - 96), 0, -1);
+            EXPECT_EQ(block->turns, before);
+            surface().mouseWheel(centre->first, centre->second, 0, -1);
+            EXPECT_EQ(block->turns, before + 1) << "the turn missed the block drawn under it";
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include "User/CVUserSession.h"
 #include "common/utils/CVCommonUtils.h"
 #include "common/utils/PlatformException.h"
+#include "common/utils/RequestEndedException.h"
 #include "device/DeviceProfile.h"
 #include "operation/BusinessManager.h"
 #include "operation/Corvel_Singleton.h"
@@ -258,6 +259,8 @@ void CVLoginViewController::submit(TextField &accountField, TextField &passwordF
                 self->close();
                 business()->DealLoginInfo(reply);
             });
+        } catch (const RequestEndedException &) {
+            // The window closed: nobody is left to be told.
         } catch (const std::exception &exception) {
             CVCommonUtils::LogException(exception);
             const auto *platform = dynamic_cast<const PlatformException *>(&exception);

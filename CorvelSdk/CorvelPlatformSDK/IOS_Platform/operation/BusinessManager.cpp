@@ -9,6 +9,7 @@
 #include "common/utils/CVCommonUtils.h"
 #include "common/utils/Path_Help.h"
 #include "common/utils/PlatformException.h"
+#include "common/utils/RequestEndedException.h"
 #include "device/DeviceProfile.h"
 #include "dispatch/Clock.h"
 #include "dispatch/GlobalQueue.h"
@@ -239,6 +240,8 @@ void BusinessManager::AsyncAutoLogin(const std::string &authValue, int authValue
                 if (success)
                     success();
             });
+        } catch (const RequestEndedException &) {
+            // The window closed: nobody is left to be told.
         } catch (const std::exception &error) {
             CVCommonUtils::LogException(error);
             host::MainQueue::shared().post([this, fail] {
@@ -367,6 +370,9 @@ const char *BusinessManager::onAreaSelected(int area)
         Json::StreamWriterBuilder writer;
         writer["indentation"] = "";
         m_areaAnswer = Json::writeString(writer, answer);
+    } catch (const RequestEndedException &) {
+        // The window closed: nobody is left to be told.
+        m_areaAnswer.clear();
     } catch (const std::exception &error) {
         CVCommonUtils::LogException(error);
         if (auto *root = dynamic_cast<CVViewController *>(platformManager->rootViewController()))

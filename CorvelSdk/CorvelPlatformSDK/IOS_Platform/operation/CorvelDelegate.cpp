@@ -7,6 +7,7 @@
 #include "NorvaneShell/NorvaneShell.h"
 #include "common/utils/CVCommonData.h"
 #include "common/utils/CVCommonUtils.h"
+#include "common/utils/RequestEndedException.h"
 #include "operation/BusinessManager.h"
 #include "operation/Corvel_Singleton.h"
 #include "operation/PayInfo.h"
@@ -151,6 +152,8 @@ void CorvelDelegate::login()
                     indicator->hide(true);
                 business()->DealLoginInfo(reply);
             });
+        } catch (const RequestEndedException &) {
+            // The window closed: nobody is left to be told.
         } catch (const std::exception &exception) {
             CVCommonUtils::LogException(exception);
             CVViewController::dispatchBlockOnUI([this, indicator] {

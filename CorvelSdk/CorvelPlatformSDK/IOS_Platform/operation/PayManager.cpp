@@ -4,6 +4,7 @@
 #include "User/CVUserSession.h"
 #include "common/utils/CVCommonData.h"
 #include "common/utils/CVCommonUtils.h"
+#include "common/utils/RequestEndedException.h"
 #include "dispatch/GlobalQueue.h"
 #include "dispatch/MainQueue.h"
 #include "operation/CorvelDelegate.h"
@@ -212,6 +213,9 @@ void PayManager::payForProduct(const std::string &productId)
         try {
             const Json::Value reply = CVWebApi().getChargeOrderForPayInfo(*payInfo);
             payInfo->orderNO = PlatformJson::textMember(reply, "orderNO");
+        } catch (const RequestEndedException &) {
+            // The window closed: nobody is left to be told.
+            return;
         } catch (const std::exception &error) {
             CVCommonUtils::LogException(error);
             failed = true;

@@ -3,6 +3,7 @@
 #include "User/CVUserSession.h"
 #include "common/utils/CVCommonData.h"
 #include "common/utils/JSONUtils.h"
+#include "common/utils/RequestEndedException.h"
 #include "common/utils/ServiceException.h"
 #include "operation/PayInfo.h"
 #include "webApi/http/CVHttpMethod.h"
@@ -194,6 +195,8 @@ CVText CVWebApi::connectForStringResp(const std::string &url, CVParameters &para
         fillCommonInfoForParameters(parameters);
     CVHttpMethod method;
     method.syncPOST(url, parameters);
+    if (method.endedByClose())
+        throw RequestEndedException();
     if (method.error())
         throw ServiceException(OTHER_EXCEPTION_CODE, CONNECT_ERROR);
     return method.responseString();

@@ -2,7 +2,8 @@
 // the check of the reply's status. Each call blocks until the reply is in; failures are raised as
 // ServiceException (the server's code and message, or 0 "connect error") or PlatformException ("json
 // error" for a reply that is not the JSON expected, or a request missing a value it must carry, before
-// anything is sent). A new CVWebApi serves each call; it keeps no state.
+// anything is sent). A request that the process's end stopped raises RequestEndedException, no failure.
+// A new CVWebApi serves each call; it keeps no state.
 #pragma once
 
 #include "common/utils/CVLog.h"
@@ -81,7 +82,7 @@ public:
     // value for an empty or undecodable reply, otherwise the parsed value when its status is OK.
     Json::Value connect(const std::string &url, CVParameters &parameters, bool fillCommonInfo);
     // Sends and answers the decoded reply text (null when it does not decode); raises on transport
-    // failure only.
+    // failure (ServiceException) or the process's end (RequestEndedException) only.
     CVText connectForStringResp(const std::string &url, CVParameters &parameters, bool fillCommonInfo);
     // Adds the common parameters from the common data and the session.
     CVParameters &fillCommonInfoForParameters(CVParameters &parameters);

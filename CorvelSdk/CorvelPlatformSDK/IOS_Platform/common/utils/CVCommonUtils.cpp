@@ -1,6 +1,7 @@
 #include "common/utils/CVCommonUtils.h"
 
 #include "common/utils/CVCommonData.h"
+#include "common/utils/RequestEndedException.h"
 #include "common/utils/ServiceException.h"
 #include "defaults/UserDefaultsStore.h"
 #include "platform/linux/CCInfoPlist.h"
@@ -15,6 +16,8 @@
 
 void CVCommonUtils::LogException(const std::exception &exception)
 {
+    if (dynamic_cast<const RequestEndedException *>(&exception))
+        return;
     if (const auto *service = dynamic_cast<const ServiceException *>(&exception)) {
         CVLog("ServiceException Caught %d: %s", service->errorCode(), service->errorMsg().c_str());
     } else if (const auto *platform = dynamic_cast<const PlatformException *>(&exception)) {

@@ -17,7 +17,8 @@ class CVCommonUtils
 {
 public:
     // Logs a ServiceException as "ServiceException Caught <code>: <message>", anything else as
-    // "Exception Caught <name>: <reason>".
+    // "Exception Caught <name>: <reason>"; a request the process's end stopped (RequestEndedException) is
+    // no failure and logs nothing.
     static void LogException(const std::exception &exception);
 
     // Stores the value (null removes the key) and writes the defaults at once; false (logged) when the

@@ -10,6 +10,7 @@ void CVHttpMethod::syncPOST(const std::string &url, const CVParameters &paramete
     m_requestURL = url;
     m_responseString.reset();
     m_error.reset();
+    m_endedByClose = false;
 
     std::vector<std::pair<std::string, std::string>> fields;
     fields.reserve(parameters.size());
@@ -25,6 +26,8 @@ void CVHttpMethod::syncPOST(const std::string &url, const CVParameters &paramete
 
     const host::HttpResponse response = host::HttpClient::shared().send(request);
     if (!response.ok()) {
+        // Sent without a cancel flag, a request is cancelled only by the client's close at the process's end.
+        m_endedByClose = response.error == host::HttpError::Cancelled;
         m_error = response.errorMessage.empty() ? std::string(host::httpErrorName(response.error)) : response.errorMessage;
         return;
     }

@@ -12,8 +12,9 @@ class CVHttpMethod
 {
 public:
     // Sends the parameters as a form POST to `url` and waits for the reply. Afterwards either error()
-    // is set (a transport failure: no connection, time-out, broken reply) or responseString() holds the
-    // decoded reply, null when its escapes do not decode. The HTTP status is not examined.
+    // is set (a transport failure: no connection, time-out, broken reply; or the process's end, when
+    // endedByClose() is set too) or responseString() holds the decoded reply, null when its escapes do
+    // not decode. The HTTP status is not examined.
     void syncPOST(const std::string &url, const CVParameters &parameters);
 
     // Every byte but letters, digits and "-_.~" as %XX (upper-case hexadecimal).
@@ -26,10 +27,14 @@ public:
     const std::string &requestURL() const { return m_requestURL; }
     const CVText &responseString() const { return m_responseString; }
     const CVText &error() const { return m_error; }
+    // The HTTP client was closed for the process's end before the reply came, or before the request
+    // went out.
+    bool endedByClose() const { return m_endedByClose; }
 
 private:
     CVParameters m_values;
     std::string m_requestURL;
     CVText m_responseString;
     CVText m_error;
+    bool m_endedByClose = false;
 };
