@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <optional>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -33,31 +35,50 @@ const uint8_t *pixelAt(const host::RgbaImage &image, int x, int y)
     return image.pixels.data() + (static_cast<size_t>(y) * image.width + x) * 4;
 }
 
-// Sets (or with null removes) an environment variable while it lives.
-class ScopedEnvironment
-{
-public:
-    ScopedEnvironment(const char *name, const char *value) : m_name(name)
-    {
-        if (const char *old = std::getenv(name))
-            m_old = old;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnvironment()
-    {
-        if (m_old)
-            setenv(m_name, m_old->c_str(), 1);
-        else
-            unsetenv(m_name);
-    }
+// How long the close of a game that held work up may take beside that of one that holds nothing up: this
+// many times as long, or this many seconds longer where that is more. The seconds take in what the end
+// waits in real time whatever the machine's load, the last upload pass's 0.75 s (DECISIONS D42) and the
+// half second it gives work to rest (DECISIONS D40), and the packing of the analytics' batches before that
+// pass, which a plain game has none of: at a load of 13 on 8 cores, the close with the analytics' collector
+// holding the uploads up took 1.5 to 2.7 s, a plain one 0.2 to 0.6 s.
+constexpr double kCloseFactor = 3;
+constexpr double kCloseMarginSeconds = 3;
 
-private:
-    const char *m_name;
-    std::optional<std::string> m_old;
-};
+// The environment of a game in a window: this process's, with loopback as the network, as make run has it,
+// and the debug lines, as the tests read what it logs. In a sanitizer build the game keeps its memory checks
+// but not the leak check at exit: the window system's allocations in the GL driver can only be told apart
+// with the slow unwinder, which makes a whole game in a window crawl, and deadlocks once the software
+// rasteriser's compiler registers the frames of the code it makes (the leak check runs on the game's code in
+// the suites that launch it in-process). A `plain` game takes none of the game's other settings
+// (VANTOR_...), which a test may have pointed at its stand-ins.
+std::vector<std::string> gameEnvironment(bool plain)
+{
+    std::vector<std::string> environment = {"VANTOR_NETWORK=wifi", "VANTOR_LOG=debug", "ASAN_OPTIONS=detect_leaks=0"};
+    for (char **each = environ; *each; ++each) {
+        const std::string entry = *each;
+        const bool replaced = entry.rfind("VANTOR_NETWORK=", 0) == 0 || entry.rfind("VANTOR_LOG=", 0) == 0 ||
+                              entry.rfind("ASAN_OPTIONS=", 0) == 0 || entry.rfind("LSAN_OPTIONS=", 0) == 0;
+        if (!replaced && !(plain && entry.rfind("VANTOR_", 0) == 0))
+            environment.push_back(entry);
+    }
+    return environment;
+}
+
+// `vantor` started on the sample bundle and `homeDir` in a window of `size` pixels at `scale`, with
+// `options` after those and `environment`, its output added to `logPath`; -1 when it could not be started.
+pid_t startGame(const std::string &homeDir, const std::string &logPath, int scale,
+                const std::vector<std::string> &options, std::vector<std::string> environment)
+{
+    const std::string size = std::to_string(kWidth * scale) + "x" + std::to_string(kHeight * scale);
+    std::vector<std::string> args = {VANTOR_EXECUTABLE, "--bundle", VANTOR_SAMPLE_DIR, "--home", homeDir,
+                                     "--size", size, "--scale", std::to_string(scale)};
+    args.insert(args.end(), options.begin(), options.end());
+    std::vector<char *> envp;
+    for (std::string &entry : environment)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    return testsupport::startProgram(args, logPath, testsupport::OutputFile::Appended, envp.data());
+}
 
 } // namespace
 
@@ -169,22 +190,8 @@ void WindowGameTest::killGame()
 
 void WindowGameTest::launch(const std::vector<std::string> &options)
 {
-    const std::string size = std::to_string(kWidth * scale) + "x" + std::to_string(kHeight * scale);
-    std::vector<std::string> args = {VANTOR_EXECUTABLE, "--bundle", VANTOR_SAMPLE_DIR, "--home", home,
-                                     "--size", size, "--scale", std::to_string(scale)};
-    args.insert(args.end(), options.begin(), options.end());
-    // Loopback is the network here, as make run has it. In a sanitizer build the game keeps its memory
-    // checks but not the leak check at exit: the window system's allocations in the GL driver can only be
-    // told apart with the slow unwinder, which makes a whole game in a window crawl, and deadlocks once
-    // the software rasteriser's compiler registers the frames of the code it makes (the leak check runs on
-    // the game's code in the suites that launch it in-process).
-    const ScopedEnvironment network("VANTOR_NETWORK", "wifi");
-    // Its debug lines too: the tests read what it logs.
-    const ScopedEnvironment verbose("VANTOR_LOG", "debug");
-    const ScopedEnvironment sanitizer("ASAN_OPTIONS", "detect_leaks=0");
-    const ScopedEnvironment leaks("LSAN_OPTIONS", nullptr);
     place.reset();
-    pid = testsupport::startProgram(args, log, testsupport::OutputFile::Appended);
+    pid = startGame(home, log, scale, options, gameEnvironment(false));
     ASSERT_GT(pid, 0) << "vantor could not be started";
     ASSERT_TRUE(waitFor([&] { return (place = input.findWindow("Vantor")).has_value(); }, 60))
         << "no window appeared\n" << readAll(log);
@@ -425,14 +432,61 @@ int WindowGameTest::closeAndWait()
 
 void WindowGameTest::closeEndsTheGameAtOnce()
 {
-    // What each caller holds up would keep a game that waited for it a minute or more (a request's time-out,
-    // a countdown, a held answer); a sanitizer build's end on a busy machine takes a few seconds at most.
-    constexpr double kAtOnce = 20;
-    const auto closing = std::chrono::steady_clock::now();
+    const auto closing = Clock::now();
     EXPECT_EQ(closeAndWait(), 0) << readAll(log);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - closing).count();
-    EXPECT_LT(seconds, kAtOnce) << "the game ended " << seconds << " s after its window was closed\n" << readAll(log);
+    const double seconds = std::chrono::duration<double>(Clock::now() - closing).count();
     EXPECT_EQ(readAll(log).find("Sanitizer"), std::string::npos) << readAll(log);
+    if (pid > 0)
+        return; // it did not end: nothing to measure
+    // What each caller holds up would keep a game that waited for it a minute or more (a request's time-out,
+    // a countdown, a held answer); the close of one that holds nothing up, on this machine as loaded as it
+    // is, is the measure of at once.
+    const std::optional<double> plain = plainCloseSeconds();
+    if (!plain)
+        return;
+    const double bound = std::max(kCloseFactor * *plain, *plain + kCloseMarginSeconds);
+    EXPECT_LE(seconds, bound) << "the game ended " << seconds << " s after its window was closed, where one that "
+                              << "holds nothing up ended " << *plain << " s after\n" << readAll(log);
+}
+
+std::optional<double> WindowGameTest::plainCloseSeconds()
+{
+    // Once a process for each scale: a test that closes several games compares each with the same close.
+    static std::map<int, double> measured;
+    if (const auto known = measured.find(scale); known != measured.end())
+        return known->second;
+    // The sample's login screen on an empty home, as the game first comes up, held still: nothing waits for
+    // a server, a countdown or a worker.
+    const std::string plainHome = samplegoldens::freshDirectory(
+        std::string(::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name()) + "-" +
+        ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-plain");
+    const std::string plainLog = plainHome + ".log";
+    const int testStatus = status;
+    // The test's window gone first, so that the window found is the plain game's.
+    place.reset();
+    waitFor([&] { return !input.findWindow("Vantor"); }, 10);
+    pid = startGame(plainHome, plainLog, scale, {}, gameEnvironment(true));
+    std::optional<double> seconds;
+    if (pid <= 0) {
+        ADD_FAILURE() << "vantor could not be started for a plain close";
+    } else if (!waitFor([&] { return (place = input.findWindow("Vantor")).has_value(); }, 60) ||
+               !waitFor([&] { return readAll(plainLog).find("start screen: Login_Bg") != std::string::npos; }, 60) ||
+               !stillCapture({}, kStillSeconds, 30)) {
+        ADD_FAILURE() << "a plain game's login screen never held still\n" << readAll(plainLog);
+    } else {
+        const auto closing = Clock::now();
+        const int plainStatus = closeAndWait();
+        if (plainStatus == 0)
+            seconds = std::chrono::duration<double>(Clock::now() - closing).count();
+        else
+            ADD_FAILURE() << "a plain game's close ended it with " << plainStatus << "\n" << readAll(plainLog);
+    }
+    killGame();
+    place.reset();
+    status = testStatus;
+    if (seconds)
+        measured[scale] = *seconds;
+    return seconds;
 }
 
 } // namespace windowgame

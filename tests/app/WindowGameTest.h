@@ -104,9 +104,15 @@ protected:
     // Closes the window as a person does and answers the exit status (-1 when it did not end in time).
     int closeAndWait();
     // Closes the window as a window manager's close button does (WM_DELETE_WINDOW) and expects the game
-    // to end with status 0, whatever it still had running, far sooner than what it held up would let it
-    // (DECISIONS D40), with no sanitizer report.
+    // to end with status 0, whatever it still had running, with no sanitizer report, and at once (DECISIONS
+    // D40): at most three times as long as the close of a game that holds nothing up, or that and 3 s where
+    // that is more (plainCloseSeconds).
     void closeEndsTheGameAtOnce();
+    // How long the close of a game that holds nothing up takes here: the sample at its login screen on an
+    // empty home, in a window of the test's scale on its display, with none of the game's settings from
+    // the environment. Measured once a process for each scale, when first asked, after the test's game
+    // ended; none, a failure of the test, when that game does not come up or end well.
+    std::optional<double> plainCloseSeconds();
 
     // ---- Pictures ---------------------------------------------------------------------------------
 

@@ -34,6 +34,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -409,22 +410,45 @@ CVLoginViewController *loginStandingStill()
     return login && !host::ui::View::animationsRunning() ? login : nullptr;
 }
 
-// Where the login's title, its group of fields and its 登录 stand.
+// Where the login's title, its group of fields and its 登录 stand, and the bottom of its lowest part (the
+// link under 登录), in pixels from the window's top.
 struct LoginPlaces
 {
     PixelRect title, fields, submit;
+    long bottom;
 };
 
 LoginPlaces placesOf(const CVLoginViewController &login)
 {
+    long bottom = 0;
+    for (const auto &part : login.loginView()->subviews()) {
+        const PixelRect r = onTheWindow(*part);
+        bottom = std::max(bottom, r.y + r.height);
+    }
     return {onTheWindow(*login.loginView()->subviews().front()), onTheWindow(*login.loginFieldsView()),
-            onTheWindow(*login.loginBtn())};
+            onTheWindow(*login.loginBtn()), bottom};
+}
+
+// The first row of `image` from `from` down that is not of one colour across, or -1: the curtain's
+// backdrop and band change only downwards, so such a row has text or a button in it.
+long firstRowWithSomething(const host::RgbaImage &image, long from)
+{
+    for (long y = std::max(0L, from); y < image.height; ++y) {
+        const uint8_t *left = &image.pixels[size_t(y) * image.width * 4];
+        for (long x = 1; x < image.width; ++x) {
+            const uint8_t *p = left + x * 4;
+            if (std::abs(p[0] - left[0]) > 8 || std::abs(p[1] - left[1]) > 8 || std::abs(p[2] - left[2]) > 8)
+                return y;
+        }
+    }
+    return -1;
 }
 
 // The login after Log out on phones taller than the design screen: it stands where it stood over the start
 // screen at the first start, over the sample's curtain, whose title and "Not logged in" row go up with the
 // screen the engine grew, so that the title stands above the login's and the row under its white fields,
-// nothing of it between the password field and 登录. Split suites.
+// nothing of it between the password field and 登录 nor below the login (left at the design screen's
+// height, on a 640 x 1472 window the row would show below the login, the title lie under 登录). Split suites.
 class SampleLoginOnTallWindows : public ::testing::TestWithParam<WindowSize>
 {};
 
@@ -484,9 +508,16 @@ TEST_P(SampleLoginOnTallWindows, AfterLogOutTheLoginStandsAsAtTheFirstStartClear
     ASSERT_GT(gap.height, 0);
     EXPECT_EQ(countPixels(shot, gap, [](const uint8_t *p) { return std::min({p[0], p[1], p[2]}) < 200; }), 0)
         << "the curtain's row shows between the password field and 登录 (" << name << ".png)";
-    // The login's title is grey; the curtain's name is drawn in a darker ink, and not under it.
-    EXPECT_EQ(countPixels(shot, first->title, [](const uint8_t *p) { return std::max({p[0], p[1], p[2]}) < 64; }), 0)
+    // The login's title is grey; the curtain's name is drawn in a darker ink, above it and not under it.
+    const auto ink = [](const uint8_t *p) { return std::max({p[0], p[1], p[2]}) < 64; };
+    EXPECT_EQ(countPixels(shot, first->title, ink), 0)
         << "the curtain's name shows under the login's title (" << name << ".png)";
+    EXPECT_GT(countPixels(shot, {0, 0, size.width, first->title.y}, ink), 0)
+        << "the curtain's name does not show above the login's title (" << name << ".png)";
+    // Under the login the curtain shows nothing but its backdrop: its row, hidden under the white fields,
+    // does not show below them either.
+    EXPECT_EQ(firstRowWithSomething(shot, again->bottom), -1)
+        << "the curtain shows something under the login (" << name << ".png)";
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, SampleLoginOnTallWindows,

@@ -16,7 +16,6 @@
 
 #include "CCDirector.h"
 #include "cocoa/CCSet.h"
-#include "dispatch/Clock.h"
 #include "dispatch/MainQueue.h"
 #include "dispatch/RunLoop.h"
 #include "gl/GlfwWindowSurface.h"
@@ -346,23 +345,15 @@ TEST_F(ResizedSurfaceTest, TheWheelOverADrawnScrollerReachesItAfterTheSurfaceIsM
     }
 }
 
-// The game's view made the window's root, as the game's start makes it: the window's click rule reads
-// the ManualClock.
+// The game's view made the window's root, as the game's start makes it.
 class GameViewMadeRootTest : public ResizedSurfaceTest
 {
 protected:
-    void SetUp() override
-    {
-        host::Clock::setCurrent(&hostClock);
-        ResizedSurfaceTest::SetUp();
-    }
     void TearDown() override
     {
         host::ui::Window::main().setRootViewController(nullptr);
         ResizedSurfaceTest::TearDown();
-        host::Clock::setCurrent(nullptr);
     }
-    host::ManualClock hostClock;
 };
 
 TEST_F(GameViewMadeRootTest, AClickReachesTheDrawnItemAndAPageInTheRootViewLiesOnThePicture)
@@ -425,7 +416,6 @@ TEST_F(GameViewMadeRootTest, AClickReachesTheDrawnItemAndAPageInTheRootViewLiesO
         ASSERT_TRUE(centre);
         EXPECT_FLOAT_EQ(centre->second, surface().height() - 20.0f);
 
-        hostClock.advance(1); // no double click with the row before
         const int before = item->activations;
         surface().mouseButton(0, true, centre->first, centre->second);
         surface().mouseButton(0, false, centre->first, centre->second);
@@ -439,6 +429,8 @@ TEST_F(GameViewMadeRootTest, AClickReachesTheDrawnItemAndAPageInTheRootViewLiesO
         EXPECT_FLOAT_EQ(middle.x * 2, centre->first);
         EXPECT_FLOAT_EQ(middle.y * 2, centre->second);
         page->removeFromSuperview();
+        // The window left with no view starts its clicks afresh: the next row's click is no double click's
+        // second press, whatever the clock reads.
         window.setRootViewController(nullptr);
     }
 }
