@@ -17,6 +17,7 @@
 #include "operation/Platform_Manager.h"
 
 #include "dispatch/Timer.h"
+#include "http/HttpClient.h"
 #include "http/HttpDownload.h"
 #include "ui/AlertView.h"
 #include "ui/View.h"
@@ -26,8 +27,10 @@
 #include <json/json.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -388,6 +391,50 @@ TEST_F(DownloadTest, ACutDownloadIsSkippedAndResumedOnTheNextRun)
     EXPECT_EQ(readFile(docs("res/two")), "2");
     // Applied, the archives and the part they were joined from are gone.
     EXPECT_FALSE(fs::exists(docs(DownLoadManager::kDownloadFolder)));
+}
+
+// The window closed in the middle of a download: the close ends it, and that is no fault, so the run logs
+// no error and says nothing of a patch not downloaded, and the part stays for the next start to resume.
+TEST_F(DownloadTest, ADownloadTheWindowsCloseEndsLogsNoFault)
+{
+    std::vector<ZipMakerEntry> entries;
+    for (int i = 0; i < 20; ++i)
+        entries.push_back({"res/f" + std::to_string(i), std::string(4000, static_cast<char>('a' + i))});
+    const auto released = std::make_shared<std::atomic<bool>>(false);
+    ServedFile stalled;
+    stalled.etag = "\"v1\"";
+    stalled.faults.holdAfter = 30000;
+    stalled.faults.release = [released] { return released->load(); };
+    servePatch("p1.zip", entries, stalled);
+    servePatch("p2.zip", {{"res/two", "2"}});
+    struct Reopen
+    {
+        std::shared_ptr<std::atomic<bool>> released;
+        ~Reopen()
+        {
+            *released = true;
+            host::HttpClient::reopen();
+        }
+    } reopen{released};
+
+    downloads()->FillUpdateInfo(replyWith(patchManifest({"p1.zip", "p2.zip"})));
+    downloads()->checkUpdate(&completed);
+    const std::string part = host::HttpDownload::partPath(DownLoadManager::archivePath("p1.zip"));
+    ASSERT_TRUE(runUntil([&] {
+        clock.advance(Platform_Manager::kPollSeconds);
+        std::error_code error;
+        return fs::file_size(part, error) > 0 && !error;
+    }));
+    // As the process's end does it.
+    host::HttpClient::closeForTermination();
+    ASSERT_TRUE(runUntil([&] {
+        clock.advance(Platform_Manager::kPollSeconds);
+        return completions > 0;
+    }));
+    EXPECT_FALSE(logMentions("Error"));
+    EXPECT_FALSE(logMentions("was not downloaded"));
+    EXPECT_FALSE(fs::exists(docs("res/f0")));
+    EXPECT_GT(fs::file_size(part), 0u);
 }
 
 TEST_F(DownloadTest, AFailedPatchIsNotUnpackedAndStopsTheLaterOnes)

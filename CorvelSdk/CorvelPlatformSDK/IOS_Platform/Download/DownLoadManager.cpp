@@ -197,6 +197,7 @@ void DownLoadManager::checkGameUpdate(Completion completion)
     m_completion = completion;
     m_runPatches = m_patches;
     m_downloaded.assign(m_runPatches.size(), false);
+    m_endedByClose = false;
     event("15");
     m_running = true;
     // Counted while it runs: an end of the process that finds it still downloading or unpacking cuts it off
@@ -269,6 +270,7 @@ void DownLoadManager::StartDownLoad()
         for (;;) {
             if (!DownLoadNode::getState()) {
                 m_downloaded[static_cast<size_t>(m_currentPatch.load())] = DownLoadNode::lastSucceeded();
+                m_endedByClose = m_endedByClose || DownLoadNode::lastEndedByClose();
                 ++m_currentPatch;
                 UpdateOnePatch();
                 if (m_downloadsDone)
@@ -329,8 +331,13 @@ void DownLoadManager::UnZipGamePath()
         // Only what this run downloaded whole: a failed download leaves at its target either nothing or
         // a file from an earlier run.
         if (!m_downloaded[i]) {
-            CVLog("patch \"%s\" was not downloaded; %s", name.c_str(),
-                  notApplied("it is not applied", "it and the %zu after it are not applied", count - i - 1).c_str());
+            // The game's end cut it: its part stays for the next start, which resumes it.
+            const std::string rest =
+                notApplied("it is not applied", "it and the %zu after it are not applied", count - i - 1);
+            if (m_endedByClose)
+                CVLogDebug("patch \"%s\" stopped with the game; %s", name.c_str(), rest.c_str());
+            else
+                CVLog("patch \"%s\" was not downloaded; %s", name.c_str(), rest.c_str());
             break;
         }
         // Only a change goes to the screen: each showing waits for the main thread, and an archive may
@@ -413,4 +420,5 @@ void DownLoadManager::reset()
     m_finished = false;
     m_runPatches.clear();
     m_downloaded.clear();
+    m_endedByClose = false;
 }

@@ -95,5 +95,7 @@ private:
     // Only the worker touches them while it runs.
     std::vector<HUpdateInfo> m_runPatches;
     std::vector<bool> m_downloaded;
+    // Set once the game's end cut one of the run's downloads: what is left undone then is no fault.
+    bool m_endedByClose = false;
     std::atomic<bool> m_running{false};
 };

@@ -13,6 +13,7 @@
 std::atomic<bool> DownLoadNode::IS_INDOWN{false};
 std::atomic<int> DownLoadNode::_percent{0};
 std::atomic<bool> DownLoadNode::_succeeded{false};
+std::atomic<bool> DownLoadNode::_endedByClose{false};
 std::atomic<int64_t> DownLoadNode::_maxBytes{DownLoadNode::kMaxPatchBytes};
 
 namespace {
@@ -38,6 +39,7 @@ void DownLoadNode::Download(const std::string &url, const std::string &target)
 {
     _percent = 0;
     _succeeded = false;
+    _endedByClose = false;
     IS_INDOWN = true;
     // Every archive of a manifest is downloaded before any is unpacked, so each one may take only what
     // the disk has to spare at its start (a part being resumed is already on it): together they never
@@ -80,6 +82,7 @@ void DownLoadNode::Download(const std::string &url, const std::string &target)
         else
             CVLog("Error: %s (status %d)", failure.errorMessage.c_str(), failure.status);
         _succeeded = false;
+        _endedByClose = failure.error == host::HttpError::Cancelled;
         IS_INDOWN = false;
     };
     std::shared_ptr<host::HttpTask> task = host::HttpDownload::start(std::move(request), std::move(callbacks));

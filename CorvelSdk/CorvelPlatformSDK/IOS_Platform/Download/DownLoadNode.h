@@ -24,10 +24,13 @@ public:
     static int GetNowPercent() { return _percent.load(); }
     // Whether the last download that ended reached its whole file.
     static bool lastSucceeded() { return _succeeded.load(); }
+    // Whether the game's end cut the last download that ended (the HTTP client closed under it): no fault.
+    static bool lastEndedByClose() { return _endedByClose.load(); }
     // Records a download that could not even start.
     static void markNotStarted()
     {
         _succeeded = false;
+        _endedByClose = false;
         IS_INDOWN = false;
     }
 
@@ -41,5 +44,6 @@ private:
     static std::atomic<bool> IS_INDOWN;
     static std::atomic<int> _percent;
     static std::atomic<bool> _succeeded;
+    static std::atomic<bool> _endedByClose;
     static std::atomic<int64_t> _maxBytes;
 };
