@@ -104,9 +104,9 @@ protected:
     // Closes the window as a person does and answers the exit status (-1 when it did not end in time).
     int closeAndWait();
     // Closes the window as a window manager's close button does (WM_DELETE_WINDOW) and expects the game
-    // to end with status 0, whatever it still had running, with no sanitizer report, and at once (DECISIONS
-    // D40): at most three times as long as the close of a game that holds nothing up, or that and 3 s where
-    // that is more (plainCloseSeconds).
+    // to end with status 0, whatever it still had running, with no sanitizer report, and at once
+    // (DECISIONS D40): at most three times as long as the close of a game that holds nothing up, or that
+    // and 3 s where that is more (plainCloseSeconds).
     void closeEndsTheGameAtOnce();
     // How long the close of a game that holds nothing up takes here: the sample at its login screen on an
     // empty home, in a window of the test's scale on its display, with none of the game's settings from
