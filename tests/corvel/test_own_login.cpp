@@ -14,6 +14,7 @@
 #include "defaults/UserDefaultsStore.h"
 #include "device/DeviceProfile.h"
 #include "dispatch/GlobalQueue.h"
+#include "gl/GLSurface.h"
 #include "http/HttpClient.h"
 #include "operation/BusinessManager.h"
 #include "operation/CorvelDelegate.h"
@@ -21,6 +22,7 @@
 #include "operation/PayInfo.h"
 #include "platform/CorvelPlatform.h"
 #include "ui/AlertView.h"
+#include "ui/Button.h"
 #include "ui/Compositor.h"
 #include "ui/Keyboard.h"
 #include "ui/ProgressIndicator.h"
@@ -32,12 +34,14 @@
 
 #include <json/reader.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <memory>
 #include <sstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -508,6 +512,114 @@ TEST_F(OwnLoginTest, FlippingFacesKeepsTheAccountAndEmptiesThePasswords)
     EXPECT_EQ(login->loginAuthValueTF()->text(), "last@x");
     EXPECT_TRUE(testsupport::matchesGolden(host::ui::Compositor::renderTree(Window::main(), 320, 480, 1.0f),
                                            "corvel/own_login_phone.png", 24));
+}
+
+// Each face's link hides it and unhides the other face, whose link stands in the same place. Clicks at
+// that place, each press held 0.08 s, the window laid out and the due timers fired every 10 ms as frames
+// would: a later press of a quick double or triple click lands on the face its first press brought into
+// sight and takes nothing, so the faces flip once and stay; a click 0.6 s after the double click flips back.
+TEST_F(OwnLoginTest, AQuickDoubleOrTripleClickOnAFacesLinkFlipsOnce)
+{
+    struct Case
+    {
+        const char *what;
+        bool onRegistration; // the clicks begin on the registration face's 已有账号，去登录
+        std::vector<double> gaps; // from each release to the next press
+        // What each press did: 'r' flipped to the registration face, 'l' to the login face, '?' was taken
+        // and flipped nothing, '-' was dropped.
+        std::string acted;
+    };
+    const Case cases[] = {
+        {"注册新账号: a double click, presses 0.2 s apart", false, {0.12}, "r-"},
+        {"注册新账号: a double click, presses 0.28 s apart", false, {0.2}, "r-"},
+        {"注册新账号: a triple click, presses 0.2 s apart", false, {0.12, 0.12}, "r--"},
+        {"注册新账号: a triple click, presses 0.28 s apart", false, {0.2, 0.2}, "r--"},
+        {"注册新账号: a double click, then a click 0.6 s after", false, {0.12, 0.6}, "r-l"},
+        {"已有账号，去登录: a double click, presses 0.2 s apart", true, {0.12}, "l-"},
+        {"已有账号，去登录: a double click, presses 0.28 s apart", true, {0.2}, "l-"},
+        {"已有账号，去登录: a triple click, presses 0.2 s apart", true, {0.12, 0.12}, "l--"},
+        {"已有账号，去登录: a triple click, presses 0.28 s apart", true, {0.2, 0.2}, "l--"},
+        {"已有账号，去登录: a double click, then a click 0.6 s after", true, {0.12, 0.6}, "l-r"},
+    };
+    constexpr float kScale = 2;
+    const auto wait = [this](double seconds) {
+        for (; seconds > 1e-9; seconds -= 0.01) {
+            clock.advance(std::min(seconds, 0.01));
+            pump();
+            Window::main().layoutIfNeeded();
+        }
+    };
+    const auto link = [](const host::ui::View &face, const std::string &title) {
+        for (const std::shared_ptr<host::ui::View> &part : face.subviews()) {
+            const auto button = std::dynamic_pointer_cast<host::ui::Button>(part);
+            if (button && button->title() == title)
+                return button;
+        }
+        return std::shared_ptr<host::ui::Button>();
+    };
+    const auto centreOf = [](const host::ui::View &view) {
+        return view.convertToWindow(host::ui::Point{view.frame().width / 2, view.frame().height / 2});
+    };
+
+    openLogin();
+    const std::shared_ptr<host::ui::Button> toRegistration = link(*login->loginView(), "注册新账号");
+    const std::shared_ptr<host::ui::Button> toLogin = link(*login->registerView(), "已有账号，去登录");
+    ASSERT_NE(toRegistration, nullptr);
+    ASSERT_NE(toLogin, nullptr);
+    const host::ui::Point at = centreOf(*toRegistration);
+    EXPECT_FLOAT_EQ(centreOf(*toLogin).x, at.x);
+    EXPECT_FLOAT_EQ(centreOf(*toLogin).y, at.y) << "the links stand in one place";
+    host::ui::View &screenView = *login->view();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(c.acted.size(), c.gaps.size() + 1);
+        if (c.onRegistration)
+            login->goRegister();
+        else
+            login->goLogin();
+        // What a flip would empty: the passwords of the face left, the registration face's account.
+        login->loginAuthValueTF()->setText("player@x");
+        login->loginpPasswordTF()->setText("pw-login");
+        login->regAuthValueTF()->setText("new@x");
+        login->regPasswordTF()->setText("pw-new");
+        wait(1); // the face shown a second ago: nothing new to the clicks
+        ASSERT_EQ(login->registerView()->isHidden(), !c.onRegistration);
+
+        std::string acted;
+        for (size_t i = 0; i < c.acted.size(); ++i) {
+            if (i > 0)
+                wait(c.gaps[i - 1]);
+            const size_t flips = screenView.transitions().size();
+            host::PointerEvent report;
+            report.x = at.x * kScale;
+            report.y = at.y * kScale;
+            const bool taken = Window::main().sendPointer(report, kScale);
+            wait(0.08);
+            report.phase = host::PointerEvent::Ended;
+            Window::main().sendPointer(report, kScale);
+            Window::main().layoutIfNeeded();
+            std::string did;
+            for (size_t t = flips; t < screenView.transitions().size(); ++t)
+                did += screenView.transitions()[t].direction == "fromRight" ? 'r' : 'l';
+            acted += !did.empty() ? did : std::string(taken ? "?" : "-");
+        }
+        EXPECT_EQ(acted, c.acted);
+
+        // Where the clicks left it, with what one flip (or a flip and one back) empties.
+        const bool onRegistration = c.acted[c.acted.find_last_of("rl")] == 'r';
+        EXPECT_EQ(login->registerView()->isHidden(), !onRegistration);
+        EXPECT_EQ(login->loginView()->isHidden(), onRegistration);
+        EXPECT_EQ(login->loginAuthValueTF()->text(), "player@x");
+        const bool leftLogin = c.acted.find('r') != std::string::npos;
+        const bool leftRegistration = c.acted.find('l') != std::string::npos;
+        EXPECT_EQ(login->loginpPasswordTF()->text(), leftLogin ? "" : "pw-login");
+        EXPECT_EQ(login->regAuthValueTF()->text(), leftRegistration ? "" : "new@x");
+        EXPECT_EQ(login->regPasswordTF()->text(), leftRegistration ? "" : "pw-new");
+        EXPECT_EQ(Window::main().firstResponder(), nullptr);
+        wait(1);
+    }
+    EXPECT_TRUE(server.requestsTo(CVWebApi::HTTP_LOGIN_URL).empty());
+    EXPECT_TRUE(server.requestsTo(CVWebApi::HTTP_CREATE_URL).empty());
 }
 
 TEST_F(OwnLoginTest, ReturnMovesToThePasswordAndSubmitsAndATapOutsideHidesTheKeyboard)
