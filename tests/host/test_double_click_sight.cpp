@@ -168,6 +168,7 @@ TEST_F(DoubleClickSightTest, WhatAClickUnhidesIsNewAndWhatItHidesUncoversWhatIsU
         HiddenAndShown, // a button that hides and shows itself again, as a row rebuilt alike
         OffWindow,      // a panel unhidden while on no window, then put over the button by the same click
         FromHiddenHolder, // a panel moved by the click out of a hidden view onto the window
+        MovedOutOfWhatCame, // a panel in a view the click put on the window, moved out of it by program
     };
     struct Case
     {
@@ -198,6 +199,8 @@ TEST_F(DoubleClickSightTest, WhatAClickUnhidesIsNewAndWhatItHidesUncoversWhatIsU
          Setup::OffWindow, {0.12, 0.6}, "u-x"},
         {"a panel moved out of a hidden view: a double click, then a click 0.6 s after", Setup::FromHiddenHolder,
          {0.12, 0.6}, "u-x"},
+        {"a panel moved out of the view that came with it: a double click, then a click 0.6 s after",
+         Setup::MovedOutOfWhatCame, {0.12, 0.6}, "u-x"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -205,6 +208,7 @@ TEST_F(DoubleClickSightTest, WhatAClickUnhidesIsNewAndWhatItHidesUncoversWhatIsU
         auto screen = View::create(Rect{0, 0, 320, 480});
         Window::main().addSubview(screen);
         std::shared_ptr<View> loginFace, registerFace;
+        std::function<void(size_t)> between; // before each later press
         switch (c.setup) {
         case Setup::Faces: {
             loginFace = View::create(Rect{0, 0, 320, 480});
@@ -288,9 +292,24 @@ TEST_F(DoubleClickSightTest, WhatAClickUnhidesIsNewAndWhatItHidesUncoversWhatIsU
             }));
             break;
         }
+        case Setup::MovedOutOfWhatCame: {
+            auto holder = View::create(Rect{0, 0, 320, 480});
+            auto panel = View::create(Rect{0, 0, 320, 480});
+            panel->addSubview(button("×", log, 'x'));
+            holder->addSubview(panel);
+            View *top = screen.get();
+            screen->addSubview(button("Under", log, 'u', [holder, top] { top->addSubview(holder); }));
+            // It keeps the time it came with the holder.
+            between = [panel, top](size_t press) {
+                if (press == 1) {
+                    top->addSubview(panel);
+                }
+            };
+            break;
+        }
         }
         clock.advance(1); // all of it up a while
-        EXPECT_EQ(clicks(kAt, c.gaps, log), c.acted);
+        EXPECT_EQ(clicks(kAt, c.gaps, log, between), c.acted);
         if (c.shownAtEnd) {
             const bool registerShown = !registerFace->isHidden() && loginFace->isHidden();
             EXPECT_EQ(registerShown ? "register" : "login", std::string(c.shownAtEnd));
@@ -298,6 +317,26 @@ TEST_F(DoubleClickSightTest, WhatAClickUnhidesIsNewAndWhatItHidesUncoversWhatIsU
         screen->removeFromSuperview();
         clock.advance(1);
     }
+}
+
+// A button that another window held a moment before the first press, in a view that has been on the main
+// window since then: what that window counted means nothing to this one, and both clicks act.
+TEST_F(DoubleClickSightTest, AViewFromAnotherWindowIsAsOldAsItsArrivalHere)
+{
+    std::string log;
+    const std::shared_ptr<Window> other = Window::create(Rect{0, 0, 320, 480});
+    // That window's count runs far ahead of the main one's, whatever the tests before this one put there.
+    const auto passing = View::create();
+    for (int i = 0; i < 200000; ++i) {
+        other->addSubview(passing);
+        passing->removeFromSuperview();
+    }
+    auto holder = View::create(Rect{0, 0, 320, 480});
+    other->addSubview(holder);
+    holder->addSubview(button("Plain", log, 'p'));
+    Window::main().addSubview(holder);
+    clock.advance(0.05);
+    EXPECT_EQ(clicks(kAt, {0.12}, log), "pp");
 }
 
 // A list of numbered rows, 44 points each, whose selection logs the row's number.
