@@ -4,6 +4,7 @@
 // payments.
 #include "StartupTestBase.h"
 
+#include "support/ClientClosing.h"
 #include "support/ZipMaker.h"
 
 #include "CCDirector.h"
@@ -325,27 +326,18 @@ TEST_F(BusinessTest, AnAutoLoginTheWindowsCloseEndsLogsNothingAndRunsNoHandler)
         {"no server", Ending::NoServer},
     };
     // The server holds its answer until the end of the test.
-    const auto held = std::make_shared<std::atomic<bool>>(false);
+    testsupport::ClientClosing closing;
     loopbackhttp::ScriptedReply reply{200, {}, kLoginReply};
     reply.faults.holdReply = true;
-    reply.faults.release = [held] { return held->load(); };
+    reply.faults.release = closing.release();
     server.setReply(CVWebApi::HTTP_AUTOLOGIN_URL, reply);
-    struct Reopen
-    {
-        std::shared_ptr<std::atomic<bool>> held;
-        ~Reopen()
-        {
-            *held = true;
-            host::HttpClient::reopen();
-        }
-    } reopen{held};
 
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         host::HttpClient::reopen();
         if (c.ending == Ending::NoServer) {
             // The held answer goes first: the server's stop waits for it.
-            *held = true;
+            closing.releaseHeld();
             server.http().stop();
         }
         // The close ends every wait on the clock for good; the end of a clock of the case's own stands for it.

@@ -3,6 +3,7 @@
 // start screen's progress and tips.
 #include "StartupTestBase.h"
 
+#include "support/ClientClosing.h"
 #include "support/FileTree.h"
 #include "support/ZipMaker.h"
 
@@ -400,22 +401,13 @@ TEST_F(DownloadTest, ADownloadTheWindowsCloseEndsLogsNoFault)
     std::vector<ZipMakerEntry> entries;
     for (int i = 0; i < 20; ++i)
         entries.push_back({"res/f" + std::to_string(i), std::string(4000, static_cast<char>('a' + i))});
-    const auto released = std::make_shared<std::atomic<bool>>(false);
+    testsupport::ClientClosing closing;
     ServedFile stalled;
     stalled.etag = "\"v1\"";
     stalled.faults.holdAfter = 30000;
-    stalled.faults.release = [released] { return released->load(); };
+    stalled.faults.release = closing.release();
     servePatch("p1.zip", entries, stalled);
     servePatch("p2.zip", {{"res/two", "2"}});
-    struct Reopen
-    {
-        std::shared_ptr<std::atomic<bool>> released;
-        ~Reopen()
-        {
-            *released = true;
-            host::HttpClient::reopen();
-        }
-    } reopen{released};
 
     downloads()->FillUpdateInfo(replyWith(patchManifest({"p1.zip", "p2.zip"})));
     downloads()->checkUpdate(&completed);

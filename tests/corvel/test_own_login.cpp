@@ -4,6 +4,7 @@
 // names no platform class.
 #include "StartupTestBase.h"
 
+#include "support/ClientClosing.h"
 #include "support/ImageCompare.h"
 
 #include "UI/CVLoginViewController.h"
@@ -215,19 +216,10 @@ TEST_F(OwnLoginTest, ACachedTokenLogsInByItselfAndARefusedOneOpensTheScreen)
 // face shows no alert, and nothing is logged.
 TEST_F(OwnLoginTest, ALoginTheWindowsCloseEndsShowsNoFailureAndLogsNothing)
 {
-    const auto held = std::make_shared<std::atomic<bool>>(false);
-    struct Reopen
-    {
-        std::shared_ptr<std::atomic<bool>> held;
-        ~Reopen()
-        {
-            *held = true;
-            host::HttpClient::reopen();
-        }
-    } reopen{held};
+    testsupport::ClientClosing closing;
     loopbackhttp::ScriptedReply reply{200, {}, kLoginReply};
     reply.faults.holdReply = true;
-    reply.faults.release = [held] { return held->load(); };
+    reply.faults.release = closing.release();
 
     const struct
     {

@@ -15,6 +15,7 @@
 #include "ui/ProgressIndicator.h"
 #include "ui/Window.h"
 #include "webApi/CVWebApi.h"
+#include "support/ClientClosing.h"
 #include "support/DescriptorsExhausted.h"
 #include "support/FileUnreadable.h"
 
@@ -271,19 +272,10 @@ TEST_F(PayManagerTest, AKnownProductGetsAnOrderFromTheServer)
 TEST_F(PayManagerTest, AnOrderRequestTheWindowsCloseEndsShowsNoFailureAndLogsNothing)
 {
     loadPrices();
-    const auto held = std::make_shared<std::atomic<bool>>(false);
-    struct Reopen
-    {
-        std::shared_ptr<std::atomic<bool>> held;
-        ~Reopen()
-        {
-            *held = true;
-            host::HttpClient::reopen();
-        }
-    } reopen{held};
+    testsupport::ClientClosing closing;
     loopbackhttp::ScriptedReply reply{200, {}, "{\"returnStatus\":0,\"orderNO\":\"C3\"}"};
     reply.faults.holdReply = true;
-    reply.faults.release = [held] { return held->load(); };
+    reply.faults.release = closing.release();
     server.setReply(CVWebApi::HTTP_GET_CHARGE_FORPAY_URL, reply);
     payments()->payForProduct("gold30");
     ASSERT_TRUE(runUntil([&] { return server.requestsTo(CVWebApi::HTTP_GET_CHARGE_FORPAY_URL).size() == 1; }));
