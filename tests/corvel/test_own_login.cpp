@@ -6,6 +6,7 @@
 
 #include "support/ClientClosing.h"
 #include "support/ImageCompare.h"
+#include "support/PointerClick.h"
 
 #include "UI/CVLoginViewController.h"
 #include "UI/Login_Frame.h"
@@ -15,7 +16,6 @@
 #include "defaults/UserDefaultsStore.h"
 #include "device/DeviceProfile.h"
 #include "dispatch/GlobalQueue.h"
-#include "gl/GLSurface.h"
 #include "http/HttpClient.h"
 #include "operation/BusinessManager.h"
 #include "operation/CorvelDelegate.h"
@@ -582,13 +582,7 @@ TEST_F(OwnLoginTest, AQuickDoubleOrTripleClickOnAFacesLinkFlipsOnce)
             if (i > 0)
                 wait(c.gaps[i - 1]);
             const size_t flips = screenView.transitions().size();
-            host::PointerEvent report;
-            report.x = at.x * kScale;
-            report.y = at.y * kScale;
-            const bool taken = Window::main().sendPointer(report, kScale);
-            wait(0.08);
-            report.phase = host::PointerEvent::Ended;
-            Window::main().sendPointer(report, kScale);
+            const bool taken = testsupport::pointerClick(at, kScale, [&] { wait(0.08); });
             Window::main().layoutIfNeeded();
             std::string did;
             for (size_t t = flips; t < screenView.transitions().size(); ++t)

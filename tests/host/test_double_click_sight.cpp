@@ -9,6 +9,8 @@
 #include "ui/ViewController.h"
 #include "ui/Window.h"
 
+#include "support/PointerClick.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -43,14 +45,10 @@ protected:
     // taken.
     bool click(const Point &at)
     {
-        host::PointerEvent report;
-        report.x = at.x * 2;
-        report.y = at.y * 2;
-        const bool taken = Window::main().sendPointer(report, 2);
-        Window::main().layoutIfNeeded();
-        clock.advance(kHold);
-        report.phase = host::PointerEvent::Ended;
-        Window::main().sendPointer(report, 2);
+        const bool taken = testsupport::pointerClick(at, 2, [this] {
+            Window::main().layoutIfNeeded();
+            clock.advance(kHold);
+        });
         Window::main().layoutIfNeeded();
         return taken;
     }

@@ -3,6 +3,8 @@
 // click on a row, which picks once and presses nothing the list uncovered.
 #include "LoginScreenTest.h"
 
+#include "support/PointerClick.h"
+
 #include "Common/RememberedAccounts.h"
 #include "Common/TZMGResources.h"
 #include "Common/TZMGUserDefaultConfig.h"
@@ -11,7 +13,6 @@
 
 #include "dispatch/MainQueue.h"
 #include "dispatch/Timer.h"
-#include "gl/GLSurface.h"
 #include "http/HttpClient.h"
 
 #include <algorithm>
@@ -235,13 +236,7 @@ TEST_F(AccountListTest, AQuickDoubleClickOnARowPicksOnceAndPressesNothingTheList
             const host::ui::View *responder = Window::main().firstResponder();
             const size_t loading = indicatorCount(*screen->view());
             const size_t pages = loginNavigation->viewControllers().size();
-            host::PointerEvent report;
-            report.x = at.x * kScale;
-            report.y = at.y * kScale;
-            const bool taken = Window::main().sendPointer(report, kScale);
-            wait(0.08);
-            report.phase = host::PointerEvent::Ended;
-            Window::main().sendPointer(report, kScale);
+            const bool taken = testsupport::pointerClick(at, kScale, [&] { wait(0.08); });
             Window::main().layoutIfNeeded();
             std::string did;
             if (screen->txtLogin->text() != account)
