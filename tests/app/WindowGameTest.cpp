@@ -2,6 +2,7 @@
 
 #include "SampleGoldens.h"
 #include "support/ChildProcess.h"
+#include "support/ClosedPort.h"
 #include "support/ImageCompare.h"
 
 #include <algorithm>
@@ -456,16 +457,20 @@ std::optional<double> WindowGameTest::plainCloseSeconds()
     if (const auto known = measured.find(scale); known != measured.end())
         return known->second;
     // The sample's login screen on an empty home, as the game first comes up, held still: nothing waits for
-    // a server, a countdown or a worker.
+    // a server, a countdown or a worker. Its developer server is a port that refuses at once, whatever may
+    // listen at the bundle's own address on this machine.
     const std::string plainHome = samplegoldens::freshDirectory(
         std::string(::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name()) + "-" +
         ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-plain");
+    // Its own log, begun afresh: a line an earlier run left there would pass for this game's.
     const std::string plainLog = plainHome + ".log";
+    std::ofstream(plainLog, std::ios::trunc);
     const int testStatus = status;
     // The test's window gone first, so that the window found is the plain game's.
     place.reset();
     waitFor([&] { return !input.findWindow("Vantor"); }, 10);
-    pid = startGame(plainHome, plainLog, scale, {}, gameEnvironment(true));
+    const std::string refusing = testsupport::closedPortUrl().substr(std::string("http://").size());
+    pid = startGame(plainHome, plainLog, scale, {"--developer-server", refusing}, gameEnvironment(true));
     std::optional<double> seconds;
     if (pid <= 0) {
         ADD_FAILURE() << "vantor could not be started for a plain close";
