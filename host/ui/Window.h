@@ -56,7 +56,7 @@ public:
     bool pointInside(const Point &point) const override;
 
     // The front-most alert or action sheet among this window's subviews, while one is shown; null when
-    // there is none. An alert goes only by its buttons.
+    // there is none. An alert goes only by its buttons. It holds the window's input (DECISIONS D48).
     View *modalView() const;
     // Whether `view` is an alert or an action sheet: shown on a window, it holds it.
     static bool holdsWindow(const View &view);
@@ -94,7 +94,7 @@ public:
     // and a third only while it begins less than 0.5 s after the first release; on what the first brought
     // as it began, only while hold and gap together are under 0.5 s. A dropped press began on nothing. A
     // wheel turn a view takes ends the clicks (sendWheel). Times are the host clock's; a time read on a
-    // clock since replaced counts as long ago.
+    // clock since replaced counts as long ago. Why, and the cases: DECISIONS D49.
     bool sendPointer(const PointerEvent &event, float scale);
     // The surface's wheel (a report in surface pixels, `scale` pixels a point): offered to the view under
     // the pointer (inputTarget), then up its superviews, until one scrolls (View::scrollWheel). False when

@@ -1,8 +1,9 @@
-// An alert holds the window: behind the front-most alert (or action sheet) no touch, wheel turn or key
-// reaches anything, a press in progress behind it when it comes is cancelled, the keyboard panel stands
-// behind every alert over the field's screen, and the alert goes only by its buttons. The second click of
-// a double click acts on nothing its first brought up, pushed or rebuilt a moment ago (an alert, a sheet, a
-// presented screen, a page inside one), nor on what its first uncovered by taking something away.
+// An alert holds the window (DECISIONS D48): behind the front-most alert (or action sheet) no touch, wheel
+// turn or key reaches anything, a press in progress behind it when it comes is cancelled, the keyboard
+// panel stands behind every alert over the field's screen, and the alert goes only by its buttons. The
+// second click of a double click acts on nothing its first brought up, pushed or rebuilt a moment ago (an
+// alert, a sheet, a presented screen, a page inside one), nor on what its first uncovered by taking
+// something away (DECISIONS D49).
 #include "dispatch/Clock.h"
 #include "dispatch/Timer.h"
 #include "gl/GLSurface.h"

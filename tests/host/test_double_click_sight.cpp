@@ -1,6 +1,7 @@
 // A double click's later press against what comes into sight and goes out of it (views unhidden and
 // hidden, not only put on the window and taken off), a scroll between the clicks, and a screen that makes
-// another the window's root: rows of clicks at one place on the ManualClock, each press held 0.08 s.
+// another the window's root: rows of clicks at one place on the ManualClock, each press held 0.08 s
+// (DECISIONS D49).
 #include "dispatch/Clock.h"
 #include "gl/GLSurface.h"
 #include "ui/Button.h"

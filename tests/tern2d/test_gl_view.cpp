@@ -429,8 +429,9 @@ TEST_F(GameViewMadeRootTest, AClickReachesTheDrawnItemAndAPageInTheRootViewLiesO
         EXPECT_FLOAT_EQ(middle.x * 2, centre->first);
         EXPECT_FLOAT_EQ(middle.y * 2, centre->second);
         page->removeFromSuperview();
-        // The window left with no view starts its clicks afresh: the next row's click is no double click's
-        // second press, whatever the clock reads.
+        // Each row's click is a first press: the rows click 44 points apart (at 140 and 52 pixels, a taller
+        // surface after a shorter one), well past the 5 points within which a quick press counts as a double
+        // click's later one (DECISIONS D49). The window left with no view forgets its clicks too.
         window.setRootViewController(nullptr);
     }
 }
