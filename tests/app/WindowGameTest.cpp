@@ -13,6 +13,7 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <sstream>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -44,6 +45,21 @@ const uint8_t *pixelAt(const host::RgbaImage &image, int x, int y)
 // holding the uploads up took 1.5 to 2.7 s, a plain one 0.2 to 0.6 s.
 constexpr double kCloseFactor = 3;
 constexpr double kCloseMarginSeconds = 3;
+// The most the plain close itself may take, whatever the load: the bound above grows with it, so a close
+// slow for every game (a sleep at the start of the termination) would pass beside a plain close as slow. Over
+// three times the slowest plain close seen, under the few seconds such a fault takes (DECISIONS D42).
+constexpr double kPlainCloseMaxSeconds = 2;
+
+// The machine's load as a failure message says it: the load averages and the cores.
+std::string machineLoad()
+{
+    // "0.50 1.20 2.00 2/300 4242": the averages over 1, 5 and 15 minutes first.
+    std::istringstream loadavg(readAll("/proc/loadavg"));
+    std::string one, five, fifteen;
+    loadavg >> one >> five >> fifteen;
+    const std::string averages = fifteen.empty() ? "unknown" : one + " " + five + " " + fifteen;
+    return "load averages " + averages + " on " + std::to_string(sysconf(_SC_NPROCESSORS_ONLN)) + " cores";
+}
 
 // The environment of a game in a window: this process's, with loopback as the network, as make run has it,
 // and the debug lines, as the tests read what it logs. In a sanitizer build the game keeps its memory checks
@@ -481,10 +497,14 @@ std::optional<double> WindowGameTest::plainCloseSeconds()
     } else {
         const auto closing = Clock::now();
         const int plainStatus = closeAndWait();
-        if (plainStatus == 0)
+        if (plainStatus == 0) {
             seconds = std::chrono::duration<double>(Clock::now() - closing).count();
-        else
+            EXPECT_LE(*seconds, kPlainCloseMaxSeconds)
+                << "a game that holds nothing up ended " << *seconds << " s after its window was closed, at "
+                << machineLoad() << "\n" << readAll(plainLog);
+        } else {
             ADD_FAILURE() << "a plain game's close ended it with " << plainStatus << "\n" << readAll(plainLog);
+        }
     }
     killGame();
     place.reset();

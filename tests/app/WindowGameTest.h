@@ -111,7 +111,8 @@ protected:
     // How long the close of a game that holds nothing up takes here: the sample at its login screen on an
     // empty home, in a window of the test's scale on its display, with none of the game's settings from
     // the environment. Measured once a process for each scale, when first asked, after the test's game
-    // ended; none, a failure of the test, when that game does not come up or end well.
+    // ended; none, a failure of the test, when that game does not come up or end well. A close of its
+    // own that takes over 2 s, whatever the machine's load, fails the test too.
     std::optional<double> plainCloseSeconds();
 
     // ---- Pictures ---------------------------------------------------------------------------------

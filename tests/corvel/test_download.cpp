@@ -4,6 +4,7 @@
 #include "StartupTestBase.h"
 
 #include "support/ClientClosing.h"
+#include "support/ClosedPort.h"
 #include "support/FileTree.h"
 #include "support/ZipMaker.h"
 
@@ -20,6 +21,7 @@
 #include "dispatch/Timer.h"
 #include "http/HttpClient.h"
 #include "http/HttpDownload.h"
+#include "log/LogLevel.h"
 #include "ui/AlertView.h"
 #include "ui/View.h"
 #include "ui/UrlOpener.h"
@@ -394,39 +396,121 @@ TEST_F(DownloadTest, ACutDownloadIsSkippedAndResumedOnTheNextRun)
     EXPECT_FALSE(fs::exists(docs(DownLoadManager::kDownloadFolder)));
 }
 
-// The window closed in the middle of a download: the close ends it, and that is no fault, so the run logs
-// no error and says nothing of a patch not downloaded, and the part stays for the next start to resume.
-TEST_F(DownloadTest, ADownloadTheWindowsCloseEndsLogsNoFault)
+// A patch whose download fails is a fault, said at the normal level with the patch's name and why; one
+// that the window's close ends is none: said at the debug level only, as stopped with the game, its part
+// kept for the next start to resume. Each is said of the patch it befell, whatever befell the others of
+// the run, and none is unpacked.
+TEST_F(DownloadTest, EachPatchNotDownloadedIsSaidToHaveFailedOrToHaveStoppedWithTheGame)
 {
+    enum class Serve
+    {
+        Whole,
+        Missing,  // 404
+        Refusing, // nothing listens
+        Held,     // its server holds the rest back, and the window closes meanwhile
+    };
+    const struct
+    {
+        const char *what;
+        Serve first, second;
+        std::vector<std::string> said;      // at the normal level
+        std::vector<std::string> debugSaid; // at the debug level only
+        std::vector<std::string> unsaid;    // at neither
+    } cases[] = {
+        {"the close during the first",
+         Serve::Held,
+         Serve::Whole,
+         {},
+         {"patch \"p1.zip\" stopped with the game; it and the 1 after it are not applied",
+          "patch \"p2.zip\" stopped with the game"},
+         {"Error", "was not downloaded"}},
+        {"the first failing, the close during the second",
+         Serve::Missing,
+         Serve::Held,
+         {"Error: patch \"p1.zip\" not downloaded: status 404 carries no file",
+          "patch \"p1.zip\" was not downloaded; it and the 1 after it are not applied"},
+         {"patch \"p2.zip\" stopped with the game"},
+         {"patch \"p1.zip\" stopped", "Error: patch \"p2.zip\"", "patch \"p2.zip\" was not downloaded"}},
+        {"every one failing",
+         Serve::Missing,
+         Serve::Refusing,
+         {"Error: patch \"p1.zip\" not downloaded: status 404 carries no file",
+          "Error: patch \"p2.zip\" not downloaded: ",
+          "patch \"p1.zip\" was not downloaded; it and the 1 after it are not applied"},
+         {},
+         {"stopped"}},
+    };
     std::vector<ZipMakerEntry> entries;
     for (int i = 0; i < 20; ++i)
         entries.push_back({"res/f" + std::to_string(i), std::string(4000, static_cast<char>('a' + i))});
-    testsupport::ClientClosing closing;
-    ServedFile stalled;
-    stalled.etag = "\"v1\"";
-    stalled.faults.holdAfter = 30000;
-    stalled.faults.release = closing.release();
-    servePatch("p1.zip", entries, stalled);
-    servePatch("p2.zip", {{"res/two", "2"}});
-
-    downloads()->FillUpdateInfo(replyWith(patchManifest({"p1.zip", "p2.zip"})));
-    downloads()->checkUpdate(&completed);
-    const std::string part = host::HttpDownload::partPath(DownLoadManager::archivePath("p1.zip"));
-    ASSERT_TRUE(runUntil([&] {
-        clock.advance(Platform_Manager::kPollSeconds);
-        std::error_code error;
-        return fs::file_size(part, error) > 0 && !error;
-    }));
-    // As the process's end does it.
-    host::HttpClient::closeForTermination();
-    ASSERT_TRUE(runUntil([&] {
-        clock.advance(Platform_Manager::kPollSeconds);
-        return completions > 0;
-    }));
-    EXPECT_FALSE(logMentions("Error"));
-    EXPECT_FALSE(logMentions("was not downloaded"));
-    EXPECT_FALSE(fs::exists(docs("res/f0")));
-    EXPECT_GT(fs::file_size(part), 0u);
+    const std::map<std::string, std::string> before = testsupport::fileTree(docs("res"));
+    for (const auto &each : cases) {
+        for (const host::LogLevel level : {host::LogLevel::Normal, host::LogLevel::Debug}) {
+            SCOPED_TRACE(std::string(each.what) + (level == host::LogLevel::Debug ? ", debug" : ", normal"));
+            host::setLogLevel(level);
+            fs::remove_all(docs(DownLoadManager::kDownloadFolder));
+            testsupport::ClientClosing closing;
+            std::string configs, held;
+            for (const auto &[name, serve] : {std::pair{std::string("p1.zip"), each.first},
+                                              std::pair{std::string("p2.zip"), each.second}}) {
+                std::string address = server.baseUrl() + "/" + name;
+                if (serve == Serve::Missing)
+                    address = server.baseUrl() + "/nowhere/" + name;
+                else if (serve == Serve::Refusing)
+                    address = testsupport::closedPortUrl() + "/" + name;
+                ServedFile file;
+                if (serve == Serve::Held) {
+                    held = name;
+                    file.etag = "\"v1\"";
+                    file.faults.holdAfter = 30000;
+                    file.faults.release = closing.release();
+                }
+                servePatch(name, entries, file);
+                configs += std::string(configs.empty() ? "" : ",") + "{\"updatePackageUrl\":\"" + address +
+                           "\",\"updateFileName\":\"" + name + "\"}";
+            }
+            const size_t lines = logLines().size();
+            completions = 0;
+            downloads()->FillUpdateInfo(replyWith("{\"resourceUpdateConfigs\":[" + configs + "]}"));
+            downloads()->checkUpdate(&completed);
+            const std::string part = host::HttpDownload::partPath(DownLoadManager::archivePath(held));
+            if (!held.empty()) {
+                ASSERT_TRUE(runUntil([&] {
+                    clock.advance(Platform_Manager::kPollSeconds);
+                    std::error_code error;
+                    return fs::file_size(part, error) > 0 && !error;
+                }));
+                // As the process's end does it.
+                host::HttpClient::closeForTermination();
+            }
+            ASSERT_TRUE(runUntil([&] {
+                clock.advance(Platform_Manager::kPollSeconds);
+                return completions > 0;
+            }));
+            ASSERT_TRUE(runUntil([] { return !downloads()->isRunning(); }));
+            std::vector<std::string> log = logLines();
+            log.erase(log.begin(), log.begin() + static_cast<std::ptrdiff_t>(lines));
+            const auto says = [&log](const std::string &text) {
+                return std::any_of(log.begin(), log.end(),
+                                   [&](const std::string &line) { return line.find(text) != std::string::npos; });
+            };
+            std::string shown;
+            for (const std::string &line : log)
+                shown += line + "\n";
+            for (const std::string &text : each.said)
+                EXPECT_TRUE(says(text)) << text << "\n" << shown;
+            for (const std::string &text : each.debugSaid)
+                EXPECT_EQ(says(text), level == host::LogLevel::Debug) << text << "\n" << shown;
+            for (const std::string &text : each.unsaid)
+                EXPECT_FALSE(says(text)) << text << "\n" << shown;
+            // Nothing unpacked; what the close cut waits for the next start.
+            EXPECT_EQ(testsupport::fileTree(docs("res")), before);
+            EXPECT_EQ(CVCommonData::sharedInstance()->gameVersion(), "13");
+            if (!held.empty()) {
+                EXPECT_GT(fs::file_size(part), 0u);
+            }
+        }
+    }
 }
 
 TEST_F(DownloadTest, AFailedPatchIsNotUnpackedAndStopsTheLaterOnes)
@@ -461,8 +545,8 @@ TEST_F(DownloadTest, ADownloadBeyondTheLimitIsStoppedAndLeavesNothingBehind)
     const std::map<std::string, std::string> before = testsupport::fileTree(docs(""));
     runUpdate(patchManifest({"big.zip", "later.zip"}));
     ASSERT_TRUE(runUntil([] { return !downloads()->isRunning(); }));
-    EXPECT_TRUE(logMentions("big.zip refused: the file is larger than 65536 bytes, the most a patch may have here; "
-                            "its partial file is removed"));
+    EXPECT_TRUE(logMentions("Error: patch \"big.zip\" refused: the file is larger than 65536 bytes, the most a patch "
+                            "may have here; its partial file is removed"));
     EXPECT_FALSE(logMentions("Successfully downloaded file to " + DownLoadManager::archivePath("big.zip")));
     EXPECT_TRUE(logMentions("patch \"big.zip\" was not downloaded; it and the 1 after it are not applied"));
     // No part, no archive, no changed resource: the documents are as they were.

@@ -196,8 +196,7 @@ void DownLoadManager::checkGameUpdate(Completion completion)
     m_currentPatch = 0;
     m_completion = completion;
     m_runPatches = m_patches;
-    m_downloaded.assign(m_runPatches.size(), false);
-    m_endedByClose = false;
+    m_fetched.assign(m_runPatches.size(), Fetched::Failed);
     event("15");
     m_running = true;
     // Counted while it runs: an end of the process that finds it still downloading or unpacking cuts it off
@@ -269,8 +268,10 @@ void DownLoadManager::StartDownLoad()
         int shown = -1;
         for (;;) {
             if (!DownLoadNode::getState()) {
-                m_downloaded[static_cast<size_t>(m_currentPatch.load())] = DownLoadNode::lastSucceeded();
-                m_endedByClose = m_endedByClose || DownLoadNode::lastEndedByClose();
+                m_fetched[static_cast<size_t>(m_currentPatch.load())] =
+                    DownLoadNode::lastSucceeded()       ? Fetched::Whole
+                    : DownLoadNode::lastEndedByClose() ? Fetched::StoppedWithGame
+                                                       : Fetched::Failed;
                 ++m_currentPatch;
                 UpdateOnePatch();
                 if (m_downloadsDone)
@@ -301,7 +302,8 @@ void DownLoadManager::UpdateOnePatch()
     // The manifest's names were checked when it was read: plain archive names, one each.
     const std::string folder = Path_Help::GetDocPath(kDownloadFolder);
     if (mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) {
-        CVLog("Error: the patch folder cannot be made: %s", std::strerror(errno));
+        CVLog("Error: patch \"%s\" not downloaded: its folder cannot be made: %s", patch.updateFileName.c_str(),
+              std::strerror(errno));
         DownLoadNode::markNotStarted();
         return;
     }
@@ -319,7 +321,7 @@ void DownLoadManager::UnZipGamePath()
     // stays), so each one this run downloaded is removed once it was applied or refused, and the rest at
     // the end.
     auto discard = [this](size_t i) {
-        if (m_downloaded[i])
+        if (m_fetched[i] == Fetched::Whole)
             removeArchive(m_runPatches[i].updateFileName);
     };
 
@@ -330,14 +332,19 @@ void DownLoadManager::UnZipGamePath()
         const std::string &name = m_runPatches[i].updateFileName;
         // Only what this run downloaded whole: a failed download leaves at its target either nothing or
         // a file from an earlier run.
-        if (!m_downloaded[i]) {
-            // The game's end cut it: its part stays for the next start, which resumes it.
+        if (m_fetched[i] != Fetched::Whole) {
             const std::string rest =
                 notApplied("it is not applied", "it and the %zu after it are not applied", count - i - 1);
-            if (m_endedByClose)
-                CVLogDebug("patch \"%s\" stopped with the game; %s", name.c_str(), rest.c_str());
-            else
+            if (m_fetched[i] == Fetched::Failed)
                 CVLog("patch \"%s\" was not downloaded; %s", name.c_str(), rest.c_str());
+            else
+                CVLogDebug("patch \"%s\" stopped with the game; %s", name.c_str(), rest.c_str());
+            // The game's end may have cut a later one: no fault either; each part stays for the next start,
+            // which resumes it.
+            for (size_t later = i + 1; later < count; ++later) {
+                if (m_fetched[later] == Fetched::StoppedWithGame)
+                    CVLogDebug("patch \"%s\" stopped with the game", m_runPatches[later].updateFileName.c_str());
+            }
             break;
         }
         // Only a change goes to the screen: each showing waits for the main thread, and an archive may
@@ -419,6 +426,5 @@ void DownLoadManager::reset()
     m_downloadsDone = false;
     m_finished = false;
     m_runPatches.clear();
-    m_downloaded.clear();
-    m_endedByClose = false;
+    m_fetched.clear();
 }

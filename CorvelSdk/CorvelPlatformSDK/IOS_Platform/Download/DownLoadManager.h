@@ -91,11 +91,16 @@ private:
     // Why the manifest's patches are refused (a log line's end, without their bytes), or null.
     static const char *refusalOf(const std::vector<HUpdateInfo> &patches, size_t &index);
 
-    // What the worker works on: the patches when it started, and which of them it downloaded whole.
-    // Only the worker touches them while it runs.
+    // How one patch's download ended. One the game's end cut is no fault: its part waits for the next start.
+    enum class Fetched : char
+    {
+        Whole,
+        Failed,
+        StoppedWithGame,
+    };
+    // What the worker works on: the patches when it started, and how each one's download ended. Only the
+    // worker touches them while it runs.
     std::vector<HUpdateInfo> m_runPatches;
-    std::vector<bool> m_downloaded;
-    // Set once the game's end cut one of the run's downloads: what is left undone then is no fault.
-    bool m_endedByClose = false;
+    std::vector<Fetched> m_fetched;
     std::atomic<bool> m_running{false};
 };

@@ -41,6 +41,8 @@ void DownLoadNode::Download(const std::string &url, const std::string &target)
     _succeeded = false;
     _endedByClose = false;
     IS_INDOWN = true;
+    // The patch's file name: what the player's log says of this download.
+    const std::string patch = target.substr(target.rfind('/') + 1);
     // Every archive of a manifest is downloaded before any is unpacked, so each one may take only what
     // the disk has to spare at its start (a part being resumed is already on it): together they never
     // fill it.
@@ -52,7 +54,7 @@ void DownLoadNode::Download(const std::string &url, const std::string &target)
                                   ? static_cast<uint64_t>(st.st_size)
                                   : 0;
         if (*room == 0 && part == 0) {
-            CVLog("Error: %s not downloaded: the disk has no room to spare", target.c_str());
+            CVLog("Error: patch \"%s\" not downloaded: the disk has no room to spare", patch.c_str());
             markNotStarted();
             return;
         }
@@ -71,16 +73,17 @@ void DownLoadNode::Download(const std::string &url, const std::string &target)
         _succeeded = true;
         IS_INDOWN = false;
     };
-    callbacks.failure = [target, limit](const host::HttpResponse &failure) {
+    callbacks.failure = [patch, limit](const host::HttpResponse &failure) {
         // Cut off by the game's end (or a cancel): no fault to report; the part stays for the next start.
         if (failure.error == host::HttpError::Cancelled)
-            CVLogDebug("%s stopped: %s", target.c_str(), failure.errorMessage.c_str());
+            CVLogDebug("patch \"%s\" stopped: %s", patch.c_str(), failure.errorMessage.c_str());
         else if (failure.error == host::HttpError::TooLarge)
-            CVLog("Error: %s refused: the file is larger than %lld bytes, the most a patch may have here; its "
-                  "partial file is removed",
-                  target.c_str(), static_cast<long long>(limit));
+            CVLog("Error: patch \"%s\" refused: the file is larger than %lld bytes, the most a patch may have "
+                  "here; its partial file is removed",
+                  patch.c_str(), static_cast<long long>(limit));
         else
-            CVLog("Error: %s (status %d)", failure.errorMessage.c_str(), failure.status);
+            // The reason says the status where one was the fault ("status 404 carries no file").
+            CVLog("Error: patch \"%s\" not downloaded: %s", patch.c_str(), failure.errorMessage.c_str());
         _succeeded = false;
         _endedByClose = failure.error == host::HttpError::Cancelled;
         IS_INDOWN = false;
