@@ -22,6 +22,7 @@
 #include "support/DebugLogLevel.h"
 #include "CCDirector.h"
 #include "GUI/CCScrollView/CCTableView.h"
+#include "GalleryLayer.h"
 #include "PetScrollView.h"
 #include "PetScrollViewDelegate.h"
 #include "UI/CVLoginViewController.h"
@@ -43,6 +44,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <ostream>
 #include <vector>
@@ -739,6 +741,101 @@ TEST(SamplePets, TappedOnTheMenusFirstFrameAndAgainAfterGoingBackListsEachPetOnc
     EXPECT_TRUE(listsTheTablesPets(opened[1], products[1])) << "opened again";
     EXPECT_THAT(countedLine, ::testing::StartsWith("pets table: " + std::to_string(kTablePets.size()) +
                                                    " pets, power " + std::to_string(kTablePower) + " "));
+}
+
+// The Pets screen's gallery under the pointer takes the wheel and the drags, its upper half included
+// (where the carousel's view once reached over it): a notch brings the next or previous picture, a notch
+// at the first or last is taken and moves nothing, and the carousel moves for neither; over the carousel
+// outside the gallery, the wheel and a drag move the carousel a whole pet.
+enum class Input { Wheel, Drag };
+enum class Over { GalleryUpperHalf, CarouselAboveGallery };
+
+struct PetsInput
+{
+    Input input;
+    Over over;
+    float amount;    // notches toward the person, or points the finger moves right
+    int gallery;     // the gallery's picture afterwards (0-based)
+    int carousel;    // the carousel's pet afterwards (1-based)
+    const char *what;
+};
+
+const PetsInput kPetsInputs[] = {
+    {Input::Wheel, Over::GalleryUpperHalf, 1, 2, 2, "a notch over the gallery"},
+    {Input::Wheel, Over::GalleryUpperHalf, 1, 2, 2, "a notch at the gallery's last picture"},
+    {Input::Wheel, Over::GalleryUpperHalf, -1, 1, 2, "a notch back"},
+    {Input::Wheel, Over::GalleryUpperHalf, -1, 0, 2, "a notch back to the first"},
+    {Input::Wheel, Over::GalleryUpperHalf, -1, 0, 2, "a notch at the gallery's first picture"},
+    {Input::Wheel, Over::CarouselAboveGallery, 1, 0, 3, "a notch over the carousel"},
+    {Input::Drag, Over::GalleryUpperHalf, -250, 1, 3, "a drag on the gallery"},
+    {Input::Drag, Over::CarouselAboveGallery, -360, 1, 4, "a drag on the carousel"},
+};
+
+// Where a scroll view of the sample shows its content, in world points (nothing on its screens is scaled).
+tern2d::CCRect viewRect(tern2d::extension::CCScrollView *view)
+{
+    const tern2d::CCPoint origin = view->convertToWorldSpace(tern2d::CCPoint(0, 0));
+    return tern2d::CCRect(origin.x, origin.y, view->getViewSize().width, view->getViewSize().height);
+}
+
+// The point of the Pets screen in window pixels from the top left (the window is the design screen's size).
+std::pair<float, float> pointOver(Over over)
+{
+    tern2d::CCScene *scene = tern2d::CCDirector::sharedDirector()->getRunningScene();
+    const tern2d::CCRect pictures = viewRect(findNode<GalleryLayer>(scene)->getScrollView());
+    const tern2d::CCRect pets = viewRect(findNode<PetScrollView>(scene));
+    const float height = tern2d::CCDirector::sharedDirector()->getWinSize().height;
+    if (over == Over::GalleryUpperHalf)
+        return {pictures.getMidX(), height - (pictures.getMinY() + pictures.size.height * 0.75f)};
+    return {pets.getMidX(), height - (pictures.getMaxY() + pets.getMaxY()) / 2};
+}
+
+void give(VantorFrame &frame, const PetsInput &input)
+{
+    const auto [x, y] = pointOver(input.over);
+    host::GLSurface &surface = frame.surface();
+    if (input.input == Input::Wheel) {
+        surface.mouseWheel(x, y, 0, -input.amount);
+        return;
+    }
+    // The finger moves in steps, then stops before it lifts, so that nothing flings on.
+    surface.mouseButton(0, true, x, y);
+    constexpr int kSteps = 18;
+    for (int i = 1; i <= kSteps; ++i)
+        surface.mouseMoved(x + input.amount * float(i) / kSteps, y);
+    surface.mouseMoved(x + input.amount - 0.5f, y);
+    surface.mouseButton(0, false, x + input.amount - 0.5f, y);
+}
+
+TEST(SamplePets, TheWheelAndDragsOverTheGalleryMoveOnlyTheGallery)
+{
+    SampleWorld world;
+    ASSERT_TRUE(world.start("sample-pets-gallery"));
+    constexpr unsigned kSettle = 45; // frames for a glide to end
+    std::vector<std::pair<int, int>> states; // gallery, carousel: before the inputs, then after each
+    unsigned openedAt = 0;
+    ASSERT_TRUE(runFromTheMenu(world, [&](VantorFrame &frame, unsigned since) {
+        if (since == 0)
+            tapPets(frame);
+        if (openedAt == 0 && since > 0 && petsListed())
+            openedAt = since;
+        if (openedAt == 0)
+            return since < 300;
+        if ((since - openedAt) % kSettle != kSettle - 1)
+            return true;
+        tern2d::CCScene *scene = tern2d::CCDirector::sharedDirector()->getRunningScene();
+        states.emplace_back(findNode<GalleryLayer>(scene)->getShowIdx(), findNode<PetScrollView>(scene)->getShowIdx());
+        if (states.size() > std::size(kPetsInputs))
+            return false;
+        give(frame, kPetsInputs[states.size() - 1]);
+        return true;
+    }));
+    ASSERT_EQ(states.size(), std::size(kPetsInputs) + 1) << "the Pets screen did not open";
+    EXPECT_EQ(states[0], std::make_pair(1, 2)) << "as the screen opens";
+    for (std::size_t i = 0; i < std::size(kPetsInputs); ++i) {
+        const PetsInput &input = kPetsInputs[i];
+        EXPECT_EQ(states[i + 1], std::make_pair(input.gallery, input.carousel)) << input.what;
+    }
 }
 
 } // namespace
