@@ -37,7 +37,8 @@ GalleryLayer::GalleryLayer()
       m_fAnchorX(0.0f),
       m_pItems(nullptr),
       m_nItemWidth(60),
-      m_nWindow(4)
+      m_nWindow(4),
+      m_nTouches(0)
 {
 }
 
@@ -135,6 +136,7 @@ void GalleryLayer::onEnter()
 void GalleryLayer::onExit()
 {
     CCDirector::sharedDirector()->getTouchDispatcher()->removeDelegate(this);
+    m_nTouches = 0; // their ends will not come
     CCLayer::onExit();
 }
 
@@ -227,21 +229,26 @@ void GalleryLayer::runAnim()
 
 // --- Touches ------------------------------------------------------------------------------------------------
 
+bool GalleryLayer::viewContains(const CCPoint &worldPoint) const
+{
+    const CCPoint origin = m_pScrollView->convertToWorldSpace(CCPoint(0.0f, 0.0f));
+    const CCSize size = m_pScrollView->getViewSize();
+    return CCRect(origin.x, origin.y, size.width, size.height).containsPoint(worldPoint);
+}
+
 bool GalleryLayer::ccTouchBegan(CCTouch *touch, CCEvent *)
 {
     if (!touch) {
         return false;
     }
     const CCPoint location = touch->getLocation();
-    const CCPoint origin = m_pScrollView->convertToWorldSpace(CCPoint(0.0f, 0.0f));
-    const CCSize size = m_pScrollView->getViewSize();
-    const CCRect frame(origin.x, origin.y, size.width, size.height);
-    if (!frame.containsPoint(location)) {
+    if (!viewContains(location)) {
         return false;
     }
     m_tLastTouchPoint = location;
     m_tTouchBeganPoint = location;
     m_fAnchorX = m_pScrollView->getContentOffset().x;
+    ++m_nTouches;
     return true;
 }
 
@@ -262,6 +269,7 @@ void GalleryLayer::ccTouchEnded(CCTouch *touch, CCEvent *event)
     m_pScrollView->setContentOffset(CCPoint(-static_cast<float>(m_nShowIdx * m_nItemWidth), 0.0f), true);
     runAnim();
     m_fAnchorX = 0.0f;
+    m_nTouches = std::max(0, m_nTouches - 1);
     CCLayer::ccTouchEnded(touch, event);
 }
 
@@ -272,5 +280,34 @@ void GalleryLayer::ccTouchCancelled(CCTouch *touch, CCEvent *)
         adjustScrollView(diff);
     }
     m_fAnchorX = 0.0f;
+    m_nTouches = std::max(0, m_nTouches - 1);
     runAnim();
+}
+
+// --- The mouse wheel ----------------------------------------------------------------------------------------
+
+bool GalleryLayer::wheelContainsPoint(const CCPoint &worldPoint)
+{
+    return isRunning() && viewContains(worldPoint);
+}
+
+bool GalleryLayer::scrollWheel(const CCPoint &, float notchesX, float notchesY, float)
+{
+    const int count = static_cast<int>(m_pItems->count());
+    const float turn = notchesX + notchesY;
+    if (count < 2 || turn == 0.0f) {
+        return false;
+    }
+    if (m_nTouches > 0) {
+        return true;
+    }
+    const int target = std::clamp(m_nShowIdx + (turn > 0.0f ? 1 : -1), 0, count - 1);
+    // A glide still under way after a release would carry the content off the new slot: its move and
+    // the view's per-frame step go (the view schedules nothing else with its touch off).
+    m_pScrollView->getContainer()->stopAllActions();
+    m_pScrollView->unscheduleAllSelectors();
+    // As after a release: scrollToIdx counts the index from an anchor at 0.
+    m_fAnchorX = 0.0f;
+    scrollToIdx(target);
+    return true;
 }

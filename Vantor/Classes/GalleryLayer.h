@@ -5,13 +5,14 @@
 
 #include "GUI/CCScrollView/CCScrollView.h"
 #include "layers_scenes_transitions_nodes/CCLayer.h"
+#include "touch_dispatcher/CCScrollWheelDispatcher.h"
 
 namespace tern2d {
 class CCArray;
 }
 
 // Main thread only.
-class GalleryLayer : public tern2d::CCLayer
+class GalleryLayer : public tern2d::CCLayer, public tern2d::CCScrollWheelDelegate
 {
 public:
     GalleryLayer();
@@ -34,6 +35,14 @@ public:
     virtual void ccTouchMoved(tern2d::CCTouch *touch, tern2d::CCEvent *event) override;
     virtual void ccTouchEnded(tern2d::CCTouch *touch, tern2d::CCEvent *event) override;
     virtual void ccTouchCancelled(tern2d::CCTouch *touch, tern2d::CCEvent *event) override;
+
+    // The desktop's wheel, over the rectangle that takes touches while the layer runs: each turn (toward
+    // the person or to the right) brings the next item to the slot at once, the other way the previous
+    // one. A turn at the first or last item is taken too, so that no view behind the gallery moves; a
+    // gallery of fewer than two items takes none. A drag keeps the gallery (taken, unmoved).
+    virtual bool wheelContainsPoint(const tern2d::CCPoint &worldPoint) override;
+    virtual bool scrollWheel(const tern2d::CCPoint &worldPoint, float notchesX, float notchesY,
+                             float worldStep) override;
 
     // 0-based index of the current item.
     int getShowIdx() const { return m_nShowIdx; }
@@ -62,6 +71,8 @@ public:
 private:
     // The items whose index lies within the window around the current one: [first, last].
     void windowRange(int *first, int *last) const;
+    // Whether `worldPoint` lies in the scroll view's rectangle, where the layer claims touches.
+    bool viewContains(const tern2d::CCPoint &worldPoint) const;
 
     tern2d::extension::CCScrollView *m_pScrollView; // a child of the layer
     tern2d::CCPoint m_tLastTouchPoint;
@@ -72,4 +83,5 @@ private:
     tern2d::CCArray *m_pItems; // retained; the items belong to the scroll view's container
     int m_nItemWidth;
     int m_nWindow;
+    int m_nTouches; // claimed and not yet ended or cancelled
 };

@@ -21,7 +21,14 @@
 #include "DeveloperServer.h"
 #include "support/DebugLogLevel.h"
 #include "CCDirector.h"
+#include "GUI/CCScrollView/CCTableView.h"
+#include "GalleryLayer.h"
+#include "PetScrollView.h"
+#include "PetScrollViewDelegate.h"
 #include "UI/CVLoginViewController.h"
+#include "cocoa/CCArray.h"
+#include "label_nodes/CCLabelTTF.h"
+#include "layers_scenes_transitions_nodes/CCScene.h"
 #include "dispatch/MainQueue.h"
 #include "ui/Screen.h"
 #include "ui/WebView.h"
@@ -37,6 +44,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <ostream>
 #include <vector>
@@ -94,6 +102,84 @@ struct SampleWorld
     }
 };
 
+// The sample's pets table (res/data/pets.csv): its pets' names in its order, their rows on the Pets
+// screen's table, and their power in all.
+const std::vector<std::string> kTablePets = {"Ember", "Ripple", "Bramble", "Volt"};
+const std::vector<std::string> kTablePetRows = {"Ember (fire)", "Ripple (water)", "Bramble (leaf)", "Volt (spark)"};
+constexpr int kTablePower = 42 + 37 + 51 + 46;
+
+// The first node of type T in the subtree of `node`, depth first, or null.
+template <class T>
+T *findNode(tern2d::CCNode *node)
+{
+    if (!node)
+        return nullptr;
+    if (T *found = dynamic_cast<T *>(node))
+        return found;
+    if (tern2d::CCArray *children = node->getChildren())
+        for (tern2d::CCObject *child : *children)
+            if (T *found = findNode<T>(dynamic_cast<tern2d::CCNode *>(child)))
+                return found;
+    return nullptr;
+}
+
+// What the Pets screen lists: the names on the carousel's cards in their order, the rows its table has
+// cells for from the top, and how many rows the table has.
+struct PetsListed
+{
+    std::vector<std::string> cards, rows;
+    unsigned rowCount = 0;
+};
+
+// What the running scene lists, if it is the Pets screen.
+std::optional<PetsListed> petsListed()
+{
+    tern2d::CCScene *scene = tern2d::CCDirector::sharedDirector()->getRunningScene();
+    auto *carousel = findNode<PetScrollView>(scene);
+    auto *table = findNode<tern2d::extension::CCTableView>(scene);
+    if (!carousel || !table)
+        return std::nullopt;
+    PetsListed listed;
+    for (tern2d::CCObject *card : *carousel->getPetDelegate()->getItems()) {
+        auto *name = findNode<tern2d::CCLabelTTF>(static_cast<tern2d::CCNode *>(card));
+        listed.cards.push_back(name ? name->getString() : "");
+    }
+    listed.rowCount = table->getDataSource()->numberOfCellsInTableView(table);
+    for (unsigned i = 0; i < listed.rowCount; ++i) {
+        tern2d::extension::CCTableViewCell *cell = table->cellAtIndex(i);
+        if (!cell)
+            break;
+        auto *name = findNode<tern2d::CCLabelTTF>(cell);
+        listed.rows.push_back(name ? name->getString() : "");
+    }
+    return listed;
+}
+
+// How many products the sample holds now (the table lists them after the pets).
+unsigned productsHeld()
+{
+    return unsigned(std::atoi(launchtest::luaResult("return #require('res/scripts/platform').products").c_str()));
+}
+
+// `listed` shows the table's pets, each once, on the carousel and at the top of the table, followed by
+// `products` rows.
+::testing::AssertionResult listsTheTablesPets(const std::optional<PetsListed> &listed, unsigned products)
+{
+    if (!listed)
+        return ::testing::AssertionFailure() << "not the Pets screen";
+    std::string cards, rows;
+    for (const std::string &card : listed->cards)
+        cards += card + "|";
+    for (const std::string &row : listed->rows)
+        rows += row + "|";
+    if (listed->cards != kTablePets || listed->rowCount != kTablePets.size() + products ||
+        listed->rows.size() < kTablePetRows.size() ||
+        !std::equal(kTablePetRows.begin(), kTablePetRows.end(), listed->rows.begin()))
+        return ::testing::AssertionFailure() << "cards " << cards << " rows " << rows << " of " << listed->rowCount
+                                             << ", with " << products << " products";
+    return ::testing::AssertionSuccess();
+}
+
 TEST(SampleFlow, GreetingReconnectAndTheSecondScreen)
 {
     SampleWorld world;
@@ -124,6 +210,7 @@ TEST(SampleFlow, GreetingReconnectAndTheSecondScreen)
         }
         if (n == kPetsFrame) {
             shots.emplace_back("sample_pets", frame.image());
+            EXPECT_TRUE(listsTheTablesPets(petsListed(), productsHeld()));
             frame.tap(84, 960 - 912); // "< Menu"
         }
         if (n == kBackFrame) {
@@ -286,6 +373,19 @@ int firstBlackRow(const host::RgbaImage &image, int from = 0)
     return -1;
 }
 
+// Runs the game of `world` with `hook` and answers its log; the test fails, showing the log, unless the
+// run ended well and no script error was logged.
+std::string runSample(SampleWorld &world, const FrameHook &hook)
+{
+    testing::internal::CaptureStdout();
+    const int status = runVantor(world.options, hook);
+    const std::string log = testing::internal::GetCapturedStdout();
+    host::NetworkState::clearOverride();
+    EXPECT_EQ(status, 0) << log;
+    EXPECT_THAT(log, Not(HasSubstr("[LUA ERROR]"))) << log;
+    return log;
+}
+
 // Runs the game of `world` until the menu is up, once the splash and the tutorial mask went (at most 600
 // frames), then hands it each frame with the count of frames since, until `then` answers false. Answers
 // whether the menu came up; the test fails, showing the log, unless it did, the run ended well and no
@@ -300,12 +400,7 @@ bool runFromTheMenu(SampleWorld &world, const std::function<bool(VantorFrame &, 
             readyAt = n;
         return readyAt == 0 ? n < 600 : then(frame, n - readyAt);
     };
-    testing::internal::CaptureStdout();
-    const int status = runVantor(world.options, hook);
-    const std::string log = testing::internal::GetCapturedStdout();
-    host::NetworkState::clearOverride();
-    EXPECT_EQ(status, 0) << log;
-    EXPECT_THAT(log, Not(HasSubstr("[LUA ERROR]"))) << log;
+    const std::string log = runSample(world, hook);
     EXPECT_NE(readyAt, 0u) << "the menu did not come up\n" << log;
     return readyAt != 0;
 }
@@ -590,5 +685,157 @@ TEST_P(SampleNoticesOnTallWindows, ThePageLiesOnItsBoardAndShowsItsText)
 
 INSTANTIATE_TEST_SUITE_P(Sizes, SampleNoticesOnTallWindows,
                          ::testing::Values(WindowSize{640, 1136}, WindowSize{640, 1472}), sizeName);
+
+// The menu's "Pets & gallery" and the Pets screen's "< Menu", in window pixels from the top left.
+void tapPets(VantorFrame &frame)
+{
+    frame.tap(320, 960 - 470);
+}
+void tapBack(VantorFrame &frame)
+{
+    frame.tap(84, 960 - 912);
+}
+
+// Pets tapped on the menu's very first frame, while the splash fades and before the platform checks run a
+// second later, lists the table's pets; back on the menu and on Pets again once the checks ran, the same
+// pets, each once, and the journal's line counts them once.
+TEST(SamplePets, TappedOnTheMenusFirstFrameAndAgainAfterGoingBackListsEachPetOnce)
+{
+    SampleWorld world;
+    ASSERT_TRUE(world.start("sample-pets-first-frame"));
+    const char *const menuBuilt = "return require('res/scripts/menu').started == true";
+    const char *const counted = "for _, line in ipairs(require('res/scripts/util').journal.lines) do "
+                                "if line:find('pets table:', 1, true) then return line end end";
+    std::vector<std::optional<PetsListed>> opened; // each time Pets came up
+    std::vector<unsigned> products;                // the products held as it was tapped
+    std::string countedAtFirst, countedLine;
+    unsigned step = 0;
+    const auto openPets = [&](VantorFrame &frame) {
+        tapPets(frame); // the screen is built as the tap is handled
+        products.push_back(productsHeld());
+        ++step;
+    };
+    const auto hook = [&](VantorFrame &frame) {
+        const unsigned n = frame.drawn();
+        if (step == 0 && launchtest::luaResult(menuBuilt) == "true") {
+            openPets(frame);
+        } else if ((step == 1 || step == 3) && petsListed()) {
+            opened.push_back(petsListed());
+            if (step == 1)
+                countedAtFirst = launchtest::luaResult(counted);
+            tapBack(frame);
+            ++step;
+        } else if (step == 2 && !petsListed()) {
+            countedLine = launchtest::luaResult(counted);
+            if (countedLine != "nil")
+                openPets(frame);
+        } else if (step == 4 && !petsListed()) {
+            return false; // back on the menu
+        }
+        return n < 900;
+    };
+    const std::string log = runSample(world, hook);
+    ASSERT_EQ(opened.size(), 2u) << "stopped at step " << step << "\n" << log;
+    EXPECT_EQ(countedAtFirst, "nil") << "Pets opened after the platform checks";
+    EXPECT_TRUE(listsTheTablesPets(opened[0], products[0])) << "opened on the menu's first frame";
+    EXPECT_TRUE(listsTheTablesPets(opened[1], products[1])) << "opened again";
+    EXPECT_THAT(countedLine, ::testing::StartsWith("pets table: " + std::to_string(kTablePets.size()) +
+                                                   " pets, power " + std::to_string(kTablePower) + " "));
+}
+
+// The Pets screen's gallery under the pointer takes the wheel and the drags, its upper half included
+// (where the carousel's view once reached over it): a notch brings the next or previous picture, a notch
+// at the first or last is taken and moves nothing, and the carousel moves for neither; over the carousel
+// outside the gallery, the wheel and a drag move the carousel a whole pet.
+enum class Input { Wheel, Drag };
+enum class Over { GalleryUpperHalf, CarouselAboveGallery };
+
+struct PetsInput
+{
+    Input input;
+    Over over;
+    float amount;    // notches toward the person, or points the finger moves right
+    int gallery;     // the gallery's picture afterwards (0-based)
+    int carousel;    // the carousel's pet afterwards (1-based)
+    const char *what;
+};
+
+const PetsInput kPetsInputs[] = {
+    {Input::Wheel, Over::GalleryUpperHalf, 1, 2, 2, "a notch over the gallery"},
+    {Input::Wheel, Over::GalleryUpperHalf, 1, 2, 2, "a notch at the gallery's last picture"},
+    {Input::Wheel, Over::GalleryUpperHalf, -1, 1, 2, "a notch back"},
+    {Input::Wheel, Over::GalleryUpperHalf, -1, 0, 2, "a notch back to the first"},
+    {Input::Wheel, Over::GalleryUpperHalf, -1, 0, 2, "a notch at the gallery's first picture"},
+    {Input::Wheel, Over::CarouselAboveGallery, 1, 0, 3, "a notch over the carousel"},
+    {Input::Drag, Over::GalleryUpperHalf, -250, 1, 3, "a drag on the gallery"},
+    {Input::Drag, Over::CarouselAboveGallery, -360, 1, 4, "a drag on the carousel"},
+};
+
+// Where a scroll view of the sample shows its content, in world points (nothing on its screens is scaled).
+tern2d::CCRect viewRect(tern2d::extension::CCScrollView *view)
+{
+    const tern2d::CCPoint origin = view->convertToWorldSpace(tern2d::CCPoint(0, 0));
+    return tern2d::CCRect(origin.x, origin.y, view->getViewSize().width, view->getViewSize().height);
+}
+
+// The point of the Pets screen in window pixels from the top left (the window is the design screen's size).
+std::pair<float, float> pointOver(Over over)
+{
+    tern2d::CCScene *scene = tern2d::CCDirector::sharedDirector()->getRunningScene();
+    const tern2d::CCRect pictures = viewRect(findNode<GalleryLayer>(scene)->getScrollView());
+    const tern2d::CCRect pets = viewRect(findNode<PetScrollView>(scene));
+    const float height = tern2d::CCDirector::sharedDirector()->getWinSize().height;
+    if (over == Over::GalleryUpperHalf)
+        return {pictures.getMidX(), height - (pictures.getMinY() + pictures.size.height * 0.75f)};
+    return {pets.getMidX(), height - (pictures.getMaxY() + pets.getMaxY()) / 2};
+}
+
+void give(VantorFrame &frame, const PetsInput &input)
+{
+    const auto [x, y] = pointOver(input.over);
+    host::GLSurface &surface = frame.surface();
+    if (input.input == Input::Wheel) {
+        surface.mouseWheel(x, y, 0, -input.amount);
+        return;
+    }
+    // The finger moves in steps, then stops before it lifts, so that nothing flings on.
+    surface.mouseButton(0, true, x, y);
+    constexpr int kSteps = 18;
+    for (int i = 1; i <= kSteps; ++i)
+        surface.mouseMoved(x + input.amount * float(i) / kSteps, y);
+    surface.mouseMoved(x + input.amount - 0.5f, y);
+    surface.mouseButton(0, false, x + input.amount - 0.5f, y);
+}
+
+TEST(SamplePets, TheWheelAndDragsOverTheGalleryMoveOnlyTheGallery)
+{
+    SampleWorld world;
+    ASSERT_TRUE(world.start("sample-pets-gallery"));
+    constexpr unsigned kSettle = 45; // frames for a glide to end
+    std::vector<std::pair<int, int>> states; // gallery, carousel: before the inputs, then after each
+    unsigned openedAt = 0;
+    ASSERT_TRUE(runFromTheMenu(world, [&](VantorFrame &frame, unsigned since) {
+        if (since == 0)
+            tapPets(frame);
+        if (openedAt == 0 && since > 0 && petsListed())
+            openedAt = since;
+        if (openedAt == 0)
+            return since < 300;
+        if ((since - openedAt) % kSettle != kSettle - 1)
+            return true;
+        tern2d::CCScene *scene = tern2d::CCDirector::sharedDirector()->getRunningScene();
+        states.emplace_back(findNode<GalleryLayer>(scene)->getShowIdx(), findNode<PetScrollView>(scene)->getShowIdx());
+        if (states.size() > std::size(kPetsInputs))
+            return false;
+        give(frame, kPetsInputs[states.size() - 1]);
+        return true;
+    }));
+    ASSERT_EQ(states.size(), std::size(kPetsInputs) + 1) << "the Pets screen did not open";
+    EXPECT_EQ(states[0], std::make_pair(1, 2)) << "as the screen opens";
+    for (std::size_t i = 0; i < std::size(kPetsInputs); ++i) {
+        const PetsInput &input = kPetsInputs[i];
+        EXPECT_EQ(states[i + 1], std::make_pair(input.gallery, input.carousel)) << input.what;
+    }
+}
 
 } // namespace

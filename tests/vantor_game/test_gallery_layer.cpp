@@ -1,6 +1,6 @@
 // Gallery layer: the index while dragging (slot reached, way back, clamping), sizes and dimming in the
 // window, the eased sizes and the glide on release, a cancelled touch, jumps, the item width, its own
-// touch registration, and a gallery without items.
+// touch registration, a gallery without items, and the desktop's wheel.
 #include "GalleryLayer.h"
 
 #include <gtest/gtest.h>
@@ -10,10 +10,12 @@
 #include "cocoa/CCArray.h"
 #include "layers_scenes_transitions_nodes/CCScene.h"
 #include "support/RecordingScriptEngine.h"
+#include "touch_dispatcher/CCScrollWheelDispatcher.h"
 #include "touch_dispatcher/CCTouchDispatcher.h"
 #include "touch_dispatcher/CCTouchHandler.h"
 
 using namespace tern2d;
+using namespace tern2d::extension;
 
 namespace {
 
@@ -302,6 +304,92 @@ TEST_F(GalleryLayerTest, MovesAndEndsReachTheLayersScriptHandlerButBeginningsAnd
         events.push_back(call.intArg(1));
     }
     EXPECT_EQ(events, (std::vector<int>{1, 2}));
+}
+
+// The wheel over the gallery, with a scroll view behind it that the wheel scrolls too, as a carousel
+// reaching under a gallery would be: the view behind moves only for a turn the gallery does not take.
+class GalleryWheelTest : public GalleryLayerTest
+{
+protected:
+    void SetUp() override
+    {
+        GalleryLayerTest::SetUp();
+        behind = CCScrollView::create();
+        behind->setViewSize(CCSize(320, 160));
+        behind->setContentSize(CCSize(960, 160));
+        behind->setDirection(kCCScrollViewDirectionHorizontal);
+        behind->setContentOffset(CCPoint(-320, 0), false);
+        scene->addChild(behind, -1);
+    }
+
+    // A turn with the pointer at (x, 60), over the gallery unless x lies left of 10.
+    bool turn(float notchesX, float notchesY, float x = 200)
+    {
+        return CCScrollWheelDispatcher::dispatchToRunningScene(CCPoint(x, 60), notchesX, notchesY, 40);
+    }
+    float behindOffset() { return behind->getContentOffset().x; }
+
+    CCScrollView *behind = nullptr;
+};
+
+struct WheelTurn
+{
+    float notchesX, notchesY; // to the right, toward the person
+    int index;                // the current item afterwards
+};
+
+// One after another, from the first of three items.
+const WheelTurn kWheelTurns[] = {
+    {0, -1, 0},    // away at the first item: taken, nothing moves
+    {0, 1, 1},     // toward the person: the next item
+    {1, 0, 2},     // to the right: the same
+    {0, 1, 2},     // at the last item: taken, nothing moves
+    {0, -1, 1},    // away: the previous one
+    {-1, 0, 0},    // to the left: the same
+    {0, 0.25f, 1}, // a smooth wheel's fraction is still a whole item
+};
+
+TEST_F(GalleryWheelTest, ATurnBringsTheNextOrPreviousItemAndATurnAtAnEndIsTakenToo)
+{
+    addItems(3);
+    for (const WheelTurn &t : kWheelTurns) {
+        SCOPED_TRACE(::testing::Message() << "turn " << t.notchesX << "," << t.notchesY << " to " << t.index);
+        EXPECT_TRUE(turn(t.notchesX, t.notchesY));
+        EXPECT_EQ(gallery->getShowIdx(), t.index);
+        EXPECT_FLOAT_EQ(offset(), -60.0f * t.index);
+        EXPECT_FLOAT_EQ(itemAt(t.index)->getScale(), 0.5f) << "the sizes set at once";
+        EXPECT_FLOAT_EQ(behindOffset(), -320.0f) << "the view behind the gallery moved";
+    }
+}
+
+TEST_F(GalleryWheelTest, ATurnEndsAGlideOnTheNewSlotAndADragKeepsTheGallery)
+{
+    addItems(5);
+    begin(200);
+    moveTo(130); // offset -70, item 1
+    EXPECT_TRUE(turn(0, 1)) << "taken while the finger holds the gallery";
+    EXPECT_FLOAT_EQ(offset(), -70.0f);
+    EXPECT_EQ(gallery->getShowIdx(), 1);
+    touch(CCTOUCHENDED, finger);
+    frame(0.05); // gliding to -60
+    EXPECT_TRUE(turn(0, 1));
+    frames(20);
+    EXPECT_EQ(gallery->getShowIdx(), 2);
+    EXPECT_FLOAT_EQ(offset(), -120.0f) << "the glide went on after the turn";
+    EXPECT_FLOAT_EQ(itemAt(2)->getScale(), 0.5f);
+    EXPECT_FLOAT_EQ(itemAt(1)->getScale(), 0.45f);
+    EXPECT_FLOAT_EQ(behindOffset(), -320.0f);
+}
+
+TEST_F(GalleryWheelTest, ATurnTheGalleryCannotTakeGoesOnToTheViewBehind)
+{
+    addItems(1);
+    EXPECT_TRUE(turn(0, 1)) << "one item does not scroll";
+    EXPECT_FLOAT_EQ(behindOffset(), -360.0f);
+    addItems(2);
+    EXPECT_TRUE(turn(0, 1, 5)) << "left of the gallery";
+    EXPECT_FLOAT_EQ(behindOffset(), -400.0f);
+    EXPECT_EQ(gallery->getShowIdx(), 0);
 }
 
 } // namespace

@@ -176,8 +176,9 @@ end
 
 -- ---- The screen ------------------------------------------------------------------------------------
 
--- Builds the menu scene; the first time also starts the platform checks and the server link once the
--- splash is gone. openPets opens the second screen.
+-- Builds the menu scene; the first time also reads the pets table at once, so that Pets lists them however
+-- soon it is tapped, and starts the platform checks and the server link once the splash is gone. openPets
+-- opens the second screen.
 function menu.create(openPets)
     local scene, layer = util.screen()
 
@@ -221,6 +222,7 @@ function menu.create(openPets)
 
     if not menu.started then
         menu.started = true
+        platform.loadPets()
         addGuide(layer, proxy:getNode("btnPets"))
         addSplash(layer)
         util.later(1.0, function()

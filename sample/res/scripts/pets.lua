@@ -10,14 +10,15 @@ local ITEM_WIDTH = 300 -- the carousel's slot distance
 -- ---- Pet carousel ------------------------------------------------------------------------------------
 
 -- One carousel item. The carousel shows its middle item at half size, so items are made twice as large
--- as they should look.
+-- as they should look; the middle one stands 400 points above the carousel's bottom edge, and at this
+-- height stays clear of the title.
 local function petCard(pet, index)
-    local card = util.panel(0, 0, 400, 500)
+    local card = util.panel(0, 0, 400, 420)
     card:setTag(index)
-    local sprite = util.frame("pet_" .. index .. ".png", 200, 300)
-    sprite:setScale(2.4)
+    local sprite = util.frame("pet_" .. index .. ".png", 200, 256)
+    sprite:setScale(2.3)
     card:addChild(sprite)
-    card:addChild(util.label(pet.name, 60, 200, 110, util.TEXT))
+    card:addChild(util.label(pet.name, 60, 200, 84, util.TEXT))
     return card
 end
 
@@ -34,12 +35,14 @@ UpdateSelectPet = util.guard(function()
     end
 end)
 
+-- The carousel's view takes the drags and wheel turns over it: it begins where the gallery ends, so that
+-- neither reaches over the other.
 local function addCarousel(layer)
     local view = PetScrollView:create()
-    view:setViewSize(CCSizeMake(600, 560))
-    view:setPosition(ccp(20, 330))
+    view:setViewSize(CCSizeMake(600, 524))
+    view:setPosition(ccp(20, 366))
     view:setDirection(kCCScrollViewDirectionHorizontal)
-    view:setContentSize(CCSizeMake(ITEM_WIDTH * (#platform.pets + 1), 560))
+    view:setContentSize(CCSizeMake(ITEM_WIDTH * (#platform.pets + 1), 524))
     view:setSoundPath("res/sound/btn/1.wav")
     for i, pet in ipairs(platform.pets) do
         local card = petCard(pet, i)
@@ -51,7 +54,7 @@ local function addCarousel(layer)
     layer:addChild(view)
     pets.carousel = view
 
-    caption = util.label("", 22, 320, 530, util.GOLD)
+    caption = util.label("", 22, 320, 600, util.GOLD)
     layer:addChild(caption)
     view:scrollToIdx(1)
     UpdateSelectPet()
@@ -61,8 +64,8 @@ end
 
 local function addGallery(layer)
     local gallery = GalleryLayer:create()
-    gallery:setContentSize(CCSizeMake(util.WIDTH, 140))
-    gallery:setPosition(ccp(0, 262))
+    gallery:setContentSize(CCSizeMake(util.WIDTH, 130)) -- its pictures' full height and the gap under them
+    gallery:setPosition(ccp(0, 236))
     gallery:setWidth(230)
     for i = 1, 3 do
         gallery:addChild(CCSprite:create("res/images/gallery_" .. i .. ".png"))

@@ -7,10 +7,12 @@ local platform = {pets = {}, products = {}, wifi = nil}
 
 -- ---- Tables -----------------------------------------------------------------------------------------
 
--- The pets table, read cell by cell into plain Lua records (row 0 is the header).
+-- The pets table, read cell by cell into plain Lua records (row 0 is the header). A second read replaces
+-- the records of the first rather than adding to them.
 function platform.loadPets()
     local file = GameManager:loadFile("res/data/pets.csv")
     if not file then
+        platform.pets, platform.totalPower = {}, 0
         util.note("pets table missing")
         return
     end
@@ -19,6 +21,7 @@ function platform.loadPets()
         columns[c] = GameManager:getTableString(file, 0, c)
     end
     local powers = vector_int_:new_local() -- a typed container, indexed from 0
+    local pets = {}
     for r = 1, GameManager:getTableHeight(file) - 1 do
         local pet = {}
         for c = 0, GameManager:getTableWidth(file) - 1 do
@@ -26,9 +29,10 @@ function platform.loadPets()
         end
         pet.power = tonumber(pet.power) or 0
         powers:push_back(pet.power)
-        platform.pets[#platform.pets + 1] = pet
+        pets[#pets + 1] = pet
     end
     GameManager:deleteFile(file)
+    platform.pets = pets
     local total = 0
     for i = 0, powers:size() - 1 do
         total = total + powers[i]
@@ -141,8 +145,6 @@ end
 -- ---- Start-up checks ---------------------------------------------------------------------------------
 
 function platform.start()
-    platform.loadPets()
-
     -- Recorded, never called by the platform: polling above is how events arrive.
     CorvelPlatform:registerScriptHandler(CORVEL_PLATFORM_EVENT_NATIVE_CALLBACK, function() end)
 
