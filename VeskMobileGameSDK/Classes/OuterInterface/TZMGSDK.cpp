@@ -173,8 +173,7 @@ void TZMGSDK::startPaymentWithRoleID(const vesk::Text &roleId, const vesk::Text 
             if (child->tag() == kBackdropTag)
                 child->removeFromSuperview();
     });
-    auto navigation = host::ui::NavigationController::create(store);
-    navigation->setNavigationBarHidden(true);
+    auto navigation = TZMGGoodsListViewController::navigationOverGame(store);
 
     auto empty = ViewController::create();
     parent->addChildViewController(empty);

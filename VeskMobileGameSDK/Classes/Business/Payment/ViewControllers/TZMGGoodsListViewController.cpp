@@ -79,6 +79,34 @@ std::vector<std::shared_ptr<host::ui::NavigationController>> &hosted()
     return containers;
 }
 
+// The store's container (navigationOverGame): the touches and wheel turns the store's screens leave end
+// here, as do those anywhere on the game's view it lies in.
+class StoreContainer : public View
+{
+public:
+    static std::shared_ptr<StoreContainer> create(const Rect &frame)
+    {
+        return std::shared_ptr<StoreContainer>(new StoreContainer(frame));
+    }
+    // Also anywhere on the view it was put in, past its frame.
+    bool pointInside(const host::ui::Point &point) const override
+    {
+        if (View::pointInside(point))
+            return true;
+        // The host's plain bounds: a window's own answer asks its views, this one among them.
+        const View *host = superview();
+        return host && host->View::pointInside(convertToSuperview(point));
+    }
+    void touchesBegan(const std::vector<host::ui::Touch> &) override {}
+    void touchesMoved(const std::vector<host::ui::Touch> &) override {}
+    void touchesEnded(const std::vector<host::ui::Touch> &) override {}
+    void touchesCancelled(const std::vector<host::ui::Touch> &) override {}
+    bool scrollWheel(const host::ui::Point &, float, float) override { return true; }
+
+private:
+    explicit StoreContainer(const Rect &frame) : View(frame) {}
+};
+
 } // namespace
 
 std::shared_ptr<TZMGGoodsListViewController> TZMGGoodsListViewController::create()
@@ -92,11 +120,24 @@ TZMGGoodsListViewController::~TZMGGoodsListViewController()
 }
 
 std::shared_ptr<host::ui::NavigationController>
+TZMGGoodsListViewController::navigationOverGame(const std::shared_ptr<TZMGGoodsListViewController> &store)
+{
+    auto navigation = host::ui::NavigationController::create(store);
+    // In place of the controller's own view, and as that one: the window's size, clear, its bar in front.
+    const Rect &bounds = host::ui::Window::main().frame();
+    auto container = StoreContainer::create(Rect{0, 0, bounds.width, bounds.height});
+    container->setBackgroundColor(host::ui::Color::clear());
+    container->addSubview(navigation->navigationBar().shared_from_this());
+    navigation->setView(container);
+    navigation->setNavigationBarHidden(true);
+    return navigation;
+}
+
+std::shared_ptr<host::ui::NavigationController>
 TZMGGoodsListViewController::showOverGame(const std::shared_ptr<TZMGGoodsListViewController> &store,
                                           host::ui::View &hostView)
 {
-    auto navigation = host::ui::NavigationController::create(store);
-    navigation->setNavigationBarHidden(true);
+    auto navigation = navigationOverGame(store);
     hosted().push_back(navigation);
     hostView.addSubview(navigation->view());
     return navigation;

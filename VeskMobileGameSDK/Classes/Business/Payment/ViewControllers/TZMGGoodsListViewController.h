@@ -50,9 +50,15 @@ public:
     static std::shared_ptr<TZMGGoodsListViewController> create();
     ~TZMGGoodsListViewController() override;
 
-    // What the payment entry does to show a store: the store as the root of a navigation controller
-    // whose bar is hidden, that controller's view put into `hostView` and the controller kept as the
-    // host's child until the close path lets it go.
+    // The store as the root of a navigation controller whose bar is hidden, as the payment entry puts it
+    // into the game's view. The controller's view is the store's container: what the store and the pages
+    // pushed on it leave of a touch or a wheel turn (a clear part, the header picture) ends there instead
+    // of reaching the game behind, and so does one anywhere on the view the container is put in, which a
+    // grown window shows past the container's frame (DECISIONS D9).
+    static std::shared_ptr<host::ui::NavigationController>
+    navigationOverGame(const std::shared_ptr<TZMGGoodsListViewController> &store);
+    // What the payment entry does to show a store: navigationOverGame, that controller's view put into
+    // `hostView` and the controller kept as the host's child until the close path lets it go.
     static std::shared_ptr<host::ui::NavigationController>
     showOverGame(const std::shared_ptr<TZMGGoodsListViewController> &store, host::ui::View &hostView);
     // Navigation controllers shown that way and not yet let go.
