@@ -238,6 +238,41 @@ TEST_F(DownloadTest, TwoPatchesAreDownloadedUnpackedAndStartTheGameOnce)
     EXPECT_TRUE(logMentions("Successfully downloaded file to "));
 }
 
+// The player's log names a downloaded patch as it names a failed one, by its file name: where it lies under
+// the home is said at the debug level only.
+TEST_F(DownloadTest, AWholeDownloadIsNamedByItsPatchAndItsPlaceOnlyAtTheDebugLevel)
+{
+    const std::string home = docs("");
+    for (const host::LogLevel level : {host::LogLevel::Normal, host::LogLevel::Debug}) {
+        const bool debug = level == host::LogLevel::Debug;
+        SCOPED_TRACE(debug ? "debug" : "normal");
+        host::setLogLevel(level);
+        writeDocument("res/version", "13");
+        CVCommonUtils::readDocVersion();
+        downloads()->reset();
+        servePatch("p1.zip", {{"res/version", "14"}});
+        const size_t before = logLines().size();
+        completions = 0;
+        runUpdate(patchManifest({"p1.zip"}));
+        ASSERT_TRUE(runUntil([] { return !downloads()->isRunning(); }));
+        std::vector<std::string> log = logLines();
+        log.erase(log.begin(), log.begin() + static_cast<std::ptrdiff_t>(before));
+        std::string shown;
+        bool named = false, placed = false;
+        for (const std::string &line : log) {
+            shown += line + "\n";
+            named = named || line.find("Successfully downloaded file to \"p1.zip\"") != std::string::npos;
+            placed = placed || line.find(DownLoadManager::archivePath("p1.zip")) != std::string::npos;
+            if (!debug) {
+                EXPECT_EQ(line.find(home), std::string::npos) << "a line names a path under the home: " << line;
+            }
+        }
+        EXPECT_TRUE(named) << shown;
+        EXPECT_EQ(placed, debug) << shown;
+        EXPECT_EQ(CVCommonData::sharedInstance()->gameVersion(), "14");
+    }
+}
+
 // A manifest whose patches are not each a plain archive name of its own is refused whole before anything
 // is downloaded: two under one file name would be one file (the later overwriting the earlier before
 // either is unpacked), and a name with a folder, a dot first or a control character could name a file
@@ -547,7 +582,7 @@ TEST_F(DownloadTest, ADownloadBeyondTheLimitIsStoppedAndLeavesNothingBehind)
     ASSERT_TRUE(runUntil([] { return !downloads()->isRunning(); }));
     EXPECT_TRUE(logMentions("Error: patch \"big.zip\" refused: the file is larger than 65536 bytes, the most a patch "
                             "may have here; its partial file is removed"));
-    EXPECT_FALSE(logMentions("Successfully downloaded file to " + DownLoadManager::archivePath("big.zip")));
+    EXPECT_FALSE(logMentions("Successfully downloaded file to \"big.zip\""));
     EXPECT_TRUE(logMentions("patch \"big.zip\" was not downloaded; it and the 1 after it are not applied"));
     // No part, no archive, no changed resource: the documents are as they were.
     EXPECT_EQ(testsupport::fileTree(docs("")), before);

@@ -68,8 +68,10 @@ void DownLoadNode::Download(const std::string &url, const std::string &target)
     request.maxBytes = limit;
     host::DownloadCallbacks callbacks;
     callbacks.progress = [](int64_t bytes, int64_t expected) { _percent = percentOf(bytes, expected); };
-    callbacks.success = [](const std::string &path) {
-        CVLog("Successfully downloaded file to %s", path.c_str());
+    callbacks.success = [patch](const std::string &path) {
+        // The path lies under the player's home: named by the patch alone unless the log is the debug one.
+        CVLog("Successfully downloaded file to \"%s\"", patch.c_str());
+        CVLogDebug("patch \"%s\" is at %s", patch.c_str(), path.c_str());
         _succeeded = true;
         IS_INDOWN = false;
     };

@@ -17,7 +17,7 @@ public:
     // Starts downloading `url` to `target` (an absolute path); a part kept from an earlier attempt is
     // continued. The state is "in download" when this returns. A file larger than the limit, or than
     // the room the documents' filesystem has to spare (PatchInstaller::roomIn), fails. Its log lines name
-    // the patch by the target's file name.
+    // the patch by the target's file name; only the debug level says where under the home it lies.
     static void Download(const std::string &url, const std::string &target);
     static bool getState() { return IS_INDOWN.load(); }
     static void setstate(bool inDownload) { IS_INDOWN.store(inDownload); }
