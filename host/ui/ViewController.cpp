@@ -96,7 +96,13 @@ bool ViewController::transitionFromViewController(const std::shared_ptr<ViewCont
         std::fprintf(stderr, "host: transitionFromViewController refused: the outgoing view is in no superview\n");
         return false;
     }
+    // The children hear that they appear and disappear, as a screen presented or pushed does: a screen
+    // that loads its rows as it appears (the payment selection) would otherwise show none.
+    const std::shared_ptr<ViewController> keepFrom = from;
+    const std::shared_ptr<ViewController> keepTo = to;
     std::shared_ptr<View> incoming = to->view();
+    from->viewWillDisappear(true);
+    to->viewWillAppear(true);
     container->addSubview(incoming);
     from->view()->removeFromSuperview();
     if (style == TransitionStyle::CrossDissolve) {
@@ -104,6 +110,9 @@ bool ViewController::transitionFromViewController(const std::shared_ptr<ViewCont
     } else if (style == TransitionStyle::FlipHorizontal) {
         incoming->addTransition(Transition{"flipFromLeft", "", duration});
     }
+    // In place at once, as a recorded transition of a presentation is.
+    from->viewDidDisappear(true);
+    to->viewDidAppear(true);
     return true;
 }
 

@@ -128,8 +128,10 @@ public:
     void setModalTransitionStyle(TransitionStyle style) { m_transitionStyle = style; }
 
     // Swaps two children's views: `to`'s view takes `from`'s place in its superview and `from`'s view
-    // leaves it. A cross-dissolve records a "fade" of `duration` on the incoming view. Refused (false)
-    // unless both are children of this controller and `from`'s view is in a superview.
+    // leaves it; `from` hears viewWillDisappear and viewDidDisappear, `to` viewWillAppear and viewDidAppear
+    // (animated), the views in place at once. A cross-dissolve records a "fade" of `duration` on the
+    // incoming view. Refused (false) unless both are children of this controller and `from`'s view is in a
+    // superview.
     bool transitionFromViewController(const std::shared_ptr<ViewController> &from,
                                       const std::shared_ptr<ViewController> &to, double duration,
                                       TransitionStyle style);

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 using namespace host::ui;
 
 namespace {
@@ -55,6 +58,44 @@ TEST_F(ChildControllers, AddMoveRemoveAndSwapViews)
     weak.lock()->removeFromParentViewController();
     EXPECT_TRUE(weak.expired());
     EXPECT_EQ(parent->childViewControllers().size(), 1u);
+}
+
+// A screen that notes its appearance calls, and whether its view was on its parent's as each came.
+class NotingScreen : public ViewController
+{
+public:
+    static std::shared_ptr<NotingScreen> create() { return std::shared_ptr<NotingScreen>(new NotingScreen()); }
+    void viewWillAppear(bool) override { note("will appear"); }
+    void viewDidAppear(bool) override { note("did appear"); }
+    void viewWillDisappear(bool) override { note("will disappear"); }
+    void viewDidDisappear(bool) override { note("did disappear"); }
+    std::vector<std::string> *calls = nullptr;
+
+private:
+    void note(const std::string &what)
+    {
+        calls->push_back(name + " " + what + (view()->superview() ? " (shown)" : " (off)"));
+    }
+
+public:
+    std::string name;
+};
+
+TEST_F(ChildControllers, TheSwapTellsBothChildrenTheyAppearAndDisappear)
+{
+    std::vector<std::string> calls;
+    auto parent = ViewController::create();
+    auto blank = NotingScreen::create();
+    auto incoming = NotingScreen::create();
+    blank->name = "blank";
+    incoming->name = "incoming";
+    blank->calls = incoming->calls = &calls;
+    parent->addChildViewController(blank);
+    parent->view()->addSubview(blank->view());
+    parent->addChildViewController(incoming);
+    ASSERT_TRUE(parent->transitionFromViewController(blank, incoming, 0.5, ViewController::TransitionStyle::CrossDissolve));
+    EXPECT_EQ(calls, (std::vector<std::string>{"blank will disappear (shown)", "incoming will appear (off)",
+                                               "blank did disappear (off)", "incoming did appear (shown)"}));
 }
 
 TEST_F(ChildControllers, FlipPresentationIsRecordedAndInPlaceAtOnce)
