@@ -44,6 +44,11 @@ ProgressIndicator::ProgressIndicator(Mode mode)
 {
 }
 
+bool ProgressIndicator::scrollWheel(const Point &, float, float)
+{
+    return true;
+}
+
 ProgressIndicator::~ProgressIndicator()
 {
     logGone();

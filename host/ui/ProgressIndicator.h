@@ -1,5 +1,6 @@
 // A "please wait" box over the whole window: a spinner with a text under it, or a text alone, on a dark
-// rounded box in the centre. While it is up it takes every touch, so nothing behind it can be tapped.
+// rounded box in the centre. While it is up it takes every touch and wheel turn over what it covers, so
+// nothing behind it can be tapped or scrolled.
 #pragma once
 
 #include "ui/View.h"
@@ -52,11 +53,13 @@ public:
     static std::shared_ptr<ProgressIndicator> topIndicator(View &view);
     static std::vector<std::shared_ptr<ProgressIndicator>> allIndicators(View &view);
 
-    // Touches stop here.
+    // Touches stop here, and so does the wheel: what the box covers (the game's view, where a screen puts
+    // it there) takes neither while it is up (DECISIONS D50).
     void touchesBegan(const std::vector<Touch> &) override {}
     void touchesMoved(const std::vector<Touch> &) override {}
     void touchesEnded(const std::vector<Touch> &) override {}
     void touchesCancelled(const std::vector<Touch> &) override {}
+    bool scrollWheel(const Point &location, float notchesX, float notchesY) override;
 
     ~ProgressIndicator() override;
 

@@ -270,6 +270,10 @@ protected:
     virtual void didAddSubview(View &subview) { (void)subview; }
     // Lays out the subviews in a layout pass (nothing for a plain view).
     virtual void layoutSubviews() {}
+    // The superview's frame has just changed, moved or resized (after this view's autoresizing): nothing for
+    // a plain view. A view that keeps to the part of its superview the window shows places itself again; it
+    // must not leave its superview meanwhile.
+    virtual void superviewFrameDidChange() {}
     // The frame a view takes when asked for `frame`: a view of a fixed size (a picker) keeps its own.
     virtual Rect constrainFrame(const Rect &frame) const { return frame; }
 

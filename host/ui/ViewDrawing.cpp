@@ -111,12 +111,18 @@ void View::setFrame(const Rect &requested)
         m_animation.start = s_context.start;
         m_animation.end = s_context.end;
     }
-    const float oldWidth = m_frame.width;
-    const float oldHeight = m_frame.height;
+    const Rect old = m_frame;
     m_frame = frame;
     setNeedsDisplay();
-    if (frame.width != oldWidth || frame.height != oldHeight) {
-        resizeSubviews(oldWidth, oldHeight);
+    if (frame.width != old.width || frame.height != old.height) {
+        resizeSubviews(old.width, old.height);
+    }
+    if (frame.x != old.x || frame.y != old.y || frame.width != old.width || frame.height != old.height) {
+        // Neither the list nor the subviews are held meanwhile: a scroll moves a content view of many rows at
+        // every step. A subview may place itself as it hears of it, not leave.
+        for (size_t i = 0; i < m_subviews.size(); ++i) {
+            m_subviews[i]->superviewFrameDidChange();
+        }
     }
 }
 

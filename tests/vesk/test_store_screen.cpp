@@ -97,7 +97,7 @@ TEST_F(StoreScreenTest, PriceAndNameTexts)
     EXPECT_EQ(TZMGGoodsListCell::nameText(odd), "");
 }
 
-TEST_F(StoreScreenTest, AnEmptyListShowsTheNoticeAndStopsListening)
+TEST_F(StoreScreenTest, AnEmptyListShowsTheNoticeAndIsAskedNoMore)
 {
     serve(Json::Value(Json::arrayValue));
     open();
@@ -105,7 +105,8 @@ TEST_F(StoreScreenTest, AnEmptyListShowsTheNoticeAndStopsListening)
     ASSERT_TRUE(notice);
     EXPECT_FALSE(notice->isOrNotOrder());
     EXPECT_EQ(store->tableView()->numberOfRowsInSection(0), 0);
-    EXPECT_FALSE(store->observesNotifications());
+    EXPECT_FALSE(store->observesRefresh());
+    EXPECT_TRUE(store->observesClose()) << "the game can no longer close the store";
     const std::size_t before = goodsRequests();
     host::NotificationCenter::defaultCenter().postNotification("REFRESHORDERLIST");
     drainUntil([] { return false; }, std::chrono::milliseconds(100));
@@ -212,7 +213,8 @@ TEST_F(StoreScreenTest, AnUnreachableGatewayPutsTheOverlayOverTheWindowUntilRefr
     for (const auto &button : {store->backBtn(), store->backBtnH(), store->chartBtn(), store->chartBtnH()})
         EXPECT_FALSE(button->isEnabled());
     EXPECT_FALSE(store->goodsList());
-    EXPECT_FALSE(store->observesNotifications());
+    EXPECT_FALSE(store->observesRefresh());
+    EXPECT_TRUE(store->observesClose()) << "the game can no longer close the store";
 
     serve(items(2));
     const std::size_t before = goodsRequests();
@@ -231,7 +233,8 @@ TEST_F(StoreScreenTest, AnotherRefusalShowsTheGatewaysMessage)
     gateway.enqueue("GET", kGoodsPath, GatewayReply::json(400, R"({"error_code":20001,"client_message":"商品下架"})"));
     open();
     EXPECT_EQ(shownMessages(), std::vector<std::string>{"商品下架"});
-    EXPECT_FALSE(store->observesNotifications());
+    EXPECT_FALSE(store->observesRefresh());
+    EXPECT_TRUE(store->observesClose()) << "the game can no longer close the store";
     step(2.5);
     host::MainQueue::shared().drain();
     EXPECT_TRUE(shownMessages().empty());

@@ -1,6 +1,7 @@
 #include "Business/AllChannel/TZMGZarChannelSingleton.h"
 
 #include "Business/AllChannel/ChannelScreens.h"
+#include "CustomUI/ScreenOverGame.h"
 
 #include "device/DeviceProfile.h"
 #include "ui/NavigationController.h"
@@ -43,7 +44,8 @@ void TZMGZarChannelSingleton::zarPaymentWithGoodsInfo(const std::shared_ptr<TZMG
         navigation->pushViewController(screen, true);
         return;
     }
-    showOverRoot(host::ui::NavigationController::create(screen));
+    // Into the game's view like the store, and held over it as the store is.
+    showOverRoot(vesk::navigationOverGame(screen));
 }
 
 void TZMGZarChannelSingleton::showOverRoot(const std::shared_ptr<host::ui::ViewController> &navigation)

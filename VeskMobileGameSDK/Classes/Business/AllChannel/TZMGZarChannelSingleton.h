@@ -1,6 +1,7 @@
 // The "4001" channel, the publisher's own: the publisher-account login of the account channels, and
 // payment by a server order followed by the payment-selection screen, pushed on the store's stack or,
-// without a store ("dismiss"), faded in over the window's root screen. Main thread.
+// without a store ("dismiss"), faded in over the window's root screen on a stack of its own that holds the
+// game as the store does (vesk::navigationOverGame). Main thread.
 #pragma once
 
 #include "Business/AllChannel/TZMGAccountChannelSingleton.h"

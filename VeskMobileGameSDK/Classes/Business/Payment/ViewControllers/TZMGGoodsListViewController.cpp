@@ -12,6 +12,7 @@
 #include "Common/ToastUtils.h"
 #include "Core/TZMGDebugGloble.h"
 #include "Core/TZMGGameInfo.h"
+#include "CustomUI/ScreenOverGame.h"
 
 #include "Tzlib/Tzlib.h"
 #include "device/DeviceProfile.h"
@@ -79,34 +80,6 @@ std::vector<std::shared_ptr<host::ui::NavigationController>> &hosted()
     return containers;
 }
 
-// The store's container (navigationOverGame): the touches and wheel turns the store's screens leave end
-// here, as do those anywhere on the game's view it lies in.
-class StoreContainer : public View
-{
-public:
-    static std::shared_ptr<StoreContainer> create(const Rect &frame)
-    {
-        return std::shared_ptr<StoreContainer>(new StoreContainer(frame));
-    }
-    // Also anywhere on the view it was put in, past its frame.
-    bool pointInside(const host::ui::Point &point) const override
-    {
-        if (View::pointInside(point))
-            return true;
-        // The host's plain bounds: a window's own answer asks its views, this one among them.
-        const View *host = superview();
-        return host && host->View::pointInside(convertToSuperview(point));
-    }
-    void touchesBegan(const std::vector<host::ui::Touch> &) override {}
-    void touchesMoved(const std::vector<host::ui::Touch> &) override {}
-    void touchesEnded(const std::vector<host::ui::Touch> &) override {}
-    void touchesCancelled(const std::vector<host::ui::Touch> &) override {}
-    bool scrollWheel(const host::ui::Point &, float, float) override { return true; }
-
-private:
-    explicit StoreContainer(const Rect &frame) : View(frame) {}
-};
-
 } // namespace
 
 std::shared_ptr<TZMGGoodsListViewController> TZMGGoodsListViewController::create()
@@ -122,13 +95,7 @@ TZMGGoodsListViewController::~TZMGGoodsListViewController()
 std::shared_ptr<host::ui::NavigationController>
 TZMGGoodsListViewController::navigationOverGame(const std::shared_ptr<TZMGGoodsListViewController> &store)
 {
-    auto navigation = host::ui::NavigationController::create(store);
-    // In place of the controller's own view, and as that one: the window's size, clear, its bar in front.
-    const Rect &bounds = host::ui::Window::main().frame();
-    auto container = StoreContainer::create(Rect{0, 0, bounds.width, bounds.height});
-    container->setBackgroundColor(host::ui::Color::clear());
-    container->addSubview(navigation->navigationBar().shared_from_this());
-    navigation->setView(container);
+    auto navigation = vesk::navigationOverGame(store);
     navigation->setNavigationBarHidden(true);
     return navigation;
 }
@@ -352,7 +319,7 @@ void TZMGGoodsListViewController::goodsAnswered(const TZMGModelResult &result)
             empty->setTag(kEmptyViewTag);
             empty->setAutoresizingMask(View::kFlexibleWidth | View::kFlexibleHeight);
             view()->addSubview(empty);
-            stopObserving();
+            stopRefreshing();
         }
         return;
     }
@@ -373,16 +340,22 @@ void TZMGGoodsListViewController::goodsAnswered(const TZMGModelResult &result)
         const vesk::Text message = vesk::scalarText(error->client_message());
         ToastUtils::showToastViewWithMessage(message ? *message : std::string(), appWindow(), kMessageSeconds);
     }
-    stopObserving();
+    stopRefreshing();
+}
+
+void TZMGGoodsListViewController::stopRefreshing()
+{
+    if (m_refreshObserver != 0)
+        host::NotificationCenter::defaultCenter().removeObserver(m_refreshObserver);
+    m_refreshObserver = 0;
 }
 
 void TZMGGoodsListViewController::stopObserving()
 {
-    for (int *observer : {&m_refreshObserver, &m_closeObserver}) {
-        if (*observer != 0)
-            host::NotificationCenter::defaultCenter().removeObserver(*observer);
-        *observer = 0;
-    }
+    stopRefreshing();
+    if (m_closeObserver != 0)
+        host::NotificationCenter::defaultCenter().removeObserver(m_closeObserver);
+    m_closeObserver = 0;
 }
 
 void TZMGGoodsListViewController::setFourButtonsEnabled(bool enabled)

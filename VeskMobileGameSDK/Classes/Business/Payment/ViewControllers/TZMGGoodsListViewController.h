@@ -2,7 +2,8 @@
 // three a row in portrait, a strip in landscape), checks the network when a goods item is tapped and
 // hands the item to the channel dispatcher with itself as the adapter's HUD delegate, opens the top-up
 // records and closes back to the game. "REFRESHORDERLIST" asks the list again (from any thread: the
-// request runs on the main thread); "payCloseGoodsPage" closes the store. Main thread.
+// request runs on the main thread) until a list comes back empty or fails; "payCloseGoodsPage" closes the
+// store whatever its list. Main thread.
 #pragma once
 
 #include "Business/Account/ViewControllers/ErrorView.h"
@@ -51,14 +52,14 @@ public:
     ~TZMGGoodsListViewController() override;
 
     // The store as the root of a navigation controller whose bar is hidden, as the payment entry puts it
-    // into the game's view. The controller's view is the store's container: what the store and the pages
-    // pushed on it leave of a touch or a wheel turn (a clear part, the header picture) ends there instead
-    // of reaching the game behind, and so does one anywhere on the view the container is put in, which a
-    // grown window shows past the container's frame (DECISIONS D9).
+    // into the game's view: the controller's view is a container over the game (vesk::navigationOverGame),
+    // which keeps from the game every touch and wheel turn while the store or a page pushed on it is up, and
+    // stands where the window shows the game's view (DECISIONS D50).
     static std::shared_ptr<host::ui::NavigationController>
     navigationOverGame(const std::shared_ptr<TZMGGoodsListViewController> &store);
-    // What the payment entry does to show a store: navigationOverGame, that controller's view put into
-    // `hostView` and the controller kept as the host's child until the close path lets it go.
+    // For tests, a store without the payment entry's host controller, backdrop and fade: navigationOverGame,
+    // that controller's view put straight into `hostView`, and the controller held here until the close
+    // path lets it go.
     static std::shared_ptr<host::ui::NavigationController>
     showOverGame(const std::shared_ptr<TZMGGoodsListViewController> &store, host::ui::View &hostView);
     // Navigation controllers shown that way and not yet let go.
@@ -136,7 +137,8 @@ public:
     const std::shared_ptr<TZMGGoodsInfoModel> &curModel() const { return m_curModel; }
     const std::shared_ptr<host::ui::View> &blackView() const { return m_blackView; }
     const std::shared_ptr<TZMGTheGameHugView> &hug() const { return m_hug; }
-    bool observesNotifications() const { return m_refreshObserver != 0 || m_closeObserver != 0; }
+    bool observesRefresh() const { return m_refreshObserver != 0; }
+    bool observesClose() const { return m_closeObserver != 0; }
 
 protected:
     TZMGGoodsListViewController() = default;
@@ -150,6 +152,9 @@ private:
     static void receiptAnswered(TZMGGoodsListViewController *store, const std::shared_ptr<TZMGGoodsInfoModel> &goods,
                                 const std::string &product, const TZMGVerifyParamsModel &params,
                                 TZMGVerifyVerdict verdict, const TZMGVerifyResultModel &result);
+    // An empty or failed list is asked no more, but the game may still close the store by program, since
+    // the store holds the game's view until it goes (DECISIONS D52).
+    void stopRefreshing();
     void stopObserving();
     // The goods at a tapped index: the network check, the event unless it is the last item, the
     // dispatcher and the "nomalpay" mark.

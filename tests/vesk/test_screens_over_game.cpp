@@ -1,0 +1,499 @@
+// The publisher's screens put into the game's view rather than presented: the store and the own channel's
+// payment selection that the direct payment entry opens, with the pages pushed on them. On the phone's window,
+// grown and shrunk as a window manager would, no click and no wheel turn anywhere on the game's view reaches the
+// game's scene while one is up, their rows and buttons act, and the game takes the next click once it is gone
+// (DECISIONS D50); their header and close lie on the window at any height (DECISIONS D9); and a store whose
+// list came back empty or failed still closes when the game asks (DECISIONS D52).
+#include "GameWindowTest.h"
+
+#include "Business/Account/LoginHandOver.h"
+#include "Business/AllChannel/TZMGZarChannelSingleton.h"
+#include "Business/Payment/ViewControllers/TZMGAllthirdPayStatesViewController.h"
+#include "Business/Payment/ViewControllers/TZMGPaymentSelectionViewController.h"
+#include "Business/Payment/ViewControllers/TZMGZarPayViewController.h"
+#include "Common/TZMGUserDefaultConfig.h"
+#include "OuterInterface/TZMGPayGoodInfo.h"
+
+#include "ui/Button.h"
+#include "ui/TableView.h"
+#include "ui/WebView.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using host::ui::NavigationController;
+using host::ui::Point;
+using host::ui::View;
+using host::ui::Window;
+using Cashier = TZMGZarPayViewController;
+using Selection = TZMGPaymentSelectionViewController;
+
+// Where a click acts on the screen rather than on the game: a button, a row, a link.
+bool actsAt(const Point &at)
+{
+    const std::shared_ptr<View> target = Window::main().inputTarget(at);
+    for (View *view = target.get(); view; view = view->superview()) {
+        if (view->isKindOfClass("Button") || view->isKindOfClass("TableViewCell"))
+            return true;
+        if (view->isKindOfClass("WebView"))
+            return static_cast<host::ui::WebView *>(view)->linkAtPoint(view->convertFromWindow(at)) >= 0;
+    }
+    return false;
+}
+
+// A point on `view` where it draws link `index` of its page, in window points.
+std::optional<Point> linkPoint(const host::ui::WebView &view, int index)
+{
+    for (float y = 1; y < view.frame().height; y += 2)
+        for (float x = 1; x < view.frame().width; x += 2)
+            if (view.linkAtPoint(Point{x, y}) == index)
+                return view.convertToWindow(Point{x + 2, y});
+    return std::nullopt;
+}
+
+class ScreensOverGameTest : public GameWindowTest
+{
+protected:
+    // The own channel's adapter for real (not the store's recording stand-in), the cashier's addresses on the
+    // gateway stand-in, its form's 确认付款 paying the order there and leading on to the completion address.
+    void useOwnChannel()
+    {
+        dataSource->channel = std::string("4001");
+        TZMGGlobleChannelFunction::setAdapterInterceptorForTesting(nullptr);
+        const std::string base = gateway.baseUrl();
+        const std::string completion = base + "/service/sdkZarPayCallBacklist";
+        ASSERT_TRUE(TZMGUserDefaultConfig::setValues({
+            {Cashier::kConfirmLoginKey, base + "/cashier/wapcashier_confirm_login.htm"},
+            {Cashier::kLoginKey, base + "/cashier/wapcashier_login.htm"},
+            {Cashier::kCreditCardKey, base + "/pages/card?channelType=OPTIMIZED_MOTO&awid="},
+            {Cashier::kSavingCardKey, base + "/pages/card?channelType=DEBIT_EXPRESS&awid="},
+            {Cashier::kCompletionKey, completion},
+            {Cashier::kCancelKey, base + "/pay/cancel"},
+        }));
+        book().setCashierLinks(completion, base + "/pay/cancel");
+        book().servePaymentCompany();
+    }
+    void TearDown() override
+    {
+        TZMGZarChannelSingleton::sharedInstance()->setHudDelegate({});
+        GameWindowTest::TearDown();
+    }
+
+    // What the direct payment entry opens for goods of the own channel, once the server order is made and the
+    // selection has faded in: `direct` its stack, `selection` its screen.
+    void payDirectly()
+    {
+        TZMGPayGoodInfo info;
+        info.goods_id = std::string("g-d60");
+        info.goods_name = std::string("钻石");
+        info.goods_price = std::string("6.00");
+        info.goods_register_id = std::string("com.vesk.d60");
+        info.type = 2;
+        info.role_id = std::string("role-7");
+        info.group_id = std::string("1");
+        const std::size_t children = game->childViewControllers().size();
+        TZMGSDK::startPaymentWithDelegate(delegate, info);
+        ASSERT_TRUE(drainUntil([&] {
+            step(0.05);
+            return game->childViewControllers().size() == children + 2;
+        }));
+        auto *opened = dynamic_cast<NavigationController *>(game->childViewControllers().back().get());
+        ASSERT_TRUE(opened);
+        direct = std::static_pointer_cast<NavigationController>(opened->shared_from_this());
+        selection = std::dynamic_pointer_cast<Selection>(direct->viewControllers().front());
+        ASSERT_TRUE(selection);
+        settle();
+        step(0.6);
+        ASSERT_NO_FATAL_FAILURE(untilNoMessages());
+        settle();
+    }
+
+    // Clicks and turns the wheel at points 20 apart all over the game's view where the window shows it, leaving
+    // out the screen's own buttons, rows and links: none reaches the game's scene, and `stack` keeps its page.
+    // How many points were tried.
+    int holdsTheGame(const NavigationController &stack)
+    {
+        const host::ui::ViewController *page = stack.topViewController();
+        const View &gameView = *game->view();
+        int tried = 0;
+        for (float y = 10; y < gameView.frame().height; y += 20) {
+            for (float x = 10; x < gameView.frame().width; x += 20) {
+                const Point at = gameView.convertToWindow(Point{x, y});
+                if (!shown(at) || actsAt(at))
+                    continue;
+                ++tried;
+                quickClick(at);
+                turnWheel(at);
+            }
+        }
+        EXPECT_EQ(layer->presses, 0) << "clicks reached the game";
+        EXPECT_EQ(layer->turns, 0) << "wheel turns reached the game";
+        EXPECT_EQ(stack.topViewController(), page) << "a click off the screen's controls changed its page";
+        EXPECT_GT(tried, 0);
+        return tried;
+    }
+
+    // The game's view takes a click again, once the window shows no message: at its foot, where no screen
+    // stood.
+    void gameTakesAClick()
+    {
+        ASSERT_NO_FATAL_FAILURE(untilNoMessages());
+        const View &gameView = *game->view();
+        const int before = layer->presses;
+        click(gameView.convertToWindow(Point{gameView.frame().width - 20, gameView.frame().height - 20}));
+        EXPECT_EQ(layer->presses, before + 1) << "the game's view took no click once the screen had gone";
+    }
+
+    // A click on the selection's 支付宝: `cashier` pushed, its form loaded.
+    void pushCashier()
+    {
+        const auto alipay = selection->tableView()->cellForRowAtIndexPath({0, 0});
+        ASSERT_TRUE(alipay);
+        click(middle(*alipay));
+        ASSERT_NO_FATAL_FAILURE(slid());
+        ASSERT_EQ(direct->viewControllers().size(), 2u) << "支付宝 pushed no cashier";
+        cashier = std::dynamic_pointer_cast<Cashier>(direct->viewControllers().back());
+        ASSERT_TRUE(cashier);
+        ASSERT_TRUE(drainUntil([&] {
+            step(0.05);
+            return cashier->webView()->page().links.size() == 2;
+        }));
+        ASSERT_NO_FATAL_FAILURE(untilNoMessages());
+        settle();
+    }
+
+    // Steps until the animations of pushes and pops are over and the window shows no indicator (a page's load
+    // puts one over the window).
+    void slid()
+    {
+        step(0.4);
+        frame();
+        ASSERT_NO_FATAL_FAILURE(untilNoMessages());
+        settle();
+    }
+
+    // The containers over the game still on its view.
+    int containersOnTheGame() const
+    {
+        int count = 0;
+        for (const auto &view : game->view()->subviews())
+            count += view->isKindOfClass("OverGameContainer");
+        return count;
+    }
+
+    std::shared_ptr<NavigationController> direct;
+    std::shared_ptr<Selection> selection;
+    std::shared_ptr<Cashier> cashier;
+    std::shared_ptr<host::ui::ProgressIndicator> tip;
+};
+
+struct WindowCase
+{
+    const char *name;
+    gamewindow::Size launched;           // the surface as the game started
+    std::vector<gamewindow::Size> before; // resizes before the screen opens
+};
+
+const WindowCase kWindows[] = {
+    {"the phone's window", {640, 960}, {}},
+    {"a window grown before the game started", {640, 2100}, {}},
+    {"a window grown after the game started", {640, 960}, {{640, 2100}}},
+    {"a window grown at the login, shrunk back once the game ran", {640, 2100}, {{640, 960}}},
+    {"a window grown wider before the game started", {900, 2100}, {}},
+};
+
+TEST_F(ScreensOverGameTest, TheDirectPaymentsScreensHoldTheGameWhileTheirRowsAndButtonsAct)
+{
+    ASSERT_NO_FATAL_FAILURE(useOwnChannel());
+    for (const WindowCase &window : kWindows) {
+        SCOPED_TRACE(window.name);
+        ASSERT_NO_FATAL_FAILURE(startGame(window.launched));
+        for (const Size &size : window.before)
+            ASSERT_NO_FATAL_FAILURE(resize(size));
+        ASSERT_NO_FATAL_FAILURE(payDirectly());
+        const std::size_t ordersBefore = book().orders().size() - 1;
+        const std::string orderId = book().orders().back().orderId;
+
+        {
+            SCOPED_TRACE("the selection");
+            holdsTheGame(*direct);
+        }
+        // 支付宝 pushes the cashier; its 返回 goes back once.
+        ASSERT_NO_FATAL_FAILURE(pushCashier());
+        {
+            SCOPED_TRACE("the cashier");
+            holdsTheGame(*direct);
+        }
+        const auto cashierBack = cashier->navigationItem().leftBarButtonItem();
+        ASSERT_TRUE(cashierBack && cashierBack->customView());
+        click(middle(*cashierBack->customView()));
+        ASSERT_NO_FATAL_FAILURE(slid());
+        ASSERT_EQ(direct->topViewController(), selection.get()) << "the cashier's 返回 did not go back once";
+        ASSERT_NO_FATAL_FAILURE(pushCashier());
+        // 确认付款 pays the order and pushes the result.
+        const std::optional<Point> pay = linkPoint(*cashier->webView(), 0);
+        ASSERT_TRUE(pay);
+        click(*pay);
+        ASSERT_TRUE(drainUntil([&] {
+            step(0.05);
+            return direct->viewControllers().size() == 3;
+        })) << "确认付款 pushed no result";
+        ASSERT_NO_FATAL_FAILURE(slid());
+        auto result = std::dynamic_pointer_cast<TZMGAllthirdPayStatesViewController>(direct->viewControllers().back());
+        ASSERT_TRUE(result);
+        EXPECT_EQ(book().order(orderId)->status, publishergateway::BookOrder::Paid) << "确认付款 paid nothing";
+        {
+            SCOPED_TRACE("the result");
+            holdsTheGame(*direct);
+        }
+        // 返回游戏 verifies the order once and takes the whole stack away, its hold with it.
+        auto back = std::dynamic_pointer_cast<host::ui::Button>(result->view()->viewWithTag(1000));
+        ASSERT_TRUE(back);
+        click(middle(*back));
+        EXPECT_EQ(direct->view()->superview(), nullptr) << "返回游戏 left the stack over the game";
+        EXPECT_EQ(containersOnTheGame(), 0);
+        ASSERT_TRUE(drainUntil([&] {
+            step(0.5);
+            return book().order(orderId)->credits == 1;
+        }));
+        EXPECT_EQ(book().orders().size(), ordersBefore + 1) << "one order for one payment";
+        gameTakesAClick();
+
+        // The selection's own 返回 takes it away as well.
+        layer->presses = 0;
+        ASSERT_NO_FATAL_FAILURE(payDirectly());
+        const auto backItem = selection->navigationItem().leftBarButtonItem();
+        ASSERT_TRUE(backItem && backItem->customView());
+        click(middle(*backItem->customView()));
+        EXPECT_EQ(direct->view()->superview(), nullptr) << "返回 left the selection over the game";
+        EXPECT_EQ(layer->presses, 0) << "返回's click reached the game";
+        gameTakesAClick();
+
+        endGame();
+        direct.reset();
+        selection.reset();
+        cashier.reset();
+    }
+}
+
+// A phone of `width` x `height` pixels, `scale` a point.
+host::DeviceProfile phoneOf(int width, int height, float scale)
+{
+    host::DeviceProfile profile = host::DeviceProfile::phone();
+    profile.pixelWidth = width;
+    profile.pixelHeight = height;
+    profile.scale = scale;
+    return profile;
+}
+
+// The two screens over the game, as the tests open and close them.
+enum class Screen
+{
+    Store,
+    Selection,
+};
+
+TEST_F(ScreensOverGameTest, TheirHeaderAndCloseLieOnTheWindowAtAnyHeight)
+{
+    ASSERT_NO_FATAL_FAILURE(useOwnChannel());
+    const struct
+    {
+        const char *name;
+        host::DeviceProfile device;
+        Size launched;
+        std::vector<Size> before; // resizes before the screen opens
+        std::vector<Size> after;  // and while it is up
+    } rows[] = {
+        {"grown at the login, shrunk back before it opens", host::DeviceProfile::phone(), {640, 2100}, {{640, 960}}, {}},
+        {"opened on a grown window, then shrunk back", host::DeviceProfile::phone(), {640, 2100}, {}, {{640, 960}}},
+        {"shrunk below the launch size while up", host::DeviceProfile::phone(), {640, 960}, {}, {{640, 700}}},
+        {"grown while up", host::DeviceProfile::phone(), {640, 960}, {}, {{640, 2100}}},
+        {"grown, then shrunk below the launch size while up",
+         host::DeviceProfile::phone(),
+         {640, 960},
+         {{640, 2100}},
+         {{640, 1400}, {640, 600}}},
+        {"the tablet, shrunk while up", host::DeviceProfile::pad(), {1536, 2048}, {}, {{1536, 1300}}},
+        {"the small phone, shrunk while up", phoneOf(320, 480, 1), {320, 480}, {}, {{320, 300}}},
+        {"a landscape-shaped window", phoneOf(1136, 640, 2), {1136, 640}, {}, {}},
+    };
+    for (const auto &row : rows) {
+        for (const Screen screen : {Screen::Store, Screen::Selection}) {
+            SCOPED_TRACE(std::string(row.name) + (screen == Screen::Store ? ", the store" : ", the selection"));
+            ASSERT_NO_FATAL_FAILURE(useDevice(row.device));
+            ASSERT_NO_FATAL_FAILURE(startGame(row.launched));
+            for (const Size &size : row.before)
+                ASSERT_NO_FATAL_FAILURE(resize(size));
+            if (screen == Screen::Store) {
+                // The store's goods reach the recording adapter; its own requests go to the stand-in as ever.
+                TZMGGlobleChannelFunction::setAdapterInterceptorForTesting(
+                    [this](const std::string &, TZMGBaseChannelSingleton *) { return adapter.get(); });
+                ASSERT_NO_FATAL_FAILURE(openByThePaymentEntry());
+            } else {
+                ASSERT_NO_FATAL_FAILURE(useOwnChannel());
+                ASSERT_NO_FATAL_FAILURE(payDirectly());
+            }
+            for (const Size &size : row.after)
+                ASSERT_NO_FATAL_FAILURE(resize(size));
+
+            const std::shared_ptr<View> header =
+                screen == Screen::Store ? std::static_pointer_cast<View>(store->headImageView())
+                                        : direct->navigationBar().shared_from_this();
+            const std::shared_ptr<View> close =
+                screen == Screen::Store ? std::static_pointer_cast<View>(store->backBtn())
+                                        : selection->navigationItem().leftBarButtonItem()->customView();
+            ASSERT_TRUE(header && close);
+            EXPECT_TRUE(shownWhole(*header)) << "the header lies off the window";
+            EXPECT_TRUE(shownWhole(*close)) << "the close lies off the window";
+            click(middle(*close));
+            const std::shared_ptr<View> container = (screen == Screen::Store ? navigation : direct)->view();
+            EXPECT_TRUE(container->isHidden() || !container->superview()) << "the close did not close";
+            step(1.1);
+            frame();
+            EXPECT_EQ(containersOnTheGame(), 0);
+            gameTakesAClick();
+
+            endGame();
+            navigation.reset();
+            store.reset();
+            direct.reset();
+            selection.reset();
+        }
+    }
+}
+
+TEST_F(ScreensOverGameTest, AStoreWhoseListCameBackEmptyOrRefusedClosesWhenTheGameAsks)
+{
+    const struct
+    {
+        const char *name;
+        publishergateway::GatewayReply reply;
+    } rows[] = {
+        {"an empty list", publishergateway::GatewayReply::json(200, "[]")},
+        {"a refusal", publishergateway::GatewayReply::json(400, R"({"error_code":20001,"client_message":"商品下架"})")},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_NO_FATAL_FAILURE(startGame({640, 960}));
+        const std::size_t before = goodsRequests();
+        gateway.enqueue("GET", kGoodsPath, row.reply);
+        TZMGSDK::startPaymentWithRoleID(std::string("role-7"), std::string("1"));
+        settle();
+        answered(before);
+        ASSERT_NO_FATAL_FAILURE(untilNoMessages());
+        ASSERT_EQ(containersOnTheGame(), 1);
+        click(middle(*game->view()));
+        EXPECT_EQ(layer->presses, 0) << "the store held nothing";
+
+        host::NotificationCenter::defaultCenter().postNotification("payCloseGoodsPage");
+        step(1.1);
+        frame();
+        EXPECT_EQ(containersOnTheGame(), 0) << "the store stayed over the game";
+        gameTakesAClick();
+        endGame();
+    }
+}
+
+// One screen over another, and the window resized while a page slides in or out.
+TEST_F(ScreensOverGameTest, AScreenOverAnotherAndAResizeMidSlideKeepTheHold)
+{
+    ASSERT_NO_FATAL_FAILURE(startGame({640, 2100}));
+    ASSERT_NO_FATAL_FAILURE(openByThePaymentEntry());
+    const auto first = navigation;
+
+    {
+        SCOPED_TRACE("the direct payment's selection over the store");
+        ASSERT_NO_FATAL_FAILURE(useOwnChannel());
+        ASSERT_NO_FATAL_FAILURE(payDirectly());
+        EXPECT_EQ(game->view()->subviews().back(), direct->view()) << "the selection is not in front";
+        holdsTheGame(*direct);
+        click(middle(*selection->navigationItem().leftBarButtonItem()->customView()));
+        EXPECT_EQ(direct->view()->superview(), nullptr);
+        holdsTheGame(*first);
+    }
+    {
+        SCOPED_TRACE("a second store over the first");
+        TZMGGlobleChannelFunction::setAdapterInterceptorForTesting(
+            [this](const std::string &, TZMGBaseChannelSingleton *) { return adapter.get(); });
+        ASSERT_NO_FATAL_FAILURE(openByThePaymentEntry());
+        ASSERT_NE(navigation, first);
+        holdsTheGame(*navigation);
+        click(middle(*store->backBtn()));
+        step(1.1);
+        frame();
+        EXPECT_EQ(containersOnTheGame(), 1);
+        holdsTheGame(*first);
+    }
+    {
+        SCOPED_TRACE("the records page pushed, the window shrunk as it slides in, then as it slides out");
+        navigation = first;
+        store = std::static_pointer_cast<TZMGGoodsListViewController>(first->viewControllers().front());
+        click(middle(*store->chartBtn()));
+        ASSERT_EQ(first->viewControllers().size(), 2u);
+        step(0.1);
+        ASSERT_NO_FATAL_FAILURE(resize({640, 960}));
+        ASSERT_NO_FATAL_FAILURE(slid());
+        ASSERT_NO_FATAL_FAILURE(untilNoMessages());
+        const auto recordsBack = first->topViewController()->navigationItem().leftBarButtonItem();
+        ASSERT_TRUE(recordsBack && recordsBack->customView());
+        EXPECT_TRUE(shownWhole(*recordsBack->customView())) << "the records page's 返回 lies off the window";
+        holdsTheGame(*first);
+        click(middle(*recordsBack->customView()));
+        step(0.1);
+        ASSERT_NO_FATAL_FAILURE(resize({640, 1500}));
+        ASSERT_NO_FATAL_FAILURE(slid());
+        ASSERT_EQ(first->topViewController(), store.get()) << "返回 did not go back to the store";
+        EXPECT_TRUE(shownWhole(*store->backBtn()));
+        holdsTheGame(*first);
+        click(middle(*store->backBtn()));
+        step(1.1);
+        frame();
+        EXPECT_EQ(containersOnTheGame(), 0);
+        gameTakesAClick();
+    }
+}
+
+// An indicator put into the game's view keeps the wheel as it keeps clicks, over all of the game's view.
+TEST_F(ScreensOverGameTest, AnIndicatorInTheGamesViewKeepsClicksAndTheWheelFromTheGame)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void()> show, hide;
+    } rows[] = {
+        {"the publisher login's hand-over", [] { vesk::beginLoginHandOver(); }, [] { vesk::endLoginHandOver(); }},
+        {"a tip of the developer platform's",
+         [this] {
+             tip = host::ui::ProgressIndicator::create("获取用户信息");
+             tip->showInView(*game->view(), true);
+         },
+         [this] {
+             tip->hide(false);
+             tip.reset();
+         }},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_NO_FATAL_FAILURE(startGame({640, 2100}));
+        row.show();
+        ASSERT_EQ(host::ui::ProgressIndicator::allIndicators(*game->view()).size(), 1u);
+        const View &gameView = *game->view();
+        for (float y = 10; y < gameView.frame().height; y += 40) {
+            const Point at = gameView.convertToWindow(Point{160, y});
+            quickClick(at);
+            turnWheel(at);
+        }
+        EXPECT_EQ(layer->presses, 0) << "clicks reached the game";
+        EXPECT_EQ(layer->turns, 0) << "wheel turns reached the game";
+        row.hide();
+        step(0.5);
+        gameTakesAClick();
+        endGame();
+    }
+}
+
+} // namespace
