@@ -29,13 +29,10 @@ public:
     void touchesCancelled(const std::vector<host::ui::Touch> &) override {}
     bool scrollWheel(const host::ui::Point &, float, float) override { return true; }
 
-    // The frame last asked for (setFrame); the frame taken is that one with the part of it that lies above
-    // what the window shows of the view it is in cut off, so its top (the screen's header and close) stays
-    // in sight.
-    const host::ui::Rect &askedFrame() const { return m_asked; }
-
 protected:
     explicit OverGameContainer(const host::ui::Rect &frame);
+    // The frame asked for (kept, to be placed again) with the part of it that lies above what the window shows
+    // of the view it is in cut off, so that its top, the screen's header and close, stays in sight.
     host::ui::Rect constrainFrame(const host::ui::Rect &frame) const override;
     // Placed again, and the screen laid out again, as the game's view moves with the window's height
     // (EAGLView::restAt) or the container comes onto the window.
