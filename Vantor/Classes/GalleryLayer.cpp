@@ -170,7 +170,9 @@ void GalleryLayer::adjustScrollView(float dx)
     const float x = position.x + dx;
     m_pScrollView->setContentOffset(CCPoint(x, position.y), false);
 
-    int n = static_cast<int>(std::trunc(-x / static_cast<float>(m_nItemWidth)));
+    // Floored: moving right, the previous item is current once it fills the slot, the first one as
+    // soon as the offset passes 0 (truncated toward zero, it came only at one width, DECISIONS D51).
+    int n = static_cast<int>(std::floor(-x / static_cast<float>(m_nItemWidth)));
     if (x - m_fAnchorX > 0.0f) {
         ++n;
     }

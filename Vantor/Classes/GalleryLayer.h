@@ -61,7 +61,8 @@ public:
     // As the free setNodeOpacity: the node when it is a CCNodeRGBA, then its descendants.
     void setNodeOpacity(tern2d::CCNode *node, unsigned char opacity);
 
-    // Moves the content by dx and moves the index once an item has fully reached the slot.
+    // Moves the content by dx and moves the index once an item has fully reached the slot, the next one
+    // moving left, the previous one moving right (the first item as soon as the offset passes 0).
     void adjustScrollView(float dx);
     // Shows, orders, dims and scales the items in the window around the current one; hides the rest.
     void updateScrollView();

@@ -1,6 +1,7 @@
-// Gallery layer: the index while dragging (slot reached, way back, clamping), sizes and dimming in the
-// window, the eased sizes and the glide on release, a cancelled touch, jumps, the item width, its own
-// touch registration, a gallery without items, and the desktop's wheel.
+// Gallery layer: the index while dragging (slot reached, way back, the first item, clamping) and where a
+// drag lands, sizes and dimming in the window, the eased sizes and the glide on release, a cancelled
+// touch, jumps, the item width, its own touch registration, a gallery without items, and the desktop's
+// wheel.
 #include "GalleryLayer.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +30,15 @@ protected:
     {
         GameNodeSceneTest::SetUp();
         engine.reset(new testsupport::ScopedRecordingEngine());
+        freshGallery();
+    }
+
+    // A new gallery in the scene, in place of the one there.
+    void freshGallery()
+    {
+        if (gallery) {
+            gallery->removeFromParent();
+        }
         gallery = GalleryLayer::create();
         ASSERT_NE(gallery, nullptr);
         gallery->setContentSize(CCSize(300, 100));
@@ -97,9 +107,9 @@ const IndexStep kIndexPath[] = {
     {-59, 0, 0},     // not there yet
     {-60, 1, -60},   // the next item is in the slot
     {-30, 1, -60},   // back right: still item 1
-    {0, 1, -60},     //
-    {59, 1, -60},    //
-    {60, 0, 60},     // item 0 is back only here
+    {0, 1, -60},     // item 0 fills the slot, but is not past it
+    {1, 0, 1},       // past it: item 0 is back, as any other item would be
+    {60, 0, 1},      //
     {-120, 2, -120}, //
     {-60, 2, -120},  // moving right, -60 itself is not past -60
     {-59, 1, -59},   // but -59 is
@@ -125,8 +135,8 @@ TEST_F(GalleryLayerTest, AFingerMovesTheIndexAlongTheSamePath)
     // Touch positions come back through the view's inverse projection a few millionths off, so the
     // finger stops half a point short of or past each boundary.
     const IndexStep path[] = {
-        {-59, 0, 0},       {-60.5f, 1, -60.5f},  {-30, 1, -60.5f},     {0, 1, -60.5f},      {59, 1, -60.5f},
-        {60.5f, 0, 60.5f}, {-120.5f, 2, -120.5f}, {-60.5f, 2, -120.5f}, {-59.5f, 1, -59.5f},
+        {-59, 0, 0},     {-60.5f, 1, -60.5f},  {-30, 1, -60.5f},     {-0.5f, 1, -60.5f},  {0.5f, 0, 0.5f},
+        {60.5f, 0, 0.5f}, {-120.5f, 2, -120.5f}, {-60.5f, 2, -120.5f}, {-59.5f, 1, -59.5f},
     };
     addItems(5);
     begin(200);
@@ -138,6 +148,82 @@ TEST_F(GalleryLayerTest, AFingerMovesTheIndexAlongTheSamePath)
         EXPECT_NEAR(gallery->getAnchorX(), step.anchor, 1e-3);
     }
     touch(CCTOUCHCANCELLED, finger);
+}
+
+// Drags from a resting item, the finger still before it lifts; widths of 60 points.
+struct Drag
+{
+    int items;
+    int from;     // the item current before the drag
+    float widths; // how far the finger moves, to the right when positive
+    int lands;    // the item current once the glide after the release has ended
+    const char *what;
+};
+
+const Drag kDrags[] = {
+    {3, 1, 1.01f, 0, "just past one width right from the second: the first"},
+    {3, 1, 1.5f, 0, "one and a half widths right from the second: the first"},
+    {3, 1, 0.6f, 1, "0.6 width right from the second snaps back"},
+    {3, 2, 0.6f, 2, "0.6 width right from the third snaps back"},
+    {3, 2, 1.01f, 1, "just past one width right from the third: the second"},
+    {3, 1, 3.0f, 0, "right beyond the first: the first"},
+    {3, 0, -1.01f, 1, "just past one width left from the first: the second"},
+    {3, 1, -4.5f, 2, "left beyond the last: the last"},
+    {1, 0, 1.5f, 0, "one item, right"},
+    {1, 0, -1.5f, 0, "one item, left"},
+    {0, 0, 1.5f, 0, "no item, right"},
+    {0, 0, -1.5f, 0, "no item, left"},
+};
+
+TEST_F(GalleryLayerTest, ADragLandsOnTheItemThatFilledTheSlot)
+{
+    for (const Drag &d : kDrags) {
+        SCOPED_TRACE(d.what);
+        freshGallery();
+        addItems(d.items);
+        gallery->scrollToIdx(d.from);
+
+        // Across the view (x 10 to 310) around its middle, in ten steps.
+        const float amount = d.widths * 60;
+        begin(160 - amount / 2);
+        for (int i = 1; i <= 10; ++i) {
+            moveTo(160 - amount / 2 + amount * static_cast<float>(i) / 10);
+        }
+        touch(CCTOUCHENDED, finger);
+        frames(20);
+        EXPECT_EQ(gallery->getShowIdx(), d.lands);
+        EXPECT_FLOAT_EQ(offset(), -60.0f * d.lands);
+        if (d.items > 0) {
+            EXPECT_FLOAT_EQ(itemAt(d.lands)->getScale(), 0.5f);
+        }
+    }
+}
+
+TEST_F(GalleryLayerTest, ADragBeyondTheFirstItemAndBack)
+{
+    // From the second item, finger positions half a point clear of each boundary.
+    const IndexStep path[] = {
+        {-0.5f, 1, -60},     // the first item not yet in the slot
+        {0.5f, 0, 0.5f},     // in it
+        {150, 0, 0.5f},      // beyond it: nothing left of the first to bring
+        {-59.5f, 0, 0.5f},   // back left: the first until the second fills the slot
+        {-60.5f, 1, -60.5f}, //
+        {-30, 1, -60.5f},    // and right again
+        {0.5f, 0, 0.5f},     //
+    };
+    addItems(3);
+    gallery->scrollToIdx(1);
+    begin(100);
+    for (const IndexStep &step : path) {
+        SCOPED_TRACE(step.offset);
+        moveTo(160 + step.offset);
+        EXPECT_NEAR(offset(), step.offset, 1e-3);
+        EXPECT_EQ(gallery->getShowIdx(), step.index);
+        EXPECT_NEAR(gallery->getAnchorX(), step.anchor, 1e-3);
+    }
+    touch(CCTOUCHENDED, finger);
+    frames(20);
+    EXPECT_FLOAT_EQ(offset(), 0.0f);
 }
 
 TEST_F(GalleryLayerTest, TheIndexStopsAtTheLastItem)
