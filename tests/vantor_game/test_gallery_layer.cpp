@@ -1,10 +1,12 @@
 // Gallery layer: the index while dragging (slot reached, way back, the first item, clamping) and where a
 // drag lands, sizes and dimming in the window, the eased sizes and the glide on release, a cancelled
-// touch, jumps, the item width, its own touch registration, a gallery without items, and the desktop's
-// wheel.
+// touch, jumps, the item width, its own touch registration and a script's switch of it, a gallery without
+// items, and the desktop's wheel.
 #include "GalleryLayer.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 #include "GameNodeSceneTest.h"
 #include "base_nodes/CCNodeRGBA.h"
@@ -414,6 +416,13 @@ protected:
         return CCScrollWheelDispatcher::dispatchToRunningScene(CCPoint(x, 60), notchesX, notchesY, 40);
     }
     float behindOffset() { return behind->getContentOffset().x; }
+    // The view behind only right of x 160, so that a finger left of it is the gallery's alone while turns
+    // at x 200 still have both under them.
+    void narrowTheViewBehind()
+    {
+        behind->setPosition(CCPoint(160, 0));
+        behind->setViewSize(CCSize(160, 160));
+    }
 
     CCScrollView *behind = nullptr;
 };
@@ -476,6 +485,122 @@ TEST_F(GalleryWheelTest, ATurnTheGalleryCannotTakeGoesOnToTheViewBehind)
     EXPECT_TRUE(turn(0, 1, 5)) << "left of the gallery";
     EXPECT_FLOAT_EQ(behindOffset(), -400.0f);
     EXPECT_EQ(gallery->getShowIdx(), 0);
+}
+
+// A script's switch of the layer's touches: CCLayer's setTouchEnabled removes the gallery's registration
+// when it goes from on to off, and the flag is off to begin with.
+struct TouchSwitches
+{
+    std::vector<bool> switches; // setTouchEnabled calls, in order
+    bool oneByOne;              // the engine's own form set first: one by one at priority -5, swallowing
+    bool beforeEntering;        // the switches made while the gallery is out of the scene
+    bool takes;                 // whether drags and the wheel reach the gallery afterwards
+    const char *what;
+};
+
+const TouchSwitches kTouchSwitches[] = {
+    {{false}, false, false, true, "off while already off: nothing changes"},
+    {{true}, false, false, true, "on"},
+    {{true, false}, false, false, false, "on, then off"},
+    {{true, false, false}, false, false, false, "off twice"},
+    {{true, false, true}, false, false, true, "off, then on again"},
+    {{true, false, true}, true, false, true, "on again, the layer one by one at -5"},
+    {{true}, true, true, true, "on before entering, the layer one by one at -5"},
+    {{true, false}, false, true, true, "on and off before entering"},
+};
+
+TEST_F(GalleryWheelTest, ATurnReachesTheGalleryOnlyWhileItTakesTouches)
+{
+    narrowTheViewBehind();
+    for (const TouchSwitches &row : kTouchSwitches) {
+        SCOPED_TRACE(row.what);
+        freshGallery();
+        addItems(5);
+        if (row.oneByOne) {
+            gallery->setTouchMode(kCCTouchesOneByOne);
+            gallery->setTouchPriority(-5);
+        }
+        if (row.beforeEntering) {
+            gallery->retain();
+            gallery->removeFromParent();
+        }
+        for (bool on : row.switches) {
+            gallery->setTouchEnabled(on);
+        }
+        if (row.beforeEntering) {
+            scene->addChild(gallery);
+            gallery->release();
+        }
+        auto *handler = dynamic_cast<CCTargetedTouchHandler *>(director->getTouchDispatcher()->findHandler(gallery));
+        if (row.takes) {
+            ASSERT_NE(handler, nullptr);
+            EXPECT_EQ(handler->getPriority(), 1) << "the gallery's own form";
+            EXPECT_FALSE(handler->isSwallowsTouches());
+        } else {
+            EXPECT_EQ(handler, nullptr);
+        }
+
+        const float behindBefore = behindOffset();
+        begin(150);
+        moveTo(80);
+        touch(CCTOUCHENDED, finger);
+        frames(20);
+        EXPECT_EQ(gallery->getShowIdx(), row.takes ? 1 : 0) << "a drag";
+        EXPECT_TRUE(turn(0, 1));
+        EXPECT_EQ(gallery->getShowIdx(), row.takes ? 2 : 0) << "a turn";
+        EXPECT_FLOAT_EQ(offset(), row.takes ? -120.0f : 0.0f);
+        EXPECT_FLOAT_EQ(behindOffset(), row.takes ? behindBefore : behindBefore - 40) << "the view behind";
+    }
+}
+
+// Touches switched off while a finger is down on the gallery: the finger no longer holds it.
+struct OffMidDrag
+{
+    bool onAgain;   // switched on again before the turns
+    bool reentered; // the gallery left the scene and came back before the turns
+    bool takes;     // whether the turns reach the gallery
+    const char *what;
+};
+
+const OffMidDrag kOffMidDrag[] = {
+    {false, false, false, "left off: the turns go on to the view behind"},
+    {true, false, true, "on again: the turns move the gallery"},
+    {false, true, true, "the gallery back in the scene: the turns move it"},
+};
+
+TEST_F(GalleryWheelTest, TouchesSwitchedOffUnderAFingerLetTheWheelGo)
+{
+    narrowTheViewBehind();
+    for (const OffMidDrag &row : kOffMidDrag) {
+        SCOPED_TRACE(row.what);
+        freshGallery();
+        addItems(5);
+        begin(150);
+        moveTo(80); // offset -70, item 1
+        gallery->setTouchEnabled(true);
+        gallery->setTouchEnabled(false);
+        if (row.onAgain) {
+            gallery->setTouchEnabled(true);
+        }
+        if (row.reentered) {
+            gallery->retain();
+            gallery->removeFromParent();
+            scene->addChild(gallery);
+            gallery->release();
+        }
+
+        const float behindBefore = behindOffset();
+        EXPECT_TRUE(turn(0, 1));
+        // The finger's later moves and its release reach the gallery no more: it stays where the turn left it.
+        moveTo(50);
+        touch(CCTOUCHENDED, finger);
+        frames(20);
+        EXPECT_EQ(gallery->getShowIdx(), row.takes ? 2 : 1);
+        EXPECT_FLOAT_EQ(offset(), row.takes ? -120.0f : -70.0f);
+        EXPECT_TRUE(turn(0, 1));
+        EXPECT_EQ(gallery->getShowIdx(), row.takes ? 3 : 1) << "a later turn";
+        EXPECT_FLOAT_EQ(behindOffset(), row.takes ? behindBefore : behindBefore - 80) << "the view behind";
+    }
 }
 
 } // namespace
