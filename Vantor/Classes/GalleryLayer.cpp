@@ -8,9 +8,11 @@
 #include "PetScrollView.h"
 #include "actions/CCActionInterval.h"
 #include "cocoa/CCArray.h"
+#include "cocoa/CCSet.h"
 #include "platform/CCCommon.h"
 #include "touch_dispatcher/CCTouch.h"
 #include "touch_dispatcher/CCTouchDispatcher.h"
+#include "touch_dispatcher/CCTouchHandler.h"
 
 using namespace tern2d;
 using namespace tern2d::extension;
@@ -37,8 +39,7 @@ GalleryLayer::GalleryLayer()
       m_fAnchorX(0.0f),
       m_pItems(nullptr),
       m_nItemWidth(60),
-      m_nWindow(4),
-      m_nTouches(0)
+      m_nWindow(4)
 {
 }
 
@@ -129,15 +130,40 @@ void GalleryLayer::addChild(CCNode *child, int zOrder, int tag)
 
 void GalleryLayer::onEnter()
 {
+    CCTouchDispatcher *dispatcher = CCDirector::sharedDirector()->getTouchDispatcher();
+    // A script that switched touches on before the layer entered has the engine register it too: first,
+    // the gallery's own form is the one kept (see setTouchEnabled).
+    if (isTouchEnabled()) {
+        dispatcher->addTargetedDelegate(this, kTouchPriority, false);
+    }
     CCLayer::onEnter();
-    CCDirector::sharedDirector()->getTouchDispatcher()->addTargetedDelegate(this, kTouchPriority, false);
+    dispatcher->addTargetedDelegate(this, kTouchPriority, false);
 }
 
 void GalleryLayer::onExit()
 {
     CCDirector::sharedDirector()->getTouchDispatcher()->removeDelegate(this);
-    m_nTouches = 0; // their ends will not come
     CCLayer::onExit();
+}
+
+void GalleryLayer::setTouchEnabled(bool enabled)
+{
+    // Switched on, the engine's switch registers the layer in the engine's form: standard at 0, in which
+    // nothing drags the gallery, or targeted as a script entry or the touch mode says, swallowing the
+    // drags the views behind it would have. Registered first, the gallery's own form stays, as the
+    // dispatcher keeps one targeted entry per delegate; a standard entry is left as the engine makes it.
+    // Switched off, the engine removes every entry, and the touches the gallery had claimed go with its
+    // own.
+    if (enabled && !isTouchEnabled() && isRunning()) {
+        CCDirector::sharedDirector()->getTouchDispatcher()->addTargetedDelegate(this, kTouchPriority, false);
+    }
+    CCLayer::setTouchEnabled(enabled);
+}
+
+CCTargetedTouchHandler *GalleryLayer::touchHandler()
+{
+    CCTouchDispatcher *dispatcher = CCDirector::sharedDirector()->getTouchDispatcher();
+    return dynamic_cast<CCTargetedTouchHandler *>(dispatcher->findHandler(this));
 }
 
 void GalleryLayer::setWidth(int width)
@@ -170,7 +196,9 @@ void GalleryLayer::adjustScrollView(float dx)
     const float x = position.x + dx;
     m_pScrollView->setContentOffset(CCPoint(x, position.y), false);
 
-    int n = static_cast<int>(std::trunc(-x / static_cast<float>(m_nItemWidth)));
+    // Floored: moving right, the previous item is current once it fills the slot, the first one as
+    // soon as the offset passes 0 (truncated toward zero, it came only at one width, DECISIONS D51).
+    int n = static_cast<int>(std::floor(-x / static_cast<float>(m_nItemWidth)));
     if (x - m_fAnchorX > 0.0f) {
         ++n;
     }
@@ -248,7 +276,6 @@ bool GalleryLayer::ccTouchBegan(CCTouch *touch, CCEvent *)
     m_tLastTouchPoint = location;
     m_tTouchBeganPoint = location;
     m_fAnchorX = m_pScrollView->getContentOffset().x;
-    ++m_nTouches;
     return true;
 }
 
@@ -269,7 +296,6 @@ void GalleryLayer::ccTouchEnded(CCTouch *touch, CCEvent *event)
     m_pScrollView->setContentOffset(CCPoint(-static_cast<float>(m_nShowIdx * m_nItemWidth), 0.0f), true);
     runAnim();
     m_fAnchorX = 0.0f;
-    m_nTouches = std::max(0, m_nTouches - 1);
     CCLayer::ccTouchEnded(touch, event);
 }
 
@@ -280,25 +306,29 @@ void GalleryLayer::ccTouchCancelled(CCTouch *touch, CCEvent *)
         adjustScrollView(diff);
     }
     m_fAnchorX = 0.0f;
-    m_nTouches = std::max(0, m_nTouches - 1);
     runAnim();
 }
 
 // --- The mouse wheel ----------------------------------------------------------------------------------------
 
+// The dispatcher, not isTouchEnabled(), says whether the gallery takes touches: the gallery registers
+// itself with the flag off, and a script's switch can take the registration away behind its back.
 bool GalleryLayer::wheelContainsPoint(const CCPoint &worldPoint)
 {
-    return isRunning() && viewContains(worldPoint);
+    return isRunning() && touchHandler() && viewContains(worldPoint);
 }
 
 bool GalleryLayer::scrollWheel(const CCPoint &, float notchesX, float notchesY, float)
 {
     const int count = static_cast<int>(m_pItems->count());
     const float turn = notchesX + notchesY;
-    if (count < 2 || turn == 0.0f) {
+    CCTargetedTouchHandler *handler = touchHandler();
+    if (!handler || count < 2 || turn == 0.0f) {
         return false;
     }
-    if (m_nTouches > 0) {
+    // A finger on the gallery holds it. Its claim lives in the dispatcher's entry, so a switch that takes
+    // the entry away mid-drag leaves no finger behind to hold the wheel off.
+    if (handler->getClaimedTouches()->count() > 0) {
         return true;
     }
     const int target = std::clamp(m_nShowIdx + (turn > 0.0f ? 1 : -1), 0, count - 1);

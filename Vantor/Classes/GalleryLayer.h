@@ -9,6 +9,7 @@
 
 namespace tern2d {
 class CCArray;
+class CCTargetedTouchHandler;
 }
 
 // Main thread only.
@@ -28,18 +29,26 @@ public:
     virtual void addChild(tern2d::CCNode *child, int zOrder) override;
     virtual void addChild(tern2d::CCNode *child, int zOrder, int tag) override;
 
-    // Registered with the touch dispatcher (targeted, priority 1, not swallowing) while running.
+    // Registered with the touch dispatcher (targeted, priority 1, not swallowing) from onEnter to onExit,
+    // whatever isTouchEnabled() says (false unless a script switched it on), in that form also where the
+    // engine's switch registers the layer otherwise.
     virtual void onEnter() override;
     virtual void onExit() override;
+    // The engine's switch, the gallery's own registration kept: switched on while running, the gallery is
+    // registered in its form above, besides what the engine's switch adds; switched off after being on, it
+    // has no registration, and a finger down on it is forgotten, until the switch is on again or the layer
+    // enters a scene anew. Switching off a flag already off changes nothing.
+    virtual void setTouchEnabled(bool enabled) override;
     virtual bool ccTouchBegan(tern2d::CCTouch *touch, tern2d::CCEvent *event) override;
     virtual void ccTouchMoved(tern2d::CCTouch *touch, tern2d::CCEvent *event) override;
     virtual void ccTouchEnded(tern2d::CCTouch *touch, tern2d::CCEvent *event) override;
     virtual void ccTouchCancelled(tern2d::CCTouch *touch, tern2d::CCEvent *event) override;
 
-    // The desktop's wheel, over the rectangle that takes touches while the layer runs: each turn (toward
-    // the person or to the right) brings the next item to the slot at once, the other way the previous
-    // one. A turn at the first or last item is taken too, so that no view behind the gallery moves; a
-    // gallery of fewer than two items takes none. A drag keeps the gallery (taken, unmoved).
+    // The desktop's wheel, over the rectangle that takes touches, while the gallery is registered for
+    // them: each turn (toward the person or to the right) brings the next item to the slot at once, the
+    // other way the previous one. A turn at the first or last item is taken too, so that no view behind
+    // the gallery moves; a gallery of fewer than two items, or one a script's switch took off the
+    // dispatcher, takes none. A finger down on the gallery keeps it (taken, unmoved).
     virtual bool wheelContainsPoint(const tern2d::CCPoint &worldPoint) override;
     virtual bool scrollWheel(const tern2d::CCPoint &worldPoint, float notchesX, float notchesY,
                              float worldStep) override;
@@ -61,7 +70,8 @@ public:
     // As the free setNodeOpacity: the node when it is a CCNodeRGBA, then its descendants.
     void setNodeOpacity(tern2d::CCNode *node, unsigned char opacity);
 
-    // Moves the content by dx and moves the index once an item has fully reached the slot.
+    // Moves the content by dx and moves the index once an item has fully reached the slot, the next one
+    // moving left, the previous one moving right (the first item as soon as the offset passes 0).
     void adjustScrollView(float dx);
     // Shows, orders, dims and scales the items in the window around the current one; hides the rest.
     void updateScrollView();
@@ -73,6 +83,9 @@ private:
     void windowRange(int *first, int *last) const;
     // Whether `worldPoint` lies in the scroll view's rectangle, where the layer claims touches.
     bool viewContains(const tern2d::CCPoint &worldPoint) const;
+    // The gallery's entry in the touch dispatcher's targeted list, which holds the touches it claimed;
+    // null while it has none.
+    tern2d::CCTargetedTouchHandler *touchHandler();
 
     tern2d::extension::CCScrollView *m_pScrollView; // a child of the layer
     tern2d::CCPoint m_tLastTouchPoint;
@@ -83,5 +96,4 @@ private:
     tern2d::CCArray *m_pItems; // retained; the items belong to the scroll view's container
     int m_nItemWidth;
     int m_nWindow;
-    int m_nTouches; // claimed and not yet ended or cancelled
 };

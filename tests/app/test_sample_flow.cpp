@@ -745,7 +745,8 @@ TEST(SamplePets, TappedOnTheMenusFirstFrameAndAgainAfterGoingBackListsEachPetOnc
 
 // The Pets screen's gallery under the pointer takes the wheel and the drags, its upper half included
 // (where the carousel's view once reached over it): a notch brings the next or previous picture, a notch
-// at the first or last is taken and moves nothing, and the carousel moves for neither; over the carousel
+// at the first or last is taken and moves nothing, a drag a little longer than a picture's width brings the
+// next or previous picture, the first one too, and the carousel moves for neither; over the carousel
 // outside the gallery, the wheel and a drag move the carousel a whole pet.
 enum class Input { Wheel, Drag };
 enum class Over { GalleryUpperHalf, CarouselAboveGallery };
@@ -769,6 +770,7 @@ const PetsInput kPetsInputs[] = {
     {Input::Wheel, Over::CarouselAboveGallery, 1, 0, 3, "a notch over the carousel"},
     {Input::Drag, Over::GalleryUpperHalf, -250, 1, 3, "a drag on the gallery"},
     {Input::Drag, Over::CarouselAboveGallery, -360, 1, 4, "a drag on the carousel"},
+    {Input::Drag, Over::GalleryUpperHalf, 250, 0, 4, "a drag right on the gallery to its first picture"},
 };
 
 // Where a scroll view of the sample shows its content, in world points (nothing on its screens is scaled).

@@ -1,9 +1,12 @@
-// Gallery layer: the index while dragging (slot reached, way back, clamping), sizes and dimming in the
-// window, the eased sizes and the glide on release, a cancelled touch, jumps, the item width, its own
-// touch registration, a gallery without items, and the desktop's wheel.
+// Gallery layer: the index while dragging (slot reached, way back, the first item, clamping) and where a
+// drag lands, sizes and dimming in the window, the eased sizes and the glide on release, a cancelled
+// touch, jumps, the item width, its own touch registration and a script's switch of it, a gallery without
+// items, and the desktop's wheel.
 #include "GalleryLayer.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 #include "GameNodeSceneTest.h"
 #include "base_nodes/CCNodeRGBA.h"
@@ -29,6 +32,15 @@ protected:
     {
         GameNodeSceneTest::SetUp();
         engine.reset(new testsupport::ScopedRecordingEngine());
+        freshGallery();
+    }
+
+    // A new gallery in the scene, in place of the one there.
+    void freshGallery()
+    {
+        if (gallery) {
+            gallery->removeFromParent();
+        }
         gallery = GalleryLayer::create();
         ASSERT_NE(gallery, nullptr);
         gallery->setContentSize(CCSize(300, 100));
@@ -97,9 +109,9 @@ const IndexStep kIndexPath[] = {
     {-59, 0, 0},     // not there yet
     {-60, 1, -60},   // the next item is in the slot
     {-30, 1, -60},   // back right: still item 1
-    {0, 1, -60},     //
-    {59, 1, -60},    //
-    {60, 0, 60},     // item 0 is back only here
+    {0, 1, -60},     // item 0 fills the slot, but is not past it
+    {1, 0, 1},       // past it: item 0 is back, as any other item would be
+    {60, 0, 1},      //
     {-120, 2, -120}, //
     {-60, 2, -120},  // moving right, -60 itself is not past -60
     {-59, 1, -59},   // but -59 is
@@ -125,8 +137,8 @@ TEST_F(GalleryLayerTest, AFingerMovesTheIndexAlongTheSamePath)
     // Touch positions come back through the view's inverse projection a few millionths off, so the
     // finger stops half a point short of or past each boundary.
     const IndexStep path[] = {
-        {-59, 0, 0},       {-60.5f, 1, -60.5f},  {-30, 1, -60.5f},     {0, 1, -60.5f},      {59, 1, -60.5f},
-        {60.5f, 0, 60.5f}, {-120.5f, 2, -120.5f}, {-60.5f, 2, -120.5f}, {-59.5f, 1, -59.5f},
+        {-59, 0, 0},     {-60.5f, 1, -60.5f},  {-30, 1, -60.5f},     {-0.5f, 1, -60.5f},  {0.5f, 0, 0.5f},
+        {60.5f, 0, 0.5f}, {-120.5f, 2, -120.5f}, {-60.5f, 2, -120.5f}, {-59.5f, 1, -59.5f},
     };
     addItems(5);
     begin(200);
@@ -138,6 +150,82 @@ TEST_F(GalleryLayerTest, AFingerMovesTheIndexAlongTheSamePath)
         EXPECT_NEAR(gallery->getAnchorX(), step.anchor, 1e-3);
     }
     touch(CCTOUCHCANCELLED, finger);
+}
+
+// Drags from a resting item, the finger still before it lifts; widths of 60 points.
+struct Drag
+{
+    int items;
+    int from;     // the item current before the drag
+    float widths; // how far the finger moves, to the right when positive
+    int lands;    // the item current once the glide after the release has ended
+    const char *what;
+};
+
+const Drag kDrags[] = {
+    {3, 1, 1.01f, 0, "just past one width right from the second: the first"},
+    {3, 1, 1.5f, 0, "one and a half widths right from the second: the first"},
+    {3, 1, 0.6f, 1, "0.6 width right from the second snaps back"},
+    {3, 2, 0.6f, 2, "0.6 width right from the third snaps back"},
+    {3, 2, 1.01f, 1, "just past one width right from the third: the second"},
+    {3, 1, 3.0f, 0, "right beyond the first: the first"},
+    {3, 0, -1.01f, 1, "just past one width left from the first: the second"},
+    {3, 1, -4.5f, 2, "left beyond the last: the last"},
+    {1, 0, 1.5f, 0, "one item, right"},
+    {1, 0, -1.5f, 0, "one item, left"},
+    {0, 0, 1.5f, 0, "no item, right"},
+    {0, 0, -1.5f, 0, "no item, left"},
+};
+
+TEST_F(GalleryLayerTest, ADragLandsOnTheItemThatFilledTheSlot)
+{
+    for (const Drag &d : kDrags) {
+        SCOPED_TRACE(d.what);
+        freshGallery();
+        addItems(d.items);
+        gallery->scrollToIdx(d.from);
+
+        // Across the view (x 10 to 310) around its middle, in ten steps.
+        const float amount = d.widths * 60;
+        begin(160 - amount / 2);
+        for (int i = 1; i <= 10; ++i) {
+            moveTo(160 - amount / 2 + amount * static_cast<float>(i) / 10);
+        }
+        touch(CCTOUCHENDED, finger);
+        frames(20);
+        EXPECT_EQ(gallery->getShowIdx(), d.lands);
+        EXPECT_FLOAT_EQ(offset(), -60.0f * d.lands);
+        if (d.items > 0) {
+            EXPECT_FLOAT_EQ(itemAt(d.lands)->getScale(), 0.5f);
+        }
+    }
+}
+
+TEST_F(GalleryLayerTest, ADragBeyondTheFirstItemAndBack)
+{
+    // From the second item, finger positions half a point clear of each boundary.
+    const IndexStep path[] = {
+        {-0.5f, 1, -60},     // the first item not yet in the slot
+        {0.5f, 0, 0.5f},     // in it
+        {150, 0, 0.5f},      // beyond it: nothing left of the first to bring
+        {-59.5f, 0, 0.5f},   // back left: the first until the second fills the slot
+        {-60.5f, 1, -60.5f}, //
+        {-30, 1, -60.5f},    // and right again
+        {0.5f, 0, 0.5f},     //
+    };
+    addItems(3);
+    gallery->scrollToIdx(1);
+    begin(100);
+    for (const IndexStep &step : path) {
+        SCOPED_TRACE(step.offset);
+        moveTo(160 + step.offset);
+        EXPECT_NEAR(offset(), step.offset, 1e-3);
+        EXPECT_EQ(gallery->getShowIdx(), step.index);
+        EXPECT_NEAR(gallery->getAnchorX(), step.anchor, 1e-3);
+    }
+    touch(CCTOUCHENDED, finger);
+    frames(20);
+    EXPECT_FLOAT_EQ(offset(), 0.0f);
 }
 
 TEST_F(GalleryLayerTest, TheIndexStopsAtTheLastItem)
@@ -328,6 +416,13 @@ protected:
         return CCScrollWheelDispatcher::dispatchToRunningScene(CCPoint(x, 60), notchesX, notchesY, 40);
     }
     float behindOffset() { return behind->getContentOffset().x; }
+    // The view behind only right of x 160, so that a finger left of it is the gallery's alone while turns
+    // at x 200 still have both under them.
+    void narrowTheViewBehind()
+    {
+        behind->setPosition(CCPoint(160, 0));
+        behind->setViewSize(CCSize(160, 160));
+    }
 
     CCScrollView *behind = nullptr;
 };
@@ -390,6 +485,122 @@ TEST_F(GalleryWheelTest, ATurnTheGalleryCannotTakeGoesOnToTheViewBehind)
     EXPECT_TRUE(turn(0, 1, 5)) << "left of the gallery";
     EXPECT_FLOAT_EQ(behindOffset(), -400.0f);
     EXPECT_EQ(gallery->getShowIdx(), 0);
+}
+
+// A script's switch of the layer's touches: CCLayer's setTouchEnabled removes the gallery's registration
+// when it goes from on to off, and the flag is off to begin with.
+struct TouchSwitches
+{
+    std::vector<bool> switches; // setTouchEnabled calls, in order
+    bool oneByOne;              // the engine's own form set first: one by one at priority -5, swallowing
+    bool beforeEntering;        // the switches made while the gallery is out of the scene
+    bool takes;                 // whether drags and the wheel reach the gallery afterwards
+    const char *what;
+};
+
+const TouchSwitches kTouchSwitches[] = {
+    {{false}, false, false, true, "off while already off: nothing changes"},
+    {{true}, false, false, true, "on"},
+    {{true, false}, false, false, false, "on, then off"},
+    {{true, false, false}, false, false, false, "off twice"},
+    {{true, false, true}, false, false, true, "off, then on again"},
+    {{true, false, true}, true, false, true, "on again, the layer one by one at -5"},
+    {{true}, true, true, true, "on before entering, the layer one by one at -5"},
+    {{true, false}, false, true, true, "on and off before entering"},
+};
+
+TEST_F(GalleryWheelTest, ATurnReachesTheGalleryOnlyWhileItTakesTouches)
+{
+    narrowTheViewBehind();
+    for (const TouchSwitches &row : kTouchSwitches) {
+        SCOPED_TRACE(row.what);
+        freshGallery();
+        addItems(5);
+        if (row.oneByOne) {
+            gallery->setTouchMode(kCCTouchesOneByOne);
+            gallery->setTouchPriority(-5);
+        }
+        if (row.beforeEntering) {
+            gallery->retain();
+            gallery->removeFromParent();
+        }
+        for (bool on : row.switches) {
+            gallery->setTouchEnabled(on);
+        }
+        if (row.beforeEntering) {
+            scene->addChild(gallery);
+            gallery->release();
+        }
+        auto *handler = dynamic_cast<CCTargetedTouchHandler *>(director->getTouchDispatcher()->findHandler(gallery));
+        if (row.takes) {
+            ASSERT_NE(handler, nullptr);
+            EXPECT_EQ(handler->getPriority(), 1) << "the gallery's own form";
+            EXPECT_FALSE(handler->isSwallowsTouches());
+        } else {
+            EXPECT_EQ(handler, nullptr);
+        }
+
+        const float behindBefore = behindOffset();
+        begin(150);
+        moveTo(80);
+        touch(CCTOUCHENDED, finger);
+        frames(20);
+        EXPECT_EQ(gallery->getShowIdx(), row.takes ? 1 : 0) << "a drag";
+        EXPECT_TRUE(turn(0, 1));
+        EXPECT_EQ(gallery->getShowIdx(), row.takes ? 2 : 0) << "a turn";
+        EXPECT_FLOAT_EQ(offset(), row.takes ? -120.0f : 0.0f);
+        EXPECT_FLOAT_EQ(behindOffset(), row.takes ? behindBefore : behindBefore - 40) << "the view behind";
+    }
+}
+
+// Touches switched off while a finger is down on the gallery: the finger no longer holds it.
+struct OffMidDrag
+{
+    bool onAgain;   // switched on again before the turns
+    bool reentered; // the gallery left the scene and came back before the turns
+    bool takes;     // whether the turns reach the gallery
+    const char *what;
+};
+
+const OffMidDrag kOffMidDrag[] = {
+    {false, false, false, "left off: the turns go on to the view behind"},
+    {true, false, true, "on again: the turns move the gallery"},
+    {false, true, true, "the gallery back in the scene: the turns move it"},
+};
+
+TEST_F(GalleryWheelTest, TouchesSwitchedOffUnderAFingerLetTheWheelGo)
+{
+    narrowTheViewBehind();
+    for (const OffMidDrag &row : kOffMidDrag) {
+        SCOPED_TRACE(row.what);
+        freshGallery();
+        addItems(5);
+        begin(150);
+        moveTo(80); // offset -70, item 1
+        gallery->setTouchEnabled(true);
+        gallery->setTouchEnabled(false);
+        if (row.onAgain) {
+            gallery->setTouchEnabled(true);
+        }
+        if (row.reentered) {
+            gallery->retain();
+            gallery->removeFromParent();
+            scene->addChild(gallery);
+            gallery->release();
+        }
+
+        const float behindBefore = behindOffset();
+        EXPECT_TRUE(turn(0, 1));
+        // The finger's later moves and its release reach the gallery no more: it stays where the turn left it.
+        moveTo(50);
+        touch(CCTOUCHENDED, finger);
+        frames(20);
+        EXPECT_EQ(gallery->getShowIdx(), row.takes ? 2 : 1);
+        EXPECT_FLOAT_EQ(offset(), row.takes ? -120.0f : -70.0f);
+        EXPECT_TRUE(turn(0, 1));
+        EXPECT_EQ(gallery->getShowIdx(), row.takes ? 3 : 1) << "a later turn";
+        EXPECT_FLOAT_EQ(behindOffset(), row.takes ? behindBefore : behindBefore - 80) << "the view behind";
+    }
 }
 
 } // namespace
