@@ -18,7 +18,9 @@
 #include "platform/linux/CCEGLView.h"
 #include "touch_dispatcher/CCScrollWheelDispatcher.h"
 
+#include "ui/NavigationController.h"
 #include "ui/ProgressIndicator.h"
+#include "ui/WebView.h"
 
 #include <memory>
 
@@ -52,6 +54,19 @@ public:
     int presses = 0;
     int turns = 0;
 };
+
+// Where a click acts on the screen rather than on the game: a button, a row, a link.
+inline bool actsAt(const host::ui::Point &at)
+{
+    const std::shared_ptr<host::ui::View> target = host::ui::Window::main().inputTarget(at);
+    for (host::ui::View *view = target.get(); view; view = view->superview()) {
+        if (view->isKindOfClass("Button") || view->isKindOfClass("TableViewCell"))
+            return true;
+        if (view->isKindOfClass("WebView"))
+            return static_cast<host::ui::WebView *>(view)->linkAtPoint(view->convertFromWindow(at)) >= 0;
+    }
+    return false;
+}
 
 } // namespace gamewindow
 
@@ -144,6 +159,31 @@ protected:
         settle();
         answered(before);
         untilNoMessages();
+    }
+
+    // Clicks and turns the wheel at points 20 apart all over the game's view where the window shows it, leaving
+    // out the screen's own buttons, rows and links: none reaches the game's scene, and `stack` keeps its page.
+    // How many points were tried.
+    int holdsTheGame(const host::ui::NavigationController &stack)
+    {
+        const host::ui::ViewController *page = stack.topViewController();
+        const host::ui::View &gameView = *game->view();
+        int tried = 0;
+        for (float y = 10; y < gameView.frame().height; y += 20) {
+            for (float x = 10; x < gameView.frame().width; x += 20) {
+                const Point at = gameView.convertToWindow(Point{x, y});
+                if (!shown(at) || gamewindow::actsAt(at))
+                    continue;
+                ++tried;
+                quickClick(at);
+                turnWheel(at);
+            }
+        }
+        EXPECT_EQ(layer->presses, 0) << "clicks reached the game";
+        EXPECT_EQ(layer->turns, 0) << "wheel turns reached the game";
+        EXPECT_EQ(stack.topViewController(), page) << "a click off the screen's controls changed its page";
+        EXPECT_GT(tried, 0);
+        return tried;
     }
 
     // Until the window shows no message or indicator (each stands over the whole window).

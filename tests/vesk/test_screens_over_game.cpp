@@ -32,19 +32,6 @@ using host::ui::Window;
 using Cashier = TZMGZarPayViewController;
 using Selection = TZMGPaymentSelectionViewController;
 
-// Where a click acts on the screen rather than on the game: a button, a row, a link.
-bool actsAt(const Point &at)
-{
-    const std::shared_ptr<View> target = Window::main().inputTarget(at);
-    for (View *view = target.get(); view; view = view->superview()) {
-        if (view->isKindOfClass("Button") || view->isKindOfClass("TableViewCell"))
-            return true;
-        if (view->isKindOfClass("WebView"))
-            return static_cast<host::ui::WebView *>(view)->linkAtPoint(view->convertFromWindow(at)) >= 0;
-    }
-    return false;
-}
-
 // A point on `view` where it draws link `index` of its page, in window points.
 std::optional<Point> linkPoint(const host::ui::WebView &view, int index)
 {
@@ -110,31 +97,6 @@ protected:
         step(0.6);
         ASSERT_NO_FATAL_FAILURE(untilNoMessages());
         settle();
-    }
-
-    // Clicks and turns the wheel at points 20 apart all over the game's view where the window shows it, leaving
-    // out the screen's own buttons, rows and links: none reaches the game's scene, and `stack` keeps its page.
-    // How many points were tried.
-    int holdsTheGame(const NavigationController &stack)
-    {
-        const host::ui::ViewController *page = stack.topViewController();
-        const View &gameView = *game->view();
-        int tried = 0;
-        for (float y = 10; y < gameView.frame().height; y += 20) {
-            for (float x = 10; x < gameView.frame().width; x += 20) {
-                const Point at = gameView.convertToWindow(Point{x, y});
-                if (!shown(at) || actsAt(at))
-                    continue;
-                ++tried;
-                quickClick(at);
-                turnWheel(at);
-            }
-        }
-        EXPECT_EQ(layer->presses, 0) << "clicks reached the game";
-        EXPECT_EQ(layer->turns, 0) << "wheel turns reached the game";
-        EXPECT_EQ(stack.topViewController(), page) << "a click off the screen's controls changed its page";
-        EXPECT_GT(tried, 0);
-        return tried;
     }
 
     // The game's view takes a click again, once the window shows no message: at its foot, where no screen

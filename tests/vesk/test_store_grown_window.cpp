@@ -2,8 +2,8 @@
 // with (the game's picture drawn up from its bottom edge, DECISIONS D9) or shrunk again, driven through the
 // window's pointer and wheel entries as the surface reports them, on the manual clock: while the store is
 // up, no click and no wheel turn reaches the game's scene, wherever it lands (the game's view below the
-// store, the store's header picture, a clear part of it, the records page pushed on it); its goods take
-// their clicks; once it is closed, the game's view takes them again.
+// store, the store's header picture, a clear part of it, points all over the game's view, the records page
+// pushed on it); its goods take their clicks; once it is closed, the game's view takes them again.
 #include "GameWindowTest.h"
 
 namespace {
@@ -63,6 +63,10 @@ TEST_F(StoreOnAGrownWindowTest, NothingReachesTheGameWhileTheStoreIsUpAndItsGood
             EXPECT_EQ(layer->turns, 0) << "the wheel turn reached the game";
         }
         EXPECT_GE(reached, 1);
+        {
+            SCOPED_TRACE("all over the game's view");
+            holdsTheGame(*navigation);
+        }
 
         // The goods and the records take their clicks, where the window shows them; on the records page
         // the game's view below takes nothing either.
@@ -74,10 +78,11 @@ TEST_F(StoreOnAGrownWindowTest, NothingReachesTheGameWhileTheStoreIsUpAndItsGood
             adapter->paid.clear();
             click(middle(*store->chartBtn()));
             ASSERT_EQ(navigation->viewControllers().size(), 2u) << "充值记录 took no click";
-            click(foot);
-            turnWheel(foot);
-            EXPECT_EQ(layer->presses, 0) << "a click on the records page reached the game";
-            EXPECT_EQ(layer->turns, 0) << "a wheel turn on the records page reached the game";
+            ASSERT_NO_FATAL_FAILURE(untilNoMessages());
+            {
+                SCOPED_TRACE("all over the game's view, the records page up");
+                holdsTheGame(*navigation);
+            }
             navigation->popViewController(false);
             // The records' answer (none served) and its message gone, the close takes the click.
             ASSERT_NO_FATAL_FAILURE(untilNoMessages());
