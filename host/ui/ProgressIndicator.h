@@ -53,8 +53,8 @@ public:
     static std::shared_ptr<ProgressIndicator> topIndicator(View &view);
     static std::vector<std::shared_ptr<ProgressIndicator>> allIndicators(View &view);
 
-    // Touches stop here, and so does the wheel: what the box covers (the game's view, where a screen puts
-    // it there) takes neither while it is up (DECISIONS D50).
+    // Touches stop here, and so does the wheel: what the box covers (the game's view too, where a screen
+    // shows it there) takes neither while it is up (DECISIONS D50).
     void touchesBegan(const std::vector<Touch> &) override {}
     void touchesMoved(const std::vector<Touch> &) override {}
     void touchesEnded(const std::vector<Touch> &) override {}

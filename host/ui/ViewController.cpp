@@ -97,7 +97,8 @@ bool ViewController::transitionFromViewController(const std::shared_ptr<ViewCont
         return false;
     }
     // The children hear that they appear and disappear, as a screen presented or pushed does: a screen
-    // that loads its rows as it appears (the payment selection) would otherwise show none.
+    // that loads its rows as it appears (the payment selection) would otherwise show none. Both are held
+    // here, as a handler may drop the reference the caller passed.
     const std::shared_ptr<ViewController> keepFrom = from;
     const std::shared_ptr<ViewController> keepTo = to;
     std::shared_ptr<View> incoming = to->view();
