@@ -2,8 +2,9 @@
 // payment selection that the direct payment entry opens, with the pages pushed on them. On the phone's window,
 // grown and shrunk as a window manager would, no click and no wheel turn anywhere on the game's view reaches the
 // game's scene while one is up, their rows and buttons act, and the game takes the next click once it is gone
-// (DECISIONS D50); their header and close lie on the window at any height (DECISIONS D9); and a store whose
-// list came back empty or failed still closes when the game asks (DECISIONS D52).
+// (DECISIONS D50); their header and close lie on the window at any height (DECISIONS D9); a store whose list
+// came back empty or failed still closes when the game asks, an empty one by its × too, and a closed screen
+// leaves nothing on the window or among the game's screen's children (DECISIONS D52).
 #include "GameWindowTest.h"
 
 #include "Business/Account/LoginHandOver.h"
@@ -146,11 +147,61 @@ protected:
             count += view->isKindOfClass("OverGameContainer");
         return count;
     }
+    // The navigation stacks among the game's screen's children (the blank screens of the fades are none).
+    int stacksOfTheGame() const
+    {
+        int count = 0;
+        for (const auto &child : game->childViewControllers())
+            count += dynamic_cast<NavigationController *>(child.get()) != nullptr;
+        return count;
+    }
+
+    // The store the payment entry opens with `reply` as its goods answer, once the gateway has its request;
+    // `wait`: once the answer has come and its messages have gone.
+    void openStore(publishergateway::GatewayReply reply, bool wait = true)
+    {
+        const std::size_t before = goodsRequests();
+        gateway.enqueue("GET", kGoodsPath, std::move(reply));
+        TZMGSDK::startPaymentWithRoleID(std::string("role-7"), std::string("1"));
+        auto *opened = dynamic_cast<NavigationController *>(game->childViewControllers().back().get());
+        ASSERT_TRUE(opened);
+        navigation = std::static_pointer_cast<NavigationController>(opened->shared_from_this());
+        store = std::static_pointer_cast<TZMGGoodsListViewController>(navigation->viewControllers().front());
+        settle();
+        if (wait) {
+            answered(before);
+            ASSERT_NO_FATAL_FAILURE(untilNoMessages());
+        } else {
+            ASSERT_TRUE(drainUntil([&] { return goodsRequests() > before; }));
+        }
+    }
+    // The no-network overlay on the window; null when there is none.
+    static std::shared_ptr<TZMGTheGameHugView> overlay()
+    {
+        for (const auto &view : Window::main().subviews())
+            if (auto hug = std::dynamic_pointer_cast<TZMGTheGameHugView>(view))
+                return hug;
+        return nullptr;
+    }
+    // A click on the overlay's 刷新.
+    void clickRefresh(TZMGTheGameHugView &hug)
+    {
+        ASSERT_TRUE(hug.noReachView());
+        std::shared_ptr<host::ui::Button> refresh;
+        for (const auto &part : hug.noReachView()->subviews())
+            if (auto button = std::dynamic_pointer_cast<host::ui::Button>(part))
+                refresh = button;
+        ASSERT_TRUE(refresh);
+        click(middle(*refresh));
+    }
 
     std::shared_ptr<NavigationController> direct;
     std::shared_ptr<Selection> selection;
     std::shared_ptr<Cashier> cashier;
     std::shared_ptr<host::ui::ProgressIndicator> tip;
+    // The screen a test closes, held weakly, and where its close lies.
+    std::weak_ptr<host::ui::ViewController> weak;
+    Point crossAt;
 };
 
 struct WindowCase
@@ -456,6 +507,192 @@ TEST_F(ScreensOverGameTest, AnIndicatorInTheGamesViewKeepsClicksAndTheWheelFromT
         gameTakesAClick();
         endGame();
     }
+}
+
+// An empty store: the 暂无商品列表 notice fills it, and its 充值记录 and × stay in front of it (DECISIONS D52).
+TEST_F(ScreensOverGameTest, AnEmptyStoreOpensItsRecordsAndClosesByItsCross)
+{
+    const struct
+    {
+        const char *name;
+        host::DeviceProfile device;
+        Size surface;
+        int orientation;
+    } rows[] = {
+        {"the phone", host::DeviceProfile::phone(), {640, 960}, 1},
+        {"the tablet", host::DeviceProfile::pad(), {1536, 2048}, 1},
+        {"a landscape-shaped window", phoneOf(1136, 640, 2), {1136, 640}, 1},
+        {"the landscape set", phoneOf(1136, 640, 2), {1136, 640}, 3},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_NO_FATAL_FAILURE(useDevice(row.device));
+        host::ui::Screen::setStatusBarOrientation(row.orientation);
+        ASSERT_NO_FATAL_FAILURE(startGame(row.surface));
+        ASSERT_NO_FATAL_FAILURE(openByThePaymentEntry(0));
+        ASSERT_TRUE(store->view()->viewWithTag(TZMGGoodsListViewController::kEmptyViewTag));
+        const bool portrait = row.orientation == 1;
+        const std::shared_ptr<View> records = portrait ? store->chartBtn() : store->chartBtnH();
+        const std::shared_ptr<View> cross = portrait ? store->backBtn() : store->backBtnH();
+        ASSERT_TRUE(shownWhole(*records) && shownWhole(*cross));
+
+        click(middle(*records));
+        ASSERT_NO_FATAL_FAILURE(slid());
+        ASSERT_EQ(navigation->viewControllers().size(), 2u) << "充值记录 pushed no records";
+        const auto back = navigation->topViewController()->navigationItem().leftBarButtonItem();
+        ASSERT_TRUE(back && back->customView());
+        click(middle(*back->customView()));
+        ASSERT_NO_FATAL_FAILURE(slid());
+        ASSERT_EQ(navigation->topViewController(), store.get()) << "返回 did not go back to the store";
+
+        click(middle(*cross));
+        EXPECT_TRUE(navigation->view()->isHidden()) << "× did not close the empty store";
+        step(1.1);
+        frame();
+        EXPECT_EQ(containersOnTheGame(), 0);
+        gameTakesAClick();
+
+        endGame();
+        host::ui::Screen::setStatusBarOrientation(1);
+        navigation.reset();
+        store.reset();
+    }
+}
+
+// Each close of a screen over the game, the screen held by nothing of the test's: once the close's delay has
+// run, nothing of it is left on the window or among the game's screen's children, so it has gone; an answer
+// still on its way comes all the same, and the overlay it lays only goes at its 刷新; the game takes the next
+// click, and "REFRESHORDERLIST" asks for no goods (DECISIONS D52).
+TEST_F(ScreensOverGameTest, AClosedScreenLeavesNothingBehind)
+{
+    using publishergateway::GatewayReply;
+    const auto full = [] { return GatewayReply::json(200, Json::FastWriter().write(items(3))); };
+    const auto empty = [] { return GatewayReply::json(200, "[]"); };
+    // Answers held back past the close's delay, which the manual clock runs at once.
+    const auto later = std::chrono::milliseconds(1000);
+    const auto byCross = [this] { click(crossAt); };
+    const auto byProgram = [] { host::NotificationCenter::defaultCenter().postNotification("payCloseGoodsPage"); };
+    const struct
+    {
+        const char *name;
+        std::function<void()> open; // opens the screen, keeps it weakly and where its close lies
+        std::function<void()> close;
+        bool lateOverlay; // an answer after the close lays the no-network overlay
+    } rows[] = {
+        {"the store's ×", [&] { openStore(full()); }, byCross, false},
+        {"the store's × after 刷新 brought the goods back",
+         [&] {
+             ASSERT_NO_FATAL_FAILURE(openStore(GatewayReply::drop()));
+             const auto hug = overlay();
+             ASSERT_TRUE(hug);
+             const std::size_t before = goodsRequests();
+             serve(items(3));
+             ASSERT_NO_FATAL_FAILURE(clickRefresh(*hug));
+             answered(before);
+             ASSERT_NO_FATAL_FAILURE(untilNoMessages());
+             ASSERT_TRUE(store->goodsList() && store->goodsList()->size() == 3u);
+         },
+         byCross, false},
+        {"by program after a full list", [&] { openStore(full()); }, byProgram, false},
+        {"by program after an empty list", [&] { openStore(empty()); }, byProgram, false},
+        {"by program after a no-network answer", [&] { openStore(GatewayReply::drop()); }, byProgram, false},
+        {"by program while the goods request runs", [&] { openStore(full().after(later), false); }, byProgram, false},
+        {"by program while the goods request runs, answered with no network",
+         [&] { openStore(GatewayReply::drop().after(later), false); },
+         byProgram, true},
+        {"by program while the own channel makes the order",
+         [&] {
+             ASSERT_NO_FATAL_FAILURE(openStore(full()));
+             dataSource->channel = std::string("4001");
+             TZMGGlobleChannelFunction::setAdapterInterceptorForTesting(nullptr);
+             gateway.enqueue("POST", "gateway/vesk/order/serverCreate.json",
+                             GatewayReply::drop().after(std::chrono::milliseconds(1500)));
+             click(middle(*cell(0)->contentView()->viewWithTag(10000)));
+             ASSERT_TRUE(loading()) << "no indicator while the order is made";
+         },
+         byProgram, false},
+        {"the direct payment's selection by 返回",
+         [&] {
+             ASSERT_NO_FATAL_FAILURE(useOwnChannel());
+             ASSERT_NO_FATAL_FAILURE(payDirectly());
+             weak = selection;
+             crossAt = middle(*selection->navigationItem().leftBarButtonItem()->customView());
+             direct.reset();
+             selection.reset();
+         },
+         byCross, false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        dataSource->channel = std::string("2001");
+        TZMGGlobleChannelFunction::setAdapterInterceptorForTesting(
+            [this](const std::string &, TZMGBaseChannelSingleton *) { return adapter.get(); });
+        ASSERT_NO_FATAL_FAILURE(startGame({640, 960}));
+        ASSERT_NO_FATAL_FAILURE(row.open());
+        if (store) {
+            weak = store;
+            crossAt = middle(*store->backBtn());
+        }
+        store.reset();
+        navigation.reset();
+        stores.clear();
+        const std::size_t requests = goodsRequests();
+
+        row.close();
+        // The store no longer hears a refresh, also before it has gone.
+        host::NotificationCenter::defaultCenter().postNotification("REFRESHORDERLIST");
+        step(1.1);
+        frame();
+        EXPECT_EQ(containersOnTheGame(), 0);
+        EXPECT_EQ(stacksOfTheGame(), 0) << "the closed screen's stack stayed a child of the game's screen";
+        EXPECT_TRUE(host::ui::ProgressIndicator::allIndicators(Window::main()).empty()) << "an indicator stayed";
+        EXPECT_FALSE(overlay()) << "the overlay stayed";
+        // What is still on its way: the goods answer, the order's and the refresh a failed order posts 2 s on.
+        ASSERT_TRUE(drainUntil([&] {
+            step(0.1);
+            return host::HttpClient::shared().runningThreads() == 0 && host::MainQueue::shared().pendingCount() == 0;
+        }));
+        step(2.1);
+        frame();
+        ASSERT_EQ(overlay() != nullptr, row.lateOverlay);
+        if (row.lateOverlay) {
+            ASSERT_NO_FATAL_FAILURE(clickRefresh(*overlay()));
+            EXPECT_FALSE(overlay()) << "刷新 left the overlay";
+        }
+        EXPECT_TRUE(weak.expired()) << "the closed screen was kept";
+        gameTakesAClick();
+        host::NotificationCenter::defaultCenter().postNotification("REFRESHORDERLIST");
+        EXPECT_FALSE(gateway.waitForRequests(gateway.requests().size() + 1, std::chrono::milliseconds(300)));
+        EXPECT_EQ(goodsRequests(), requests) << "the closed store asked for its goods";
+
+        endGame();
+    }
+}
+
+// Two stores one after the other, the first closed: a refresh reloads the second alone.
+TEST_F(ScreensOverGameTest, ARefreshAfterAStoreClosedReloadsOnlyTheOneUp)
+{
+    ASSERT_NO_FATAL_FAILURE(startGame({640, 960}));
+    ASSERT_NO_FATAL_FAILURE(openByThePaymentEntry());
+    std::weak_ptr<TZMGGoodsListViewController> first = store;
+    const Point cross = middle(*store->backBtn());
+    store.reset();
+    navigation.reset();
+    stores.clear();
+    click(cross);
+    step(1.1);
+    frame();
+    EXPECT_TRUE(first.expired());
+
+    ASSERT_NO_FATAL_FAILURE(openByThePaymentEntry());
+    serve(items(2));
+    const std::size_t before = goodsRequests();
+    host::NotificationCenter::defaultCenter().postNotification("REFRESHORDERLIST");
+    answered(before);
+    EXPECT_FALSE(gateway.waitForRequests(gateway.requests().size() + 1, std::chrono::milliseconds(300)));
+    EXPECT_EQ(goodsRequests(), before + 1) << "a closed store asked for its goods too";
+    ASSERT_TRUE(store->goodsList());
+    EXPECT_EQ(store->goodsList()->size(), 2u);
 }
 
 } // namespace

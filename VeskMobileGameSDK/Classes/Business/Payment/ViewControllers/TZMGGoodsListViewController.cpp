@@ -319,6 +319,10 @@ void TZMGGoodsListViewController::goodsAnswered(const TZMGModelResult &result)
             empty->setTag(kEmptyViewTag);
             empty->setAutoresizingMask(View::kFlexibleWidth | View::kFlexibleHeight);
             view()->addSubview(empty);
+            // The notice fills the store; its close and records stay in front of it, so that a person can
+            // leave a store with nothing to buy (DECISIONS D52).
+            for (const auto &button : {m_backBtn, m_backBtnH, m_chartBtn, m_chartBtnH})
+                view()->addSubview(button);
             stopRefreshing();
         }
         return;
@@ -539,6 +543,13 @@ void TZMGGoodsListViewController::back()
         adapter->setHudDelegate({});
     if (m_block)
         m_block(false);
+    // What the store laid on the window goes with it: nothing else would take it away once the store has
+    // gone, and a closed store asks for nothing more (DECISIONS D52). The indicators include one a channel
+    // showed through the store while it makes an order, whose answer then finds no store to hide it.
+    stopObserving();
+    if (m_hug)
+        m_hug->qqq();
+    ToastUtils::hideAllLoadingAnimationForView(appWindow());
     host::ui::NavigationController *navigation = navigationController();
     if (!navigation)
         return;
@@ -558,7 +569,10 @@ void TZMGGoodsListViewController::animations()
     host::ui::NavigationController *navigation = navigationController();
     if (!navigation)
         return;
+    // The parent may hold the last reference to the stack, which holds this store.
+    const std::shared_ptr<host::ui::ViewController> keepNavigation = navigation->shared_from_this();
     navigation->view()->removeFromSuperview();
+    navigation->removeFromParentViewController();
     releaseHosted(navigation);
 }
 

@@ -90,6 +90,10 @@ public:
     void HbtnClick(host::ui::View &button);
     void alertViewClickedButtonAtIndex(host::ui::AlertView &alert, int buttonIndex) override;
     void chargeRecordClicked();
+    // The close (× of either set, and "payCloseGoodsPage"): takes the store's overlay and the indicators off
+    // the window, stops hearing both notifications, hides the stack's view; a second later animations()
+    // takes that view from its superview and the stack from its parent screen, so the store goes once
+    // nothing else holds it (DECISIONS D52).
     void back();
     void closeCurPage() { back(); }
     void animations();
