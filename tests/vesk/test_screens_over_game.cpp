@@ -445,9 +445,13 @@ TEST_F(ScreensOverGameTest, AScreenOverAnotherAndAResizeMidSlideKeepTheHold)
         SCOPED_TRACE("the records page pushed, the window shrunk as it slides in, then as it slides out");
         navigation = first;
         store = std::static_pointer_cast<TZMGGoodsListViewController>(first->viewControllers().front());
-        click(middle(*store->chartBtn()));
+        // A bare press and release, the clock still: the slide (0.3 s across the 320-point page) starts at the
+        // release, so 0.1 s later the page is a third of the way.
+        testsupport::pointerClick(middle(*store->chartBtn()), scale, [] {});
         ASSERT_EQ(first->viewControllers().size(), 2u);
+        const std::shared_ptr<View> records = first->topViewController()->view();
         step(0.1);
+        EXPECT_NEAR(records->presentationFrame().x, 213, 1) << "the resize came once the page had slid in";
         ASSERT_NO_FATAL_FAILURE(resize({640, 960}));
         ASSERT_NO_FATAL_FAILURE(slid());
         ASSERT_NO_FATAL_FAILURE(untilNoMessages());
@@ -455,8 +459,9 @@ TEST_F(ScreensOverGameTest, AScreenOverAnotherAndAResizeMidSlideKeepTheHold)
         ASSERT_TRUE(recordsBack && recordsBack->customView());
         EXPECT_TRUE(shownWhole(*recordsBack->customView())) << "the records page's 返回 lies off the window";
         holdsTheGame(*first);
-        click(middle(*recordsBack->customView()));
+        testsupport::pointerClick(middle(*recordsBack->customView()), scale, [] {});
         step(0.1);
+        EXPECT_NEAR(records->presentationFrame().x, 107, 1) << "the resize came once the page had slid out";
         ASSERT_NO_FATAL_FAILURE(resize({640, 1500}));
         ASSERT_NO_FATAL_FAILURE(slid());
         ASSERT_EQ(first->topViewController(), store.get()) << "返回 did not go back to the store";
