@@ -132,7 +132,7 @@ void GalleryLayer::onEnter()
 {
     CCTouchDispatcher *dispatcher = CCDirector::sharedDirector()->getTouchDispatcher();
     // A script that switched touches on before the layer entered has the engine register it too: first,
-    // the gallery's own form is the one kept (see setTouchEnabled).
+    // the gallery's own form is the one kept (see setTouchEnabled, DECISIONS D51).
     if (isTouchEnabled()) {
         dispatcher->addTargetedDelegate(this, kTouchPriority, false);
     }
