@@ -54,6 +54,10 @@ protected:
             ASSERT_NO_FATAL_FAILURE(resize(row.resized));
         }
     }
+    static std::string named(const Resized &row, When when)
+    {
+        return std::string(row.name) + (when == When::Before ? ", before the store opens" : ", while the store is up");
+    }
     void closeGame()
     {
         endGame();
@@ -213,8 +217,7 @@ TEST_F(StoreOnAResizedWindowTest, EveryGoodsItemCanBeWheeledOntoAShorterWindowAn
     };
     for (const auto &row : rows) {
         for (const When when : {When::Before, When::While}) {
-            SCOPED_TRACE(std::string(row.window.name) + (when == When::Before ? ", before the store opens"
-                                                                              : ", while the store is up"));
+            SCOPED_TRACE(named(row.window, when));
             ASSERT_NO_FATAL_FAILURE(openOn(row.window, when, 9));
             for (int index = 0; index < 9; ++index) {
                 if (index % 3 >= row.columns)
@@ -249,8 +252,7 @@ TEST_F(StoreOnAResizedWindowTest, OnANarrowerWindowTheHeaderCloseAndRecordsLieOn
     };
     for (const auto &row : rows) {
         for (const When when : {When::Before, When::While}) {
-            SCOPED_TRACE(std::string(row.window.name) + (when == When::Before ? ", before the store opens"
-                                                                              : ", while the store is up"));
+            SCOPED_TRACE(named(row.window, when));
             ASSERT_NO_FATAL_FAILURE(openOn(row.window, when, 3, row.orientation));
             const bool portrait = row.orientation == 1;
             const std::shared_ptr<View> header = portrait ? store->headImageView() : store->headImageViewH();
