@@ -274,6 +274,8 @@ protected:
     // a plain view. A view that keeps to the part of its superview the window shows places itself again; it
     // must not leave its superview meanwhile.
     virtual void superviewFrameDidChange() {}
+    // The width the surface shows of the window changed (Window::setShownWidth): nothing for a plain view.
+    virtual void shownWidthDidChange() {}
     // The frame a view takes when asked for `frame`: a view of a fixed size (a picker) keeps its own.
     virtual Rect constrainFrame(const Rect &frame) const { return frame; }
 

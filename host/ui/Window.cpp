@@ -115,6 +115,36 @@ bool Window::holdsWindow(const View &view)
     return view.isKindOfClass("AlertView") || view.isKindOfClass("ActionSheet");
 }
 
+void Window::setShownWidth(float width, const View &source)
+{
+    const float before = shownWidth();
+    m_shownWidth = std::isfinite(width) ? std::max(0.0f, width) : 0.0f;
+    m_shownWidthSource = source.weak_from_this();
+    if (shownWidth() == before) {
+        return;
+    }
+    // Gathered first: a view that places itself as it hears may change the tree.
+    std::vector<std::shared_ptr<View>> views;
+    const std::function<void(View &)> gather = [&](View &view) {
+        for (const std::shared_ptr<View> &child : view.subviews()) {
+            views.push_back(child);
+            gather(*child);
+        }
+    };
+    gather(*this);
+    for (const std::shared_ptr<View> &view : views) {
+        if (view->window() == this) {
+            view->shownWidthDidChange();
+        }
+    }
+}
+
+float Window::shownWidth() const
+{
+    const std::shared_ptr<const View> source = m_shownWidthSource.lock();
+    return source && source->window() == this ? m_shownWidth : frame().width;
+}
+
 namespace {
 
 // The index among `window`'s subviews of the front-most shown alert or sheet; the count of subviews when

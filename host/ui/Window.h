@@ -55,6 +55,14 @@ public:
     // it from the game as well.
     bool pointInside(const Point &point) const override;
 
+    // How wide the surface shows this window, in points, as the view resting over the surface (the game's)
+    // tells it: a surface narrowed after launch shows less than the frame, which keeps the launch size. It
+    // counts while `source` lies on this window; before any, and once that view has left, the frame's width
+    // is the answer, so a width no view stands for moves nothing. A change is heard by every view on the
+    // window, parents before children (View::shownWidthDidChange).
+    void setShownWidth(float width, const View &source);
+    float shownWidth() const;
+
     // The front-most alert or action sheet among this window's subviews, while one is shown; null when
     // there is none. An alert goes only by its buttons. It holds the window's input (DECISIONS D48).
     View *modalView() const;
@@ -164,6 +172,9 @@ private:
     Window();
 
     float m_level = kLevelNormal;
+    // The width told by setShownWidth and the view that told it.
+    float m_shownWidth = 0;
+    std::weak_ptr<const View> m_shownWidthSource;
 
     std::weak_ptr<View> m_firstResponder;
     std::shared_ptr<ViewController> m_rootViewController;

@@ -1,7 +1,7 @@
 // The Linux GL view over host surfaces: pointer input as one touch, layout after a resize, a click or a
 // wheel turn that finds what is drawn under it after one (also once the game's view is made the window's
-// root), GL error reports, the frame driver's end with the view, and a real mouse drag in a window on a
-// virtual display.
+// root), the width the surface shows told to the window while the game's view lies on it, GL error reports,
+// the frame driver's end with the view, and a real mouse drag in a window on a virtual display.
 #include <gtest/gtest.h>
 
 #include <GLES2/gl2.h>
@@ -434,6 +434,56 @@ TEST_F(GameViewMadeRootTest, AClickReachesTheDrawnItemAndAPageInTheRootViewLiesO
         // click's later one (DECISIONS D49). The window left with no view forgets its clicks too.
         window.setRootViewController(nullptr);
     }
+}
+
+// A view on the window that counts how often it hears that the width the surface shows changed.
+class WidthListener : public host::ui::View
+{
+public:
+    static std::shared_ptr<WidthListener> create()
+    {
+        return std::shared_ptr<WidthListener>(new WidthListener());
+    }
+    int heard = 0;
+
+protected:
+    WidthListener() : View(host::ui::Rect{0, 0, 10, 10}) {}
+    void shownWidthDidChange() override { ++heard; }
+};
+
+TEST_F(GameViewMadeRootTest, TheWindowKnowsHowWideTheSurfaceShowsItWhileTheGameViewLiesOnIt)
+{
+    runScene(CCScene::create());
+    host::ui::Window &window = host::ui::Window::main();
+    const std::shared_ptr<EAGLView> gameView = director->getOpenGLView()->getEAGLView();
+    window.setFrame(gameView->frame());
+    const auto listener = WidthListener::create();
+    window.addSubview(listener);
+    const auto game = host::ui::ViewController::create();
+    game->setView(gameView);
+    window.setRootViewController(game);
+    ASSERT_FLOAT_EQ(window.shownWidth(), 32);
+
+    // Pixels to points at two a point; a change of the height alone tells nothing new.
+    ASSERT_TRUE(surface().resize(40, 96));
+    EXPECT_FLOAT_EQ(window.shownWidth(), 20);
+    EXPECT_EQ(listener->heard, 1);
+    ASSERT_TRUE(surface().resize(40, 120));
+    EXPECT_EQ(listener->heard, 1);
+    ASSERT_TRUE(surface().resize(80, 120));
+    EXPECT_FLOAT_EQ(window.shownWidth(), 40);
+    EXPECT_EQ(listener->heard, 2);
+
+    // Gone from the window, the game's view stands for no width: the frame's counts, whatever the surface does
+    // meanwhile. Back on it, it tells the window the width at once.
+    window.setRootViewController(nullptr);
+    EXPECT_FLOAT_EQ(window.shownWidth(), 32);
+    ASSERT_TRUE(surface().resize(50, 96));
+    EXPECT_FLOAT_EQ(window.shownWidth(), 32);
+    window.setRootViewController(game);
+    EXPECT_FLOAT_EQ(window.shownWidth(), 25);
+    EXPECT_EQ(listener->heard, 3);
+    window.setRootViewController(nullptr);
 }
 
 // ---- The frame driver and the shared view -------------------------------------------------------------

@@ -92,6 +92,15 @@ protected:
         surface.reset();
     }
 
+    // A phone of `width` x `height` pixels, `scale` a point.
+    static host::DeviceProfile phoneOf(int width, int height, float scale)
+    {
+        host::DeviceProfile profile = host::DeviceProfile::phone();
+        profile.pixelWidth = width;
+        profile.pixelHeight = height;
+        profile.scale = scale;
+        return profile;
+    }
     // Another device than the phone: its window in points, its scale. Before startGame.
     void useDevice(const host::DeviceProfile &profile)
     {
@@ -224,12 +233,13 @@ protected:
     {
         testsupport::pointerClick(at, scale, [this] { step(0.01); });
     }
-    void turnWheel(const Point &at)
+    // `notches` toward the person.
+    void turnWheel(const Point &at, float notches = 1)
     {
         host::WheelEvent turn;
         turn.x = at.x * scale;
         turn.y = at.y * scale;
-        turn.notchesY = 1;
+        turn.notchesY = notches;
         host::ui::Window::main().sendWheel(turn, scale);
     }
 

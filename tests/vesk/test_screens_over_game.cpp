@@ -293,16 +293,6 @@ TEST_F(ScreensOverGameTest, TheDirectPaymentsScreensHoldTheGameWhileTheirRowsAnd
     }
 }
 
-// A phone of `width` x `height` pixels, `scale` a point.
-host::DeviceProfile phoneOf(int width, int height, float scale)
-{
-    host::DeviceProfile profile = host::DeviceProfile::phone();
-    profile.pixelWidth = width;
-    profile.pixelHeight = height;
-    profile.scale = scale;
-    return profile;
-}
-
 // The two screens over the game, as the tests open and close them.
 enum class Screen
 {

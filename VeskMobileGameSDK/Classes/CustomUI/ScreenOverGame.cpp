@@ -3,6 +3,7 @@
 #include "ui/Window.h"
 
 #include <algorithm>
+#include <limits>
 
 using host::ui::Point;
 using host::ui::Rect;
@@ -19,6 +20,16 @@ float hiddenTopOf(const View &host)
     if (!host.window())
         return 0;
     return std::max(0.0f, host.convertFromWindow(Point{0, 0}).y);
+}
+
+// How far across `host`'s own coordinates the window shows: its right edge where the surface is narrower than
+// the window's launch width, none past the frame where the window shows more.
+float shownRightOf(const View &host)
+{
+    const host::ui::Window *window = host.window();
+    if (!window)
+        return std::numeric_limits<float>::infinity();
+    return host.convertFromWindow(Point{window->shownWidth(), 0}).x;
 }
 
 } // namespace
@@ -49,7 +60,8 @@ Rect OverGameContainer::constrainFrame(const Rect &frame) const
     m_asked = frame;
     const View *host = superview();
     const float top = std::max(frame.y, host ? hiddenTopOf(*host) : 0.0f);
-    return Rect{frame.x, top, frame.width, std::max(0.0f, frame.y + frame.height - top)};
+    const float right = std::min(frame.x + frame.width, host ? shownRightOf(*host) : frame.x + frame.width);
+    return Rect{frame.x, top, std::max(0.0f, right - frame.x), std::max(0.0f, frame.y + frame.height - top)};
 }
 
 void OverGameContainer::placeInSight()
@@ -57,7 +69,7 @@ void OverGameContainer::placeInSight()
     const Rect before = frame();
     setFrame(m_asked);
     const Rect &after = frame();
-    if (after.y == before.y && after.height == before.height)
+    if (after.y == before.y && after.height == before.height && after.x == before.x && after.width == before.width)
         return;
     // The navigation controller places its bar and top page at its view's layout, and each page its parts at
     // its own; laid out now, so that a click right after the move finds them where they are drawn.

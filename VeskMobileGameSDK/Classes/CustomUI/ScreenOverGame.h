@@ -1,9 +1,9 @@
 // A screen the SDK puts into the game's view rather than presenting it over the window: the store, and the
 // own channel's payment selection when the game pays without the store, each on a navigation stack of its
 // own whose pages are pushed inside it. The game's view takes clicks and the wheel wherever the person
-// points (past the window's launch size too, DECISIONS D9), so the stack's view, the container here, keeps
-// them from it while the screen is up, and stands where the window shows the game's view at any height
-// (DECISIONS D50). Main thread.
+// points (past the window's launch size too), so the stack's view, the container here, keeps them from it
+// while the screen is up (DECISIONS D50), and stands where the window shows the game's view at any height
+// and within the width the window shows (DECISIONS D9). Main thread.
 #pragma once
 
 #include "ui/NavigationController.h"
@@ -31,12 +31,14 @@ public:
 
 protected:
     explicit OverGameContainer(const host::ui::Rect &frame);
-    // The frame asked for (kept, to be placed again) with the part of it that lies above what the window shows
-    // of the view it is in cut off, so that its top, the screen's header and close, stays in sight.
+    // The frame asked for (kept, to be placed again) with the parts of it that lie above and right of what the
+    // window shows of the view it is in cut off, so that its top, the screen's header and close, stays in
+    // sight.
     host::ui::Rect constrainFrame(const host::ui::Rect &frame) const override;
     // Placed again, and the screen laid out again, as the game's view moves with the window's height
-    // (EAGLView::restAt) or the container comes onto the window.
+    // (EAGLView::restAt), as the width the window shows changes, or as the container comes onto the window.
     void superviewFrameDidChange() override { placeInSight(); }
+    void shownWidthDidChange() override { placeInSight(); }
     void didMoveToWindow() override
     {
         if (window())

@@ -76,6 +76,7 @@ EAGLView::EAGLView(const host::ui::Rect &frame, float contentScaleFactor)
     : View(frame)
     , m_contentScaleFactor(contentScaleFactor)
     , m_originalRect(frame)
+    , m_shownWidth(frame.width)
 {
 }
 
@@ -93,7 +94,11 @@ bool EAGLView::isKindOfClass(const std::string &className) const
 
 void EAGLView::didMoveToWindow()
 {
-    if (!window() || m_keyboardObserver) {
+    if (!window()) {
+        return;
+    }
+    window()->setShownWidth(m_shownWidth, *this);
+    if (m_keyboardObserver) {
         return;
     }
     std::weak_ptr<View> weak = shared_from_this();
@@ -144,8 +149,14 @@ void EAGLView::unmarkText()
     CCIMEDispatcher::sharedDispatcher()->dispatchInsertText(text.c_str(), static_cast<int>(text.size()));
 }
 
-void EAGLView::restAt(float y)
+void EAGLView::restAt(float y, float shownWidth)
 {
+    // The width first: a view that keeps to what the window shows, placed again as the frame moves, finds
+    // both.
+    m_shownWidth = shownWidth;
+    if (host::ui::Window *shownIn = window()) {
+        shownIn->setShownWidth(shownWidth, *this);
+    }
     m_originalRect.y = y;
     setFrame(m_originalRect);
 }
@@ -465,7 +476,9 @@ void CCEGLView::layoutSubviews()
     // stay over their place in the picture. The native screens keep the window's top-left place; taking
     // the picture up to them instead would mean moving every viewport the engine and the game set
     // (DECISIONS D9).
-    m_view->restAt((static_cast<float>(m_surfaceHeight) - getFrameSize().height) / m_view->contentScaleFactor());
+    const float scale = m_view->contentScaleFactor();
+    m_view->restAt((static_cast<float>(m_surfaceHeight) - getFrameSize().height) / scale,
+                   static_cast<float>(m_surfaceWidth) / scale);
     host::logGLErrors("CCEGLView::layoutSubviews", 1);
 
     CCDirector *director = CCDirector::sharedDirector();

@@ -46,8 +46,10 @@ public:
     // keyboard shift in force, however the view is placed.
     const host::ui::Rect &originalRect() const { return m_originalRect; }
     // Moves the resting frame's top edge to `y` window points, and the frame with it (a keyboard shift
-    // in force stays).
-    void restAt(float y);
+    // in force stays), and tells the window that the surface shows `shownWidth` points of its width (a
+    // narrower surface than at launch shows less of it), now and whenever the view comes onto a window.
+    void restAt(float y, float shownWidth);
+    float shownWidth() const { return m_shownWidth; }
 
     // Refuses until the engine asks for the keyboard (becomeFirstResponder); drops marked text.
     bool canBecomeFirstResponder() override;
@@ -99,7 +101,8 @@ public:
 
 protected:
     EAGLView(const host::ui::Rect &frame, float contentScaleFactor);
-    // Starts hearing the keyboard notifications once the view is in a window.
+    // Starts hearing the keyboard notifications once the view is in a window, and tells it how wide the
+    // surface shows it.
     void didMoveToWindow() override;
     // The view stays over its picture: a frame asked for from outside (a window making it its root puts
     // it at the window's top) becomes the resting frame, with the keyboard shift in force.
@@ -115,6 +118,8 @@ private:
     std::optional<std::string> m_markedText;
     CCRect m_caretRect;
     host::ui::Rect m_originalRect;
+    // The surface's width in points: the frame's at creation, then restAt's.
+    float m_shownWidth;
     // The keyboard shift in force, from the resting frame.
     host::ui::Point m_shift{0, 0};
     std::optional<host::ui::KeyboardNotification> m_keyboardShowNotification;

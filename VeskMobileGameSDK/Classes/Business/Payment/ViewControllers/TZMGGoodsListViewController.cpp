@@ -177,6 +177,10 @@ void TZMGGoodsListViewController::viewDidLoad()
     m_chartBtnH = pictureButton("goods_charth_img.png", "goodslist_chartrecord.png", chartFrame,
                                 &TZMGGoodsListViewController::chargeRecordClicked);
 
+    m_builtHead = m_headImageView->frame();
+    m_builtBack = m_backBtn->frame();
+    m_builtChart = m_chartBtn->frame();
+
     m_imageBackRoundView = host::ui::ImageView::create(Rect{20, bottom(*m_headImageViewH), width, 209});
     m_imageBackRoundView->setImage(vesk::imageNamedFromTZMGBundle("goodlist_goodsbacimgh.png"));
     m_imageBackRoundView->setUserInteractionEnabled(true);
@@ -253,8 +257,13 @@ void TZMGGoodsListViewController::viewDidLayoutSubviews()
     const bool pad = isPad();
     const bool portrait = isPortrait();
     if (portrait) {
+        fitPortraitHeader(width);
         if (m_tableView) {
-            const float height = host::DeviceProfile::current().pointHeight() - m_headImageView->frame().height - 20;
+            // To the screen's height, or to the view's where the window shows less of the game's view than
+            // that, so that the last row can be scrolled onto the window (DECISIONS D9). The view alone would
+            // lengthen the list on a window grown before the game started, where the view is taller.
+            const float screen = host::DeviceProfile::current().pointHeight();
+            const float height = std::min(screen, root->frame().height) - m_headImageView->frame().height - 20;
             m_tableView->setFrame(pad ? Rect{0, bottom(*m_headImageView) + 35, width, height}
                                       : Rect{0, bottom(*m_headImageView) + 15, width, height});
         }
@@ -279,6 +288,19 @@ void TZMGGoodsListViewController::viewDidLayoutSubviews()
     for (View *shown : {static_cast<View *>(m_backBtnH.get()), static_cast<View *>(m_chartBtnH.get()),
                         static_cast<View *>(m_headImageViewH.get()), static_cast<View *>(m_imageBackRoundView.get())})
         shown->setHidden(portrait);
+}
+
+void TZMGGoodsListViewController::fitPortraitHeader(float width)
+{
+    const auto fit = [width](const Rect &built) {
+        if (built.x + built.width <= width)
+            return built;
+        const float fitted = std::min(built.width, std::max(0.0f, width));
+        return Rect{std::max(0.0f, width - fitted), built.y, fitted, built.height};
+    };
+    m_headImageView->setFrame(fit(m_builtHead));
+    m_backBtn->setFrame(fit(m_builtBack));
+    m_chartBtn->setFrame(fit(m_builtChart));
 }
 
 void TZMGGoodsListViewController::didReceiveMemoryWarning()

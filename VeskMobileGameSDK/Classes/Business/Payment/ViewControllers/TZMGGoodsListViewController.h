@@ -53,8 +53,8 @@ public:
 
     // The store as the root of a navigation controller whose bar is hidden, as the payment entry puts it
     // into the game's view: the controller's view is a container over the game (vesk::navigationOverGame),
-    // which keeps from the game every touch and wheel turn while the store or a page pushed on it is up, and
-    // stands where the window shows the game's view (DECISIONS D50).
+    // which keeps from the game every touch and wheel turn while the store or a page pushed on it is up
+    // (DECISIONS D50), and stands where the window shows the game's view (DECISIONS D9).
     static std::shared_ptr<host::ui::NavigationController>
     navigationOverGame(const std::shared_ptr<TZMGGoodsListViewController> &store);
     // For tests, a store without the payment entry's host controller, backdrop and fade: navigationOverGame,
@@ -165,6 +165,10 @@ private:
     void tapGoods(long index);
     bool networkReachable();
     void setFourButtonsEnabled(bool enabled);
+    // The portrait header, close and top-up record keep the frames they were built with, moved left (and
+    // narrowed, what is wider than the view) only where the store's view is narrower than that: the window
+    // shows less of the game's view than at launch (DECISIONS D9).
+    void fitPortraitHeader(float width);
     // A button showing the game's picture, else the SDK's, that sends `action` to the store.
     std::shared_ptr<host::ui::Button> pictureButton(const char *replaceable, const char *fallback,
                                                     const host::ui::Rect &frame,
@@ -172,6 +176,8 @@ private:
 
     std::shared_ptr<host::ui::Button> m_backBtn, m_backBtnH, m_chartBtn, m_chartBtnH;
     std::shared_ptr<host::ui::ImageView> m_headImageView, m_headImageViewH;
+    // The portrait header's, close's and top-up record's frames as built.
+    host::ui::Rect m_builtHead, m_builtBack, m_builtChart;
     std::shared_ptr<host::ui::ScrollView> m_adScroview;
     std::shared_ptr<host::ui::ImageView> m_imageBackRoundView;
     std::shared_ptr<host::ui::TableView> m_tableView;
