@@ -1,0 +1,21 @@
+// Ctrl+V as a person presses it with `text` on the clipboard: the keyboard pastes into the window's first
+// responder. The clipboard is emptied again after, so that no later test finds the text there.
+#pragma once
+
+#include "ui/Keyboard.h"
+#include "ui/Pasteboard.h"
+
+#include <string>
+
+namespace testsupport {
+
+// Whether a text input took the paste (false while none has the keys or an alert holds the window).
+inline bool pasteThroughKeys(const std::string &text)
+{
+    host::ui::Pasteboard::general().setString(text);
+    const bool taken = host::ui::Keyboard::shared().paste();
+    host::ui::Pasteboard::general().clear();
+    return taken;
+}
+
+} // namespace testsupport
