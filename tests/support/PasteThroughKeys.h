@@ -4,7 +4,9 @@
 
 #include "ui/Keyboard.h"
 #include "ui/Pasteboard.h"
+#include "ui/TextField.h"
 
+#include <optional>
 #include <string>
 
 namespace testsupport {
@@ -16,6 +18,20 @@ inline bool pasteThroughKeys(const std::string &text)
     const bool taken = host::ui::Keyboard::shared().paste();
     host::ui::Pasteboard::general().clear();
     return taken;
+}
+
+// `field`, holding `before`, takes the keys (its caret at the end), its selection becomes `selected` where
+// given, and Ctrl+V pastes `pasted`. False when the field did not take the keys.
+inline bool pasteInto(host::ui::TextField &field, const std::string &before,
+                      const std::optional<host::ui::TextRange> &selected, const std::string &pasted)
+{
+    field.setText(before);
+    if (!field.becomeFirstResponder())
+        return false;
+    if (selected)
+        field.setSelectedRange(*selected);
+    pasteThroughKeys(pasted);
+    return true;
 }
 
 } // namespace testsupport

@@ -112,11 +112,7 @@ TEST_F(LoginScreenTest, APasteIsCutAtTheLimitsWithTheRangeItReplaces)
         {&password, "", {}, "secret\nmore", "secret"},
     };
     for (const auto &c : cases) {
-        c.field->setText(c.before);
-        ASSERT_TRUE(c.field->becomeFirstResponder());
-        if (c.selected)
-            c.field->setSelectedRange(*c.selected);
-        testsupport::pasteThroughKeys(c.pasted);
+        ASSERT_TRUE(testsupport::pasteInto(*c.field, c.before, c.selected, c.pasted));
         EXPECT_EQ(c.field->text(), c.after) << c.before << " + " << c.pasted;
     }
 }

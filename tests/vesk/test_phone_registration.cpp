@@ -225,11 +225,7 @@ TEST_F(PhoneRegistrationTest, APasteKeepsTheHeadOfTheCombinedTextWithinEachLimit
     };
     for (const auto &c : cases) {
         host::ui::TextField &field = *(view.get()->*c.field);
-        field.setText(c.before);
-        ASSERT_TRUE(field.becomeFirstResponder());
-        if (c.selected)
-            field.setSelectedRange(*c.selected);
-        testsupport::pasteThroughKeys(c.pasted);
+        ASSERT_TRUE(testsupport::pasteInto(field, c.before, c.selected, c.pasted));
         EXPECT_EQ(field.text(), c.after) << c.before << " + " << c.pasted;
     }
 }

@@ -356,11 +356,7 @@ TEST_F(UserNameRegistrationTest, APasteIsCutAtSixteenCharactersNotCountingSpaces
         {"abcdefgh", host::ui::TextRange{4, 0}, "12345678", "abcd12345678efgh"},
     };
     for (const auto &c : cases) {
-        name.setText(c.before);
-        ASSERT_TRUE(name.becomeFirstResponder());
-        if (c.selected)
-            name.setSelectedRange(*c.selected);
-        testsupport::pasteThroughKeys(c.pasted);
+        ASSERT_TRUE(testsupport::pasteInto(name, c.before, c.selected, c.pasted));
         EXPECT_EQ(name.text(), c.after) << c.before << " + " << c.pasted;
     }
 }
