@@ -267,7 +267,7 @@ void TextField::selectAll()
 void TextField::copy()
 {
     if (!m_selection.isEmpty() && canPerformAction("copy:")) {
-        Pasteboard::general().setString(m_text.substr(m_selection.start(), m_selection.end() - m_selection.start()));
+        Pasteboard::general().setString(m_selection.selectedText(m_text));
     }
 }
 
@@ -276,7 +276,7 @@ void TextField::cut()
     if (m_selection.isEmpty() || !canPerformAction("cut:")) {
         return;
     }
-    Pasteboard::general().setString(m_text.substr(m_selection.start(), m_selection.end() - m_selection.start()));
+    Pasteboard::general().setString(m_selection.selectedText(m_text));
     deleteForward();
 }
 

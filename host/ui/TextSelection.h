@@ -40,6 +40,8 @@ public:
     bool isEmpty() const { return m_anchor == m_caret; }
     // The end the keys move (the caret itself without a selection).
     size_t caretAt() const { return m_caret; }
+    // The selected part of `text`.
+    std::string selectedText(const std::string &text) const { return text.substr(start(), end() - start()); }
     // Whether the whole of a non-empty `text` is selected.
     bool coversAll(const std::string &text) const { return !text.empty() && start() == 0 && end() == text.size(); }
 

@@ -183,7 +183,7 @@ void TextView::selectAll()
 void TextView::copy()
 {
     if (!m_selection.isEmpty() && canPerformAction("copy:")) {
-        Pasteboard::general().setString(m_text.substr(m_selection.start(), m_selection.end() - m_selection.start()));
+        Pasteboard::general().setString(m_selection.selectedText(m_text));
     }
 }
 
@@ -192,7 +192,7 @@ void TextView::cut()
     if (m_selection.isEmpty() || !canPerformAction("cut:")) {
         return;
     }
-    Pasteboard::general().setString(m_text.substr(m_selection.start(), m_selection.end() - m_selection.start()));
+    Pasteboard::general().setString(m_selection.selectedText(m_text));
     change(m_selection.start(), m_selection.end(), std::string());
 }
 
