@@ -220,6 +220,17 @@ void XTestInput::key(unsigned long keysym, bool shift)
     }
 }
 
+void XTestInput::controlKey(unsigned long keysym)
+{
+    const unsigned char code = keysymToKeycode_(display_, keysym);
+    const unsigned char control = keysymToKeycode_(display_, XK_Control_L);
+    // A millisecond apart, as in key.
+    fakeKey_(display_, control, 1, 1);
+    fakeKey_(display_, code, 1, 1);
+    fakeKey_(display_, code, 0, 0);
+    fakeKey_(display_, control, 0, 0);
+}
+
 void XTestInput::type(const std::string &text)
 {
     const unsigned char shift = keysymToKeycode_(display_, XK_Shift_L);

@@ -58,6 +58,8 @@ public:
     void button(unsigned int button, bool down);
     // Presses and releases the key that gives `keysym`, with Shift held where `shift` says so.
     void key(unsigned long keysym, bool shift = false);
+    // The same with Control held (Ctrl+A: 'a'), by the key that gives `keysym` on the display's layout.
+    void controlKey(unsigned long keysym);
     // Types printable ASCII text key by key (Shift where the character needs it).
     void type(const std::string &text);
     // Moves to x, y (screen pixels), presses and releases the left button.
