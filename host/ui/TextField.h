@@ -58,7 +58,7 @@ public:
 
     // The return key runs this instead of inserting a line break; without a handler it does nothing.
     void setReturnHandler(Handler handler) { m_onReturn = std::move(handler); }
-    // Runs after each insertion or deletion typed into the field.
+    // Runs once after each edit the field takes: typing, a deletion, a cut, a paste.
     void setChangeHandler(Handler handler) { m_onChange = std::move(handler); }
     // Asked before the field becomes first responder and before it resigns; false keeps things as they
     // are. Unset, both allow.
@@ -66,7 +66,8 @@ public:
     void setShouldEndEditingHandler(ShouldHandler handler) { m_shouldEnd = std::move(handler); }
     // Asked before each edit (typing, Backspace, Delete, a cut, a paste) with the range it replaces;
     // false drops it, leaving the text, the caret and the selection as they were (and the change handler
-    // does not run). A handler that sets the text itself leaves the caret at the end of that text.
+    // does not run). A handler that sets the text itself leaves the caret at the end of that text, and
+    // that text stands whatever it answers.
     void setShouldChangeHandler(ShouldChangeHandler handler) { m_shouldChange = std::move(handler); }
 
     // Replaces `length` UTF-16 units at `location` with `text`, as typing over a selection or pasting

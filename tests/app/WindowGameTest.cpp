@@ -235,7 +235,7 @@ void WindowGameTest::press(unsigned long keysym, bool shift)
 
 void WindowGameTest::pressWithControl(unsigned long keysym)
 {
-    input.key(keysym, false, true);
+    input.controlKey(keysym);
     input.sync();
 }
 

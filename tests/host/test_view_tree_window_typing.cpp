@@ -49,11 +49,7 @@ TEST_F(WindowTypingTest, KeysTypedInTheWindowReachTheFirstResponder)
     field->removeFromSuperview();
 }
 
-} // namespace
-
-namespace {
-
-TEST_F(WindowTypingTest, TheEditingKeysMoveTheCaretAndTheClipboardIsTheDesktopsWhileTheWindowIsOpen)
+TEST_F(WindowTypingTest, TheEditingKeysEditAtTheCaretThroughTheDesktopsClipboardWhileTheWindowIsOpen)
 {
     host::ui::Window::main().setFrame(host::ui::Rect{0, 0, 96, 64});
     auto field = host::ui::TextField::create(host::ui::Rect{0, 0, 96, 30});
@@ -74,6 +70,12 @@ TEST_F(WindowTypingTest, TheEditingKeysMoveTheCaretAndTheClipboardIsTheDesktopsW
     input.type("y");
     input.key(0xFF57); // End
     input.type("z");
+    // Ctrl+A, Ctrl+X: the whole text to the clipboard; then a letter, and the clipboard back twice.
+    input.controlKey('a');
+    input.controlKey('x');
+    input.type("q");
+    input.controlKey('v');
+    input.controlKey('v');
     input.key(0xFF0D); // Return
     input.sync();
 
@@ -82,9 +84,10 @@ TEST_F(WindowTypingTest, TheEditingKeysMoveTheCaretAndTheClipboardIsTheDesktopsW
         window->pollEvents();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    EXPECT_EQ(field->text(), "yxz");
+    EXPECT_EQ(field->text(), "qyxzyxz");
+    EXPECT_EQ(host::ui::Pasteboard::general().string(), "yxz");
 
-    // What is copied goes to the window's clipboard, and comes back from it; once the window is gone the
+    // What is copied goes to the window's clipboard and comes back from it; once the window is gone the
     // game keeps its own again.
     host::ui::Pasteboard::general().setString("from the window");
     EXPECT_EQ(host::ui::Pasteboard::general().string(), "from the window");

@@ -207,14 +207,10 @@ void XTestInput::button(unsigned int button, bool down)
     fakeButton_(display_, button, down ? 1 : 0, 0);
 }
 
-void XTestInput::key(unsigned long keysym, bool shift, bool control)
+void XTestInput::key(unsigned long keysym, bool shift)
 {
     const unsigned char code = keysymToKeycode_(display_, keysym);
     const unsigned char shiftCode = keysymToKeycode_(display_, XK_Shift_L);
-    const unsigned char controlCode = keysymToKeycode_(display_, XK_Control_L);
-    if (control) {
-        fakeKey_(display_, controlCode, 1, 0);
-    }
     if (shift) {
         fakeKey_(display_, shiftCode, 1, 0);
     }
@@ -226,9 +222,17 @@ void XTestInput::key(unsigned long keysym, bool shift, bool control)
     if (shift) {
         fakeKey_(display_, shiftCode, 0, 0);
     }
-    if (control) {
-        fakeKey_(display_, controlCode, 0, 0);
-    }
+}
+
+void XTestInput::controlKey(unsigned long keysym)
+{
+    const unsigned char code = keysymToKeycode_(display_, keysym);
+    const unsigned char control = keysymToKeycode_(display_, XK_Control_L);
+    // A millisecond apart, as in key.
+    fakeKey_(display_, control, 1, 1);
+    fakeKey_(display_, code, 1, 1);
+    fakeKey_(display_, code, 0, 0);
+    fakeKey_(display_, control, 0, 0);
 }
 
 void XTestInput::type(const std::string &text)

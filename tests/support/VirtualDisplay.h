@@ -56,9 +56,10 @@ public:
     void sync();
     void moveTo(int x, int y);
     void button(unsigned int button, bool down);
-    // Presses and releases the key that gives `keysym`, with Shift held where `shift` says so, and Control
-    // where `control` does (a shortcut: Control goes down first and up last, around the key).
-    void key(unsigned long keysym, bool shift = false, bool control = false);
+    // Presses and releases the key that gives `keysym`, with Shift held where `shift` says so.
+    void key(unsigned long keysym, bool shift = false);
+    // The same with Control held (Ctrl+A: 'a'), by the key that gives `keysym` on the display's layout.
+    void controlKey(unsigned long keysym);
     // Types printable ASCII text key by key (Shift where the character needs it).
     void type(const std::string &text);
     // Moves to x, y (screen pixels), presses and releases the left button.
