@@ -361,9 +361,9 @@ TEST_F(UserNameRegistrationTest, APasteIsCutAtSixteenCharactersNotCountingSpaces
     }
 }
 
-// The password field offers neither paste nor selection: Ctrl+V, Ctrl+A and Shift with the arrows, Home or
-// End leave it as it was; being secure, it gives nothing to Ctrl+C or Ctrl+X. A plain arrow still moves
-// its caret.
+// The password field offers neither paste nor selection: Ctrl+V, Ctrl+A and Shift with an arrow or Home
+// leave it as it was. Being secure, it gives nothing to Ctrl+C or Ctrl+X, even with its whole text selected
+// by program, and takes no paste over that either. A plain arrow still moves its caret.
 TEST_F(UserNameRegistrationTest, ThePasswordFieldRefusesPasteSelectionCopyAndCut)
 {
     open();
@@ -375,19 +375,23 @@ TEST_F(UserNameRegistrationTest, ThePasswordFieldRefusesPasteSelectionCopyAndCut
     const struct
     {
         const char *name;
+        std::optional<host::ui::TextRange> selected; // none: the caret at the end
         std::function<void()> press;
     } refused[] = {
-        {"Ctrl+V", [&] { keys.paste(); }},
-        {"Ctrl+A", [&] { keys.selectAll(); }},
-        {"Shift+Left", [&] { keys.moveCaret(host::ui::CaretMove::Left, true); }},
-        {"Shift+Home", [&] { keys.moveCaret(host::ui::CaretMove::Home, true); }},
-        {"Ctrl+C", [&] { keys.copy(); }},
-        {"Ctrl+X", [&] { keys.cut(); }},
+        {"Ctrl+V", {}, [&] { keys.paste(); }},
+        {"Ctrl+A", {}, [&] { keys.selectAll(); }},
+        {"Shift+Left", {}, [&] { keys.moveCaret(host::ui::CaretMove::Left, true); }},
+        {"Shift+Home", {}, [&] { keys.moveCaret(host::ui::CaretMove::Home, true); }},
+        {"Ctrl+C over all", host::ui::TextRange{0, 8}, [&] { keys.copy(); }},
+        {"Ctrl+X over all", host::ui::TextRange{0, 8}, [&] { keys.cut(); }},
+        {"Ctrl+V over all", host::ui::TextRange{0, 8}, [&] { keys.paste(); }},
     };
     for (const auto &key : refused) {
+        const host::ui::TextRange before = key.selected.value_or(host::ui::TextRange{8, 0});
+        password.setSelectedRange(before);
         key.press();
         EXPECT_EQ(password.text(), "secret12") << key.name;
-        EXPECT_EQ(password.selectedRange().length, 0u) << key.name;
+        EXPECT_EQ(password.selectedRange(), before) << key.name;
         EXPECT_EQ(host::ui::Pasteboard::general().string(), std::optional<std::string>("clip")) << key.name;
     }
     host::ui::Pasteboard::general().clear();
