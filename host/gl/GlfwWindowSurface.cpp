@@ -6,10 +6,10 @@
 #include <GLFW/glfw3.h>
 
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
-#include <cstdio>
 
 namespace host {
 namespace {
