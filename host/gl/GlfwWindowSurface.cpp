@@ -1,11 +1,15 @@
 #include "gl/GlfwWindowSurface.h"
 
+#include "gl/KeyAction.h"
 #include "ui/Keyboard.h"
 
 #include <GLFW/glfw3.h>
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
 
 namespace host {
 namespace {
@@ -21,6 +25,32 @@ GlfwWindowSurface* surfaceOf(GLFWwindow* window)
 {
     return static_cast<GlfwWindowSurface*>(glfwGetWindowUserPointer(window));
 }
+
+// The desktop's clipboard (the X CLIPBOARD selection), through a window of this process.
+class Clipboard : public ui::Pasteboard::Store {
+public:
+    explicit Clipboard(GLFWwindow* window) : window_(window) {}
+    std::optional<std::string> read() override
+    {
+        // A clipboard that holds no text is an empty one, not an error worth a line.
+        glfwSetErrorCallback([](int code, const char* text) {
+            if (code != GLFW_FORMAT_UNAVAILABLE)
+                reportError(code, text);
+        });
+        const char* text = glfwGetClipboardString(window_);
+        glfwSetErrorCallback(reportError);
+        if (!text)
+            return std::nullopt;
+        return std::string(text);
+    }
+    void write(const std::string& text) override { glfwSetClipboardString(window_, text.c_str()); }
+
+private:
+    GLFWwindow* window_;
+};
+
+// The surface whose clipboard the general pasteboard holds.
+GlfwWindowSurface* g_clipboardOwner = nullptr;
 
 } // namespace
 
@@ -58,6 +88,9 @@ std::unique_ptr<GlfwWindowSurface> GlfwWindowSurface::create(const SurfaceConfig
     // the rate whenever the two drift apart.
     glfwSwapInterval(0);
     s->installCallbacks();
+    s->clipboard_ = std::make_unique<Clipboard>(s->window_);
+    ui::Pasteboard::general().setStore(s->clipboard_.get());
+    g_clipboardOwner = s.get();
     logGLErrors("GlfwWindowSurface::create", 0);
     return s;
 }
@@ -101,25 +134,21 @@ void GlfwWindowSurface::installCallbacks()
         surface->mouseWheel(surface->cursorX_, surface->cursorY_, offsetX, offsetY);
     });
     // Typing reaches the native layer's first responder, as the on-screen keyboard's would: characters
-    // as UTF-8, Backspace as a deletion, Enter as a line break. Tab (Shift+Tab) moves to the next
-    // (previous) text field of the screen, Escape hides the keyboard as its own hide key does. Each key
-    // goes to whatever screen is up when it is handled, and none to a field behind an alert (Keyboard
-    // holds them while one is up, as the window holds the pointer and the wheel).
+    // as UTF-8, Backspace as a deletion, Enter as a line break; Delete, the arrows, Home and End (Shift
+    // extending the selection) and Ctrl+A, C, X, V as the desktop's editing keys, by the letter the
+    // layout's key types (KeyAction). Tab (Shift+Tab) moves to the next (previous) text field of the
+    // screen, Escape hides the keyboard as its own hide key does. Each key goes to whatever screen is up
+    // when it is handled, none to a field behind an alert (Keyboard holds them while one is up, as the
+    // window holds the pointer and the wheel), and the editing keys do nothing where no field has the keys.
     glfwSetCharCallback(window_, [](GLFWwindow*, unsigned int codepoint) {
         host::ui::Keyboard::shared().typeCharacter(codepoint);
     });
-    glfwSetKeyCallback(window_, [](GLFWwindow*, int key, int, int action, int mods) {
-        if (action == GLFW_RELEASE)
-            return;
-        host::ui::Keyboard& keyboard = host::ui::Keyboard::shared();
-        if (key == GLFW_KEY_BACKSPACE)
-            keyboard.deleteBackward();
-        else if (key == GLFW_KEY_ENTER || key == GLFW_KEY_KP_ENTER)
-            keyboard.pressReturn();
-        else if (key == GLFW_KEY_TAB)
-            keyboard.pressTab((mods & GLFW_MOD_SHIFT) != 0);
-        else if (key == GLFW_KEY_ESCAPE && action == GLFW_PRESS)
-            keyboard.hide();
+    // The lock keys' state comes with each key: the keypad moves the caret only while Num Lock is off.
+    glfwSetInputMode(window_, GLFW_LOCK_KEY_MODS, GLFW_TRUE);
+    glfwSetKeyCallback(window_, [](GLFWwindow*, int key, int scancode, int action, int mods) {
+        // The layout's name of the key matters only for Ctrl with a letter.
+        const char* name = (mods & GLFW_MOD_CONTROL) != 0 ? glfwGetKeyName(key, scancode) : nullptr;
+        keyAction(key, action, mods, name).perform(host::ui::Keyboard::shared());
     });
     glfwSetFramebufferSizeCallback(window_, [](GLFWwindow* w, int width, int height) {
         surfaceOf(w)->reportResize(width, height);
@@ -150,6 +179,10 @@ float GlfwWindowSurface::pixelRatio() const
 
 GlfwWindowSurface::~GlfwWindowSurface()
 {
+    if (g_clipboardOwner == this) {
+        ui::Pasteboard::general().setStore(nullptr);
+        g_clipboardOwner = nullptr;
+    }
     if (!window_)
         return;
     glfwDestroyWindow(window_);

@@ -1,14 +1,16 @@
 #pragma once
 
 #include "gl/GLSurface.h"
+#include "ui/Pasteboard.h"
 
 struct GLFWwindow;
 
 namespace host {
 
 // A desktop window with a GLES 2.0 context (GLFW over X11, context through EGL). Its mouse and wheel
-// reach the input entry points of GLSurface from pollEvents; its keyboard's typing, Tab and Escape reach
-// the native layer's Keyboard.
+// reach the input entry points of GLSurface from pollEvents; its keyboard's typing, Backspace, Return,
+// Tab, Escape and editing keys (Delete, the arrows, Home, End, Ctrl+A, C, X, V: KeyAction) reach the
+// native layer's Keyboard. While it is open the general pasteboard is the desktop's clipboard.
 class GlfwWindowSurface : public GLSurface {
 public:
     static std::unique_ptr<GlfwWindowSurface> create(const SurfaceConfig& config);
@@ -35,6 +37,8 @@ private:
     double cursorX_ = 0;
     double cursorY_ = 0;
     bool cursorKnown_ = false;
+    // The desktop's clipboard as the general pasteboard's store, while the window is open.
+    std::unique_ptr<ui::Pasteboard::Store> clipboard_;
 };
 
 } // namespace host

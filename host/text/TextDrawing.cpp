@@ -157,42 +157,113 @@ double layoutTop(PangoLayout *layout, double y, double height, const TextStyle &
 void drawText(cairo_t *cr, const std::string &utf8, double x, double y, double width, double height,
               const TextStyle &style)
 {
-    if (utf8.empty() || !(width > 0) || !(height > 0) || !(style.size > 0))
+    if (utf8.empty())
         return;
-    PangoLayout *layout = boxLayout(cr, utf8, width, height, style);
-    if (!layout)
-        return;
-    cairo_save(cr);
-    cairo_rectangle(cr, x, y, width, height);
-    cairo_clip(cr);
-    cairo_set_source_rgba(cr, style.r, style.g, style.b, style.a);
-    cairo_move_to(cr, x, layoutTop(layout, y, height, style));
-    pango_cairo_show_layout(cr, layout);
-    cairo_restore(cr);
-    g_object_unref(layout);
+    BoxLayout(cr, utf8, width, height, style).draw(cr, x, y);
 }
 
-bool textEnd(cairo_t *cr, const std::string &utf8, double x, double y, double width, double height,
-             const TextStyle &style, double *caretX, double *caretY, double *caretHeight)
+BoxLayout::BoxLayout(cairo_t *cr, const std::string &utf8, double width, double height, const TextStyle &style)
+    : m_width(width)
+    , m_height(height)
+    , m_style(style)
 {
     if (!(width > 0) || !(height > 0) || !(style.size > 0))
+        return;
+    m_layout = boxLayout(cr, utf8, width, height, style);
+    if (!m_layout)
+        return;
+    // The layout holds the sanitized text: offsets are offsets into what it holds.
+    m_text = pango_layout_get_text(m_layout);
+    m_top = layoutTop(m_layout, 0, height, style);
+}
+
+BoxLayout::~BoxLayout()
+{
+    if (m_layout)
+        g_object_unref(m_layout);
+}
+
+bool BoxLayout::caret(size_t index, double *x, double *y, double *height) const
+{
+    if (!m_layout)
         return false;
-    PangoLayout *layout = boxLayout(cr, utf8, width, height, style);
-    if (!layout)
-        return false;
-    // The layout holds the sanitized text: its end is the end of what it holds.
-    const int end = static_cast<int>(std::strlen(pango_layout_get_text(layout)));
     PangoRectangle cursor{};
-    pango_layout_get_cursor_pos(layout, end, &cursor, nullptr);
-    const double top = layoutTop(layout, y, height, style);
-    g_object_unref(layout);
-    if (caretX)
-        *caretX = x + static_cast<double>(cursor.x) / PANGO_SCALE;
-    if (caretY)
-        *caretY = top + static_cast<double>(cursor.y) / PANGO_SCALE;
-    if (caretHeight)
-        *caretHeight = static_cast<double>(cursor.height) / PANGO_SCALE;
+    pango_layout_get_cursor_pos(m_layout, static_cast<int>(std::min(index, m_text.size())), &cursor, nullptr);
+    if (x)
+        *x = static_cast<double>(cursor.x) / PANGO_SCALE;
+    if (y)
+        *y = m_top + static_cast<double>(cursor.y) / PANGO_SCALE;
+    if (height)
+        *height = static_cast<double>(cursor.height) / PANGO_SCALE;
     return true;
+}
+
+size_t BoxLayout::indexAt(double px, double py) const
+{
+    if (!m_layout || m_text.empty())
+        return 0;
+    int layoutWidth = 0;
+    int layoutHeight = 0;
+    pango_layout_get_size(m_layout, &layoutWidth, &layoutHeight);
+    const double y = py - m_top;
+    if (y >= static_cast<double>(layoutHeight) / PANGO_SCALE)
+        return m_text.size();
+    const double clampedX = std::clamp(px, -1e6, 1e6);
+    const double clampedY = std::max(y, 0.0);
+    int index = 0;
+    int trailing = 0;
+    pango_layout_xy_to_index(m_layout, static_cast<int>(clampedX * PANGO_SCALE), static_cast<int>(clampedY * PANGO_SCALE),
+                             &index, &trailing);
+    // `trailing` counts the characters of the grapheme the point lies past the middle of.
+    const char *text = m_text.c_str();
+    const char *at = text + index;
+    for (; trailing > 0 && *at; --trailing)
+        at = g_utf8_next_char(at);
+    return static_cast<size_t>(at - text);
+}
+
+std::vector<BoxLayout::Area> BoxLayout::selection(size_t start, size_t end) const
+{
+    std::vector<Area> areas;
+    if (!m_layout || start >= end)
+        return areas;
+    PangoLayoutIter *iter = pango_layout_get_iter(m_layout);
+    do {
+        PangoLayoutLine *line = pango_layout_iter_get_line_readonly(iter);
+        const size_t lineStart = static_cast<size_t>(line->start_index);
+        const size_t lineEnd = lineStart + static_cast<size_t>(line->length);
+        if (lineStart >= end || lineEnd < start)
+            continue;
+        PangoRectangle logical{};
+        pango_layout_iter_get_line_extents(iter, nullptr, &logical);
+        int *ranges = nullptr;
+        int count = 0;
+        pango_layout_line_get_x_ranges(line, static_cast<int>(std::max(start, lineStart)),
+                                       static_cast<int>(std::min(end, m_text.size())), &ranges, &count);
+        for (int i = 0; i < count; ++i) {
+            const double left = static_cast<double>(ranges[2 * i]) / PANGO_SCALE;
+            const double right = static_cast<double>(ranges[2 * i + 1]) / PANGO_SCALE;
+            if (right > left)
+                areas.push_back(Area{left, m_top + static_cast<double>(logical.y) / PANGO_SCALE, right - left,
+                                     static_cast<double>(logical.height) / PANGO_SCALE});
+        }
+        g_free(ranges);
+    } while (pango_layout_iter_next_line(iter));
+    pango_layout_iter_free(iter);
+    return areas;
+}
+
+void BoxLayout::draw(cairo_t *cr, double x, double y) const
+{
+    if (!m_layout || m_text.empty())
+        return;
+    cairo_save(cr);
+    cairo_rectangle(cr, x, y, m_width, m_height);
+    cairo_clip(cr);
+    cairo_set_source_rgba(cr, m_style.r, m_style.g, m_style.b, m_style.a);
+    cairo_move_to(cr, x, y + m_top);
+    pango_cairo_show_layout(cr, m_layout);
+    cairo_restore(cr);
 }
 
 int unknownGlyphCount(const std::string &utf8, const TextStyle &style)

@@ -5,6 +5,7 @@
 #include <vector>
 
 typedef struct _cairo cairo_t;
+typedef struct _PangoLayout PangoLayout;
 
 namespace host {
 namespace text {
@@ -41,11 +42,42 @@ std::string sanitizeUtf8(const std::string &utf8);
 void drawText(cairo_t *cr, const std::string &utf8, double x, double y, double width, double height,
               const TextStyle &style);
 
-// Where a caret after the last character of `utf8` stands when drawText draws it in the same box: its
-// left (x), top (y) and height, in the context's user units; for an empty text, the start of the box's
-// first line. False for an empty box or a font that cannot be had.
-bool textEnd(cairo_t *cr, const std::string &utf8, double x, double y, double width, double height,
-             const TextStyle &style, double *caretX, double *caretY, double *caretHeight);
+// A text laid out once as drawText lays it out in a box `width` x `height`, for a text being edited: where
+// a caret stands, which caret position a point hits, the rectangles a selection covers, and the drawing
+// itself. Offsets are bytes of `utf8`, which must be valid UTF-8 (sanitizeUtf8) for them to hold;
+// positions are from the box's top-left, in the context's user units. Without a context it is laid out
+// as measureText lays out. Main thread only.
+class BoxLayout
+{
+public:
+    BoxLayout(cairo_t *cr, const std::string &utf8, double width, double height, const TextStyle &style);
+    ~BoxLayout();
+    BoxLayout(const BoxLayout &) = delete;
+    BoxLayout &operator=(const BoxLayout &) = delete;
+
+    // False for an empty box or a font that cannot be had: every answer below is then empty or 0.
+    bool valid() const { return m_layout != nullptr; }
+    // The caret before byte `index` (the end for an index past it): left, top and height.
+    bool caret(size_t index, double *x, double *y, double *height) const;
+    // The caret position nearest to (px, py): the end for a point below the last line.
+    size_t indexAt(double px, double py) const;
+    struct Area
+    {
+        double x, y, width, height;
+    };
+    // What the bytes [start, end) cover, a rectangle a line; a line the range runs past reaches the box's edge.
+    std::vector<Area> selection(size_t start, size_t end) const;
+    // Draws the text with its box's top-left at (x, y), clipped to the box, as drawText does.
+    void draw(cairo_t *cr, double x, double y) const;
+
+private:
+    PangoLayout *m_layout = nullptr;
+    std::string m_text;
+    double m_width = 0;
+    double m_height = 0;
+    double m_top = 0; // the first line's top in the box
+    TextStyle m_style;
+};
 
 // How many characters of `utf8` no font has a glyph for (drawn as boxes).
 int unknownGlyphCount(const std::string &utf8, const TextStyle &style);

@@ -82,35 +82,53 @@ void FormattedTextField::showRaw(const std::string &raw)
     if (formatted != current) {
         // Through the field's own change path, so the owner's should-change and change handlers run.
         replaceCharacters(0, utf16Length(current), formatted);
+    } else {
+        // Typed over the whole text and came to the same text: the caret goes to its end all the same.
+        setSelectedRange(TextRange{utf16Length(current), 0});
     }
 }
 
 void FormattedTextField::insertText(const std::string &text)
 {
     const std::shared_ptr<View> keep = shared_from_this();
-    std::string raw = unformattedText();
+    // Over the whole text selected, typing starts the text anew; typing that gives no character leaves it.
+    bool replacing = selection().coversAll(this->text());
+    bool took = false;
+    std::string raw = replacing ? std::string() : unformattedText();
     for (size_t i = 0; i < text.size();) {
         const size_t n = characterLength(text, i);
         const std::string character = text.substr(i, n);
         i += n;
         if (character == "\n") {
-            showRaw(raw);
+            if (!replacing || took) {
+                showRaw(raw);
+            }
             TextField::insertText("\n");
             if (!isFirstResponder()) {
                 return;
             }
-            raw = unformattedText();
+            replacing = selection().coversAll(this->text());
+            took = false;
+            raw = replacing ? std::string() : unformattedText();
             continue;
         }
         if (m_pattern.accepts(character) && raw.size() < m_pattern.maximumCharacters()) {
             raw += character;
+            took = true;
         }
     }
-    showRaw(raw);
+    if (!replacing || took) {
+        showRaw(raw);
+    }
 }
 
 void FormattedTextField::deleteBackward()
 {
+    const std::shared_ptr<View> keep = shared_from_this();
+    if (selection().coversAll(text())) {
+        showRaw(std::string());
+        return;
+    }
     std::string raw = unformattedText();
     if (raw.empty()) {
         if (!text().empty()) {
@@ -118,9 +136,22 @@ void FormattedTextField::deleteBackward()
         }
         return;
     }
-    const std::shared_ptr<View> keep = shared_from_this();
     raw.pop_back();
     showRaw(raw);
+}
+
+void FormattedTextField::deleteForward()
+{
+    // The caret stands at the end: only the whole text selected has something after it.
+    if (selection().coversAll(text())) {
+        const std::shared_ptr<View> keep = shared_from_this();
+        showRaw(std::string());
+    }
+}
+
+void FormattedTextField::pasteText(const std::string &text)
+{
+    insertText(text);
 }
 
 } // namespace ui

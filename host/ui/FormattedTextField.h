@@ -32,7 +32,10 @@ struct GroupedPattern
     bool matches(const std::string &text) const;
 };
 
-// Main thread only. Only typing is formatted: setText and replaceCharacters set the text as given.
+// Main thread only. Every edit of the keys is formatted: typing, Backspace, Delete, a cut and a paste
+// (taken as typing its characters); setText and replaceCharacters set the text as given. The caret stays
+// at the end: the arrows, Home, End and clicks leave it there, and the only selection is select-all's,
+// which typing, Backspace and Delete replace or clear whole.
 class FormattedTextField : public TextField
 {
 public:
@@ -49,12 +52,17 @@ public:
     void insertText(const std::string &text) override;
     // Removes the last character together with a separator left before it.
     void deleteBackward() override;
+    // Clears the text while the whole of it is selected; nothing lies after the caret otherwise.
+    void deleteForward() override;
 
 protected:
     FormattedTextField(const GroupedPattern &pattern, const Rect &frame) : TextField(frame), m_pattern(pattern) {}
+    bool keepsCaretAtEnd() const override { return true; }
+    void pasteText(const std::string &text) override;
 
 private:
-    // Puts `raw` in as the grouped text through the field's change path, so handlers hear of it.
+    // Puts `raw` in as the grouped text through the field's change path, so handlers hear of it, as one
+    // replacement of the whole text.
     void showRaw(const std::string &raw);
 
     GroupedPattern m_pattern;

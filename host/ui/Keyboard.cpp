@@ -212,17 +212,52 @@ bool Keyboard::insertText(const std::string &utf8)
     return true;
 }
 
-bool Keyboard::deleteBackward()
+bool Keyboard::toClient(bool edits, const std::function<void(TextInput &)> &key)
 {
     if (!client() || heldByAlert()) {
         return false;
     }
-    TextInput *input = clientInSight();
+    TextInput *input = edits ? clientInSight() : client();
     if (!input) {
         return false;
     }
-    input->deleteBackward();
+    key(*input);
     return true;
+}
+
+bool Keyboard::deleteBackward()
+{
+    return toClient(true, [](TextInput &input) { input.deleteBackward(); });
+}
+
+bool Keyboard::deleteForward()
+{
+    return toClient(true, [](TextInput &input) { input.deleteForward(); });
+}
+
+bool Keyboard::moveCaret(CaretMove move, bool extend)
+{
+    return toClient(false, [&](TextInput &input) { input.moveCaret(move, extend); });
+}
+
+bool Keyboard::selectAll()
+{
+    return toClient(false, [](TextInput &input) { input.selectAll(); });
+}
+
+bool Keyboard::copy()
+{
+    return toClient(false, [](TextInput &input) { input.copy(); });
+}
+
+bool Keyboard::cut()
+{
+    return toClient(true, [](TextInput &input) { input.cut(); });
+}
+
+bool Keyboard::paste()
+{
+    return toClient(true, [](TextInput &input) { input.paste(); });
 }
 
 bool Keyboard::typeCharacter(uint32_t codepoint)

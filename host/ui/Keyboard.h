@@ -4,11 +4,14 @@
 // its frame shows a keyboard panel (KeyboardPanel) in front of the window's other views, with a key that
 // hides it; when the keys move to a field of a screen presented later, the panel comes in front of that
 // screen. The panel never stands in front of an alert over the field's screen. Typed text comes from the
-// window's character input, or from tests, and goes to the first responder; while an alert holds the
-// window (Window::modalView) no key reaches a first responder behind it: text, Backspace, Return, Tab
-// and Escape do nothing.
+// window's character input, or from tests, and goes to the first responder, as do the desktop's editing
+// keys: Delete, the arrows, Home and End (with Shift, extending the selection), select-all, copy, cut and
+// paste; a text input without a caret (the game's view) takes those as nothing. While an alert holds the
+// window (Window::modalView) no key reaches a first responder behind it: text, Backspace, the editing
+// keys, Return, Tab and Escape do nothing.
 #pragma once
 
+#include "ui/TextInput.h"
 #include "ui/View.h"
 
 #include <cstdint>
@@ -66,6 +69,15 @@ public:
     // (nothing typed) when it takes no text or an alert holds the window in front of it.
     bool insertText(const std::string &utf8);
     bool deleteBackward();
+    // The editing keys, each to the first responder's text input (TextInput), false when none took it.
+    // Those that edit (Delete, cut, paste) bring the first responder into sight first, as typing does;
+    // the moves, select-all and copy move nothing.
+    bool deleteForward();
+    bool moveCaret(CaretMove move, bool extend);
+    bool selectAll();
+    bool copy();
+    bool cut();
+    bool paste();
     // One character from the window system, as a code point; invalid code points are refused (false,
     // logged).
     bool typeCharacter(uint32_t codepoint);
@@ -100,6 +112,9 @@ private:
     void keepPanelInFrontOfClient();
     // An alert holds the window and the first responder (if any) lies behind it: keys reach nothing.
     bool heldByAlert() const;
+    // Hands a key to the first responder's text input, brought into sight first where `edits`; false
+    // when there is none or an alert holds it.
+    bool toClient(bool edits, const std::function<void(TextInput &)> &key);
 
     struct Entry
     {

@@ -1,6 +1,7 @@
 #include "ui/TextField.h"
 
 #include "dispatch/NotificationCenter.h"
+#include "ui/Pasteboard.h"
 
 #include "text/TextDrawing.h"
 
@@ -14,49 +15,17 @@ namespace ui {
 
 namespace {
 
-bool isContinuationByte(char c)
+text::TextStyle fieldStyle(const TextField &field, bool placeholder)
 {
-    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
-
-// The byte length of the character at `i` and its UTF-16 units: a lead byte with its continuation bytes,
-// or one byte alone when the sequence is broken.
-size_t characterAt(const std::string &s, size_t i, size_t &units)
-{
-    const unsigned char lead = static_cast<unsigned char>(s[i]);
-    size_t n = 1;
-    if (lead >= 0xF0 && lead < 0xF8) {
-        n = 4;
-    } else if (lead >= 0xE0 && lead < 0xF0) {
-        n = 3;
-    } else if (lead >= 0xC0 && lead < 0xE0) {
-        n = 2;
-    }
-    if (i + n > s.size()) {
-        n = 1;
-    }
-    for (size_t k = 1; k < n; ++k) {
-        if (!isContinuationByte(s[i + k])) {
-            n = 1;
-            break;
-        }
-    }
-    units = n == 4 ? 2 : 1;
-    return n;
-}
-
-// The byte offset of UTF-16 offset `units` in `s`; false when it lies past the end or inside a character.
-bool byteOffset(const std::string &s, size_t units, size_t &offset)
-{
-    size_t i = 0;
-    size_t counted = 0;
-    while (counted < units && i < s.size()) {
-        size_t u = 0;
-        i += characterAt(s, i, u);
-        counted += u;
-    }
-    offset = i;
-    return counted == units;
+    text::TextStyle style;
+    style.family = field.fontName();
+    style.size = field.fontSize();
+    const Color c = placeholder ? Color{0.78f, 0.78f, 0.8f, 1.0f} : field.textColor();
+    style.r = c.r;
+    style.g = c.g;
+    style.b = c.b;
+    style.a = c.a;
+    return style;
 }
 
 } // namespace
@@ -71,21 +40,39 @@ bool TextField::isKindOfClass(const std::string &className) const
     return className == "TextField" || View::isKindOfClass(className);
 }
 
+void TextField::setText(const std::string &text)
+{
+    m_text = text;
+    ++m_textVersion;
+    m_selection.collapse(m_text.size());
+    setNeedsDisplay();
+}
+
+TextRange TextField::selectedRange() const
+{
+    return m_selection.range(m_text);
+}
+
+void TextField::setSelectedRange(const TextRange &range)
+{
+    m_selection.setRange(m_text, range);
+    selectionChanged();
+}
+
+void TextField::selectionChanged()
+{
+    if (keepsCaretAtEnd() && !m_selection.coversAll(m_text)) {
+        m_selection.collapse(m_text.size());
+    }
+    setNeedsDisplay();
+}
+
 std::string TextField::displayText() const
 {
     if (m_text.empty()) {
         return m_placeholder;
     }
-    if (!m_secure) {
-        return m_text;
-    }
-    std::string bullets;
-    for (char c : m_text) {
-        if (!isContinuationByte(c)) {
-            bullets += "\xE2\x80\xA2"; // U+2022 BULLET
-        }
-    }
-    return bullets;
+    return m_secure ? ShownText(m_text, true).shown() : m_text;
 }
 
 void TextField::run(const Handler &handler)
@@ -98,24 +85,21 @@ void TextField::run(const Handler &handler)
 
 size_t TextField::utf16Length(const std::string &utf8)
 {
-    size_t units = 0;
-    for (size_t i = 0; i < utf8.size();) {
-        size_t u = 0;
-        i += characterAt(utf8, i, u);
-        units += u;
-    }
-    return units;
+    return TextSelection::utf16Units(utf8, 0, utf8.size());
 }
 
 std::optional<std::string> TextField::replacedText(const std::string &text, size_t location, size_t length,
                                                   const std::string &replacement)
 {
-    size_t start = 0;
-    size_t end = 0;
-    if (location > SIZE_MAX - length || !byteOffset(text, location, start) || !byteOffset(text, location + length, end)) {
+    if (location > SIZE_MAX - length) {
         return std::nullopt;
     }
-    return text.substr(0, start) + replacement + text.substr(end);
+    const std::optional<size_t> start = TextSelection::byteOffset(text, location);
+    const std::optional<size_t> end = TextSelection::byteOffset(text, location + length);
+    if (!start || !end) {
+        return std::nullopt;
+    }
+    return text.substr(0, *start) + replacement + text.substr(*end);
 }
 
 std::string TextField::prefixOfUnits(const std::string &text, size_t units)
@@ -124,7 +108,7 @@ std::string TextField::prefixOfUnits(const std::string &text, size_t units)
     size_t counted = 0;
     while (i < text.size()) {
         size_t u = 0;
-        const size_t n = characterAt(text, i, u);
+        const size_t n = TextSelection::characterAt(text, i, &u);
         if (counted + u > units) {
             break;
         }
@@ -152,6 +136,7 @@ bool TextField::becomeFirstResponder()
     if (!View::becomeFirstResponder()) {
         return false;
     }
+    m_selection.collapse(m_text.size());
     NotificationCenter::defaultCenter().postNotification(UITextFieldTextDidBeginEditingNotification, this);
     return true;
 }
@@ -174,6 +159,8 @@ bool TextField::resignFirstResponder()
         return false;
     }
     if (wasEditing) {
+        m_selection.collapse(m_text.size());
+        m_shift = 0;
         NotificationCenter::defaultCenter().postNotification(UITextFieldTextDidEndEditingNotification, this);
     }
     return true;
@@ -183,14 +170,22 @@ bool TextField::change(size_t start, size_t end, const std::string &text)
 {
     if (m_shouldChange) {
         const ShouldChangeHandler copy = m_shouldChange;
-        const size_t location = utf16Length(m_text.substr(0, start));
-        const size_t length = utf16Length(m_text.substr(start, end - start));
+        const size_t location = TextSelection::utf16Units(m_text, 0, start);
+        const size_t length = TextSelection::utf16Units(m_text, start, end);
+        const uint64_t version = m_textVersion;
         if (!copy(*this, location, length, text)) {
+            return false;
+        }
+        // A handler that set the text itself and still allowed the edit: the range was the old text's, so
+        // the handler's text stands.
+        if (m_textVersion != version) {
             return false;
         }
     }
     m_text.replace(start, end - start, text);
-    setNeedsDisplay();
+    ++m_textVersion;
+    m_selection.collapse(start + text.size());
+    selectionChanged();
     run(m_onChange);
     NotificationCenter::defaultCenter().postNotification(UITextFieldTextDidChangeNotification, this);
     return true;
@@ -198,17 +193,16 @@ bool TextField::change(size_t start, size_t end, const std::string &text)
 
 bool TextField::replaceCharacters(size_t location, size_t length, const std::string &text)
 {
-    size_t start = 0;
-    size_t end = 0;
-    if (location > SIZE_MAX - length || !byteOffset(m_text, location, start) ||
-        !byteOffset(m_text, location + length, end)) {
+    if (location > SIZE_MAX - length) {
         return false;
     }
-    if (length == 0 && text.empty()) {
+    const std::optional<size_t> start = TextSelection::byteOffset(m_text, location);
+    const std::optional<size_t> end = TextSelection::byteOffset(m_text, location + length);
+    if (!start || !end || (length == 0 && text.empty())) {
         return false;
     }
     const std::shared_ptr<View> keep = shared_from_this();
-    return change(start, end, text);
+    return change(*start, *end, text);
 }
 
 void TextField::insertText(const std::string &text)
@@ -220,7 +214,7 @@ void TextField::insertText(const std::string &text)
         const size_t newline = text.find('\n', start);
         const std::string piece = text.substr(start, newline == std::string::npos ? std::string::npos : newline - start);
         if (!piece.empty()) {
-            change(m_text.size(), m_text.size(), piece);
+            change(m_selection.start(), m_selection.end(), piece);
         }
         if (newline == std::string::npos) {
             return;
@@ -235,16 +229,71 @@ void TextField::insertText(const std::string &text)
 
 void TextField::deleteBackward()
 {
-    if (m_text.empty()) {
+    const auto [start, end] = m_selection.deletion(m_text, false);
+    if (start == end) {
         return;
     }
     const std::shared_ptr<View> keep = shared_from_this();
-    // Back over continuation bytes to the character's first byte, never before the text's start.
-    size_t i = m_text.size() - 1;
-    while (i > 0 && isContinuationByte(m_text[i])) {
-        --i;
+    change(start, end, std::string());
+}
+
+void TextField::deleteForward()
+{
+    const auto [start, end] = m_selection.deletion(m_text, true);
+    if (start == end) {
+        return;
     }
-    change(i, m_text.size(), std::string());
+    const std::shared_ptr<View> keep = shared_from_this();
+    change(start, end, std::string());
+}
+
+void TextField::moveCaret(CaretMove move, bool extend)
+{
+    if (extend && (keepsCaretAtEnd() || !canPerformAction("select:"))) {
+        return;
+    }
+    m_selection.move(m_text, move, extend);
+    selectionChanged();
+}
+
+void TextField::selectAll()
+{
+    if (canPerformAction("selectAll:")) {
+        m_selection.select(0, m_text.size());
+        selectionChanged();
+    }
+}
+
+void TextField::copy()
+{
+    if (!m_selection.isEmpty() && canPerformAction("copy:")) {
+        Pasteboard::general().setString(m_selection.selectedText(m_text));
+    }
+}
+
+void TextField::cut()
+{
+    if (m_selection.isEmpty() || !canPerformAction("cut:")) {
+        return;
+    }
+    Pasteboard::general().setString(m_selection.selectedText(m_text));
+    deleteForward();
+}
+
+void TextField::paste()
+{
+    if (!canPerformAction("paste:")) {
+        return;
+    }
+    if (const std::optional<std::string> text = TextSelection::pastedText(true)) {
+        const std::shared_ptr<View> keep = shared_from_this();
+        pasteText(*text);
+    }
+}
+
+void TextField::pasteText(const std::string &text)
+{
+    change(m_selection.start(), m_selection.end(), text);
 }
 
 void TextField::touchesBegan(const std::vector<Touch> &) {}
@@ -256,10 +305,20 @@ void TextField::touchesCancelled(const std::vector<Touch> &) {}
 void TextField::touchesEnded(const std::vector<Touch> &touches)
 {
     for (const Touch &touch : touches) {
-        if (pointInside(convertFromWindow(touch.location))) {
-            becomeFirstResponderFromClick();
-            return;
+        const Point point = convertFromWindow(touch.location);
+        if (!pointInside(point)) {
+            continue;
         }
+        // Where the click lands on the text as it stands now: the screen may move the field as it begins.
+        const size_t at = indexAt(point);
+        const uint64_t version = m_textVersion;
+        const std::shared_ptr<View> keep = shared_from_this();
+        // A text changed as the field began leaves the caret where beginning put it.
+        if (becomeFirstResponderFromClick() && isFirstResponder() && version == m_textVersion) {
+            m_selection.collapse(at);
+            selectionChanged();
+        }
+        return;
     }
 }
 
@@ -275,42 +334,74 @@ Rect TextField::textRectForBounds(const Rect &bounds) const
     return Rect{bounds.x + inset, bounds.y, bounds.width - 2 * inset, bounds.height};
 }
 
+size_t TextField::indexAt(const Point &point) const
+{
+    if (m_text.empty()) {
+        return 0;
+    }
+    const Rect bounds{0, 0, frame().width, frame().height};
+    const bool editing = isFirstResponder();
+    const Rect area = editing ? editingRectForBounds(bounds) : textRectForBounds(bounds);
+    const text::TextStyle style = fieldStyle(*this, false);
+    const ShownText shown(m_text, m_secure);
+    // Laid out as draw lays it out: in the text box, or while editing in one line slid by the shift.
+    double boxWidth = area.width;
+    if (editing) {
+        text::measureText(shown.shown(), style, &boxWidth, nullptr);
+        boxWidth += 1.0;
+    }
+    const text::BoxLayout layout(nullptr, shown.shown(), boxWidth, area.height, style);
+    const double x = point.x - area.x + (editing ? m_shift : 0.0);
+    return shown.textOffset(layout.indexAt(x, point.y - area.y));
+}
+
 void TextField::draw(cairo_t *cr, float width, float height)
 {
     const Rect bounds{0, 0, width, height};
     const Rect area = isFirstResponder() ? editingRectForBounds(bounds) : textRectForBounds(bounds);
-    text::TextStyle style;
-    style.family = m_fontName;
-    style.size = m_fontSize;
     const bool placeholder = m_text.empty();
-    const Color c = placeholder ? Color{0.78f, 0.78f, 0.8f, 1.0f} : m_textColor;
-    style.r = c.r;
-    style.g = c.g;
-    style.b = c.b;
-    style.a = c.a;
+    const text::TextStyle style = fieldStyle(*this, placeholder);
     if (!isFirstResponder()) {
         text::drawText(cr, displayText(), area.x, area.y, area.width, area.height, style);
         return;
     }
-    // While editing, the end of the text stays in view (a text wider than the field slides left under a
-    // clip instead of losing its end to an ellipsis), and a caret after it shows which field has the keys.
+    // While editing, the caret stays in view: a text wider than the field slides left under a clip
+    // instead of losing its end to an ellipsis, as far as the caret needs and no further than its end.
     const double caretWidth = 2.0;
-    const std::string shown = displayText();
+    const ShownText shown(m_text, m_secure);
     double textWidth = 0;
     if (!placeholder)
-        text::measureText(shown, style, &textWidth, nullptr);
+        text::measureText(shown.shown(), style, &textWidth, nullptr);
+    const text::BoxLayout layout(cr, placeholder ? m_placeholder : shown.shown(),
+                                 placeholder ? area.width : textWidth + 1.0, area.height, style);
+    // At the end the caret stands where the measured text ends (so a field typed at its end looks as it
+    // always did); elsewhere where the layout puts it.
+    double caretX = textWidth;
+    if (!placeholder && m_selection.caretAt() < m_text.size()) {
+        layout.caret(shown.shownOffset(m_selection.caretAt()), &caretX, nullptr, nullptr);
+    }
     const double room = std::max(0.0, static_cast<double>(area.width) - caretWidth);
-    const double shift = std::max(0.0, textWidth - room);
+    m_shift = std::clamp(m_shift, caretX - room, caretX);
+    m_shift = std::clamp(m_shift, 0.0, std::max(0.0, textWidth - room));
+    const double left = area.x - m_shift;
     cairo_save(cr);
     cairo_rectangle(cr, area.x, area.y, area.width, area.height);
     cairo_clip(cr);
-    text::drawText(cr, shown, area.x - shift, area.y, placeholder ? area.width : textWidth + 1.0, area.height,
-                   style);
-    const double caretHeight = std::min(static_cast<double>(area.height), m_fontSize * 1.25);
-    cairo_set_source_rgba(cr, kCaretColor.r, kCaretColor.g, kCaretColor.b, kCaretColor.a);
-    cairo_rectangle(cr, area.x + textWidth - shift, area.y + (area.height - caretHeight) / 2, caretWidth,
-                    caretHeight);
-    cairo_fill(cr);
+    if (!m_selection.isEmpty()) {
+        cairo_set_source_rgba(cr, kSelectionColor.r, kSelectionColor.g, kSelectionColor.b, kSelectionColor.a);
+        for (const text::BoxLayout::Area &a :
+             layout.selection(shown.shownOffset(m_selection.start()), shown.shownOffset(m_selection.end()))) {
+            cairo_rectangle(cr, left + a.x, area.y + a.y, a.width, a.height);
+        }
+        cairo_fill(cr);
+    }
+    layout.draw(cr, left, area.y);
+    if (m_selection.isEmpty()) {
+        const double caretHeight = std::min(static_cast<double>(area.height), m_fontSize * 1.25);
+        cairo_set_source_rgba(cr, kCaretColor.r, kCaretColor.g, kCaretColor.b, kCaretColor.a);
+        cairo_rectangle(cr, left + caretX, area.y + (area.height - caretHeight) / 2, caretWidth, caretHeight);
+        cairo_fill(cr);
+    }
     cairo_restore(cr);
 }
 

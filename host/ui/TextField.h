@@ -1,11 +1,14 @@
 // A single-line text field: takes the keyboard's typing while it is first responder, shows a
-// placeholder while empty and bullets in secure entry. Its owner may veto the start and end of editing
-// and each change, as a text field's delegate does.
+// placeholder while empty and bullets in secure entry. It keeps a caret or a selection, which the keys
+// move and edit and a click places. Its owner may veto the start and end of editing and each change, as
+// a text field's delegate does.
 #pragma once
 
 #include "ui/TextInput.h"
+#include "ui/TextSelection.h"
 #include "ui/View.h"
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -30,12 +33,13 @@ public:
 
     // The text typed or set (UTF-8).
     std::string text() const override { return m_text; }
-    // Replaces the text; the change handler does not run (it hears of the user's edits only).
-    void setText(const std::string &text)
-    {
-        m_text = text;
-        setNeedsDisplay();
-    }
+    // Replaces the text, with the caret at its end and no selection; the change handler does not run
+    // (it hears of the user's edits only).
+    void setText(const std::string &text);
+    // The caret, or the selection, in UTF-16 units of the text.
+    TextRange selectedRange() const;
+    // Clamped to the text and to whole characters.
+    void setSelectedRange(const TextRange &range);
     const std::string &placeholder() const { return m_placeholder; }
     void setPlaceholder(const std::string &placeholder)
     {
@@ -54,18 +58,21 @@ public:
 
     // The return key runs this instead of inserting a line break; without a handler it does nothing.
     void setReturnHandler(Handler handler) { m_onReturn = std::move(handler); }
-    // Runs after each insertion or deletion typed into the field.
+    // Runs once after each edit the field takes: typing, a deletion, a cut, a paste.
     void setChangeHandler(Handler handler) { m_onChange = std::move(handler); }
     // Asked before the field becomes first responder and before it resigns; false keeps things as they
     // are. Unset, both allow.
     void setShouldBeginEditingHandler(ShouldHandler handler) { m_shouldBegin = std::move(handler); }
     void setShouldEndEditingHandler(ShouldHandler handler) { m_shouldEnd = std::move(handler); }
-    // Asked before each typed change; false drops it (and the change handler does not run).
+    // Asked before each edit (typing, Backspace, Delete, a cut, a paste) with the range it replaces;
+    // false drops it, leaving the text, the caret and the selection as they were (and the change handler
+    // does not run). A handler that sets the text itself leaves the caret at the end of that text, and
+    // that text stands whatever it answers.
     void setShouldChangeHandler(ShouldChangeHandler handler) { m_shouldChange = std::move(handler); }
 
     // Replaces `length` UTF-16 units at `location` with `text`, as typing over a selection or pasting
-    // does: asks the should-change handler, then runs the change handler. False when refused, or when the
-    // range lies outside the text or splits a character.
+    // does: asks the should-change handler, then runs the change handler; the caret ends after the new
+    // text. False when refused, or when the range lies outside the text or splits a character.
     bool replaceCharacters(size_t location, size_t length, const std::string &text);
     // The length of UTF-8 text in UTF-16 code units; a byte that starts no valid sequence counts as one.
     static size_t utf16Length(const std::string &utf8);
@@ -107,6 +114,7 @@ public:
     bool canPerformAction(const std::string &action) const override;
 
     bool canBecomeFirstResponder() override { return true; }
+    // Taking the keys puts the caret at the end of the text; giving them up drops the selection.
     bool becomeFirstResponder() override;
     bool resignFirstResponder() override;
     TextInput *textInput() override { return this; }
@@ -117,13 +125,27 @@ public:
     virtual Rect editingRectForBounds(const Rect &bounds) const { return textRectForBounds(bounds); }
 
     bool hasText() const override { return !m_text.empty(); }
-    // Text up to each "\n" is inserted, and each "\n" runs the return handler; once the field stops being
-    // first responder (the handler closed it) the rest is dropped with the keyboard.
+    // Text up to each "\n" replaces the selection (or goes in at the caret), and each "\n" runs the
+    // return handler; once the field stops being first responder (the handler closed it) the rest is
+    // dropped with the keyboard.
     void insertText(const std::string &text) override;
-    // Removes the last whole UTF-8 character.
+    // Backspace and Delete: remove the selection, else the whole character before (after) the caret.
     void deleteBackward() override;
+    void deleteForward() override;
+    // The arrows, Home and End; with `extend` (Shift) they move one end of the selection, where the field
+    // allows "select:".
+    void moveCaret(CaretMove move, bool extend) override;
+    // Each where canPerformAction allows it: select-all; copy of the selection to the general pasteboard;
+    // cut, which copies and then removes it as Delete does (the copy stays if the removal is refused);
+    // paste of the pasteboard's text up to its first line break (no return handler runs), as one edit
+    // over the selection. A paste of nothing asks nothing.
+    void selectAll() override;
+    void copy() override;
+    void cut() override;
+    void paste() override;
 
-    // A tap on the field starts editing: it becomes first responder.
+    // A tap on the field starts editing: it becomes first responder, with the caret where the tap landed
+    // on the text as it stood (at the end past it), also when the field had the keys.
     void touchesBegan(const std::vector<Touch> &touches) override;
     void touchesMoved(const std::vector<Touch> &touches) override;
     void touchesEnded(const std::vector<Touch> &touches) override;
@@ -132,15 +154,32 @@ public:
 protected:
     explicit TextField(const Rect &frame) : View(frame) {}
     // The text, or the placeholder in grey while empty, left-aligned in one line with a small inset; while
-    // editing, its end in view and a caret after it.
+    // editing, the selection highlighted behind it, or the caret, kept in view (the end of a text wider
+    // than the field slides into view with a caret there).
     void draw(cairo_t *cr, float width, float height) override;
+
+    // A field whose caret stays at the end: the keys and clicks move it nowhere else, and the only
+    // selection is the whole text.
+    virtual bool keepsCaretAtEnd() const { return false; }
+    // What a paste puts in: by default one edit of the selection.
+    virtual void pasteText(const std::string &text);
+    const TextSelection &selection() const { return m_selection; }
 
 private:
     void run(const Handler &handler);
     // The change of bytes [start, end) to `text`, asked of the should-change handler first.
     bool change(size_t start, size_t end, const std::string &text);
+    // The selection moved: kept to what the field allows, and drawn.
+    void selectionChanged();
+    // The byte offset of the caret position a click at `point` (the field's own coordinates) reaches.
+    size_t indexAt(const Point &point) const;
 
     std::string m_text;
+    // Counts the text's changes, so that an edit knows whether a handler set the text meanwhile.
+    uint64_t m_textVersion = 0;
+    TextSelection m_selection;
+    // How far the text slides left while editing, to keep the caret in view (points).
+    double m_shift = 0;
     std::string m_placeholder;
     bool m_secure = false;
     Handler m_onReturn;

@@ -3,6 +3,7 @@
 
 #include "ui/Color.h"
 
+#include <cstddef>
 #include <string>
 
 namespace host {
@@ -10,6 +11,30 @@ namespace ui {
 
 // The caret a text input draws while it has the keys: the system's tint.
 inline const Color kCaretColor{0.0f, 0.478f, 1.0f, 1.0f};
+// The highlight behind selected text: the tint, faint.
+inline const Color kSelectionColor{0.0f, 0.478f, 1.0f, 0.25f};
+
+// A run of a text in UTF-16 code units, as the should-change handlers count them; a caret when `length`
+// is 0.
+struct TextRange
+{
+    size_t location = 0;
+    size_t length = 0;
+};
+
+inline bool operator==(const TextRange &a, const TextRange &b)
+{
+    return a.location == b.location && a.length == b.length;
+}
+inline bool operator!=(const TextRange &a, const TextRange &b) { return !(a == b); }
+
+enum class CaretMove
+{
+    Left,
+    Right,
+    Home,
+    End,
+};
 
 class TextInput
 {
@@ -21,6 +46,19 @@ public:
     virtual void insertText(const std::string &text) = 0;
     // Removes the character before the insertion point.
     virtual void deleteBackward() = 0;
+
+    // The desktop's editing keys. A text input without a caret or a selection (the game's view, which
+    // appends and deletes only) keeps these defaults, which do nothing.
+    virtual void deleteForward() {}
+    virtual void moveCaret(CaretMove move, bool extend)
+    {
+        (void)move;
+        (void)extend;
+    }
+    virtual void selectAll() {}
+    virtual void copy() {}
+    virtual void cut() {}
+    virtual void paste() {}
 };
 
 } // namespace ui

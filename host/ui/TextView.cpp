@@ -2,6 +2,7 @@
 
 #include "dispatch/NotificationCenter.h"
 #include "text/TextDrawing.h"
+#include "ui/Pasteboard.h"
 
 #include <cairo.h>
 
@@ -9,6 +10,27 @@
 
 namespace host {
 namespace ui {
+
+namespace {
+
+// The text's box: the view inset 8 points.
+constexpr float kTextInset = 8.0f;
+
+text::TextStyle viewStyle(const TextView &view)
+{
+    text::TextStyle style;
+    style.family = view.fontFamily();
+    style.size = view.fontSize();
+    style.r = view.textColor().r;
+    style.g = view.textColor().g;
+    style.b = view.textColor().b;
+    style.a = view.textColor().a;
+    style.lines = 0;
+    style.top = true;
+    return style;
+}
+
+} // namespace
 
 std::shared_ptr<TextView> TextView::create(const Rect &frame)
 {
@@ -29,6 +51,19 @@ bool TextView::isKindOfClass(const std::string &className) const
 void TextView::setText(const std::string &text)
 {
     m_text = text;
+    ++m_textVersion;
+    m_selection.collapse(m_text.size());
+    setNeedsDisplay();
+}
+
+TextRange TextView::selectedRange() const
+{
+    return m_selection.range(m_text);
+}
+
+void TextView::setSelectedRange(const TextRange &range)
+{
+    m_selection.setRange(m_text, range);
     setNeedsDisplay();
 }
 
@@ -45,12 +80,12 @@ void TextView::setTextColor(const Color &color)
     setNeedsDisplay();
 }
 
-void TextView::changed()
+bool TextView::canPerformAction(const std::string &action) const
 {
-    setNeedsDisplay();
-    // An observer may drop the last other reference to this view.
-    const std::shared_ptr<View> keep = shared_from_this();
-    NotificationCenter::defaultCenter().postNotification(UITextViewTextDidChangeNotification, this);
+    if (action == "copy:" || action == "cut:" || action == "select:" || action == "selectAll:") {
+        return !m_text.empty();
+    }
+    return action == "paste:";
 }
 
 bool TextView::shouldChange(const std::string &replacement)
@@ -58,10 +93,24 @@ bool TextView::shouldChange(const std::string &replacement)
     if (!m_shouldChange) {
         return true;
     }
-    // The handler may change the text itself, or drop the last other reference to this view.
-    const std::shared_ptr<View> keep = shared_from_this();
     const ShouldChangeHandler handler = m_shouldChange;
     return handler(*this, replacement);
+}
+
+void TextView::change(size_t start, size_t end, const std::string &text)
+{
+    // The handler may change the text itself, or drop the last other reference to this view.
+    const std::shared_ptr<View> keep = shared_from_this();
+    const uint64_t version = m_textVersion;
+    // A handler that set the text itself and still allowed the edit: the handler's text stands.
+    if (!shouldChange(text) || m_textVersion != version) {
+        return;
+    }
+    m_text.replace(start, end - start, text);
+    ++m_textVersion;
+    m_selection.collapse(start + text.size());
+    setNeedsDisplay();
+    NotificationCenter::defaultCenter().postNotification(UITextViewTextDidChangeNotification, this);
 }
 
 bool TextView::becomeFirstResponder()
@@ -74,58 +123,154 @@ bool TextView::becomeFirstResponder()
     if (!View::becomeFirstResponder() || !isFirstResponder()) {
         return false;
     }
+    m_selection.collapse(m_text.size());
     NotificationCenter::defaultCenter().postNotification(UITextViewTextDidBeginEditingNotification, this);
+    return true;
+}
+
+bool TextView::resignFirstResponder()
+{
+    const bool wasEditing = isFirstResponder();
+    if (!View::resignFirstResponder()) {
+        return false;
+    }
+    if (wasEditing) {
+        m_selection.collapse(m_text.size());
+    }
     return true;
 }
 
 void TextView::insertText(const std::string &text)
 {
-    if (text.empty() || !shouldChange(text)) {
-        return;
+    if (!text.empty()) {
+        change(m_selection.start(), m_selection.end(), text);
     }
-    m_text += text;
-    changed();
 }
 
 void TextView::deleteBackward()
 {
-    if (m_text.empty() || !shouldChange(std::string())) {
+    const auto [start, end] = m_selection.deletion(m_text, false);
+    if (start != end) {
+        change(start, end, std::string());
+    }
+}
+
+void TextView::deleteForward()
+{
+    const auto [start, end] = m_selection.deletion(m_text, true);
+    if (start != end) {
+        change(start, end, std::string());
+    }
+}
+
+void TextView::moveCaret(CaretMove move, bool extend)
+{
+    if (extend && !canPerformAction("select:")) {
         return;
     }
-    size_t at = m_text.size() - 1;
-    while (at > 0 && (static_cast<unsigned char>(m_text[at]) & 0xC0) == 0x80) {
-        --at;
+    m_selection.move(m_text, move, extend);
+    setNeedsDisplay();
+}
+
+void TextView::selectAll()
+{
+    if (canPerformAction("selectAll:")) {
+        m_selection.select(0, m_text.size());
+        setNeedsDisplay();
     }
-    m_text.erase(at);
-    changed();
+}
+
+void TextView::copy()
+{
+    if (!m_selection.isEmpty() && canPerformAction("copy:")) {
+        Pasteboard::general().setString(m_selection.selectedText(m_text));
+    }
+}
+
+void TextView::cut()
+{
+    if (m_selection.isEmpty() || !canPerformAction("cut:")) {
+        return;
+    }
+    Pasteboard::general().setString(m_selection.selectedText(m_text));
+    change(m_selection.start(), m_selection.end(), std::string());
+}
+
+void TextView::paste()
+{
+    if (!canPerformAction("paste:")) {
+        return;
+    }
+    if (const std::optional<std::string> text = TextSelection::pastedText(false)) {
+        change(m_selection.start(), m_selection.end(), *text);
+    }
+}
+
+size_t TextView::indexAt(const Point &point) const
+{
+    const ShownText shown(m_text, false);
+    const float width = frame().width - 2 * kTextInset;
+    const float height = frame().height - 2 * kTextInset;
+    const text::BoxLayout layout(nullptr, shown.shown(), width, height, viewStyle(*this));
+    const double x = point.x - kTextInset;
+    const double y = point.y - kTextInset;
+    // Below the last line is past the text.
+    double endY = 0;
+    double endHeight = 0;
+    if (!layout.caret(shown.shown().size(), nullptr, &endY, &endHeight) || y >= endY + endHeight) {
+        return m_text.size();
+    }
+    return shown.textOffset(layout.indexAt(x, y));
 }
 
 void TextView::touchesEnded(const std::vector<Touch> &touches)
 {
-    if (!touches.empty() && pointInside(convertFromWindow(touches.front().location))) {
-        becomeFirstResponderFromClick();
+    if (touches.empty()) {
+        return;
+    }
+    const Point point = convertFromWindow(touches.front().location);
+    if (!pointInside(point)) {
+        return;
+    }
+    // Where the click lands on the text as it stands now: the screen may move the view as it begins.
+    const size_t at = indexAt(point);
+    const uint64_t version = m_textVersion;
+    const std::shared_ptr<View> keep = shared_from_this();
+    if (becomeFirstResponderFromClick() && isFirstResponder() && version == m_textVersion) {
+        m_selection.collapse(at);
+        setNeedsDisplay();
     }
 }
 
 void TextView::draw(cairo_t *cr, float width, float height)
 {
-    text::TextStyle style;
-    style.family = m_family;
-    style.size = m_fontSize;
-    style.r = m_textColor.r;
-    style.g = m_textColor.g;
-    style.b = m_textColor.b;
-    style.a = m_textColor.a;
-    style.lines = 0;
-    style.top = true;
-    text::drawText(cr, m_text, 8, 8, width - 16, height - 16, style);
-    if (!isFirstResponder())
+    const ShownText shown(m_text, false);
+    const double boxWidth = width - 2 * kTextInset;
+    const double boxHeight = height - 2 * kTextInset;
+    const text::BoxLayout layout(cr, shown.shown(), boxWidth, boxHeight, viewStyle(*this));
+    const bool editing = isFirstResponder();
+    if (editing && !m_selection.isEmpty()) {
+        cairo_save(cr);
+        cairo_rectangle(cr, kTextInset, kTextInset, boxWidth, boxHeight);
+        cairo_clip(cr);
+        cairo_set_source_rgba(cr, kSelectionColor.r, kSelectionColor.g, kSelectionColor.b, kSelectionColor.a);
+        for (const text::BoxLayout::Area &a :
+             layout.selection(shown.shownOffset(m_selection.start()), shown.shownOffset(m_selection.end()))) {
+            cairo_rectangle(cr, kTextInset + a.x, kTextInset + a.y, a.width, a.height);
+        }
+        cairo_fill(cr);
+        cairo_restore(cr);
+    }
+    layout.draw(cr, kTextInset, kTextInset);
+    if (!editing || !m_selection.isEmpty())
         return;
-    // A caret after the last character shows that the keys go here.
+    // The caret shows which view takes the keys, where its line is drawn.
     double x = 0, y = 0, h = 0;
-    if (!text::textEnd(cr, m_text, 8, 8, width - 16, height - 16, style, &x, &y, &h))
+    if (!layout.caret(shown.shownOffset(m_selection.caretAt()), &x, &y, &h))
         return;
-    const double bottom = std::min(y + h, static_cast<double>(height) - 8);
+    x += kTextInset;
+    y += kTextInset;
+    const double bottom = std::min(y + h, static_cast<double>(height) - kTextInset);
     if (bottom <= y)
         return;
     cairo_set_source_rgba(cr, kCaretColor.r, kCaretColor.g, kCaretColor.b, kCaretColor.a);

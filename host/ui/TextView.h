@@ -1,11 +1,14 @@
 // A multi-line text view: takes the keyboard's typing while it is first responder and posts
 // UITextViewTextDidChangeNotification (with itself as object) after each typed change, and
-// UITextViewTextDidBeginEditingNotification when it becomes first responder.
+// UITextViewTextDidBeginEditingNotification when it becomes first responder. It keeps a caret or a
+// selection, which the keys move and edit and a click places, as a text field does.
 #pragma once
 
 #include "ui/TextInput.h"
+#include "ui/TextSelection.h"
 #include "ui/View.h"
 
+#include <cstdint>
 #include <functional>
 
 namespace host {
@@ -18,8 +21,13 @@ public:
 
     bool isKindOfClass(const std::string &className) const override;
     std::string text() const override { return m_text; }
-    // Replaces the text; no notification (it tells of the user's edits only).
+    // Replaces the text, with the caret at its end and no selection; no notification (it tells of the
+    // user's edits only).
     virtual void setText(const std::string &text);
+    // The caret, or the selection, in UTF-16 units of the text.
+    TextRange selectedRange() const;
+    // Clamped to the text and to whole characters.
+    void setSelectedRange(const TextRange &range);
     // An empty family is the system font.
     const std::string &fontFamily() const { return m_family; }
     float fontSize() const { return m_fontSize; }
@@ -27,33 +35,56 @@ public:
     const Color &textColor() const { return m_textColor; }
     void setTextColor(const Color &color);
 
-    // Asked before each typed change with the text it would add ("" for a deletion); false drops the
-    // change (no notification). Unset, every change is taken.
+    // Asked before each edit (typing, Backspace, Delete, a cut, a paste) with the text it puts in ("" for
+    // a removal); false drops the change (no notification), leaving the text, the caret and the selection
+    // as they were. Unset, every change is taken. The edit replaces the selection, or goes in at the caret.
     using ShouldChangeHandler = std::function<bool(TextView &, const std::string &replacement)>;
     void setShouldChangeHandler(ShouldChangeHandler handler) { m_shouldChange = std::move(handler); }
 
+    // The edit menu, as a text field without secure entry answers it.
+    bool canPerformAction(const std::string &action) const override;
+
     bool canBecomeFirstResponder() override { return true; }
-    // Posts UITextViewTextDidBeginEditingNotification when it takes the keys.
+    // Posts UITextViewTextDidBeginEditingNotification when it takes the keys, with the caret at the end of
+    // the text; giving them up drops the selection.
     bool becomeFirstResponder() override;
+    bool resignFirstResponder() override;
     TextInput *textInput() override { return this; }
     bool hasText() const override { return !m_text.empty(); }
+    // Replaces the selection, or goes in at the caret ("\n" is a line break here).
     void insertText(const std::string &text) override;
-    // Removes the last whole UTF-8 character.
+    // Backspace and Delete: remove the selection, else the whole character before (after) the caret.
     void deleteBackward() override;
-    // A tap starts editing.
+    void deleteForward() override;
+    // The arrows, and Home and End to the start and the end of the whole text; Shift extends the
+    // selection.
+    void moveCaret(CaretMove move, bool extend) override;
+    // As a text field's, but a paste puts the whole of the pasteboard's text in.
+    void selectAll() override;
+    void copy() override;
+    void cut() override;
+    void paste() override;
+    // A tap starts editing, with the caret where it landed on the text as it stood (at the end past it).
     void touchesBegan(const std::vector<Touch> &) override {}
     void touchesEnded(const std::vector<Touch> &touches) override;
 
 protected:
     explicit TextView(const Rect &frame);
-    // The text from the top-left, inset 8 points, wrapped over as many lines as fit.
+    // The text from the top-left, inset 8 points, wrapped over as many lines as fit; while editing, the
+    // selection highlighted behind it, or the caret where it stands while its line shows.
     void draw(cairo_t *cr, float width, float height) override;
 
 private:
-    void changed();
+    // Replaces bytes [start, end) with `text` after asking the handler with `text`.
+    void change(size_t start, size_t end, const std::string &text);
     bool shouldChange(const std::string &replacement);
+    // The byte offset of the caret position a click at `point` (the view's own coordinates) reaches.
+    size_t indexAt(const Point &point) const;
 
     std::string m_text;
+    // Counts the text's changes, so that an edit knows whether the handler set the text meanwhile.
+    uint64_t m_textVersion = 0;
+    TextSelection m_selection;
     std::string m_family;
     float m_fontSize = 12.0f;
     Color m_textColor = Color::black();

@@ -233,6 +233,12 @@ void WindowGameTest::press(unsigned long keysym, bool shift)
     input.sync();
 }
 
+void WindowGameTest::pressWithControl(unsigned long keysym)
+{
+    input.controlKey(keysym);
+    input.sync();
+}
+
 void WindowGameTest::turnWheel(int x, int y, int notches)
 {
     if (!place)

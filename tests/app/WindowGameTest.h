@@ -96,6 +96,8 @@ protected:
     // The key that gives `keysym` (X11/keysym.h), pressed and released, with Shift held where `shift`
     // says so.
     void press(unsigned long keysym, bool shift = false);
+    // The key that gives `keysym` with Control held around it, as a shortcut (Ctrl+A) is pressed.
+    void pressWithControl(unsigned long keysym);
     // `notches` turns of the wheel with the pointer at (x, y) points of the window, all sent at once:
     // toward the person (X's fifth button) when positive, away (the fourth) when negative.
     void turnWheel(int x, int y, int notches);

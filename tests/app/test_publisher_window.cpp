@@ -10,10 +10,12 @@
 // written); the messages that go by themselves are checked through the program's log. After a payment
 // the gateway's order book holds the paid order credited once and the pending-payment journal is empty
 // (DECISIONS D27); no password, token, sign or receipt is in the program's log (DECISIONS D30). A run
-// killed between payment and verification is credited once when the program starts again.
+// killed between payment and verification is credited once when the program starts again. On the login,
+// the editing keys mend a wrong account name through the desktop's clipboard.
 #include "PublisherDemo.h"
 #include "WindowGameTest.h"
 #include "Business/Payment/Services/TZMGPendingPaymentJournal.h"
+#include "Core/TZMGBaseService.h"
 #include "DeveloperServer.h"
 #include "DeveloperStandIn.h"
 #include "GatewayHelpers.h"
@@ -403,6 +405,39 @@ TEST_F(PublisherAtTheWindowTest, KeysAndTheWheelOnTheLoginAndTheServiceForm)
     tap(20, 42);
     turnWheel(160, 300, 20);
     press(XK_Tab);
+    ASSERT_TRUE(showing("game", gameMasks())) << readAll(log);
+    EXPECT_EQ(closeAndWait(), 0) << readAll(log);
+}
+
+// The editing keys on the login, as a person mends a wrong name: Ctrl+A and the demo account typed over
+// it; then Ctrl+A and Ctrl+X take the name out to the desktop's clipboard, where another program finds it,
+// and Ctrl+V brings it back. Tab, the password and 登录 log the demo account in: the gateway is asked for
+// exactly that name. (Return in the password field only hides the keyboard.)
+TEST_F(PublisherAtTheWindowTest, TheEditingKeysMendTheAccountThroughTheDesktopsClipboard)
+{
+    ASSERT_NO_FATAL_FAILURE(launch("Info-publisher.plist"));
+    ASSERT_TRUE(requested("/gateway/vesk/sys/maintainmap/query.json")) << readAll(log);
+    ASSERT_TRUE(showing("login"));
+    tap(150, 135);
+    input.type("wrongname");
+    pressWithControl(XK_a);
+    input.type(publishergateway::kDemoAccount);
+    pressWithControl(XK_a);
+    pressWithControl(XK_x);
+    ASSERT_TRUE(waitFor([&] { return input.clipboardText(1) == std::optional<std::string>(publishergateway::kDemoAccount); }, 30))
+        << "the cut name is not on the desktop's clipboard";
+    pressWithControl(XK_v);
+    press(XK_Tab);
+    input.type(publishergateway::kDemoPassword);
+    ASSERT_TRUE(showing("login-typed"));
+    tap(160, 230);
+    ASSERT_TRUE(requested("/gateway/vesk/user/login.json")) << readAll(log);
+    std::optional<Json::Value> body;
+    for (const auto &request : gateway.requests())
+        if (request.path == "/gateway/vesk/user/login.json")
+            body = TZMGBaseService::parseAnswer(request.body);
+    ASSERT_TRUE(body);
+    EXPECT_EQ((*body)["username"].asString(), publishergateway::kDemoAccount);
     ASSERT_TRUE(showing("game", gameMasks())) << readAll(log);
     EXPECT_EQ(closeAndWait(), 0) << readAll(log);
 }

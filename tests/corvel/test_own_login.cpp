@@ -1,11 +1,12 @@
-// The base platform delegate and the own-account login screen against the loopback developer server:
-// the cached-token login, the login screen's faces, requests, tips, alerts, return keys and keyboard
-// avoidance (goldens), logout, purchases through the payment delegate, the helpers, and a build that
-// names no platform class.
+// The base platform delegate and the own-account login screen against the loopback developer server: the
+// cached-token login, the login screen's faces, requests, tips, alerts, return keys, pastes and keyboard
+// avoidance (goldens), logout, purchases through the payment delegate, the helpers, and a build that names no
+// platform class.
 #include "StartupTestBase.h"
 
 #include "support/ClientClosing.h"
 #include "support/ImageCompare.h"
+#include "support/PasteThroughKeys.h"
 #include "support/PointerClick.h"
 
 #include "UI/CVLoginViewController.h"
@@ -635,6 +636,26 @@ TEST_F(OwnLoginTest, ReturnMovesToThePasswordAndSubmitsAndATapOutsideHidesTheKey
     finish();
     EXPECT_TRUE(server.requestsTo(CVWebApi::HTTP_LOGIN_URL).empty());
     EXPECT_TRUE(server.requestsTo(CVWebApi::HTTP_CREATE_URL).empty());
+}
+
+// The account fields have no limit: a megabyte pasted into the login's account field, and one pasted over
+// the whole of the registration's after Ctrl+A, are taken whole.
+TEST_F(OwnLoginTest, TheAccountFieldsTakeAMegabytePasteWhole)
+{
+    openLogin();
+    std::string megabyte;
+    for (int i = 0; megabyte.size() < (1u << 20); ++i)
+        megabyte += "player" + std::to_string(i) + "@x ";
+    ASSERT_TRUE(login->loginAuthValueTF()->becomeFirstResponder());
+    testsupport::pasteThroughKeys(megabyte);
+    EXPECT_EQ(login->loginAuthValueTF()->text(), megabyte);
+
+    login->goRegister();
+    login->regAuthValueTF()->setText("taken@x");
+    ASSERT_TRUE(login->regAuthValueTF()->becomeFirstResponder());
+    ASSERT_TRUE(host::ui::Keyboard::shared().selectAll());
+    testsupport::pasteThroughKeys("new" + megabyte);
+    EXPECT_EQ(login->regAuthValueTF()->text(), "new" + megabyte);
 }
 
 // A face left on the window after its screen went (a later game in one process finds the first one's

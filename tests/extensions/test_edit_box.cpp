@@ -1,7 +1,7 @@
-// Edit boxes over the host view tree: a tap opens the native field and the keyboard lifts the GL view
-// just enough; typing within the maximum length in UTF-16 units; the order of the delegate's and the
-// script's news for every way editing ends; the idle labels; what reaches the field; refusals of null
-// input; script handler ownership; a box dying while edited.
+// Edit boxes over the host view tree: a tap opens the native field and the keyboard lifts the GL view just
+// enough; typing and pasting within the maximum length in UTF-16 units; the order of the delegate's and the
+// script's news for every way editing ends; the idle labels; what reaches the field; refusals of null input;
+// script handler ownership; a box dying while edited.
 #include "GUI/CCEditBox/CCEditBox.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +21,7 @@
 #include "cocoa/CCArray.h"
 #include "support/EngineRef.h"
 #include "support/HeadlessDirector.h"
+#include "support/PasteThroughKeys.h"
 #include "support/RecordingScriptEngine.h"
 #include "ui/CustomUITextField.h"
 #include "ui/Keyboard.h"
@@ -245,6 +246,45 @@ TEST_F(EditBoxTest, TypingKeepsWithinTheMaximumLengthCountedInUtf16Units)
     }
     EXPECT_STREQ(box->getText(), "abcde");
     EXPECT_EQ(box->getMaxLength(), 5);
+}
+
+// Ctrl+V in the box's native field is one change: past the maximum (counted with the selection it
+// replaces) it is refused whole and the script hears no "changed"; within it, it is taken and heard once.
+TEST_F(EditBoxTest, APastePastTheMaximumIsRefusedWholeAndOneWithinIsHeardOnce)
+{
+    struct Case
+    {
+        const char *name;
+        int maxLength;
+        const char *text;
+        bool selectAll;
+        const char *pasted;
+        const char *result; // null: refused
+    } cases[] = {
+        {"past the maximum", 5, "abc", false, "defg", nullptr},
+        {"up to the maximum", 5, "abc", false, "de", "abcde"},
+        {"over the whole text", 5, "abcde", true, "vwxyz", "vwxyz"},
+        {"over the whole text and past", 5, "abcde", true, "uvwxyz", nullptr},
+        {"no limit unless set", -1, "abc", false, "defghijkl", "abcdefghijkl"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        timeline.clear();
+        CCEditBox *box = addBox(CCPoint(160, 400));
+        if (c.maxLength >= 0) {
+            box->setMaxLength(c.maxLength);
+        }
+        box->setText(c.text);
+        box->touchDownAction(nullptr, CCControlEventTouchUpInside);
+        ASSERT_NE(editedField(), nullptr);
+        if (c.selectAll) {
+            ASSERT_TRUE(Keyboard::shared().selectAll());
+        }
+        testsupport::pasteThroughKeys(c.pasted);
+        EXPECT_STREQ(box->getText(), c.result ? c.result : c.text);
+        EXPECT_EQ(std::count(timeline.begin(), timeline.end(), "script changed"), c.result ? 1 : 0);
+        box->removeFromParentAndCleanup(true);
+    }
 }
 
 TEST_F(EditBoxTest, EveryEndOfEditingReportsEndedThenReturnAndLowersTheView)

@@ -151,6 +151,9 @@ XTestInput::XTestInput()
     bind(moveWindow_, x11_, "XMoveWindow");
     bind(resizeWindow_, x11_, "XResizeWindow");
     bind(changeProperty_, x11_, "XChangeProperty");
+    bind(convertSelection_, x11_, "XConvertSelection");
+    bind(checkTypedWindowEvent_, x11_, "XCheckTypedWindowEvent");
+    bind(getWindowProperty_, x11_, "XGetWindowProperty");
 }
 
 void *XTestInput::dlsymbol(void *library, const char *name)
@@ -176,7 +179,8 @@ bool XTestInput::usable() const
     return openDisplay_ && closeDisplay_ && sync_ && keysymToKeycode_ && fakeMotion_ && fakeButton_ && fakeKey_ &&
            defaultRoot_ && queryTree_ && fetchName_ && free_ && getWindowAttributes_ && translateCoordinates_ &&
            getImage_ && internAtom_ && sendEvent_ && flush_ && createSimpleWindow_ && mapRaised_ && destroyWindow_ &&
-           unmapWindow_ && mapWindow_ && moveWindow_ && resizeWindow_ && changeProperty_;
+           unmapWindow_ && mapWindow_ && moveWindow_ && resizeWindow_ && changeProperty_ && convertSelection_ &&
+           checkTypedWindowEvent_ && getWindowProperty_;
 }
 
 bool XTestInput::connect(const std::string &display)
@@ -218,6 +222,17 @@ void XTestInput::key(unsigned long keysym, bool shift)
     if (shift) {
         fakeKey_(display_, shiftCode, 0, 0);
     }
+}
+
+void XTestInput::controlKey(unsigned long keysym)
+{
+    const unsigned char code = keysymToKeycode_(display_, keysym);
+    const unsigned char control = keysymToKeycode_(display_, XK_Control_L);
+    // A millisecond apart, as in key.
+    fakeKey_(display_, control, 1, 1);
+    fakeKey_(display_, code, 1, 1);
+    fakeKey_(display_, code, 0, 0);
+    fakeKey_(display_, control, 0, 0);
 }
 
 void XTestInput::type(const std::string &text)
@@ -346,6 +361,49 @@ unsigned long XTestInput::cover(int x, int y, int width, int height, unsigned lo
     }
     sync();
     return window;
+}
+
+std::optional<std::string> XTestInput::clipboardText(double seconds)
+{
+    ::Display *display = static_cast<::Display *>(display_);
+    const Atom clipboard = internAtom_(display, "CLIPBOARD", False);
+    const Atom utf8 = internAtom_(display, "UTF8_STRING", False);
+    const Atom property = internAtom_(display, "VANTOR_TEST_CLIPBOARD", False);
+    // A window of our own for the owner to put the text on; never mapped.
+    const Window requestor = createSimpleWindow_(display, defaultRoot_(display), 0, 0, 1, 1, 0, 0, 0);
+    if (!requestor) {
+        return std::nullopt;
+    }
+    convertSelection_(display, clipboard, utf8, property, requestor, CurrentTime);
+    flush_(display);
+    std::optional<std::string> text;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    XEvent event;
+    bool answered = false;
+    while (!answered && std::chrono::steady_clock::now() < deadline) {
+        answered = checkTypedWindowEvent_(display, requestor, SelectionNotify, &event) != 0;
+        if (!answered) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    // No owner, or one that cannot give text, answers with no property.
+    if (answered && event.xselection.property != None) {
+        Atom type = None;
+        int format = 0;
+        unsigned long items = 0, left = 0;
+        unsigned char *data = nullptr;
+        if (getWindowProperty_(display, requestor, property, 0, 1 << 24, True, AnyPropertyType, &type, &format,
+                               &items, &left, &data) == Success &&
+            data && format == 8) {
+            text = std::string(reinterpret_cast<const char *>(data), items);
+        }
+        if (data) {
+            free_(data);
+        }
+    }
+    destroyWindow_(display, requestor);
+    sync();
+    return text;
 }
 
 void XTestInput::unmap(unsigned long window)

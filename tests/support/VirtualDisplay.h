@@ -58,6 +58,8 @@ public:
     void button(unsigned int button, bool down);
     // Presses and releases the key that gives `keysym`, with Shift held where `shift` says so.
     void key(unsigned long keysym, bool shift = false);
+    // The same with Control held (Ctrl+A: 'a'), by the key that gives `keysym` on the display's layout.
+    void controlKey(unsigned long keysym);
     // Types printable ASCII text key by key (Shift where the character needs it).
     void type(const std::string &text);
     // Moves to x, y (screen pixels), presses and releases the left button.
@@ -82,6 +84,10 @@ public:
     void unmap(unsigned long window);
     // Ends a window this connection made (cover).
     void destroy(unsigned long window);
+    // The text of the desktop's clipboard (the CLIPBOARD selection, as UTF-8) as another program pastes
+    // it: asked of its owner, who has up to `seconds` to answer. None when nobody owns it, or the owner
+    // gave no text in time.
+    std::optional<std::string> clipboardText(double seconds = 5);
     // Puts a top-level window's top-left corner at (x, y) of the screen, or gives it `width` x `height`
     // pixels, as another program may where no window manager stands between (the virtual display has none).
     void moveWindow(unsigned long window, int x, int y);
@@ -135,6 +141,12 @@ private:
     int (*resizeWindow_)(Display *, unsigned long, unsigned int, unsigned int) = nullptr;
     int (*changeProperty_)(Display *, unsigned long, unsigned long, unsigned long, int, int, const unsigned char *,
                            int) = nullptr;
+    // The clipboard's calls.
+    int (*convertSelection_)(Display *, unsigned long, unsigned long, unsigned long, unsigned long,
+                             unsigned long) = nullptr;
+    int (*checkTypedWindowEvent_)(Display *, unsigned long, int, void *) = nullptr;
+    int (*getWindowProperty_)(Display *, unsigned long, unsigned long, long, long, int, unsigned long,
+                              unsigned long *, int *, unsigned long *, unsigned long *, unsigned char **) = nullptr;
 };
 
 // A 96 x 64 window on a virtual display of its own, and fake input to it. Skipped without Xvfb or the

@@ -1,13 +1,16 @@
-// The feedback screen's logic against the gateway stand-in on loopback: the type list and its error
-// view, the checks and typing limits, the work order it files (the confirmed type and order, the fixed
-// fields, a fresh device id), the abnormal-order flow over the order book, the reply outcomes, the
-// hotline, IM, query and back, and the page's analytics events.
+// The feedback screen's logic against the gateway stand-in on loopback: the type list and its error view, the
+// checks and the typing and pasting limits, the work order it files (the confirmed type and order, the fixed
+// fields, a fresh device id), the abnormal-order flow over the order book, the reply outcomes, the hotline,
+// IM, query and back, and the page's analytics events.
 #include "CallCenterTest.h"
 
 #include "Business/CallCenter/ViewControllers/TZMGCallCenterListViewController.h"
 
 #include "ui/AlertView.h"
+#include "ui/Pasteboard.h"
 #include "ui/UrlOpener.h"
+
+#include "support/PasteThroughKeys.h"
 
 
 using host::ui::Rect;
@@ -232,6 +235,62 @@ TEST_F(CallCenterScreenTest, TheDescriptionIsCutTo500AtTheChangeAfterItGrewPast)
     alert->dismissWithClickedButtonIndex(0);
     type(*description, {"d"});
     EXPECT_EQ(host::ui::TextField::utf16Length(description->text()), 501u);
+}
+
+// The phone field's rule looks at the text before the change: a run of digits pasted while it holds fewer
+// than 12 characters is taken whole, anything with another character in it is refused whole, and in a
+// full field typing or pasting over a selection is refused (the text cut to 12) while Delete is taken.
+TEST_F(CallCenterScreenTest, ThePhoneFieldTakesPastedDigitsWhileItHoldsFewerThanTwelve)
+{
+    open();
+    auto field = screen->phoneNoTextField();
+    host::ui::Keyboard &keys = host::ui::Keyboard::shared();
+    using host::ui::TextRange;
+    const struct
+    {
+        std::string before;
+        std::optional<TextRange> selected; // none: the caret at the end
+        std::function<void()> edit;
+        std::string after;
+    } cases[] = {
+        {"138", {}, [] { testsupport::pasteThroughKeys("00138000"); }, "13800138000"},
+        {"138", {}, [] { testsupport::pasteThroughKeys("0013a000"); }, "138"},
+        {"138", {}, [] { testsupport::pasteThroughKeys("0013 8000"); }, "138"},
+        {"13800138000", {}, [] { testsupport::pasteThroughKeys("12345"); }, "1380013800012345"},
+        {"13800000", TextRange{3, 0}, [] { testsupport::pasteThroughKeys("001"); }, "13800100000"},
+        {"138001380001", TextRange{0, 12}, [&] { keys.insertText("5"); }, "138001380001"},
+        {"138001380001", TextRange{9, 3}, [] { testsupport::pasteThroughKeys("999"); }, "138001380001"},
+        {"1380013800012345", TextRange{0, 3}, [] { testsupport::pasteThroughKeys("139"); }, "138001380001"},
+        {"138001380001", TextRange{0, 12}, [&] { keys.deleteForward(); }, ""},
+    };
+    for (const auto &c : cases) {
+        field->setText(c.before);
+        ASSERT_TRUE(field->becomeFirstResponder());
+        if (c.selected)
+            field->setSelectedRange(*c.selected);
+        c.edit();
+        EXPECT_EQ(field->text(), c.after) << c.before;
+    }
+}
+
+// The description takes any paste, line breaks and all, while it holds 500 characters or fewer, however
+// long the paste; the next change after it grew past 500, a paste included, cuts it to 500 with the alert.
+TEST_F(CallCenterScreenTest, TheDescriptionTakesAnyPasteUpTo500AndCutsAtTheNextChange)
+{
+    open();
+    auto description = screen->responseDetailTextView();
+    const std::string held(500, 'h');
+    const std::string pasted = "line one\nline two\n" + std::string(300, 'p');
+    description->setText(held);
+    ASSERT_TRUE(description->becomeFirstResponder());
+    description->setSelectedRange(host::ui::TextRange{0, 0});
+    testsupport::pasteThroughKeys(pasted);
+    EXPECT_EQ(description->text(), pasted + held) << "taken whole at the caret";
+    EXPECT_FALSE(Window::main().findViewByText("字符个数不能大于500"));
+
+    testsupport::pasteThroughKeys("more");
+    EXPECT_EQ(description->text(), (pasted + held).substr(0, 500)) << "cut to 500 and the paste refused";
+    EXPECT_TRUE(Window::main().findViewByText("字符个数不能大于500"));
 }
 
 TEST_F(CallCenterScreenTest, TheWorkOrderCarriesTheConfirmedTypeAndTheFixedFields)

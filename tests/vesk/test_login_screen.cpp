@@ -1,6 +1,6 @@
-// The account login screen against the gateway stand-in: typing limits, validation, the login and its
-// answer (body, record, session, remembered accounts, events, no secrets in the log), the failures, the
-// ways out, and the frames of both layouts on four devices.
+// The account login screen against the gateway stand-in: typing and pasting limits, validation, the login
+// and its answer (body, record, session, remembered accounts, events, no secrets in the log), the failures
+// and the editing keys the retry alert holds, the ways out, and the frames of both layouts on four devices.
 #include "LoginScreenTest.h"
 
 #include "Business/Account/ViewControllers/WebScreenAddresses.h"
@@ -14,8 +14,11 @@
 #include "device/DeviceProfile.h"
 #include "dispatch/NotificationCenter.h"
 #include "ui/Keyboard.h"
+#include "ui/Pasteboard.h"
 #include "ui/Screen.h"
 #include "ui/UrlOpener.h"
+
+#include "support/PasteThroughKeys.h"
 
 #include <filesystem>
 
@@ -81,6 +84,84 @@ TEST_F(LoginScreenTest, TypingIsCutAtTheLimitsOnWholeCharacters)
     for (const char *key : {"1", "2", "3"})
         host::ui::Keyboard::shared().insertText(key);
     EXPECT_EQ(account.text(), repeat("k", 47) + "12");
+}
+
+// Ctrl+V goes through the same rule as typing, with the range it replaces: the head of the combined text
+// within the limit, on whole characters.
+TEST_F(LoginScreenTest, APasteIsCutAtTheLimitsWithTheRangeItReplaces)
+{
+    open();
+    TextField &account = *screen->txtLogin;
+    TextField &password = *screen->txtPassword;
+    const std::string emoji = "\xF0\x9F\x98\x80";
+    const struct
+    {
+        TextField *field;
+        std::string before;
+        std::optional<host::ui::TextRange> selected; // none: the caret at the end, where the keys put it
+        std::string pasted, after;
+    } cases[] = {
+        {&account, "", {}, repeat("x", 60), repeat("x", 49)},
+        {&account, "vantor01", host::ui::TextRange{0, 8}, repeat("y", 60), repeat("y", 49)},
+        {&account, repeat("a", 48), host::ui::TextRange{0, 0}, "bc", "bc" + repeat("a", 47)},
+        {&account, repeat("a", 40), host::ui::TextRange{20, 0}, repeat("b", 10), repeat("a", 20) + repeat("b", 10) + repeat("a", 19)},
+        {&account, repeat("a", 47), {}, "b" + emoji, repeat("a", 47) + "b"},
+        {&account, "vantor01", host::ui::TextRange{6, 2}, "02", "vantor02"},
+        {&password, "", {}, repeat("p", 20), repeat("p", 16)},
+        {&password, "pw", {}, repeat("密", 20), "pw" + repeat("密", 14)},
+        {&password, "", {}, "secret\nmore", "secret"},
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(testsupport::pasteInto(*c.field, c.before, c.selected, c.pasted));
+        EXPECT_EQ(c.field->text(), c.after) << c.before << " + " << c.pasted;
+    }
+}
+
+// While the retry alert holds the window, none of the editing keys reaches the field behind it; once the
+// alert has gone they reach it again.
+TEST_F(LoginScreenTest, NoEditingKeyReachesTheFieldBehindTheRetryAlert)
+{
+    open();
+    TextField &account = *screen->txtLogin;
+    fill("player", kPassword);
+    ASSERT_TRUE(account.becomeFirstResponder());
+    account.setSelectedRange(host::ui::TextRange{2, 2});
+    gateway.enqueue("POST", TZMGAccountService::kLoginPath, GatewayReply::drop());
+    screen->Login();
+    ASSERT_TRUE(drainUntil([&] { return alert() != nullptr; }));
+    ASSERT_EQ(Window::main().firstResponder(), &account);
+
+    host::ui::Keyboard &keys = host::ui::Keyboard::shared();
+    host::ui::Pasteboard::general().setString("pasted");
+    const struct
+    {
+        const char *name;
+        std::function<bool()> press;
+    } held[] = {
+        {"Ctrl+V", [&] { return keys.paste(); }},
+        {"Ctrl+X", [&] { return keys.cut(); }},
+        {"Ctrl+C", [&] { return keys.copy(); }},
+        {"Ctrl+A", [&] { return keys.selectAll(); }},
+        {"Delete", [&] { return keys.deleteForward(); }},
+        {"Left", [&] { return keys.moveCaret(host::ui::CaretMove::Left, false); }},
+        {"Right", [&] { return keys.moveCaret(host::ui::CaretMove::Right, false); }},
+        {"Shift+Home", [&] { return keys.moveCaret(host::ui::CaretMove::Home, true); }},
+        {"End", [&] { return keys.moveCaret(host::ui::CaretMove::End, false); }},
+    };
+    for (const auto &key : held) {
+        EXPECT_FALSE(key.press()) << key.name;
+        EXPECT_EQ(account.text(), "player") << key.name;
+        EXPECT_EQ(account.selectedRange().location, 2u) << key.name;
+        EXPECT_EQ(account.selectedRange().length, 2u) << key.name;
+        EXPECT_EQ(host::ui::Pasteboard::general().string(), std::optional<std::string>("pasted")) << key.name;
+    }
+
+    alert()->dismissWithClickedButtonIndex(0);
+    step(1.0);
+    ASSERT_EQ(Window::main().firstResponder(), &account);
+    EXPECT_TRUE(keys.paste());
+    host::ui::Pasteboard::general().clear();
+    EXPECT_EQ(account.text(), "plpasteder");
 }
 
 TEST_F(LoginScreenTest, ValidationToastsAndSendsNothing)

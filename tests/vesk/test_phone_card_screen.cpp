@@ -1,7 +1,7 @@
-// The phone-card screen: its operators and notice groups, the checks in their order, the capped
-// fields, the confirmation and the network test, the form it posts, the two result forms, the hotline
-// lock, the logs that never show the card, the whole road from the charge centre to the verification,
-// and its looks.
+// The phone-card screen: its operators and notice groups, the checks in their order, the capped fields and
+// their groups under the editing keys, the confirmation and the network test, the form it posts, the two
+// result forms, the hotline lock, the logs that never show the card, the whole road from the charge centre to
+// the verification, and its looks.
 #include "CardChargeTest.h"
 #include "OverlayFrame.h"
 
@@ -10,6 +10,7 @@
 
 #include "ui/Button.h"
 #include "support/ClosedPort.h"
+#include "support/PasteThroughKeys.h"
 
 namespace {
 
@@ -221,6 +222,52 @@ TEST_F(PhoneCardTest, TheNumberStopsAtTwentyDigitsAndThePasswordIsCutToTwentyOne
     for (char digit : std::string("987654321098765432109876"))
         host::ui::Keyboard::shared().insertText(std::string(1, digit));
     EXPECT_EQ(phone->paasWord()->text(), "9876 5432 1098 7654 3210 9");
+}
+
+// The card fields keep their groups of four whatever the keys do: a paste is taken as typing its
+// characters, Ctrl+A and then typing, Backspace or a paste replace the whole text, and the caret stays at
+// the end, so Home or Left before a paste still adds to the end. The password is cut to 21 after a paste as
+// after typing.
+TEST_F(PhoneCardTest, TheCardFieldsKeepTheirGroupsForAPasteAndAfterSelectAll)
+{
+    auto phone = phoneOnStack();
+    host::ui::Keyboard &keys = host::ui::Keyboard::shared();
+    const auto paste = [](const std::string &text) { return [text] { testsupport::pasteThroughKeys(text); }; };
+    const auto selectAllThen = [&keys](std::function<void()> then) {
+        return [&keys, then] {
+            keys.selectAll();
+            then();
+        };
+    };
+    const struct
+    {
+        host::ui::TextField *field;
+        std::string before;
+        std::function<void()> edit;
+        std::string after;
+    } cases[] = {
+        {phone->cardNuber().get(), "", paste("1234-5678 9012 3456 7890 99"), "1234 5678 9012 3456 7890"},
+        {phone->cardNuber().get(), "1234 5678", paste("9012a3456\n7890"), "1234 5678 9012 3456"},
+        {phone->cardNuber().get(), "1234 5678 9012", selectAllThen([&keys] { keys.insertText("9"); }), "9"},
+        {phone->cardNuber().get(), "1234 5678 9012", selectAllThen(paste("11112222")), "1111 2222"},
+        {phone->cardNuber().get(), "1234 5678", selectAllThen([&keys] { keys.deleteBackward(); }), ""},
+        {phone->cardNuber().get(), "1234 5678", selectAllThen([&keys] { keys.deleteForward(); }), ""},
+        {phone->cardNuber().get(), "1234 5678",
+         [&keys, paste] {
+             keys.moveCaret(host::ui::CaretMove::Home, false);
+             keys.moveCaret(host::ui::CaretMove::Right, false);
+             paste("99")();
+         },
+         "1234 5678 99"},
+        {phone->paasWord().get(), "", paste("1234 5678 9012 3456 7890 1234"), "1234 5678 9012 3456 7890 1"},
+        {phone->paasWord().get(), "1111 2222", selectAllThen(paste("123456789012345678901234")), "1234 5678 9012 3456 7890 1"},
+    };
+    for (const auto &c : cases) {
+        c.field->setText(c.before);
+        ASSERT_TRUE(c.field->becomeFirstResponder());
+        c.edit();
+        EXPECT_EQ(c.field->text(), c.after) << c.before;
+    }
 }
 
 TEST_F(PhoneCardTest, CancelSendsNothingAndNoNetworkSaysSoOnTheWindow)

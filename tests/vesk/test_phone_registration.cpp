@@ -1,7 +1,7 @@
-// The phone registration view against the gateway stand-in: typing limits, validation messages, the
-// SMS code request and its countdown on the stepped clock, registration followed by login and the
-// delayed hand-over of the verification record, the error table, the retries, the scroll-size calls and
-// the analytics page actions.
+// The phone registration view against the gateway stand-in: typing and pasting limits, validation messages,
+// the SMS code request and its countdown on the stepped clock, registration followed by login and the delayed
+// hand-over of the verification record, the error table, the retries, the scroll-size calls and the analytics
+// page actions.
 #include "SdkBundles.h"
 #include "WebScreenTest.h"
 
@@ -14,6 +14,7 @@
 #include "Common/TZMGResources.h"
 
 #include "support/ImageCompare.h"
+#include "support/PasteThroughKeys.h"
 
 #include "defaults/UserDefaultsStore.h"
 #include "dispatch/NotificationCenter.h"
@@ -196,6 +197,36 @@ TEST_F(PhoneRegistrationTest, TypingKeepsTheHeadWithinEachLimit)
         field.setText(c.before);
         field.replaceCharacters(c.location, c.length, c.typed);
         EXPECT_EQ(field.text(), c.after) << c.before << " + " << c.typed;
+    }
+}
+
+// Ctrl+V into each field: an overlong paste keeps the head of the combined text, over a selection or at a
+// caret in the middle as at the end, and the code the stand-in printed goes into its field whole.
+TEST_F(PhoneRegistrationTest, APasteKeepsTheHeadOfTheCombinedTextWithinEachLimit)
+{
+    using host::ui::TextRange;
+    const struct
+    {
+        std::shared_ptr<host::ui::TextField> TZMGIphoneRegisterView::*field;
+        std::string before;
+        std::optional<TextRange> selected; // none: the caret at the end
+        std::string pasted, after;
+    } cases[] = {
+        {&TZMGIphoneRegisterView::iphoneTextField, "", {}, "138001380001234", "13800138000"},
+        {&TZMGIphoneRegisterView::iphoneTextField, "13900000000", TextRange{0, 11}, "13800138000", "13800138000"},
+        {&TZMGIphoneRegisterView::iphoneTextField, "1380000", TextRange{3, 0}, "9999", "13899990000"},
+        {&TZMGIphoneRegisterView::iphoneTextField, "1380000", TextRange{3, 0}, "99999", "13899999000"},
+        {&TZMGIphoneRegisterView::testTextField, "", {}, kCode, kCode},
+        {&TZMGIphoneRegisterView::testTextField, "", {}, "246810 is your code", "246810"},
+        {&TZMGIphoneRegisterView::testTextField, "111111", TextRange{0, 6}, kCode, kCode},
+        {&TZMGIphoneRegisterView::testTextField, "12", TextRange{1, 0}, "34567", "134567"},
+        {&TZMGIphoneRegisterView::passwordTextField, "", {}, std::string(20, 'p'), std::string(16, 'p')},
+        {&TZMGIphoneRegisterView::passwordTextField, "abcd", TextRange{2, 0}, std::string(14, 'x'), "ab" + std::string(14, 'x')},
+    };
+    for (const auto &c : cases) {
+        host::ui::TextField &field = *(view.get()->*c.field);
+        ASSERT_TRUE(testsupport::pasteInto(field, c.before, c.selected, c.pasted));
+        EXPECT_EQ(field.text(), c.after) << c.before << " + " << c.pasted;
     }
 }
 

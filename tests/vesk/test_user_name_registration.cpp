@@ -20,6 +20,7 @@
 #include "Core/TZMGGameInfo.h"
 
 #include "support/ImageCompare.h"
+#include "support/PasteThroughKeys.h"
 
 #include "defaults/UserDefaultsStore.h"
 #include "device/DeviceProfile.h"
@@ -28,6 +29,7 @@
 #include "gl/GLSurface.h"
 #include "ui/AlertView.h"
 #include "ui/Keyboard.h"
+#include "ui/Pasteboard.h"
 #include "ui/ProgressIndicator.h"
 #include "ui/Screen.h"
 
@@ -332,6 +334,71 @@ TEST_F(UserNameRegistrationTest, TypingIsLimitedAndTheNameCheckedAtTheEnd)
     ASSERT_TRUE(screen->emailTextField->resignFirstResponder());
     EXPECT_EQ(screen->emailTextField->text(), "José12");
     EXPECT_FALSE(toastShows("请输入有效的用户名"));
+}
+
+// Ctrl+V into the user-name field: 16 characters not counting spaces, the cut counting them, with the range
+// the paste replaces.
+TEST_F(UserNameRegistrationTest, APasteIsCutAtSixteenCharactersNotCountingSpaces)
+{
+    open();
+    host::ui::TextField &name = *screen->emailTextField;
+    const struct
+    {
+        std::string before;
+        std::optional<host::ui::TextRange> selected; // none: the caret at the end
+        std::string pasted, after;
+    } cases[] = {
+        {"", {}, "abcdefghijklmnopqrstu", "abcdefghijklmnop"},
+        {"", {}, "a b c d e f g h i j k l m n o p", "a b c d e f g h i j k l m n o p"},
+        {"", {}, "a b c d e f g h i j k l m n o p q", "a b c d e f g h "},
+        {kProposed, host::ui::TextRange{0, 7}, "player01", "player01"},
+        {"abcdefghijklmnop", host::ui::TextRange{0, 0}, "x", "xabcdefghijklmno"},
+        {"abcdefgh", host::ui::TextRange{4, 0}, "12345678", "abcd12345678efgh"},
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(testsupport::pasteInto(name, c.before, c.selected, c.pasted));
+        EXPECT_EQ(name.text(), c.after) << c.before << " + " << c.pasted;
+    }
+}
+
+// The password field offers neither paste nor selection: Ctrl+V, Ctrl+A and Shift with an arrow or Home
+// leave it as it was. Being secure, it gives nothing to Ctrl+C or Ctrl+X, even with its whole text selected
+// by program, and takes no paste over that either. A plain arrow still moves its caret.
+TEST_F(UserNameRegistrationTest, ThePasswordFieldRefusesPasteSelectionCopyAndCut)
+{
+    open();
+    host::ui::TextField &password = *screen->passwordTextField;
+    password.setText("secret12");
+    ASSERT_TRUE(password.becomeFirstResponder());
+    Keyboard &keys = Keyboard::shared();
+    host::ui::Pasteboard::general().setString("clip");
+    const struct
+    {
+        const char *name;
+        std::optional<host::ui::TextRange> selected; // none: the caret at the end
+        std::function<void()> press;
+    } refused[] = {
+        {"Ctrl+V", {}, [&] { keys.paste(); }},
+        {"Ctrl+A", {}, [&] { keys.selectAll(); }},
+        {"Shift+Left", {}, [&] { keys.moveCaret(host::ui::CaretMove::Left, true); }},
+        {"Shift+Home", {}, [&] { keys.moveCaret(host::ui::CaretMove::Home, true); }},
+        {"Ctrl+C over all", host::ui::TextRange{0, 8}, [&] { keys.copy(); }},
+        {"Ctrl+X over all", host::ui::TextRange{0, 8}, [&] { keys.cut(); }},
+        {"Ctrl+V over all", host::ui::TextRange{0, 8}, [&] { keys.paste(); }},
+    };
+    for (const auto &key : refused) {
+        const host::ui::TextRange before = key.selected.value_or(host::ui::TextRange{8, 0});
+        password.setSelectedRange(before);
+        key.press();
+        EXPECT_EQ(password.text(), "secret12") << key.name;
+        EXPECT_EQ(password.selectedRange(), before) << key.name;
+        EXPECT_EQ(host::ui::Pasteboard::general().string(), std::optional<std::string>("clip")) << key.name;
+    }
+    host::ui::Pasteboard::general().clear();
+    keys.moveCaret(host::ui::CaretMove::End, false);
+    keys.moveCaret(host::ui::CaretMove::Left, false);
+    keys.insertText("x");
+    EXPECT_EQ(password.text(), "secret1x2");
 }
 
 TEST_F(UserNameRegistrationTest, EachValidationRowToastsEmptiesThePasswordAndSendsNothing)

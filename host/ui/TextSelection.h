@@ -1,0 +1,98 @@
+// The caret and the selection of a text being edited, as byte offsets of its UTF-8 that always fall
+// between whole characters: a lead byte with its continuation bytes, or a broken sequence (a lead byte
+// short of its continuation bytes, or continuation bytes with no lead) with the continuation bytes after
+// it. An astral character (two UTF-16 units) moves as one character, as a Chinese one does.
+// The text fields and the text view keep one each; the text itself stays theirs.
+#pragma once
+
+#include "ui/TextInput.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace host {
+namespace ui {
+
+class TextSelection
+{
+public:
+    // The byte length of the character at byte `at` (a character boundary) and, in `units`, its UTF-16
+    // length: 2 for a four-byte sequence, 1 for another whole one, a unit a byte for a broken one.
+    static size_t characterAt(const std::string &text, size_t at, size_t *units = nullptr);
+    // The boundary before `at` (0 at the start) and after it (the text's size at the end).
+    static size_t previousBoundary(const std::string &text, size_t at);
+    static size_t nextBoundary(const std::string &text, size_t at);
+    // The UTF-16 units of the characters in bytes [from, to), both boundaries.
+    static size_t utf16Units(const std::string &text, size_t from, size_t to);
+    // The byte offset of UTF-16 offset `units`: nullopt past the end or inside a character.
+    static std::optional<size_t> byteOffset(const std::string &text, size_t units);
+
+    // The clipboard's text as a paste puts it in: every byte that starts no valid UTF-8 sequence
+    // replaced by U+FFFD (so nothing broken enters a field; a paste is never refused for it), cut at its
+    // first line break ("\n", "\r\n", "\r") for a one-line field. Nullopt when that leaves nothing.
+    static std::optional<std::string> pastedText(bool oneLine);
+
+    size_t start() const { return std::min(m_anchor, m_caret); }
+    size_t end() const { return std::max(m_anchor, m_caret); }
+    bool isEmpty() const { return m_anchor == m_caret; }
+    // The end the keys move (the caret itself without a selection).
+    size_t caretAt() const { return m_caret; }
+    // The selected part of `text`.
+    std::string selectedText(const std::string &text) const { return text.substr(start(), end() - start()); }
+    // Whether the whole of a non-empty `text` is selected.
+    bool coversAll(const std::string &text) const { return !text.empty() && start() == 0 && end() == text.size(); }
+
+    // A caret at byte `at`.
+    void collapse(size_t at) { m_anchor = m_caret = at; }
+    // The selection from `anchor` to `caret`, the end the keys move.
+    void select(size_t anchor, size_t caret)
+    {
+        m_anchor = anchor;
+        m_caret = caret;
+    }
+    // In UTF-16 units of `text`.
+    TextRange range(const std::string &text) const;
+    // From UTF-16 units, clamped to `text`: a start inside a character goes back to it, an end inside one
+    // takes it whole (a caret inside one stands before it).
+    void setRange(const std::string &text, const TextRange &range);
+    // An arrow, Home or End: without `extend` a selection collapses to its start (Left, Home) or end
+    // (Right, End) for the arrows, otherwise the caret moves one character; with `extend` the moved end
+    // goes and the other stays.
+    void move(const std::string &text, CaretMove move, bool extend);
+    // The bytes Backspace (or Delete, `forward`) removes: the selection, else the character before (after)
+    // the caret; an empty run when there is none.
+    std::pair<size_t, size_t> deletion(const std::string &text, bool forward) const;
+
+private:
+    size_t m_anchor = 0;
+    size_t m_caret = 0;
+};
+
+// What a text input shows of its text, and where each of its characters lies in that: one bullet a
+// character in secure entry, else the text with each byte that starts no valid sequence drawn as U+FFFD
+// (as the text drawing draws it). Holds `text` by reference: it must outlive this.
+class ShownText
+{
+public:
+    ShownText(const std::string &text, bool secure);
+    const std::string &shown() const { return m_shown; }
+    // The offset in what is shown of the text's boundary `offset`.
+    size_t shownOffset(size_t offset) const;
+    // The text's boundary at what is shown at `shown`, or the one after where that lies inside a character.
+    size_t textOffset(size_t shown) const;
+
+private:
+    size_t shownLength(size_t at, size_t length) const;
+
+    const std::string &m_text;
+    bool m_secure;
+    std::string m_shown;
+    // Valid plain text is shown as it is: its offsets are the same.
+    bool m_same = false;
+};
+
+} // namespace ui
+} // namespace host

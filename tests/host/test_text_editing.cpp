@@ -1,0 +1,700 @@
+// The desktop's editing keys in the text fields and the text view: a caret and a selection on whole
+// characters, every edit asked of the field's handlers with the range it replaces, copy, cut and paste
+// through the general pasteboard, clicks that place the caret, the keys held by an alert or brought into
+// sight as typing is, and the caret and the selection drawn where they are.
+#include "dispatch/Clock.h"
+#include "dispatch/NotificationCenter.h"
+#include "gl/KeyAction.h"
+#include "text/TextDrawing.h"
+#include "ui/AlertView.h"
+#include "ui/Compositor.h"
+#include "ui/FormattedTextField.h"
+#include "ui/Keyboard.h"
+#include "ui/Pasteboard.h"
+#include "ui/ScrollView.h"
+#include "ui/TextField.h"
+#include "ui/TextView.h"
+#include "ui/Window.h"
+
+#include <GLFW/glfw3.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+using namespace host::ui;
+using host::KeyAction;
+
+namespace {
+
+// A range as gtest prints it.
+std::pair<size_t, size_t> span(const TextRange &range)
+{
+    return {range.location, range.length};
+}
+
+// One should-change call: the range it replaces (a text view's handler hears no range: there, where the
+// caret or the selection stood) and the text it puts in.
+struct Heard
+{
+    TextRange range;
+    std::string replacement;
+    bool operator==(const Heard &other) const { return range == other.range && replacement == other.replacement; }
+};
+
+std::ostream &operator<<(std::ostream &out, const Heard &heard)
+{
+    return out << "{" << heard.range.location << ", " << heard.range.length << "} \"" << heard.replacement << "\"";
+}
+
+// What a field's handlers heard: the should-change calls, and the change handler's runs and did-change
+// notifications (a text view has only the notification).
+struct Ears
+{
+    std::vector<Heard> heard;
+    int changes = 0;
+    int notifications = 0;
+};
+
+// The registration's password field: its edit menu offers neither paste nor selection.
+class NoPasteField : public TextField
+{
+public:
+    static std::shared_ptr<NoPasteField> create(const Rect &frame)
+    {
+        return std::shared_ptr<NoPasteField>(new NoPasteField(frame));
+    }
+    bool canPerformAction(const std::string &action) const override
+    {
+        if (action == "paste:" || action == "select:" || action == "selectAll:") {
+            return false;
+        }
+        return TextField::canPerformAction(action);
+    }
+
+private:
+    explicit NoPasteField(const Rect &frame) : TextField(frame) {}
+};
+
+GroupedPattern cardPattern()
+{
+    return GroupedPattern{};
+}
+
+// A key as the window hands it to the keyboard: "Left", "S-Left" (with Shift), "Home", "End", "Right",
+// "Del", "BS", "^A", "^C", "^X", "^V"; anything else is typed.
+bool press(const std::string &key)
+{
+    Keyboard &keyboard = Keyboard::shared();
+    static const std::map<std::string, std::function<bool(Keyboard &)>> keys = {
+        {"Left", [](Keyboard &k) { return k.moveCaret(CaretMove::Left, false); }},
+        {"Right", [](Keyboard &k) { return k.moveCaret(CaretMove::Right, false); }},
+        {"Home", [](Keyboard &k) { return k.moveCaret(CaretMove::Home, false); }},
+        {"End", [](Keyboard &k) { return k.moveCaret(CaretMove::End, false); }},
+        {"S-Left", [](Keyboard &k) { return k.moveCaret(CaretMove::Left, true); }},
+        {"S-Right", [](Keyboard &k) { return k.moveCaret(CaretMove::Right, true); }},
+        {"S-Home", [](Keyboard &k) { return k.moveCaret(CaretMove::Home, true); }},
+        {"S-End", [](Keyboard &k) { return k.moveCaret(CaretMove::End, true); }},
+        {"Del", [](Keyboard &k) { return k.deleteForward(); }},
+        {"BS", [](Keyboard &k) { return k.deleteBackward(); }},
+        {"^A", [](Keyboard &k) { return k.selectAll(); }},
+        {"^C", [](Keyboard &k) { return k.copy(); }},
+        {"^X", [](Keyboard &k) { return k.cut(); }},
+        {"^V", [](Keyboard &k) { return k.paste(); }},
+    };
+    const auto found = keys.find(key);
+    return found != keys.end() ? found->second(keyboard) : keyboard.insertText(key);
+}
+
+class TextEditingTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        host::Clock::setCurrent(&clock);
+        Window::main().setFrame(Rect{0, 0, 320, 480});
+        screen = View::create(Rect{0, 0, 320, 480});
+        screen->setBackgroundColor(Color::white());
+        Window::main().addSubview(screen);
+        Pasteboard::general().setStore(nullptr);
+        Pasteboard::general().setString("before");
+    }
+    void TearDown() override
+    {
+        for (const auto &[object, id] : observers) {
+            host::NotificationCenter::defaultCenter().removeObserver(id);
+        }
+        host::Clock::setCurrent(nullptr);
+        while (!Window::main().subviews().empty()) {
+            Window::main().subviews().back()->removeFromSuperview();
+        }
+        Pasteboard::general().clear();
+    }
+
+    // Records what `field`'s handlers hear. With a limit the should-change handler cuts an edit that would
+    // pass it and refuses the edit, as the login's fields do.
+    void listen(TextField &field, Ears &ears, std::optional<size_t> limit = std::nullopt)
+    {
+        field.setShouldChangeHandler([&ears, limit](TextField &f, size_t location, size_t length,
+                                                    const std::string &replacement) {
+            ears.heard.push_back(Heard{TextRange{location, length}, replacement});
+            const std::optional<std::string> text = TextField::replacedText(f.text(), location, length, replacement);
+            if (limit && text && TextField::utf16Length(*text) > *limit) {
+                f.setText(TextField::prefixOfUnits(*text, *limit));
+                return false;
+            }
+            return true;
+        });
+        field.setChangeHandler([&ears](TextField &) { ++ears.changes; });
+        observe(host::UITextFieldTextDidChangeNotification, &field, ears);
+    }
+    void listen(TextView &view, Ears &ears)
+    {
+        view.setShouldChangeHandler([&ears](TextView &v, const std::string &replacement) {
+            ears.heard.push_back(Heard{v.selectedRange(), replacement});
+            return true;
+        });
+        observe(host::UITextViewTextDidChangeNotification, &view, ears);
+    }
+
+    template <class Field> std::shared_ptr<Field> add(std::shared_ptr<Field> field)
+    {
+        field->setBackgroundColor(Color::white());
+        screen->addSubview(field);
+        return field;
+    }
+
+    // The did-change notifications of `object` counted in `ears`, in place of any counted before.
+    void observe(const char *name, const void *object, Ears &ears)
+    {
+        host::NotificationCenter &center = host::NotificationCenter::defaultCenter();
+        if (const auto old = observers.find(object); old != observers.end()) {
+            center.removeObserver(old->second);
+        }
+        observers[object] = center.addObserver(name, object, [&ears](const host::Notification &) { ++ears.notifications; });
+    }
+
+    host::ManualClock clock;
+    std::shared_ptr<View> screen;
+    std::map<const void *, int> observers;
+};
+
+TEST_F(TextEditingTest, KeySequencesEditAtTheCaretAndTheHandlersHearEachEditsRange)
+{
+    enum Kind
+    {
+        Plain,
+        Secure,
+        Limited, // cuts at 5 units and refuses
+        NoPaste, // the registration's password field: secure, no paste, no selection
+        Formatted,
+        Notes, // a text view
+    };
+    const struct
+    {
+        Kind kind;
+        std::string text;
+        std::vector<std::string> keys;
+        std::string textAfter;
+        TextRange selection;
+        std::vector<Heard> heard;
+        int changes; // edits taken
+        std::string clipboard = "before";
+        std::string clipboardAfter = "before";
+    } rows[] = {
+        {Plain, "hello", {"Left", "Left", "X"}, "helXlo", {4, 0}, {{{3, 0}, "X"}}, 1},
+        {Plain, "hello", {"^A", "Y"}, "Y", {1, 0}, {{{0, 5}, "Y"}}, 1},
+        {Plain, "hello", {"Home", "Del"}, "ello", {0, 0}, {{{0, 1}, ""}}, 1},
+        {Plain, "hello", {"Del"}, "hello", {5, 0}, {}, 0},
+        {Plain, "hello", {"Home", "Left", "BS"}, "hello", {0, 0}, {}, 0},
+        {Plain, "hello", {"Left", "S-Left", "S-Left", "BS"}, "heo", {2, 0}, {{{2, 2}, ""}}, 1},
+        {Plain, "hello", {"S-Left", "S-Left", "Right"}, "hello", {5, 0}, {}, 0},
+        {Plain, "hello", {"S-Left", "S-Left", "Left"}, "hello", {3, 0}, {}, 0},
+        {Plain, "hello", {"Home", "S-Right", "S-Right", "S-Left"}, "hello", {0, 1}, {}, 0},
+        {Plain, "hello", {"Left", "Left", "S-Home", "Z"}, "Zlo", {1, 0}, {{{0, 3}, "Z"}}, 1},
+        {Plain, "hello", {"Left", "S-End", "Del"}, "hell", {4, 0}, {{{4, 1}, ""}}, 1},
+        {Plain, "hello", {"Home", "S-End", "^C", "End", "^V"}, "hellohello", {10, 0}, {{{5, 0}, "hello"}}, 1,
+         "before", "hello"},
+        {Plain, "hello", {"^A", "^X"}, "", {0, 0}, {{{0, 5}, ""}}, 1, "before", "hello"},
+        {Plain, "hello", {"Home", "S-Right", "^V"}, "beforeello", {6, 0}, {{{0, 1}, "before"}}, 1},
+        {Plain, "hello", {"^C", "^X"}, "hello", {5, 0}, {}, 0}, // nothing selected: nothing copied or cut
+        {Secure, "secret", {"^A", "^C"}, "secret", {0, 6}, {}, 0},
+        {Secure, "secret", {"^A", "^X"}, "secret", {0, 6}, {}, 0},
+        {Secure, "secret", {"^A", "x"}, "x", {1, 0}, {{{0, 6}, "x"}}, 1},
+        {Secure, "secret", {"S-Home", "^V"}, "before", {6, 0}, {{{0, 6}, "before"}}, 1},
+        {Secure, "secret", {"Left", "BS"}, "secrt", {4, 0}, {{{4, 1}, ""}}, 1},
+        {Limited, "abc", {"Home", "XYZ"}, "XYZab", {5, 0}, {{{0, 0}, "XYZ"}}, 0},
+        {Limited, "abc", {"^A", "^V"}, "befor", {5, 0}, {{{0, 3}, "before"}}, 0},
+        {Limited, "abc", {"Left", "123"}, "ab123", {5, 0}, {{{2, 0}, "123"}}, 0},
+        {Limited, "abc", {"Left", "Left", "S-Home", "Q"}, "Qbc", {1, 0}, {{{0, 1}, "Q"}}, 1},
+        {Limited, "abc", {"^A", "^X"}, "", {0, 0}, {{{0, 3}, ""}}, 1, "before", "abc"},
+        // 中 and 文 one unit each, the astral 😀 two.
+        {Plain, "中文😀a", {"Left", "Left"}, "中文😀a", {2, 0}, {}, 0},
+        {Plain, "中文😀a", {"Left", "Left", "BS"}, "中😀a", {1, 0}, {{{1, 1}, ""}}, 1},
+        {Plain, "中文😀a", {"Left", "S-Left"}, "中文😀a", {2, 2}, {}, 0},
+        {Plain, "中文😀a", {"Left", "Left", "Del"}, "中文a", {2, 0}, {{{2, 2}, ""}}, 1},
+        {Plain, "中文😀a", {"Home", "Right", "Right", "Right", "x"}, "中文😀xa", {5, 0}, {{{4, 0}, "x"}}, 1},
+        {Plain, "中文😀a", {"Home", "S-Right", "S-Right", "^X"}, "😀a", {0, 0}, {{{0, 2}, ""}}, 1, "before", "中文"},
+        {NoPaste, "secret1", {"^A"}, "secret1", {7, 0}, {}, 0},
+        {NoPaste, "secret1", {"S-Left", "S-Home"}, "secret1", {7, 0}, {}, 0},
+        {NoPaste, "secret1", {"^V"}, "secret1", {7, 0}, {}, 0},
+        {NoPaste, "secret1", {"Left", "x"}, "secretx1", {7, 0}, {{{6, 0}, "x"}}, 1},
+        {Formatted, "1234 5678", {"Left", "Left", "9"}, "1234 5678 9", {11, 0}, {{{0, 9}, "1234 5678 9"}}, 1},
+        {Formatted, "1234 5678", {"Home", "BS"}, "1234 567", {8, 0}, {{{0, 9}, "1234 567"}}, 1},
+        {Formatted, "1234 5678", {"^A", "5"}, "5", {1, 0}, {{{0, 9}, "5"}}, 1},
+        {Formatted, "1234 5678", {"^A", "BS"}, "", {0, 0}, {{{0, 9}, ""}}, 1},
+        {Formatted, "1234 5678", {"^A", "Del"}, "", {0, 0}, {{{0, 9}, ""}}, 1},
+        {Formatted, "1234 5678", {"^A", "x"}, "1234 5678", {0, 9}, {}, 0},
+        {Formatted, "1234 5678", {"Del"}, "1234 5678", {9, 0}, {}, 0},
+        {Formatted, "1234 5678", {"S-Left", "S-Home"}, "1234 5678", {9, 0}, {}, 0},
+        {Formatted, "1234 5678", {"^A", "^X"}, "", {0, 0}, {{{0, 9}, ""}}, 1, "before", "1234 5678"},
+        {Formatted, "1234 5678", {"^V"}, "1234 5678 1234", {14, 0}, {{{0, 9}, "1234 5678 1234"}}, 1, "12-34\n56",
+         "12-34\n56"},
+        {Formatted, "1234 5678", {"^A", "^V"}, "9876", {4, 0}, {{{0, 9}, "9876"}}, 1, "9876", "9876"},
+        {Notes, "one\ntwo", {"Home", "X"}, "Xone\ntwo", {1, 0}, {{{0, 0}, "X"}}, 1},
+        {Notes, "one\ntwo", {"Left", "Left", "Left", "BS"}, "onetwo", {3, 0}, {{{4, 0}, ""}}, 1},
+        {Notes, "one\ntwo", {"Home", "Del"}, "ne\ntwo", {0, 0}, {{{0, 0}, ""}}, 1},
+        {Notes, "one\ntwo", {"^A", "^V"}, "a\r\nb", {4, 0}, {{{0, 7}, "a\r\nb"}}, 1, "a\r\nb", "a\r\nb"},
+        {Notes, "one\ntwo", {"Home", "S-Right", "^X"}, "ne\ntwo", {0, 0}, {{{0, 1}, ""}}, 1, "before", "o"},
+        {Notes, "one\ntwo", {"Home", "S-End", "^C"}, "one\ntwo", {0, 7}, {}, 0, "before", "one\ntwo"},
+    };
+    for (const auto &row : rows) {
+        std::string keys;
+        for (const std::string &key : row.keys) {
+            keys += key + " ";
+        }
+        SCOPED_TRACE(row.text + " [" + std::to_string(row.kind) + "]: " + keys);
+        Pasteboard::general().setString(row.clipboard);
+        Ears ears;
+        std::function<std::string()> text;
+        std::function<TextRange()> selection;
+        const Rect frame{20, 100, 280, 30};
+        if (row.kind == Notes) {
+            auto view = add(TextView::create(Rect{20, 100, 280, 100}));
+            view->setText(row.text);
+            ASSERT_TRUE(view->becomeFirstResponder());
+            listen(*view, ears);
+            text = [view] { return view->text(); };
+            selection = [view] { return view->selectedRange(); };
+        } else {
+            std::shared_ptr<TextField> field;
+            if (row.kind == NoPaste) {
+                field = add(NoPasteField::create(frame));
+            } else if (row.kind == Formatted) {
+                field = add(FormattedTextField::create(cardPattern(), frame));
+            } else {
+                field = add(TextField::create(frame));
+            }
+            field->setSecureTextEntry(row.kind == Secure || row.kind == NoPaste);
+            field->setText(row.text);
+            ASSERT_TRUE(field->becomeFirstResponder());
+            listen(*field, ears, row.kind == Limited ? std::optional<size_t>(5) : std::nullopt);
+            text = [field] { return field->text(); };
+            selection = [field] { return field->selectedRange(); };
+        }
+        for (const std::string &key : row.keys) {
+            EXPECT_TRUE(press(key)) << key;
+        }
+        EXPECT_EQ(text(), row.textAfter);
+        EXPECT_EQ(span(selection()), span(row.selection));
+        EXPECT_EQ(ears.heard, row.heard);
+        if (row.kind != Notes) {
+            EXPECT_EQ(ears.changes, row.changes);
+        }
+        EXPECT_EQ(ears.notifications, row.changes);
+        EXPECT_EQ(Pasteboard::general().string().value_or("(none)"), row.clipboardAfter);
+        Window::main().firstResponder()->resignFirstResponder();
+        screen->subviews().back()->removeFromSuperview();
+    }
+}
+
+TEST_F(TextEditingTest, APasteIsOneEditOfTheClipboardsTextUpToItsLineBreakInAFieldAndWholeInATextView)
+{
+    auto field = add(TextField::create(Rect{20, 100, 280, 30}));
+    auto view = add(TextView::create(Rect{20, 200, 280, 100}));
+    int returns = 0;
+    field->setReturnHandler([&](TextField &) { ++returns; });
+    const struct
+    {
+        const char *what;
+        std::optional<std::string> clipboard;
+        std::string field; // what the empty field holds after the paste
+        std::string view;
+    } cases[] = {
+        {"an empty clipboard", std::nullopt, "", ""},
+        {"an empty text", std::string(), "", ""},
+        {"a line feed", std::string("ab\ncd"), "ab", "ab\ncd"},
+        {"a carriage return and a line feed", std::string("ab\r\ncd\r\n"), "ab", "ab\r\ncd\r\n"},
+        {"a carriage return", std::string("ab\rcd"), "ab", "ab\rcd"},
+        {"a line break first", std::string("\nab"), "", "\nab"},
+        // Each byte that starts no valid sequence becomes U+FFFD: the field holds valid UTF-8 only.
+        {"invalid UTF-8", std::string("a\xFF\xE4" "b\xF0\x9F"), "a\xEF\xBF\xBD\xEF\xBF\xBD" "b\xEF\xBF\xBD\xEF\xBF\xBD",
+         "a\xEF\xBF\xBD\xEF\xBF\xBD" "b\xEF\xBF\xBD\xEF\xBF\xBD"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.clipboard) {
+            Pasteboard::general().setString(*c.clipboard);
+        } else {
+            Pasteboard::general().clear();
+        }
+        for (const std::shared_ptr<View> &target : {std::static_pointer_cast<View>(field), std::static_pointer_cast<View>(view)}) {
+            Ears ears;
+            if (target == field) {
+                field->setText("");
+                listen(*field, ears);
+            } else {
+                view->setText("");
+                listen(*view, ears);
+            }
+            ASSERT_TRUE(target->becomeFirstResponder());
+            EXPECT_TRUE(Keyboard::shared().paste());
+            const std::string expected = target == field ? c.field : c.view;
+            EXPECT_EQ(target->text(), expected);
+            EXPECT_EQ(ears.heard.size(), expected.empty() ? 0u : 1u) << "one edit, or none for nothing";
+            EXPECT_EQ(ears.notifications, expected.empty() ? 0 : 1);
+        }
+    }
+    EXPECT_EQ(returns, 0) << "a paste runs no return handler";
+
+    // A megabyte is one edit too, whole into a field without a limit.
+    const std::string megabyte(1 << 20, 'm');
+    Pasteboard::general().setString(megabyte);
+    field->setText("");
+    Ears ears;
+    listen(*field, ears);
+    ASSERT_TRUE(field->becomeFirstResponder());
+    EXPECT_TRUE(Keyboard::shared().paste());
+    EXPECT_EQ(field->text(), megabyte);
+    ASSERT_EQ(ears.heard.size(), 1u);
+    EXPECT_EQ(ears.heard.front().replacement.size(), megabyte.size());
+}
+
+TEST_F(TextEditingTest, ARefusedEditLeavesTextCaretAndSelectionAndACutItsCopy)
+{
+    auto field = add(TextField::create(Rect{20, 100, 280, 30}));
+    field->setText("hello");
+    ASSERT_TRUE(field->becomeFirstResponder());
+    int asked = 0;
+    field->setShouldChangeHandler([&](TextField &, size_t, size_t, const std::string &) {
+        ++asked;
+        return false;
+    });
+    Pasteboard::general().setString("pasted");
+    for (const char *key : {"^V", "x", "BS", "Del"}) {
+        SCOPED_TRACE(key);
+        field->setSelectedRange(TextRange{1, 2});
+        EXPECT_TRUE(press(key));
+        EXPECT_EQ(field->text(), "hello");
+        EXPECT_EQ(span(field->selectedRange()), span({1, 2}));
+    }
+    // The cut's removal is refused, but its copy was made.
+    EXPECT_TRUE(press("^X"));
+    EXPECT_EQ(field->text(), "hello");
+    EXPECT_EQ(span(field->selectedRange()), span({1, 2}));
+    EXPECT_EQ(Pasteboard::general().string(), "el");
+    EXPECT_EQ(asked, 5);
+}
+
+TEST_F(TextEditingTest, TakingTheKeysOrATextSetByProgramPutsTheCaretAtTheEndAndGivingThemUpDropsTheSelection)
+{
+    auto first = add(TextField::create(Rect{20, 100, 280, 30}));
+    auto second = add(TextField::create(Rect{20, 150, 280, 30}));
+    auto notes = add(TextView::create(Rect{20, 200, 280, 100}));
+    first->setText("first");
+    second->setText("second");
+    notes->setText("notes");
+    ASSERT_TRUE(first->becomeFirstResponder());
+    EXPECT_EQ(span(first->selectedRange()), span({5, 0}));
+    press("^A");
+    first->setText("set by program");
+    EXPECT_EQ(span(first->selectedRange()), span({14, 0}));
+
+    // Tab to the next field and to the text view, Shift+Tab back: each comes with its caret at its end, and
+    // each left behind has no selection.
+    second->setSelectedRange(TextRange{0, 2});
+    press("^A");
+    ASSERT_TRUE(Keyboard::shared().pressTab());
+    EXPECT_EQ(span(second->selectedRange()), span({6, 0}));
+    EXPECT_EQ(span(first->selectedRange()), span({14, 0}));
+    press("^A");
+    ASSERT_TRUE(Keyboard::shared().pressTab());
+    EXPECT_TRUE(notes->isFirstResponder());
+    EXPECT_EQ(span(second->selectedRange()), span({6, 0}));
+    EXPECT_EQ(span(notes->selectedRange()), span({5, 0}));
+    press("^A");
+    notes->setText("notes by program");
+    EXPECT_EQ(span(notes->selectedRange()), span({16, 0}));
+    press("^A");
+    ASSERT_TRUE(Keyboard::shared().pressTab(true));
+    EXPECT_EQ(span(notes->selectedRange()), span({16, 0}));
+    EXPECT_EQ(span(second->selectedRange()), span({6, 0}));
+
+    // A range inside a character takes it whole; a caret inside one stands before it; past the text, its end.
+    second->setText("a😀b");
+    const struct
+    {
+        TextRange asked;
+        TextRange got;
+    } ranges[] = {{{2, 0}, {1, 0}}, {{2, 1}, {1, 2}}, {{0, 2}, {0, 3}}, {{9, 3}, {4, 0}}, {{3, 9}, {3, 1}}};
+    for (const auto &r : ranges) {
+        second->setSelectedRange(r.asked);
+        EXPECT_EQ(span(second->selectedRange()), span(r.got)) << r.asked.location << ", " << r.asked.length;
+    }
+}
+
+TEST_F(TextEditingTest, TheEditingKeysBringTheFieldIntoSightAndTheOthersMoveNothing)
+{
+    auto scroll = ScrollView::create(Rect{0, 64, 320, 416});
+    scroll->setContentSize(Point{320, 1000});
+    screen->addSubview(scroll);
+    auto field = TextField::create(Rect{20, 300, 280, 30});
+    scroll->contentView()->addSubview(field);
+    Pasteboard::general().setString("7");
+    const struct
+    {
+        const char *key;
+        float offsetAfter;
+    } cases[] = {{"Del", 138}, {"^X", 138}, {"^V", 138}, {"Left", 0}, {"S-Left", 0}, {"Home", 0}, {"^A", 0}, {"^C", 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.key);
+        field->setText("12345");
+        ASSERT_TRUE(field->becomeFirstResponder());
+        field->setSelectedRange(TextRange{1, 1});
+        scroll->setContentOffset(Point{0, 0});
+        EXPECT_TRUE(press(c.key));
+        EXPECT_EQ(scroll->contentOffset().y, c.offsetAfter);
+    }
+}
+
+TEST_F(TextEditingTest, NoKeyReachesAFieldBehindAnAlertAndNoneDoesAnythingWithoutAField)
+{
+    const std::vector<std::string> keys = {"Left", "S-Left", "Home", "End", "Del", "^A", "^C", "^X", "^V"};
+    for (const std::string &key : keys) {
+        EXPECT_FALSE(press(key)) << key << " with no first responder";
+    }
+    auto field = add(TextField::create(Rect{20, 100, 280, 30}));
+    field->setText("hello");
+    ASSERT_TRUE(field->becomeFirstResponder());
+    field->setSelectedRange(TextRange{1, 3});
+    Ears ears;
+    listen(*field, ears);
+    auto alert = AlertView::create(std::nullopt, std::string("用户名或密码错误"), std::string("确定"));
+    ASSERT_TRUE(alert->show());
+    for (const std::string &key : keys) {
+        EXPECT_FALSE(press(key)) << key << " behind the alert";
+    }
+    EXPECT_EQ(field->text(), "hello");
+    EXPECT_EQ(span(field->selectedRange()), span({1, 3}));
+    EXPECT_TRUE(ears.heard.empty());
+    EXPECT_EQ(Pasteboard::general().string(), "before");
+}
+
+TEST_F(TextEditingTest, AClickPutsTheCaretWhereItLandsOnTheTextAsItStood)
+{
+    auto field = add(TextField::create(Rect{20, 100, 200, 30}));
+    field->setText("hello world");
+    double hello = 0;
+    host::text::TextStyle style;
+    style.size = field->fontSize();
+    host::text::measureText("hello", style, &hello, nullptr);
+    // The text starts 4 points into the field; a point just past "hello" is nearer its end than the next.
+    const float afterHello = 20 + 4 + static_cast<float>(hello) + 1;
+
+    // The click that gives the field the keys, then clicks on the field that has them.
+    EXPECT_TRUE(Window::main().tapAt(Point{afterHello, 115}));
+    EXPECT_TRUE(field->isFirstResponder());
+    EXPECT_EQ(span(field->selectedRange()), span({5, 0}));
+    EXPECT_TRUE(Window::main().tapAt(Point{25, 115}));
+    EXPECT_EQ(span(field->selectedRange()), span({0, 0}));
+    press("^A");
+    EXPECT_TRUE(Window::main().tapAt(Point{210, 115}));
+    EXPECT_EQ(span(field->selectedRange()), span({11, 0})) << "past the text: its end, the selection gone";
+
+    // A field its screen moves as it begins (a lift): the caret goes where the click landed before the move.
+    field->resignFirstResponder();
+    field->setShouldBeginEditingHandler([](TextField &f) {
+        f.setFrame(Rect{120, 100, 200, 30});
+        return true;
+    });
+    EXPECT_TRUE(Window::main().tapAt(Point{afterHello, 115}));
+    EXPECT_TRUE(field->isFirstResponder());
+    EXPECT_EQ(span(field->selectedRange()), span({5, 0}));
+
+    // A formatted field keeps its caret at the end.
+    auto card = add(FormattedTextField::create(cardPattern(), Rect{20, 150, 200, 30}));
+    card->setText("1234 5678");
+    EXPECT_TRUE(Window::main().tapAt(Point{25, 165}));
+    EXPECT_TRUE(card->isFirstResponder());
+    EXPECT_EQ(span(card->selectedRange()), span({9, 0}));
+
+    // A text view: a click on its second line, beside the end of its first, and below its last.
+    // (Above the keyboard panel, which stands from 264 points down.)
+    auto notes = add(TextView::create(Rect{20, 200, 200, 60}));
+    notes->setText("one\ntwo");
+    double line = 0;
+    host::text::TextStyle viewStyle;
+    viewStyle.size = notes->fontSize();
+    host::text::measureText("one", viewStyle, nullptr, &line);
+    const float firstLine = 200 + 8 + static_cast<float>(line) / 2;
+    const struct
+    {
+        Point at;
+        TextRange caret;
+    } clicks[] = {
+        {{29, firstLine + static_cast<float>(line)}, {4, 0}},
+        {{200, firstLine}, {3, 0}},
+        {{29, 255}, {7, 0}},
+    };
+    for (const auto &click : clicks) {
+        EXPECT_TRUE(Window::main().tapAt(click.at));
+        EXPECT_TRUE(notes->isFirstResponder());
+        EXPECT_EQ(span(notes->selectedRange()), span(click.caret)) << click.at.x << ", " << click.at.y;
+    }
+}
+
+TEST_F(TextEditingTest, TheCaretAndTheSelectionAreDrawnWhereTheyAre)
+{
+    const auto render = [] { return Compositor::renderTree(Window::main(), 640, 960, 2); };
+    const auto rgb = [](const host::RgbaImage &image, int x, int y) {
+        const uint8_t *p = &image.pixels[(static_cast<size_t>(y) * image.width + x) * 4];
+        return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    // The caret's left edge on the field's middle row, in points; -1 where none is drawn.
+    const auto caretAt = [&](const host::RgbaImage &image, float y) {
+        for (int x = 0; x < image.width; ++x) {
+            if (rgb(image, x, static_cast<int>(y * 2)) == std::array<int, 3>{0, 122, 255})
+                return x / 2.0f;
+        }
+        return -1.0f;
+    };
+    // The selection's tint over white.
+    const auto highlighted = [&](const host::RgbaImage &image, float left, float right, float y) {
+        int count = 0;
+        for (int x = static_cast<int>(left * 2); x < static_cast<int>(right * 2); ++x) {
+            const auto p = rgb(image, x, static_cast<int>(y * 2));
+            count += p[0] > 180 && p[0] < 200 && p[1] > 212 && p[1] < 230 && p[2] > 245;
+        }
+        return count;
+    };
+    auto field = add(TextField::create(Rect{10, 10, 200, 30}));
+    field->setText("abcdefgh");
+    host::text::TextStyle style;
+    style.size = field->fontSize();
+    double all = 0, five = 0;
+    host::text::measureText("abcdefgh", style, &all, nullptr);
+    host::text::measureText("abcde", style, &five, nullptr);
+    ASSERT_TRUE(field->becomeFirstResponder());
+    EXPECT_NEAR(caretAt(render(), 25), 14 + all, 1.0);
+    for (int i = 0; i < 3; ++i)
+        press("Left");
+    EXPECT_NEAR(caretAt(render(), 25), 14 + five, 1.0) << "inside the text, before the f";
+
+    press("^A");
+    host::RgbaImage selected = render();
+    EXPECT_EQ(caretAt(selected, 25), -1.0f) << "a selection instead of a caret";
+    EXPECT_GT(highlighted(selected, 14, 14 + static_cast<float>(all), 25), 10);
+    EXPECT_EQ(highlighted(selected, 14 + static_cast<float>(all) + 2, 200, 25), 0) << "nothing past the text";
+
+    // In a secure field, over its bullets.
+    field->setSecureTextEntry(true);
+    press("^A");
+    EXPECT_GT(highlighted(render(), 14, 60, 25), 10);
+
+    // A text wider than the field: the end in view while the caret is there, the start once Home takes it there.
+    auto wide = add(TextField::create(Rect{10, 60, 120, 30}));
+    wide->setText("abcdefghijklmnopqrstuvwxyz0123456789");
+    ASSERT_TRUE(wide->becomeFirstResponder());
+    EXPECT_NEAR(caretAt(render(), 75), 124, 1.0);
+    press("Home");
+    EXPECT_NEAR(caretAt(render(), 75), 14, 1.0);
+
+    // A text view: the caret after "on" of its first line, then a selection of its second.
+    auto notes = add(TextView::create(Rect{10, 100, 200, 100}));
+    notes->setText("one\ntwo");
+    ASSERT_TRUE(notes->becomeFirstResponder());
+    notes->setSelectedRange(TextRange{2, 0});
+    host::text::TextStyle viewStyle;
+    viewStyle.size = notes->fontSize();
+    double on = 0, line = 0;
+    host::text::measureText("on", viewStyle, &on, &line);
+    EXPECT_NEAR(caretAt(render(), 108 + static_cast<float>(line) / 2), 18 + on, 1.0);
+    notes->setSelectedRange(TextRange{4, 3});
+    selected = render();
+    EXPECT_EQ(highlighted(selected, 18, 60, 108 + static_cast<float>(line) / 2), 0);
+    EXPECT_GT(highlighted(selected, 18, 60, 108 + static_cast<float>(line) * 1.5f), 5);
+}
+
+TEST(KeyActionTest, TheWindowsKeysAsTheKeyboardTakesThem)
+{
+    using K = KeyAction;
+    const auto move = [](CaretMove m, bool shift) {
+        KeyAction a;
+        a.kind = K::Move;
+        a.move = m;
+        a.shift = shift;
+        return a;
+    };
+    const auto just = [](K::Kind kind, bool shift = false) {
+        KeyAction a;
+        a.kind = kind;
+        a.shift = shift;
+        return a;
+    };
+    const int ctrl = GLFW_MOD_CONTROL;
+    const struct
+    {
+        const char *what;
+        int key;
+        int action;
+        int mods;
+        const char *name;
+        KeyAction expected;
+    } cases[] = {
+        {"Ctrl+A on the US layout", GLFW_KEY_A, GLFW_PRESS, ctrl, "a", just(K::SelectAll)},
+        {"Ctrl+C held", GLFW_KEY_C, GLFW_REPEAT, ctrl, "c", just(K::Copy)},
+        {"Ctrl+X", GLFW_KEY_X, GLFW_PRESS, ctrl, "x", just(K::Cut)},
+        {"Ctrl+Shift+V", GLFW_KEY_V, GLFW_PRESS, ctrl | GLFW_MOD_SHIFT, "v", just(K::Paste)},
+        {"Ctrl with Caps Lock", GLFW_KEY_V, GLFW_PRESS, ctrl | GLFW_MOD_CAPS_LOCK, "v", just(K::Paste)},
+        {"the key typing a on a French layout", GLFW_KEY_Q, GLFW_PRESS, ctrl, "a", just(K::SelectAll)},
+        {"the US a's place on a French layout types q", GLFW_KEY_A, GLFW_PRESS, ctrl, "q", just(K::None)},
+        {"the key typing c on a Dvorak layout", GLFW_KEY_I, GLFW_PRESS, ctrl, "c", just(K::Copy)},
+        {"a Cyrillic layout: the US a's place", GLFW_KEY_A, GLFW_PRESS, ctrl, "ф", just(K::SelectAll)},
+        {"a Cyrillic layout: the US v's place", GLFW_KEY_V, GLFW_PRESS, ctrl, "м", just(K::Paste)},
+        {"a key the layout does not name", GLFW_KEY_X, GLFW_PRESS, ctrl, nullptr, just(K::Cut)},
+        {"Ctrl with a key typing a digit", GLFW_KEY_1, GLFW_PRESS, ctrl, "1", just(K::None)},
+        {"Ctrl+Alt+V", GLFW_KEY_V, GLFW_PRESS, ctrl | GLFW_MOD_ALT, "v", just(K::None)},
+        {"a without Ctrl types", GLFW_KEY_A, GLFW_PRESS, 0, "a", just(K::None)},
+        {"a release", GLFW_KEY_V, GLFW_RELEASE, ctrl, "v", just(K::None)},
+        {"Left", GLFW_KEY_LEFT, GLFW_PRESS, 0, nullptr, move(CaretMove::Left, false)},
+        {"Shift+Right held", GLFW_KEY_RIGHT, GLFW_REPEAT, GLFW_MOD_SHIFT, nullptr, move(CaretMove::Right, true)},
+        {"Home", GLFW_KEY_HOME, GLFW_PRESS, 0, nullptr, move(CaretMove::Home, false)},
+        {"Shift+End", GLFW_KEY_END, GLFW_PRESS, GLFW_MOD_SHIFT, nullptr, move(CaretMove::End, true)},
+        {"Ctrl+Left (a word move) does nothing", GLFW_KEY_LEFT, GLFW_PRESS, ctrl, nullptr, just(K::None)},
+        {"Delete", GLFW_KEY_DELETE, GLFW_PRESS, 0, nullptr, just(K::DeleteForward)},
+        {"the keypad's Left, Num Lock off", GLFW_KEY_KP_4, GLFW_PRESS, 0, nullptr, move(CaretMove::Left, false)},
+        {"the keypad's End, Num Lock off", GLFW_KEY_KP_1, GLFW_PRESS, GLFW_MOD_SHIFT, nullptr, move(CaretMove::End, true)},
+        {"the keypad's Delete, Num Lock off", GLFW_KEY_KP_DECIMAL, GLFW_PRESS, 0, nullptr, just(K::DeleteForward)},
+        {"the keypad's 4, Num Lock on, types", GLFW_KEY_KP_4, GLFW_PRESS, GLFW_MOD_NUM_LOCK, nullptr, just(K::None)},
+        {"Backspace", GLFW_KEY_BACKSPACE, GLFW_PRESS, 0, nullptr, just(K::DeleteBackward)},
+        {"Enter", GLFW_KEY_ENTER, GLFW_PRESS, 0, nullptr, just(K::Return)},
+        {"the keypad's Enter", GLFW_KEY_KP_ENTER, GLFW_PRESS, 0, nullptr, just(K::Return)},
+        {"Tab", GLFW_KEY_TAB, GLFW_PRESS, 0, nullptr, just(K::Tab)},
+        {"Shift+Tab", GLFW_KEY_TAB, GLFW_PRESS, GLFW_MOD_SHIFT, nullptr, just(K::Tab, true)},
+        {"Escape", GLFW_KEY_ESCAPE, GLFW_PRESS, 0, nullptr, just(K::Hide)},
+        {"Escape held", GLFW_KEY_ESCAPE, GLFW_REPEAT, 0, nullptr, just(K::None)},
+    };
+    for (const auto &c : cases) {
+        const KeyAction got = host::keyAction(c.key, c.action, c.mods, c.name);
+        EXPECT_TRUE(got == c.expected) << c.what << ": kind " << got.kind << ", shift " << got.shift;
+    }
+}
+
+} // namespace
