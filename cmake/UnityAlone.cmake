@@ -1,9 +1,9 @@
 # The library files a unity build (VANTOR_UNITY) compiles alone: each defines a name at file scope (in an
 # anonymous namespace, or static) that another file of its library defines too, or uses a name such a file
-# declares. Together they would not compile; the other files of a library compile as one, whatever the
-# batches. A new file that stops a batch with a redefinition or an ambiguous name goes on the list too (or
-# its name becomes its own): a library built with -DVANTOR_UNITY_BATCH=0 is one batch, which shows every
-# such file at once.
+# declares, or includes a header whose macros would break the others (Xlib's None, Bool, Status). Together
+# they would not compile; the other files of a library compile as one, whatever the batches. A new file that
+# stops a batch with a redefinition or an ambiguous name goes on the list too (or its name becomes its own): a
+# library built with -DVANTOR_UNITY_BATCH=0 is one batch, which shows every such file at once.
 set(VANTOR_UNITY_ALONE
   CorvelSdk/CorvelPlatformSDK/IOS_Platform/UI/Login_Frame.cpp
   CorvelSdk/CorvelPlatformSDK/IOS_Platform/operation/BusinessManagerCallBacks.cpp
@@ -62,6 +62,7 @@ set(VANTOR_UNITY_ALONE
   extensions/Studio/Reader/WidgetReader/WidgetReader.cpp
   host/device/Telephony.cpp
   host/dispatch/WallClock.cpp
+  host/gl/X11Clipboard.cpp
   host/http/HttpReplyParsing.cpp
   host/net/NetworkState.cpp
   host/ui/AlertView.cpp

@@ -3,4 +3,6 @@
 # batcher refuses and that has to be written so goes on the list, by its path from the repository's root
 # (tests/<folder>/test_<name>.cpp). A file named otherwise is a helper, and compiles alone too.
 set(VANTOR_UNITY_TEST_ALONE
+  # Xlib's macros (None, Bool, Status) would break the files after it.
+  tests/host/test_window_clipboard.cpp
 )

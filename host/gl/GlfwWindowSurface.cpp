@@ -1,6 +1,7 @@
 #include "gl/GlfwWindowSurface.h"
 
 #include "gl/KeyAction.h"
+#include "gl/X11Clipboard.h"
 #include "ui/Keyboard.h"
 
 #include <GLFW/glfw3.h>
@@ -8,7 +9,6 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
-#include <optional>
 #include <string>
 
 namespace host {
@@ -25,29 +25,6 @@ GlfwWindowSurface* surfaceOf(GLFWwindow* window)
 {
     return static_cast<GlfwWindowSurface*>(glfwGetWindowUserPointer(window));
 }
-
-// The desktop's clipboard (the X CLIPBOARD selection), through a window of this process.
-class Clipboard : public ui::Pasteboard::Store {
-public:
-    explicit Clipboard(GLFWwindow* window) : window_(window) {}
-    std::optional<std::string> read() override
-    {
-        // A clipboard that holds no text is an empty one, not an error worth a line.
-        glfwSetErrorCallback([](int code, const char* text) {
-            if (code != GLFW_FORMAT_UNAVAILABLE)
-                reportError(code, text);
-        });
-        const char* text = glfwGetClipboardString(window_);
-        glfwSetErrorCallback(reportError);
-        if (!text)
-            return std::nullopt;
-        return std::string(text);
-    }
-    void write(const std::string& text) override { glfwSetClipboardString(window_, text.c_str()); }
-
-private:
-    GLFWwindow* window_;
-};
 
 // The surface whose clipboard the general pasteboard holds.
 GlfwWindowSurface* g_clipboardOwner = nullptr;
@@ -88,7 +65,9 @@ std::unique_ptr<GlfwWindowSurface> GlfwWindowSurface::create(const SurfaceConfig
     // the rate whenever the two drift apart.
     glfwSwapInterval(0);
     s->installCallbacks();
-    s->clipboard_ = std::make_unique<Clipboard>(s->window_);
+    // The desktop's clipboard: written through GLFW, which serves other programs while it polls; read on a
+    // connection of its own within a bound, so an owner that never answers cannot hold the game.
+    s->clipboard_ = std::make_unique<X11Clipboard>(s->window_);
     ui::Pasteboard::general().setStore(s->clipboard_.get());
     g_clipboardOwner = s.get();
     logGLErrors("GlfwWindowSurface::create", 0);
@@ -183,6 +162,8 @@ GlfwWindowSurface::~GlfwWindowSurface()
         ui::Pasteboard::general().setStore(nullptr);
         g_clipboardOwner = nullptr;
     }
+    // Its connection closes with the window.
+    clipboard_.reset();
     if (!window_)
         return;
     glfwDestroyWindow(window_);

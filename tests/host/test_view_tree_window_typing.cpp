@@ -4,14 +4,10 @@
 #include "gl/GlfwWindowSurface.h"
 #include "ui/Pasteboard.h"
 #include "ui/TextField.h"
-#include "ui/Window.h"
 
 #include "support/VirtualDisplay.h"
 
 #include <gtest/gtest.h>
-
-#include <chrono>
-#include <thread>
 
 namespace {
 
@@ -19,12 +15,9 @@ using WindowTypingTest = testsupport::VirtualWindowTest;
 
 TEST_F(WindowTypingTest, KeysTypedInTheWindowReachTheFirstResponder)
 {
-    host::ui::Window::main().setFrame(host::ui::Rect{0, 0, 96, 64});
-    auto field = host::ui::TextField::create(host::ui::Rect{0, 0, 96, 30});
-    host::ui::Window::main().addSubview(field);
-    ASSERT_TRUE(field->becomeFirstResponder());
     int returns = 0;
-    field->setReturnHandler([&](host::ui::TextField &) { ++returns; });
+    auto field = fieldWithTheKeys(returns);
+    ASSERT_TRUE(field);
 
     // Without a window manager the keyboard follows the pointer: put it over the window.
     const auto place = input.settle(*window);
@@ -38,11 +31,7 @@ TEST_F(WindowTypingTest, KeysTypedInTheWindowReachTheFirstResponder)
     input.key(0xFF0D); // Return
     input.sync();
 
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (returns == 0 && std::chrono::steady_clock::now() < deadline) {
-        window->pollEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    pollUntil([&] { return returns > 0; });
     EXPECT_EQ(field->text(), "hi");
     EXPECT_EQ(returns, 1);
 
@@ -51,12 +40,9 @@ TEST_F(WindowTypingTest, KeysTypedInTheWindowReachTheFirstResponder)
 
 TEST_F(WindowTypingTest, TheEditingKeysEditAtTheCaretThroughTheDesktopsClipboardWhileTheWindowIsOpen)
 {
-    host::ui::Window::main().setFrame(host::ui::Rect{0, 0, 96, 64});
-    auto field = host::ui::TextField::create(host::ui::Rect{0, 0, 96, 30});
-    host::ui::Window::main().addSubview(field);
-    ASSERT_TRUE(field->becomeFirstResponder());
     int returns = 0;
-    field->setReturnHandler([&](host::ui::TextField &) { ++returns; });
+    auto field = fieldWithTheKeys(returns);
+    ASSERT_TRUE(field);
 
     const auto place = input.settle(*window);
     ASSERT_TRUE(place);
@@ -79,11 +65,7 @@ TEST_F(WindowTypingTest, TheEditingKeysEditAtTheCaretThroughTheDesktopsClipboard
     input.key(0xFF0D); // Return
     input.sync();
 
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (returns == 0 && std::chrono::steady_clock::now() < deadline) {
-        window->pollEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    pollUntil([&] { return returns > 0; });
     EXPECT_EQ(field->text(), "qyxzyxz");
     EXPECT_EQ(host::ui::Pasteboard::general().string(), "yxz");
 

@@ -1,5 +1,7 @@
 #include "support/VirtualDisplay.h"
 #include "support/ChildProcess.h"
+#include "ui/TextField.h"
+#include "ui/Window.h"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
@@ -501,6 +503,28 @@ void VirtualWindowTest::SetUp()
     window = host::GlfwWindowSurface::create(config);
     ASSERT_NE(window, nullptr) << "no window on " << display.name();
     ASSERT_TRUE(input.connect(display.name()));
+}
+
+std::shared_ptr<host::ui::TextField> VirtualWindowTest::fieldWithTheKeys(int &returns)
+{
+    host::ui::Window::main().setFrame(host::ui::Rect{0, 0, 96, 64});
+    auto field = host::ui::TextField::create(host::ui::Rect{0, 0, 96, 30});
+    host::ui::Window::main().addSubview(field);
+    field->setReturnHandler([&returns](host::ui::TextField &) { ++returns; });
+    if (!field->becomeFirstResponder()) {
+        field->removeFromSuperview();
+        return nullptr;
+    }
+    return field;
+}
+
+void VirtualWindowTest::pollUntil(const std::function<bool()> &done, double seconds)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+        window->pollEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5)); // a polling step
+    }
 }
 
 } // namespace testsupport

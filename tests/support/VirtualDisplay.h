@@ -7,10 +7,17 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <utility>
+
+namespace host {
+namespace ui {
+class TextField;
+}
+} // namespace host
 
 namespace testsupport {
 
@@ -155,6 +162,12 @@ private:
 class VirtualWindowTest : public ::testing::Test {
 protected:
     void SetUp() override;
+
+    // A text field over the top of the main window that has the keys, counting the Returns typed in it in
+    // `returns`; nullptr when it cannot take the keys.
+    std::shared_ptr<host::ui::TextField> fieldWithTheKeys(int &returns);
+    // Polls the window's events until `done` holds, for `seconds` at the most.
+    void pollUntil(const std::function<bool()> &done, double seconds = 30);
 
     // Declared in the order they must go in reverse: the window, the input connection, the server.
     VirtualDisplay display;

@@ -1,0 +1,246 @@
+#include "gl/X11Clipboard.h"
+
+#include <GLFW/glfw3.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <poll.h>
+
+#include <cstdio>
+#include <utility>
+
+// GLFW's own X connection (glfw3native.h declares it, but would need the Xrandr headers too).
+extern "C" Display* glfwGetX11Display(void);
+
+namespace host {
+
+// The clipboard's connection. Every request on it names only this connection's own windows (the requestor
+// window each read makes and destroys) and its own atoms, or asks the server alone (the selection's owner):
+// none of them can fail with an X error, whose default handler would end the process. What other programs
+// do meanwhile (an owner that goes, or takes no notice) changes only the answer that comes, or that none
+// comes in time.
+struct X11Clipboard::Connection {
+    explicit Connection(Display* d)
+        : display(d),
+          clipboard(XInternAtom(d, "CLIPBOARD", False)),
+          utf8(XInternAtom(d, "UTF8_STRING", False)),
+          incr(XInternAtom(d, "INCR", False)),
+          property(XInternAtom(d, "VANTOR_CLIPBOARD", False))
+    {
+    }
+    ~Connection() { XCloseDisplay(display); }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    Display* display;
+    Atom clipboard;
+    Atom utf8;
+    Atom incr;
+    // Where owners are asked to put the text, on the requestor window.
+    Atom property;
+};
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string latin1ToUtf8(const std::string& latin1)
+{
+    std::string utf8;
+    utf8.reserve(latin1.size());
+    for (const char c : latin1) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80) {
+            utf8 += c;
+        } else {
+            utf8 += static_cast<char>(0xC0 | (byte >> 6));
+            utf8 += static_cast<char>(0x80 | (byte & 0x3F));
+        }
+    }
+    return utf8;
+}
+
+// A property's value as the server holds it, taken off the window (deleting it tells an owner sending in
+// pieces to send the next).
+struct PropertyValue {
+    Atom type = None; // None: there was no such property
+    int format = 0;
+    std::string bytes; // format 8 only
+};
+
+PropertyValue takeProperty(Display* display, Window window, Atom property)
+{
+    // In 32-bit units a request; a value past it comes in several (the server counts a request's bytes in
+    // 32 bits, so no single request asks for all).
+    constexpr long kPiece = 1L << 20;
+    PropertyValue value;
+    long offset = 0;
+    for (;;) {
+        Atom type = None;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display, window, property, offset, kPiece, True, AnyPropertyType, &type, &format,
+                               &items, &after, &data) != Success) {
+            return PropertyValue{};
+        }
+        value.type = type;
+        value.format = format;
+        if (data && format == 8)
+            value.bytes.append(reinterpret_cast<const char*>(data), items);
+        if (data)
+            XFree(data);
+        if (type == None || after == 0)
+            return value;
+        offset += static_cast<long>(items * static_cast<unsigned long>(format) / 32);
+    }
+}
+
+// The next event on the connection that `match` takes, others dropped (all are the requestor window's);
+// false once `deadline` passes without one.
+template <typename Match> bool nextEvent(Display* display, Clock::time_point deadline, Match match, XEvent* event)
+{
+    for (;;) {
+        while (XPending(display) > 0) {
+            XNextEvent(display, event);
+            if (match(*event))
+                return true;
+        }
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0)
+            return false;
+        pollfd descriptor{ConnectionNumber(display), POLLIN, 0};
+        poll(&descriptor, 1, static_cast<int>(left));
+    }
+}
+
+enum class Outcome { Text, Refused, NoAnswer };
+
+// One read of the selection as `target`, on a requestor window of its own: an answer that comes after the
+// read gave up goes to a window that is gone, never to the next read.
+class Request {
+public:
+    Request(Display* display, Atom clipboard, Atom incr, Atom property)
+        : display_(display), clipboard_(clipboard), incr_(incr), property_(property)
+    {
+        window_ = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+        // The pieces of a large text come as changes of the property.
+        XSelectInput(display, window_, PropertyChangeMask);
+    }
+    ~Request() { XDestroyWindow(display_, window_); }
+    Request(const Request&) = delete;
+    Request& operator=(const Request&) = delete;
+
+    Outcome ask(Atom target, Clock::time_point deadline, std::string* text)
+    {
+        XConvertSelection(display_, clipboard_, target, property_, window_, CurrentTime);
+        XEvent event;
+        const bool answered = nextEvent(display_, deadline, [&](const XEvent& e) {
+            return e.type == SelectionNotify && e.xselection.requestor == window_;
+        }, &event);
+        if (!answered)
+            return Outcome::NoAnswer;
+        if (event.xselection.property == None)
+            return Outcome::Refused;
+        PropertyValue value = takeProperty(display_, window_, property_);
+        if (value.type == incr_) {
+            // A large text in pieces: taking the INCR property asked for the first; each piece is taken as
+            // it comes, which asks for the next, until an empty one ends it.
+            value = PropertyValue{};
+            for (;;) {
+                const bool arrived = nextEvent(display_, deadline, [&](const XEvent& e) {
+                    return e.type == PropertyNotify && e.xproperty.atom == property_ &&
+                           e.xproperty.state == PropertyNewValue;
+                }, &event);
+                if (!arrived)
+                    return Outcome::NoAnswer;
+                PropertyValue piece = takeProperty(display_, window_, property_);
+                if (piece.type == None)
+                    continue;
+                if (piece.bytes.empty())
+                    break;
+                value.type = piece.type;
+                value.format = piece.format;
+                value.bytes += piece.bytes;
+            }
+        }
+        if (value.format != 8)
+            return Outcome::Refused;
+        *text = value.type == XA_STRING ? latin1ToUtf8(value.bytes) : std::move(value.bytes);
+        return Outcome::Text;
+    }
+
+private:
+    Display* display_;
+    Atom clipboard_;
+    Atom incr_;
+    Atom property_;
+    Window window_ = None;
+};
+
+} // namespace
+
+X11Clipboard::X11Clipboard(GLFWwindow* window) : window_(window) {}
+
+X11Clipboard::~X11Clipboard() = default;
+
+X11Clipboard::Connection* X11Clipboard::connection()
+{
+    if (connection_)
+        return connection_.get();
+    // The server GLFW's window is on, whatever DISPLAY says by now.
+    Display* glfwDisplay = glfwGetX11Display();
+    const char* name = glfwDisplay ? DisplayString(glfwDisplay) : nullptr;
+    Display* display = XOpenDisplay(name);
+    if (!display) {
+        std::fprintf(stderr, "host: the clipboard cannot connect to the X server %s\n", name ? name : "(DISPLAY)");
+        return nullptr;
+    }
+    connection_ = std::make_unique<Connection>(display);
+    return connection_.get();
+}
+
+std::optional<std::string> X11Clipboard::read()
+{
+    Connection* c = connection();
+    if (!c)
+        return std::nullopt;
+    const Window owner = XGetSelectionOwner(c->display, c->clipboard);
+    if (owner == None)
+        return std::nullopt;
+    // GLFW answers requests for our own text only while the main thread polls events, and the main thread
+    // is the one reading: asking would only run out the time.
+    if (owner == writtenOwner_)
+        return written_;
+
+    const auto deadline = Clock::now() + kReadLimit;
+    Request request(c->display, c->clipboard, c->incr, c->property);
+    // UTF-8 where the owner has it, else Latin-1; an owner that has neither holds no text, an empty
+    // clipboard as far as a paste goes.
+    for (const Atom target : {c->utf8, static_cast<Atom>(XA_STRING)}) {
+        std::string text;
+        switch (request.ask(target, deadline, &text)) {
+        case Outcome::Text:
+            return text;
+        case Outcome::Refused:
+            break;
+        case Outcome::NoAnswer:
+            std::fprintf(stderr, "host: the clipboard's owner did not answer within %.1f s: nothing pasted\n",
+                         std::chrono::duration<double>(kReadLimit).count());
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+void X11Clipboard::write(const std::string& text)
+{
+    glfwSetClipboardString(window_, text.c_str());
+    // GLFW keeps the text up to its first NUL.
+    written_ = text.c_str();
+    // GLFW has made its window the owner by now (it asked the server back).
+    Connection* c = connection();
+    writtenOwner_ = c ? XGetSelectionOwner(c->display, c->clipboard) : None;
+}
+
+} // namespace host
