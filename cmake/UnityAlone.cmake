@@ -63,6 +63,7 @@ set(VANTOR_UNITY_ALONE
   host/device/Telephony.cpp
   host/dispatch/WallClock.cpp
   host/gl/X11Clipboard.cpp
+  host/gl/X11Errors.cpp
   host/http/HttpReplyParsing.cpp
   host/net/NetworkState.cpp
   host/ui/AlertView.cpp

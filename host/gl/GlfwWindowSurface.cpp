@@ -2,6 +2,7 @@
 
 #include "gl/KeyAction.h"
 #include "gl/X11Clipboard.h"
+#include "gl/X11Errors.h"
 #include "ui/Keyboard.h"
 
 #include <GLFW/glfw3.h>
@@ -184,6 +185,9 @@ void GlfwWindowSurface::present()
 
 bool GlfwWindowSurface::pollEvents()
 {
+    // Again each time: GLFW puts Xlib's own handler back after its calls that watch for errors, and what
+    // another program provokes (a clipboard request whose window it destroyed) arrives as events are read.
+    keepXErrorsFromEndingTheGame();
     glfwPollEvents();
     return !glfwWindowShouldClose(window_);
 }

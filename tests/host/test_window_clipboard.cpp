@@ -1,8 +1,11 @@
 // A paste reads the desktop's clipboard from its owner, another program on the display, within a bound: an
 // owner that never answers, or dies before it does, costs the paste and not the game; a large text sent in
 // pieces and a Latin-1 one come whole; our own copy comes back without asking while the window is not polled.
+// A program that asks for the clipboard we hold and destroys the window the answer should go to costs a line,
+// not the game.
 #include "gl/GlfwWindowSurface.h"
 #include "gl/X11Clipboard.h"
+#include "ui/Keyboard.h"
 #include "ui/Pasteboard.h"
 #include "ui/TextField.h"
 
@@ -21,6 +24,9 @@
 #include <optional>
 #include <string>
 #include <thread>
+
+// GLFW's connection to the X server (glfw3native.h declares it, but would need the Xrandr headers too).
+extern "C" Display *glfwGetX11Display(void);
 
 namespace {
 
@@ -284,6 +290,71 @@ TEST_F(WindowClipboardTest, OurOwnCopyComesBackUnpolledUntilAnotherProgramTakesT
     start = Clock::now();
     EXPECT_EQ(pasteboard.string(), std::optional<std::string>("ours again"));
     EXPECT_LT(millisecondsSince(start), kBound / 2);
+}
+
+TEST_F(WindowClipboardTest, AProgramThatDestroysTheWindowItAskedOurClipboardForLeavesTheGameRunning)
+{
+    host::ui::Pasteboard::general().setString("ours");
+    Display *other = XOpenDisplay(display.name().c_str());
+    ASSERT_NE(other, nullptr);
+    const Atom clipboard = XInternAtom(other, "CLIPBOARD", False);
+    const Atom utf8 = XInternAtom(other, "UTF8_STRING", False);
+    const Atom property = XInternAtom(other, "TEST_CLIPBOARD", False);
+
+    // Three requests whose windows are gone before the game answers, then one that waits for its answer: once
+    // that has come, the game has answered the three.
+    const auto askAndWait = [&] {
+        for (int i = 0; i < 3; ++i) {
+            const Window gone = XCreateSimpleWindow(other, DefaultRootWindow(other), 0, 0, 1, 1, 0, 0, 0);
+            XConvertSelection(other, clipboard, utf8, property, gone, CurrentTime);
+            XDestroyWindow(other, gone);
+        }
+        const Window waiting = XCreateSimpleWindow(other, DefaultRootWindow(other), 0, 0, 1, 1, 0, 0, 0);
+        XConvertSelection(other, clipboard, utf8, property, waiting, CurrentTime);
+        XFlush(other);
+        XEvent answer;
+        bool answered = false;
+        pollUntil(
+            [&] {
+                answered = XCheckTypedWindowEvent(other, waiting, SelectionNotify, &answer) != 0;
+                return answered;
+            },
+            10);
+        // The errors of the answers to the windows that went, through the game's handler.
+        XSync(glfwGetX11Display(), False);
+        std::string text;
+        if (answered && answer.xselection.property != None) {
+            Atom type = None;
+            int format = 0;
+            unsigned long items = 0, left = 0;
+            unsigned char *data = nullptr;
+            if (XGetWindowProperty(other, waiting, property, 0, 1024, True, AnyPropertyType, &type, &format, &items,
+                                   &left, &data) == Success && data) {
+                text.assign(reinterpret_cast<const char *>(data), items);
+                XFree(data);
+            }
+        }
+        XDestroyWindow(other, waiting);
+        return text;
+    };
+
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(askAndWait(), "ours");
+    const std::string first = testing::internal::GetCapturedStderr();
+    EXPECT_GE(occurrences(first, "host: X error"), 1) << first;
+    // The same again says nothing more: a program that provokes them cannot flood the terminal.
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(askAndWait(), "ours");
+    const std::string again = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(occurrences(again, "host: X error"), 0) << again;
+    XCloseDisplay(other);
+
+    int returns = 0;
+    auto field = fieldWithTheKeys(returns);
+    ASSERT_TRUE(field);
+    host::ui::Keyboard::shared().paste();
+    EXPECT_EQ(field->text(), "ours");
+    field->removeFromSuperview();
 }
 
 } // namespace

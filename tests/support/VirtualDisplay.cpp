@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -56,6 +57,9 @@ bool VirtualDisplay::start(int width, int height)
     pid_ = fork();
     if (pid_ == 0) {
         close(fds[0]);
+        // A test that dies (Xlib ends the process on an X error it was not told to bear) takes its server
+        // with it, so no orphan keeps the test's output open.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
         const std::string fd = std::to_string(fds[1]);
         const int devnull = open("/dev/null", O_WRONLY);
         dup2(devnull, STDERR_FILENO);
