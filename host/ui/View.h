@@ -296,6 +296,9 @@ private:
     Color m_borderColor = Color::black();
     float m_cornerRadius = 0;
     bool m_clipsToBounds = false;
+    // An animation that is over (ended, or timed on a clock since replaced) animates nothing: a new one of the
+    // frame or the alpha must not take up the other again from where it began.
+    void forgetEndedAnimation();
     // The running animation of frame and alpha: where they started and when.
     struct Animation
     {
@@ -305,6 +308,8 @@ private:
         float fromAlpha = 1;
         int64_t start = 0;
         int64_t end = 0;
+        // The clock installation start and end were read in: under another clock the animation has ended.
+        uint64_t installation = 0;
     };
     Animation m_animation;
     std::vector<Transition> m_transitions;

@@ -103,6 +103,7 @@ void View::setFrame(const Rect &requested)
 {
     const Rect frame = constrainFrame(requested);
     if (s_context.active) {
+        forgetEndedAnimation();
         m_animation.fromFrame = presentationFrame();
         m_animation.frame = true;
         if (!m_animation.alpha) {
@@ -110,6 +111,7 @@ void View::setFrame(const Rect &requested)
         }
         m_animation.start = s_context.start;
         m_animation.end = s_context.end;
+        m_animation.installation = Clock::installation();
     }
     const Rect old = m_frame;
     m_frame = frame;
@@ -153,6 +155,7 @@ void View::setAlpha(float alpha)
 {
     alpha = std::isnan(alpha) ? 0.0f : std::min(1.0f, std::max(0.0f, alpha));
     if (s_context.active) {
+        forgetEndedAnimation();
         m_animation.fromAlpha = presentationAlpha();
         m_animation.alpha = true;
         if (!m_animation.frame) {
@@ -160,6 +163,7 @@ void View::setAlpha(float alpha)
         }
         m_animation.start = s_context.start;
         m_animation.end = s_context.end;
+        m_animation.installation = Clock::installation();
     }
     m_alpha = alpha;
     setNeedsDisplay();
@@ -236,13 +240,21 @@ bool View::animationsRunning()
     return false;
 }
 
+void View::forgetEndedAnimation()
+{
+    if (m_animation.installation != Clock::installation() || now() >= m_animation.end) {
+        m_animation = Animation{};
+    }
+}
+
 Rect View::presentationFrame() const
 {
     if (!m_animation.frame) {
         return m_frame;
     }
     const int64_t t = now();
-    if (t >= m_animation.end || m_animation.end <= m_animation.start) {
+    if (t >= m_animation.end || m_animation.end <= m_animation.start ||
+        m_animation.installation != Clock::installation()) {
         return m_frame;
     }
     const double f = static_cast<double>(std::max<int64_t>(0, t - m_animation.start)) /
@@ -258,7 +270,8 @@ float View::presentationAlpha() const
         return m_alpha;
     }
     const int64_t t = now();
-    if (t >= m_animation.end || m_animation.end <= m_animation.start) {
+    if (t >= m_animation.end || m_animation.end <= m_animation.start ||
+        m_animation.installation != Clock::installation()) {
         return m_alpha;
     }
     const double f = static_cast<double>(std::max<int64_t>(0, t - m_animation.start)) /

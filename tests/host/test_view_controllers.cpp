@@ -230,22 +230,37 @@ TEST_F(ScreensTest, AnimationsTransitionsAndRotationRunOnTheClock)
 }
 
 // An animation's end is a time on the clock that timed it: once another clock is current (a test installs
-// its own, reading an earlier time), the screen does not go on animating until that clock reaches it.
+// its own, reading an earlier time), the screen does not go on animating until that clock reaches it, and
+// the view stands where the animation was taking it (a keyboard panel a test left sliding is not drawn where
+// the slide began, nor does the next slide start there).
 TEST_F(ScreensTest, AnAnimationTimedOnAClockSinceReplacedKeepsNothingAnimating)
 {
     clock.advance(5000);
     auto view = View::create(Rect{0, 0, 10, 10});
     Window::main().addSubview(view);
-    View::animate(1.0, [&] { view->setAlpha(0); });
+    View::animate(1.0, [&] {
+        view->setAlpha(0);
+        view->setFrame(Rect{0, 100, 10, 10});
+    });
     view->addTransition(Transition{"push", "fromRight", 2.0});
     ASSERT_TRUE(View::animationsRunning());
+    ASSERT_EQ(view->presentationFrame().y, 0);
     host::ManualClock earlier;
     host::Clock::setCurrent(&earlier);
     EXPECT_FALSE(View::animationsRunning());
+    EXPECT_EQ(view->presentationFrame().y, 100);
+    EXPECT_EQ(view->presentationAlpha(), 0);
     View::animate(0.5, [&] { view->setAlpha(1); });
     EXPECT_TRUE(View::animationsRunning()) << "one timed on the clock now current";
+    EXPECT_EQ(view->presentationFrame().y, 100) << "the fade took up the replaced clock's slide again";
     earlier.advance(0.5);
     EXPECT_FALSE(View::animationsRunning());
+
+    // On one clock too, a slide that has ended is not taken up again by a later fade.
+    View::animate(0.5, [&] { view->setFrame(Rect{0, 200, 10, 10}); });
+    earlier.advance(0.5);
+    View::animate(0.5, [&] { view->setAlpha(0); });
+    EXPECT_EQ(view->presentationFrame().y, 200) << "the fade took up the ended slide again";
     host::Clock::setCurrent(&clock);
 }
 
