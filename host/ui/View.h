@@ -296,22 +296,24 @@ private:
     Color m_borderColor = Color::black();
     float m_cornerRadius = 0;
     bool m_clipsToBounds = false;
-    // An animation that is over (ended, or timed on a clock since replaced) animates nothing: a new one of the
-    // frame or the alpha must not take up the other again from where it began.
-    void forgetEndedAnimation();
-    // The running animation of frame and alpha: where they started and when.
+    // The time of a running animation of the frame or of the alpha. Each keeps its own, so a fade begun
+    // during a slide starts where the view is shown and leaves the slide's course alone, and the reverse.
     struct Animation
     {
-        bool frame = false;
-        bool alpha = false;
-        Rect fromFrame;
-        float fromAlpha = 1;
         int64_t start = 0;
         int64_t end = 0;
         // The clock installation start and end were read in: under another clock the animation has ended.
         uint64_t installation = 0;
+        // Begins it with the animation block being run.
+        void begin();
+        // How far it has come now, in [0, 1); negative when it is over (ended, timed on a clock since
+        // replaced, or never begun), so the view stands at its model value.
+        double progress() const;
     };
-    Animation m_animation;
+    Animation m_frameAnimation;
+    Rect m_fromFrame;
+    Animation m_alphaAnimation;
+    float m_fromAlpha = 1;
     std::vector<Transition> m_transitions;
     double m_rotationPeriod = 0;
     std::vector<std::shared_ptr<TapGestureRecognizer>> m_recognizers;

@@ -103,15 +103,8 @@ void View::setFrame(const Rect &requested)
 {
     const Rect frame = constrainFrame(requested);
     if (s_context.active) {
-        forgetEndedAnimation();
-        m_animation.fromFrame = presentationFrame();
-        m_animation.frame = true;
-        if (!m_animation.alpha) {
-            m_animation.fromAlpha = m_alpha;
-        }
-        m_animation.start = s_context.start;
-        m_animation.end = s_context.end;
-        m_animation.installation = Clock::installation();
+        m_fromFrame = presentationFrame();
+        m_frameAnimation.begin();
     }
     const Rect old = m_frame;
     m_frame = frame;
@@ -155,15 +148,8 @@ void View::setAlpha(float alpha)
 {
     alpha = std::isnan(alpha) ? 0.0f : std::min(1.0f, std::max(0.0f, alpha));
     if (s_context.active) {
-        forgetEndedAnimation();
-        m_animation.fromAlpha = presentationAlpha();
-        m_animation.alpha = true;
-        if (!m_animation.frame) {
-            m_animation.fromFrame = m_frame;
-        }
-        m_animation.start = s_context.start;
-        m_animation.end = s_context.end;
-        m_animation.installation = Clock::installation();
+        m_fromAlpha = presentationAlpha();
+        m_alphaAnimation.begin();
     }
     m_alpha = alpha;
     setNeedsDisplay();
@@ -240,43 +226,40 @@ bool View::animationsRunning()
     return false;
 }
 
-void View::forgetEndedAnimation()
+void View::Animation::begin()
 {
-    if (m_animation.installation != Clock::installation() || now() >= m_animation.end) {
-        m_animation = Animation{};
+    start = s_context.start;
+    end = s_context.end;
+    installation = Clock::installation();
+}
+
+double View::Animation::progress() const
+{
+    const int64_t t = now();
+    if (t >= end || end <= start || installation != Clock::installation()) {
+        return -1;
     }
+    return static_cast<double>(std::max<int64_t>(0, t - start)) / static_cast<double>(end - start);
 }
 
 Rect View::presentationFrame() const
 {
-    if (!m_animation.frame) {
+    const double f = m_frameAnimation.progress();
+    if (f < 0) {
         return m_frame;
     }
-    const int64_t t = now();
-    if (t >= m_animation.end || m_animation.end <= m_animation.start ||
-        m_animation.installation != Clock::installation()) {
-        return m_frame;
-    }
-    const double f = static_cast<double>(std::max<int64_t>(0, t - m_animation.start)) /
-                     static_cast<double>(m_animation.end - m_animation.start);
-    const Rect &a = m_animation.fromFrame;
+    const Rect &a = m_fromFrame;
     return Rect{lerp(a.x, m_frame.x, f), lerp(a.y, m_frame.y, f), lerp(a.width, m_frame.width, f),
                 lerp(a.height, m_frame.height, f)};
 }
 
 float View::presentationAlpha() const
 {
-    if (!m_animation.alpha) {
+    const double f = m_alphaAnimation.progress();
+    if (f < 0) {
         return m_alpha;
     }
-    const int64_t t = now();
-    if (t >= m_animation.end || m_animation.end <= m_animation.start ||
-        m_animation.installation != Clock::installation()) {
-        return m_alpha;
-    }
-    const double f = static_cast<double>(std::max<int64_t>(0, t - m_animation.start)) /
-                     static_cast<double>(m_animation.end - m_animation.start);
-    return lerp(m_animation.fromAlpha, m_alpha, f);
+    return lerp(m_fromAlpha, m_alpha, f);
 }
 
 void View::addTransition(const Transition &transition)

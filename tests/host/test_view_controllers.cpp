@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 using namespace host::ui;
 
@@ -262,6 +263,60 @@ TEST_F(ScreensTest, AnAnimationTimedOnAClockSinceReplacedKeepsNothingAnimating)
     View::animate(0.5, [&] { view->setAlpha(0); });
     EXPECT_EQ(view->presentationFrame().y, 200) << "the fade took up the ended slide again";
     host::Clock::setCurrent(&clock);
+}
+
+// A fade begun while a slide runs, and a slide begun while a fade runs: the second starts where the view is
+// shown, the first keeps its course and ends when it was due, and each block's completion runs at its own end.
+TEST_F(ScreensTest, AFadeDuringASlideAndASlideDuringAFadeEachKeepTheirOwnCourse)
+{
+    struct Property
+    {
+        const char *name;
+        std::function<void(View &)> change;
+        // The part of its way the shown value has come: y 0 -> 100, alpha 1 -> 0.
+        std::function<float(const View &)> shown;
+    };
+    const Property slide{"the slide", [](View &view) { view.setFrame(Rect{0, 100, 10, 10}); },
+                         [](const View &view) { return view.presentationFrame().y / 100; }};
+    const Property fade{"the fade", [](View &view) { view.setAlpha(0); },
+                        [](const View &view) { return 1 - view.presentationAlpha(); }};
+    const struct
+    {
+        const char *name;
+        const Property &first, &second; // the second begun half-way through the first, each over 1 s
+    } rows[] = {{"a fade during a slide", slide, fade}, {"a slide during a fade", fade, slide}};
+    const struct
+    {
+        const char *name;
+        double after; // seconds since the moment before
+        float first, second;
+        bool firstDone, secondDone, running;
+    } moments[] = {
+        {"the second's start", 0, 0.5f, 0, false, false, true},
+        {"0.25 s on", 0.25, 0.75f, 0.25f, false, false, true},
+        {"when the first was due", 0.25, 1, 0.5f, true, false, true},
+        {"when the second was due", 0.5, 1, 1, true, true, false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        auto view = View::create(Rect{0, 0, 10, 10});
+        Window::main().addSubview(view);
+        bool firstDone = false;
+        bool secondDone = false;
+        View::animate(1.0, [&] { row.first.change(*view); }, [&](bool) { firstDone = true; });
+        advance(0.5);
+        View::animate(1.0, [&] { row.second.change(*view); }, [&](bool) { secondDone = true; });
+        for (const auto &moment : moments) {
+            SCOPED_TRACE(moment.name);
+            advance(moment.after);
+            EXPECT_NEAR(row.first.shown(*view), moment.first, 1e-3) << row.first.name;
+            EXPECT_NEAR(row.second.shown(*view), moment.second, 1e-3) << row.second.name;
+            EXPECT_EQ(firstDone, moment.firstDone);
+            EXPECT_EQ(secondDone, moment.secondDone);
+            EXPECT_EQ(View::animationsRunning(), moment.running);
+        }
+        view->removeFromSuperview();
+    }
 }
 
 TEST_F(ScreensTest, RecogniserFiresOncePerTapAndAButtonInsideRunsOnlyTheButton)

@@ -556,8 +556,9 @@ TEST_F(ScreensOverGameTest, AnEmptyStoreOpensItsRecordsAndClosesByItsCross)
 
 // Each close of a screen over the game, the screen held by nothing of the test's: once the close's delay has
 // run, nothing of it is left on the window or among the game's screen's children, so it has gone; an answer
-// still on its way comes all the same, and the overlay it lays only goes at its 刷新; the game takes the next
-// click, and "REFRESHORDERLIST" asks for no goods (DECISIONS D52).
+// still on its way comes all the same, and the overlay it lays only goes at its 刷新, which asks for no goods,
+// also before the stack has left; the game takes the next click, and "REFRESHORDERLIST" asks for no goods
+// (DECISIONS D52).
 TEST_F(ScreensOverGameTest, AClosedScreenLeavesNothingBehind)
 {
     using publishergateway::GatewayReply;
@@ -595,6 +596,20 @@ TEST_F(ScreensOverGameTest, AClosedScreenLeavesNothingBehind)
         {"by program while the goods request runs, answered with no network",
          [&] { openStore(GatewayReply::drop().after(later), false); },
          byProgram, true},
+        {"by program while the goods request runs, answered with no network, 刷新 before the stack leaves",
+         [&] { openStore(GatewayReply::drop().after(later), false); },
+         [&] {
+             byProgram();
+             // The manual clock stands still: the removal, a second on, has not run.
+             ASSERT_TRUE(drainUntil([&] { return overlay() != nullptr; })) << "the late answer laid no overlay";
+             ASSERT_EQ(stacksOfTheGame(), 1);
+             const std::size_t before = goodsRequests();
+             ASSERT_NO_FATAL_FAILURE(clickRefresh(*overlay()));
+             EXPECT_FALSE(overlay()) << "刷新 left the overlay";
+             EXPECT_FALSE(gateway.waitForRequests(gateway.requests().size() + 1, std::chrono::milliseconds(300)));
+             EXPECT_EQ(goodsRequests(), before) << "刷新 asked the closed store for its goods";
+         },
+         false},
         {"by program while the own channel makes the order",
          [&] {
              ASSERT_NO_FATAL_FAILURE(openStore(full()));

@@ -316,6 +316,12 @@ void TZMGGoodsListViewController::testNet()
 
 void TZMGGoodsListViewController::requestGoodsList()
 {
+    // 刷新 on an overlay that a goods answer laid after the close would reload a store no one sees and lay
+    // its answer over the game again (DECISIONS D52).
+    if (m_closed) {
+        host::debugLog("vesk: store: closed, the goods are not asked for again");
+        return;
+    }
     ToastUtils::showLoadingAnimationForView(appWindow());
     // The block holds the store: a store closed meanwhile still takes its answer.
     auto self = std::static_pointer_cast<TZMGGoodsListViewController>(shared_from_this());
@@ -568,6 +574,7 @@ void TZMGGoodsListViewController::back()
     // What the store laid on the window goes with it: nothing else would take it away once the store has
     // gone, and a closed store asks for nothing more (DECISIONS D52). The indicators include one a channel
     // showed through the store while it makes an order, whose answer then finds no store to hide it.
+    m_closed = true;
     stopObserving();
     if (m_hug)
         m_hug->qqq();

@@ -91,7 +91,8 @@ public:
     void alertViewClickedButtonAtIndex(host::ui::AlertView &alert, int buttonIndex) override;
     void chargeRecordClicked();
     // The close (× of either set, and "payCloseGoodsPage"): takes the store's overlay and the indicators off
-    // the window, stops hearing both notifications, hides the stack's view; a second later animations()
+    // the window, stops hearing both notifications and asking for the goods (a 刷新 on an overlay laid by a
+    // later answer only takes the overlay away), hides the stack's view; a second later animations()
     // takes that view from its superview and the stack from its parent screen, so the store goes once
     // nothing else holds it (DECISIONS D52).
     void back();
@@ -189,4 +190,6 @@ private:
     std::function<void(bool)> m_block;
     int m_refreshObserver = 0;
     int m_closeObserver = 0;
+    // Set by back(): from then on the store sends no goods request.
+    bool m_closed = false;
 };
