@@ -4,6 +4,7 @@
 #include "gl/X11Clipboard.h"
 #include "gl/X11Errors.h"
 #include "ui/Keyboard.h"
+#include "ui/Pasteboard.h"
 
 #include <GLFW/glfw3.h>
 
@@ -27,8 +28,9 @@ GlfwWindowSurface* surfaceOf(GLFWwindow* window)
     return static_cast<GlfwWindowSurface*>(glfwGetWindowUserPointer(window));
 }
 
-// The surface whose clipboard the general pasteboard holds.
-GlfwWindowSurface* g_clipboardOwner = nullptr;
+// The desktop's clipboard as the general pasteboard's store while GLFW runs: GLFW holds our copy for the
+// process, not for a window.
+std::unique_ptr<X11Clipboard> g_clipboard;
 
 } // namespace
 
@@ -68,9 +70,10 @@ std::unique_ptr<GlfwWindowSurface> GlfwWindowSurface::create(const SurfaceConfig
     s->installCallbacks();
     // The desktop's clipboard: written through GLFW, which serves other programs while it polls; read on a
     // connection of its own within a bound, so an owner that never answers cannot hold the game.
-    s->clipboard_ = std::make_unique<X11Clipboard>(s->window_);
-    ui::Pasteboard::general().setStore(s->clipboard_.get());
-    g_clipboardOwner = s.get();
+    if (!g_clipboard) {
+        g_clipboard = std::make_unique<X11Clipboard>();
+        ui::Pasteboard::general().setStore(g_clipboard.get());
+    }
     logGLErrors("GlfwWindowSurface::create", 0);
     return s;
 }
@@ -159,17 +162,19 @@ float GlfwWindowSurface::pixelRatio() const
 
 GlfwWindowSurface::~GlfwWindowSurface()
 {
-    if (g_clipboardOwner == this) {
-        ui::Pasteboard::general().setStore(nullptr);
-        g_clipboardOwner = nullptr;
-    }
-    // Its connection closes with the window.
-    clipboard_.reset();
     if (!window_)
         return;
+    // The window goes at once, whatever the clipboard's hand-over takes after it.
     glfwDestroyWindow(window_);
-    if (--g_windows == 0)
-        glfwTerminate();
+    if (--g_windows > 0)
+        return;
+    if (g_clipboard) {
+        ui::Pasteboard::general().setStore(nullptr);
+        g_clipboard->handOver();
+        // Its connection closes with it.
+        g_clipboard.reset();
+    }
+    glfwTerminate();
 }
 
 bool GlfwWindowSurface::makeCurrent()

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "gl/GLSurface.h"
-#include "ui/Pasteboard.h"
 
 struct GLFWwindow;
 
@@ -10,7 +9,8 @@ namespace host {
 // A desktop window with a GLES 2.0 context (GLFW over X11, context through EGL). Its mouse and wheel
 // reach the input entry points of GLSurface from pollEvents; its keyboard's typing, Backspace, Return,
 // Tab, Escape and editing keys (Delete, the arrows, Home, End, Ctrl+A, C, X, V: KeyAction) reach the
-// native layer's Keyboard. While it is open the general pasteboard is the desktop's clipboard.
+// native layer's Keyboard. While a window is open the general pasteboard is the desktop's clipboard; closing
+// the last one hands a copy still on it to the desktop's clipboard manager within a bound (X11Clipboard).
 class GlfwWindowSurface : public GLSurface {
 public:
     static std::unique_ptr<GlfwWindowSurface> create(const SurfaceConfig& config);
@@ -37,8 +37,6 @@ private:
     double cursorX_ = 0;
     double cursorY_ = 0;
     bool cursorKnown_ = false;
-    // The desktop's clipboard as the general pasteboard's store, while the window is open.
-    std::unique_ptr<ui::Pasteboard::Store> clipboard_;
 };
 
 } // namespace host

@@ -1,11 +1,14 @@
 #include "gl/X11Clipboard.h"
 
+#include "gl/X11Errors.h"
+
 #include <GLFW/glfw3.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include <poll.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -15,17 +18,19 @@ extern "C" Display* glfwGetX11Display(void);
 namespace host {
 
 // The clipboard's connection. Every request on it names only this connection's own windows (the requestor
-// window each read makes and destroys) and its own atoms, or asks the server alone (the selection's owner):
-// none of them can fail with an X error, whose default handler would end the process. What other programs
-// do meanwhile (an owner that goes, or takes no notice) changes only the answer that comes, or that none
-// comes in time.
+// window each read or hand-over makes and destroys) and its own atoms, or asks the server alone (a
+// selection's owner, or giving up one with no owner window): none of them can fail with an X error, whose
+// default handler would end the process. What other programs do meanwhile (an owner or a manager that goes,
+// or takes no notice) changes only the answer that comes, or that none comes in time.
 struct X11Clipboard::Connection {
     explicit Connection(Display* d)
         : display(d),
           clipboard(XInternAtom(d, "CLIPBOARD", False)),
           utf8(XInternAtom(d, "UTF8_STRING", False)),
           incr(XInternAtom(d, "INCR", False)),
-          property(XInternAtom(d, "VANTOR_CLIPBOARD", False))
+          property(XInternAtom(d, "VANTOR_CLIPBOARD", False)),
+          manager(XInternAtom(d, "CLIPBOARD_MANAGER", False)),
+          saveTargets(XInternAtom(d, "SAVE_TARGETS", False))
     {
     }
     ~Connection() { XCloseDisplay(display); }
@@ -38,6 +43,9 @@ struct X11Clipboard::Connection {
     Atom incr;
     // Where owners are asked to put the text, on the requestor window.
     Atom property;
+    // The desktop's clipboard manager's selection, and what asks it to keep the clipboard.
+    Atom manager;
+    Atom saveTargets;
 };
 
 namespace {
@@ -180,7 +188,7 @@ private:
 
 } // namespace
 
-X11Clipboard::X11Clipboard(GLFWwindow* window) : window_(window) {}
+X11Clipboard::X11Clipboard() = default;
 
 X11Clipboard::~X11Clipboard() = default;
 
@@ -233,9 +241,78 @@ std::optional<std::string> X11Clipboard::read()
     return std::nullopt;
 }
 
+void X11Clipboard::handOver()
+{
+    // Nothing copied, nothing to keep.
+    if (writtenOwner_ == None)
+        return;
+    Connection* c = connection();
+    if (!c)
+        return;
+    Display* display = c->display;
+    const auto deadline = Clock::now() + kReadLimit;
+    // Where the manager's answer comes, and a change of whose property gives the server's time now.
+    const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+    XSelectInput(display, window, PropertyChangeMask);
+    const unsigned char nothing = 0;
+    XChangeProperty(display, window, c->property, XA_STRING, 8, PropModeAppend, &nothing, 0);
+    XEvent event;
+    const bool timed = nextEvent(display, deadline, [&](const XEvent& e) {
+        return e.type == PropertyNotify && e.xproperty.window == window && e.xproperty.atom == c->property;
+    }, &event);
+    // Giving the clipboard up as of this time changes nothing if anyone has taken it since.
+    const Time asOf = timed ? event.xproperty.time : CurrentTime;
+    if (XGetSelectionOwner(display, c->clipboard) != writtenOwner_) {
+        XDestroyWindow(display, window);
+        XSync(display, False);
+        return;
+    }
+
+    const bool managed = XGetSelectionOwner(display, c->manager) != None;
+    bool answered = false;
+    if (managed) {
+        XConvertSelection(display, c->manager, c->saveTargets, None, window, CurrentTime);
+        XFlush(display);
+        Display* glfwDisplay = glfwGetX11Display();
+        for (;;) {
+            // The manager asks GLFW for the text, which GLFW answers only as its events are read.
+            keepXErrorsFromEndingTheGame();
+            glfwPollEvents();
+            while (!answered && XPending(display) > 0) {
+                XNextEvent(display, &event);
+                answered = event.type == SelectionNotify && event.xselection.requestor == window &&
+                           event.xselection.selection == c->manager;
+            }
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            if (answered || left <= 0)
+                break;
+            pollfd descriptors[2] = {{ConnectionNumber(display), POLLIN, 0},
+                                     {glfwDisplay ? ConnectionNumber(glfwDisplay) : -1, POLLIN, 0}};
+            // A step at most, as Xlib may hold GLFW's events already read off its socket.
+            poll(descriptors, 2, static_cast<int>(std::min<long long>(left, 10)));
+        }
+    }
+    const bool kept = XGetSelectionOwner(display, c->clipboard) != writtenOwner_;
+    if (!kept)
+        XSetSelectionOwner(display, c->clipboard, None, asOf);
+    XDestroyWindow(display, window);
+    // Done at the server before glfwTerminate asks it, on GLFW's connection, who owns the clipboard.
+    XSync(display, False);
+    if (!managed || kept)
+        return;
+    if (answered) {
+        std::fprintf(stderr, "host: the clipboard manager did not keep the copied text: it ends with the game\n");
+    } else {
+        std::fprintf(stderr, "host: the clipboard manager did not answer within %.1f s: the copied text ends with "
+                             "the game\n",
+                     std::chrono::duration<double>(kReadLimit).count());
+    }
+}
+
 void X11Clipboard::write(const std::string& text)
 {
-    glfwSetClipboardString(window_, text.c_str());
+    // GLFW's clipboard is the process's, owned by a window of its own that outlives ours.
+    glfwSetClipboardString(nullptr, text.c_str());
     // GLFW keeps the text up to its first NUL.
     written_ = text.c_str();
     // GLFW has made its window the owner by now (it asked the server back).

@@ -1,7 +1,8 @@
 // The desktop's clipboard (the X CLIPBOARD selection) as the general pasteboard's store while a window is
 // open. Writing hands the text to GLFW, which serves other programs' requests for it while the main thread
 // polls events. Reading asks the selection's owner on a connection of the clipboard's own, within
-// kReadLimit, so an owner that never answers costs a paste and not the game.
+// kReadLimit, so an owner that never answers costs a paste and not the game. Before GLFW ends, a text still
+// ours goes to the desktop's clipboard manager within the same limit (handOver).
 #pragma once
 
 #include "ui/Pasteboard.h"
@@ -10,8 +11,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-
-struct GLFWwindow;
 
 namespace host {
 
@@ -23,7 +22,7 @@ public:
     // and a hung one costs a pause the person can bear. Past it the paste puts nothing in.
     static constexpr std::chrono::milliseconds kReadLimit{2000};
 
-    explicit X11Clipboard(GLFWwindow* window);
+    X11Clipboard();
     ~X11Clipboard() override;
     X11Clipboard(const X11Clipboard&) = delete;
     X11Clipboard& operator=(const X11Clipboard&) = delete;
@@ -31,13 +30,20 @@ public:
     std::optional<std::string> read() override;
     void write(const std::string& text) override;
 
+    // Once the last window has gone and before glfwTerminate: while the clipboard still holds our last copy,
+    // asks the desktop's clipboard manager (the owner of CLIPBOARD_MANAGER) to keep it, polling GLFW, which
+    // gives the manager the text, for up to kReadLimit; then gives the clipboard up if it is still ours. GLFW's
+    // own hand-over in glfwTerminate waits for the manager without a limit, and is never reached with the
+    // clipboard ours. A manager that does not answer in time, or answers without taking the text, costs the
+    // text and one terminal line; with no manager nothing waits and nothing is said. Main thread.
+    void handOver();
+
 private:
     struct Connection;
     // Opened when first needed (and again after a failed try), closed with the clipboard; nullptr when the
     // X server refuses it.
     Connection* connection();
 
-    GLFWwindow* window_;
     std::unique_ptr<Connection> connection_;
     // What the last write gave GLFW, and the selection's owner window as it stood right after (GLFW's): while
     // that window still owns the selection, the text is ours and is answered without asking.

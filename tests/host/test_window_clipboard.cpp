@@ -2,7 +2,8 @@
 // owner that never answers, or dies before it does, costs the paste and not the game; a large text sent in
 // pieces and a Latin-1 one come whole; our own copy comes back without asking while the window is not polled.
 // A program that asks for the clipboard we hold and destroys the window the answer should go to costs a line,
-// not the game.
+// not the game. Closing the window after a copy ends the process within the bound whatever the desktop's
+// clipboard manager does, and a manager that answers keeps the text.
 #include "gl/GlfwWindowSurface.h"
 #include "gl/X11Clipboard.h"
 #include "ui/Keyboard.h"
@@ -11,19 +12,27 @@
 
 #include "support/VirtualDisplay.h"
 
+#include "support/ChildProcess.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 // GLFW's connection to the X server (glfw3native.h declares it, but would need the Xrandr headers too).
 extern "C" Display *glfwGetX11Display(void);
@@ -355,6 +364,325 @@ TEST_F(WindowClipboardTest, AProgramThatDestroysTheWindowItAskedOurClipboardForL
     host::ui::Keyboard::shared().paste();
     EXPECT_EQ(field->text(), "ours");
     field->removeFromSuperview();
+}
+
+// The desktop's clipboard manager, another program on the display, on a thread and an X connection of its own:
+// it owns CLIPBOARD_MANAGER and, asked to keep the clipboard (SAVE_TARGETS), takes the clipboard's TARGETS and
+// text from its owner, then the clipboard itself, and answers; or never answers, or does all that 3 s late.
+class ClipboardManager {
+public:
+    enum class Answer { Never, AtOnce, Late };
+    static constexpr std::chrono::seconds kLate{3};
+
+    ClipboardManager(const std::string &display, Answer answer)
+        : answer_(answer), display_(XOpenDisplay(display.c_str()))
+    {
+        if (!display_) {
+            return;
+        }
+        window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 1, 1, 0, 0, 0);
+        clipboard_ = XInternAtom(display_, "CLIPBOARD", False);
+        manager_ = XInternAtom(display_, "CLIPBOARD_MANAGER", False);
+        saveTargets_ = XInternAtom(display_, "SAVE_TARGETS", False);
+        targets_ = XInternAtom(display_, "TARGETS", False);
+        utf8_ = XInternAtom(display_, "UTF8_STRING", False);
+        property_ = XInternAtom(display_, "TEST_CLIPBOARD_MANAGER", False);
+        XSetSelectionOwner(display_, manager_, window_, CurrentTime);
+        owns_ = XGetSelectionOwner(display_, manager_) == window_;
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~ClipboardManager()
+    {
+        stop_ = true;
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+        if (display_) {
+            XCloseDisplay(display_);
+        }
+    }
+    ClipboardManager(const ClipboardManager &) = delete;
+    ClipboardManager &operator=(const ClipboardManager &) = delete;
+
+    bool owns() const { return owns_; }
+    // Whether it was asked to keep the clipboard and is done with it: answered, or (never answering) asked.
+    bool done() const { return done_; }
+
+private:
+    void serve()
+    {
+        while (!stop_) {
+            while (XPending(display_) > 0) {
+                XEvent event;
+                XNextEvent(display_, &event);
+                if (event.type != SelectionRequest) {
+                    continue;
+                }
+                const XSelectionRequestEvent &request = event.xselectionrequest;
+                if (request.selection == manager_ && request.target == saveTargets_) {
+                    keep(request);
+                } else if (request.selection == clipboard_) {
+                    give(request);
+                }
+            }
+            pollfd descriptor{ConnectionNumber(display_), POLLIN, 0};
+            poll(&descriptor, 1, 10);
+        }
+    }
+
+    void keep(const XSelectionRequestEvent &request)
+    {
+        if (answer_ == Answer::Never) {
+            done_ = true;
+            return;
+        }
+        if (answer_ == Answer::Late) {
+            const auto until = Clock::now() + kLate;
+            while (!stop_ && Clock::now() < until) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        }
+        // The text, where the owner offers it as UTF-8; the clipboard is the manager's once it has it.
+        const std::optional<std::string> targets = fetch(targets_);
+        bool offered = false;
+        if (targets) {
+            for (size_t at = 0; at + sizeof(long) <= targets->size(); at += sizeof(long)) {
+                offered = offered || static_cast<Atom>(*reinterpret_cast<const long *>(targets->data() + at)) == utf8_;
+            }
+        }
+        const std::optional<std::string> text = offered ? fetch(utf8_) : std::nullopt;
+        if (text) {
+            text_ = *text;
+            XSetSelectionOwner(display_, clipboard_, window_, CurrentTime);
+        }
+        notify(request, text.has_value());
+        done_ = true;
+    }
+
+    // The clipboard's owner's answer for `target`, as the bytes of its items; none when it refuses, or none
+    // owns the clipboard, or no answer comes within 2 s.
+    std::optional<std::string> fetch(Atom target)
+    {
+        XConvertSelection(display_, clipboard_, target, property_, window_, CurrentTime);
+        XFlush(display_);
+        const auto deadline = Clock::now() + std::chrono::seconds(2);
+        XEvent event;
+        while (!XCheckTypedWindowEvent(display_, window_, SelectionNotify, &event)) {
+            if (Clock::now() >= deadline) {
+                return std::nullopt;
+            }
+            pollfd descriptor{ConnectionNumber(display_), POLLIN, 0};
+            poll(&descriptor, 1, 10);
+        }
+        if (event.xselection.property == None) {
+            return std::nullopt;
+        }
+        Atom type = None;
+        int format = 0;
+        unsigned long items = 0, left = 0;
+        unsigned char *data = nullptr;
+        std::optional<std::string> bytes;
+        if (XGetWindowProperty(display_, window_, property_, 0, 1 << 20, True, AnyPropertyType, &type, &format,
+                               &items, &left, &data) == Success && data) {
+            // Xlib hands 32-bit items as longs.
+            const size_t itemSize = format == 32 ? sizeof(long) : static_cast<size_t>(format / 8);
+            bytes = std::string(reinterpret_cast<const char *>(data), items * itemSize);
+        }
+        if (data) {
+            XFree(data);
+        }
+        return bytes;
+    }
+
+    // The kept text, as UTF-8, to another program that pastes.
+    void give(const XSelectionRequestEvent &request)
+    {
+        const bool given = request.target == utf8_;
+        if (given) {
+            XChangeProperty(display_, request.requestor, request.property, utf8_, 8, PropModeReplace,
+                            reinterpret_cast<const unsigned char *>(text_.data()), static_cast<int>(text_.size()));
+        }
+        notify(request, given);
+    }
+
+    void notify(const XSelectionRequestEvent &request, bool given)
+    {
+        XEvent event{};
+        event.xselection.type = SelectionNotify;
+        event.xselection.requestor = request.requestor;
+        event.xselection.selection = request.selection;
+        event.xselection.target = request.target;
+        event.xselection.property = given ? request.property : None;
+        event.xselection.time = request.time;
+        XSendEvent(display_, request.requestor, False, NoEventMask, &event);
+        XFlush(display_);
+    }
+
+    const Answer answer_;
+    Display *display_;
+    Window window_ = None;
+    Atom clipboard_ = None, manager_ = None, saveTargets_ = None, targets_ = None, utf8_ = None, property_ = None;
+    bool owns_ = false;
+    std::string text_;
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> done_{false};
+    std::thread thread_;
+};
+
+// While it lives, an X error on the test's own connections (a window that went while it was looked at, an answer
+// to a process that has ended) is let pass.
+class XErrorsLetPass {
+public:
+    XErrorsLetPass() : previous_(XSetErrorHandler([](Display *, XErrorEvent *) { return 0; })) {}
+    ~XErrorsLetPass() { XSetErrorHandler(previous_); }
+    XErrorsLetPass(const XErrorsLetPass &) = delete;
+    XErrorsLetPass &operator=(const XErrorsLetPass &) = delete;
+
+private:
+    XErrorHandler previous_;
+};
+
+const char kCopyingTitle[] = "a window that copied";
+
+// The window process of a row: a window that copies `text`, says so on `ready`, polls until it is asked to
+// close, and ends once the window has gone, its terminal in the file `terminal`.
+[[noreturn]] void copyAndCloseWhenAsked(int ready, const std::string &terminal, const std::string &text)
+{
+    const int output = open(terminal.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(output, STDERR_FILENO);
+    host::SurfaceConfig config;
+    config.width = 96;
+    config.height = 64;
+    config.title = kCopyingTitle;
+    auto window = host::GlfwWindowSurface::create(config);
+    if (!window) {
+        _exit(2);
+    }
+    host::ui::Pasteboard::general().setString(text);
+    if (write(ready, "c", 1) != 1) {
+        _exit(3);
+    }
+    while (window->pollEvents()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5)); // a polling step
+    }
+    window.reset();
+    _exit(0);
+}
+
+// The lines of `text` that speak of the clipboard.
+std::vector<std::string> clipboardLines(const std::string &text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (line.find("clipboard") != std::string::npos) {
+            lines.push_back(line);
+        }
+    }
+    return lines;
+}
+
+TEST_F(WindowClipboardTest, ClosingTheWindowAfterACopyEndsTheProcessWithinTheBoundAndAManagerThatAnswersKeepsTheText)
+{
+    // Each row's window is a process of its own, forked with no GLFW of ours running to share.
+    window.reset();
+    const XErrorsLetPass errorsLetPass;
+    using Answer = ClipboardManager::Answer;
+    struct Row {
+        const char *name;
+        std::optional<Answer> manager; // none: the desktop runs no clipboard manager
+        bool waitsOutTheBound;
+        size_t lines; // in the process's terminal about the clipboard
+        bool kept;    // another program reads the copied text after the end
+    };
+    const Row rows[] = {
+        {"no manager", std::nullopt, false, 0, false},
+        {"a manager that never answers", Answer::Never, true, 1, false},
+        {"a manager that answers at once", Answer::AtOnce, false, 0, true},
+        {"a manager that answers after 3 s", Answer::Late, true, 1, false},
+    };
+    const std::string text = "copied \xE4\xB8\xAD\xE6\x96\x87";
+    std::filesystem::create_directories(VANTOR_TEST_OUTPUT_DIR);
+    const std::string terminal = std::string(VANTOR_TEST_OUTPUT_DIR) + "/window_clipboard_close.txt";
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            close(ready[0]);
+            copyAndCloseWhenAsked(ready[1], terminal, text);
+        }
+        close(ready[1]);
+        testsupport::ChildGuard child(pid);
+        ASSERT_GT(pid, 0);
+        pollfd copied{ready[0], POLLIN, 0};
+        char c = 0;
+        const bool isReady = poll(&copied, 1, 30000) > 0 && read(ready[0], &c, 1) == 1;
+        close(ready[0]);
+        ASSERT_TRUE(isReady) << "the window process did not copy";
+
+        // The manager comes after the fork: no thread of the test's runs while the process is made.
+        std::optional<ClipboardManager> manager;
+        if (row.manager) {
+            manager.emplace(display.name(), *row.manager);
+            ASSERT_TRUE(manager->owns());
+        }
+        std::optional<testsupport::XTestInput::WindowPlace> place;
+        for (const auto end = Clock::now() + std::chrono::seconds(30); !place && Clock::now() < end;
+             place = input.findWindow(kCopyingTitle)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10)); // a polling step
+        }
+        ASSERT_TRUE(place) << "the window process's window did not show";
+        ASSERT_EQ(input.clipboardText(), std::optional<std::string>(text)) << "the copy is not the desktop's";
+
+        ASSERT_TRUE(input.closeWindow(place->id));
+        const auto start = Clock::now();
+        std::optional<long long> windowWent;
+        std::optional<int> status;
+        while (!status && millisecondsSince(start) < kBound + kSlack) {
+            if (!windowWent && !input.findWindow(kCopyingTitle)) {
+                windowWent = millisecondsSince(start);
+            }
+            int waited = 0;
+            if (waitpid(pid, &waited, WNOHANG) == pid) {
+                status = waited;
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5)); // a polling step
+            }
+        }
+        const long long took = millisecondsSince(start);
+        if (!status) {
+            child.wait(std::chrono::milliseconds(0));
+            ADD_FAILURE() << "the window process was still running " << took << " ms after its window was closed, "
+                          << "and was killed";
+            continue;
+        }
+        child.wait(std::chrono::milliseconds(0)); // reaped already: the guard lets it be
+        EXPECT_EQ(testsupport::exitStatus(*status), 0);
+        if (row.waitsOutTheBound) {
+            EXPECT_GE(took, kBound);
+            // The window goes at once all the same.
+            EXPECT_LT(windowWent.value_or(took), kBound / 2);
+        } else {
+            EXPECT_LT(took, kBound);
+        }
+        if (manager) {
+            for (const auto end = Clock::now() + ClipboardManager::kLate + std::chrono::seconds(10);
+                 !manager->done() && Clock::now() < end;) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10)); // a polling step
+            }
+            EXPECT_TRUE(manager->done()) << "the clipboard manager was never asked to keep the text";
+        }
+        const std::optional<std::string> pasted = input.clipboardText();
+        if (row.kept) {
+            EXPECT_EQ(pasted, std::optional<std::string>(text));
+        } else {
+            EXPECT_EQ(pasted, std::nullopt);
+        }
+        const std::vector<std::string> lines = clipboardLines(testsupport::readAll(terminal));
+        EXPECT_EQ(lines.size(), row.lines) << testsupport::readAll(terminal);
+    }
 }
 
 } // namespace
