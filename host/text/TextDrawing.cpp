@@ -52,7 +52,19 @@ size_t validSequenceLength(const std::string &s, size_t i)
     return length;
 }
 
-PangoLayout *makeLayout(cairo_t *cr, const std::string &utf8, const TextStyle &style)
+// The scale and rotation of `cr`'s matrix (xx, yx, xy, yy).
+void linearPart(cairo_t *cr, double *out)
+{
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    out[0] = m.xx;
+    out[1] = m.yx;
+    out[2] = m.xy;
+    out[3] = m.yy;
+}
+
+// `matrix`, when given, gets the scale and rotation the layout is made for.
+PangoLayout *makeLayout(cairo_t *cr, const std::string &utf8, const TextStyle &style, double *matrix = nullptr)
 {
     PangoFontMap *map = fonts::acquireFontMap();
     if (!map)
@@ -61,6 +73,8 @@ PangoLayout *makeLayout(cairo_t *cr, const std::string &utf8, const TextStyle &s
     g_object_unref(map);
     if (cr) {
         pango_cairo_update_context(cr, context);
+        if (matrix)
+            linearPart(cr, matrix);
     } else {
         // A text measured without a target is measured as the views draw it, at the device's scale: the
         // hinted advances differ between scales, and a size taken at scale 1 can be a line short at 2.
@@ -69,6 +83,8 @@ PangoLayout *makeLayout(cairo_t *cr, const std::string &utf8, const TextStyle &s
         const double scale = DeviceProfile::current().scale;
         cairo_scale(measuring, scale, scale);
         pango_cairo_update_context(measuring, context);
+        if (matrix)
+            linearPart(measuring, matrix);
         cairo_destroy(measuring);
         cairo_surface_destroy(surface);
     }
@@ -92,6 +108,13 @@ PangoLayout *makeLayout(cairo_t *cr, const std::string &utf8, const TextStyle &s
 
 } // namespace
 
+bool operator==(const TextStyle &a, const TextStyle &b)
+{
+    return a.family == b.family && a.size == b.size && a.bold == b.bold && a.r == b.r && a.g == b.g &&
+           a.b == b.b && a.a == b.a && a.alignment == b.alignment && a.lines == b.lines && a.top == b.top &&
+           a.ellipsizeMiddle == b.ellipsizeMiddle && a.wrapChars == b.wrapChars && a.underline == b.underline;
+}
+
 std::string sanitizeUtf8(const std::string &utf8)
 {
     std::string out;
@@ -111,13 +134,21 @@ std::string sanitizeUtf8(const std::string &utf8)
 
 namespace {
 
+void setBox(PangoLayout *layout, double width, double height, const TextStyle &style);
+
 // `utf8` laid out in a box `width` by `height` points as drawText draws it; null when there is nothing
 // to lay out.
-PangoLayout *boxLayout(cairo_t *cr, const std::string &utf8, double width, double height, const TextStyle &style)
+PangoLayout *boxLayout(cairo_t *cr, const std::string &utf8, double width, double height, const TextStyle &style,
+                       double *matrix = nullptr)
 {
-    PangoLayout *layout = makeLayout(cr, utf8, style);
-    if (!layout)
-        return nullptr;
+    PangoLayout *layout = makeLayout(cr, utf8, style, matrix);
+    if (layout)
+        setBox(layout, width, height, style);
+    return layout;
+}
+
+void setBox(PangoLayout *layout, double width, double height, const TextStyle &style)
+{
     pango_layout_set_width(layout, static_cast<int>(width * PANGO_SCALE));
     pango_layout_set_wrap(layout, style.wrapChars ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR);
     pango_layout_set_ellipsize(layout, style.ellipsizeMiddle ? PANGO_ELLIPSIZE_MIDDLE : PANGO_ELLIPSIZE_END);
@@ -138,7 +169,6 @@ PangoLayout *boxLayout(cairo_t *cr, const std::string &utf8, double width, doubl
         pango_layout_set_alignment(layout, PANGO_ALIGN_RIGHT);
         break;
     }
-    return layout;
 }
 
 // The top of the layout's first line in the box: at the box's top, or centred in it.
@@ -169,7 +199,7 @@ BoxLayout::BoxLayout(cairo_t *cr, const std::string &utf8, double width, double 
 {
     if (!(width > 0) || !(height > 0) || !(style.size > 0))
         return;
-    m_layout = boxLayout(cr, utf8, width, height, style);
+    m_layout = boxLayout(cr, utf8, width, height, style, m_matrix);
     if (!m_layout)
         return;
     // The layout holds the sanitized text: offsets are offsets into what it holds.
@@ -177,10 +207,69 @@ BoxLayout::BoxLayout(cairo_t *cr, const std::string &utf8, double width, double 
     m_top = layoutTop(m_layout, 0, height, style);
 }
 
+std::unique_ptr<BoxLayout> BoxLayout::line(cairo_t *cr, const std::string &utf8, double height, const TextStyle &style)
+{
+    std::unique_ptr<BoxLayout> line(new BoxLayout());
+    line->m_height = height;
+    line->m_style = style;
+    if (!(height > 0) || !(style.size > 0))
+        return line;
+    line->m_layout = makeLayout(cr, utf8, style, line->m_matrix);
+    if (!line->m_layout)
+        return line;
+    line->m_text = pango_layout_get_text(line->m_layout);
+    // The box ends a point past the text, as a box measured for it does; a text that breaks into lines
+    // (a line break set by program) shows its first in that box.
+    line->m_width = line->textWidth() + 1.0;
+    if (pango_layout_get_line_count(line->m_layout) > 1)
+        setBox(line->m_layout, line->m_width, height, style);
+    line->m_top = layoutTop(line->m_layout, 0, height, style);
+    return line;
+}
+
 BoxLayout::~BoxLayout()
 {
     if (m_layout)
         g_object_unref(m_layout);
+}
+
+double BoxLayout::textWidth() const
+{
+    if (!m_layout)
+        return 0;
+    int width = 0;
+    pango_layout_get_size(m_layout, &width, nullptr);
+    return static_cast<double>(width) / PANGO_SCALE;
+}
+
+bool BoxLayout::cut() const
+{
+    if (!m_layout)
+        return false;
+    if (pango_layout_is_ellipsized(m_layout))
+        return true;
+    // Lines past a box's height are left out without an ellipsis where the line before ends a paragraph.
+    const int lines = pango_layout_get_line_count(m_layout);
+    const PangoLayoutLine *last = lines > 0 ? pango_layout_get_line_readonly(m_layout, lines - 1) : nullptr;
+    return last && static_cast<size_t>(last->start_index + last->length) < m_text.size();
+}
+
+bool BoxLayout::madeFor(cairo_t *cr) const
+{
+    if (!m_layout)
+        return true;
+    // A font registered since may draw the text otherwise: registering one starts a new font map.
+    PangoFontMap *map = fonts::acquireFontMap();
+    const bool sameFonts = map == pango_context_get_font_map(pango_layout_get_context(m_layout));
+    if (map)
+        g_object_unref(map);
+    if (!sameFonts)
+        return false;
+    if (!cr)
+        return true;
+    double matrix[4];
+    linearPart(cr, matrix);
+    return std::equal(matrix, matrix + 4, m_matrix);
 }
 
 bool BoxLayout::caret(size_t index, double *x, double *y, double *height) const

@@ -1,6 +1,7 @@
 // Text drawn with Pango on a Cairo context, for the native view tree.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,12 @@ struct TextStyle
     bool underline = false; // drawn runs only (drawRuns)
 };
 
+bool operator==(const TextStyle &a, const TextStyle &b);
+inline bool operator!=(const TextStyle &a, const TextStyle &b)
+{
+    return !(a == b);
+}
+
 // `utf8` with every byte that starts no valid sequence (and every overlong or surrogate form) replaced
 // by U+FFFD, so that Pango is never handed invalid text.
 std::string sanitizeUtf8(const std::string &utf8);
@@ -46,17 +53,28 @@ void drawText(cairo_t *cr, const std::string &utf8, double x, double y, double w
 // a caret stands, which caret position a point hits, the rectangles a selection covers, and the drawing
 // itself. Offsets are bytes of `utf8`, which must be valid UTF-8 (sanitizeUtf8) for them to hold;
 // positions are from the box's top-left, in the context's user units. Without a context it is laid out
-// as measureText lays out. Main thread only.
+// as measureText lays out. It may be kept between draws: drawing lays nothing out again. Main thread only.
 class BoxLayout
 {
 public:
     BoxLayout(cairo_t *cr, const std::string &utf8, double width, double height, const TextStyle &style);
+    // `utf8` in one line however long it is (no wrap, no ellipsis), in a box as wide as the line and
+    // `height` tall, centred in it as in any box.
+    static std::unique_ptr<BoxLayout> line(cairo_t *cr, const std::string &utf8, double height, const TextStyle &style);
     ~BoxLayout();
     BoxLayout(const BoxLayout &) = delete;
     BoxLayout &operator=(const BoxLayout &) = delete;
 
     // False for an empty box or a font that cannot be had: every answer below is then empty or 0.
     bool valid() const { return m_layout != nullptr; }
+    // The width of the text as laid out (of its widest line), in the context's user units.
+    double textWidth() const;
+    // Whether some of the text does not show: cut with an ellipsis, or lines past the box's height left out.
+    bool cut() const;
+    // Whether a layout made now on `cr` would lay the text out as this one is: made for the same scale and
+    // rotation (the hinted advances differ between scales; a translation changes nothing), with the fonts
+    // registered now. Any scale will do without a context.
+    bool madeFor(cairo_t *cr) const;
     // The caret before byte `index` (the end for an index past it): left, top and height.
     bool caret(size_t index, double *x, double *y, double *height) const;
     // The caret position nearest to (px, py): the end for a point below the last line.
@@ -71,7 +89,11 @@ public:
     void draw(cairo_t *cr, double x, double y) const;
 
 private:
+    BoxLayout() = default;
+
     PangoLayout *m_layout = nullptr;
+    // The context's scale and rotation the layout was made for (xx, yx, xy, yy).
+    double m_matrix[4] = {1, 0, 0, 1};
     std::string m_text;
     double m_width = 0;
     double m_height = 0;

@@ -8,6 +8,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 namespace host {
@@ -334,7 +335,122 @@ Rect TextField::textRectForBounds(const Rect &bounds) const
     return Rect{bounds.x + inset, bounds.y, bounds.width - 2 * inset, bounds.height};
 }
 
-size_t TextField::indexAt(const Point &point) const
+namespace {
+
+constexpr double kFieldCaretWidth = 2.0;
+// How much of a long text a field lays out: while editing, a stretch reaching this far each side of the
+// caret (kept while the caret stays within twice this past its start), otherwise the head.
+constexpr size_t kFieldLineReach = 1024;
+constexpr size_t kFieldHeadBytes = 2048;
+
+// The caret's left edge in `line`: at the text's end where the laid-out text ends (as a field typed at its
+// end always showed it), elsewhere where the layout puts it.
+double fieldCaretLeft(const LaidOutText &line, size_t caret, size_t textSize)
+{
+    return caret >= textSize ? line.layout().textWidth() : line.caretX(caret);
+}
+
+} // namespace
+
+const LaidOutText &TextField::laidOut(cairo_t *cr, const Rect &area, bool editing)
+{
+    if (editing && !m_text.empty()) {
+        return editedLine(cr, area);
+    }
+    const bool placeholder = m_text.empty();
+    LaidOutText::Source source;
+    source.version = placeholder ? LaidOutText::kNoVersion : m_textVersion;
+    source.style = fieldStyle(*this, placeholder);
+    source.secure = m_secure && !placeholder;
+    source.width = area.width;
+    source.height = area.height;
+    const std::string &shown = placeholder ? m_placeholder : m_text;
+    if (m_laidOutEditing || !m_laidOut || !m_laidOut->keeps(cr, shown, source)) {
+        m_laidOut = LaidOutText::head(cr, shown, source, kFieldHeadBytes);
+        m_laidOutEditing = false;
+    }
+    if (editing) {
+        // The placeholder, with the caret before it.
+        m_shift = m_laidShift = 0;
+    }
+    return *m_laidOut;
+}
+
+const LaidOutText &TextField::editedLine(cairo_t *cr, const Rect &area)
+{
+    LaidOutText::Source source;
+    source.version = m_textVersion;
+    source.style = fieldStyle(*this, false);
+    source.secure = m_secure;
+    source.height = area.height;
+    const size_t caret = m_selection.caretAt();
+    const size_t size = m_text.size();
+    const double room = std::max(0.0, static_cast<double>(area.width) - kFieldCaretWidth);
+    // Whether `line` holds all the field can show with the caret anywhere in it: a field's width of text
+    // each side of the caret, or the text's own end.
+    const auto fills = [&](const LaidOutText &line) {
+        if (caret < line.from() || caret > line.to()) {
+            return false;
+        }
+        const double x = fieldCaretLeft(line, caret, size);
+        return (line.from() == 0 || x >= area.width) &&
+               (line.to() == size || line.layout().textWidth() - x >= area.width);
+    };
+    // A shift set elsewhere (giving up the keys sets it to 0) counts from the text's start.
+    std::unique_ptr<LaidOutText> old;
+    if (m_laidOutEditing && m_shift == m_laidShift) {
+        old = std::move(m_laidOut);
+    }
+    double shift = m_shift;
+    if (old && old->keeps(cr, m_text, source) && fills(*old)) {
+        m_laidOut = std::move(old);
+    } else {
+        // The line starts where the old one did while the caret stays near past that, so the shift stands;
+        // it is laid out wider while it falls short of the field on either side of the caret.
+        const size_t origin = old ? old->from() : 0;
+        const bool sameText = old && old->source() == source;
+        size_t from = origin <= caret && caret - origin <= 2 * kFieldLineReach ? origin
+                                                                                : caret - std::min(caret, kFieldLineReach);
+        size_t to = caret + kFieldLineReach;
+        std::unique_ptr<LaidOutText> line;
+        for (;;) {
+            line = LaidOutText::line(cr, m_text, source, from, to);
+            if (!line->layout().valid()) {
+                break;
+            }
+            const double x = fieldCaretLeft(*line, caret, size);
+            if (line->from() > 0 && x < area.width) {
+                from = line->from() - std::min(line->from(), std::max(kFieldLineReach, caret - line->from()));
+            } else if (line->to() < size && line->layout().textWidth() - x < area.width) {
+                to = line->to() + std::max(kFieldLineReach, line->to() - caret);
+            } else {
+                break;
+            }
+        }
+        // The shift carried to the new line's start, through a place both lines hold. Where none is, the
+        // caret went out of sight (End, Home, a long paste): it shows at the edge it went out by.
+        if (origin >= line->from() && origin <= line->to() && (sameText || origin <= caret)) {
+            shift += line->caretX(origin);
+        } else if (sameText && line->from() >= old->from() && line->from() <= old->to()) {
+            shift -= old->caretX(line->from());
+        } else {
+            const double x = fieldCaretLeft(*line, caret, size);
+            shift = caret >= origin ? x - room : x;
+        }
+        m_laidOut = std::move(line);
+        m_laidOutEditing = true;
+    }
+    const LaidOutText &line = *m_laidOut;
+    const double caretX = fieldCaretLeft(line, caret, size);
+    shift = std::clamp(shift, caretX - room, caretX);
+    // No further than the text's ends.
+    const double lowest = line.from() == 0 ? 0.0 : -HUGE_VAL;
+    const double highest = line.to() == size ? std::max(lowest, line.layout().textWidth() - room) : HUGE_VAL;
+    m_shift = m_laidShift = std::clamp(shift, lowest, highest);
+    return line;
+}
+
+size_t TextField::indexAt(const Point &point)
 {
     if (m_text.empty()) {
         return 0;
@@ -342,47 +458,25 @@ size_t TextField::indexAt(const Point &point) const
     const Rect bounds{0, 0, frame().width, frame().height};
     const bool editing = isFirstResponder();
     const Rect area = editing ? editingRectForBounds(bounds) : textRectForBounds(bounds);
-    const text::TextStyle style = fieldStyle(*this, false);
-    const ShownText shown(m_text, m_secure);
-    // Laid out as draw lays it out: in the text box, or while editing in one line slid by the shift.
-    double boxWidth = area.width;
-    if (editing) {
-        text::measureText(shown.shown(), style, &boxWidth, nullptr);
-        boxWidth += 1.0;
-    }
-    const text::BoxLayout layout(nullptr, shown.shown(), boxWidth, area.height, style);
+    // Laid out as draw lays it out: the head in the text box, or while editing one line slid by the shift.
+    const LaidOutText &laid = laidOut(nullptr, area, editing);
     const double x = point.x - area.x + (editing ? m_shift : 0.0);
-    return shown.textOffset(layout.indexAt(x, point.y - area.y));
+    return laid.textOffset(laid.layout().indexAt(x, point.y - area.y));
 }
 
 void TextField::draw(cairo_t *cr, float width, float height)
 {
     const Rect bounds{0, 0, width, height};
-    const Rect area = isFirstResponder() ? editingRectForBounds(bounds) : textRectForBounds(bounds);
-    const bool placeholder = m_text.empty();
-    const text::TextStyle style = fieldStyle(*this, placeholder);
-    if (!isFirstResponder()) {
-        text::drawText(cr, displayText(), area.x, area.y, area.width, area.height, style);
+    const bool editing = isFirstResponder();
+    const Rect area = editing ? editingRectForBounds(bounds) : textRectForBounds(bounds);
+    const LaidOutText &laid = laidOut(cr, area, editing);
+    if (!editing) {
+        laid.layout().draw(cr, area.x, area.y);
         return;
     }
     // While editing, the caret stays in view: a text wider than the field slides left under a clip
     // instead of losing its end to an ellipsis, as far as the caret needs and no further than its end.
-    const double caretWidth = 2.0;
-    const ShownText shown(m_text, m_secure);
-    double textWidth = 0;
-    if (!placeholder)
-        text::measureText(shown.shown(), style, &textWidth, nullptr);
-    const text::BoxLayout layout(cr, placeholder ? m_placeholder : shown.shown(),
-                                 placeholder ? area.width : textWidth + 1.0, area.height, style);
-    // At the end the caret stands where the measured text ends (so a field typed at its end looks as it
-    // always did); elsewhere where the layout puts it.
-    double caretX = textWidth;
-    if (!placeholder && m_selection.caretAt() < m_text.size()) {
-        layout.caret(shown.shownOffset(m_selection.caretAt()), &caretX, nullptr, nullptr);
-    }
-    const double room = std::max(0.0, static_cast<double>(area.width) - caretWidth);
-    m_shift = std::clamp(m_shift, caretX - room, caretX);
-    m_shift = std::clamp(m_shift, 0.0, std::max(0.0, textWidth - room));
+    const double caretX = m_text.empty() ? 0.0 : fieldCaretLeft(laid, m_selection.caretAt(), m_text.size());
     const double left = area.x - m_shift;
     cairo_save(cr);
     cairo_rectangle(cr, area.x, area.y, area.width, area.height);
@@ -390,16 +484,16 @@ void TextField::draw(cairo_t *cr, float width, float height)
     if (!m_selection.isEmpty()) {
         cairo_set_source_rgba(cr, kSelectionColor.r, kSelectionColor.g, kSelectionColor.b, kSelectionColor.a);
         for (const text::BoxLayout::Area &a :
-             layout.selection(shown.shownOffset(m_selection.start()), shown.shownOffset(m_selection.end()))) {
+             laid.layout().selection(laid.shownOffset(m_selection.start()), laid.shownOffset(m_selection.end()))) {
             cairo_rectangle(cr, left + a.x, area.y + a.y, a.width, a.height);
         }
         cairo_fill(cr);
     }
-    layout.draw(cr, left, area.y);
+    laid.layout().draw(cr, left, area.y);
     if (m_selection.isEmpty()) {
         const double caretHeight = std::min(static_cast<double>(area.height), m_fontSize * 1.25);
         cairo_set_source_rgba(cr, kCaretColor.r, kCaretColor.g, kCaretColor.b, kCaretColor.a);
-        cairo_rectangle(cr, left + caretX, area.y + (area.height - caretHeight) / 2, caretWidth, caretHeight);
+        cairo_rectangle(cr, left + caretX, area.y + (area.height - caretHeight) / 2, kFieldCaretWidth, caretHeight);
         cairo_fill(cr);
     }
     cairo_restore(cr);

@@ -4,12 +4,14 @@
 // a text field's delegate does.
 #pragma once
 
+#include "ui/LaidOutText.h"
 #include "ui/TextInput.h"
 #include "ui/TextSelection.h"
 #include "ui/View.h"
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -172,14 +174,23 @@ private:
     // The selection moved: kept to what the field allows, and drawn.
     void selectionChanged();
     // The byte offset of the caret position a click at `point` (the field's own coordinates) reaches.
-    size_t indexAt(const Point &point) const;
+    size_t indexAt(const Point &point);
+    // What the field shows in `area` of the text (or the placeholder) as drawn on `cr` (any scale without
+    // one), laid out anew only when something in it changed. While editing, a stretch of the text in one
+    // line around the caret, with m_shift set to keep the caret in view; otherwise the text's head in the box.
+    const LaidOutText &laidOut(cairo_t *cr, const Rect &area, bool editing);
+    const LaidOutText &editedLine(cairo_t *cr, const Rect &area);
 
     std::string m_text;
     // Counts the text's changes, so that an edit knows whether a handler set the text meanwhile.
     uint64_t m_textVersion = 0;
     TextSelection m_selection;
-    // How far the text slides left while editing, to keep the caret in view (points).
+    // How far the text slides left while editing, to keep the caret in view (points), from the start of
+    // the stretch laid out (m_laidOut) when this was last set with it (m_laidShift), else from the text's.
     double m_shift = 0;
+    std::unique_ptr<LaidOutText> m_laidOut;
+    bool m_laidOutEditing = false;
+    double m_laidShift = 0;
     std::string m_placeholder;
     bool m_secure = false;
     Handler m_onReturn;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 namespace host {
 namespace ui {
@@ -83,6 +84,16 @@ size_t TextSelection::utf16Units(const std::string &text, size_t from, size_t to
     size_t units = 0;
     to = std::min(to, text.size());
     for (size_t i = from; i < to;) {
+        // An edit's range is counted from the text's start: a run of ASCII goes eight bytes at a time.
+        uint64_t eight = 0;
+        if (to - i >= sizeof eight) {
+            std::memcpy(&eight, text.data() + i, sizeof eight);
+            if ((eight & 0x8080808080808080ULL) == 0) {
+                units += sizeof eight;
+                i += sizeof eight;
+                continue;
+            }
+        }
         size_t u = 0;
         i += characterAt(text, i, &u);
         units += u;

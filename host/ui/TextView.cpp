@@ -15,6 +15,8 @@ namespace {
 
 // The text's box: the view inset 8 points.
 constexpr float kTextInset = 8.0f;
+// How much of a long text the view lays out at least: its head, as much more as the box shows.
+constexpr size_t kViewHeadBytes = 8192;
 
 text::TextStyle viewStyle(const TextView &view)
 {
@@ -206,21 +208,32 @@ void TextView::paste()
     }
 }
 
-size_t TextView::indexAt(const Point &point) const
+const LaidOutText &TextView::laidOut(cairo_t *cr, float width, float height)
 {
-    const ShownText shown(m_text, false);
-    const float width = frame().width - 2 * kTextInset;
-    const float height = frame().height - 2 * kTextInset;
-    const text::BoxLayout layout(nullptr, shown.shown(), width, height, viewStyle(*this));
+    LaidOutText::Source source;
+    source.version = m_textVersion;
+    source.style = viewStyle(*this);
+    source.width = width - 2 * kTextInset;
+    source.height = height - 2 * kTextInset;
+    if (!m_laidOut || !m_laidOut->keeps(cr, m_text, source)) {
+        m_laidOut = LaidOutText::head(cr, m_text, source, kViewHeadBytes);
+    }
+    return *m_laidOut;
+}
+
+size_t TextView::indexAt(const Point &point)
+{
+    const LaidOutText &laid = laidOut(nullptr, frame().width, frame().height);
+    const text::BoxLayout &layout = laid.layout();
     const double x = point.x - kTextInset;
     const double y = point.y - kTextInset;
     // Below the last line is past the text.
     double endY = 0;
     double endHeight = 0;
-    if (!layout.caret(shown.shown().size(), nullptr, &endY, &endHeight) || y >= endY + endHeight) {
+    if (!laid.caret(laid.to(), nullptr, &endY, &endHeight) || y >= endY + endHeight) {
         return m_text.size();
     }
-    return shown.textOffset(layout.indexAt(x, y));
+    return laid.textOffset(layout.indexAt(x, y));
 }
 
 void TextView::touchesEnded(const std::vector<Touch> &touches)
@@ -244,10 +257,10 @@ void TextView::touchesEnded(const std::vector<Touch> &touches)
 
 void TextView::draw(cairo_t *cr, float width, float height)
 {
-    const ShownText shown(m_text, false);
     const double boxWidth = width - 2 * kTextInset;
     const double boxHeight = height - 2 * kTextInset;
-    const text::BoxLayout layout(cr, shown.shown(), boxWidth, boxHeight, viewStyle(*this));
+    const LaidOutText &laid = laidOut(cr, width, height);
+    const text::BoxLayout &layout = laid.layout();
     const bool editing = isFirstResponder();
     if (editing && !m_selection.isEmpty()) {
         cairo_save(cr);
@@ -255,7 +268,7 @@ void TextView::draw(cairo_t *cr, float width, float height)
         cairo_clip(cr);
         cairo_set_source_rgba(cr, kSelectionColor.r, kSelectionColor.g, kSelectionColor.b, kSelectionColor.a);
         for (const text::BoxLayout::Area &a :
-             layout.selection(shown.shownOffset(m_selection.start()), shown.shownOffset(m_selection.end()))) {
+             layout.selection(laid.shownOffset(m_selection.start()), laid.shownOffset(m_selection.end()))) {
             cairo_rectangle(cr, kTextInset + a.x, kTextInset + a.y, a.width, a.height);
         }
         cairo_fill(cr);
@@ -266,7 +279,7 @@ void TextView::draw(cairo_t *cr, float width, float height)
         return;
     // The caret shows which view takes the keys, where its line is drawn.
     double x = 0, y = 0, h = 0;
-    if (!layout.caret(shown.shownOffset(m_selection.caretAt()), &x, &y, &h))
+    if (!laid.caret(m_selection.caretAt(), &x, &y, &h))
         return;
     x += kTextInset;
     y += kTextInset;

@@ -4,12 +4,14 @@
 // selection, which the keys move and edit and a click places, as a text field does.
 #pragma once
 
+#include "ui/LaidOutText.h"
 #include "ui/TextInput.h"
 #include "ui/TextSelection.h"
 #include "ui/View.h"
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 namespace host {
 namespace ui {
@@ -79,7 +81,10 @@ private:
     void change(size_t start, size_t end, const std::string &text);
     bool shouldChange(const std::string &replacement);
     // The byte offset of the caret position a click at `point` (the view's own coordinates) reaches.
-    size_t indexAt(const Point &point) const;
+    size_t indexAt(const Point &point);
+    // The head of the text that a box of the view's size `width` x `height` shows, as drawn on `cr` (any
+    // scale without one), laid out anew only when something in it changed.
+    const LaidOutText &laidOut(cairo_t *cr, float width, float height);
 
     std::string m_text;
     // Counts the text's changes, so that an edit knows whether the handler set the text meanwhile.
@@ -89,6 +94,7 @@ private:
     float m_fontSize = 12.0f;
     Color m_textColor = Color::black();
     ShouldChangeHandler m_shouldChange;
+    std::unique_ptr<LaidOutText> m_laidOut;
 };
 
 } // namespace ui

@@ -10,6 +10,7 @@
 #include "ui/Compositor.h"
 #include "ui/FormattedTextField.h"
 #include "ui/Keyboard.h"
+#include "ui/LaidOutText.h"
 #include "ui/Pasteboard.h"
 #include "ui/ScrollView.h"
 #include "ui/TextField.h"
@@ -17,10 +18,14 @@
 #include "ui/Window.h"
 
 #include <GLFW/glfw3.h>
+#include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -698,3 +703,303 @@ TEST(KeyActionTest, TheWindowsKeysAsTheKeyboardTakesThem)
 }
 
 } // namespace
+
+// A long text in a field or a text view: laid out only as far as it shows, it shows, takes clicks and keeps its
+// caret in view as a short text of the same words does.
+namespace {
+
+// `repeats` times the same words, then "end": a short and a long one end alike and begin alike.
+std::string sameWords(size_t repeats)
+{
+    std::string text;
+    for (size_t i = 0; i < repeats; ++i)
+        text += "lorem ipsum dolor sit amet ";
+    return text + "end";
+}
+const std::string kShortWords = sameWords(111); // 3,000 characters
+const std::string kLongWords = sameWords(38836); // 1 MB
+
+bool isInk(const host::RgbaImage &image, int x, int y)
+{
+    const uint8_t *p = &image.pixels[(static_cast<size_t>(y) * image.width + x) * 4];
+    return p[0] < 100 && p[1] < 100 && p[2] < 100;
+}
+
+// Where the words begin in a box of the image (pixels from its left): ink after a gap of 5 pixels or more.
+std::vector<int> wordStarts(const host::RgbaImage &image, int left, int top, int right, int bottom)
+{
+    std::vector<int> starts;
+    int gap = 5;
+    for (int x = left; x < right; ++x) {
+        bool ink = false;
+        for (int y = top; y < bottom && !ink; ++y)
+            ink = isInk(image, x, y);
+        if (ink && gap >= 5)
+            starts.push_back(x - left);
+        gap = ink ? 0 : gap + 1;
+    }
+    return starts;
+}
+
+void expectSameWords(const std::vector<int> &seen, const std::vector<int> &expected, const char *what)
+{
+    EXPECT_GE(expected.size(), 5u) << what << ": words in view";
+    ASSERT_EQ(seen.size(), expected.size()) << what;
+    for (size_t i = 0; i < seen.size(); ++i)
+        EXPECT_NEAR(seen[i], expected[i], 2) << what << ", word " << i;
+}
+
+} // namespace
+
+TEST_F(TextEditingTest, AFieldHoldingALongTextShowsItAndTakesClicksAsOneHoldingAShortTextDoes)
+{
+    // At scale 2: the field at (10, 10), 200 x 30 points; its text box from 14 to 206.
+    const auto render = [] { return Compositor::renderTree(Window::main(), 640, 960, 2); };
+    const auto caretAt = [](const host::RgbaImage &image) {
+        for (int x = 0; x < image.width; ++x) {
+            const uint8_t *p = &image.pixels[(static_cast<size_t>(50) * image.width + x) * 4];
+            if (p[0] == 0 && p[1] == 122 && p[2] == 255)
+                return x / 2.0f;
+        }
+        return -1.0f;
+    };
+    const auto words = [](const host::RgbaImage &image) { return wordStarts(image, 28, 20, 412, 80); };
+    struct Seen
+    {
+        float caretAtEnd, caretAtHome, caretLeftOfEnd, caretRightOfHome;
+        std::vector<int> tail, head, resting;
+        size_t clickFromEnd, clickFromHome;
+    };
+    const auto see = [&](const std::string &text, bool secure) {
+        Seen seen;
+        auto field = add(TextField::create(Rect{10, 10, 200, 30}));
+        field->setText(text);
+        field->setSecureTextEntry(secure);
+        const size_t length = TextField::utf16Length(text);
+        EXPECT_TRUE(field->becomeFirstResponder());
+        host::RgbaImage image = render();
+        seen.caretAtEnd = caretAt(image);
+        seen.tail = words(image);
+        EXPECT_TRUE(Window::main().tapAt(Point{110, 25}));
+        seen.clickFromEnd = length - field->selectedRange().location;
+        for (const char *key : {"End", "Left", "Left", "Left"})
+            press(key);
+        seen.caretLeftOfEnd = caretAt(render());
+        press("Home");
+        image = render();
+        seen.caretAtHome = caretAt(image);
+        seen.head = words(image);
+        EXPECT_TRUE(Window::main().tapAt(Point{110, 25}));
+        seen.clickFromHome = field->selectedRange().location;
+        for (const char *key : {"Home", "Right", "Right", "Right"})
+            press(key);
+        seen.caretRightOfHome = caretAt(render());
+        EXPECT_TRUE(field->resignFirstResponder());
+        seen.resting = words(render());
+        field->removeFromSuperview();
+        return seen;
+    };
+    // Bullets in secure entry.
+    for (const bool secure : {false, true}) {
+        SCOPED_TRACE(secure ? "secure" : "plain");
+        const Seen expected = see(kShortWords, secure);
+        const Seen seen = see(kLongWords, secure);
+        // The caret at the end at the field's right edge, after Home at its left.
+        EXPECT_NEAR(expected.caretAtEnd, 204, 1.0);
+        EXPECT_NEAR(seen.caretAtEnd, 204, 1.0);
+        EXPECT_NEAR(seen.caretAtHome, 14, 1.0);
+        EXPECT_NEAR(seen.caretLeftOfEnd, expected.caretLeftOfEnd, 1.0) << "three characters left of the end";
+        EXPECT_NEAR(seen.caretRightOfHome, expected.caretRightOfHome, 1.0) << "three characters right of the start";
+        EXPECT_LT(seen.caretLeftOfEnd, 200);
+        EXPECT_GT(seen.caretRightOfHome, 20);
+        EXPECT_EQ(seen.clickFromEnd, expected.clickFromEnd);
+        EXPECT_EQ(seen.clickFromHome, expected.clickFromHome);
+        EXPECT_GT(expected.clickFromHome, 3u);
+        expectSameWords(seen.tail, expected.tail, "the tail while edited");
+        expectSameWords(seen.head, expected.head, "the head after Home");
+        expectSameWords(seen.resting, expected.resting, "the head once it no longer has the keys");
+    }
+}
+
+TEST_F(TextEditingTest, ATextViewHoldingALongTextShowsAsMuchAsItsBoxHoldsAndTakesClicksAsAShortOne)
+{
+    // The view shows what its box shows of the whole text, small type in a large box as well.
+    const struct
+    {
+        float size;
+        Rect frame;
+    } boxes[] = {{12, Rect{10, 10, 200, 100}}, {4, Rect{10, 10, 300, 440}}};
+    for (const auto &box : boxes) {
+        auto notes = add(TextView::create(box.frame));
+        notes->setFont("", box.size);
+        notes->setText(kLongWords);
+        const host::RgbaImage image = Compositor::renderTree(Window::main(), 640, 960, 2);
+        notes->removeFromSuperview();
+        // The same box drawn with enough of the text to overflow it.
+        cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 640, 960);
+        cairo_t *cr = cairo_create(surface);
+        cairo_scale(cr, 2, 2);
+        host::text::TextStyle style;
+        style.size = box.size;
+        style.lines = 0;
+        style.top = true;
+        const Rect &f = box.frame;
+        host::text::drawText(cr, kLongWords.substr(0, 64 << 10), f.x + 8, f.y + 8, f.width - 16, f.height - 16, style);
+        cairo_destroy(cr);
+        cairo_surface_flush(surface);
+        const unsigned char *data = cairo_image_surface_get_data(surface);
+        const int stride = cairo_image_surface_get_stride(surface);
+        int different = 0, ink = 0, lowest = 0;
+        for (int y = static_cast<int>(f.y * 2); y < static_cast<int>((f.y + f.height) * 2); ++y) {
+            for (int x = static_cast<int>(f.x * 2); x < static_cast<int>((f.x + f.width) * 2); ++x) {
+                // Premultiplied ARGB: text alone, its alpha is its ink.
+                const bool expected = data[static_cast<size_t>(y) * stride + x * 4 + 3] > 155;
+                different += expected != isInk(image, x, y);
+                ink += expected;
+                lowest = expected ? y : lowest;
+            }
+        }
+        cairo_surface_destroy(surface);
+        EXPECT_GT(lowest, (f.y + f.height - 16) * 2) << box.size << " pt: the box's last line has words";
+        EXPECT_GT(ink, 1000) << box.size << " pt";
+        EXPECT_EQ(different, 0) << box.size << " pt";
+    }
+
+    // A click on the second line, and below the last.
+    const auto click = [&](const std::string &text, float y) {
+        auto notes = add(TextView::create(Rect{20, 200, 200, 60}));
+        notes->setText(text);
+        EXPECT_TRUE(Window::main().tapAt(Point{60, y}));
+        const TextRange range = notes->selectedRange();
+        notes->removeFromSuperview();
+        return range;
+    };
+    double line = 0;
+    host::text::TextStyle viewStyle;
+    viewStyle.size = TextView::create()->fontSize();
+    host::text::measureText("lorem", viewStyle, nullptr, &line);
+    const float secondLine = 200 + 8 + static_cast<float>(line) * 1.5f;
+    const TextRange expected = click(kShortWords, secondLine);
+    EXPECT_GT(expected.location, 10u);
+    EXPECT_EQ(span(click(kLongWords, secondLine)), span(expected));
+    EXPECT_EQ(span(click(kLongWords, 258)), span({TextField::utf16Length(kLongWords), 0})) << "below the last line";
+}
+
+TEST_F(TextEditingTest, AFieldKeptLaidOutForOneScaleIsLaidOutAnewWhenDrawnAtAnother)
+{
+    // The hinted advances differ between scales: drawn at 1 and then at 2, a field shows its words where a
+    // field drawn at 2 alone shows them, resting and while edited.
+    const auto words = [](const host::RgbaImage &image) { return wordStarts(image, 28, 20, 412, 80); };
+    for (const bool editing : {false, true}) {
+        std::vector<int> seen[2];
+        for (const bool first : {true, false}) {
+            auto field = add(TextField::create(Rect{10, 10, 200, 30}));
+            field->setText(kShortWords.substr(0, 60));
+            if (editing) {
+                ASSERT_TRUE(field->becomeFirstResponder());
+                press("Home");
+            }
+            if (first)
+                Compositor::renderTree(Window::main(), 320, 480, 1);
+            seen[first] = words(Compositor::renderTree(Window::main(), 640, 960, 2));
+            field->removeFromSuperview();
+        }
+        EXPECT_GE(seen[false].size(), 5u);
+        EXPECT_EQ(seen[true], seen[false]) << (editing ? "edited" : "resting");
+    }
+}
+
+TEST_F(TextEditingTest, AChangeMadeBetweenDrawsIsDrawnAsInAViewMadeWithIt)
+{
+    // What a field or a text view keeps laid out between draws gives way to each change of what it shows:
+    // one drawn before the change and after it shows what one drawn only after it shows.
+    const auto seen = [] {
+        const host::RgbaImage image = Compositor::renderTree(Window::main(), 640, 960, 2);
+        std::vector<uint8_t> box; // (10, 10) to (210, 70), at scale 2
+        for (int y = 20; y < 140; ++y)
+            box.insert(box.end(), &image.pixels[(static_cast<size_t>(y) * image.width + 20) * 4],
+                       &image.pixels[(static_cast<size_t>(y) * image.width + 420) * 4]);
+        return box;
+    };
+    const Color red{1, 0, 0, 1};
+    const struct
+    {
+        const char *what;
+        std::function<void(TextField &)> field;
+        std::function<void(TextView &)> view;
+    } changes[] = {
+        {"typing at the start",
+         [](TextField &f) {
+             f.setSelectedRange(TextRange{0, 0});
+             f.insertText("x");
+         },
+         [](TextView &v) {
+             v.setSelectedRange(TextRange{0, 0});
+             v.insertText("x");
+         }},
+        {"a text set", [](TextField &f) { f.setText("ipsum dolor"); }, [](TextView &v) { v.setText("ipsum\ndolor"); }},
+        {"the font", [](TextField &f) { f.setFont("", 12); }, [](TextView &v) { v.setFont("", 20); }},
+        {"the colour", [&](TextField &f) { f.setTextColor(red); }, [&](TextView &v) { v.setTextColor(red); }},
+        {"the box", [](TextField &f) { f.setFrame(Rect{10, 10, 40, 30}); },
+         [](TextView &v) { v.setFrame(Rect{10, 10, 50, 60}); }},
+        {"secure entry", [](TextField &f) { f.setSecureTextEntry(true); }, nullptr},
+        {"the placeholder", [](TextField &f) { f.setPlaceholder("Password"); }, nullptr},
+    };
+    for (const auto &change : changes) {
+        for (const bool editing : {false, true}) {
+            for (const std::string text : {"lorem ipsum", ""}) {
+                std::vector<uint8_t> shown[2];
+                for (const bool drawnBefore : {true, false}) {
+                    auto field = add(TextField::create(Rect{10, 10, 200, 30}));
+                    field->setPlaceholder("Account");
+                    field->setText(text);
+                    if (editing) {
+                        ASSERT_TRUE(field->becomeFirstResponder());
+                    }
+                    if (drawnBefore)
+                        seen();
+                    change.field(*field);
+                    shown[drawnBefore] = seen();
+                    field->removeFromSuperview();
+                }
+                EXPECT_TRUE(shown[true] == shown[false]) << "a field: " << change.what << (editing ? ", edited" : "")
+                                                         << ", holding \"" << text << "\"";
+            }
+            if (!change.view)
+                continue;
+            std::vector<uint8_t> shown[2];
+            for (const bool drawnBefore : {true, false}) {
+                auto notes = add(TextView::create(Rect{10, 10, 200, 60}));
+                notes->setText("lorem ipsum\ndolor");
+                if (editing) {
+                    ASSERT_TRUE(notes->becomeFirstResponder());
+                }
+                if (drawnBefore)
+                    seen();
+                change.view(*notes);
+                shown[drawnBefore] = seen();
+                notes->removeFromSuperview();
+            }
+            EXPECT_TRUE(shown[true] == shown[false]) << "a text view: " << change.what << (editing ? ", edited" : "");
+        }
+    }
+}
+
+TEST(LaidOutTextTest, AStretchBeginsAndEndsBetweenTheTextsCharacters)
+{
+    // Whole sequences and broken ones: a lead byte short of its continuation bytes, continuation bytes with
+    // no lead, and one after a whole sequence (a character of its own). Past the end is the end.
+    const std::string texts[] = {"a\xE4\xB8\xAD" "b\xF0\x9F\x98\x80" "c", "a\xE4\xB8" "b", "\x80\x80" "a\xC3\xA9\x80\x80" "b"};
+    for (const std::string &text : texts) {
+        std::vector<size_t> boundaries{0};
+        for (size_t i = 0; i < text.size();)
+            boundaries.push_back(i += TextSelection::characterAt(text, i));
+        for (size_t at = 0; at <= text.size() + 2; ++at) {
+            const size_t inside = std::min(at, text.size());
+            const auto after = std::lower_bound(boundaries.begin(), boundaries.end(), inside);
+            const size_t before = *after == inside ? inside : *std::prev(after);
+            EXPECT_EQ(LaidOutText::boundaryBefore(text, at), before) << text.size() << " bytes, at " << at;
+            EXPECT_EQ(LaidOutText::boundaryAfter(text, at), *after) << text.size() << " bytes, at " << at;
+        }
+    }
+}

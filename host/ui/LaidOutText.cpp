@@ -1,0 +1,129 @@
+#include "ui/LaidOutText.h"
+
+#include <algorithm>
+
+namespace host {
+namespace ui {
+
+namespace {
+
+bool continuesCharacter(char c)
+{
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+} // namespace
+
+size_t LaidOutText::boundaryBefore(const std::string &text, size_t at)
+{
+    if (at >= text.size())
+        return text.size();
+    // A byte that continues no character starts one; from the last such byte, characters run to `at`.
+    size_t from = at;
+    while (from > 0 && continuesCharacter(text[from]))
+        --from;
+    for (;;) {
+        const size_t next = from + TextSelection::characterAt(text, from);
+        if (next > at)
+            return from;
+        from = next;
+    }
+}
+
+size_t LaidOutText::boundaryAfter(const std::string &text, size_t at)
+{
+    if (at >= text.size())
+        return text.size();
+    const size_t before = boundaryBefore(text, at);
+    return before == at ? at : before + TextSelection::characterAt(text, before);
+}
+
+LaidOutText::LaidOutText(cairo_t *cr, const std::string &text, const Source &source, size_t from, size_t to, bool line)
+    : m_source(source)
+    , m_from(from)
+    , m_to(to)
+    , m_line(line)
+    , m_textSize(text.size())
+    , m_bytes(text, from, to - from)
+    , m_shown(m_bytes, source.secure)
+    , m_layout(line ? text::BoxLayout::line(cr, m_shown.shown(), source.height, source.style)
+                    : std::make_unique<text::BoxLayout>(cr, m_shown.shown(), source.width, source.height, source.style))
+{
+}
+
+std::unique_ptr<LaidOutText> LaidOutText::head(cairo_t *cr, const std::string &text, const Source &source, size_t bytes)
+{
+    size_t to = source.style.ellipsizeMiddle ? text.size() : boundaryAfter(text, std::max<size_t>(bytes, 1));
+    for (;;) {
+        std::unique_ptr<LaidOutText> head(new LaidOutText(cr, text, source, 0, to, false));
+        // A head that shows whole may end inside the box: the text after it would show too.
+        if (to == text.size() || !head->layout().valid() || head->layout().cut())
+            return head;
+        to = boundaryAfter(text, to < text.size() / 2 ? 2 * to : text.size());
+    }
+}
+
+std::unique_ptr<LaidOutText> LaidOutText::line(cairo_t *cr, const std::string &text, const Source &source, size_t from,
+                                               size_t to)
+{
+    to = boundaryAfter(text, std::min(to, text.size()));
+    from = boundaryBefore(text, std::min(from, to));
+    return std::unique_ptr<LaidOutText>(new LaidOutText(cr, text, source, from, to, true));
+}
+
+bool LaidOutText::keeps(cairo_t *cr, const std::string &text, const Source &source)
+{
+    if (!m_layout->madeFor(cr))
+        return false;
+    if (source == m_source && source.version != kNoVersion)
+        return true;
+    Source unversioned = source;
+    unversioned.version = m_source.version;
+    if (m_line || m_from != 0 || !(unversioned == m_source))
+        return false;
+    // The same head: the text the same up to its end, and more of it after a head that was cut.
+    const bool same = m_to < m_textSize ? text.size() > m_to && text.compare(0, m_to, m_bytes) == 0 : text == m_bytes;
+    if (same) {
+        m_source.version = source.version;
+        m_textSize = text.size();
+    }
+    return same;
+}
+
+size_t LaidOutText::shownOffset(size_t offset) const
+{
+    return m_shown.shownOffset(std::clamp(offset, m_from, m_to) - m_from);
+}
+
+size_t LaidOutText::textOffset(size_t shown) const
+{
+    if (shown >= m_shown.shown().size() && m_to < m_textSize)
+        return m_textSize;
+    return m_from + m_shown.textOffset(shown);
+}
+
+bool LaidOutText::caret(size_t offset, double *x, double *y, double *height) const
+{
+    const size_t shown = shownOffset(offset);
+    if (shown != m_caret.shown) {
+        m_caret.shown = shown;
+        m_caret.found = m_layout->caret(shown, &m_caret.x, &m_caret.y, &m_caret.height);
+    }
+    if (x)
+        *x = m_caret.x;
+    if (y)
+        *y = m_caret.y;
+    if (height)
+        *height = m_caret.height;
+    return m_caret.found;
+}
+
+double LaidOutText::caretX(size_t offset) const
+{
+    double x = 0;
+    caret(offset, &x, nullptr, nullptr);
+    return x;
+}
+
+} // namespace ui
+} // namespace host

@@ -1,0 +1,96 @@
+// What a text field or a text view has laid out of its text, kept between draws: a draw, a click or a
+// caret's move that changes nothing laid out lays nothing out again, and a long text is laid out only as far
+// as its view can show it (a one-line field a stretch around its caret, a box its head).
+#pragma once
+
+#include "text/TextDrawing.h"
+#include "ui/TextSelection.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+typedef struct _cairo cairo_t;
+
+namespace host {
+namespace ui {
+
+// Bytes [from, to) of a text, as shown (one bullet a character in secure entry), laid out. Offsets into
+// the text are the text's bytes; the text's own boundaries, never inside a character. Main thread only.
+class LaidOutText
+{
+public:
+    // What the text was laid out for. A version no text has: the text is compared instead (a placeholder).
+    static constexpr uint64_t kNoVersion = UINT64_MAX;
+    struct Source
+    {
+        uint64_t version = kNoVersion; // of the text: every change of it counts one
+        text::TextStyle style;
+        bool secure = false;
+        double width = 0; // the box; a line's is its own
+        double height = 0;
+        bool operator==(const Source &other) const
+        {
+            return version == other.version && style == other.style && secure == other.secure &&
+                   width == other.width && height == other.height;
+        }
+    };
+
+    // The head of `text` in the source's box: at least `bytes` of it, and twice as much again while that
+    // shows whole (so the box is filled whatever its size and the font's), or the whole text. A box that
+    // loses its middle to an ellipsis gets the whole text.
+    static std::unique_ptr<LaidOutText> head(cairo_t *cr, const std::string &text, const Source &source, size_t bytes);
+    // Bytes [from, to) of `text`, widened to whole characters, in one line however long.
+    static std::unique_ptr<LaidOutText> line(cairo_t *cr, const std::string &text, const Source &source, size_t from,
+                                             size_t to);
+
+    LaidOutText(const LaidOutText &) = delete;
+    LaidOutText &operator=(const LaidOutText &) = delete;
+
+    // Whether this shows `text` as one laid out now for `source` on `cr` would. A head whose text changed
+    // only past what it shows still does (and takes the new version).
+    bool keeps(cairo_t *cr, const std::string &text, const Source &source);
+    const Source &source() const { return m_source; }
+
+    size_t from() const { return m_from; }
+    size_t to() const { return m_to; }
+    const text::BoxLayout &layout() const { return *m_layout; }
+    // Where in what is laid out the text's boundary `offset` lies, taken to the nearest end when outside.
+    size_t shownOffset(size_t offset) const;
+    // The text's boundary at `shown` in what is laid out; its end is the end of the whole text where more
+    // follows unshown (a click past the ellipsis, or below the line).
+    size_t textOffset(size_t shown) const;
+    // The caret before the text's boundary `offset` (taken to the nearest end when outside): its left, top
+    // and height from the box's top-left. False where nothing is laid out. The last answer is kept: a
+    // caret hidden under an ellipsis costs the length of what it hides to place.
+    bool caret(size_t offset, double *x, double *y, double *height) const;
+    double caretX(size_t offset) const;
+
+    // The last boundary of `text` at or before `at`, and the first at or after it.
+    static size_t boundaryBefore(const std::string &text, size_t at);
+    static size_t boundaryAfter(const std::string &text, size_t at);
+
+private:
+    LaidOutText(cairo_t *cr, const std::string &text, const Source &source, size_t from, size_t to, bool line);
+
+    Source m_source;
+    size_t m_from;
+    size_t m_to;
+    bool m_line;
+    // The whole text's length, where what is laid out ends before it.
+    size_t m_textSize;
+    // The text's bytes [from, to) as they stood, which the shown text refers to.
+    std::string m_bytes;
+    ShownText m_shown;
+    std::unique_ptr<text::BoxLayout> m_layout;
+    struct Caret
+    {
+        size_t shown = SIZE_MAX;
+        bool found = false;
+        double x = 0, y = 0, height = 0;
+    };
+    mutable Caret m_caret;
+};
+
+} // namespace ui
+} // namespace host
