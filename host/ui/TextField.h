@@ -4,6 +4,7 @@
 // a text field's delegate does.
 #pragma once
 
+#include "ui/TextEditor.h"
 #include "ui/TextInput.h"
 #include "ui/TextSelection.h"
 #include "ui/View.h"
@@ -16,7 +17,7 @@
 namespace host {
 namespace ui {
 
-class TextField : public View, public TextInput
+class TextField : public View, public TextInput, private TextEditor::Input
 {
 public:
     using Handler = std::function<void(TextField &)>;
@@ -162,15 +163,18 @@ protected:
     // selection is the whole text.
     virtual bool keepsCaretAtEnd() const { return false; }
     // What a paste puts in: by default one edit of the selection.
-    virtual void pasteText(const std::string &text);
+    void pasteText(const std::string &text) override;
     const TextSelection &selection() const { return m_selection; }
 
 private:
     void run(const Handler &handler);
-    // The change of bytes [start, end) to `text`, asked of the should-change handler first.
-    bool change(size_t start, size_t end, const std::string &text);
+    // The editing keys over this field's text and selection.
+    TextEditor editor();
+    // The should-change handler hears the range in UTF-16 units.
+    bool shouldChange(size_t start, size_t end, const std::string &replacement) override;
+    void textChanged() override;
     // The selection moved: kept to what the field allows, and drawn.
-    void selectionChanged();
+    void selectionChanged() override;
     // The byte offset of the caret position a click at `point` (the field's own coordinates) reaches.
     size_t indexAt(const Point &point) const;
 

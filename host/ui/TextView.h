@@ -4,6 +4,7 @@
 // selection, which the keys move and edit and a click places, as a text field does.
 #pragma once
 
+#include "ui/TextEditor.h"
 #include "ui/TextInput.h"
 #include "ui/TextSelection.h"
 #include "ui/View.h"
@@ -14,7 +15,7 @@
 namespace host {
 namespace ui {
 
-class TextView : public View, public TextInput
+class TextView : public View, public TextInput, private TextEditor::Input
 {
 public:
     static std::shared_ptr<TextView> create(const Rect &frame = Rect());
@@ -75,9 +76,13 @@ protected:
     void draw(cairo_t *cr, float width, float height) override;
 
 private:
-    // Replaces bytes [start, end) with `text` after asking the handler with `text`.
-    void change(size_t start, size_t end, const std::string &text);
-    bool shouldChange(const std::string &replacement);
+    // The editing keys over this view's text and selection.
+    TextEditor editor();
+    // The should-change handler hears the replacement alone.
+    bool shouldChange(size_t start, size_t end, const std::string &replacement) override;
+    void textChanged() override;
+    void selectionChanged() override;
+    void pasteText(const std::string &text) override;
     // The byte offset of the caret position a click at `point` (the view's own coordinates) reaches.
     size_t indexAt(const Point &point) const;
 
