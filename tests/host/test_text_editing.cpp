@@ -403,6 +403,49 @@ TEST_F(TextEditingTest, ARefusedEditLeavesTextCaretAndSelectionAndACutItsCopy)
     EXPECT_EQ(asked, 5);
 }
 
+// A should-change handler that sets a shorter text itself and still allows the edit: the edit's range was
+// the old text's, past the end of the new one, so the handler's text stands, with the caret at its end, and
+// no change is told.
+TEST_F(TextEditingTest, AHandlerThatShortensTheTextAndAllowsTheEditLeavesItsOwnText)
+{
+    auto field = add(TextField::create(Rect{20, 100, 280, 30}));
+    auto view = add(TextView::create(Rect{20, 200, 280, 100}));
+    Ears fieldEars;
+    Ears viewEars;
+    field->setShouldChangeHandler([](TextField &f, size_t, size_t, const std::string &) {
+        f.setText("ab");
+        return true;
+    });
+    field->setChangeHandler([&fieldEars](TextField &) { ++fieldEars.changes; });
+    observe(host::UITextFieldTextDidChangeNotification, field.get(), fieldEars);
+    view->setShouldChangeHandler([](TextView &v, const std::string &) {
+        v.setText("ab");
+        return true;
+    });
+    observe(host::UITextViewTextDidChangeNotification, view.get(), viewEars);
+    Pasteboard::general().setString("pasted");
+    const std::vector<std::vector<std::string>> edits = {{"x"}, {"BS"}, {"Left", "Del"}, {"^V"}, {"^A", "^X"}};
+    for (const std::shared_ptr<View> &target : {std::static_pointer_cast<View>(field), std::static_pointer_cast<View>(view)}) {
+        for (const std::vector<std::string> &keys : edits) {
+            SCOPED_TRACE((target == field ? "field: " : "text view: ") + keys.back());
+            if (target == field) {
+                field->setText("hello world");
+            } else {
+                view->setText("hello world");
+            }
+            ASSERT_TRUE(target->becomeFirstResponder());
+            for (const std::string &key : keys) {
+                EXPECT_TRUE(press(key));
+            }
+            EXPECT_EQ(target == field ? field->text() : view->text(), "ab");
+            EXPECT_EQ(span(target == field ? field->selectedRange() : view->selectedRange()), span({2, 0}));
+        }
+    }
+    EXPECT_EQ(fieldEars.changes, 0);
+    EXPECT_EQ(fieldEars.notifications, 0);
+    EXPECT_EQ(viewEars.notifications, 0);
+}
+
 TEST_F(TextEditingTest, TakingTheKeysOrATextSetByProgramPutsTheCaretAtTheEndAndGivingThemUpDropsTheSelection)
 {
     auto first = add(TextField::create(Rect{20, 100, 280, 30}));
