@@ -10,13 +10,14 @@ namespace host {
 namespace ui {
 
 TextEditor::TextEditor(View &view, Input &input, std::string &text, uint64_t &version, TextSelection &selection,
-                       bool oneLine)
+                       bool oneLine, TextSelection::Step step)
     : m_view(view)
     , m_input(input)
     , m_text(text)
     , m_version(version)
     , m_selection(selection)
     , m_oneLine(oneLine)
+    , m_step(step)
 {
 }
 
@@ -43,7 +44,7 @@ bool TextEditor::replaceSelection(const std::string &replacement)
 
 void TextEditor::deleteBackward()
 {
-    const auto [start, end] = m_selection.deletion(m_text, false);
+    const auto [start, end] = m_selection.deletion(m_text, false, m_step);
     if (start != end) {
         change(start, end, std::string());
     }
@@ -51,7 +52,7 @@ void TextEditor::deleteBackward()
 
 void TextEditor::deleteForward()
 {
-    const auto [start, end] = m_selection.deletion(m_text, true);
+    const auto [start, end] = m_selection.deletion(m_text, true, m_step);
     if (start != end) {
         change(start, end, std::string());
     }
@@ -62,7 +63,7 @@ void TextEditor::moveCaret(CaretMove move, bool extend)
     if (extend && !m_view.canPerformAction("select:")) {
         return;
     }
-    m_selection.move(m_text, move, extend);
+    m_selection.move(m_text, move, extend, m_step);
     m_input.selectionChanged();
 }
 

@@ -39,9 +39,10 @@ public:
     };
 
     // `view` is the input as a view: its edit menu's answers, and kept alive through an edit whose
-    // handler drops the last other reference to it. `oneLine` cuts a paste at its first line break.
+    // handler drops the last other reference to it. `oneLine` cuts a paste at its first line break; `step`
+    // is what Left, Right, Backspace and Delete step over.
     TextEditor(View &view, Input &input, std::string &text, uint64_t &version, TextSelection &selection,
-               bool oneLine);
+               bool oneLine, TextSelection::Step step);
 
     // Replaces bytes [start, end) (character boundaries) with `replacement` once the input allows it;
     // the caret ends after the new text. False when refused, and when the handler set the text itself:
@@ -67,6 +68,7 @@ private:
     uint64_t &m_version;
     TextSelection &m_selection;
     bool m_oneLine;
+    TextSelection::Step m_step;
 };
 
 } // namespace ui

@@ -167,7 +167,9 @@ bool TextField::resignFirstResponder()
 
 TextEditor TextField::editor()
 {
-    return TextEditor(*this, *this, m_text, m_textVersion, m_selection, true);
+    // A secure field shows a bullet a code point, and its keys step by bullets as its clicks do.
+    return TextEditor(*this, *this, m_text, m_textVersion, m_selection, true,
+                      m_secure ? TextSelection::Step::CodePoint : TextSelection::Step::Cluster);
 }
 
 bool TextField::shouldChange(size_t start, size_t end, const std::string &replacement)

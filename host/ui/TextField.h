@@ -130,11 +130,13 @@ public:
     // return handler; once the field stops being first responder (the handler closed it) the rest is
     // dropped with the keyboard.
     void insertText(const std::string &text) override;
-    // Backspace and Delete: remove the selection, else the whole character before (after) the caret.
+    // Backspace and Delete: remove the selection, else what a person sees as one character before (after)
+    // the caret (Backspace takes a vowel sign, tone mark or jamo that ends one alone); in secure entry a
+    // code point, one bullet.
     void deleteBackward() override;
     void deleteForward() override;
     // The arrows, Home and End; with `extend` (Shift) they move one end of the selection, where the field
-    // allows "select:".
+    // allows "select:". The arrows step as Backspace and Delete do.
     void moveCaret(CaretMove move, bool extend) override;
     // Each where canPerformAction allows it: select-all; copy of the selection to the general pasteboard;
     // cut, which copies and then removes it as Delete does (the copy stays if the removal is refused);

@@ -89,7 +89,7 @@ bool TextView::canPerformAction(const std::string &action) const
 
 TextEditor TextView::editor()
 {
-    return TextEditor(*this, *this, m_text, m_textVersion, m_selection, false);
+    return TextEditor(*this, *this, m_text, m_textVersion, m_selection, false, TextSelection::Step::Cluster);
 }
 
 bool TextView::shouldChange(size_t, size_t, const std::string &replacement)

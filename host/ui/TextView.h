@@ -54,11 +54,12 @@ public:
     bool hasText() const override { return !m_text.empty(); }
     // Replaces the selection, or goes in at the caret ("\n" is a line break here).
     void insertText(const std::string &text) override;
-    // Backspace and Delete: remove the selection, else the whole character before (after) the caret.
+    // Backspace and Delete: remove the selection, else what a person sees as one character before (after)
+    // the caret, CR LF included (Backspace takes a vowel sign, tone mark or jamo that ends one alone).
     void deleteBackward() override;
     void deleteForward() override;
-    // The arrows, and Home and End to the start and the end of the whole text; Shift extends the
-    // selection.
+    // The arrows, stepping as Backspace and Delete do, and Home and End to the start and the end of the
+    // whole text; Shift extends the selection.
     void moveCaret(CaretMove move, bool extend) override;
     // As a text field's, but a paste puts the whole of the pasteboard's text in.
     void selectAll() override;
