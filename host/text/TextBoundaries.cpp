@@ -86,8 +86,64 @@ struct Stretch
 {
     std::vector<size_t> starts; // each character's, then `to`
     std::vector<PangoLogAttr> attributes;
-    std::vector<bool> sure;
+    std::vector<bool> sure; // whether each attribute is the one Pango gives over the whole text
 };
+
+// Marks which of a stretch's attributes (of the characters `codes`) are sure to be the ones Pango gives
+// over the whole text, whatever stands beyond the stretch: `atStart` and `atEnd` where it reaches the
+// text's ends.
+void markUnsure(Stretch &stretch, const std::vector<gunichar> &codes, bool atStart, bool atEnd)
+{
+    stretch.sure.assign(stretch.starts.size(), true);
+    if (atStart && atEnd) {
+        return;
+    }
+    // Pango marks both ends of what it reads; only the text's own ends are sure to be positions.
+    stretch.sure.front() = atStart;
+    stretch.sure.back() = atEnd;
+    // Pango breaks each run of one script by that script's rules: in an Indic one a joiner holds its
+    // neighbours together (and the next but one after a virama). A joiner's run is known from the last
+    // character before it with a script of its own, unless a bracket closed since (it takes the script
+    // of where it opened) or the stretch began since; at the text's start, from the first after it. A
+    // bracket closing just after the joiner may end its run there.
+    const auto closesPairAt = [&codes](size_t k) { return k < codes.size() && closesPair(codes[k]); };
+    std::vector<bool> scriptAhead(codes.size() + 1, atEnd);
+    for (size_t k = codes.size(); k-- > 0;) {
+        scriptAhead[k] = !closesPair(codes[k]) && (hasScript(codes[k]) || scriptAhead[k + 1]);
+    }
+    enum class Run
+    {
+        Known,
+        Unknown,
+        Opening, // the text's start: no character with a script yet
+    };
+    Run run = atStart ? Run::Opening : Run::Unknown;
+    // Sinhala holds a conjunct open from a virama beside a joiner until a consonant, and a position
+    // after a virama or a joiner hangs on it, however far back it opened; a character of another script
+    // ends the run that holds it (a bracket may close into a run begun before the stretch).
+    bool conjunctKnown = atStart;
+    for (size_t k = 0; k < codes.size(); ++k) {
+        const gunichar before = k > 0 ? codes[k - 1] : 0;
+        if (!conjunctKnown && (before == kSinhalaVirama || before == 0x200D)) {
+            stretch.sure[k] = false;
+        }
+        if (hasScript(codes[k]) && g_unichar_get_script(codes[k]) != G_UNICODE_SCRIPT_SINHALA) {
+            conjunctKnown = true;
+        } else if (closesPair(codes[k])) {
+            conjunctKnown = false;
+        }
+        if (hasScript(codes[k])) {
+            run = Run::Known;
+        } else if (closesPair(codes[k])) {
+            run = Run::Unknown;
+        } else if (isJoiner(codes[k]) && ((run != Run::Known && !(run == Run::Opening && scriptAhead[k + 1])) ||
+                                          closesPairAt(k + 1) || closesPairAt(k + 2))) {
+            for (size_t j = k; j < std::min(k + 3, stretch.sure.size()); ++j) {
+                stretch.sure[j] = false;
+            }
+        }
+    }
+}
 
 Stretch stretchOf(const std::string &utf8, size_t from, size_t to)
 {
@@ -113,55 +169,7 @@ Stretch stretchOf(const std::string &utf8, size_t from, size_t to)
     pango_get_log_attrs(valid.data(), static_cast<int>(valid.size()), -1, nullptr, stretch.attributes.data(),
                         static_cast<int>(stretch.attributes.size()));
 
-    // Pango marks both ends of what it reads; only the text's own ends are sure to be positions.
-    stretch.sure.assign(stretch.starts.size(), true);
-    if (from == 0 && to == utf8.size()) {
-        return stretch;
-    }
-    stretch.sure.front() = from == 0;
-    stretch.sure.back() = to == utf8.size();
-    // Pango breaks each run of one script by that script's rules: in an Indic one a joiner holds its
-    // neighbours together (and the next but one after a virama). A joiner's run is known from the last
-    // character before it with a script of its own, unless a bracket closed since (it takes the script
-    // of where it opened) or the stretch began since; at the text's start, from the first after it. A
-    // bracket closing just after the joiner may end its run there.
-    const auto closesPairAt = [](const std::vector<gunichar> &codes, size_t k) {
-        return k < codes.size() && closesPair(codes[k]);
-    };
-    std::vector<bool> scriptAhead(codes.size() + 1, to == utf8.size());
-    for (size_t k = codes.size(); k-- > 0;) {
-        scriptAhead[k] = !closesPair(codes[k]) && (hasScript(codes[k]) || scriptAhead[k + 1]);
-    }
-    enum class Run
-    {
-        Known,
-        Unknown,
-        Opening, // the text's start: no character with a script yet
-    };
-    Run run = from == 0 ? Run::Opening : Run::Unknown;
-    // Sinhala holds a conjunct open from a virama beside a joiner until a consonant, and a position
-    // after a virama hangs on it; a character of another script ends the run that holds it.
-    bool conjunctKnown = from == 0;
-    for (size_t k = 0; k < codes.size(); ++k) {
-        const gunichar before = k > 0 ? codes[k - 1] : 0;
-        if (!conjunctKnown && (before == kSinhalaVirama || before == 0x200D)) {
-            stretch.sure[k] = false;
-        }
-        if ((codes[k] == kSinhalaVirama && before == 0x200D) || (codes[k] == 0x200D && before == kSinhalaVirama) ||
-            (hasScript(codes[k]) && g_unichar_get_script(codes[k]) != G_UNICODE_SCRIPT_SINHALA)) {
-            conjunctKnown = true;
-        }
-        if (hasScript(codes[k])) {
-            run = Run::Known;
-        } else if (closesPair(codes[k])) {
-            run = Run::Unknown;
-        } else if (isJoiner(codes[k]) && ((run != Run::Known && !(run == Run::Opening && scriptAhead[k + 1])) ||
-                                          closesPairAt(codes, k + 1) || closesPairAt(codes, k + 2))) {
-            for (size_t j = k; j < std::min(k + 3, stretch.sure.size()); ++j) {
-                stretch.sure[j] = false;
-            }
-        }
-    }
+    markUnsure(stretch, codes, from == 0, to == utf8.size());
     return stretch;
 }
 

@@ -7,7 +7,8 @@
 // bytes with no lead) with the continuation bytes after it; a broken one counts as one U+FFFD, so every
 // position found falls between characters. Each answer is found over a stretch of the text around the
 // offset, widened only until the answer is the one the whole text gives: it costs no more in a long text
-// than in a short one, unless the text runs on in characters that hold to each other (a line of flags).
+// than in a short one, unless the text runs on in characters that hold to each other (a line of flags), or
+// in joined emoji with no letter of any script near.
 #pragma once
 
 #include <cstddef>

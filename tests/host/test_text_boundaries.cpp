@@ -54,12 +54,19 @@ TEST(TextBoundariesTest, TheStretchAroundTheCaretFindsWhatTheWholeTextHas)
         flags += "\U0001F1E8";
     }
     const std::string far(100, '1');
+    std::string viramas;
+    for (int i = 0; i < 30; ++i) {
+        viramas += "\u0DCA";
+    }
     std::vector<std::string> texts = {
         "a" + flags + "b",
         // A jamo held to the space after one, over a run of spaces.
         "\u1112" + std::string(100, ' ') + "\u1112",
         // A Sinhala conjunct left open holds the virama after the digits to the consonant after it.
         "\u0D9A\u0DCA\u200D" + far + "\u0DCA\u0D9A",
+        // A Sinhala virama opens a conjunct with the joiner before it only where both stand in a Sinhala
+        // run: here the joiner ends a Devanagari one.
+        "\u0915\n\U0001F1F3\u200D\u0DCA\u200C\r\n" + viramas,
         // The bracket closes in Devanagari, where the joiner holds the emoji after it.
         "\u0915(" + std::string(100, 'a') + ")\u200D😀",
         // Digits opening a text take the script of the first letter after them, Devanagari here.
