@@ -1,7 +1,6 @@
 #include "ui/TextField.h"
 
 #include "dispatch/NotificationCenter.h"
-#include "ui/Pasteboard.h"
 
 #include "text/TextDrawing.h"
 
@@ -167,29 +166,27 @@ bool TextField::resignFirstResponder()
     return true;
 }
 
-bool TextField::change(size_t start, size_t end, const std::string &text)
+TextEditor TextField::editor()
 {
-    if (m_shouldChange) {
-        const ShouldChangeHandler copy = m_shouldChange;
-        const size_t location = TextSelection::utf16Units(m_text, 0, start);
-        const size_t length = TextSelection::utf16Units(m_text, start, end);
-        const uint64_t version = m_textVersion;
-        if (!copy(*this, location, length, text)) {
-            return false;
-        }
-        // A handler that set the text itself and still allowed the edit: the range was the old text's, so
-        // the handler's text stands.
-        if (m_textVersion != version) {
-            return false;
-        }
+    // A secure field shows a bullet a code point, and its keys step by bullets as its clicks do.
+    return TextEditor(*this, *this, m_text, m_textVersion, m_selection, true,
+                      m_secure ? TextSelection::Step::CodePoint : TextSelection::Step::Cluster);
+}
+
+bool TextField::shouldChange(size_t start, size_t end, const std::string &replacement)
+{
+    if (!m_shouldChange) {
+        return true;
     }
-    m_text.replace(start, end - start, text);
-    ++m_textVersion;
-    m_selection.collapse(start + text.size());
-    selectionChanged();
+    const ShouldChangeHandler copy = m_shouldChange; // the handler may replace itself
+    return copy(*this, TextSelection::utf16Units(m_text, 0, start), TextSelection::utf16Units(m_text, start, end),
+                replacement);
+}
+
+void TextField::textChanged()
+{
     run(m_onChange);
     NotificationCenter::defaultCenter().postNotification(UITextFieldTextDidChangeNotification, this);
-    return true;
 }
 
 bool TextField::replaceCharacters(size_t location, size_t length, const std::string &text)
@@ -202,8 +199,7 @@ bool TextField::replaceCharacters(size_t location, size_t length, const std::str
     if (!start || !end || (length == 0 && text.empty())) {
         return false;
     }
-    const std::shared_ptr<View> keep = shared_from_this();
-    return change(*start, *end, text);
+    return editor().change(*start, *end, text);
 }
 
 void TextField::insertText(const std::string &text)
@@ -215,7 +211,7 @@ void TextField::insertText(const std::string &text)
         const size_t newline = text.find('\n', start);
         const std::string piece = text.substr(start, newline == std::string::npos ? std::string::npos : newline - start);
         if (!piece.empty()) {
-            change(m_selection.start(), m_selection.end(), piece);
+            editor().replaceSelection(piece);
         }
         if (newline == std::string::npos) {
             return;
@@ -230,71 +226,45 @@ void TextField::insertText(const std::string &text)
 
 void TextField::deleteBackward()
 {
-    const auto [start, end] = m_selection.deletion(m_text, false);
-    if (start == end) {
-        return;
-    }
-    const std::shared_ptr<View> keep = shared_from_this();
-    change(start, end, std::string());
+    editor().deleteBackward();
 }
 
 void TextField::deleteForward()
 {
-    const auto [start, end] = m_selection.deletion(m_text, true);
-    if (start == end) {
-        return;
-    }
-    const std::shared_ptr<View> keep = shared_from_this();
-    change(start, end, std::string());
+    editor().deleteForward();
 }
 
 void TextField::moveCaret(CaretMove move, bool extend)
 {
-    if (extend && (keepsCaretAtEnd() || !canPerformAction("select:"))) {
+    if (extend && keepsCaretAtEnd()) {
         return;
     }
-    m_selection.move(m_text, move, extend);
-    selectionChanged();
+    editor().moveCaret(move, extend);
 }
 
 void TextField::selectAll()
 {
-    if (canPerformAction("selectAll:")) {
-        m_selection.select(0, m_text.size());
-        selectionChanged();
-    }
+    editor().selectAll();
 }
 
 void TextField::copy()
 {
-    if (!m_selection.isEmpty() && canPerformAction("copy:")) {
-        Pasteboard::general().setString(m_selection.selectedText(m_text));
-    }
+    editor().copy();
 }
 
 void TextField::cut()
 {
-    if (m_selection.isEmpty() || !canPerformAction("cut:")) {
-        return;
-    }
-    Pasteboard::general().setString(m_selection.selectedText(m_text));
-    deleteForward();
+    editor().cut();
 }
 
 void TextField::paste()
 {
-    if (!canPerformAction("paste:")) {
-        return;
-    }
-    if (const std::optional<std::string> text = TextSelection::pastedText(true)) {
-        const std::shared_ptr<View> keep = shared_from_this();
-        pasteText(*text);
-    }
+    editor().paste();
 }
 
 void TextField::pasteText(const std::string &text)
 {
-    change(m_selection.start(), m_selection.end(), text);
+    editor().replaceSelection(text);
 }
 
 void TextField::touchesBegan(const std::vector<Touch> &) {}

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "ui/LaidOutText.h"
+#include "ui/TextEditor.h"
 #include "ui/TextInput.h"
 #include "ui/TextSelection.h"
 #include "ui/View.h"
@@ -18,7 +19,7 @@
 namespace host {
 namespace ui {
 
-class TextField : public View, public TextInput
+class TextField : public View, public TextInput, private TextEditor::Input
 {
 public:
     using Handler = std::function<void(TextField &)>;
@@ -131,11 +132,13 @@ public:
     // return handler; once the field stops being first responder (the handler closed it) the rest is
     // dropped with the keyboard.
     void insertText(const std::string &text) override;
-    // Backspace and Delete: remove the selection, else the whole character before (after) the caret.
+    // Backspace and Delete: remove the selection, else what a person sees as one character before (after)
+    // the caret (Backspace takes a vowel sign, tone mark or jamo that ends one alone); in secure entry a
+    // code point, one bullet.
     void deleteBackward() override;
     void deleteForward() override;
     // The arrows, Home and End; with `extend` (Shift) they move one end of the selection, where the field
-    // allows "select:".
+    // allows "select:". The arrows step as Backspace and Delete do.
     void moveCaret(CaretMove move, bool extend) override;
     // Each where canPerformAction allows it: select-all; copy of the selection to the general pasteboard;
     // cut, which copies and then removes it as Delete does (the copy stays if the removal is refused);
@@ -164,15 +167,18 @@ protected:
     // selection is the whole text.
     virtual bool keepsCaretAtEnd() const { return false; }
     // What a paste puts in: by default one edit of the selection.
-    virtual void pasteText(const std::string &text);
+    void pasteText(const std::string &text) override;
     const TextSelection &selection() const { return m_selection; }
 
 private:
     void run(const Handler &handler);
-    // The change of bytes [start, end) to `text`, asked of the should-change handler first.
-    bool change(size_t start, size_t end, const std::string &text);
+    // The editing keys over this field's text and selection.
+    TextEditor editor();
+    // The should-change handler hears the range in UTF-16 units.
+    bool shouldChange(size_t start, size_t end, const std::string &replacement) override;
+    void textChanged() override;
     // The selection moved: kept to what the field allows, and drawn.
-    void selectionChanged();
+    void selectionChanged() override;
     // The byte offset of the caret position a click at `point` (the field's own coordinates) reaches.
     size_t indexAt(const Point &point);
     // What the field shows in `area` of the text (or the placeholder) as drawn on `cr` (any scale without

@@ -1,5 +1,6 @@
 #include "ui/TextSelection.h"
 
+#include "text/TextBoundaries.h"
 #include "text/TextDrawing.h"
 #include "ui/Pasteboard.h"
 
@@ -10,68 +11,14 @@
 namespace host {
 namespace ui {
 
-namespace {
-
-bool continuesCharacter(char c)
-{
-    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
-
-} // namespace
-
 size_t TextSelection::characterAt(const std::string &text, size_t at, size_t *units)
 {
-    const unsigned char lead = static_cast<unsigned char>(text[at]);
-    size_t n = 0;
-    if (lead < 0x80) {
-        n = 1;
-    } else if (lead >= 0xF0 && lead < 0xF8) {
-        n = 4;
-    } else if (lead >= 0xE0 && lead < 0xF0) {
-        n = 3;
-    } else if (lead >= 0xC0 && lead < 0xE0) {
-        n = 2;
-    }
-    bool whole = n > 0 && at + n <= text.size();
-    for (size_t k = 1; whole && k < n; ++k) {
-        whole = continuesCharacter(text[at + k]);
-    }
-    if (!whole) {
-        // A broken sequence (a lead byte without its continuation bytes, or continuation bytes with no
-        // lead) is one character with the continuation bytes that follow it, each byte one unit.
-        n = 1;
-        while (at + n < text.size() && continuesCharacter(text[at + n])) {
-            ++n;
-        }
-        if (units) {
-            *units = n;
-        }
-        return n;
-    }
-    if (units) {
-        *units = n == 4 ? 2 : 1;
-    }
-    return n;
+    return text::characterLength(text, at, units);
 }
 
 size_t TextSelection::previousBoundary(const std::string &text, size_t at)
 {
-    at = std::min(at, text.size());
-    if (at == 0) {
-        return 0;
-    }
-    // Every byte that continues no character starts one: walk forward from the last such byte before `at`.
-    size_t from = at - 1;
-    while (from > 0 && continuesCharacter(text[from])) {
-        --from;
-    }
-    for (;;) {
-        const size_t next = from + characterAt(text, from);
-        if (next >= at) {
-            return from;
-        }
-        from = next;
-    }
+    return text::previousCharacter(text, at);
 }
 
 size_t TextSelection::nextBoundary(const std::string &text, size_t at)
@@ -164,15 +111,25 @@ void TextSelection::setRange(const std::string &text, const TextRange &range)
     }
 }
 
-void TextSelection::move(const std::string &text, CaretMove move, bool extend)
+size_t TextSelection::previousStop(const std::string &text, size_t at, Step step)
+{
+    return step == Step::Cluster ? text::previousCaretPosition(text, at) : previousBoundary(text, at);
+}
+
+size_t TextSelection::nextStop(const std::string &text, size_t at, Step step)
+{
+    return step == Step::Cluster ? text::nextCaretPosition(text, at) : nextBoundary(text, at);
+}
+
+void TextSelection::move(const std::string &text, CaretMove move, bool extend, Step step)
 {
     size_t to = m_caret;
     switch (move) {
     case CaretMove::Left:
-        to = !extend && !isEmpty() ? start() : previousBoundary(text, m_caret);
+        to = !extend && !isEmpty() ? start() : previousStop(text, m_caret, step);
         break;
     case CaretMove::Right:
-        to = !extend && !isEmpty() ? end() : nextBoundary(text, m_caret);
+        to = !extend && !isEmpty() ? end() : nextStop(text, m_caret, step);
         break;
     case CaretMove::Home:
         to = 0;
@@ -188,13 +145,16 @@ void TextSelection::move(const std::string &text, CaretMove move, bool extend)
     }
 }
 
-std::pair<size_t, size_t> TextSelection::deletion(const std::string &text, bool forward) const
+std::pair<size_t, size_t> TextSelection::deletion(const std::string &text, bool forward, Step step) const
 {
     if (!isEmpty()) {
         return {start(), end()};
     }
-    return forward ? std::make_pair(m_caret, nextBoundary(text, m_caret))
-                   : std::make_pair(previousBoundary(text, m_caret), m_caret);
+    if (forward) {
+        return {m_caret, nextStop(text, m_caret, step)};
+    }
+    const size_t from = step == Step::Cluster ? text::backspaceStart(text, m_caret) : previousBoundary(text, m_caret);
+    return {from, m_caret};
 }
 
 namespace {

@@ -1,7 +1,8 @@
 // The caret and the selection of a text being edited, as byte offsets of its UTF-8 that always fall
 // between whole characters: a lead byte with its continuation bytes, or a broken sequence (a lead byte
 // short of its continuation bytes, or continuation bytes with no lead) with the continuation bytes after
-// it. An astral character (two UTF-16 units) moves as one character, as a Chinese one does.
+// it. The keys move and delete by what a person sees as one character (a cluster: a flag, a letter and
+// its accent, CR LF), an astral character's two UTF-16 units always together.
 // The text fields and the text view keep one each; the text itself stays theirs.
 #pragma once
 
@@ -19,6 +20,14 @@ namespace ui {
 class TextSelection
 {
 public:
+    // What Left, Right, Backspace and Delete step over: what a person sees as one character, or a code
+    // point where each is shown as one (a password field's bullets).
+    enum class Step
+    {
+        Cluster,
+        CodePoint,
+    };
+
     // The byte length of the character at byte `at` (a character boundary) and, in `units`, its UTF-16
     // length: 2 for a four-byte sequence, 1 for another whole one, a unit a byte for a broken one.
     static size_t characterAt(const std::string &text, size_t at, size_t *units = nullptr);
@@ -59,14 +68,18 @@ public:
     // takes it whole (a caret inside one stands before it).
     void setRange(const std::string &text, const TextRange &range);
     // An arrow, Home or End: without `extend` a selection collapses to its start (Left, Home) or end
-    // (Right, End) for the arrows, otherwise the caret moves one character; with `extend` the moved end
-    // goes and the other stays.
-    void move(const std::string &text, CaretMove move, bool extend);
-    // The bytes Backspace (or Delete, `forward`) removes: the selection, else the character before (after)
-    // the caret; an empty run when there is none.
-    std::pair<size_t, size_t> deletion(const std::string &text, bool forward) const;
+    // (Right, End) for the arrows, otherwise the caret moves one step; with `extend` the moved end goes
+    // and the other stays.
+    void move(const std::string &text, CaretMove move, bool extend, Step step);
+    // The bytes Backspace (or Delete, `forward`) removes: the selection, else the step before (after) the
+    // caret, where Backspace after a cluster ending in a script's own sign (a vowel sign, a tone mark, a
+    // jamo) takes that sign alone; an empty run when there is none.
+    std::pair<size_t, size_t> deletion(const std::string &text, bool forward, Step step) const;
 
 private:
+    static size_t previousStop(const std::string &text, size_t at, Step step);
+    static size_t nextStop(const std::string &text, size_t at, Step step);
+
     size_t m_anchor = 0;
     size_t m_caret = 0;
 };

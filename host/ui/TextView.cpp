@@ -2,7 +2,6 @@
 
 #include "dispatch/NotificationCenter.h"
 #include "text/TextDrawing.h"
-#include "ui/Pasteboard.h"
 
 #include <cairo.h>
 
@@ -90,29 +89,28 @@ bool TextView::canPerformAction(const std::string &action) const
     return action == "paste:";
 }
 
-bool TextView::shouldChange(const std::string &replacement)
+TextEditor TextView::editor()
+{
+    return TextEditor(*this, *this, m_text, m_textVersion, m_selection, false, TextSelection::Step::Cluster);
+}
+
+bool TextView::shouldChange(size_t, size_t, const std::string &replacement)
 {
     if (!m_shouldChange) {
         return true;
     }
-    const ShouldChangeHandler handler = m_shouldChange;
+    const ShouldChangeHandler handler = m_shouldChange; // the handler may replace itself
     return handler(*this, replacement);
 }
 
-void TextView::change(size_t start, size_t end, const std::string &text)
+void TextView::textChanged()
 {
-    // The handler may change the text itself, or drop the last other reference to this view.
-    const std::shared_ptr<View> keep = shared_from_this();
-    const uint64_t version = m_textVersion;
-    // A handler that set the text itself and still allowed the edit: the handler's text stands.
-    if (!shouldChange(text) || m_textVersion != version) {
-        return;
-    }
-    m_text.replace(start, end - start, text);
-    ++m_textVersion;
-    m_selection.collapse(start + text.size());
-    setNeedsDisplay();
     NotificationCenter::defaultCenter().postNotification(UITextViewTextDidChangeNotification, this);
+}
+
+void TextView::selectionChanged()
+{
+    setNeedsDisplay();
 }
 
 bool TextView::becomeFirstResponder()
@@ -145,67 +143,48 @@ bool TextView::resignFirstResponder()
 void TextView::insertText(const std::string &text)
 {
     if (!text.empty()) {
-        change(m_selection.start(), m_selection.end(), text);
+        editor().replaceSelection(text);
     }
 }
 
 void TextView::deleteBackward()
 {
-    const auto [start, end] = m_selection.deletion(m_text, false);
-    if (start != end) {
-        change(start, end, std::string());
-    }
+    editor().deleteBackward();
 }
 
 void TextView::deleteForward()
 {
-    const auto [start, end] = m_selection.deletion(m_text, true);
-    if (start != end) {
-        change(start, end, std::string());
-    }
+    editor().deleteForward();
 }
 
 void TextView::moveCaret(CaretMove move, bool extend)
 {
-    if (extend && !canPerformAction("select:")) {
-        return;
-    }
-    m_selection.move(m_text, move, extend);
-    setNeedsDisplay();
+    editor().moveCaret(move, extend);
 }
 
 void TextView::selectAll()
 {
-    if (canPerformAction("selectAll:")) {
-        m_selection.select(0, m_text.size());
-        setNeedsDisplay();
-    }
+    editor().selectAll();
 }
 
 void TextView::copy()
 {
-    if (!m_selection.isEmpty() && canPerformAction("copy:")) {
-        Pasteboard::general().setString(m_selection.selectedText(m_text));
-    }
+    editor().copy();
 }
 
 void TextView::cut()
 {
-    if (m_selection.isEmpty() || !canPerformAction("cut:")) {
-        return;
-    }
-    Pasteboard::general().setString(m_selection.selectedText(m_text));
-    change(m_selection.start(), m_selection.end(), std::string());
+    editor().cut();
 }
 
 void TextView::paste()
 {
-    if (!canPerformAction("paste:")) {
-        return;
-    }
-    if (const std::optional<std::string> text = TextSelection::pastedText(false)) {
-        change(m_selection.start(), m_selection.end(), *text);
-    }
+    editor().paste();
+}
+
+void TextView::pasteText(const std::string &text)
+{
+    editor().replaceSelection(text);
 }
 
 const LaidOutText &TextView::laidOut(cairo_t *cr, float width, float height)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "ui/LaidOutText.h"
+#include "ui/TextEditor.h"
 #include "ui/TextInput.h"
 #include "ui/TextSelection.h"
 #include "ui/View.h"
@@ -16,7 +17,7 @@
 namespace host {
 namespace ui {
 
-class TextView : public View, public TextInput
+class TextView : public View, public TextInput, private TextEditor::Input
 {
 public:
     static std::shared_ptr<TextView> create(const Rect &frame = Rect());
@@ -55,11 +56,12 @@ public:
     bool hasText() const override { return !m_text.empty(); }
     // Replaces the selection, or goes in at the caret ("\n" is a line break here).
     void insertText(const std::string &text) override;
-    // Backspace and Delete: remove the selection, else the whole character before (after) the caret.
+    // Backspace and Delete: remove the selection, else what a person sees as one character before (after)
+    // the caret, CR LF included (Backspace takes a vowel sign, tone mark or jamo that ends one alone).
     void deleteBackward() override;
     void deleteForward() override;
-    // The arrows, and Home and End to the start and the end of the whole text; Shift extends the
-    // selection.
+    // The arrows, stepping as Backspace and Delete do, and Home and End to the start and the end of the
+    // whole text; Shift extends the selection.
     void moveCaret(CaretMove move, bool extend) override;
     // As a text field's, but a paste puts the whole of the pasteboard's text in.
     void selectAll() override;
@@ -77,9 +79,13 @@ protected:
     void draw(cairo_t *cr, float width, float height) override;
 
 private:
-    // Replaces bytes [start, end) with `text` after asking the handler with `text`.
-    void change(size_t start, size_t end, const std::string &text);
-    bool shouldChange(const std::string &replacement);
+    // The editing keys over this view's text and selection.
+    TextEditor editor();
+    // The should-change handler hears the replacement alone.
+    bool shouldChange(size_t start, size_t end, const std::string &replacement) override;
+    void textChanged() override;
+    void selectionChanged() override;
+    void pasteText(const std::string &text) override;
     // The byte offset of the caret position a click at `point` (the view's own coordinates) reaches.
     size_t indexAt(const Point &point);
     // The head of the text that a box of the view's size `width` x `height` shows, as drawn on `cr` (any

@@ -31,6 +31,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -320,6 +321,124 @@ TEST_F(TextEditingTest, KeySequencesEditAtTheCaretAndTheHandlersHearEachEditsRan
     }
 }
 
+// Left, Right, Backspace and Delete go by what a person sees as one character, as a click does; where the
+// cluster ends in a sign of a script written with them, Backspace takes that sign alone. Each cluster
+// stands at the start, in the middle and at the end of a text between runs of flags, which pair from the
+// start of their run however far back it lies. A field's handler hears the ranges in UTF-16 units.
+TEST_F(TextEditingTest, TheKeysStepOverWhatAPersonSeesAsOneCharacter)
+{
+    const struct
+    {
+        const char *what;
+        std::string cluster;
+        std::string afterBackspace; // what one Backspace after the cluster leaves of it
+        bool multiLine;             // in a text view only
+    } rows[] = {
+        {"a flag", "🇨🇳", "", false},
+        {"e with a combining acute", "e\u0301", "", false},
+        {"a heart with the emoji selector", "❤\uFE0F", "", false},
+        {"a family joined by ZWJ", "👨\u200D👩\u200D👧", "", false},
+        {"a thumb with a skin tone", "👍🏽", "", false},
+        {"a Hangul syllable written as jamo", "\u1112\u1161\u11AB", "\u1112\u1161", false},
+        {"Devanagari ka with the vowel sign i", "\u0915\u093F", "\u0915", false},
+        {"Thai ko with a vowel sign and a tone mark", "\u0E01\u0E34\u0E48", "\u0E01\u0E34", false},
+        {"a Chinese character", "中", "", false},
+        {"an astral emoji", "😀", "", false},
+        {"CR LF", "\r\n", "", true},
+    };
+    std::string flags;
+    for (int i = 0; i < 20; ++i) {
+        flags += "🇫🇷";
+    }
+    const struct
+    {
+        const char *where;
+        std::string before;
+        std::string after;
+    } places[] = {{"at the start", "", flags + "b"}, {"in the middle", "a" + flags, flags + "b"}, {"at the end", "a" + flags, ""}};
+    const auto units = [](const std::string &text) { return TextField::utf16Length(text); };
+
+    auto field = add(TextField::create(Rect{20, 100, 280, 30}));
+    auto view = add(TextView::create(Rect{20, 200, 280, 100}));
+    Ears ears;
+    listen(*field, ears);
+    for (const auto &row : rows) {
+        for (const bool inView : {false, true}) {
+            if (row.multiLine && !inView) {
+                continue;
+            }
+            for (const auto &place : places) {
+                SCOPED_TRACE(std::string(row.what) + " " + place.where + (inView ? " in a text view" : " in a field"));
+                const size_t before = units(place.before);
+                const size_t cluster = units(row.cluster);
+                const std::string text = place.before + row.cluster + place.after;
+                // The text with the caret or the selection at `range`, then `keys` pressed: what it holds, its
+                // selection, and (in a field) the ranges its handler heard.
+                const auto edit = [&](TextRange range, const std::vector<std::string> &keys) {
+                    ears.heard.clear();
+                    if (inView) {
+                        view->setText(text);
+                        EXPECT_TRUE(view->becomeFirstResponder());
+                        view->setSelectedRange(range);
+                    } else {
+                        field->setText(text);
+                        EXPECT_TRUE(field->becomeFirstResponder());
+                        field->setSelectedRange(range);
+                    }
+                    for (const std::string &key : keys) {
+                        EXPECT_TRUE(press(key)) << key;
+                    }
+                    std::vector<TextRange> heard;
+                    for (const Heard &h : ears.heard) {
+                        heard.push_back(h.range);
+                    }
+                    return std::make_tuple(inView ? view->text() : field->text(),
+                                           span(inView ? view->selectedRange() : field->selectedRange()), heard);
+                };
+                const auto heardInField = [&](std::vector<TextRange> ranges) {
+                    return inView ? std::vector<TextRange>() : ranges;
+                };
+                const size_t kept = units(row.afterBackspace);
+                EXPECT_EQ(edit({before + cluster, 0}, {"BS"}),
+                          std::make_tuple(place.before + row.afterBackspace + place.after, span({before + kept, 0}),
+                                          heardInField({{before + kept, cluster - kept}})))
+                    << "Backspace after it";
+                EXPECT_EQ(edit({before, 0}, {"Del"}), std::make_tuple(place.before + place.after, span({before, 0}),
+                                                                      heardInField({{before, cluster}})))
+                    << "Delete before it";
+                EXPECT_EQ(edit({before + cluster, 0}, {"Left"}), std::make_tuple(text, span({before, 0}), heardInField({})))
+                    << "Left over it";
+                EXPECT_EQ(edit({before, 0}, {"Right"}), std::make_tuple(text, span({before + cluster, 0}), heardInField({})))
+                    << "Right over it";
+                EXPECT_EQ(edit({before, 0}, {"S-Right"}), std::make_tuple(text, span({before, cluster}), heardInField({})))
+                    << "Shift+Right selects it whole";
+                EXPECT_EQ(edit({before + cluster, 0}, {"Left", "x"}),
+                          std::make_tuple(place.before + "x" + row.cluster + place.after, span({before + 1, 0}),
+                                          heardInField({{before, 0}})))
+                    << "a letter typed after Left goes before it";
+            }
+        }
+    }
+
+    // A CR LF pasted into a text view stays as the clipboard had it (its handler hears it so, and a limit
+    // counts its two characters), and is one character to the keys after it.
+    Ears viewEars;
+    listen(*view, viewEars);
+    view->setText("ab");
+    ASSERT_TRUE(view->becomeFirstResponder());
+    view->setSelectedRange(TextRange{1, 0});
+    Pasteboard::general().setString("\r\n");
+    EXPECT_TRUE(press("^V"));
+    EXPECT_EQ(view->text(), "a\r\nb");
+    ASSERT_EQ(viewEars.heard.size(), 1u);
+    EXPECT_EQ(viewEars.heard.front().replacement, "\r\n");
+    EXPECT_TRUE(press("Left"));
+    EXPECT_EQ(span(view->selectedRange()), span({1, 0}));
+    EXPECT_TRUE(press("Right"));
+    EXPECT_TRUE(press("BS"));
+    EXPECT_EQ(view->text(), "ab");
+}
+
 TEST_F(TextEditingTest, APasteIsOneEditOfTheClipboardsTextUpToItsLineBreakInAFieldAndWholeInATextView)
 {
     auto field = add(TextField::create(Rect{20, 100, 280, 30}));
@@ -406,6 +525,49 @@ TEST_F(TextEditingTest, ARefusedEditLeavesTextCaretAndSelectionAndACutItsCopy)
     EXPECT_EQ(span(field->selectedRange()), span({1, 2}));
     EXPECT_EQ(Pasteboard::general().string(), "el");
     EXPECT_EQ(asked, 5);
+}
+
+// A should-change handler that sets a shorter text itself and still allows the edit: the edit's range was
+// the old text's, past the end of the new one, so the handler's text stands, with the caret at its end, and
+// no change is told.
+TEST_F(TextEditingTest, AHandlerThatShortensTheTextAndAllowsTheEditLeavesItsOwnText)
+{
+    auto field = add(TextField::create(Rect{20, 100, 280, 30}));
+    auto view = add(TextView::create(Rect{20, 200, 280, 100}));
+    Ears fieldEars;
+    Ears viewEars;
+    field->setShouldChangeHandler([](TextField &f, size_t, size_t, const std::string &) {
+        f.setText("ab");
+        return true;
+    });
+    field->setChangeHandler([&fieldEars](TextField &) { ++fieldEars.changes; });
+    observe(host::UITextFieldTextDidChangeNotification, field.get(), fieldEars);
+    view->setShouldChangeHandler([](TextView &v, const std::string &) {
+        v.setText("ab");
+        return true;
+    });
+    observe(host::UITextViewTextDidChangeNotification, view.get(), viewEars);
+    Pasteboard::general().setString("pasted");
+    const std::vector<std::vector<std::string>> edits = {{"x"}, {"BS"}, {"Left", "Del"}, {"^V"}, {"^A", "^X"}};
+    for (const std::shared_ptr<View> &target : {std::static_pointer_cast<View>(field), std::static_pointer_cast<View>(view)}) {
+        for (const std::vector<std::string> &keys : edits) {
+            SCOPED_TRACE((target == field ? "field: " : "text view: ") + keys.back());
+            if (target == field) {
+                field->setText("hello world");
+            } else {
+                view->setText("hello world");
+            }
+            ASSERT_TRUE(target->becomeFirstResponder());
+            for (const std::string &key : keys) {
+                EXPECT_TRUE(press(key));
+            }
+            EXPECT_EQ(target == field ? field->text() : view->text(), "ab");
+            EXPECT_EQ(span(target == field ? field->selectedRange() : view->selectedRange()), span({2, 0}));
+        }
+    }
+    EXPECT_EQ(fieldEars.changes, 0);
+    EXPECT_EQ(fieldEars.notifications, 0);
+    EXPECT_EQ(viewEars.notifications, 0);
 }
 
 TEST_F(TextEditingTest, TakingTheKeysOrATextSetByProgramPutsTheCaretAtTheEndAndGivingThemUpDropsTheSelection)

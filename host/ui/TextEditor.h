@@ -1,0 +1,75 @@
+// The editing keys, written once for the text fields and the text view: typing over the selection,
+// Backspace and Delete, the arrows, Home and End, select-all, copy, cut and paste. It works on an input's
+// text, the count of the text's changes and its selection, which stay the input's own; what differs
+// between the inputs stays theirs too (the Input below): what their handlers hear, what an edit tells,
+// and what a paste puts in. Made for each key over the input's members. Main thread only.
+#pragma once
+
+#include "ui/TextInput.h"
+#include "ui/TextSelection.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace host {
+namespace ui {
+
+class View;
+
+class TextEditor
+{
+public:
+    // What an input does at each step of an edit.
+    class Input
+    {
+    public:
+        // Asked before the edit that replaces bytes [start, end) of the text with `replacement`: the
+        // input's should-change handler, told in the input's own terms. False refuses the edit.
+        virtual bool shouldChange(size_t start, size_t end, const std::string &replacement) = 0;
+        // After an edit was made: the change handler and the did-change notification.
+        virtual void textChanged() = 0;
+        // After the caret or the selection moved, by an edit too: kept to what the input allows, and drawn.
+        virtual void selectionChanged() = 0;
+        // What a paste puts in: one edit of the selection unless the input takes it otherwise.
+        virtual void pasteText(const std::string &text) = 0;
+
+    protected:
+        ~Input() = default;
+    };
+
+    // `view` is the input as a view: its edit menu's answers, and kept alive through an edit whose
+    // handler drops the last other reference to it. `oneLine` cuts a paste at its first line break; `step`
+    // is what Left, Right, Backspace and Delete step over.
+    TextEditor(View &view, Input &input, std::string &text, uint64_t &version, TextSelection &selection,
+               bool oneLine, TextSelection::Step step);
+
+    // Replaces bytes [start, end) (character boundaries) with `replacement` once the input allows it;
+    // the caret ends after the new text. False when refused, and when the handler set the text itself:
+    // the range was the old text's, so the handler's text stands.
+    bool change(size_t start, size_t end, const std::string &replacement);
+    bool replaceSelection(const std::string &replacement);
+
+    void deleteBackward();
+    void deleteForward();
+    // Shift (`extend`) moves one end of the selection, where the edit menu allows "select:".
+    void moveCaret(CaretMove move, bool extend);
+    // Each where the edit menu allows it; a cut copies, then removes the selection as one edit (the copy
+    // stays if the removal is refused); a paste of nothing asks nothing.
+    void selectAll();
+    void copy();
+    void cut();
+    void paste();
+
+private:
+    View &m_view;
+    Input &m_input;
+    std::string &m_text;
+    uint64_t &m_version;
+    TextSelection &m_selection;
+    bool m_oneLine;
+    TextSelection::Step m_step;
+};
+
+} // namespace ui
+} // namespace host
