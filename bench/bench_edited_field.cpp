@@ -86,6 +86,18 @@ void drawResting(benchmark::State &state)
 }
 BENCHMARK(drawResting)->Arg(4 << 10)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
 
+// Drawn once, then timed: a character typed and one Backspace, each drawn.
+template <typename T> void typeAndDelete(benchmark::State &state, Drawn<T> &drawn)
+{
+    drawn.draw();
+    for (auto _ : state) {
+        drawn.view->insertText("a");
+        drawn.draw();
+        drawn.view->deleteBackward();
+        drawn.draw();
+    }
+}
+
 enum class Where
 {
     End,
@@ -102,13 +114,7 @@ void typedAndDeleted(benchmark::State &state, Where where)
         drawn.view->setSelectedRange(TextRange{bytes / 2, 0});
     if (where == Where::EndAsked)
         drawn.view->setShouldChangeHandler([](TextField &, size_t, size_t, const std::string &) { return true; });
-    drawn.draw();
-    for (auto _ : state) {
-        drawn.view->insertText("a");
-        drawn.draw();
-        drawn.view->deleteBackward();
-        drawn.draw();
-    }
+    typeAndDelete(state, drawn);
 }
 BENCHMARK_CAPTURE(typedAndDeleted, atTheEnd, Where::End)
     ->Arg(4 << 10)
@@ -127,13 +133,7 @@ void typedAndDeletedInATextView(benchmark::State &state)
 {
     Drawn<TextView> drawn(Rect{0, 0, 300, 100}, words(static_cast<size_t>(state.range(0))));
     drawn.view->becomeFirstResponder();
-    drawn.draw();
-    for (auto _ : state) {
-        drawn.view->insertText("a");
-        drawn.draw();
-        drawn.view->deleteBackward();
-        drawn.draw();
-    }
+    typeAndDelete(state, drawn);
 }
 BENCHMARK(typedAndDeletedInATextView)->Arg(4 << 10)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
 

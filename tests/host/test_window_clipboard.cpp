@@ -41,9 +41,88 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Another program on the display: it takes the CLIPBOARD and answers requests for it as `Answer` says, on a
-// thread and an X connection of its own, so that it answers while the test's main thread waits in a paste.
-class ClipboardOwner {
+// Another program on the display: an X connection and a window of its own, whose events a thread of its own
+// hands to `handle`, so that it answers while the test's main thread waits. A derived peer starts the thread
+// once it is whole and stops it before its own members go.
+class DisplayPeer {
+public:
+    explicit DisplayPeer(const std::string &display) : display_(XOpenDisplay(display.c_str()))
+    {
+        if (display_) {
+            window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 1, 1, 0, 0, 0);
+        }
+    }
+    virtual ~DisplayPeer()
+    {
+        stop();
+        if (display_) {
+            XCloseDisplay(display_);
+        }
+    }
+    DisplayPeer(const DisplayPeer &) = delete;
+    DisplayPeer &operator=(const DisplayPeer &) = delete;
+
+protected:
+    // Takes `selection` for the peer's window; whether it has it.
+    bool own(Atom selection)
+    {
+        XSetSelectionOwner(display_, selection, window_, CurrentTime);
+        return XGetSelectionOwner(display_, selection) == window_;
+    }
+    void start()
+    {
+        thread_ = std::thread([this] { serve(); });
+    }
+    void stop()
+    {
+        stop_ = true;
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+    }
+    // One event; it may close the connection (setting display_ to null), which ends the thread.
+    virtual void handle(const XEvent &event) = 0;
+
+    // Tells the requestor whether its request's property holds the answer.
+    void notify(const XSelectionRequestEvent &request, bool given)
+    {
+        XEvent event{};
+        event.xselection.type = SelectionNotify;
+        event.xselection.requestor = request.requestor;
+        event.xselection.selection = request.selection;
+        event.xselection.target = request.target;
+        event.xselection.property = given ? request.property : None;
+        event.xselection.time = request.time;
+        XSendEvent(display_, request.requestor, False, NoEventMask, &event);
+        XFlush(display_);
+    }
+
+    Display *display_;
+    Window window_ = None;
+    std::atomic<bool> stop_{false};
+
+private:
+    void serve()
+    {
+        while (!stop_) {
+            while (display_ && XPending(display_) > 0) {
+                XEvent event;
+                XNextEvent(display_, &event);
+                handle(event);
+            }
+            if (!display_) {
+                return;
+            }
+            pollfd descriptor{ConnectionNumber(display_), POLLIN, 0};
+            poll(&descriptor, 1, 10);
+        }
+    }
+
+    std::thread thread_;
+};
+
+// A program that takes the CLIPBOARD and answers requests for it as `Answer` says.
+class ClipboardOwner : public DisplayPeer {
 public:
     enum class Answer {
         Never,           // takes every request and answers none
@@ -54,53 +133,29 @@ public:
     };
 
     ClipboardOwner(const std::string &display, Answer answer, std::string text = {})
-        : answer_(answer), text_(std::move(text)), display_(XOpenDisplay(display.c_str()))
+        : DisplayPeer(display), answer_(answer), text_(std::move(text))
     {
         if (!display_) {
             return;
         }
-        window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 1, 1, 0, 0, 0);
         clipboard_ = XInternAtom(display_, "CLIPBOARD", False);
         utf8_ = XInternAtom(display_, "UTF8_STRING", False);
         incr_ = XInternAtom(display_, "INCR", False);
-        XSetSelectionOwner(display_, clipboard_, window_, CurrentTime);
-        owns_ = XGetSelectionOwner(display_, clipboard_) == window_;
-        thread_ = std::thread([this] { serve(); });
+        owns_ = own(clipboard_);
+        start();
     }
-    ~ClipboardOwner()
-    {
-        stop_ = true;
-        if (thread_.joinable()) {
-            thread_.join();
-        }
-        if (display_) {
-            XCloseDisplay(display_);
-        }
-    }
-    ClipboardOwner(const ClipboardOwner &) = delete;
-    ClipboardOwner &operator=(const ClipboardOwner &) = delete;
+    ~ClipboardOwner() override { stop(); }
 
     bool owns() const { return owns_; }
 
 private:
-    void serve()
+    void handle(const XEvent &event) override
     {
-        while (!stop_) {
-            while (display_ && XPending(display_) > 0) {
-                XEvent event;
-                XNextEvent(display_, &event);
-                if (event.type == SelectionRequest) {
-                    answer(event.xselectionrequest);
-                } else if (event.type == PropertyNotify && event.xproperty.window == pieceTo_ &&
-                           event.xproperty.atom == pieceProperty_ && event.xproperty.state == PropertyDelete) {
-                    sendPiece();
-                }
-            }
-            if (!display_) {
-                return;
-            }
-            pollfd descriptor{ConnectionNumber(display_), POLLIN, 0};
-            poll(&descriptor, 1, 10);
+        if (event.type == SelectionRequest) {
+            answer(event.xselectionrequest);
+        } else if (event.type == PropertyNotify && event.xproperty.window == pieceTo_ &&
+                   event.xproperty.atom == pieceProperty_ && event.xproperty.state == PropertyDelete) {
+            sendPiece();
         }
     }
 
@@ -156,31 +211,14 @@ private:
         XFlush(display_);
     }
 
-    void notify(const XSelectionRequestEvent &request, bool given)
-    {
-        XEvent event{};
-        event.xselection.type = SelectionNotify;
-        event.xselection.requestor = request.requestor;
-        event.xselection.selection = request.selection;
-        event.xselection.target = request.target;
-        event.xselection.property = given ? request.property : None;
-        event.xselection.time = request.time;
-        XSendEvent(display_, request.requestor, False, NoEventMask, &event);
-        XFlush(display_);
-    }
-
     const Answer answer_;
     const std::string text_;
-    Display *display_;
-    Window window_ = None;
     Atom clipboard_ = None, utf8_ = None, incr_ = None;
     bool owns_ = false;
-    std::atomic<bool> stop_{false};
     // The INCR transfer under way.
     Window pieceTo_ = None;
     Atom pieceProperty_ = None;
     size_t sent_ = 0;
-    std::thread thread_;
 };
 
 const char kNoAnswer[] = "the clipboard's owner did not answer";
@@ -366,67 +404,44 @@ TEST_F(WindowClipboardTest, AProgramThatDestroysTheWindowItAskedOurClipboardForL
     field->removeFromSuperview();
 }
 
-// The desktop's clipboard manager, another program on the display, on a thread and an X connection of its own:
-// it owns CLIPBOARD_MANAGER and, asked to keep the clipboard (SAVE_TARGETS), takes the clipboard's TARGETS and
+// The desktop's clipboard manager: it owns CLIPBOARD_MANAGER and, asked to keep the clipboard (SAVE_TARGETS), takes the clipboard's TARGETS and
 // text from its owner, then the clipboard itself, and answers; or never answers, or does all that 3 s late.
-class ClipboardManager {
+class ClipboardManager : public DisplayPeer {
 public:
     enum class Answer { Never, AtOnce, Late };
     static constexpr std::chrono::seconds kLate{3};
 
-    ClipboardManager(const std::string &display, Answer answer)
-        : answer_(answer), display_(XOpenDisplay(display.c_str()))
+    ClipboardManager(const std::string &display, Answer answer) : DisplayPeer(display), answer_(answer)
     {
         if (!display_) {
             return;
         }
-        window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 1, 1, 0, 0, 0);
         clipboard_ = XInternAtom(display_, "CLIPBOARD", False);
         manager_ = XInternAtom(display_, "CLIPBOARD_MANAGER", False);
         saveTargets_ = XInternAtom(display_, "SAVE_TARGETS", False);
         targets_ = XInternAtom(display_, "TARGETS", False);
         utf8_ = XInternAtom(display_, "UTF8_STRING", False);
         property_ = XInternAtom(display_, "TEST_CLIPBOARD_MANAGER", False);
-        XSetSelectionOwner(display_, manager_, window_, CurrentTime);
-        owns_ = XGetSelectionOwner(display_, manager_) == window_;
-        thread_ = std::thread([this] { serve(); });
+        owns_ = own(manager_);
+        start();
     }
-    ~ClipboardManager()
-    {
-        stop_ = true;
-        if (thread_.joinable()) {
-            thread_.join();
-        }
-        if (display_) {
-            XCloseDisplay(display_);
-        }
-    }
-    ClipboardManager(const ClipboardManager &) = delete;
-    ClipboardManager &operator=(const ClipboardManager &) = delete;
+    ~ClipboardManager() override { stop(); }
 
     bool owns() const { return owns_; }
     // Whether it was asked to keep the clipboard and is done with it: answered, or (never answering) asked.
     bool done() const { return done_; }
 
 private:
-    void serve()
+    void handle(const XEvent &event) override
     {
-        while (!stop_) {
-            while (XPending(display_) > 0) {
-                XEvent event;
-                XNextEvent(display_, &event);
-                if (event.type != SelectionRequest) {
-                    continue;
-                }
-                const XSelectionRequestEvent &request = event.xselectionrequest;
-                if (request.selection == manager_ && request.target == saveTargets_) {
-                    keep(request);
-                } else if (request.selection == clipboard_) {
-                    give(request);
-                }
-            }
-            pollfd descriptor{ConnectionNumber(display_), POLLIN, 0};
-            poll(&descriptor, 1, 10);
+        if (event.type != SelectionRequest) {
+            return;
+        }
+        const XSelectionRequestEvent &request = event.xselectionrequest;
+        if (request.selection == manager_ && request.target == saveTargets_) {
+            keep(request);
+        } else if (request.selection == clipboard_) {
+            give(request);
         }
     }
 
@@ -505,28 +520,11 @@ private:
         notify(request, given);
     }
 
-    void notify(const XSelectionRequestEvent &request, bool given)
-    {
-        XEvent event{};
-        event.xselection.type = SelectionNotify;
-        event.xselection.requestor = request.requestor;
-        event.xselection.selection = request.selection;
-        event.xselection.target = request.target;
-        event.xselection.property = given ? request.property : None;
-        event.xselection.time = request.time;
-        XSendEvent(display_, request.requestor, False, NoEventMask, &event);
-        XFlush(display_);
-    }
-
     const Answer answer_;
-    Display *display_;
-    Window window_ = None;
     Atom clipboard_ = None, manager_ = None, saveTargets_ = None, targets_ = None, utf8_ = None, property_ = None;
     bool owns_ = false;
     std::string text_;
-    std::atomic<bool> stop_{false};
     std::atomic<bool> done_{false};
-    std::thread thread_;
 };
 
 // While it lives, an X error on the test's own connections (a window that went while it was looked at, an answer
