@@ -601,7 +601,9 @@ TEST_F(WindowClipboardTest, ClosingTheWindowAfterACopyEndsTheProcessWithinTheBou
     };
     const std::string text = "copied \xE4\xB8\xAD\xE6\x96\x87";
     std::filesystem::create_directories(VANTOR_TEST_OUTPUT_DIR);
-    const std::string terminal = std::string(VANTOR_TEST_OUTPUT_DIR) + "/window_clipboard_close.txt";
+    // A file of this run's own: copies of the test run side by side.
+    const std::string terminal =
+        std::string(VANTOR_TEST_OUTPUT_DIR) + "/window_clipboard_close." + std::to_string(getpid()) + ".txt";
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         int ready[2];
@@ -681,6 +683,7 @@ TEST_F(WindowClipboardTest, ClosingTheWindowAfterACopyEndsTheProcessWithinTheBou
         const std::vector<std::string> lines = clipboardLines(testsupport::readAll(terminal));
         EXPECT_EQ(lines.size(), row.lines) << testsupport::readAll(terminal);
     }
+    std::filesystem::remove(terminal);
 }
 
 } // namespace
