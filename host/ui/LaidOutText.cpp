@@ -5,29 +5,10 @@
 namespace host {
 namespace ui {
 
-namespace {
-
-bool continuesCharacter(char c)
-{
-    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
-
-} // namespace
-
 size_t LaidOutText::boundaryBefore(const std::string &text, size_t at)
 {
-    if (at >= text.size())
-        return text.size();
-    // A byte that continues no character starts one; from the last such byte, characters run to `at`.
-    size_t from = at;
-    while (from > 0 && continuesCharacter(text[from]))
-        --from;
-    for (;;) {
-        const size_t next = from + TextSelection::characterAt(text, from);
-        if (next > at)
-            return from;
-        from = next;
-    }
+    // The boundary before the byte after `at` is the start of the character holding `at`.
+    return at >= text.size() ? text.size() : TextSelection::previousBoundary(text, at + 1);
 }
 
 size_t LaidOutText::boundaryAfter(const std::string &text, size_t at)
