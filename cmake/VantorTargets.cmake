@@ -177,3 +177,11 @@ function(vantor_test name)
     VERBATIM)
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${suites_file})
 endfunction()
+
+# vantor_suggest_override(<target>): <target>'s own files warn where a method overrides a virtual one
+# without saying so. The hooks a base class calls are easy to override by chance with a method of the
+# same name and signature; with this on, such a method warns and must take override (or be renamed).
+# Only for libraries whose headers, and the headers they include, are clean of it.
+function(vantor_suggest_override target)
+  target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wsuggest-override>)
+endfunction()

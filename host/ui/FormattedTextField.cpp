@@ -149,7 +149,7 @@ void FormattedTextField::deleteForward()
     }
 }
 
-void FormattedTextField::pasteText(const std::string &text)
+void FormattedTextField::editorPasteText(const std::string &text)
 {
     insertText(text);
 }

@@ -58,7 +58,7 @@ public:
 protected:
     FormattedTextField(const GroupedPattern &pattern, const Rect &frame) : TextField(frame), m_pattern(pattern) {}
     bool keepsCaretAtEnd() const override { return true; }
-    void pasteText(const std::string &text) override;
+    void editorPasteText(const std::string &text) override;
 
 private:
     // Puts `raw` in as the grouped text through the field's change path, so handlers hear of it, as one

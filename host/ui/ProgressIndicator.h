@@ -46,7 +46,7 @@ public:
     // Moves the box down (positive) from the centre of what it covers.
     float yOffset() const { return m_yOffset; }
     void setYOffset(float offset);
-    std::string text() const;
+    std::string text() const override;
 
     // The indicators among `view`'s subviews: the front-most one (null when none), and all of them,
     // back to front.

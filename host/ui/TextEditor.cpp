@@ -26,14 +26,14 @@ bool TextEditor::change(size_t start, size_t end, const std::string &replacement
     // A handler may drop the last other reference to the input (closing its screen).
     const std::shared_ptr<View> keep = m_view.shared_from_this();
     const uint64_t version = m_version;
-    if (!m_input.shouldChange(start, end, replacement) || m_version != version) {
+    if (!m_input.editorShouldChange(start, end, replacement) || m_version != version) {
         return false;
     }
     m_text.replace(start, end - start, replacement);
     ++m_version;
     m_selection.collapse(start + replacement.size());
-    m_input.selectionChanged();
-    m_input.textChanged();
+    m_input.editorSelectionChanged();
+    m_input.editorTextChanged();
     return true;
 }
 
@@ -64,14 +64,14 @@ void TextEditor::moveCaret(CaretMove move, bool extend)
         return;
     }
     m_selection.move(m_text, move, extend, m_step);
-    m_input.selectionChanged();
+    m_input.editorSelectionChanged();
 }
 
 void TextEditor::selectAll()
 {
     if (m_view.canPerformAction("selectAll:")) {
         m_selection.select(0, m_text.size());
-        m_input.selectionChanged();
+        m_input.editorSelectionChanged();
     }
 }
 
@@ -98,7 +98,7 @@ void TextEditor::paste()
     }
     if (const std::optional<std::string> text = TextSelection::pastedText(m_oneLine)) {
         const std::shared_ptr<View> keep = m_view.shared_from_this();
-        m_input.pasteText(*text);
+        m_input.editorPasteText(*text);
     }
 }
 

@@ -24,15 +24,20 @@ public:
     class Input
     {
     public:
+        // The hooks' names start with "editor" so that no method a screen's subclass of an input declares
+        // for its own ends overrides one by chance (a text view's subclass with its own `textChanged` once
+        // took the place of the did-change notification). An input marks each hook final, except those a
+        // subclass is meant to override.
+
         // Asked before the edit that replaces bytes [start, end) of the text with `replacement`: the
         // input's should-change handler, told in the input's own terms. False refuses the edit.
-        virtual bool shouldChange(size_t start, size_t end, const std::string &replacement) = 0;
+        virtual bool editorShouldChange(size_t start, size_t end, const std::string &replacement) = 0;
         // After an edit was made: the change handler and the did-change notification.
-        virtual void textChanged() = 0;
+        virtual void editorTextChanged() = 0;
         // After the caret or the selection moved, by an edit too: kept to what the input allows, and drawn.
-        virtual void selectionChanged() = 0;
+        virtual void editorSelectionChanged() = 0;
         // What a paste puts in: one edit of the selection unless the input takes it otherwise.
-        virtual void pasteText(const std::string &text) = 0;
+        virtual void editorPasteText(const std::string &text) = 0;
 
     protected:
         ~Input() = default;

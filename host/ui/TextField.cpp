@@ -56,10 +56,10 @@ TextRange TextField::selectedRange() const
 void TextField::setSelectedRange(const TextRange &range)
 {
     m_selection.setRange(m_text, range);
-    selectionChanged();
+    editorSelectionChanged();
 }
 
-void TextField::selectionChanged()
+void TextField::editorSelectionChanged()
 {
     if (keepsCaretAtEnd() && !m_selection.coversAll(m_text)) {
         m_selection.collapse(m_text.size());
@@ -173,7 +173,7 @@ TextEditor TextField::editor()
                       m_secure ? TextSelection::Step::CodePoint : TextSelection::Step::Cluster);
 }
 
-bool TextField::shouldChange(size_t start, size_t end, const std::string &replacement)
+bool TextField::editorShouldChange(size_t start, size_t end, const std::string &replacement)
 {
     if (!m_shouldChange) {
         return true;
@@ -183,7 +183,7 @@ bool TextField::shouldChange(size_t start, size_t end, const std::string &replac
                 replacement);
 }
 
-void TextField::textChanged()
+void TextField::editorTextChanged()
 {
     run(m_onChange);
     NotificationCenter::defaultCenter().postNotification(UITextFieldTextDidChangeNotification, this);
@@ -262,7 +262,7 @@ void TextField::paste()
     editor().paste();
 }
 
-void TextField::pasteText(const std::string &text)
+void TextField::editorPasteText(const std::string &text)
 {
     editor().replaceSelection(text);
 }
@@ -287,7 +287,7 @@ void TextField::touchesEnded(const std::vector<Touch> &touches)
         // A text changed as the field began leaves the caret where beginning put it.
         if (becomeFirstResponderFromClick() && isFirstResponder() && version == m_textVersion) {
             m_selection.collapse(at);
-            selectionChanged();
+            editorSelectionChanged();
         }
         return;
     }

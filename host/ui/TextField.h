@@ -166,8 +166,8 @@ protected:
     // A field whose caret stays at the end: the keys and clicks move it nowhere else, and the only
     // selection is the whole text.
     virtual bool keepsCaretAtEnd() const { return false; }
-    // What a paste puts in: by default one edit of the selection.
-    void pasteText(const std::string &text) override;
+    // What a paste puts in: by default one edit of the selection. A subclass may take a paste otherwise.
+    void editorPasteText(const std::string &text) override;
     const TextSelection &selection() const { return m_selection; }
 
 private:
@@ -175,10 +175,10 @@ private:
     // The editing keys over this field's text and selection.
     TextEditor editor();
     // The should-change handler hears the range in UTF-16 units.
-    bool shouldChange(size_t start, size_t end, const std::string &replacement) override;
-    void textChanged() override;
+    bool editorShouldChange(size_t start, size_t end, const std::string &replacement) final;
+    void editorTextChanged() final;
     // The selection moved: kept to what the field allows, and drawn.
-    void selectionChanged() override;
+    void editorSelectionChanged() final;
     // The byte offset of the caret position a click at `point` (the field's own coordinates) reaches.
     size_t indexAt(const Point &point);
     // What the field shows in `area` of the text (or the placeholder) as drawn on `cr` (any scale without

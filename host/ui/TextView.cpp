@@ -94,7 +94,7 @@ TextEditor TextView::editor()
     return TextEditor(*this, *this, m_text, m_textVersion, m_selection, false, TextSelection::Step::Cluster);
 }
 
-bool TextView::shouldChange(size_t, size_t, const std::string &replacement)
+bool TextView::editorShouldChange(size_t, size_t, const std::string &replacement)
 {
     if (!m_shouldChange) {
         return true;
@@ -103,12 +103,12 @@ bool TextView::shouldChange(size_t, size_t, const std::string &replacement)
     return handler(*this, replacement);
 }
 
-void TextView::textChanged()
+void TextView::editorTextChanged()
 {
     NotificationCenter::defaultCenter().postNotification(UITextViewTextDidChangeNotification, this);
 }
 
-void TextView::selectionChanged()
+void TextView::editorSelectionChanged()
 {
     setNeedsDisplay();
 }
@@ -182,7 +182,7 @@ void TextView::paste()
     editor().paste();
 }
 
-void TextView::pasteText(const std::string &text)
+void TextView::editorPasteText(const std::string &text)
 {
     editor().replaceSelection(text);
 }

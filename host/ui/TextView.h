@@ -82,10 +82,11 @@ private:
     // The editing keys over this view's text and selection.
     TextEditor editor();
     // The should-change handler hears the replacement alone.
-    bool shouldChange(size_t start, size_t end, const std::string &replacement) override;
-    void textChanged() override;
-    void selectionChanged() override;
-    void pasteText(const std::string &text) override;
+    bool editorShouldChange(size_t start, size_t end, const std::string &replacement) final;
+    // Posts the did-change notification.
+    void editorTextChanged() final;
+    void editorSelectionChanged() final;
+    void editorPasteText(const std::string &text) final;
     // The byte offset of the caret position a click at `point` (the view's own coordinates) reaches.
     size_t indexAt(const Point &point);
     // The head of the text that a box of the view's size `width` x `height` shows, as drawn on `cr` (any

@@ -6,6 +6,7 @@
 
 #include "Business/CallCenter/ViewControllers/TZMGCallCenterListViewController.h"
 
+#include "dispatch/NotificationCenter.h"
 #include "ui/AlertView.h"
 #include "ui/Pasteboard.h"
 #include "ui/UrlOpener.h"
@@ -235,6 +236,26 @@ TEST_F(CallCenterScreenTest, TheDescriptionIsCutTo500AtTheChangeAfterItGrewPast)
     alert->dismissWithClickedButtonIndex(0);
     type(*description, {"d"});
     EXPECT_EQ(host::ui::TextField::utf16Length(description->text()), 501u);
+}
+
+// The description tells of each of the player's edits with the text view's did-change notification, with
+// itself as the object, whatever the placeholder view does with the same edits.
+TEST_F(CallCenterScreenTest, TheDescriptionPostsItsDidChangeNotificationForEachEdit)
+{
+    open();
+    auto description = screen->responseDetailTextView();
+    size_t posted = 0;
+    host::NotificationCenter &center = host::NotificationCenter::defaultCenter();
+    const int observer = center.addObserver(host::UITextViewTextDidChangeNotification, description.get(),
+                                            [&](const host::Notification &) { ++posted; });
+    type(*description, {"问"});
+    EXPECT_EQ(posted, 1u) << "typing";
+    host::ui::Keyboard::shared().deleteBackward();
+    EXPECT_EQ(posted, 2u) << "Backspace";
+    testsupport::pasteThroughKeys("题");
+    EXPECT_EQ(posted, 3u) << "a paste";
+    EXPECT_EQ(description->text(), "题");
+    center.removeObserver(observer);
 }
 
 // The phone field's rule looks at the text before the change: a run of digits pasted while it holds fewer

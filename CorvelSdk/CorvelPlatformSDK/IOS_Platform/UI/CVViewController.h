@@ -21,7 +21,7 @@ public:
     ~CVViewController() override;
 
     const std::string &nibName() const { return m_nibName; }
-    bool prefersStatusBarHidden() const { return true; }
+    bool prefersStatusBarHidden() const override { return true; }
 
     // A text-only indicator over the view for one second of the clock (a background task waits it
     // out). It replaces an indicator shown before; at its end it goes, and only it.
