@@ -1,7 +1,8 @@
 // Arbitrary UTF-8 and ranges through the typing rules and validation of the phone registration and the
 // account login screen: a field never holds more than its limit of UTF-16 units, what it holds stays
-// valid UTF-8, and validation answers one of its messages. Input: a field selector byte, a location and a length byte, then the field's
-// text and the typed text separated by a zero byte.
+// valid UTF-8, a cut ends where the caret may stand, and validation answers one of its messages. Input:
+// a field selector byte, a location and a length byte, then the field's text and the typed text
+// separated by a zero byte.
 #include <cstdint>
 #include <cstdlib>
 #include <set>
@@ -10,6 +11,8 @@
 #include "Business/Account/ViewControllers/TZMGLoginViewController.h"
 #include "Business/Register/Views/TZMGIphoneRegisterView.h"
 #include "Common/StringUtils.h"
+
+#include "text/TextBoundaries.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -44,14 +47,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                   {login->txtLogin, TZMGLoginViewController::kAccountLimit},
                   {login->txtPassword, TZMGLoginViewController::kPasswordLimit}};
     const auto &chosen = fields[data[0] % 5];
-    chosen.field->setText(TZMGIphoneRegisterView::prefixOfUnits(before, chosen.limit));
+    chosen.field->setText(host::ui::TextField::prefixOfUnits(before, chosen.limit));
     chosen.field->replaceCharacters(data[1] % 24, data[2] % 24, typed);
     const std::string after = chosen.field->text();
     if (typed != "\n" && host::ui::TextField::utf16Length(after) > chosen.limit)
         std::abort();
     if (!StringUtils::isUtf8(after))
         std::abort();
-    if (TZMGIphoneRegisterView::prefixOfUnits(typed, 5).size() > typed.size())
+    // A cut is a head of at most its limit that ends where the caret may stand.
+    const std::string head = host::ui::TextField::prefixOfUnits(typed, 5);
+    if (typed.compare(0, head.size(), head) != 0 || host::ui::TextField::utf16Length(head) > 5)
+        std::abort();
+    const size_t previous = host::text::previousCaretPosition(typed, head.size());
+    if (!head.empty() && host::text::nextCaretPosition(typed, previous) != head.size())
         std::abort();
 
     static const std::set<std::string> messages = {

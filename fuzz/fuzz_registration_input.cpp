@@ -1,10 +1,12 @@
 // Arbitrary text through the registration's input rules and the decoding of page-action queries: a cut
-// by the typing limit holds at most 16 units, an accepted password holds no forbidden ASCII character,
-// and nothing reads outside its text.
+// by the typing limit holds at most 16 units and ends where the caret may stand, an accepted password
+// holds no forbidden ASCII character, and nothing reads outside its text.
 #include "Business/Register/RegistrationInput.h"
+#include "Common/StringUtils.h"
 #include "Core/H5Forwarding/TZBaseAction.h"
 #include "Core/H5Forwarding/TZNavigatorURL.h"
 
+#include "text/TextBoundaries.h"
 #include "ui/TextField.h"
 
 #include <cstdint>
@@ -29,6 +31,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         // A cut is a prefix of no more than 16 units.
         if (host::ui::TextField::utf16Length(*cut) > reg::kFieldLimit)
             std::abort();
+        // Of valid UTF-8, which the field and the filter count alike, it is a head of the proposed text that
+        // ends where the caret may stand.
+        if (StringUtils::isUtf8(text) && StringUtils::isUtf8(replacement)) {
+            const std::optional<std::string> proposed =
+                host::ui::TextField::replacedText(text, location, length, replacement);
+            if (!proposed || proposed->compare(0, cut->size(), *cut) != 0)
+                std::abort();
+            const size_t previous = host::text::previousCaretPosition(*proposed, cut->size());
+            if (!cut->empty() && host::text::nextCaretPosition(*proposed, previous) != cut->size())
+                std::abort();
+        }
     }
     reg::isValidUserName(rest);
     reg::checkSimplePassword(rest);

@@ -317,5 +317,18 @@ size_t backspaceStart(const std::string &utf8, size_t at)
     return around(utf8, at).backspace;
 }
 
+size_t caretPositionAtOrBefore(const std::string &utf8, size_t at)
+{
+    at = std::min(at, utf8.size());
+    if (at == 0 || at == utf8.size()) {
+        return at;
+    }
+    // `at` is a position when the next one after the character before it is `at` itself.
+    if (nextCaretPosition(utf8, previousCharacter(utf8, at)) == at) {
+        return at;
+    }
+    return previousCaretPosition(utf8, at);
+}
+
 } // namespace text
 } // namespace host

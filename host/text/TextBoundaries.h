@@ -30,6 +30,8 @@ size_t nextCaretPosition(const std::string &utf8, size_t at);
 // character alone where the cluster ends in a sign of a script written with them (a vowel sign or tone
 // mark of Devanagari or Thai, a Hangul jamo), as desktops writing those scripts do.
 size_t backspaceStart(const std::string &utf8, size_t at);
+// The last caret position at or before the boundary `at`: where a cut to a limit keeps whole characters.
+size_t caretPositionAtOrBefore(const std::string &utf8, size_t at);
 
 } // namespace text
 } // namespace host

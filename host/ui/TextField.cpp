@@ -2,6 +2,7 @@
 
 #include "dispatch/NotificationCenter.h"
 
+#include "text/TextBoundaries.h"
 #include "text/TextDrawing.h"
 
 #include <cairo.h>
@@ -108,14 +109,15 @@ std::string TextField::prefixOfUnits(const std::string &text, size_t units)
     size_t counted = 0;
     while (i < text.size()) {
         size_t u = 0;
-        const size_t n = TextSelection::characterAt(text, i, &u);
+        const size_t n = text::characterLength(text, i, &u);
         if (counted + u > units) {
             break;
         }
         counted += u;
         i += n;
     }
-    return text.substr(0, i);
+    // Back to a caret position, so that no flag, accent or joined emoji is split (DECISIONS D2).
+    return text.substr(0, text::caretPositionAtOrBefore(text, i));
 }
 
 bool TextField::becomeFirstResponder()

@@ -83,8 +83,9 @@ public:
     // splits a character.
     static std::optional<std::string> replacedText(const std::string &text, size_t location, size_t length,
                                                    const std::string &replacement);
-    // The longest prefix of at most `units` UTF-16 units that ends on a whole character (a surrogate
-    // pair is never split).
+    // The longest prefix of at most `units` UTF-16 units that ends on a caret position: a cut to a limit
+    // keeps whole what a person sees as one character (a flag, a letter and its accent, a joined emoji),
+    // in a password field too. It reads the text up to the cut and a stretch around it.
     static std::string prefixOfUnits(const std::string &text, size_t units);
 
     // Keyboard and text traits with the platform's values; 0 is each one's default.

@@ -241,6 +241,9 @@ TEST_F(TextEditingTest, KeySequencesEditAtTheCaretAndTheHandlersHearEachEditsRan
         {Limited, "abc", {"Left", "123"}, "ab123", {5, 0}, {{{2, 0}, "123"}}, 0},
         {Limited, "abc", {"Left", "Left", "S-Home", "Q"}, "Qbc", {1, 0}, {{{0, 1}, "Q"}}, 1},
         {Limited, "abc", {"^A", "^X"}, "", {0, 0}, {{{0, 3}, ""}}, 1, "before", "abc"},
+        // A cut keeps whole what a person sees as one character: a flag (4 units), e with its accent.
+        {Limited, "abc", {"\xF0\x9F\x87\xA8\xF0\x9F\x87\xB3"}, "abc", {3, 0}, {{{3, 0}, "\xF0\x9F\x87\xA8\xF0\x9F\x87\xB3"}}, 0},
+        {Limited, "abcd", {"e\xCC\x81"}, "abcd", {4, 0}, {{{4, 0}, "e\xCC\x81"}}, 0},
         // 中 and 文 one unit each, the astral 😀 two.
         {Plain, "中文😀a", {"Left", "Left"}, "中文😀a", {2, 0}, {}, 0},
         {Plain, "中文😀a", {"Left", "Left", "BS"}, "中😀a", {1, 0}, {{{1, 1}, ""}}, 1},

@@ -3,6 +3,7 @@
 // fields, a fresh device id), the abnormal-order flow over the order book, the reply outcomes, the hotline,
 // IM, query and back, and the page's analytics events.
 #include "CallCenterTest.h"
+#include "LimitCuts.h"
 
 #include "Business/CallCenter/ViewControllers/TZMGCallCenterListViewController.h"
 
@@ -312,6 +313,25 @@ TEST_F(CallCenterScreenTest, TheDescriptionTakesAnyPasteUpTo500AndCutsAtTheNextC
     testsupport::pasteThroughKeys("more");
     EXPECT_EQ(description->text(), (pasted + held).substr(0, 500)) << "cut to 500 and the paste refused";
     EXPECT_TRUE(Window::main().findViewByText("字符个数不能大于500"));
+}
+
+// Where the next change cuts the description to 500, a flag, an accented letter or a joined family across
+// the limit is left out whole; the phone field, which takes digits alone, cuts them where it always did.
+TEST_F(CallCenterScreenTest, ACutToALimitKeepsWholeCharacters)
+{
+    open();
+    const vesktest::LimitCut digits = vesktest::digitsCut(TZMGCallCenterViewController::kPhoneMaxLength);
+    EXPECT_EQ(vesktest::typeCut(*screen->phoneNoTextField(), digits, "7"), digits.kept);
+
+    for (const vesktest::LimitCut &cut : vesktest::limitCuts(TZMGCallCenterViewController::kDescriptionMaxLength)) {
+        EXPECT_EQ(vesktest::typeCut(*screen->responseDetailTextView(), cut, "d"), cut.kept) << cut.what;
+        std::shared_ptr<host::ui::AlertView> alert;
+        for (const auto &child : Window::main().subviews())
+            if (auto found = std::dynamic_pointer_cast<host::ui::AlertView>(child))
+                alert = found;
+        ASSERT_TRUE(alert && alert->message() == std::optional<std::string>("字符个数不能大于500")) << cut.what;
+        alert->dismissWithClickedButtonIndex(0);
+    }
 }
 
 TEST_F(CallCenterScreenTest, TheWorkOrderCarriesTheConfirmedTypeAndTheFixedFields)

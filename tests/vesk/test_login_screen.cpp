@@ -1,9 +1,12 @@
-// The account login screen against the gateway stand-in: typing and pasting limits, validation, the login
-// and its answer (body, record, session, remembered accounts, events, no secrets in the log), the failures
-// and the editing keys the retry alert holds, the ways out, and the frames of both layouts on four devices.
+// The account login screen against the gateway stand-in: typing and pasting limits (and the cuts of every
+// limited field of the registration it leads to, which keep whole characters), validation, the login and
+// its answer (body, record, session, remembered accounts, events, no secrets in the log), the failures and
+// the editing keys the retry alert holds, the ways out, and the frames of both layouts on four devices.
+#include "LimitCuts.h"
 #include "LoginScreenTest.h"
 
 #include "Business/Account/ViewControllers/WebScreenAddresses.h"
+#include "Business/Register/RegistrationInput.h"
 #include "Business/Register/TZMGRegisterService.h"
 #include "Business/Register/ViewControllers/TZMGRegisterViewController.h"
 #include "Common/RememberedAccounts.h"
@@ -115,6 +118,41 @@ TEST_F(LoginScreenTest, APasteIsCutAtTheLimitsWithTheRangeItReplaces)
         ASSERT_TRUE(testsupport::pasteInto(*c.field, c.before, c.selected, c.pasted));
         EXPECT_EQ(c.field->text(), c.after) << c.before << " + " << c.pasted;
     }
+}
+
+// Every field the login and the registration it leads to limit, typed as a person types: a flag, an
+// accented letter or a joined family that would pass the limit is left out whole, the password fields'
+// too, and digits are cut where they always were.
+TEST_F(LoginScreenTest, ACutToALimitKeepsWholeCharactersOnTheLoginAndBothRegistrationTabs)
+{
+    const auto expectCuts = [](const char *name, TextField &field, size_t limit) {
+        for (const vesktest::LimitCut &cut : vesktest::limitCuts(limit))
+            EXPECT_EQ(vesktest::typeCut(field, cut), cut.kept) << name << ", " << cut.what;
+    };
+    open();
+    expectCuts("account", *screen->txtLogin, TZMGLoginViewController::kAccountLimit);
+    expectCuts("password", *screen->txtPassword, TZMGLoginViewController::kPasswordLimit);
+
+    gateway.enqueue("POST", TZMGRegisterService::kProposedAccountPath, GatewayReply::json(200, "{\"cn\":\"vk1\"}"));
+    ASSERT_TRUE(Window::main().tap(*screen->quickEntryButton.lock()));
+    step(1.0);
+    // The proposed name in before the typing, so that it lands in no row.
+    ASSERT_TRUE(drainUntil([] { return host::HttpClient::shared().runningThreads() == 0; }));
+    host::MainQueue::shared().drain();
+    auto *registration = dynamic_cast<TZMGRegisterViewController *>(loginNavigation->topViewController());
+    ASSERT_TRUE(registration);
+    expectCuts("user name", *registration->emailTextField, vesk::registration::kFieldLimit);
+    expectCuts("registration password", *registration->passwordTextField, vesk::registration::kFieldLimit);
+
+    ASSERT_TRUE(registration->segmentedControl->tapSegment(1));
+    Window::main().layoutIfNeeded();
+    Window::main().displayIfNeeded(); // the phone view makes its fields at its first display pass
+    ASSERT_TRUE(registration->phoneRegisterView->iphoneTextField);
+    TZMGIphoneRegisterView &phone = *registration->phoneRegisterView;
+    expectCuts("phone number", *phone.iphoneTextField, TZMGIphoneRegisterView::kNumberLimit);
+    expectCuts("phone password", *phone.passwordTextField, TZMGIphoneRegisterView::kPasswordLimit);
+    expectCuts("code", *phone.testTextField, TZMGIphoneRegisterView::kCodeLimit);
+    host::ui::Keyboard::shared().hide();
 }
 
 // While the retry alert holds the window, none of the editing keys reaches the field behind it; once the

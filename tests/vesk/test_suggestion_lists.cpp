@@ -1,5 +1,6 @@
 // The mail-address suggestion lists: the matcher, the popover lists (showing, keeping, dismissing,
 // the length limits, the chosen text) and the bare table, and a missing domain list.
+#include "LimitCuts.h"
 #include "VeskScreenTest.h"
 
 #include "CustomUI/MailSuggestions.h"
@@ -134,6 +135,28 @@ TEST_F(SuggestionPopoverTest, LengthLimitsOnTypingAndChoosing)
         EXPECT_EQ(field->text(), std::string(48, 'c'));
         list->didSelectRowAtIndexPath(*dummy, host::ui::IndexPath{0, 7}); // past the end: nothing
         EXPECT_EQ(field->text(), std::string(48, 'c'));
+    }
+}
+
+// A choice longer than 49 units is cut to 48 where the caret may stand: a flag, an accented letter or a
+// joined family across the cut is left out whole, and digits are cut where they always were.
+TEST_F(SuggestionPopoverTest, AChoiceCutToTheLimitKeepsWholeCharacters)
+{
+    auto list = SuggestListViewController::initWithArray(Strings{"qq.com"});
+    type(*list, "x@");
+    ASSERT_TRUE(list->popOver().isPopoverVisible());
+    for (const vesktest::LimitCut &cut : vesktest::limitCuts(SuggestionPopover::kChoiceCut)) {
+        // With its domain the choice is longer than 49 units; the cut at 48 falls inside the character.
+        list->matchedStrings = {cut.head + cut.rest + "@qq.com"};
+        list->listTableview->reloadData();
+        Window::main().layoutIfNeeded();
+        auto row = list->listTableview->cellForRowAtIndexPath(host::ui::IndexPath{0, 0});
+        ASSERT_TRUE(row) << cut.what;
+        ASSERT_TRUE(Window::main().tap(*row)) << cut.what;
+        EXPECT_EQ(field->text(), cut.kept) << cut.what;
+        // The choice closed the list; the next one shows it again.
+        field->setText("");
+        type(*list, "x@");
     }
 }
 

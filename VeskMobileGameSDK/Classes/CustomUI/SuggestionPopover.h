@@ -19,7 +19,7 @@ class SuggestionPopover : public host::ui::ViewController,
 {
 public:
     // A field holding this many UTF-16 units or more gets no new suggestions; a longer choice is cut
-    // to kChoiceCut units.
+    // to kChoiceCut units, keeping whole characters (TextField::prefixOfUnits).
     static constexpr size_t kLengthLimit = 49;
     static constexpr size_t kChoiceCut = 48;
     static constexpr float kRowHeight = 48;

@@ -1,5 +1,7 @@
 #include "Business/Register/RegistrationInput.h"
 
+#include "ui/TextField.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -117,16 +119,8 @@ std::optional<std::string> limitedText(const std::string &text, size_t location,
         counted += c.code == ' ' ? 0 : c.units;
     if (counted <= kFieldLimit)
         return std::nullopt;
-    // The cut counts spaces too, and stops before a character that would not fit whole (the two halves
-    // of an emoji stay together).
-    size_t used = 0, cut = 0;
-    for (const Character &c : all) {
-        if (used + c.units > kFieldLimit)
-            break;
-        used += c.units;
-        cut = c.offset + c.bytes;
-    }
-    return proposed.substr(0, cut);
+    // The cut counts spaces too, and keeps whole what a person sees as one character.
+    return host::ui::TextField::prefixOfUnits(proposed, kFieldLimit);
 }
 
 bool isValidUserName(const std::string &name)

@@ -14,7 +14,8 @@ constexpr size_t kFieldLimit = 16;
 
 // The typing filter. `location` and `length` (UTF-16 units) select what `replacement` replaces in `text`.
 // Nil: the change may be taken. Otherwise the change is refused and the field's text becomes the value:
-// the proposed text cut to its first 16 units (spaces counted in the cut), never inside a character.
+// the proposed text cut to its first 16 units (spaces counted in the cut), never inside what a person
+// sees as one character.
 std::optional<std::string> limitedText(const std::string &text, size_t location, size_t length,
                                        const std::string &replacement);
 

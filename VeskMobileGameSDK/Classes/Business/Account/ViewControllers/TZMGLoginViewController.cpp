@@ -380,7 +380,7 @@ bool TZMGLoginViewController::textFieldShouldChange(TextField &field, size_t loc
     if (&field == txtLogin.get()) {
         stringText = *text;
         if (TextField::utf16Length(*text) > kAccountLimit) {
-            // Cut at the last whole character, so a surrogate pair is never split.
+            // Cut where the caret may stand, so no flag, accent or joined emoji is split.
             field.setText(TextField::prefixOfUnits(*text, kAccountLimit));
             return false;
         }

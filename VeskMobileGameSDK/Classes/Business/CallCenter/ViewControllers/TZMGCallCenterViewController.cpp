@@ -38,24 +38,6 @@ std::string jsonText(const Json::Value &value)
     return value.isString() ? value.asString() : std::string();
 }
 
-// The longest start of `text` that holds at most `units` UTF-16 units, cut between characters.
-std::string prefixOfUtf16Length(const std::string &text, size_t units)
-{
-    size_t used = 0;
-    size_t at = 0;
-    while (at < text.size()) {
-        size_t next = at + 1;
-        while (next < text.size() && (static_cast<unsigned char>(text[next]) & 0xC0) == 0x80)
-            ++next;
-        const size_t width = host::ui::TextField::utf16Length(text.substr(at, next - at));
-        if (used + width > units)
-            break;
-        used += width;
-        at = next;
-    }
-    return text.substr(0, at);
-}
-
 host::ui::View *keyWindow()
 {
     return &host::ui::Window::main();
@@ -388,7 +370,7 @@ void TZMGCallCenterViewController::refreshCurrentView()
 bool TZMGCallCenterViewController::phoneShouldChange(host::ui::TextField &field, const std::string &replacement)
 {
     if (!replacement.empty() && host::ui::TextField::utf16Length(field.text()) >= kPhoneMaxLength) {
-        field.setText(prefixOfUtf16Length(field.text(), kPhoneMaxLength));
+        field.setText(host::ui::TextField::prefixOfUnits(field.text(), kPhoneMaxLength));
         return false;
     }
     // Digits only: a line feed would be sent as part of the number.
@@ -399,7 +381,7 @@ bool TZMGCallCenterViewController::descriptionShouldChange(host::ui::TextView &t
 {
     if (host::ui::TextField::utf16Length(textView.text()) <= kDescriptionMaxLength)
         return true;
-    textView.setText(prefixOfUtf16Length(textView.text(), kDescriptionMaxLength));
+    textView.setText(host::ui::TextField::prefixOfUnits(textView.text(), kDescriptionMaxLength));
     host::ui::AlertView::create(std::string("提示"), std::string("字符个数不能大于500"), std::string("确定"))->show();
     return false;
 }

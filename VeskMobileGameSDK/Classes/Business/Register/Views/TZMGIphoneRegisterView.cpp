@@ -293,20 +293,6 @@ void TZMGIphoneRegisterView::drawRect(const Rect &rect)
 
 // ---- Typing and validation ----
 
-std::string TZMGIphoneRegisterView::prefixOfUnits(const std::string &text, size_t units)
-{
-    size_t at = 0, used = 0;
-    while (at < text.size()) {
-        size_t bytes = 0, cost = 0;
-        characterAt(text, at, bytes, cost);
-        if (used + cost > units)
-            break;
-        used += cost;
-        at += bytes;
-    }
-    return text.substr(0, at);
-}
-
 bool TZMGIphoneRegisterView::textFieldShouldChange(TextField &field, size_t location, size_t length,
                                                    const std::string &replacement)
 {
@@ -320,17 +306,17 @@ bool TZMGIphoneRegisterView::textFieldShouldChange(TextField &field, size_t loca
     const std::string text = old.substr(0, start) + replacement + old.substr(end);
     const size_t units = utf16Units(text).size();
     if (&field == iphoneTextField.get() && units > kNumberLimit) {
-        field.setText(prefixOfUnits(text, kNumberLimit));
+        field.setText(TextField::prefixOfUnits(text, kNumberLimit));
         return false;
     }
     if (&field == passwordTextField.get() && units > kPasswordLimit) {
-        field.setText(prefixOfUnits(text, kPasswordLimit));
+        field.setText(TextField::prefixOfUnits(text, kPasswordLimit));
         return false;
     }
     if (&field == testTextField.get()) {
         if (units < kCodeLimit + 1)
             return true;
-        field.setText(prefixOfUnits(text, kCodeLimit));
+        field.setText(TextField::prefixOfUnits(text, kCodeLimit));
         return false;
     }
     return true;

@@ -75,11 +75,10 @@ public:
     static std::string validationMessage(const std::string &number, const std::string &password,
                                          const std::string &code);
 
-    // The typing rules; `location` and `length` in UTF-16 units. A cut keeps whole characters.
+    // The typing rules; `location` and `length` in UTF-16 units. A cut keeps whole characters as the keys
+    // go (TextField::prefixOfUnits).
     bool textFieldShouldChange(host::ui::TextField &field, size_t location, size_t length,
                                const std::string &replacement);
-    // The head of `text` of at most `units` UTF-16 units, never splitting a character.
-    static std::string prefixOfUnits(const std::string &text, size_t units);
     void textFieldDidBeginEditing(host::ui::TextField &field);
     void textFieldDidEndEditing(host::ui::TextField &field);
     void BackgroundTap();
