@@ -17,27 +17,26 @@ extern "C" Display* glfwGetX11Display(void);
 
 namespace host {
 
-// The clipboard's connection. Every request on it names only this connection's own windows (the requestor
-// window each read or hand-over makes and destroys) and its own atoms, or asks the server alone (a
-// selection's owner, or giving up one with no owner window): none of them can fail with an X error, whose
-// default handler would end the process. What other programs do meanwhile (an owner or a manager that goes,
-// or takes no notice) changes only the answer that comes, or that none comes in time.
-struct X11Clipboard::Connection {
-    explicit Connection(Display* d)
-        : display(d),
-          clipboard(XInternAtom(d, "CLIPBOARD", False)),
-          utf8(XInternAtom(d, "UTF8_STRING", False)),
-          incr(XInternAtom(d, "INCR", False)),
-          property(XInternAtom(d, "VANTOR_CLIPBOARD", False)),
-          manager(XInternAtom(d, "CLIPBOARD_MANAGER", False)),
-          saveTargets(XInternAtom(d, "SAVE_TARGETS", False))
-    {
-    }
-    ~Connection() { XCloseDisplay(display); }
-    Connection(const Connection&) = delete;
-    Connection& operator=(const Connection&) = delete;
+namespace {
 
-    Display* display;
+// The atoms the clipboard speaks in, on any connection to the server (an atom is the server's), asked for at
+// once.
+struct Atoms {
+    explicit Atoms(Display* display)
+    {
+        char* names[] = {const_cast<char*>("CLIPBOARD"),         const_cast<char*>("UTF8_STRING"),
+                         const_cast<char*>("INCR"),              const_cast<char*>("VANTOR_CLIPBOARD"),
+                         const_cast<char*>("CLIPBOARD_MANAGER"), const_cast<char*>("SAVE_TARGETS")};
+        Atom atoms[6] = {};
+        XInternAtoms(display, names, 6, False, atoms);
+        clipboard = atoms[0];
+        utf8 = atoms[1];
+        incr = atoms[2];
+        property = atoms[3];
+        manager = atoms[4];
+        saveTargets = atoms[5];
+    }
+
     Atom clipboard;
     Atom utf8;
     Atom incr;
@@ -46,6 +45,23 @@ struct X11Clipboard::Connection {
     // The desktop's clipboard manager's selection, and what asks it to keep the clipboard.
     Atom manager;
     Atom saveTargets;
+};
+
+} // namespace
+
+// The clipboard's connection. Every request on it names only this connection's own windows (the requestor
+// window each read or hand-over makes and destroys) and its own atoms, or asks the server alone (a
+// selection's owner, or giving up one with no owner window): none of them can fail with an X error, whose
+// default handler would end the process. What other programs do meanwhile (an owner or a manager that goes,
+// or takes no notice) changes only the answer that comes, or that none comes in time.
+struct X11Clipboard::Connection {
+    explicit Connection(Display* d) : display(d), atoms(d) {}
+    ~Connection() { XCloseDisplay(display); }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    Display* display;
+    Atoms atoms;
 };
 
 namespace {
@@ -128,8 +144,8 @@ enum class Outcome { Text, Refused, NoAnswer };
 // read gave up goes to a window that is gone, never to the next read.
 class Request {
 public:
-    Request(Display* display, Atom clipboard, Atom incr, Atom property)
-        : display_(display), clipboard_(clipboard), incr_(incr), property_(property)
+    Request(Display* display, const Atoms& atoms)
+        : display_(display), clipboard_(atoms.clipboard), incr_(atoms.incr), property_(atoms.property)
     {
         window_ = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
         // The pieces of a large text come as changes of the property.
@@ -186,6 +202,70 @@ private:
     Window window_ = None;
 };
 
+// The server's time now: a change of `property` on `window` (ours, selecting PropertyChangeMask) comes back
+// stamped with it. CurrentTime when it has not come by `deadline`. Other events stay queued: on GLFW's
+// connection they are GLFW's.
+Time serverTime(Display* display, Window window, Atom property, Clock::time_point deadline)
+{
+    const unsigned char nothing = 0;
+    XChangeProperty(display, window, property, XA_STRING, 8, PropModeAppend, &nothing, 0);
+    XEvent event;
+    for (;;) {
+        while (XCheckTypedWindowEvent(display, window, PropertyNotify, &event)) {
+            if (event.xproperty.atom == property)
+                return event.xproperty.time;
+        }
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0)
+            return CurrentTime;
+        pollfd descriptor{ConnectionNumber(display), POLLIN, 0};
+        poll(&descriptor, 1, static_cast<int>(left));
+    }
+}
+
+// What the clipboard manager made of being asked to keep the clipboard.
+enum class Keeping {
+    Saved,    // it answered naming a property: it has the text, and takes the clipboard when it will
+    Refused,  // it answered naming none
+    NoAnswer, // not by the deadline
+    Gone,     // the window asked no longer owns CLIPBOARD_MANAGER: no answer will come
+    Unasked,  // the clipboard has no connection of its own to wait for an answer on
+};
+
+// Asks `manager`, the owner of CLIPBOARD_MANAGER, to keep every target of the clipboard (SAVE_TARGETS with
+// no property, the list left to it), its answer to come to `window`, and polls GLFW, which gives it the text,
+// until it answers, goes, or `deadline` passes.
+Keeping askToKeep(Display* display, const Atoms& atoms, Window manager, Window window, Clock::time_point deadline)
+{
+    XConvertSelection(display, atoms.manager, atoms.saveTargets, None, window, CurrentTime);
+    XFlush(display);
+    Display* glfwDisplay = glfwGetX11Display();
+    XEvent event;
+    for (;;) {
+        // The manager asks GLFW for the text, which GLFW answers only as its events are read.
+        keepXErrorsFromEndingTheGame();
+        glfwPollEvents();
+        while (XPending(display) > 0) {
+            XNextEvent(display, &event);
+            if (event.type == SelectionNotify && event.xselection.requestor == window &&
+                event.xselection.selection == atoms.manager) {
+                // A request with no property is answered in the target's name (SAVE_TARGETS) where it was met.
+                return event.xselection.property != None ? Keeping::Saved : Keeping::Refused;
+            }
+        }
+        // One round trip a step: a manager that died, or handed its selection on, tells nobody.
+        if (XGetSelectionOwner(display, atoms.manager) != manager)
+            return Keeping::Gone;
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0)
+            return Keeping::NoAnswer;
+        pollfd descriptors[2] = {{ConnectionNumber(display), POLLIN, 0},
+                                 {glfwDisplay ? ConnectionNumber(glfwDisplay) : -1, POLLIN, 0}};
+        // A step at most, as Xlib may hold GLFW's events already read off its socket.
+        poll(descriptors, 2, static_cast<int>(std::min<long long>(left, 10)));
+    }
+}
+
 } // namespace
 
 X11Clipboard::X11Clipboard() = default;
@@ -213,7 +293,7 @@ std::optional<std::string> X11Clipboard::read()
     Connection* c = connection();
     if (!c)
         return std::nullopt;
-    const Window owner = XGetSelectionOwner(c->display, c->clipboard);
+    const Window owner = XGetSelectionOwner(c->display, c->atoms.clipboard);
     if (owner == None)
         return std::nullopt;
     // GLFW answers requests for our own text only while the main thread polls events, and the main thread
@@ -222,10 +302,10 @@ std::optional<std::string> X11Clipboard::read()
         return written_;
 
     const auto deadline = Clock::now() + kReadLimit;
-    Request request(c->display, c->clipboard, c->incr, c->property);
+    Request request(c->display, c->atoms);
     // UTF-8 where the owner has it, else Latin-1; an owner that has neither holds no text, an empty
     // clipboard as far as a paste goes.
-    for (const Atom target : {c->utf8, static_cast<Atom>(XA_STRING)}) {
+    for (const Atom target : {c->atoms.utf8, static_cast<Atom>(XA_STRING)}) {
         std::string text;
         switch (request.ask(target, deadline, &text)) {
         case Outcome::Text:
@@ -246,66 +326,52 @@ void X11Clipboard::handOver()
     // Nothing copied, nothing to keep.
     if (writtenOwner_ == None)
         return;
+    // Without a connection of its own, the clipboard is given up on GLFW's: glfwTerminate must not find it ours.
     Connection* c = connection();
-    if (!c)
+    Display* display = c ? c->display : glfwGetX11Display();
+    if (!display)
         return;
-    Display* display = c->display;
+    const Atoms atoms = c ? c->atoms : Atoms(display);
     const auto deadline = Clock::now() + kReadLimit;
     // Where the manager's answer comes, and a change of whose property gives the server's time now.
     const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
     XSelectInput(display, window, PropertyChangeMask);
-    const unsigned char nothing = 0;
-    XChangeProperty(display, window, c->property, XA_STRING, 8, PropModeAppend, &nothing, 0);
-    XEvent event;
-    const bool timed = nextEvent(display, deadline, [&](const XEvent& e) {
-        return e.type == PropertyNotify && e.xproperty.window == window && e.xproperty.atom == c->property;
-    }, &event);
     // Giving the clipboard up as of this time changes nothing if anyone has taken it since.
-    const Time asOf = timed ? event.xproperty.time : CurrentTime;
-    if (XGetSelectionOwner(display, c->clipboard) != writtenOwner_) {
-        XDestroyWindow(display, window);
-        XSync(display, False);
-        return;
+    const Time asOf = serverTime(display, window, atoms.property, deadline);
+    std::optional<Keeping> keeping;
+    if (XGetSelectionOwner(display, atoms.clipboard) == writtenOwner_) {
+        const Window manager = XGetSelectionOwner(display, atoms.manager);
+        // Asked on GLFW's connection, the manager would answer into GLFW's events, read away as GLFW is polled
+        // to give it the text: without a connection of our own it goes unasked.
+        if (manager != None)
+            keeping = c ? askToKeep(display, atoms, manager, window, deadline) : Keeping::Unasked;
+        if (XGetSelectionOwner(display, atoms.clipboard) == writtenOwner_)
+            XSetSelectionOwner(display, atoms.clipboard, None, asOf);
     }
-
-    const bool managed = XGetSelectionOwner(display, c->manager) != None;
-    bool answered = false;
-    if (managed) {
-        XConvertSelection(display, c->manager, c->saveTargets, None, window, CurrentTime);
-        XFlush(display);
-        Display* glfwDisplay = glfwGetX11Display();
-        for (;;) {
-            // The manager asks GLFW for the text, which GLFW answers only as its events are read.
-            keepXErrorsFromEndingTheGame();
-            glfwPollEvents();
-            while (!answered && XPending(display) > 0) {
-                XNextEvent(display, &event);
-                answered = event.type == SelectionNotify && event.xselection.requestor == window &&
-                           event.xselection.selection == c->manager;
-            }
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-            if (answered || left <= 0)
-                break;
-            pollfd descriptors[2] = {{ConnectionNumber(display), POLLIN, 0},
-                                     {glfwDisplay ? ConnectionNumber(glfwDisplay) : -1, POLLIN, 0}};
-            // A step at most, as Xlib may hold GLFW's events already read off its socket.
-            poll(descriptors, 2, static_cast<int>(std::min<long long>(left, 10)));
-        }
-    }
-    const bool kept = XGetSelectionOwner(display, c->clipboard) != writtenOwner_;
-    if (!kept)
-        XSetSelectionOwner(display, c->clipboard, None, asOf);
     XDestroyWindow(display, window);
     // Done at the server before glfwTerminate asks it, on GLFW's connection, who owns the clipboard.
     XSync(display, False);
-    if (!managed || kept)
+    if (!keeping)
         return;
-    if (answered) {
-        std::fprintf(stderr, "host: the clipboard manager did not keep the copied text: it ends with the game\n");
-    } else {
+    switch (*keeping) {
+    case Keeping::Saved:
+        return;
+    case Keeping::Refused:
+        std::fprintf(stderr, "host: the clipboard manager refused to keep the copied text: it ends with the game\n");
+        return;
+    case Keeping::NoAnswer:
         std::fprintf(stderr, "host: the clipboard manager did not answer within %.1f s: the copied text ends with "
                              "the game\n",
                      std::chrono::duration<double>(kReadLimit).count());
+        return;
+    case Keeping::Gone:
+        std::fprintf(stderr, "host: the clipboard manager went away before it answered: the copied text ends with "
+                             "the game\n");
+        return;
+    case Keeping::Unasked:
+        std::fprintf(stderr, "host: the clipboard has no X connection of its own to ask the clipboard manager on: the "
+                             "copied text ends with the game\n");
+        return;
     }
 }
 
@@ -315,9 +381,11 @@ void X11Clipboard::write(const std::string& text)
     glfwSetClipboardString(nullptr, text.c_str());
     // GLFW keeps the text up to its first NUL.
     written_ = text.c_str();
-    // GLFW has made its window the owner by now (it asked the server back).
+    // GLFW has made its window the owner by now (it asked the server back). Without a connection of our own,
+    // asked on GLFW's, so that handOver still gives it up.
     Connection* c = connection();
-    writtenOwner_ = c ? XGetSelectionOwner(c->display, c->clipboard) : None;
+    Display* display = c ? c->display : glfwGetX11Display();
+    writtenOwner_ = display ? XGetSelectionOwner(display, c ? c->atoms.clipboard : Atoms(display).clipboard) : None;
 }
 
 } // namespace host

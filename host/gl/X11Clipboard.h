@@ -32,10 +32,15 @@ public:
 
     // Once the last window has gone and before glfwTerminate: while the clipboard still holds our last copy,
     // asks the desktop's clipboard manager (the owner of CLIPBOARD_MANAGER) to keep it, polling GLFW, which
-    // gives the manager the text, for up to kReadLimit; then gives the clipboard up if it is still ours. GLFW's
-    // own hand-over in glfwTerminate waits for the manager without a limit, and is never reached with the
-    // clipboard ours. A manager that does not answer in time, or answers without taking the text, costs the
-    // text and one terminal line; with no manager nothing waits and nothing is said. Main thread.
+    // gives the manager the text, until it answers, for up to kReadLimit, or until the window asked no longer
+    // owns CLIPBOARD_MANAGER (it went, or another took it that never heard the request); then gives the
+    // clipboard up if it is still ours, as of the server's time before asking, so a manager that has taken it
+    // keeps it. GLFW's own hand-over in glfwTerminate waits for the manager without a limit, and is never
+    // reached with the clipboard ours: without a connection of its own the clipboard is given up on GLFW's,
+    // unasked. The terminal gets one line, saying which, exactly where the manager did not keep the text: it
+    // refused, did not answer within kReadLimit, went away before answering, or could not be asked; a manager
+    // that answers that it saved the text keeps it, whether it takes the clipboard before the game gives it
+    // up or after. With no manager nothing waits and nothing is said. Main thread.
     void handOver();
 
 private:
@@ -45,8 +50,9 @@ private:
     Connection* connection();
 
     std::unique_ptr<Connection> connection_;
-    // What the last write gave GLFW, and the selection's owner window as it stood right after (GLFW's): while
-    // that window still owns the selection, the text is ours and is answered without asking.
+    // What the last write gave GLFW, and the selection's owner window as it stood right after (GLFW's, asked
+    // on GLFW's connection when the clipboard has none of its own): while that window still owns the
+    // selection, the text is ours and is answered without asking.
     std::string written_;
     unsigned long writtenOwner_ = 0;
 };

@@ -3,7 +3,10 @@
 // pieces and a Latin-1 one come whole; our own copy comes back without asking while the window is not polled.
 // A program that asks for the clipboard we hold and destroys the window the answer should go to costs a line,
 // not the game. Closing the window after a copy ends the process within the bound whatever the desktop's
-// clipboard manager does, and a manager that answers keeps the text.
+// clipboard manager does, at once where it dies when asked; a manager that answers that it saved the text
+// keeps it, whenever it takes the clipboard, and the terminal says which way the text was lost exactly where
+// it was: refused, not answered, the manager gone, or (the clipboard having no X connection of its own) not
+// asked.
 #include "gl/GlfwWindowSurface.h"
 #include "gl/X11Clipboard.h"
 #include "ui/Keyboard.h"
@@ -13,6 +16,7 @@
 #include "support/VirtualDisplay.h"
 
 #include "support/ChildProcess.h"
+#include "support/DescriptorsExhausted.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -83,7 +87,8 @@ protected:
     // One event; it may close the connection (setting display_ to null), which ends the thread.
     virtual void handle(const XEvent &event) = 0;
 
-    // Tells the requestor whether its request's property holds the answer.
+    // Tells the requestor whether its request was met: the property named, or None. A request that names no
+    // property (a clipboard manager's SAVE_TARGETS) is met in the target's name, as X's conventions ask.
     void notify(const XSelectionRequestEvent &request, bool given)
     {
         XEvent event{};
@@ -91,7 +96,7 @@ protected:
         event.xselection.requestor = request.requestor;
         event.xselection.selection = request.selection;
         event.xselection.target = request.target;
-        event.xselection.property = given ? request.property : None;
+        event.xselection.property = given ? (request.property != None ? request.property : request.target) : None;
         event.xselection.time = request.time;
         XSendEvent(display_, request.requestor, False, NoEventMask, &event);
         XFlush(display_);
@@ -404,11 +409,13 @@ TEST_F(WindowClipboardTest, AProgramThatDestroysTheWindowItAskedOurClipboardForL
     field->removeFromSuperview();
 }
 
-// The desktop's clipboard manager: it owns CLIPBOARD_MANAGER and, asked to keep the clipboard (SAVE_TARGETS), takes the clipboard's TARGETS and
-// text from its owner, then the clipboard itself, and answers; or never answers, or does all that 3 s late.
+// The desktop's clipboard manager: it owns CLIPBOARD_MANAGER and, asked to keep the clipboard (SAVE_TARGETS),
+// takes the clipboard's TARGETS and text from its owner, then the clipboard itself, and answers; or never
+// answers, or does all that 3 s late, or answers first and takes the clipboard once its owner has given it up,
+// or refuses at once, or ends its connection on being asked.
 class ClipboardManager : public DisplayPeer {
 public:
-    enum class Answer { Never, AtOnce, Late };
+    enum class Answer { Never, AtOnce, Late, TakesAfterTheGiveUp, Refuses, Dies };
     static constexpr std::chrono::seconds kLate{3};
 
     ClipboardManager(const std::string &display, Answer answer) : DisplayPeer(display), answer_(answer)
@@ -428,7 +435,8 @@ public:
     ~ClipboardManager() override { stop(); }
 
     bool owns() const { return owns_; }
-    // Whether it was asked to keep the clipboard and is done with it: answered, or (never answering) asked.
+    // Whether it was asked to keep the clipboard and is done with it: answered (and, taking it after the
+    // give-up, has taken it or given up waiting), or (never answering, dying) asked.
     bool done() const { return done_; }
 
 private:
@@ -447,15 +455,29 @@ private:
 
     void keep(const XSelectionRequestEvent &request)
     {
-        if (answer_ == Answer::Never) {
+        switch (answer_) {
+        case Answer::Never:
             done_ = true;
             return;
-        }
-        if (answer_ == Answer::Late) {
+        case Answer::Refuses:
+            notify(request, false);
+            done_ = true;
+            return;
+        case Answer::Dies:
+            done_ = true;
+            XCloseDisplay(display_);
+            display_ = nullptr;
+            return;
+        case Answer::Late: {
             const auto until = Clock::now() + kLate;
             while (!stop_ && Clock::now() < until) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             }
+            break;
+        }
+        case Answer::AtOnce:
+        case Answer::TakesAfterTheGiveUp:
+            break;
         }
         // The text, where the owner offers it as UTF-8; the clipboard is the manager's once it has it.
         const std::optional<std::string> targets = fetch(targets_);
@@ -468,9 +490,20 @@ private:
         const std::optional<std::string> text = offered ? fetch(utf8_) : std::nullopt;
         if (text) {
             text_ = *text;
+        }
+        const bool takesFirst = answer_ != Answer::TakesAfterTheGiveUp;
+        if (text && takesFirst) {
             XSetSelectionOwner(display_, clipboard_, window_, CurrentTime);
         }
         notify(request, text.has_value());
+        if (text && !takesFirst) {
+            // Once nobody owns the clipboard: the owner gave it up, or ended.
+            for (const auto end = Clock::now() + std::chrono::seconds(10);
+                 !stop_ && Clock::now() < end && XGetSelectionOwner(display_, clipboard_) != None;) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            XSetSelectionOwner(display_, clipboard_, window_, CurrentTime);
+        }
         done_ = true;
     }
 
@@ -543,8 +576,11 @@ private:
 const char kCopyingTitle[] = "a window that copied";
 
 // The window process of a row: a window that copies `text`, says so on `ready`, polls until it is asked to
-// close, and ends once the window has gone, its terminal in the file `terminal`.
-[[noreturn]] void copyAndCloseWhenAsked(int ready, const std::string &terminal, const std::string &text)
+// close, and ends once the window has gone, its terminal in the file `terminal`. Without `ownConnection` the
+// process has used up its descriptors once the window is open, so the clipboard can open no X connection of its
+// own.
+[[noreturn]] void copyAndCloseWhenAsked(int ready, const std::string &terminal, const std::string &text,
+                                        bool ownConnection)
 {
     const int output = open(terminal.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(output, STDERR_FILENO);
@@ -555,6 +591,10 @@ const char kCopyingTitle[] = "a window that copied";
     auto window = host::GlfwWindowSurface::create(config);
     if (!window) {
         _exit(2);
+    }
+    std::optional<testsupport::DescriptorsExhausted> exhausted;
+    if (!ownConnection && !exhausted.emplace().active()) {
+        _exit(4);
     }
     host::ui::Pasteboard::general().setString(text);
     if (write(ready, "c", 1) != 1) {
@@ -589,15 +629,24 @@ TEST_F(WindowClipboardTest, ClosingTheWindowAfterACopyEndsTheProcessWithinTheBou
     struct Row {
         const char *name;
         std::optional<Answer> manager; // none: the desktop runs no clipboard manager
+        bool ownConnection;            // the clipboard can open an X connection of its own
         bool waitsOutTheBound;
-        size_t lines; // in the process's terminal about the clipboard
-        bool kept;    // another program reads the copied text after the end
+        size_t lines;     // in the process's terminal about the clipboard
+        const char *says; // what the last of them says
+        bool kept;        // another program reads the copied text after the end
     };
+    const char noAnswer[] = "the clipboard manager did not answer within 2.0 s";
     const Row rows[] = {
-        {"no manager", std::nullopt, false, 0, false},
-        {"a manager that never answers", Answer::Never, true, 1, false},
-        {"a manager that answers at once", Answer::AtOnce, false, 0, true},
-        {"a manager that answers after 3 s", Answer::Late, true, 1, false},
+        {"no manager", std::nullopt, true, false, 0, "", false},
+        {"a manager that never answers", Answer::Never, true, true, 1, noAnswer, false},
+        {"a manager that answers at once", Answer::AtOnce, true, false, 0, "", true},
+        {"a manager that answers after 3 s", Answer::Late, true, true, 1, noAnswer, false},
+        {"a manager that takes the clipboard after the give-up", Answer::TakesAfterTheGiveUp, true, false, 0, "", true},
+        {"a manager that refuses", Answer::Refuses, true, false, 1, "the clipboard manager refused", false},
+        {"a manager that dies when asked", Answer::Dies, true, false, 1, "the clipboard manager went away", false},
+        // The clipboard cannot connect at the copy, nor at the close, and then cannot ask the manager.
+        {"no connection of the clipboard's own", Answer::Never, false, false, 3,
+         "no X connection of its own to ask the clipboard manager on", false},
     };
     const std::string text = "copied \xE4\xB8\xAD\xE6\x96\x87";
     std::filesystem::create_directories(VANTOR_TEST_OUTPUT_DIR);
@@ -611,7 +660,7 @@ TEST_F(WindowClipboardTest, ClosingTheWindowAfterACopyEndsTheProcessWithinTheBou
         const pid_t pid = fork();
         if (pid == 0) {
             close(ready[0]);
-            copyAndCloseWhenAsked(ready[1], terminal, text);
+            copyAndCloseWhenAsked(ready[1], terminal, text, row.ownConnection);
         }
         close(ready[1]);
         testsupport::ChildGuard child(pid);
@@ -667,12 +716,15 @@ TEST_F(WindowClipboardTest, ClosingTheWindowAfterACopyEndsTheProcessWithinTheBou
         } else {
             EXPECT_LT(took, kBound);
         }
-        if (manager) {
+        if (manager && row.ownConnection) {
             for (const auto end = Clock::now() + ClipboardManager::kLate + std::chrono::seconds(10);
                  !manager->done() && Clock::now() < end;) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(10)); // a polling step
             }
             EXPECT_TRUE(manager->done()) << "the clipboard manager was never asked to keep the text";
+        } else if (manager) {
+            // The process has ended: nobody is left to ask it.
+            EXPECT_FALSE(manager->done()) << "the clipboard manager was asked to keep the text";
         }
         const std::optional<std::string> pasted = input.clipboardText();
         if (row.kept) {
@@ -682,6 +734,9 @@ TEST_F(WindowClipboardTest, ClosingTheWindowAfterACopyEndsTheProcessWithinTheBou
         }
         const std::vector<std::string> lines = clipboardLines(testsupport::readAll(terminal));
         EXPECT_EQ(lines.size(), row.lines) << testsupport::readAll(terminal);
+        if (!lines.empty()) {
+            EXPECT_NE(lines.back().find(row.says), std::string::npos) << lines.back();
+        }
     }
     std::filesystem::remove(terminal);
 }
