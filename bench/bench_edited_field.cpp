@@ -3,8 +3,9 @@
 // not what a row times: `drawEdited` times a redraw that changes nothing in the view (as the window's redraw
 // of the whole tree for a spinner or a sliding panel does), caret at the end; `drawResting` the same for a
 // field that no longer has the keys; `typedAndDeleted` a character typed and one Backspace, each drawn, at
-// the end, in the middle, and at the end beside a should-change handler that allows it (its range is
-// counted from the text's start); `clickedInTheMiddle` a click in the middle of a field being edited.
+// the end, in the middle, and at the end beside a should-change handler that allows it (its range is in
+// UTF-16 units from the text's start) in Latin words, Chinese and emoji; `clickedInTheMiddle` a click in the
+// middle of a field being edited.
 #include <benchmark/benchmark.h>
 
 #include <cairo.h>
@@ -20,16 +21,27 @@ using namespace host::ui;
 
 namespace {
 
-// `bytes` of words, as a person types them.
-std::string words(size_t bytes)
+const char *const kWords = "lorem ipsum dolor sit amet consectetur adipiscing elit sed do ";
+const char *const kChinese = "输入法打开时，光标停在文字的末尾。";
+// Astral characters, two UTF-16 units each.
+const char *const kEmoji = "😀🎉👍🌸🚀";
+
+// `unit` over and over, as a person types it, to `bytes` at most: cut where a character starts.
+std::string repeated(const std::string &unit, size_t bytes)
 {
-    static const std::string kWords = "lorem ipsum dolor sit amet consectetur adipiscing elit sed do ";
     std::string text;
-    text.reserve(bytes + kWords.size());
+    text.reserve(bytes + unit.size());
     while (text.size() < bytes)
-        text += kWords;
+        text += unit;
+    while (bytes > 0 && (static_cast<unsigned char>(text[bytes]) & 0xC0) == 0x80)
+        --bytes;
     text.resize(bytes);
     return text;
+}
+
+std::string words(size_t bytes)
+{
+    return repeated(kWords, bytes);
 }
 
 // A view added to the main window with `text`, and a surface of its size to draw it on.
@@ -105,10 +117,10 @@ enum class Where
     EndAsked,
 };
 
-void typedAndDeleted(benchmark::State &state, Where where)
+void typedAndDeleted(benchmark::State &state, Where where, const char *unit)
 {
     const size_t bytes = static_cast<size_t>(state.range(0));
-    Drawn<TextField> drawn(Rect{0, 0, 300, 30}, words(bytes));
+    Drawn<TextField> drawn(Rect{0, 0, 300, 30}, repeated(unit, bytes));
     drawn.view->becomeFirstResponder();
     if (where == Where::Middle)
         drawn.view->setSelectedRange(TextRange{bytes / 2, 0});
@@ -116,15 +128,23 @@ void typedAndDeleted(benchmark::State &state, Where where)
         drawn.view->setShouldChangeHandler([](TextField &, size_t, size_t, const std::string &) { return true; });
     typeAndDelete(state, drawn);
 }
-BENCHMARK_CAPTURE(typedAndDeleted, atTheEnd, Where::End)
+BENCHMARK_CAPTURE(typedAndDeleted, atTheEnd, Where::End, kWords)
     ->Arg(4 << 10)
     ->Arg(1 << 20)
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(typedAndDeleted, inTheMiddle, Where::Middle)
+BENCHMARK_CAPTURE(typedAndDeleted, inTheMiddle, Where::Middle, kWords)
     ->Arg(4 << 10)
     ->Arg(1 << 20)
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(typedAndDeleted, asked, Where::EndAsked)
+BENCHMARK_CAPTURE(typedAndDeleted, asked, Where::EndAsked, kWords)
+    ->Arg(4 << 10)
+    ->Arg(1 << 20)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(typedAndDeleted, askedInChinese, Where::EndAsked, kChinese)
+    ->Arg(4 << 10)
+    ->Arg(1 << 20)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(typedAndDeleted, askedInEmoji, Where::EndAsked, kEmoji)
     ->Arg(4 << 10)
     ->Arg(1 << 20)
     ->Unit(benchmark::kMicrosecond);

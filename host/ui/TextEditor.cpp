@@ -1,5 +1,6 @@
 #include "ui/TextEditor.h"
 
+#include "ui/LaidOutText.h"
 #include "ui/Pasteboard.h"
 #include "ui/View.h"
 
@@ -29,9 +30,13 @@ bool TextEditor::change(size_t start, size_t end, const std::string &replacement
     if (!m_input.editorShouldChange(start, end, replacement) || m_version != version) {
         return false;
     }
+    m_selection.replacing(m_text, m_version, start, end, m_version + 1);
     m_text.replace(start, end - start, replacement);
     ++m_version;
-    m_selection.collapse(start + replacement.size());
+    // After the character that holds the new text's end: in a text set by program the edit may join broken
+    // sequences around it into one (deleting "a" from "\xE4" "a" "\xB8\xAD" makes 中), and the keys take a
+    // caret between characters only.
+    m_selection.collapse(LaidOutText::boundaryAfter(m_text, start + replacement.size()));
     m_input.editorSelectionChanged();
     m_input.editorTextChanged();
     return true;

@@ -50,8 +50,8 @@ public:
                bool oneLine, TextSelection::Step step);
 
     // Replaces bytes [start, end) (character boundaries) with `replacement` once the input allows it;
-    // the caret ends after the new text. False when refused, and when the handler set the text itself:
-    // the range was the old text's, so the handler's text stands.
+    // the caret ends after the new text, and after a character it joined. False when refused, and when the
+    // handler set the text itself: the range was the old text's, so the handler's text stands.
     bool change(size_t start, size_t end, const std::string &replacement);
     bool replaceSelection(const std::string &replacement);
 

@@ -51,12 +51,12 @@ void TextField::setText(const std::string &text)
 
 TextRange TextField::selectedRange() const
 {
-    return m_selection.range(m_text);
+    return m_selection.range(m_text, m_textVersion);
 }
 
 void TextField::setSelectedRange(const TextRange &range)
 {
-    m_selection.setRange(m_text, range);
+    m_selection.setRange(m_text, m_textVersion, range);
     editorSelectionChanged();
 }
 
@@ -181,8 +181,8 @@ bool TextField::editorShouldChange(size_t start, size_t end, const std::string &
         return true;
     }
     const ShouldChangeHandler copy = m_shouldChange; // the handler may replace itself
-    return copy(*this, TextSelection::utf16Units(m_text, 0, start), TextSelection::utf16Units(m_text, start, end),
-                replacement);
+    return copy(*this, m_selection.unitsBefore(m_text, m_textVersion, start),
+                TextSelection::utf16Units(m_text, start, end), replacement);
 }
 
 void TextField::editorTextChanged()
@@ -196,8 +196,9 @@ bool TextField::replaceCharacters(size_t location, size_t length, const std::str
     if (location > SIZE_MAX - length) {
         return false;
     }
-    const std::optional<size_t> start = TextSelection::byteOffset(m_text, location);
-    const std::optional<size_t> end = TextSelection::byteOffset(m_text, location + length);
+    // The end first, so that the count rests at the start, which the handler hears.
+    const std::optional<size_t> end = m_selection.byteOffset(m_text, m_textVersion, location + length);
+    const std::optional<size_t> start = m_selection.byteOffset(m_text, m_textVersion, location);
     if (!start || !end || (length == 0 && text.empty())) {
         return false;
     }

@@ -11,6 +11,17 @@
 namespace host {
 namespace ui {
 
+namespace {
+
+// Whether a count to `target` goes back from the last one, which reached `last`, rather than on from it
+// (the target lies past it) or from the text's start (nearer).
+bool goesBack(size_t target, size_t last)
+{
+    return target < last && target > last - target;
+}
+
+} // namespace
+
 size_t TextSelection::characterAt(const std::string &text, size_t at, size_t *units)
 {
     return text::characterLength(text, at, units);
@@ -28,39 +39,40 @@ size_t TextSelection::nextBoundary(const std::string &text, size_t at)
 
 size_t TextSelection::utf16Units(const std::string &text, size_t from, size_t to)
 {
-    size_t units = 0;
-    to = std::min(to, text.size());
-    for (size_t i = from; i < to;) {
-        // An edit's range is counted from the text's start: a run of ASCII goes eight bytes at a time.
-        uint64_t eight = 0;
-        if (to - i >= sizeof eight) {
-            std::memcpy(&eight, text.data() + i, sizeof eight);
-            if ((eight & 0x8080808080808080ULL) == 0) {
-                units += sizeof eight;
-                i += sizeof eight;
-                continue;
-            }
-        }
-        size_t u = 0;
-        i += characterAt(text, i, &u);
-        units += u;
-    }
-    return units;
+    return countOn(text, Counted{from, 0}, to, SIZE_MAX, false).units;
 }
 
 std::optional<size_t> TextSelection::byteOffset(const std::string &text, size_t units)
 {
-    size_t i = 0;
-    size_t counted = 0;
-    while (counted < units && i < text.size()) {
+    const Counted at = countOn(text, Counted{}, SIZE_MAX, units, false);
+    return at.units == units ? std::optional<size_t>(at.byte) : std::nullopt;
+}
+
+TextSelection::Counted TextSelection::countOn(const std::string &text, Counted from, size_t byte, size_t units,
+                                              bool up)
+{
+    Counted c = from;
+    while (c.byte < byte && c.byte < text.size()) {
+        // A run of ASCII goes eight bytes at a time.
+        uint64_t eight = 0;
+        if (text.size() - c.byte >= sizeof eight && byte - c.byte >= sizeof eight && units >= c.units &&
+            units - c.units >= sizeof eight) {
+            std::memcpy(&eight, text.data() + c.byte, sizeof eight);
+            if ((eight & 0x8080808080808080ULL) == 0) {
+                c.byte += sizeof eight;
+                c.units += sizeof eight;
+                continue;
+            }
+        }
         size_t u = 0;
-        i += characterAt(text, i, &u);
-        counted += u;
+        const size_t n = characterAt(text, c.byte, &u);
+        if (up ? c.units >= units : c.units + u > units) {
+            break;
+        }
+        c.byte += n;
+        c.units += u;
     }
-    if (counted != units) {
-        return std::nullopt;
-    }
-    return i;
+    return c;
 }
 
 std::optional<std::string> TextSelection::pastedText(bool oneLine)
@@ -78,37 +90,89 @@ std::optional<std::string> TextSelection::pastedText(bool oneLine)
     return text::sanitizeUtf8(*text);
 }
 
-TextRange TextSelection::range(const std::string &text) const
+size_t TextSelection::unitsBefore(const std::string &text, uint64_t version, size_t at) const
 {
-    const size_t location = utf16Units(text, 0, start());
-    return TextRange{location, utf16Units(text, start(), end())};
+    at = std::min(at, text.size());
+    Counted last = lastCount(version);
+    if (goesBack(at, last.byte)) {
+        // Back to the boundary at `at`, or after it where `at` falls inside a character: the units before
+        // both are the same.
+        const size_t boundary = nextBoundary(text, previousBoundary(text, at));
+        last = Counted{boundary, last.units - utf16Units(text, boundary, last.byte)};
+    } else {
+        last = countOn(text, at < last.byte ? Counted{} : last, at, SIZE_MAX, false);
+    }
+    m_counted = last;
+    m_countedVersion = version;
+    return last.units;
 }
 
-void TextSelection::setRange(const std::string &text, const TextRange &range)
+std::optional<size_t> TextSelection::byteOffset(const std::string &text, uint64_t version, size_t units) const
+{
+    const Counted at = boundaryAt(text, version, units, false);
+    return at.units == units ? std::optional<size_t>(at.byte) : std::nullopt;
+}
+
+TextSelection::Counted TextSelection::boundaryAt(const std::string &text, uint64_t version, size_t units,
+                                                 bool up) const
+{
+    Counted last = lastCount(version);
+    if (goesBack(units, last.units)) {
+        Counted after = last;
+        while (last.units > units) {
+            after = last;
+            last.byte = previousBoundary(text, last.byte);
+            size_t u = 0;
+            characterAt(text, last.byte, &u);
+            last.units -= u;
+        }
+        if (up && last.units < units) {
+            last = after;
+        }
+    } else {
+        last = countOn(text, units < last.units ? Counted{} : last, SIZE_MAX, units, up);
+    }
+    m_counted = last;
+    m_countedVersion = version;
+    return last;
+}
+
+TextRange TextSelection::range(const std::string &text, uint64_t version) const
+{
+    return TextRange{unitsBefore(text, version, start()), utf16Units(text, start(), end())};
+}
+
+void TextSelection::setRange(const std::string &text, uint64_t version, const TextRange &range)
 {
     const size_t last = range.location > SIZE_MAX - range.length ? SIZE_MAX : range.location + range.length;
-    size_t i = 0;
-    size_t counted = 0;
-    size_t first = text.size();
-    bool firstFound = false;
-    while (i < text.size()) {
-        size_t u = 0;
-        const size_t n = characterAt(text, i, &u);
-        if (!firstFound && counted + u > range.location) {
-            first = i;
-            firstFound = true;
-        }
-        if (counted >= last) {
-            break;
-        }
-        counted += u;
-        i += n;
-    }
+    // The end first, so that the count rests at the start, where the next edit begins.
+    const size_t end = range.length == 0 ? 0 : boundaryAt(text, version, last, true).byte;
+    const size_t first = boundaryAt(text, version, range.location, false).byte;
     if (range.length == 0) {
         collapse(first);
     } else {
-        select(first, std::max(first, i));
+        select(first, std::max(first, end));
     }
+}
+
+void TextSelection::replacing(const std::string &text, uint64_t version, size_t start, size_t end, uint64_t next)
+{
+    // A count before the edit's start holds after it: the characters up to it and the byte it stands
+    // before stay as they were. One at the start does not surely hold: the character before it may be a
+    // lead byte short of its continuation bytes that the edit brings (deleting "a" from "\xE4" "a" "\xB8\xAD"
+    // makes one character of three bytes), so it goes back to the boundary before. One inside the removed
+    // bytes goes back as well; one past them would cost more than the edit to carry, and is dropped.
+    Counted last = lastCount(version);
+    if (last.byte >= start) {
+        if (start > 0 && last.byte <= end) {
+            const size_t before = previousBoundary(text, start);
+            last = Counted{before, last.units - utf16Units(text, before, last.byte)};
+        } else {
+            last = Counted{};
+        }
+    }
+    m_counted = last;
+    m_countedVersion = next;
 }
 
 size_t TextSelection::previousStop(const std::string &text, size_t at, Step step)

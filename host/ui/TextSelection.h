@@ -4,12 +4,17 @@
 // it. The keys move and delete by what a person sees as one character (a cluster: a flag, a letter and
 // its accent, CR LF), an astral character's two UTF-16 units always together.
 // The text fields and the text view keep one each; the text itself stays theirs.
+//
+// What is asked in UTF-16 units from the text's start (a handler's range, the selected range) is counted
+// from where the last count of the same text ended, forward or backward, or from the start where that is
+// nearer: an edit near the last one costs what it costs in a short text, whatever the script.
 #pragma once
 
 #include "ui/TextInput.h"
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -62,11 +67,20 @@ public:
         m_anchor = anchor;
         m_caret = caret;
     }
+    // From here to setRange each count takes the text with `version`, its count of changes: the last count
+    // holds for one version of the text only (an edit carries it on where it surely holds: replacing).
+    // The UTF-16 units before byte `at`, as utf16Units(text, 0, at) counts them.
+    size_t unitsBefore(const std::string &text, uint64_t version, size_t at) const;
+    // The byte offset of UTF-16 offset `units`, as the static byteOffset finds it.
+    std::optional<size_t> byteOffset(const std::string &text, uint64_t version, size_t units) const;
     // In UTF-16 units of `text`.
-    TextRange range(const std::string &text) const;
+    TextRange range(const std::string &text, uint64_t version) const;
     // From UTF-16 units, clamped to `text`: a start inside a character goes back to it, an end inside one
     // takes it whole (a caret inside one stands before it).
-    void setRange(const std::string &text, const TextRange &range);
+    void setRange(const std::string &text, uint64_t version, const TextRange &range);
+    // Before an edit replaces bytes [start, end) of `text` at `version`, which makes version `next`: keeps
+    // the last count for `next` where the edit cannot move it, at a cost no more than the bytes it removes.
+    void replacing(const std::string &text, uint64_t version, size_t start, size_t end, uint64_t next);
     // An arrow, Home or End: without `extend` a selection collapses to its start (Left, Home) or end
     // (Right, End) for the arrows, otherwise the caret moves one step; with `extend` the moved end goes
     // and the other stays.
@@ -77,11 +91,30 @@ public:
     std::pair<size_t, size_t> deletion(const std::string &text, bool forward, Step step) const;
 
 private:
+    // A boundary of a text and the UTF-16 units before it.
+    struct Counted
+    {
+        size_t byte = 0;
+        size_t units = 0;
+    };
+
     static size_t previousStop(const std::string &text, size_t at, Step step);
     static size_t nextStop(const std::string &text, size_t at, Step step);
+    // On from `from` over whole characters to the first boundary at or past byte `byte`, or to the boundary
+    // at UTF-16 offset `units` or the one before it (after it with `up`) where that falls inside a
+    // character; the text's end at the latest.
+    static Counted countOn(const std::string &text, Counted from, size_t byte, size_t units, bool up);
+    // The boundary at UTF-16 offset `units` of `text`, or the one before it (after it with `up`) where that
+    // falls inside a character; the text's end past it. Counted from the last count, which moves there.
+    Counted boundaryAt(const std::string &text, uint64_t version, size_t units, bool up) const;
+    // The last count where it holds for `version`, else the text's start, which holds for every version.
+    Counted lastCount(uint64_t version) const { return version == m_countedVersion ? m_counted : Counted{}; }
 
     size_t m_anchor = 0;
     size_t m_caret = 0;
+    // Where the text's UTF-16 units were last counted, for version m_countedVersion of it.
+    mutable Counted m_counted;
+    mutable uint64_t m_countedVersion = 0;
 };
 
 // What a text input shows of its text, and where each of its characters lies in that: one bullet a

@@ -59,12 +59,12 @@ void TextView::setText(const std::string &text)
 
 TextRange TextView::selectedRange() const
 {
-    return m_selection.range(m_text);
+    return m_selection.range(m_text, m_textVersion);
 }
 
 void TextView::setSelectedRange(const TextRange &range)
 {
-    m_selection.setRange(m_text, range);
+    m_selection.setRange(m_text, m_textVersion, range);
     setNeedsDisplay();
 }
 
