@@ -4,7 +4,10 @@
 #include <pango/pango.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace host {
@@ -12,21 +15,53 @@ namespace text {
 
 namespace {
 
+constexpr size_t kNone = std::string::npos;
+
 bool continuesCharacter(char c)
 {
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+// The length of the sequence a lead byte starts, or 0 for a byte that starts none.
+size_t sequenceLength(char lead)
+{
+    const unsigned char byte = static_cast<unsigned char>(lead);
+    return byte < 0x80 ? 1 : byte < 0xC0 ? 0 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : byte < 0xF8 ? 4 : 0;
 }
 
 // How far a stretch reaches each side of the offset asked, in bytes, at first: a few clusters of any
 // script. It doubles until the answer lies inside it.
 constexpr size_t kFirstReach = 64;
 
+// Pango makes a letter and every mark after it one cluster however many there are, so the caret could
+// only leap such a run whole, and finding its ends meant reading all of it. A run of marks longer than
+// this, far past anything a person writes (text safe for streaming puts at most 30 marks on a letter,
+// 120 bytes at most), is cut about every this many bytes, at the first character boundary at or after
+// each multiple of it that has this many bytes of the run before it: each piece is read as a text of its
+// own, so the caret stops at the cuts and clusters within a piece go as Pango finds them there.
+constexpr size_t kPiece = 512;
+
 // The code point the character of `length` bytes at `at` stands for where Pango reads the stretch:
 // U+FFFD for a broken one, or one Pango cannot take (an overlong form, a surrogate, NUL).
 gunichar codePointAt(const std::string &utf8, size_t at, size_t length)
 {
-    const char *p = utf8.data() + at;
-    return g_utf8_validate(p, static_cast<gssize>(length), nullptr) ? g_utf8_get_char(p) : 0xFFFD;
+    // A character as long as its lead byte says is whole (characterLength): only its value can be one
+    // Pango cannot take.
+    if (sequenceLength(utf8[at]) != length) {
+        return 0xFFFD;
+    }
+    const unsigned char *p = reinterpret_cast<const unsigned char *>(utf8.data()) + at;
+    static constexpr gunichar kLeast[] = {0, 1, 0x80, 0x800, 0x10000};
+    gunichar c = length == 1 ? p[0] : p[0] & (0x7F >> length);
+    for (size_t k = 1; k < length; ++k) {
+        c = (c << 6) | (p[k] & 0x3F);
+    }
+    return c >= kLeast[length] && c < 0x110000 && (c & 0xFFFFF800) != 0xD800 ? c : 0xFFFD;
+}
+
+gunichar codePointAt(const std::string &utf8, size_t at)
+{
+    return codePointAt(utf8, at, characterLength(utf8, at));
 }
 
 // Whether `c` belongs to a script of its own, rather than to every script (a space, a digit, an emoji)
@@ -38,37 +73,69 @@ bool hasScript(gunichar c)
            script != G_UNICODE_SCRIPT_UNKNOWN;
 }
 
+bool isRegionalIndicator(gunichar c)
+{
+    return c >= 0x1F1E6 && c <= 0x1F1FF;
+}
+
+// Whether Pango joins `c` to what precedes it, whatever that is: a mark, a joiner, a half-width sound
+// mark, an emoji modifier or tag.
+bool extendsCluster(gunichar c)
+{
+    if (c == 0x200C || c == 0x200D || (c >= 0xFF9E && c <= 0xFF9F) || (c >= 0x1F3FB && c <= 0x1F3FF) ||
+        (c >= 0xE0020 && c <= 0xE007F)) {
+        return true;
+    }
+    const GUnicodeType type = g_unichar_type(c);
+    return type == G_UNICODE_NON_SPACING_MARK || type == G_UNICODE_SPACING_MARK || type == G_UNICODE_ENCLOSING_MARK;
+}
+
 // Whether the clusters after the character `c` go as they would from the start of a text, whatever
-// stands before it: not where `c` may join what precedes it (a mark, a joiner, an emoji modifier or tag, a
-// half-width sound mark, a code point of no known kind), nor for a regional indicator, as flags pair from
+// stands before it: not where `c` joins what precedes it, nor for a regional indicator, as flags pair from
 // the start of their run; nor a space, over which Pango carries a Hangul jamo's hold on the next one
 // ("ᄒ ᄒ" keeps the space with the second).
 bool startsClusters(gunichar c)
 {
-    if ((c >= 0x1F1E6 && c <= 0x1F1FF) || c == ' ') {
-        return false;
-    }
-    switch (g_unichar_type(c)) {
-    case G_UNICODE_NON_SPACING_MARK:
-    case G_UNICODE_SPACING_MARK:
-    case G_UNICODE_ENCLOSING_MARK:
-    case G_UNICODE_FORMAT:
-    case G_UNICODE_MODIFIER_LETTER:
-    case G_UNICODE_MODIFIER_SYMBOL:
-    case G_UNICODE_UNASSIGNED:
-    case G_UNICODE_PRIVATE_USE:
-    case G_UNICODE_SURROGATE:
-        return false;
-    default:
-        return true;
-    }
+    return !extendsCluster(c) && !isRegionalIndicator(c) && c != ' ';
+}
+
+// Whether a Hangul jamo or syllable `c` before a run of spaces holds the last space to a jamo after it.
+bool holdsAcrossSpaces(gunichar c)
+{
+    return (c >= 0x1100 && c <= 0x11FF) || (c >= 0xA960 && c <= 0xA97C) || (c >= 0xAC00 && c <= 0xD7A3) ||
+           (c >= 0xD7B0 && c <= 0xD7C6) || (c >= 0xD7CB && c <= 0xD7FB);
 }
 
 constexpr gunichar kSinhalaVirama = 0x0DCA;
 
+bool isSinhalaConsonant(gunichar c)
+{
+    return c >= 0x0D9A && c <= 0x0DC6;
+}
+
 bool isJoiner(gunichar c)
 {
     return c == 0x200D || c == 0x200C;
+}
+
+// The viramas after which an Indic script's joiner holds the next character too.
+bool isIndicVirama(gunichar c)
+{
+    switch (c) {
+    case 0x094D: // Devanagari
+    case 0x09CD: // Bengali
+    case 0x0A4D: // Gurmukhi
+    case 0x0ACD: // Gujarati
+    case 0x0B4D: // Oriya
+    case 0x0BCD: // Tamil
+    case 0x0C4D: // Telugu
+    case 0x0CCD: // Kannada
+    case 0x0D4D: // Malayalam
+    case kSinhalaVirama:
+        return true;
+    default:
+        return false;
+    }
 }
 
 // Whether Pango may give `c` the script of a bracket opened before it, however far back.
@@ -89,10 +156,47 @@ struct Stretch
     std::vector<bool> sure; // whether each attribute is the one Pango gives over the whole text
 };
 
-// Marks which of a stretch's attributes (of the characters `codes`) are sure to be the ones Pango gives
-// over the whole text, whatever stands beyond the stretch: `atStart` and `atEnd` where it reaches the
-// text's ends.
-void markUnsure(Stretch &stretch, const std::vector<gunichar> &codes, bool atStart, bool atEnd)
+// Where Pango finds cursor positions in a stretch before it applies each script's own rules, found when
+// first asked and only as far as asked: the characters of `valid` start at `starts` (then its end), the
+// first `skipped` of them read before the stretch.
+class Untailored
+{
+public:
+    Untailored(const std::string &valid, const std::vector<size_t> &starts, size_t skipped)
+        : valid_(valid), starts_(starts), skipped_(skipped)
+    {
+    }
+
+    // Whether the boundary before the stretch's character `k` (or its end) is a position that a script's
+    // rule may take away.
+    bool position(size_t k)
+    {
+        k = std::min(k + skipped_, starts_.size() - 1);
+        // Pango finds a boundary from what precedes it and the character after it: the attributes are
+        // found up to a character past `k`, for as far again as found before.
+        if (k + 1 >= read_ && read_ < starts_.size()) {
+            read_ = std::min(std::max(k + 2, 2 * read_), starts_.size());
+            attributes_.resize(read_);
+            PangoAnalysis analysis = {};
+            pango_default_break(valid_.data(), static_cast<int>(starts_[read_ - 1]), &analysis, attributes_.data(),
+                                static_cast<int>(read_));
+        }
+        return attributes_[k].is_cursor_position && !attributes_[k].is_mandatory_break;
+    }
+
+private:
+    const std::string &valid_;
+    const std::vector<size_t> &starts_;
+    size_t skipped_;
+    size_t read_ = 0; // how many attributes are found: all but the last are those of the whole stretch
+    std::vector<PangoLogAttr> attributes_;
+};
+
+// Marks which of a stretch's attributes (of the characters `codes`, read after `lead` where that is not 0)
+// are sure to be the ones Pango gives over the whole text, whatever stands beyond the stretch: `atStart`
+// and `atEnd` where it reaches the ends of what is read as a text.
+void markUnsure(Stretch &stretch, const std::vector<gunichar> &codes, gunichar lead, bool atStart, bool atEnd,
+                Untailored &untailored)
 {
     stretch.sure.assign(stretch.starts.size(), true);
     if (atStart && atEnd) {
@@ -102,42 +206,62 @@ void markUnsure(Stretch &stretch, const std::vector<gunichar> &codes, bool atSta
     stretch.sure.front() = atStart;
     stretch.sure.back() = atEnd;
     // Pango breaks each run of one script by that script's rules: in an Indic one a joiner holds its
-    // neighbours together (and the next but one after a virama). A joiner's run is known from the last
-    // character before it with a script of its own, unless a bracket closed since (it takes the script
-    // of where it opened) or the stretch began since; at the text's start, from the first after it. A
-    // bracket closing just after the joiner may end its run there.
+    // neighbours together (and the next but one after a virama), which only matters where they would part
+    // otherwise (not within a family of emoji joined by ZWJ). A joiner's run is known from the last
+    // character before it with a script of its own (the one read before the stretch included), unless a
+    // bracket closed since (it takes the script of where it opened) or the stretch began since; at the
+    // text's start, from the first after it. A bracket closing just after the joiner may end its run there.
     const auto closesPairAt = [&codes](size_t k) { return k < codes.size() && closesPair(codes[k]); };
     std::vector<bool> scriptAhead(codes.size() + 1, atEnd);
     for (size_t k = codes.size(); k-- > 0;) {
         scriptAhead[k] = !closesPair(codes[k]) && (hasScript(codes[k]) || scriptAhead[k + 1]);
     }
+    const auto holdMatters = [&](size_t k) {
+        return untailored.position(k) || untailored.position(k + 1) ||
+               (k + 1 < codes.size() && isIndicVirama(codes[k + 1]) && untailored.position(k + 2));
+    };
     enum class Run
     {
         Known,
         Unknown,
         Opening, // the text's start: no character with a script yet
     };
-    Run run = atStart ? Run::Opening : Run::Unknown;
-    // Sinhala holds a conjunct open from a virama beside a joiner until a consonant, and a position
-    // after a virama or a joiner hangs on it, however far back it opened; a character of another script
-    // ends the run that holds it (a bracket may close into a run begun before the stretch).
-    bool conjunctKnown = atStart;
+    Run run = hasScript(lead) ? Run::Known : atStart ? Run::Opening : Run::Unknown;
+    // Sinhala holds a conjunct open from a virama beside a joiner until a consonant after a virama or a
+    // joiner, and whether the caret may stand before that consonant, or between a virama and a mark, hangs
+    // on it however far back it opened. It is known after a character of another script (which ends the
+    // Sinhala run), after the virama and joiner that open a conjunct, and after a consonant that closes one
+    // (none is open after it, whether one was or not), but not after a consonant alone; a bracket may close
+    // into a run begun before the stretch.
+    const auto otherScript = [](gunichar c) {
+        return hasScript(c) && g_unichar_get_script(c) != G_UNICODE_SCRIPT_SINHALA;
+    };
+    bool conjunctKnown = atStart || otherScript(lead);
     for (size_t k = 0; k < codes.size(); ++k) {
-        const gunichar before = k > 0 ? codes[k - 1] : 0;
-        if (!conjunctKnown && (before == kSinhalaVirama || before == 0x200D)) {
+        const gunichar c = codes[k];
+        const gunichar before = k > 0 ? codes[k - 1] : lead;
+        const gunichar next = k + 1 < codes.size() ? codes[k + 1] : 0;
+        const bool afterVirama = before == kSinhalaVirama;
+        const bool afterJoiner = before == 0x200D;
+        if (!conjunctKnown && (((afterVirama || afterJoiner) && isSinhalaConsonant(c)) ||
+                               (afterVirama && extendsCluster(c)))) {
             stretch.sure[k] = false;
         }
-        if (hasScript(codes[k]) && g_unichar_get_script(codes[k]) != G_UNICODE_SCRIPT_SINHALA) {
+        if (otherScript(c) || (c == kSinhalaVirama && next == 0x200D) ||
+            (c == 0x200D && next == kSinhalaVirama && run == Run::Known) ||
+            ((afterVirama || afterJoiner) && isSinhalaConsonant(c))) {
             conjunctKnown = true;
-        } else if (closesPair(codes[k])) {
+        } else if (closesPair(c)) {
             conjunctKnown = false;
         }
-        if (hasScript(codes[k])) {
+        if (hasScript(c)) {
             run = Run::Known;
-        } else if (closesPair(codes[k])) {
+        } else if (closesPair(c)) {
             run = Run::Unknown;
-        } else if (isJoiner(codes[k]) && ((run != Run::Known && !(run == Run::Opening && scriptAhead[k + 1])) ||
-                                          closesPairAt(k + 1) || closesPairAt(k + 2))) {
+        } else if (isJoiner(c) &&
+                   ((run != Run::Known && !(run == Run::Opening && scriptAhead[k + 1])) || closesPairAt(k + 1) ||
+                    closesPairAt(k + 2)) &&
+                   holdMatters(k)) {
             for (size_t j = k; j < std::min(k + 3, stretch.sure.size()); ++j) {
                 stretch.sure[j] = false;
             }
@@ -145,53 +269,213 @@ void markUnsure(Stretch &stretch, const std::vector<gunichar> &codes, bool atSta
     }
 }
 
-Stretch stretchOf(const std::string &utf8, size_t from, size_t to)
+// Pango's attributes of bytes [from, to) of a text, read after the character at `lead` where that is not
+// kNone: it stands in for the text before `from`, which would make no other difference to them.
+Stretch stretchOf(const std::string &utf8, size_t lead, size_t from, size_t to, bool atStart, bool atEnd)
 {
     Stretch stretch;
     std::vector<gunichar> codes;
     // Pango takes valid UTF-8 only: a character it cannot take goes to it as one U+FFFD, so its
     // attributes stay one a character of ours.
     std::string valid;
-    valid.reserve(to - from);
-    for (size_t i = from; i < to;) {
-        const size_t n = characterLength(utf8, i);
-        stretch.starts.push_back(i);
-        codes.push_back(codePointAt(utf8, i, n));
-        if (codes.back() == 0xFFFD) {
+    valid.reserve(to - from + 4);
+    std::vector<size_t> validStarts;
+    const auto append = [&](size_t i, size_t n) {
+        validStarts.push_back(valid.size());
+        const gunichar c = codePointAt(utf8, i, n);
+        if (c == 0xFFFD) {
             valid += "\xEF\xBF\xBD";
         } else {
             valid.append(utf8, i, n);
         }
+        return c;
+    };
+    const gunichar leadCode = lead == kNone ? 0 : append(lead, characterLength(utf8, lead));
+    const size_t skipped = lead == kNone ? 0 : 1;
+    for (size_t i = from; i < to;) {
+        const size_t n = characterLength(utf8, i);
+        stretch.starts.push_back(i);
+        codes.push_back(append(i, n));
         i += n;
     }
     stretch.starts.push_back(to);
-    stretch.attributes.resize(stretch.starts.size());
-    pango_get_log_attrs(valid.data(), static_cast<int>(valid.size()), -1, nullptr, stretch.attributes.data(),
-                        static_cast<int>(stretch.attributes.size()));
+    validStarts.push_back(valid.size());
+    std::vector<PangoLogAttr> attributes(skipped + stretch.starts.size());
+    pango_get_log_attrs(valid.data(), static_cast<int>(valid.size()), -1, nullptr, attributes.data(),
+                        static_cast<int>(attributes.size()));
+    stretch.attributes.assign(attributes.begin() + static_cast<std::ptrdiff_t>(skipped), attributes.end());
 
-    markUnsure(stretch, codes, from == 0, to == utf8.size());
+    Untailored untailored(valid, validStarts, skipped);
+    markUnsure(stretch, codes, leadCode, atStart, atEnd, untailored);
     return stretch;
 }
 
-// The start of a stretch reaching at least `reach` bytes back from `at`: a character after which the
-// clusters go as they do in the whole text (it is read, but the boundary before it is not trusted), or 0.
-size_t stretchStart(const std::string &utf8, size_t at, size_t reach)
+// The first character boundary at or after byte `at`.
+size_t boundaryFrom(const std::string &utf8, size_t at)
 {
-    if (at <= reach) {
-        return 0;
+    if (at >= utf8.size()) {
+        return utf8.size();
     }
-    size_t i = previousCharacter(utf8, at - reach + 1);
-    while (i > 0 && !startsClusters(codePointAt(utf8, i, characterLength(utf8, i)))) {
-        i = previousCharacter(utf8, i);
-    }
-    return i;
+    const size_t i = previousCharacter(utf8, at + 1);
+    return i < at ? i + characterLength(utf8, i) : i;
 }
 
-// The end of a stretch reaching at least `reach` bytes on from `at` (a boundary), on a character boundary.
-size_t stretchEnd(const std::string &utf8, size_t at, size_t reach)
+// Where a run of marks is cut at the multiple `q` of kPiece: the first character boundary at or after it,
+// if that character and those back to byte q - kPiece all join what precedes them; kNone otherwise.
+size_t pieceCut(const std::string &utf8, size_t q)
 {
-    if (reach >= utf8.size() - at) {
-        return utf8.size();
+    if (q < kPiece || q >= utf8.size()) {
+        return kNone;
+    }
+    const size_t cut = boundaryFrom(utf8, q);
+    for (size_t i = cut; i < utf8.size() && extendsCluster(codePointAt(utf8, i)); i = previousCharacter(utf8, i)) {
+        if (i <= q - kPiece) {
+            return cut;
+        }
+    }
+    return kNone;
+}
+
+// The last cut at or after `from` and before `before`, or kNone.
+size_t lastCut(const std::string &utf8, size_t from, size_t before)
+{
+    // A cut lies within the 4 bytes of a mark from its multiple.
+    for (size_t q = before / kPiece * kPiece; q >= kPiece && q + 4 > from; q -= kPiece) {
+        const size_t cut = pieceCut(utf8, q);
+        if (cut != kNone && cut >= from && cut < before) {
+            return cut;
+        }
+    }
+    return kNone;
+}
+
+// The first cut after `after` and at or before `to`, or kNone.
+size_t firstCut(const std::string &utf8, size_t after, size_t to)
+{
+    for (size_t q = after / kPiece * kPiece; q <= to; q += kPiece) {
+        const size_t cut = pieceCut(utf8, q);
+        if (cut != kNone && cut > after && cut <= to) {
+            return cut;
+        }
+    }
+    return kNone;
+}
+
+// Eight bytes as a word, to compare with another made the same way whatever the machine's byte order.
+uint64_t wordAt(const char *bytes)
+{
+    uint64_t word = 0;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+}
+
+// The start of the run of spaces or of regional indicators holding the character at `at`, not before
+// `lo`: scanned back many bytes a step, far faster than Pango reads, and kept for the wider stretches of
+// the same question.
+struct RunScan
+{
+    size_t start = kNone;
+    size_t from = 0;
+};
+
+size_t runStart(const std::string &utf8, size_t at, size_t lo, RunScan &scanned)
+{
+    if (scanned.start != kNone && scanned.start <= at && at <= scanned.from) {
+        return scanned.start;
+    }
+    size_t start = at;
+    if (utf8[at] == ' ') {
+        // A block with no early way out of its loop, which the compiler reads many bytes a step.
+        constexpr size_t kBlock = 256;
+        const auto spacesBefore = [&utf8](size_t end) {
+            unsigned char differ = 0;
+            for (size_t k = end - kBlock; k < end; ++k) {
+                differ |= static_cast<unsigned char>(utf8[k] ^ ' ');
+            }
+            return differ == 0;
+        };
+        while (start >= lo + kBlock && spacesBefore(start)) {
+            start -= kBlock;
+        }
+        while (start > lo && utf8[start - 1] == ' ') {
+            --start;
+        }
+    } else {
+        // Regional indicators, U+1F1E6 to U+1F1FF, are F0 9F 87 then A6 to BF: two at a step, then one.
+        static const uint64_t kMask = wordAt("\xFF\xFF\xFF\x00\xFF\xFF\xFF\x00");
+        static const uint64_t kIndicators = wordAt("\xF0\x9F\x87\x00\xF0\x9F\x87\x00");
+        const auto endsIndicator = [&utf8](size_t i) {
+            const unsigned char byte = static_cast<unsigned char>(utf8[i]);
+            return byte >= 0xA6 && byte <= 0xBF;
+        };
+        while (start >= lo + 8 && (wordAt(utf8.data() + start - 8) & kMask) == kIndicators &&
+               endsIndicator(start - 5) && endsIndicator(start - 1)) {
+            start -= 8;
+        }
+        if (start >= lo + 4 && std::memcmp(utf8.data() + start - 4, "\xF0\x9F\x87", 3) == 0 &&
+            endsIndicator(start - 1)) {
+            start -= 4;
+        }
+    }
+    scanned = {start, at};
+    return start;
+}
+
+struct Start
+{
+    size_t from;
+    size_t lead; // a character read before the stretch in place of the text up to `from`, or kNone
+};
+
+// The start of a stretch reaching at least `reach` bytes back from `at` and on to `to`, not before `lo`
+// (the start of what is read as a text): a character after which the clusters go as they do in the whole
+// text (it is read, but the boundary before it is not trusted), or `lo`.
+Start stretchStart(const std::string &utf8, size_t at, size_t to, size_t reach, size_t lo, RunScan &scanned)
+{
+    if (at - lo <= reach) {
+        return {lo, kNone};
+    }
+    size_t i = previousCharacter(utf8, at - reach + 1);
+    // A walk back over marks ends at a cut, at most two pieces back.
+    const size_t q = i / kPiece * kPiece;
+    for (;; i = previousCharacter(utf8, i)) {
+        if (i <= lo) {
+            return {lo, kNone};
+        }
+        const gunichar c = codePointAt(utf8, i);
+        if (startsClusters(c)) {
+            return {i, kNone};
+        }
+        if (extendsCluster(c)) {
+            if (q >= kPiece && i <= q - kPiece) {
+                return {boundaryFrom(utf8, q), kNone};
+            }
+            continue;
+        }
+        if (c == ' ') {
+            // Whether a run of spaces holds its last one to what follows it rests on the character before
+            // the run alone, and matters only where the run ends before `to`: that character is then read
+            // in place of the run up to here.
+            size_t end = i;
+            while (end < to && utf8[end] == ' ') {
+                ++end;
+            }
+            const size_t run = end < to ? runStart(utf8, i, lo, scanned) : lo;
+            const size_t before = run > lo ? previousCharacter(utf8, run) : kNone;
+            return {i, before != kNone && holdsAcrossSpaces(codePointAt(utf8, before)) ? before : kNone};
+        }
+        // Flags pair from the start of their run: the stretch starts at one that begins a pair.
+        const size_t run = runStart(utf8, i, lo, scanned);
+        return {run + (i - run) / 8 * 8, kNone};
+    }
+}
+
+// The end of a stretch reaching at least `reach` bytes on from `at` (a boundary), on a character
+// boundary, not past `hi` (the end of what is read as a text).
+size_t stretchEnd(const std::string &utf8, size_t at, size_t reach, size_t hi)
+{
+    if (reach >= hi - at) {
+        return hi;
     }
     const size_t i = previousCharacter(utf8, at + reach + 1);
     return i + characterLength(utf8, i);
@@ -204,28 +488,45 @@ struct Around
     size_t backspace = 0;
 };
 
-// The caret positions either side of the boundary `at` and where Backspace there starts: over a wider
-// stretch until each lies where the stretch is sure (the whole text's ends are).
-Around around(const std::string &utf8, size_t at)
+// The caret positions either side of the boundary `at` and where Backspace there starts, in what is read
+// as a text from `lo` to `hi` (the whole text, or the pieces each side of a cut at `at`): over a wider
+// stretch until each lies where the stretch is sure (the ends of what is read are).
+Around around(const std::string &utf8, size_t at, size_t lo, size_t hi)
 {
-    at = std::min(at, utf8.size());
+    RunScan scanned;
     for (size_t reach = kFirstReach;; reach *= 2) {
-        const Stretch s = stretchOf(utf8, stretchStart(utf8, at, reach), stretchEnd(utf8, at, reach));
+        size_t to = stretchEnd(utf8, at, reach, hi);
+        Start start = stretchStart(utf8, at, to, reach, lo, scanned);
+        // Each piece of a long run of marks is read as a text of its own, to the next cut however far the
+        // stretch reached (a piece on from the first cut runs a piece's length at most).
+        const size_t cutBefore = lastCut(utf8, start.from, at);
+        if (cutBefore != kNone) {
+            start = {cutBefore, kNone};
+        }
+        const size_t cutAfter = firstCut(utf8, at, std::min(hi, std::max(to, at + kPiece + 4)));
+        if (cutAfter != kNone) {
+            to = cutAfter;
+        }
+        const bool atStart = start.from == lo || start.from == cutBefore;
+        const bool atEnd = to == hi || to == cutAfter;
+        const Stretch s = stretchOf(utf8, start.lead, start.from, to, atStart, atEnd);
         const size_t here = static_cast<size_t>(std::lower_bound(s.starts.begin(), s.starts.end(), at) - s.starts.begin());
+        const size_t last = s.starts.size() - 1;
         // The nearest position in the direction `step`, or nullopt where the stretch is unsure first.
         const auto nearest = [&](size_t k, int step) -> std::optional<size_t> {
             for (;; k += step) {
                 if (!s.sure[k]) {
                     return std::nullopt;
                 }
-                // The text's ends are positions whatever Pango makes of a joiner beside them.
-                if (s.attributes[k].is_cursor_position || s.starts[k] == 0 || s.starts[k] == utf8.size()) {
+                // The ends of what is read are positions whatever Pango makes of a joiner beside them.
+                if (s.attributes[k].is_cursor_position || k == 0 || k == last) {
                     return s.starts[k];
                 }
             }
         };
-        const std::optional<size_t> previous = at == 0 ? std::optional<size_t>(0) : nearest(here - 1, -1);
-        const std::optional<size_t> next = at == utf8.size() ? std::optional<size_t>(at) : nearest(here + 1, 1);
+        const std::optional<size_t> previous =
+            here == 0 && atStart ? std::optional<size_t>(at) : nearest(here - 1, -1);
+        const std::optional<size_t> next = here == last && atEnd ? std::optional<size_t>(at) : nearest(here + 1, 1);
         if (!previous || !next || !s.sure[here]) {
             continue;
         }
@@ -234,32 +535,36 @@ Around around(const std::string &utf8, size_t at)
         // marked so too, but its LF alone would leave the CR breaking the line.
         if (here > 0 && s.attributes[here].is_cursor_position && s.attributes[here].backspace_deletes_character &&
             s.starts[here - 1] > found.previous) {
-            const size_t last = s.starts[here - 1];
-            // A sign of a script written with them (a vowel sign, a tone mark, a jamo), not a mark any
-            // script takes (an accent, a variation selector) nor a line feed.
-            if (hasScript(codePointAt(utf8, last, at - last))) {
-                found.backspace = last;
+            const size_t lastCharacter = s.starts[here - 1];
+            // Only a code point with a script of its own goes alone (a vowel sign, a virama, a Hebrew point,
+            // a jamo): not a mark any script takes (an accent, a variation selector, an Arabic vowel sign),
+            // nor a line feed.
+            if (hasScript(codePointAt(utf8, lastCharacter, at - lastCharacter))) {
+                found.backspace = lastCharacter;
             }
         }
         return found;
     }
 }
 
+// The caret positions either side of the boundary `at`: where a long run of marks is cut at `at`, each
+// side goes by its own piece.
+Around around(const std::string &utf8, size_t at)
+{
+    at = std::min(at, utf8.size());
+    if (pieceCut(utf8, at / kPiece * kPiece) == at) {
+        Around found = around(utf8, at, 0, at);
+        found.next = around(utf8, at, at, utf8.size()).next;
+        return found;
+    }
+    return around(utf8, at, 0, utf8.size());
+}
+
 } // namespace
 
 size_t characterLength(const std::string &utf8, size_t at, size_t *units)
 {
-    const unsigned char lead = static_cast<unsigned char>(utf8[at]);
-    size_t n = 0;
-    if (lead < 0x80) {
-        n = 1;
-    } else if (lead >= 0xF0 && lead < 0xF8) {
-        n = 4;
-    } else if (lead >= 0xE0 && lead < 0xF0) {
-        n = 3;
-    } else if (lead >= 0xC0 && lead < 0xE0) {
-        n = 2;
-    }
+    size_t n = sequenceLength(utf8[at]);
     bool whole = n > 0 && at + n <= utf8.size();
     for (size_t k = 1; whole && k < n; ++k) {
         whole = continuesCharacter(utf8[at + k]);

@@ -17,95 +17,200 @@ using host::text::backspaceStart;
 using host::text::nextCaretPosition;
 using host::text::previousCaretPosition;
 
-// The byte offsets of the caret positions Pango finds over the whole of `utf8` (valid UTF-8).
-std::vector<bool> wholeTextPositions(const std::string &utf8)
+// What Pango finds over the whole of `utf8` (valid UTF-8), by byte offset: where the caret may stand, and
+// where Backspace takes the last code point before alone (Pango marks it so, and the code point has a
+// script of its own).
+struct WholeText
+{
+    std::vector<bool> positions;
+    std::vector<bool> lastAlone;
+};
+
+WholeText wholeText(const std::string &utf8)
 {
     const glong characters = g_utf8_strlen(utf8.data(), static_cast<gssize>(utf8.size()));
     std::vector<PangoLogAttr> attributes(static_cast<size_t>(characters) + 1);
     pango_get_log_attrs(utf8.data(), static_cast<int>(utf8.size()), -1, nullptr, attributes.data(),
                         static_cast<int>(attributes.size()));
-    std::vector<bool> positions(utf8.size() + 1, false);
+    WholeText whole{std::vector<bool>(utf8.size() + 1, false), std::vector<bool>(utf8.size() + 1, false)};
     const char *p = utf8.data();
+    gunichar last = 0;
     for (const PangoLogAttr &attribute : attributes) {
-        positions[static_cast<size_t>(p - utf8.data())] = attribute.is_cursor_position;
-        if (p < utf8.data() + utf8.size()) {
+        const size_t at = static_cast<size_t>(p - utf8.data());
+        const GUnicodeScript script = g_unichar_get_script(last);
+        whole.positions[at] = attribute.is_cursor_position;
+        whole.lastAlone[at] = attribute.is_cursor_position && attribute.backspace_deletes_character &&
+                              script != G_UNICODE_SCRIPT_COMMON && script != G_UNICODE_SCRIPT_INHERITED &&
+                              script != G_UNICODE_SCRIPT_UNKNOWN;
+        if (at < utf8.size()) {
+            last = g_utf8_get_char(p);
             p = g_utf8_next_char(p);
         }
     }
-    return positions;
+    return whole;
 }
 
-// Random texts of pieces that hold to what stands far before them: runs of flags (paired from the run's
-// start), emoji joined by ZWJ or ZWNJ with selectors and modifiers, marks piled on a letter, jamo after a
-// space, Indic and Thai signs, Sinhala conjuncts, CR LF, a prefixed number, brackets (a closing one takes
-// the script where it opened, and Indic scripts hold a joiner's neighbours together). Each checked at every
-// character against Pango over the whole text.
+// `piece` `times` times.
+std::string repeated(const std::string &piece, int times)
+{
+    std::string text;
+    for (int i = 0; i < times; ++i) {
+        text += piece;
+    }
+    return text;
+}
+
+// Texts of `bytes` bytes of `pieces` picked at random, each a quarter of the time in a run of up to 60.
+std::vector<std::string> randomTexts(const std::vector<std::string> &pieces, size_t count, size_t bytes,
+                                     unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<size_t> pick(0, pieces.size() - 1);
+    std::uniform_int_distribution<int> run(1, 60);
+    std::vector<std::string> texts;
+    while (texts.size() < count) {
+        std::string text;
+        while (text.size() < bytes) {
+            const std::string &piece = pieces[pick(random)];
+            text += repeated(piece, random() % 4 == 0 ? run(random) : 1);
+        }
+        texts.push_back(text);
+    }
+    return texts;
+}
+
+// Texts of pieces that hold to what stands far before them: runs of flags (paired from the run's start),
+// emoji joined by ZWJ or ZWNJ with selectors and modifiers, marks piled on a letter, jamo after a run of
+// spaces, private-use characters, Indic, Hebrew and Thai signs, Sinhala conjuncts, CR LF, a prefixed
+// number, brackets (a closing one takes the script where it opened, and Indic scripts hold a joiner's
+// neighbours together). Each checked at every character against Pango over the whole text: Left, Right,
+// and what Backspace takes.
 TEST(TextBoundariesTest, TheStretchAroundTheCaretFindsWhatTheWholeTextHas)
 {
-    const std::vector<std::string> pieces = {
-        "a", "b", " ", "\r", "\n", "\r\n", "中", "😀", "\xEF\xBF\xBD", "1", ".", "(", ")", "\u00A0",
-        "\U0001F1E8", "\U0001F1F3", "\U0001F1E8\U0001F1F3", // flags and lone regional indicators
-        "\u200D", "\u200C", "\uFE0F", "\u0301", "\u2764", "\U0001F468", "\U0001F469", "\U0001F3FD",
-        "\u1112", "\u1161", "\u11AB", "\uD55C", "\u0915", "\u093F", "\u094D", "\u0E01", "\u0E34", "\u0E48",
-        "\u0600", "\uFF8A", "\uFF9E", "\u0DCA", "\u0D9A",
-    };
-    std::string flags;
-    for (int i = 0; i < 41; ++i) {
-        flags += "\U0001F1E8";
-    }
+    const std::string flags = repeated("\U0001F1E8", 41);
     const std::string far(100, '1');
-    std::string viramas;
-    for (int i = 0; i < 30; ++i) {
-        viramas += "\u0DCA";
-    }
+    const std::string spaces(300, ' ');
+    const std::string family = "👨\u200D👩\u200D👧";
     std::vector<std::string> texts = {
         "a" + flags + "b",
-        // A jamo held to the space after one, over a run of spaces.
-        "\u1112" + std::string(100, ' ') + "\u1112",
+        // Flags before the caret in runs of odd and even length, after a letter and after a mark.
+        "x" + repeated("\U0001F1E8", 99) + "y" + repeated("\U0001F1F3", 100) + "\u0301" + repeated("\U0001F1E8", 63),
+        // A jamo held to the space after one, over a run of spaces; a syllable holding the last space to a
+        // final jamo but not to a vowel; spaces after a letter, after a mark on a jamo, and at the start.
+        "\u1112" + std::string(100, ' ') + "\u1112" + spaces + "\u1112",
+        "\uD55C" + spaces + "\u11AB" + "\uD55C" + spaces + "\u1161" + "a" + spaces + "\u1112",
+        spaces + "\u1112\u0301" + spaces + "\u1112",
         // A Sinhala conjunct left open holds the virama after the digits to the consonant after it.
         "\u0D9A\u0DCA\u200D" + far + "\u0DCA\u0D9A",
+        // ... and over consonants with no virama or joiner before them, which close nothing.
+        "\u0D9A\u0DCA\u200D " + repeated("\u0D9A", 100) + "\u0DCA\u0D9A",
         // A Sinhala virama opens a conjunct with the joiner before it only where both stand in a Sinhala
         // run: here the joiner ends a Devanagari one.
-        "\u0915\n\U0001F1F3\u200D\u0DCA\u200C\r\n" + viramas,
+        "\u0915\n\U0001F1F3\u200D\u0DCA\u200C\r\n" + repeated("\u0DCA", 30),
         // The bracket closes in Devanagari, where the joiner holds the emoji after it.
         "\u0915(" + std::string(100, 'a') + ")\u200D😀",
         // Digits opening a text take the script of the first letter after them, Devanagari here.
         far + "\u200D😀" + std::string(300, '1') + "\u0915",
+        // Private-use characters, read as any other character.
+        "a" + repeated("\uE000", 200) + "\u200D😀" + repeated("\U000F0000\u0301", 100) + "\u0915\u200D" +
+            repeated("\uE000", 100) + "\u0DCA\u200D" + repeated("\uE000", 100) + "\u0D9A",
+        // Families of emoji with no letter, then with Devanagari before, then after them (where their run
+        // takes its script), with ZWNJ, which the Devanagari rule holds to what follows.
+        repeated(family, 60) + "😀\u200C😀" + repeated(family, 60),
+        "\u0915" + repeated(family, 60) + "😀\u200C😀" + repeated(family + " ", 40),
+        // Emoji joined after a modifier and a selector, in a Latin run.
+        "a" + repeated("👩🏽\u200D❤\uFE0F\u200D👨🏿 ", 40),
+        repeated(family, 60) + "😀\u200C😀" + repeated(family, 60) + "\u0915",
+        // A joiner in a Latin run, which a Devanagari one would hold to the digit after the virama.
+        "a" + repeated(family, 20) + "\u200D\u094D1",
     };
-    std::mt19937 random(164);
-    std::uniform_int_distribution<size_t> pick(0, pieces.size() - 1);
-    std::uniform_int_distribution<int> run(1, 60);
-    while (texts.size() < 30) {
-        std::string text;
-        while (text.size() < 1500) {
-            // Long runs of one piece as well as mixes.
-            const std::string &piece = pieces[pick(random)];
-            const int times = random() % 4 == 0 ? run(random) : 1;
-            for (int i = 0; i < times; ++i) {
-                text += piece;
-            }
-        }
+    // Sinhala with joiners and viramas in every order, among vowel signs, spaces, brackets and Latin.
+    for (const std::string &text :
+         randomTexts({"\u0D9A", "\u0DBB", "\u0DCA", "\u0DCA", "\u200D", "\u200D", "\u200C", "\u0DCF", " ", "a", "(",
+                      ")", "1", "\u0DCA\u200D\u0DBB", "\u200D\u0DCA"},
+                     6, 1200, 2016)) {
+        texts.push_back(text);
+    }
+    for (const std::string &text :
+         randomTexts({"a", "b", " ", "\r", "\n", "\r\n", "中", "😀", "\xEF\xBF\xBD", "1", ".", "(", ")", "\u00A0",
+                      "\U0001F1E8", "\U0001F1F3", "\U0001F1E8\U0001F1F3", // flags and lone regional indicators
+                      "\u200D", "\u200C", "\uFE0F", "\u0301", "\u2764", "\U0001F468", "\U0001F469", "\U0001F3FD",
+                      "\u1112", "\u1161", "\u11AB", "\uD55C", "\u0915", "\u093F", "\u094D", "\u0E01", "\u0E34",
+                      "\u0E48", "\u0600", "\uFF8A", "\uFF9E", "\u0DCA", "\u0D9A", "\uE000", "\u05E9", "\u05B8",
+                      "\u30FC", "^"},
+                     24, 1500, 164)) {
         texts.push_back(text);
     }
     for (size_t t = 0; t < texts.size(); ++t) {
         const std::string &text = texts[t];
-        const std::vector<bool> positions = wholeTextPositions(text);
+        const WholeText whole = wholeText(text);
+        size_t last = 0; // the start of the character before `at`
         for (const char *p = text.data();; p = g_utf8_next_char(p)) {
             const size_t at = static_cast<size_t>(p - text.data());
             size_t before = at == 0 ? 0 : at - 1;
-            while (before > 0 && !positions[before]) {
+            while (before > 0 && !whole.positions[before]) {
                 --before;
             }
             size_t after = std::min(at + 1, text.size());
-            while (after < text.size() && !positions[after]) {
+            while (after < text.size() && !whole.positions[after]) {
                 ++after;
             }
             ASSERT_EQ(previousCaretPosition(text, at), before) << "text " << t << " at " << at;
             ASSERT_EQ(nextCaretPosition(text, at), after) << "text " << t << " at " << at;
+            ASSERT_EQ(backspaceStart(text, at), whole.lastAlone[at] && last > before ? last : before)
+                << "text " << t << " at " << at;
             if (at == text.size()) {
                 break;
             }
+            last = at;
         }
+    }
+}
+
+// Pango makes a letter and all the marks after it one cluster; a run of marks longer than anything a
+// person writes is cut into pieces the caret stops between, on character boundaries, the same stops going
+// either way, so no key leaps or reads all of it. A shorter run stays whole.
+TEST(TextBoundariesTest, ARunOfMarksPastAnyWrittenIsSteppedInPieces)
+{
+    EXPECT_EQ(nextCaretPosition("a" + repeated("\u0301", 250), 0), 501u) << "500 bytes of marks";
+    EXPECT_EQ(previousCaretPosition("a" + repeated("\u0301", 250) + "b", 501), 0u);
+
+    const struct
+    {
+        const char *what;
+        std::string run;
+    } runs[] = {
+        {"an accent", repeated("\u0301", 3000)},
+        {"marks of two, three and four bytes", repeated("\u0301\u0E34\U0001F3FD", 700)},
+        {"Sinhala viramas, each a stop", repeated("\u0DCA", 1000)},
+    };
+    for (const auto &r : runs) {
+        SCOPED_TRACE(r.what);
+        const std::string text = "a" + r.run + "bc";
+        std::vector<size_t> right;
+        for (size_t at = 0; at < text.size();) {
+            const size_t next = nextCaretPosition(text, at);
+            ASSERT_GT(next, at);
+            ASSERT_LE(next - at, 1100u) << "a piece is cut after at most twice 512 bytes";
+            ASSERT_FALSE((static_cast<unsigned char>(text[next - 1]) & 0xC0) == 0xC0) << "not inside a character";
+            ASSERT_TRUE(next == text.size() || (static_cast<unsigned char>(text[next]) & 0xC0) != 0x80)
+                << "not inside a character";
+            right.push_back(next);
+            at = next;
+        }
+        std::vector<size_t> left;
+        for (size_t at = text.size(); at > 0;) {
+            left.insert(left.begin(), at);
+            at = previousCaretPosition(text, at);
+        }
+        EXPECT_EQ(left, right) << "Left stops where Right does";
+        ASSERT_GE(right.size(), 3u);
+        EXPECT_EQ(right[right.size() - 2], text.size() - 1) << "the letters after the run go as ever";
+        EXPECT_EQ(right[right.size() - 3], text.size() - 2);
+        // Backspace at the end of a piece takes something, what Left passes.
+        const size_t runEnd = text.size() - 2;
+        EXPECT_EQ(backspaceStart(text, runEnd), previousCaretPosition(text, runEnd));
+        EXPECT_LT(backspaceStart(text, runEnd), runEnd);
     }
 }
 

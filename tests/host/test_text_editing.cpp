@@ -336,6 +336,7 @@ TEST_F(TextEditingTest, TheKeysStepOverWhatAPersonSeesAsOneCharacter)
         std::string cluster;
         std::string afterBackspace; // what one Backspace after the cluster leaves of it
         bool multiLine;             // in a text view only
+        std::string lead = "";      // a cluster of its own just before it
     } rows[] = {
         {"a flag", "🇨🇳", "", false},
         {"e with a combining acute", "e\u0301", "", false},
@@ -345,6 +346,13 @@ TEST_F(TextEditingTest, TheKeysStepOverWhatAPersonSeesAsOneCharacter)
         {"a Hangul syllable written as jamo", "\u1112\u1161\u11AB", "\u1112\u1161", false},
         {"Devanagari ka with the vowel sign i", "\u0915\u093F", "\u0915", false},
         {"Thai ko with a vowel sign and a tone mark", "\u0E01\u0E34\u0E48", "\u0E01\u0E34", false},
+        // Backspace takes the last code point alone where it has a script of its own, not a mark any
+        // script takes.
+        {"Hebrew shin with the point qamats", "\u05E9\u05B8", "\u05E9", false},
+        {"Bengali ka with the vowel sign i", "\u0995\u09BF", "\u0995", false},
+        {"Devanagari ka with a virama", "\u0915\u094D", "\u0915", false},
+        {"the consonant ending the Devanagari conjunct \u0915\u094D\u0937", "\u0937", "", false, "\u0915\u094D"},
+        {"Arabic beh with a fatha", "\u0628\u064E", "", false},
         {"a Chinese character", "中", "", false},
         {"an astral emoji", "😀", "", false},
         {"CR LF", "\r\n", "", true},
@@ -372,9 +380,10 @@ TEST_F(TextEditingTest, TheKeysStepOverWhatAPersonSeesAsOneCharacter)
             }
             for (const auto &place : places) {
                 SCOPED_TRACE(std::string(row.what) + " " + place.where + (inView ? " in a text view" : " in a field"));
-                const size_t before = units(place.before);
+                const std::string leading = place.before + row.lead;
+                const size_t before = units(leading);
                 const size_t cluster = units(row.cluster);
-                const std::string text = place.before + row.cluster + place.after;
+                const std::string text = leading + row.cluster + place.after;
                 // The text with the caret or the selection at `range`, then `keys` pressed: what it holds, its
                 // selection, and (in a field) the ranges its handler heard.
                 const auto edit = [&](TextRange range, const std::vector<std::string> &keys) {
@@ -403,10 +412,10 @@ TEST_F(TextEditingTest, TheKeysStepOverWhatAPersonSeesAsOneCharacter)
                 };
                 const size_t kept = units(row.afterBackspace);
                 EXPECT_EQ(edit({before + cluster, 0}, {"BS"}),
-                          std::make_tuple(place.before + row.afterBackspace + place.after, span({before + kept, 0}),
+                          std::make_tuple(leading + row.afterBackspace + place.after, span({before + kept, 0}),
                                           heardInField({{before + kept, cluster - kept}})))
                     << "Backspace after it";
-                EXPECT_EQ(edit({before, 0}, {"Del"}), std::make_tuple(place.before + place.after, span({before, 0}),
+                EXPECT_EQ(edit({before, 0}, {"Del"}), std::make_tuple(leading + place.after, span({before, 0}),
                                                                       heardInField({{before, cluster}})))
                     << "Delete before it";
                 EXPECT_EQ(edit({before + cluster, 0}, {"Left"}), std::make_tuple(text, span({before, 0}), heardInField({})))
@@ -416,7 +425,7 @@ TEST_F(TextEditingTest, TheKeysStepOverWhatAPersonSeesAsOneCharacter)
                 EXPECT_EQ(edit({before, 0}, {"S-Right"}), std::make_tuple(text, span({before, cluster}), heardInField({})))
                     << "Shift+Right selects it whole";
                 EXPECT_EQ(edit({before + cluster, 0}, {"Left", "x"}),
-                          std::make_tuple(place.before + "x" + row.cluster + place.after, span({before + 1, 0}),
+                          std::make_tuple(leading + "x" + row.cluster + place.after, span({before + 1, 0}),
                                           heardInField({{before, 0}})))
                     << "a letter typed after Left goes before it";
             }
