@@ -4,7 +4,10 @@
 // of the whole tree for a spinner or a sliding panel does), caret at the end; `drawResting` the same for a
 // field that no longer has the keys; `typedAndDeleted` a character typed and one Backspace, each drawn, at
 // the end, in the middle, and at the end beside a should-change handler that allows it (its range is
-// counted from the text's start); `clickedInTheMiddle` a click in the middle of a field being edited.
+// counted from the text's start); `typedAtTheEnd` a character typed at the end, drawn, in Latin, in spaces
+// alone (no character gives the text a direction, so each edit looks for one in what it puts in), in Hebrew
+// (the stretch around the caret runs right to left, its end at the left) and in Hebrew after an "a";
+// `clickedInTheMiddle` a click in the middle of a field being edited.
 #include <benchmark/benchmark.h>
 
 #include <cairo.h>
@@ -20,14 +23,17 @@ using namespace host::ui;
 
 namespace {
 
-// `bytes` of words, as a person types them.
-std::string words(size_t bytes)
+const char kLatin[] = "lorem ipsum dolor sit amet consectetur adipiscing elit sed do ";
+
+// `bytes` of words, as a person types them, or of `pattern` again and again, cut at a character's start.
+std::string words(size_t bytes, const std::string &pattern = kLatin)
 {
-    static const std::string kWords = "lorem ipsum dolor sit amet consectetur adipiscing elit sed do ";
     std::string text;
-    text.reserve(bytes + kWords.size());
+    text.reserve(bytes + pattern.size());
     while (text.size() < bytes)
-        text += kWords;
+        text += pattern;
+    while (text.size() > bytes && (static_cast<unsigned char>(text[bytes]) & 0xC0) == 0x80)
+        ++bytes;
     text.resize(bytes);
     return text;
 }
@@ -125,6 +131,28 @@ BENCHMARK_CAPTURE(typedAndDeleted, inTheMiddle, Where::Middle)
     ->Arg(1 << 20)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(typedAndDeleted, asked, Where::EndAsked)
+    ->Arg(4 << 10)
+    ->Arg(1 << 20)
+    ->Unit(benchmark::kMicrosecond);
+
+// Drawn once, then timed: `typed` typed at the end, drawn. The text grows by it each time.
+void typedAtTheEnd(benchmark::State &state, const char *head, const char *pattern, const char *typed)
+{
+    Drawn<TextField> drawn(Rect{0, 0, 300, 30}, head + words(static_cast<size_t>(state.range(0)), pattern));
+    drawn.view->becomeFirstResponder();
+    drawn.draw();
+    for (auto _ : state) {
+        drawn.view->insertText(typed);
+        drawn.draw();
+    }
+}
+// "shalom abc ". The stretch laid out around the end runs right to left in a text that starts with these
+// words, and left to right in one that starts with "a", whichever way the stretch's own first letter runs.
+const char kHebrewWords[] = "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D abc ";
+BENCHMARK_CAPTURE(typedAtTheEnd, latin, "", kLatin, "a")->Arg(4 << 10)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(typedAtTheEnd, spaces, "", " ", " ")->Arg(4 << 10)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(typedAtTheEnd, hebrew, "", kHebrewWords, "a")->Arg(4 << 10)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(typedAtTheEnd, aThenHebrew, "a", kHebrewWords, "a")
     ->Arg(4 << 10)
     ->Arg(1 << 20)
     ->Unit(benchmark::kMicrosecond);
