@@ -4,8 +4,10 @@
 // of the whole tree for a spinner or a sliding panel does), caret at the end; `drawResting` the same for a
 // field that no longer has the keys; `typedAndDeleted` a character typed and one Backspace, each drawn, at
 // the end, in the middle, and at the end beside a should-change handler that allows it (its range is in
-// UTF-16 units from the text's start) in Latin words, Chinese and emoji; `clickedInTheMiddle` a click in the
-// middle of a field being edited.
+// UTF-16 units from the text's start) in Latin words, Chinese and emoji; `typedAtTheEnd` a character typed
+// at the end, drawn, in Latin, in spaces alone (no character gives the text a direction, so each edit looks
+// for one in what it puts in), in Hebrew (the stretch around the caret runs right to left, its end at the
+// left) and in Hebrew after an "a"; `clickedInTheMiddle` a click in the middle of a field being edited.
 #include <benchmark/benchmark.h>
 
 #include <cairo.h>
@@ -145,6 +147,28 @@ BENCHMARK_CAPTURE(typedAndDeleted, askedInChinese, Where::EndAsked, kChinese)
     ->Arg(1 << 20)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(typedAndDeleted, askedInEmoji, Where::EndAsked, kEmoji)
+    ->Arg(4 << 10)
+    ->Arg(1 << 20)
+    ->Unit(benchmark::kMicrosecond);
+
+// Drawn once, then timed: `typed` typed at the end, drawn. The text grows by it each time.
+void typedAtTheEnd(benchmark::State &state, const char *head, const char *pattern, const char *typed)
+{
+    Drawn<TextField> drawn(Rect{0, 0, 300, 30}, head + repeated(pattern, static_cast<size_t>(state.range(0))));
+    drawn.view->becomeFirstResponder();
+    drawn.draw();
+    for (auto _ : state) {
+        drawn.view->insertText(typed);
+        drawn.draw();
+    }
+}
+// "shalom abc ". The stretch laid out around the end runs right to left in a text that starts with these
+// words, and left to right in one that starts with "a", whichever way the stretch's own first letter runs.
+const char kHebrewWords[] = "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D abc ";
+BENCHMARK_CAPTURE(typedAtTheEnd, latin, "", kWords, "a")->Arg(4 << 10)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(typedAtTheEnd, spaces, "", " ", " ")->Arg(4 << 10)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(typedAtTheEnd, hebrew, "", kHebrewWords, "a")->Arg(4 << 10)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(typedAtTheEnd, aThenHebrew, "a", kHebrewWords, "a")
     ->Arg(4 << 10)
     ->Arg(1 << 20)
     ->Unit(benchmark::kMicrosecond);

@@ -14,7 +14,7 @@ packages=(
   # GL: Mesa's EGL and GLES 2.0 (llvmpipe for headless runs), GLFW for a window, Xvfb for a virtual display
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libglfw3-dev xvfb xauth libxtst6 libx11-dev
   # text rendering
-  libpango1.0-dev libcairo2-dev libfontconfig-dev
+  libpango1.0-dev libcairo2-dev libfontconfig-dev libfribidi-dev
   # images, compression, data formats
   libpng-dev libjpeg-dev libtiff-dev libwebp-dev zlib1g-dev libminizip-dev libtinyxml2-dev uthash-dev
   rapidjson-dev libjsoncpp-dev

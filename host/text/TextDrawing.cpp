@@ -90,8 +90,14 @@ PangoLayout *makeLayout(cairo_t *cr, const std::string &utf8, const TextStyle &s
     }
     // Sizes are in the context's user units (points); the context's scale makes them pixels.
     pango_cairo_context_set_resolution(context, 72.0);
+    if (style.direction != Direction::Natural)
+        pango_context_set_base_dir(context, style.direction == Direction::RightToLeft ? PANGO_DIRECTION_RTL
+                                                                                      : PANGO_DIRECTION_LTR);
     PangoLayout *layout = pango_layout_new(context);
     g_object_unref(context);
+    // Otherwise each paragraph takes the direction of its own first strong character.
+    if (style.direction != Direction::Natural)
+        pango_layout_set_auto_dir(layout, FALSE);
 
     PangoFontDescription *font = pango_font_description_new();
     const std::string family = fonts::resolveFamily(style.family.empty() ? nullptr : style.family.c_str());
@@ -112,7 +118,8 @@ bool operator==(const TextStyle &a, const TextStyle &b)
 {
     return a.family == b.family && a.size == b.size && a.bold == b.bold && a.r == b.r && a.g == b.g &&
            a.b == b.b && a.a == b.a && a.alignment == b.alignment && a.lines == b.lines && a.top == b.top &&
-           a.ellipsizeMiddle == b.ellipsizeMiddle && a.wrapChars == b.wrapChars && a.underline == b.underline;
+           a.ellipsizeMiddle == b.ellipsizeMiddle && a.wrapChars == b.wrapChars && a.underline == b.underline &&
+           a.direction == b.direction;
 }
 
 std::string sanitizeUtf8(const std::string &utf8)
@@ -158,15 +165,18 @@ void setBox(PangoLayout *layout, double width, double height, const TextStyle &s
     } else {
         pango_layout_set_height(layout, static_cast<int>(height * PANGO_SCALE));
     }
+    // A natural paragraph's sides are turned round by Pango itself where it runs right to left; a given
+    // direction's are not.
+    const bool turned = style.direction == Direction::RightToLeft;
     switch (style.alignment) {
     case Alignment::Left:
-        pango_layout_set_alignment(layout, PANGO_ALIGN_LEFT);
+        pango_layout_set_alignment(layout, turned ? PANGO_ALIGN_RIGHT : PANGO_ALIGN_LEFT);
         break;
     case Alignment::Center:
         pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER);
         break;
     case Alignment::Right:
-        pango_layout_set_alignment(layout, PANGO_ALIGN_RIGHT);
+        pango_layout_set_alignment(layout, turned ? PANGO_ALIGN_LEFT : PANGO_ALIGN_RIGHT);
         break;
     }
 }

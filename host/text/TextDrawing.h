@@ -18,13 +18,25 @@ enum class Alignment
     Right,
 };
 
+// A paragraph's base direction: its own, from its first strong character, or one given by its writer (a
+// stretch of a longer text takes the whole text's).
+enum class Direction
+{
+    Natural,
+    LeftToRight,
+    RightToLeft,
+};
+
 struct TextStyle
 {
     std::string family; // empty or unknown: the fallback family
     float size = 17.0f; // points
     bool bold = false;
     float r = 0, g = 0, b = 0, a = 1;
+    // Left and Right are the sides where a left-to-right paragraph starts and ends: a right-to-left one
+    // takes them the other way round, in a given direction as in its natural one.
     Alignment alignment = Alignment::Left;
+    Direction direction = Direction::Natural;
     int lines = 1; // 0: as many as fit
     bool top = false; // from the top of the box instead of centred in it
     bool ellipsizeMiddle = false; // a cut text loses its middle instead of its end

@@ -177,6 +177,7 @@ TextEditor TextField::editor()
 
 bool TextField::editorShouldChange(size_t start, size_t end, const std::string &replacement)
 {
+    m_asked = AskedEdit{m_textVersion, start, end, replacement.size()};
     if (!m_shouldChange) {
         return true;
     }
@@ -187,6 +188,11 @@ bool TextField::editorShouldChange(size_t start, size_t end, const std::string &
 
 void TextField::editorTextChanged()
 {
+    // The direction follows the edit while it held for the text the edit was made in.
+    if (m_direction && m_directionVersion == m_asked.version && m_textVersion == m_asked.version + 1) {
+        m_direction->edited(m_text, m_asked.start, m_asked.end, m_asked.inserted);
+        m_directionVersion = m_textVersion;
+    }
     run(m_onChange);
     NotificationCenter::defaultCenter().postNotification(UITextFieldTextDidChangeNotification, this);
 }
@@ -316,14 +322,43 @@ constexpr double kFieldCaretWidth = 2.0;
 constexpr size_t kFieldLineReach = 1024;
 constexpr size_t kFieldHeadBytes = 2048;
 
-// The caret's left edge in `line`: at the text's end where the laid-out text ends (as a field typed at its
-// end always showed it), elsewhere where the layout puts it.
+bool runsRightToLeft(const LaidOutText &line)
+{
+    return line.source().style.direction == text::Direction::RightToLeft;
+}
+
+// The caret's place in `line`: where the layout puts it, but at the end of what shows for the text's end
+// where the layout shows only the first of its lines (a line break set by program).
+double fieldCaretX(const LaidOutText &line, size_t caret, size_t textSize)
+{
+    if (caret >= textSize && line.layout().cut()) {
+        return runsRightToLeft(line) ? 0.0 : line.layout().textWidth();
+    }
+    return line.caretX(caret);
+}
+
+// The caret's left edge. It stands beside its place on the side of the text's end, before it in a
+// right-to-left paragraph: at the text's start it covers the text's edge in either direction, so the start
+// sits at the field's edge while edited as at rest.
 double fieldCaretLeft(const LaidOutText &line, size_t caret, size_t textSize)
 {
-    return caret >= textSize ? line.layout().textWidth() : line.caretX(caret);
+    const double x = fieldCaretX(line, caret, textSize);
+    return runsRightToLeft(line) ? x - kFieldCaretWidth : x;
 }
 
 } // namespace
+
+text::Direction TextField::direction()
+{
+    if (m_secure) {
+        return text::Direction::LeftToRight;
+    }
+    if (!m_direction || m_directionVersion != m_textVersion) {
+        m_direction.emplace(m_text);
+        m_directionVersion = m_textVersion;
+    }
+    return m_direction->direction();
+}
 
 const LaidOutText &TextField::laidOut(cairo_t *cr, const Rect &area, bool editing)
 {
@@ -334,6 +369,8 @@ const LaidOutText &TextField::laidOut(cairo_t *cr, const Rect &area, bool editin
     LaidOutText::Source source;
     source.version = placeholder ? LaidOutText::kNoVersion : m_textVersion;
     source.style = fieldStyle(*this, placeholder);
+    // The head runs as the whole text does, so that the field looks the same at rest as while edited.
+    source.style.direction = placeholder ? text::Direction::Natural : direction();
     source.secure = m_secure && !placeholder;
     source.width = area.width;
     source.height = area.height;
@@ -354,20 +391,25 @@ const LaidOutText &TextField::editedLine(cairo_t *cr, const Rect &area)
     LaidOutText::Source source;
     source.version = m_textVersion;
     source.style = fieldStyle(*this, false);
+    // A stretch runs as the whole text does, not as its own first strong character would have it.
+    source.style.direction = direction();
     source.secure = m_secure;
     source.height = area.height;
+    const bool rtl = source.style.direction == text::Direction::RightToLeft;
     const size_t caret = m_selection.caretAt();
     const size_t size = m_text.size();
     const double room = std::max(0.0, static_cast<double>(area.width) - kFieldCaretWidth);
+    // The text's start is drawn at the left of a left-to-right paragraph and at the right of a right-to-left
+    // one. How far `line` reaches beside the caret as drawn, toward the text's start or toward its end.
+    const auto reach = [&](const LaidOutText &line, bool towardStart) {
+        const double x = fieldCaretX(line, caret, size);
+        return towardStart != rtl ? x : line.layout().textWidth() - x;
+    };
     // Whether `line` holds all the field can show with the caret anywhere in it: a field's width of text
     // each side of the caret, or the text's own end.
     const auto fills = [&](const LaidOutText &line) {
-        if (caret < line.from() || caret > line.to()) {
-            return false;
-        }
-        const double x = fieldCaretLeft(line, caret, size);
-        return (line.from() == 0 || x >= area.width) &&
-               (line.to() == size || line.layout().textWidth() - x >= area.width);
+        return caret >= line.from() && caret <= line.to() && (line.from() == 0 || reach(line, true) >= area.width) &&
+               (line.to() == size || reach(line, false) >= area.width);
     };
     // A shift set elsewhere (giving up the keys sets it to 0) counts from the text's start.
     std::unique_ptr<LaidOutText> old;
@@ -391,34 +433,47 @@ const LaidOutText &TextField::editedLine(cairo_t *cr, const Rect &area)
             if (!line->layout().valid()) {
                 break;
             }
-            const double x = fieldCaretLeft(*line, caret, size);
-            if (line->from() > 0 && x < area.width) {
+            if (line->from() > 0 && reach(*line, true) < area.width) {
                 from = line->from() - std::min(line->from(), std::max(kFieldLineReach, caret - line->from()));
-            } else if (line->to() < size && line->layout().textWidth() - x < area.width) {
+            } else if (line->to() < size && reach(*line, false) < area.width) {
                 to = line->to() + std::max(kFieldLineReach, line->to() - caret);
             } else {
                 break;
             }
         }
-        // The shift carried to the new line's start, through a place both lines hold. Where none is, the
-        // caret went out of sight (End, Home, a long paste): it shows at the edge it went out by.
+        // The shift carried to the new line through a place both lines hold (the old one's start or the new
+        // one's), which stays where it was drawn. Where none is, the caret went out of sight (End, Home, a long
+        // paste): it shows at the edge it went out by, on the side of the text's end when it moved toward it.
+        std::optional<size_t> place;
         if (origin >= line->from() && origin <= line->to() && (sameText || origin <= caret)) {
-            shift += line->caretX(origin);
+            place = origin;
         } else if (sameText && line->from() >= old->from() && line->from() <= old->to()) {
-            shift -= old->caretX(line->from());
+            place = line->from();
+        }
+        if (place) {
+            shift += line->caretX(*place) - (old ? old->caretX(*place) : 0.0);
         } else {
-            const double x = fieldCaretLeft(*line, caret, size);
-            shift = caret >= origin ? x - room : x;
+            const double left = fieldCaretLeft(*line, caret, size);
+            shift = (caret >= origin) != rtl ? left - room : left;
         }
         m_laidOut = std::move(line);
         m_laidOutEditing = true;
     }
     const LaidOutText &line = *m_laidOut;
-    const double caretX = fieldCaretLeft(line, caret, size);
-    shift = std::clamp(shift, caretX - room, caretX);
-    // No further than the text's ends.
-    const double lowest = line.from() == 0 ? 0.0 : -HUGE_VAL;
-    const double highest = line.to() == size ? std::max(lowest, line.layout().textWidth() - room) : HUGE_VAL;
+    const double caretLeft = fieldCaretLeft(line, caret, size);
+    shift = std::clamp(shift, caretLeft - room, caretLeft);
+    // No further than the text's ends: its start at the field's edge on its side, its end with the caret
+    // beside it at the other; a text narrower than the field stays at its start's edge.
+    const double width = line.layout().textWidth();
+    double lowest = -HUGE_VAL;
+    double highest = HUGE_VAL;
+    if (!rtl) {
+        lowest = line.from() == 0 ? 0.0 : lowest;
+        highest = line.to() == size ? std::max(lowest, width - room) : highest;
+    } else {
+        highest = line.from() == 0 ? width - area.width : highest;
+        lowest = line.to() == size ? std::min(highest, -kFieldCaretWidth) : lowest;
+    }
     m_shift = m_laidShift = std::clamp(shift, lowest, highest);
     return line;
 }
@@ -447,9 +502,9 @@ void TextField::draw(cairo_t *cr, float width, float height)
         laid.layout().draw(cr, area.x, area.y);
         return;
     }
-    // While editing, the caret stays in view: a text wider than the field slides left under a clip
-    // instead of losing its end to an ellipsis, as far as the caret needs and no further than its end.
-    const double caretX = m_text.empty() ? 0.0 : fieldCaretLeft(laid, m_selection.caretAt(), m_text.size());
+    // While editing, the caret stays in view: a text wider than the field slides under a clip instead of
+    // losing its end to an ellipsis, as far as the caret needs and no further than its ends.
+    const double caretLeft = m_text.empty() ? 0.0 : fieldCaretLeft(laid, m_selection.caretAt(), m_text.size());
     const double left = area.x - m_shift;
     cairo_save(cr);
     cairo_rectangle(cr, area.x, area.y, area.width, area.height);
@@ -466,7 +521,7 @@ void TextField::draw(cairo_t *cr, float width, float height)
     if (m_selection.isEmpty()) {
         const double caretHeight = std::min(static_cast<double>(area.height), m_fontSize * 1.25);
         cairo_set_source_rgba(cr, kCaretColor.r, kCaretColor.g, kCaretColor.b, kCaretColor.a);
-        cairo_rectangle(cr, left + caretX, area.y + (area.height - caretHeight) / 2, kFieldCaretWidth, caretHeight);
+        cairo_rectangle(cr, left + caretLeft, area.y + (area.height - caretHeight) / 2, kFieldCaretWidth, caretHeight);
         cairo_fill(cr);
     }
     cairo_restore(cr);

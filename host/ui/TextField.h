@@ -4,6 +4,7 @@
 // a text field's delegate does.
 #pragma once
 
+#include "text/ParagraphDirection.h"
 #include "ui/LaidOutText.h"
 #include "ui/TextEditor.h"
 #include "ui/TextInput.h"
@@ -159,9 +160,9 @@ public:
 
 protected:
     explicit TextField(const Rect &frame) : View(frame) {}
-    // The text, or the placeholder in grey while empty, left-aligned in one line with a small inset; while
-    // editing, the selection highlighted behind it, or the caret, kept in view (the end of a text wider
-    // than the field slides into view with a caret there).
+    // The text, or the placeholder in grey while empty, in one line with a small inset, at the left (at the
+    // right for a text that runs right to left); while editing, the selection highlighted behind it, or the
+    // caret, kept in view (the end of a text wider than the field slides into view with a caret there).
     void draw(cairo_t *cr, float width, float height) override;
 
     // A field whose caret stays at the end: the keys and clicks move it nowhere else, and the only
@@ -187,17 +188,32 @@ private:
     // line around the caret, with m_shift set to keep the caret in view; otherwise the text's head in the box.
     const LaidOutText &laidOut(cairo_t *cr, const Rect &area, bool editing);
     const LaidOutText &editedLine(cairo_t *cr, const Rect &area);
+    // The direction the text is laid out in, whatever part of it is: the whole text's, left to right for
+    // bullets.
+    text::Direction direction();
 
     std::string m_text;
     // Counts the text's changes, so that an edit knows whether a handler set the text meanwhile.
     uint64_t m_textVersion = 0;
     TextSelection m_selection;
-    // How far the text slides left while editing, to keep the caret in view (points), from the start of
-    // the stretch laid out (m_laidOut) when this was last set with it (m_laidShift), else from the text's.
+    // How far the text slides left while editing, to keep the caret in view (points), from the left edge of
+    // the stretch laid out (m_laidOut) when this was last set with it (m_laidShift), else from the text's
+    // start.
     double m_shift = 0;
     std::unique_ptr<LaidOutText> m_laidOut;
     bool m_laidOutEditing = false;
     double m_laidShift = 0;
+    // The text's paragraph direction, kept for the text of m_directionVersion and carried through each edit.
+    std::optional<text::ParagraphDirection> m_direction;
+    uint64_t m_directionVersion = 0;
+    // The edit last asked of the should-change handler and the text's version it was asked for: the edit
+    // made where editorTextChanged follows with the next version.
+    struct AskedEdit
+    {
+        uint64_t version = 0;
+        size_t start = 0, end = 0, inserted = 0;
+    };
+    AskedEdit m_asked;
     std::string m_placeholder;
     bool m_secure = false;
     Handler m_onReturn;

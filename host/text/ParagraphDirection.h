@@ -1,0 +1,43 @@
+// The direction of a text as one paragraph, for a view that lays out only a stretch of it: the stretch
+// takes the whole text's direction, not that of its own first strong character.
+#pragma once
+
+#include "text/TextDrawing.h"
+
+#include <cstddef>
+#include <string>
+
+namespace host {
+namespace text {
+
+// The first character of bidi class L, R or AL decides: R and AL run right to left, and a text with none
+// runs left to right. A character inside an isolate counts as any other, as it does in the direction Pango
+// finds for a paragraph of its own, so that a long text runs as a short one with the same start does.
+// Kept with that character's offset, so that an edit reads no more than it can change: nothing after the
+// character, what the edit puts in before it, from the edit on where it removes it, and what it puts in
+// where the text has none. Offsets are bytes of UTF-8 text; a byte that starts no valid sequence is
+// neutral.
+class ParagraphDirection
+{
+public:
+    // Reads `text` up to its first strong character (all of it when it has none).
+    explicit ParagraphDirection(const std::string &text);
+
+    // After bytes [start, end) of the text were replaced by `inserted` bytes, which made `text`.
+    void edited(const std::string &text, size_t start, size_t end, size_t inserted);
+
+    // LeftToRight or RightToLeft.
+    Direction direction() const { return m_direction; }
+    // The byte offset of the first strong character; npos when there is none.
+    size_t strongAt() const { return m_strongAt; }
+
+private:
+    // Takes the first strong character that starts in bytes [from, to) of `text`, if there is one.
+    bool find(const std::string &text, size_t from, size_t to);
+
+    size_t m_strongAt = std::string::npos;
+    Direction m_direction = Direction::LeftToRight;
+};
+
+} // namespace text
+} // namespace host
