@@ -38,7 +38,7 @@ bool TextEditor::change(size_t start, size_t end, const std::string &replacement
     // caret between characters only.
     m_selection.collapse(LaidOutText::boundaryAfter(m_text, start + replacement.size()));
     m_input.editorSelectionChanged();
-    m_input.editorTextChanged();
+    m_input.editorTextChanged(start, end, replacement.size());
     return true;
 }
 

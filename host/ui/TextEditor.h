@@ -32,8 +32,9 @@ public:
         // Asked before the edit that replaces bytes [start, end) of the text with `replacement`: the
         // input's should-change handler, told in the input's own terms. False refuses the edit.
         virtual bool editorShouldChange(size_t start, size_t end, const std::string &replacement) = 0;
-        // After an edit was made: the change handler and the did-change notification.
-        virtual void editorTextChanged() = 0;
+        // After an edit replaced bytes [start, end) of the text with `inserted` bytes: the change handler and
+        // the did-change notification.
+        virtual void editorTextChanged(size_t start, size_t end, size_t inserted) = 0;
         // After the caret or the selection moved, by an edit too: kept to what the input allows, and drawn.
         virtual void editorSelectionChanged() = 0;
         // What a paste puts in: one edit of the selection unless the input takes it otherwise.

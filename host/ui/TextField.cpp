@@ -177,7 +177,6 @@ TextEditor TextField::editor()
 
 bool TextField::editorShouldChange(size_t start, size_t end, const std::string &replacement)
 {
-    m_asked = AskedEdit{m_textVersion, start, end, replacement.size()};
     if (!m_shouldChange) {
         return true;
     }
@@ -186,11 +185,11 @@ bool TextField::editorShouldChange(size_t start, size_t end, const std::string &
                 TextSelection::utf16Units(m_text, start, end), replacement);
 }
 
-void TextField::editorTextChanged()
+void TextField::editorTextChanged(size_t start, size_t end, size_t inserted)
 {
     // The direction follows the edit while it held for the text the edit was made in.
-    if (m_direction && m_directionVersion == m_asked.version && m_textVersion == m_asked.version + 1) {
-        m_direction->edited(m_text, m_asked.start, m_asked.end, m_asked.inserted);
+    if (m_direction && m_directionVersion + 1 == m_textVersion) {
+        m_direction->edited(m_text, start, end, inserted);
         m_directionVersion = m_textVersion;
     }
     run(m_onChange);

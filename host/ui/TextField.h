@@ -178,7 +178,7 @@ private:
     TextEditor editor();
     // The should-change handler hears the range in UTF-16 units.
     bool editorShouldChange(size_t start, size_t end, const std::string &replacement) final;
-    void editorTextChanged() final;
+    void editorTextChanged(size_t start, size_t end, size_t inserted) final;
     // The selection moved: kept to what the field allows, and drawn.
     void editorSelectionChanged() final;
     // The byte offset of the caret position a click at `point` (the field's own coordinates) reaches.
@@ -206,14 +206,6 @@ private:
     // The text's paragraph direction, kept for the text of m_directionVersion and carried through each edit.
     std::optional<text::ParagraphDirection> m_direction;
     uint64_t m_directionVersion = 0;
-    // The edit last asked of the should-change handler and the text's version it was asked for: the edit
-    // made where editorTextChanged follows with the next version.
-    struct AskedEdit
-    {
-        uint64_t version = 0;
-        size_t start = 0, end = 0, inserted = 0;
-    };
-    AskedEdit m_asked;
     std::string m_placeholder;
     bool m_secure = false;
     Handler m_onReturn;

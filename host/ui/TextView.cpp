@@ -103,7 +103,7 @@ bool TextView::editorShouldChange(size_t, size_t, const std::string &replacement
     return handler(*this, replacement);
 }
 
-void TextView::editorTextChanged()
+void TextView::editorTextChanged(size_t, size_t, size_t)
 {
     NotificationCenter::defaultCenter().postNotification(UITextViewTextDidChangeNotification, this);
 }

@@ -84,7 +84,7 @@ private:
     // The should-change handler hears the replacement alone.
     bool editorShouldChange(size_t start, size_t end, const std::string &replacement) final;
     // Posts the did-change notification.
-    void editorTextChanged() final;
+    void editorTextChanged(size_t start, size_t end, size_t inserted) final;
     void editorSelectionChanged() final;
     void editorPasteText(const std::string &text) final;
     // The byte offset of the caret position a click at `point` (the view's own coordinates) reaches.
