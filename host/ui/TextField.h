@@ -135,8 +135,8 @@ public:
     // dropped with the keyboard.
     void insertText(const std::string &text) override;
     // Backspace and Delete: remove the selection, else what a person sees as one character before (after)
-    // the caret (Backspace takes a vowel sign, tone mark or jamo that ends one alone); in secure entry a
-    // code point, one bullet.
+    // the caret (Backspace takes alone a last vowel sign, virama, tone mark, Hebrew point or jamo; an accent
+    // or an Arabic vowel sign goes with its letter); in secure entry a code point, one bullet.
     void deleteBackward() override;
     void deleteForward() override;
     // The arrows, Home and End; with `extend` (Shift) they move one end of the selection, where the field

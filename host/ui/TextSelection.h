@@ -86,8 +86,9 @@ public:
     // and the other stays.
     void move(const std::string &text, CaretMove move, bool extend, Step step);
     // The bytes Backspace (or Delete, `forward`) removes: the selection, else the step before (after) the
-    // caret, where Backspace after a cluster ending in a script's own sign (a vowel sign, a tone mark, a
-    // jamo) takes that sign alone; an empty run when there is none.
+    // caret, where Backspace after a cluster ending in a code point with a script of its own that Pango
+    // marks so (a vowel sign, a virama, a tone mark, a Hebrew point, a jamo) takes that code point alone
+    // (text::backspaceStart); an empty run when there is none.
     std::pair<size_t, size_t> deletion(const std::string &text, bool forward, Step step) const;
 
 private:

@@ -57,7 +57,8 @@ public:
     // Replaces the selection, or goes in at the caret ("\n" is a line break here).
     void insertText(const std::string &text) override;
     // Backspace and Delete: remove the selection, else what a person sees as one character before (after)
-    // the caret, CR LF included (Backspace takes a vowel sign, tone mark or jamo that ends one alone).
+    // the caret, CR LF included (Backspace takes alone a last vowel sign, virama, tone mark, Hebrew point or
+    // jamo; an accent or an Arabic vowel sign goes with its letter).
     void deleteBackward() override;
     void deleteForward() override;
     // The arrows, stepping as Backspace and Delete do, and Home and End to the start and the end of the
