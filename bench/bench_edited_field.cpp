@@ -7,7 +7,8 @@
 // UTF-16 units from the text's start) in Latin words, Chinese and emoji; `typedAtTheEnd` a character typed
 // at the end, drawn, in Latin, in spaces alone (no character gives the text a direction, so each edit looks
 // for one in what it puts in), in Hebrew (the stretch around the caret runs right to left, its end at the
-// left) and in Hebrew after an "a"; `clickedInTheMiddle` a click in the middle of a field being edited.
+// left) and in Hebrew after an "a"; `steppedLeft` Left, drawn, from the end of Latin words and of "a" then
+// Hebrew alone; `clickedInTheMiddle` a click in the middle of a field being edited.
 #include <benchmark/benchmark.h>
 
 #include <cairo.h>
@@ -170,6 +171,26 @@ BENCHMARK_CAPTURE(typedAtTheEnd, spaces, "", " ", " ")->Arg(4 << 10)->Arg(1 << 2
 BENCHMARK_CAPTURE(typedAtTheEnd, hebrew, "", kHebrewWords, "a")->Arg(4 << 10)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(typedAtTheEnd, aThenHebrew, "a", kHebrewWords, "a")
     ->Arg(4 << 10)
+    ->Arg(1 << 20)
+    ->Unit(benchmark::kMicrosecond);
+
+// Drawn once, then timed: Left, drawn, from the end on. In "a" then Hebrew alone the "a" is drawn left of
+// the caret however far back it lies, so the stretch widens toward it, as far as its bound.
+void steppedLeft(benchmark::State &state, const char *head, const char *pattern)
+{
+    Drawn<TextField> drawn(Rect{0, 0, 300, 30}, head + repeated(pattern, static_cast<size_t>(state.range(0))));
+    drawn.view->becomeFirstResponder();
+    drawn.draw();
+    for (auto _ : state) {
+        drawn.view->moveCaret(CaretMove::Left, false);
+        drawn.draw();
+    }
+}
+// "shalom ": one right-to-left run however long.
+const char kHebrewAlone[] = "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D ";
+BENCHMARK_CAPTURE(steppedLeft, latin, "", kWords)->Arg(64 << 10)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(steppedLeft, aThenHebrewAlone, "a", kHebrewAlone)
+    ->Arg(64 << 10)
     ->Arg(1 << 20)
     ->Unit(benchmark::kMicrosecond);
 

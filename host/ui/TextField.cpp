@@ -319,6 +319,12 @@ constexpr double kFieldCaretWidth = 2.0;
 // How much of a long text a field lays out: while editing, a stretch reaching this far each side of the
 // caret (kept while the caret stays within twice this past its start), otherwise the head.
 constexpr size_t kFieldLineReach = 1024;
+// How far the stretch widens at most, each side of the caret, to fill the field beside it. What is drawn
+// beside the caret may lie far from it in the text: in "a" then a long run of Hebrew, the "a" is drawn left
+// of a caret near the run's end. Past this the side is left short (the field shows less there than the
+// whole text would), so that a key costs a layout of this much at most and not of the whole text; a run in
+// the other direction this long fills any field many times over on its own side.
+constexpr size_t kFieldWidestReach = 16 * kFieldLineReach;
 constexpr size_t kFieldHeadBytes = 2048;
 
 bool runsRightToLeft(const LaidOutText &line)
@@ -404,11 +410,17 @@ const LaidOutText &TextField::editedLine(cairo_t *cr, const Rect &area)
         const double x = fieldCaretX(line, caret, size);
         return towardStart != rtl ? x : line.layout().textWidth() - x;
     };
+    // Whether `line` may widen toward the text's start or toward its end: neither past the text's ends nor
+    // past kFieldWidestReach from the caret.
+    const auto widens = [&](const LaidOutText &line, bool towardStart) {
+        return towardStart ? line.from() > 0 && caret - line.from() < kFieldWidestReach
+                           : line.to() < size && line.to() - caret < kFieldWidestReach;
+    };
     // Whether `line` holds all the field can show with the caret anywhere in it: a field's width of text
     // each side of the caret, or the text's own end.
     const auto fills = [&](const LaidOutText &line) {
-        return caret >= line.from() && caret <= line.to() && (line.from() == 0 || reach(line, true) >= area.width) &&
-               (line.to() == size || reach(line, false) >= area.width);
+        return caret >= line.from() && caret <= line.to() && (!widens(line, true) || reach(line, true) >= area.width) &&
+               (!widens(line, false) || reach(line, false) >= area.width);
     };
     // A shift set elsewhere (giving up the keys sets it to 0) counts from the text's start.
     std::unique_ptr<LaidOutText> old;
@@ -432,9 +444,9 @@ const LaidOutText &TextField::editedLine(cairo_t *cr, const Rect &area)
             if (!line->layout().valid()) {
                 break;
             }
-            if (line->from() > 0 && reach(*line, true) < area.width) {
+            if (widens(*line, true) && reach(*line, true) < area.width) {
                 from = line->from() - std::min(line->from(), std::max(kFieldLineReach, caret - line->from()));
-            } else if (line->to() < size && reach(*line, false) < area.width) {
+            } else if (widens(*line, false) && reach(*line, false) < area.width) {
                 to = line->to() + std::max(kFieldLineReach, line->to() - caret);
             } else {
                 break;
