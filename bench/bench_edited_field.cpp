@@ -4,7 +4,9 @@
 // of the whole tree for a spinner or a sliding panel does), caret at the end; `drawResting` the same for a
 // field that no longer has the keys; `typedAndDeleted` a character typed and one Backspace, each drawn, at
 // the end, in the middle, and at the end beside a should-change handler that allows it (its range is
-// counted from the text's start); `clickedInTheMiddle` a click in the middle of a field being edited.
+// counted from the text's start); `typedAndDeletedInATextView` the same in a text view, which shows the
+// lines around its caret, at the start, in the middle and at the end; `clickedInTheMiddle` a click in the
+// middle of a field being edited.
 #include <benchmark/benchmark.h>
 
 #include <cairo.h>
@@ -100,6 +102,7 @@ template <typename T> void typeAndDelete(benchmark::State &state, Drawn<T> &draw
 
 enum class Where
 {
+    Start,
     End,
     Middle,
     EndAsked,
@@ -129,13 +132,30 @@ BENCHMARK_CAPTURE(typedAndDeleted, asked, Where::EndAsked)
     ->Arg(1 << 20)
     ->Unit(benchmark::kMicrosecond);
 
-void typedAndDeletedInATextView(benchmark::State &state)
+void typedAndDeletedInATextView(benchmark::State &state, Where where)
 {
-    Drawn<TextView> drawn(Rect{0, 0, 300, 100}, words(static_cast<size_t>(state.range(0))));
+    const size_t bytes = static_cast<size_t>(state.range(0));
+    Drawn<TextView> drawn(Rect{0, 0, 300, 100}, words(bytes));
     drawn.view->becomeFirstResponder();
+    if (where != Where::End)
+        drawn.view->setSelectedRange(TextRange{where == Where::Start ? 0 : bytes / 2, 0});
+    // Once before the timing, so that the view shows the caret's lines when it is first drawn.
+    drawn.view->insertText("a");
+    drawn.view->deleteBackward();
     typeAndDelete(state, drawn);
 }
-BENCHMARK(typedAndDeletedInATextView)->Arg(4 << 10)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(typedAndDeletedInATextView, atTheStart, Where::Start)
+    ->Arg(4 << 10)
+    ->Arg(1 << 20)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(typedAndDeletedInATextView, inTheMiddle, Where::Middle)
+    ->Arg(4 << 10)
+    ->Arg(1 << 20)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(typedAndDeletedInATextView, atTheEnd, Where::End)
+    ->Arg(4 << 10)
+    ->Arg(1 << 20)
+    ->Unit(benchmark::kMicrosecond);
 
 void clickedInTheMiddle(benchmark::State &state)
 {
