@@ -8,7 +8,9 @@
 // at the end, drawn, in Latin, in spaces alone (no character gives the text a direction, so each edit looks
 // for one in what it puts in), in Hebrew (the stretch around the caret runs right to left, its end at the
 // left) and in Hebrew after an "a"; `steppedLeft` Left, drawn, from the end of Latin words and of "a" then
-// Hebrew alone; `clickedInTheMiddle` a click in the middle of a field being edited.
+// Hebrew alone; `typedAndDeletedInATextView` a character typed and one Backspace in a text view, which shows
+// the lines around its caret, at the start, in the middle and at the end; `clickedInTheMiddle` a click in the
+// middle of a field being edited.
 #include <benchmark/benchmark.h>
 
 #include <cairo.h>
@@ -115,6 +117,7 @@ template <typename T> void typeAndDelete(benchmark::State &state, Drawn<T> &draw
 
 enum class Where
 {
+    Start,
     End,
     Middle,
     EndAsked,
@@ -194,13 +197,30 @@ BENCHMARK_CAPTURE(steppedLeft, aThenHebrewAlone, "a", kHebrewAlone)
     ->Arg(1 << 20)
     ->Unit(benchmark::kMicrosecond);
 
-void typedAndDeletedInATextView(benchmark::State &state)
+void typedAndDeletedInATextView(benchmark::State &state, Where where)
 {
-    Drawn<TextView> drawn(Rect{0, 0, 300, 100}, words(static_cast<size_t>(state.range(0))));
+    const size_t bytes = static_cast<size_t>(state.range(0));
+    Drawn<TextView> drawn(Rect{0, 0, 300, 100}, words(bytes));
     drawn.view->becomeFirstResponder();
+    if (where != Where::End)
+        drawn.view->setSelectedRange(TextRange{where == Where::Start ? 0 : bytes / 2, 0});
+    // Once before the timing, so that the view shows the caret's lines when it is first drawn.
+    drawn.view->insertText("a");
+    drawn.view->deleteBackward();
     typeAndDelete(state, drawn);
 }
-BENCHMARK(typedAndDeletedInATextView)->Arg(4 << 10)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(typedAndDeletedInATextView, atTheStart, Where::Start)
+    ->Arg(4 << 10)
+    ->Arg(1 << 20)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(typedAndDeletedInATextView, inTheMiddle, Where::Middle)
+    ->Arg(4 << 10)
+    ->Arg(1 << 20)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(typedAndDeletedInATextView, atTheEnd, Where::End)
+    ->Arg(4 << 10)
+    ->Arg(1 << 20)
+    ->Unit(benchmark::kMicrosecond);
 
 void clickedInTheMiddle(benchmark::State &state)
 {

@@ -159,7 +159,10 @@ void setBox(PangoLayout *layout, double width, double height, const TextStyle &s
     pango_layout_set_width(layout, static_cast<int>(width * PANGO_SCALE));
     pango_layout_set_wrap(layout, style.wrapChars ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR);
     pango_layout_set_ellipsize(layout, style.ellipsizeMiddle ? PANGO_ELLIPSIZE_MIDDLE : PANGO_ELLIPSIZE_END);
-    if (style.lines > 0) {
+    if (std::isinf(height)) {
+        // Without an ellipsis the height limits nothing: every line is laid out.
+        pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_NONE);
+    } else if (style.lines > 0) {
         // A negative height counts lines.
         pango_layout_set_height(layout, -style.lines);
     } else {
@@ -204,7 +207,7 @@ void drawText(cairo_t *cr, const std::string &utf8, double x, double y, double w
 
 BoxLayout::BoxLayout(cairo_t *cr, const std::string &utf8, double width, double height, const TextStyle &style)
     : m_width(width)
-    , m_height(height)
+    , m_height(std::isinf(height) ? 0.0 : height)
     , m_style(style)
 {
     if (!(width > 0) || !(height > 0) || !(style.size > 0))
@@ -214,7 +217,12 @@ BoxLayout::BoxLayout(cairo_t *cr, const std::string &utf8, double width, double 
         return;
     // The layout holds the sanitized text: offsets are offsets into what it holds.
     m_text = pango_layout_get_text(m_layout);
-    m_top = layoutTop(m_layout, 0, height, style);
+    if (std::isinf(height)) {
+        int textHeight = 0;
+        pango_layout_get_size(m_layout, nullptr, &textHeight);
+        m_height = static_cast<double>(textHeight) / PANGO_SCALE;
+    }
+    m_top = layoutTop(m_layout, 0, m_height, style);
 }
 
 std::unique_ptr<BoxLayout> BoxLayout::line(cairo_t *cr, const std::string &utf8, double height, const TextStyle &style)
@@ -297,6 +305,36 @@ bool BoxLayout::caret(size_t index, double *x, double *y, double *height) const
     return true;
 }
 
+const std::vector<BoxLayout::Line> &BoxLayout::lines() const
+{
+    if (m_lines.empty() && m_layout) {
+        PangoLayoutIter *iter = pango_layout_get_iter(m_layout);
+        do {
+            PangoRectangle logical{};
+            pango_layout_iter_get_line_extents(iter, nullptr, &logical);
+            const double top = m_top + static_cast<double>(logical.y) / PANGO_SCALE;
+            m_lines.push_back(Line{top, top + static_cast<double>(logical.height) / PANGO_SCALE,
+                                   m_top + static_cast<double>(pango_layout_iter_get_baseline(iter)) / PANGO_SCALE,
+                                   static_cast<double>(logical.x) / PANGO_SCALE,
+                                   static_cast<size_t>(pango_layout_iter_get_line_readonly(iter)->start_index)});
+        } while (pango_layout_iter_next_line(iter));
+        pango_layout_iter_free(iter);
+    }
+    return m_lines;
+}
+
+size_t BoxLayout::lineStart(double y, double *top) const
+{
+    const std::vector<Line> &all = lines();
+    // The last line whose top is at or above `y`, else the first.
+    auto line = std::upper_bound(all.begin(), all.end(), y, [](double at, const Line &l) { return at < l.top; });
+    if (line != all.begin())
+        --line;
+    if (top)
+        *top = line == all.end() ? m_top : line->top;
+    return line == all.end() ? 0 : line->start;
+}
+
 size_t BoxLayout::indexAt(double px, double py) const
 {
     if (!m_layout || m_text.empty())
@@ -360,8 +398,22 @@ void BoxLayout::draw(cairo_t *cr, double x, double y) const
     cairo_rectangle(cr, x, y, m_width, m_height);
     cairo_clip(cr);
     cairo_set_source_rgba(cr, m_style.r, m_style.g, m_style.b, m_style.a);
-    cairo_move_to(cr, x, y + m_top);
-    pango_cairo_show_layout(cr, m_layout);
+    double clipTop = 0, clipBottom = 0;
+    cairo_clip_extents(cr, nullptr, &clipTop, nullptr, &clipBottom);
+    if (clipTop <= y + m_top && y + m_height <= clipBottom) {
+        cairo_move_to(cr, x, y + m_top);
+        pango_cairo_show_layout(cr, m_layout);
+    } else {
+        // A tall text seen through a small clip (a scrolled stretch): only the lines that show are drawn.
+        const std::vector<Line> &all = lines();
+        auto line = std::upper_bound(all.begin(), all.end(), clipTop - y,
+                                     [](double at, const Line &l) { return at < l.bottom; });
+        for (; line != all.end() && y + line->top < clipBottom; ++line) {
+            cairo_move_to(cr, x + line->x, y + line->baseline);
+            pango_cairo_show_layout_line(
+                cr, pango_layout_get_line_readonly(m_layout, static_cast<int>(line - all.begin())));
+        }
+    }
     cairo_restore(cr);
 }
 

@@ -63,9 +63,10 @@ void drawText(cairo_t *cr, const std::string &utf8, double x, double y, double w
 
 // A text laid out once as drawText lays it out in a box `width` x `height`, for a text being edited: where
 // a caret stands, which caret position a point hits, the rectangles a selection covers, and the drawing
-// itself. Offsets are bytes of `utf8`, which must be valid UTF-8 (sanitizeUtf8) for them to hold;
-// positions are from the box's top-left, in the context's user units. Without a context it is laid out
-// as measureText lays out. It may be kept between draws: drawing lays nothing out again. Main thread only.
+// itself. An infinite height lays the whole text out with no ellipsis, in a box as tall as it is. Offsets
+// are bytes of `utf8`, which must be valid UTF-8 (sanitizeUtf8) for them to hold; positions are from the
+// box's top-left, in the context's user units. Without a context it is laid out as measureText lays out. It
+// may be kept between draws: drawing lays nothing out again. Main thread only.
 class BoxLayout
 {
 public:
@@ -83,6 +84,10 @@ public:
     double textWidth() const;
     // Whether some of the text does not show: cut with an ellipsis, or lines past the box's height left out.
     bool cut() const;
+    // The box's height: the text's own for an infinite one.
+    double height() const { return m_height; }
+    // Where the line at `y` begins (the first line above them all, the last below them) and, in `top`, its top.
+    size_t lineStart(double y, double *top) const;
     // Whether a layout made now on `cr` would lay the text out as this one is: made for the same scale and
     // rotation (the hinted advances differ between scales; a translation changes nothing), with the fonts
     // registered now. Any scale will do without a context.
@@ -97,11 +102,19 @@ public:
     };
     // What the bytes [start, end) cover, a rectangle a line; a line the range runs past reaches the box's edge.
     std::vector<Area> selection(size_t start, size_t end) const;
-    // Draws the text with its box's top-left at (x, y), clipped to the box, as drawText does.
+    // Draws the text with its box's top-left at (x, y), clipped to the box, as drawText does; where the clip
+    // leaves lines out, the lines it shows only.
     void draw(cairo_t *cr, double x, double y) const;
 
 private:
     BoxLayout() = default;
+    // Where each line lies, found at the first need (Pango's walk over the lines counts their characters).
+    struct Line
+    {
+        double top, bottom, baseline, x;
+        size_t start;
+    };
+    const std::vector<Line> &lines() const;
 
     PangoLayout *m_layout = nullptr;
     // The context's scale and rotation the layout was made for (xx, yx, xy, yy).
@@ -111,6 +124,7 @@ private:
     double m_height = 0;
     double m_top = 0; // the first line's top in the box
     TextStyle m_style;
+    mutable std::vector<Line> m_lines;
 };
 
 // How many characters of `utf8` no font has a glyph for (drawn as boxes).

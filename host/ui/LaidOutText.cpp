@@ -1,6 +1,7 @@
 #include "ui/LaidOutText.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace host {
 namespace ui {
@@ -52,6 +53,31 @@ std::unique_ptr<LaidOutText> LaidOutText::line(cairo_t *cr, const std::string &t
     return std::unique_ptr<LaidOutText>(new LaidOutText(cr, text, source, from, to, true));
 }
 
+std::unique_ptr<LaidOutText> LaidOutText::wrapped(cairo_t *cr, const std::string &text, const Source &source,
+                                                  size_t from, size_t to)
+{
+    Source whole = source;
+    whole.height = HUGE_VAL;
+    to = boundaryAfter(text, std::min(to, text.size()));
+    from = boundaryBefore(text, std::min(from, to));
+    std::unique_ptr<LaidOutText> stretch(new LaidOutText(cr, text, whole, from, to, false));
+    stretch->m_wrapped = true;
+    return stretch;
+}
+
+void LaidOutText::moved(size_t from, size_t size, uint64_t version)
+{
+    m_to = from + (m_to - m_from);
+    m_from = from;
+    m_textSize = size;
+    m_source.version = version;
+}
+
+size_t LaidOutText::lineStart(double y, double *top) const
+{
+    return textOffset(m_layout->lineStart(y, top));
+}
+
 bool LaidOutText::keeps(cairo_t *cr, const std::string &text, const Source &source)
 {
     if (!m_layout->madeFor(cr))
@@ -78,7 +104,7 @@ size_t LaidOutText::shownOffset(size_t offset) const
 
 size_t LaidOutText::textOffset(size_t shown) const
 {
-    if (shown >= m_shown.shown().size() && m_to < m_textSize)
+    if (shown >= m_shown.shown().size() && m_to < m_textSize && !m_wrapped)
         return m_textSize;
     return m_from + m_shown.textOffset(shown);
 }

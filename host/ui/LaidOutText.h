@@ -1,6 +1,7 @@
 // What a text field or a text view has laid out of its text, kept between draws: a draw, a click or a
 // caret's move that changes nothing laid out lays nothing out again, and a long text is laid out only as far
-// as its view can show it (a one-line field a stretch around its caret, a box its head).
+// as its view can show it (a one-line field a stretch around its caret, a box its head, a scrolled box
+// stretches wrapped whole).
 #pragma once
 
 #include "text/TextDrawing.h"
@@ -43,6 +44,11 @@ public:
     // Bytes [from, to) of `text`, widened to whole characters, in one line however long.
     static std::unique_ptr<LaidOutText> line(cairo_t *cr, const std::string &text, const Source &source, size_t from,
                                              size_t to);
+    // Bytes [from, to) of `text`, widened to whole characters, wrapped at the source's width with no
+    // ellipsis in a box as tall as they are: the source's height is infinite. Its lines break from `from`,
+    // as a paragraph's break from its start, and its end is `to` (not the text's beyond it).
+    static std::unique_ptr<LaidOutText> wrapped(cairo_t *cr, const std::string &text, const Source &source,
+                                                size_t from, size_t to);
 
     LaidOutText(const LaidOutText &) = delete;
     LaidOutText &operator=(const LaidOutText &) = delete;
@@ -55,6 +61,12 @@ public:
     size_t from() const { return m_from; }
     size_t to() const { return m_to; }
     const text::BoxLayout &layout() const { return *m_layout; }
+    // The same bytes, now at `from` of a text `size` bytes long counted `version`: an edit before or after
+    // them moved them.
+    void moved(size_t from, size_t size, uint64_t version);
+    // The text's boundary where the line at `y` begins (the first line above them all, the last below them)
+    // and, in `top`, its top from the box's.
+    size_t lineStart(double y, double *top) const;
     // Where in what is laid out the text's boundary `offset` lies, taken to the nearest end when outside.
     size_t shownOffset(size_t offset) const;
     // The text's boundary at `shown` in what is laid out; its end is the end of the whole text where more
@@ -77,6 +89,8 @@ private:
     size_t m_from;
     size_t m_to;
     bool m_line;
+    // A stretch wrapped whole (wrapped): its end is its own, not the text's.
+    bool m_wrapped = false;
     // The whole text's length, where what is laid out ends before it.
     size_t m_textSize;
     // The text's bytes [from, to) as they stood, which the shown text refers to.

@@ -6,6 +6,9 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
+#include <utility>
 
 namespace host {
 namespace ui {
@@ -16,6 +19,8 @@ namespace {
 constexpr float kTextInset = 8.0f;
 // How much of a long text the view lays out at least: its head, as much more as the box shows.
 constexpr size_t kViewHeadBytes = 8192;
+// Points a finger may wander before a touch counts as a drag rather than a tap, as over a scroll view.
+constexpr float kTapSlop = 8.0f;
 
 text::TextStyle viewStyle(const TextView &view)
 {
@@ -54,6 +59,10 @@ void TextView::setText(const std::string &text)
     m_text = text;
     ++m_textVersion;
     m_selection.collapse(m_text.size());
+    m_scrolled.reset();
+    if (isFirstResponder()) {
+        m_scrolled.revealCaret();
+    }
     setNeedsDisplay();
 }
 
@@ -94,8 +103,9 @@ TextEditor TextView::editor()
     return TextEditor(*this, *this, m_text, m_textVersion, m_selection, false, TextSelection::Step::Cluster);
 }
 
-bool TextView::editorShouldChange(size_t, size_t, const std::string &replacement)
+bool TextView::editorShouldChange(size_t start, size_t end, const std::string &replacement)
 {
+    m_edit = Edit{start, end, replacement.size(), m_textVersion};
     if (!m_shouldChange) {
         return true;
     }
@@ -105,11 +115,15 @@ bool TextView::editorShouldChange(size_t, size_t, const std::string &replacement
 
 void TextView::editorTextChanged(size_t, size_t, size_t)
 {
+    if (m_textVersion == m_edit.version + 1) {
+        m_scrolled.edited(m_edit.start, m_edit.end, m_edit.size, m_text.size(), m_textVersion);
+    }
     NotificationCenter::defaultCenter().postNotification(UITextViewTextDidChangeNotification, this);
 }
 
 void TextView::editorSelectionChanged()
 {
+    m_scrolled.revealCaret();
     setNeedsDisplay();
 }
 
@@ -124,6 +138,8 @@ bool TextView::becomeFirstResponder()
         return false;
     }
     m_selection.collapse(m_text.size());
+    m_scrolled.revealCaret();
+    setNeedsDisplay();
     NotificationCenter::defaultCenter().postNotification(UITextViewTextDidBeginEditingNotification, this);
     return true;
 }
@@ -187,40 +203,110 @@ void TextView::editorPasteText(const std::string &text)
     editor().replaceSelection(text);
 }
 
-const LaidOutText &TextView::laidOut(cairo_t *cr, float width, float height)
+LaidOutText::Source TextView::source(float width, float height) const
 {
     LaidOutText::Source source;
     source.version = m_textVersion;
     source.style = viewStyle(*this);
     source.width = width - 2 * kTextInset;
     source.height = height - 2 * kTextInset;
-    if (!m_laidOut || !m_laidOut->keeps(cr, m_text, source)) {
-        m_laidOut = LaidOutText::head(cr, m_text, source, kViewHeadBytes);
+    return source;
+}
+
+const LaidOutText &TextView::laidOut(cairo_t *cr, float width, float height)
+{
+    const LaidOutText::Source shown = source(width, height);
+    if (!m_laidOut || !m_laidOut->keeps(cr, m_text, shown)) {
+        m_laidOut = LaidOutText::head(cr, m_text, shown, kViewHeadBytes);
     }
     return *m_laidOut;
 }
 
+const ScrolledText &TextView::scrolled(cairo_t *cr, float width, float height, bool asDrawn)
+{
+    const bool caret = isFirstResponder() && !asDrawn;
+    m_scrolled.settle(cr, m_text, source(width, height), height - 2 * kTextInset,
+                      caret ? std::optional<size_t>(m_selection.caretAt()) : std::nullopt);
+    return m_scrolled;
+}
+
 size_t TextView::indexAt(const Point &point)
 {
-    const LaidOutText &laid = laidOut(nullptr, frame().width, frame().height);
-    const text::BoxLayout &layout = laid.layout();
     const double x = point.x - kTextInset;
     const double y = point.y - kTextInset;
+    if (!showsHead()) {
+        // On the line drawn there: one cut by the box's edge counts, what lies under the inset does not.
+        const double box = frame().height - 2 * kTextInset;
+        return scrolled(nullptr, frame().width, frame().height, true)
+            .indexAt(x, std::clamp(y, 0.0, std::max(0.0, box - 0.01)));
+    }
+    const LaidOutText &laid = laidOut(nullptr, frame().width, frame().height);
     // Below the last line is past the text.
     double endY = 0;
     double endHeight = 0;
     if (!laid.caret(laid.to(), nullptr, &endY, &endHeight) || y >= endY + endHeight) {
         return m_text.size();
     }
-    return laid.textOffset(layout.indexAt(x, y));
+    return laid.textOffset(laid.layout().indexAt(x, y));
 }
 
-void TextView::touchesEnded(const std::vector<Touch> &touches)
+void TextView::touchesBegan(const std::vector<Touch> &touches)
 {
     if (touches.empty()) {
         return;
     }
-    const Point point = convertFromWindow(touches.front().location);
+    m_touchId = touches.front().id;
+    m_touchStartY = m_touchLastY = convertFromWindow(touches.front().location).y;
+    m_dragging = false;
+}
+
+void TextView::touchesMoved(const std::vector<Touch> &touches)
+{
+    for (const Touch &touch : touches) {
+        if (touch.id != m_touchId) {
+            continue;
+        }
+        const float y = convertFromWindow(touch.location).y;
+        if (!m_dragging && std::fabs(y - m_touchStartY) < kTapSlop) {
+            continue;
+        }
+        if (!m_dragging) {
+            m_dragging = true;
+            m_touchLastY = m_touchStartY;
+        }
+        // The text follows the finger.
+        const Rect &f = frame();
+        if (f.width > 0 && f.height > 2 * kTextInset) {
+            scrolled(nullptr, f.width, f.height);
+            if (m_scrolled.scrollBy(m_text, m_touchLastY - y)) {
+                setNeedsDisplay();
+            }
+        }
+        m_touchLastY = y;
+    }
+}
+
+void TextView::touchesCancelled(const std::vector<Touch> &touches)
+{
+    for (const Touch &touch : touches) {
+        if (touch.id == m_touchId) {
+            m_touchId = -1;
+            m_dragging = false;
+        }
+    }
+}
+
+void TextView::touchesEnded(const std::vector<Touch> &touches)
+{
+    const auto touch = std::find_if(touches.begin(), touches.end(), [this](const Touch &t) { return t.id == m_touchId; });
+    if (touch == touches.end()) {
+        return;
+    }
+    m_touchId = -1;
+    if (std::exchange(m_dragging, false)) {
+        return;
+    }
+    const Point point = convertFromWindow(touch->location);
     if (!pointInside(point)) {
         return;
     }
@@ -230,44 +316,53 @@ void TextView::touchesEnded(const std::vector<Touch> &touches)
     const std::shared_ptr<View> keep = shared_from_this();
     if (becomeFirstResponderFromClick() && isFirstResponder() && version == m_textVersion) {
         m_selection.collapse(at);
-        setNeedsDisplay();
+        editorSelectionChanged();
     }
+}
+
+bool TextView::scrollWheel(const Point &, float, float notchesY)
+{
+    const Rect &f = frame();
+    if (notchesY == 0 || !(f.width > 0) || !(f.height > 2 * kTextInset)) {
+        return false;
+    }
+    scrolled(nullptr, f.width, f.height);
+    if (!m_scrolled.scrollBy(m_text, notchesY * kWheelNotch)) {
+        return false;
+    }
+    setNeedsDisplay();
+    return true;
 }
 
 void TextView::draw(cairo_t *cr, float width, float height)
 {
+    if (showsHead()) {
+        laidOut(cr, width, height).layout().draw(cr, kTextInset, kTextInset);
+        return;
+    }
     const double boxWidth = width - 2 * kTextInset;
     const double boxHeight = height - 2 * kTextInset;
-    const LaidOutText &laid = laidOut(cr, width, height);
-    const text::BoxLayout &layout = laid.layout();
+    const ScrolledText &shown = scrolled(cr, width, height);
     const bool editing = isFirstResponder();
+    cairo_save(cr);
+    cairo_rectangle(cr, kTextInset, kTextInset, boxWidth, boxHeight);
+    cairo_clip(cr);
     if (editing && !m_selection.isEmpty()) {
-        cairo_save(cr);
-        cairo_rectangle(cr, kTextInset, kTextInset, boxWidth, boxHeight);
-        cairo_clip(cr);
         cairo_set_source_rgba(cr, kSelectionColor.r, kSelectionColor.g, kSelectionColor.b, kSelectionColor.a);
-        for (const text::BoxLayout::Area &a :
-             layout.selection(laid.shownOffset(m_selection.start()), laid.shownOffset(m_selection.end()))) {
+        for (const text::BoxLayout::Area &a : shown.selection(m_selection.start(), m_selection.end())) {
             cairo_rectangle(cr, kTextInset + a.x, kTextInset + a.y, a.width, a.height);
         }
         cairo_fill(cr);
-        cairo_restore(cr);
     }
-    layout.draw(cr, kTextInset, kTextInset);
-    if (!editing || !m_selection.isEmpty())
-        return;
+    shown.draw(cr, kTextInset, kTextInset, boxHeight);
     // The caret shows which view takes the keys, where its line is drawn.
     double x = 0, y = 0, h = 0;
-    if (!laid.caret(m_selection.caretAt(), &x, &y, &h))
-        return;
-    x += kTextInset;
-    y += kTextInset;
-    const double bottom = std::min(y + h, static_cast<double>(height) - kTextInset);
-    if (bottom <= y)
-        return;
-    cairo_set_source_rgba(cr, kCaretColor.r, kCaretColor.g, kCaretColor.b, kCaretColor.a);
-    cairo_rectangle(cr, std::min(x, static_cast<double>(width) - 10), y, 2.0, bottom - y);
-    cairo_fill(cr);
+    if (editing && m_selection.isEmpty() && shown.caret(m_selection.caretAt(), &x, &y, &h)) {
+        cairo_set_source_rgba(cr, kCaretColor.r, kCaretColor.g, kCaretColor.b, kCaretColor.a);
+        cairo_rectangle(cr, std::min(kTextInset + x, static_cast<double>(width) - 10), kTextInset + y, 2.0, h);
+        cairo_fill(cr);
+    }
+    cairo_restore(cr);
 }
 
 } // namespace ui

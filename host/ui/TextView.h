@@ -1,10 +1,13 @@
 // A multi-line text view: takes the keyboard's typing while it is first responder and posts
 // UITextViewTextDidChangeNotification (with itself as object) after each typed change, and
 // UITextViewTextDidBeginEditingNotification when it becomes first responder. It keeps a caret or a
-// selection, which the keys move and edit and a click places, as a text field does.
+// selection, which the keys move and edit and a click places, as a text field does. A text longer than its
+// box scrolls: the wheel and a drag move it, and while it is edited each key, paste and click brings the
+// caret's line into the box.
 #pragma once
 
 #include "ui/LaidOutText.h"
+#include "ui/ScrolledText.h"
 #include "ui/TextEditor.h"
 #include "ui/TextInput.h"
 #include "ui/TextSelection.h"
@@ -69,14 +72,21 @@ public:
     void copy() override;
     void cut() override;
     void paste() override;
-    // A tap starts editing, with the caret where it landed on the text as it stood (at the end past it).
-    void touchesBegan(const std::vector<Touch> &) override {}
+    // A tap starts editing, with the caret where it landed on the text as it is drawn (at the end past it).
+    // A drag scrolls the text instead, its ends as far as it goes.
+    void touchesBegan(const std::vector<Touch> &touches) override;
+    void touchesMoved(const std::vector<Touch> &touches) override;
     void touchesEnded(const std::vector<Touch> &touches) override;
+    void touchesCancelled(const std::vector<Touch> &touches) override;
+    // Vertical: each notch scrolls the text kWheelNotch points, no further than its ends; taken only while
+    // the text can move that way, so that the form behind takes the wheel at the text's ends.
+    bool scrollWheel(const Point &location, float notchesX, float notchesY) override;
 
 protected:
     explicit TextView(const Rect &frame);
-    // The text from the top-left, inset 8 points, wrapped over as many lines as fit; while editing, the
-    // selection highlighted behind it, or the caret where it stands while its line shows.
+    // The text from the top-left, inset 8 points, wrapped over as many lines as fit, the last cut with an
+    // ellipsis where more follows; scrolled, or while editing, the lines at its scroll offset whole, clipped
+    // to the box, with the selection highlighted behind them, or the caret where it stands.
     void draw(cairo_t *cr, float width, float height) override;
 
 private:
@@ -90,9 +100,15 @@ private:
     void editorPasteText(const std::string &text) final;
     // The byte offset of the caret position a click at `point` (the view's own coordinates) reaches.
     size_t indexAt(const Point &point);
+    // Whether the view shows its head: it rests at the text's top, not edited.
+    bool showsHead() const { return !isFirstResponder() && m_scrolled.atTop(); }
+    LaidOutText::Source source(float width, float height) const;
     // The head of the text that a box of the view's size `width` x `height` shows, as drawn on `cr` (any
     // scale without one), laid out anew only when something in it changed.
     const LaidOutText &laidOut(cairo_t *cr, float width, float height);
+    // The text laid out as it shows scrolled, as laidOut lays out the head; `asDrawn`, with the caret not yet
+    // brought into the box where a key asked for that since the last draw.
+    const ScrolledText &scrolled(cairo_t *cr, float width, float height, bool asDrawn = false);
 
     std::string m_text;
     // Counts the text's changes, so that an edit knows whether the handler set the text meanwhile.
@@ -103,6 +119,18 @@ private:
     Color m_textColor = Color::black();
     ShouldChangeHandler m_shouldChange;
     std::unique_ptr<LaidOutText> m_laidOut;
+    ScrolledText m_scrolled;
+    // The edit the should-change handler was last asked about, and the text's count it was asked at.
+    struct Edit
+    {
+        size_t start = 0, end = 0, size = 0;
+        uint64_t version = 0;
+    } m_edit;
+    // The touch that began on the view, and whether it became a drag.
+    int m_touchId = -1;
+    float m_touchStartY = 0;
+    float m_touchLastY = 0;
+    bool m_dragging = false;
 };
 
 } // namespace ui

@@ -9,6 +9,7 @@
 
 #include "dispatch/NotificationCenter.h"
 #include "ui/AlertView.h"
+#include "ui/Compositor.h"
 #include "ui/Pasteboard.h"
 #include "ui/UrlOpener.h"
 
@@ -257,6 +258,45 @@ TEST_F(CallCenterScreenTest, TheDescriptionPostsItsDidChangeNotificationForEachE
     EXPECT_EQ(posted, 3u) << "a paste";
     EXPECT_EQ(description->text(), "题");
     center.removeObserver(observer);
+}
+
+// The description shows the lines being typed: past the lines its box holds, the caret's line stays in it,
+// at its last line, as the player goes on typing; cleared, it shows its placeholder again.
+TEST_F(CallCenterScreenTest, TheDescriptionShowsTheLinesBeingTyped)
+{
+    open();
+    auto description = screen->responseDetailTextView();
+    std::string typed = "第1行";
+    type(*description, {typed});
+    for (int i = 2; i <= 10; ++i) {
+        const std::string line = "\n第" + std::to_string(i) + "行";
+        host::ui::Keyboard::shared().insertText(line);
+        typed += line;
+    }
+    step(0.3);
+    settle();
+    // The description's box (the view inset 8 points) in window points, and the caret drawn in it at scale 2.
+    const host::ui::Point origin = description->convertToWindow(host::ui::Point{8, 8});
+    const host::ui::Rect box{origin.x, origin.y, description->frame().width - 16, description->frame().height - 16};
+    const host::RgbaImage image = host::ui::Compositor::renderTree(Window::main(), 640, 960, 2);
+    std::optional<host::ui::Point> caret;
+    for (int y = static_cast<int>(box.y * 2); y < static_cast<int>((box.y + box.height) * 2) && !caret; ++y) {
+        for (int x = static_cast<int>(box.x * 2); x < static_cast<int>((box.x + box.width) * 2) && !caret; ++x) {
+            const uint8_t *p = &image.pixels[(static_cast<size_t>(y) * image.width + x) * 4];
+            if (p[0] == 0 && p[1] == 122 && p[2] == 255)
+                caret = host::ui::Point{x / 2.0f, y / 2.0f};
+        }
+    }
+    ASSERT_TRUE(caret) << "the caret in the box";
+    // On the last line typed: a click at its left puts the caret at its start.
+    ASSERT_TRUE(Window::main().tapAt(host::ui::Point{box.x + 1, caret->y + 4}));
+    EXPECT_EQ(description->selectedRange().location, host::ui::TextField::utf16Length(typed) - 4) << "before 第10行";
+
+    host::ui::Keyboard::shared().selectAll();
+    host::ui::Keyboard::shared().deleteBackward();
+    step(0.3);
+    ASSERT_TRUE(description->placeHolderLabel());
+    EXPECT_EQ(description->placeHolderLabel()->presentationAlpha(), 1.0f);
 }
 
 // The phone field's rule looks at the text before the change: a run of digits pasted while it holds fewer

@@ -1,0 +1,396 @@
+#include "ui/ScrolledText.h"
+
+#include "text/TextBoundaries.h"
+#include "ui/View.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace host {
+namespace ui {
+
+namespace {
+
+// An edited piece past this many bytes starts lower as it is laid out again, so typing on and on in one
+// place costs no more than typing in a short text.
+constexpr size_t kLargePiece = 4 * ScrolledText::kReach;
+// How far past the first byte wanted a stretch looks for a word's start.
+constexpr size_t kWordSearch = 64;
+// How many margins one scroll moves at most.
+constexpr double kMostMargins = 16;
+
+bool startsParagraph(const std::string &text, size_t at)
+{
+    return at > 0 && (text[at - 1] == '\n' || (text[at - 1] == '\r' && text[at] != '\n'));
+}
+
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+// Where a stretch that takes in about `bytes` before `at` starts: the first paragraph's start among them, else
+// a word's start near the first of them (a cluster's where no space is near), so that its lines break as the
+// text's own do, or as near to that as a stretch can.
+size_t stretchStart(const std::string &text, size_t at, size_t bytes)
+{
+    if (at <= bytes)
+        return 0;
+    const size_t first = at - bytes;
+    for (size_t p = first; p < at; ++p) {
+        if (startsParagraph(text, p))
+            return p;
+    }
+    for (size_t p = first; p < at && p < first + kWordSearch; ++p) {
+        if (isSpace(text[p - 1]) && !isSpace(text[p]))
+            return p;
+    }
+    const size_t character = LaidOutText::boundaryAfter(text, first);
+    return text::previousCaretPosition(text, text::nextCaretPosition(text, character));
+}
+
+// Whether `a` and `b` break their lines alike: the same width and font (the colour is no matter).
+bool sameLines(LaidOutText::Source a, LaidOutText::Source b)
+{
+    a.style.r = a.style.g = a.style.b = a.style.a = 0;
+    b.style.r = b.style.g = b.style.b = b.style.a = 0;
+    a.version = b.version;
+    return a == b;
+}
+
+} // namespace
+
+void ScrolledText::reset()
+{
+    ++m_generation;
+    m_pieces.clear();
+    m_topLine = 0;
+    m_topDy = 0;
+}
+
+void ScrolledText::edited(size_t start, size_t end, size_t size, size_t textSize, uint64_t version)
+{
+    // An offset at or past the edit's end, where the same byte now stands.
+    const auto moved = [&](size_t offset) { return offset - (end - start) + size; };
+    ++m_generation;
+    if (m_topLine > start)
+        m_topLine = m_topLine >= end ? moved(m_topLine) : start;
+    if (m_pieces.empty())
+        return;
+    const size_t oldSize = textSize + (end - start) - size;
+    // What the edit touches is laid out again as one piece: the bytes it replaces, the place it puts text in
+    // (a piece's start takes what goes in there), and a piece's end or start it removes text at (joining what
+    // the piece's start kept apart), the text's end included.
+    const auto touches = [&](const Piece &p) {
+        return (start < p.to && end > p.from) || (p.from <= start && start < p.to) ||
+               (end > start && (start == p.to || end == p.from)) || (start == p.to && p.to == oldSize);
+    };
+    if (size > kReach || (start < m_pieces.front().from && touches(m_pieces.front()))) {
+        // A long paste, or an edit from above the stretch: the caret's reveal places it anew.
+        m_pieces.clear();
+        return;
+    }
+    std::vector<Piece> pieces;
+    bool joined = false;
+    for (Piece &p : m_pieces) {
+        const bool touched = touches(p);
+        if (touched && joined) {
+            pieces.back().to = moved(std::max(p.to, end));
+            continue;
+        }
+        joined = touched;
+        if (touched) {
+            p.changedFrom = std::min(p.changedFrom, start);
+            p.to = moved(std::max(p.to, end));
+        } else {
+            if (p.from >= end) {
+                p.from = moved(p.from);
+                p.to = moved(p.to);
+                p.changedFrom = p.changedFrom == SIZE_MAX ? SIZE_MAX : moved(p.changedFrom);
+            }
+            p.laid->moved(p.from, textSize, version);
+        }
+        pieces.push_back(std::move(p));
+    }
+    m_pieces = std::move(pieces);
+}
+
+void ScrolledText::settle(cairo_t *cr, const std::string &text, const LaidOutText::Source &source, double boxHeight,
+                          std::optional<size_t> caretAt)
+{
+    m_cr = cr;
+    m_source = source;
+    m_source.height = HUGE_VAL;
+    m_box = std::max(0.0, boxHeight);
+    m_margin = std::max(m_box, 2.0 * View::kWheelNotch);
+    bool reflowed = false;
+    bool relaid = false;
+    const uint64_t laidOut = m_generation;
+    for (size_t i = 0; i < m_pieces.size(); ++i) {
+        Piece &p = m_pieces[i];
+        if (p.changedFrom == SIZE_MAX && p.laid && p.laid->keeps(cr, text, m_source))
+            continue;
+        reflowed = reflowed || (p.laid && !sameLines(p.laid->source(), m_source));
+        const size_t from = trimmedStart(p);
+        if (from > p.from) {
+            m_pieces.erase(m_pieces.begin(), m_pieces.begin() + static_cast<std::ptrdiff_t>(i));
+            i = 0;
+        }
+        Piece &kept = m_pieces[i];
+        kept.laid = wrap(text, from, kept.to);
+        kept.from = kept.laid->from();
+        kept.to = kept.laid->to();
+        kept.changedFrom = SIZE_MAX;
+        relaid = true;
+    }
+    if (relaid)
+        stack();
+    const bool reveal = caretAt && (m_reveal || reflowed);
+    if (!holds(m_topLine, text.size())) {
+        place(text, reveal ? *caretAt : m_topLine, reveal && *caretAt >= m_topLine);
+        m_scroll += reveal ? 0.0 : m_topDy;
+    } else if (m_generation != laidOut) {
+        m_scroll = lineTop(m_topLine) + m_topDy;
+    }
+    if (reveal) {
+        if (holds(*caretAt, text.size())) {
+            // No further than it takes to show the caret's line whole, its top where the box is the lower.
+            double y = 0, height = 0;
+            caret(*caretAt, nullptr, &y, &height);
+            y += m_scroll;
+            m_scroll = std::clamp(m_scroll, std::min(y, y + height - m_box), y);
+        } else {
+            place(text, *caretAt, *caretAt >= m_topLine);
+        }
+    }
+    m_reveal = m_reveal && !caretAt;
+    cover(text);
+    m_cr = nullptr;
+}
+
+bool ScrolledText::scrollBy(const std::string &text, double dy)
+{
+    if (m_pieces.empty() || dy == 0 || !std::isfinite(dy) || atEnd(text.size(), dy > 0))
+        return false;
+    // A margin at a time, so that no line the box showed goes from what is laid out on the way; no further
+    // than the text's end, nor than kMostMargins, which no wheel's turn or finger's move reaches at once (a
+    // broken report costs no more than that).
+    dy = std::clamp(dy, -kMostMargins * m_margin, kMostMargins * m_margin);
+    while (dy != 0 && !atEnd(text.size(), dy > 0)) {
+        const double step = std::clamp(dy, -m_margin, m_margin);
+        m_scroll += step;
+        dy -= step;
+        cover(text);
+    }
+    return true;
+}
+
+bool ScrolledText::atEnd(size_t textSize, bool last) const
+{
+    return last ? m_pieces.back().to == textSize && m_scroll >= bottom() - m_box
+                : m_pieces.front().from == 0 && m_scroll <= 0;
+}
+
+const ScrolledText::Piece &ScrolledText::pieceAt(size_t offset) const
+{
+    for (const Piece &p : m_pieces) {
+        if (offset < p.to)
+            return p;
+    }
+    return m_pieces.back();
+}
+
+void ScrolledText::stack()
+{
+    ++m_generation;
+    double top = 0;
+    for (Piece &p : m_pieces) {
+        p.top = top;
+        top += p.laid->layout().height();
+    }
+}
+
+std::unique_ptr<LaidOutText> ScrolledText::wrap(const std::string &text, size_t from, size_t to) const
+{
+    return LaidOutText::wrapped(m_cr, text, m_source, from, to);
+}
+
+size_t ScrolledText::trimmedStart(const Piece &p) const
+{
+    if (p.to - p.from <= kLargePiece || !p.laid || p.changedFrom == SIZE_MAX || !p.laid->layout().madeFor(m_cr))
+        return p.from;
+    if (m_topLine < p.from || m_topLine >= p.changedFrom)
+        return p.from; // the box's top is above the piece, or in what changed
+    double top = 0, reach = 0;
+    p.laid->caret(m_topLine, nullptr, &top, nullptr);
+    p.laid->caret(p.changedFrom - std::min(p.changedFrom - p.from, kReach), nullptr, &reach, nullptr);
+    return std::max(p.from, p.laid->lineStart(std::min(top + m_topDy - m_margin, reach), nullptr));
+}
+
+double ScrolledText::lineTop(size_t offset) const
+{
+    const Piece &p = pieceAt(offset);
+    double y = 0;
+    p.laid->caret(offset, nullptr, &y, nullptr);
+    return p.top + y;
+}
+
+bool ScrolledText::holds(size_t offset, size_t textSize) const
+{
+    return !m_pieces.empty() && offset >= m_pieces.front().from &&
+           (offset < m_pieces.back().to || m_pieces.back().to == textSize);
+}
+
+void ScrolledText::place(const std::string &text, size_t at, bool atBottom)
+{
+    size_t above = kReach;
+    size_t below = kReach;
+    std::unique_ptr<LaidOutText> laid;
+    double y = 0, height = 0;
+    for (;;) {
+        const size_t from = stretchStart(text, at, above);
+        laid = wrap(text, from, at + std::min(below, text.size() - at));
+        laid->caret(at, nullptr, &y, &height);
+        // The box, and a margin past it each side.
+        const double over = (atBottom ? m_box - height : 0.0) + m_margin;
+        const double under = (atBottom ? 0.0 : m_box - height) + m_margin;
+        const bool short_above = y < over && laid->from() > 0;
+        const bool short_below = laid->layout().height() - y - height < under && laid->to() < text.size();
+        if (!short_above && !short_below)
+            break;
+        above *= short_above ? 2 : 1;
+        below *= short_below ? 2 : 1;
+    }
+    m_pieces.clear();
+    m_pieces.push_back(Piece{laid->from(), laid->to(), std::move(laid), SIZE_MAX, 0});
+    stack();
+    m_scroll = atBottom ? y + height - m_box : y;
+}
+
+void ScrolledText::cover(const std::string &text)
+{
+    // Below: the last piece laid out further, from a line of it at the margin above the box where that is in
+    // it (the pieces and lines above that go).
+    if (m_scroll + m_box + m_margin > bottom() && m_pieces.back().to < text.size()) {
+        const Piece &last = m_pieces.back();
+        size_t from = last.from;
+        double cut = 0;
+        if (m_scroll - m_margin > last.top)
+            from = last.laid->lineStart(m_scroll - m_margin - last.top, &cut);
+        const double wanted = m_scroll + m_box + m_margin - last.top - cut;
+        std::unique_ptr<LaidOutText> laid;
+        for (size_t bytes = last.to - from + kReach;; bytes *= 2) {
+            laid = wrap(text, from, from + std::min(bytes, text.size() - from));
+            if (laid->to() == text.size() || laid->layout().height() >= wanted)
+                break;
+        }
+        const double top = last.top;
+        const bool trimmed = from > last.from;
+        m_pieces.back() = Piece{laid->from(), laid->to(), std::move(laid), SIZE_MAX, 0};
+        if (trimmed) {
+            m_pieces.erase(m_pieces.begin(), m_pieces.end() - 1);
+            m_scroll -= top + cut;
+        }
+        stack();
+    }
+    if (m_pieces.back().to == text.size())
+        m_scroll = std::min(m_scroll, bottom() - m_box);
+    // Above: the text before the stretch as a piece of its own, so that no line shown breaks otherwise.
+    if (m_scroll < m_margin && m_pieces.front().from > 0) {
+        const size_t end = m_pieces.front().from;
+        std::unique_ptr<LaidOutText> laid;
+        for (size_t bytes = kReach;; bytes *= 2) {
+            laid = wrap(text, stretchStart(text, end, bytes), end);
+            if (laid->from() == 0 || laid->layout().height() >= m_margin - m_scroll)
+                break;
+        }
+        m_scroll += laid->layout().height();
+        m_pieces.insert(m_pieces.begin(), Piece{laid->from(), end, std::move(laid), SIZE_MAX, 0});
+        stack();
+    }
+    // Pieces far from the box go.
+    while (m_pieces.size() > 1 && m_pieces.back().top > m_scroll + m_box + 2 * m_margin) {
+        m_pieces.pop_back();
+        ++m_generation;
+    }
+    while (m_pieces.size() > 1 && m_pieces[1].top < m_scroll - 2 * m_margin) {
+        m_scroll -= m_pieces[1].top;
+        m_pieces.erase(m_pieces.begin());
+        stack();
+    }
+    clamp(text.size());
+}
+
+void ScrolledText::clamp(size_t textSize)
+{
+    if (m_pieces.back().to == textSize)
+        m_scroll = std::min(m_scroll, bottom() - m_box);
+    if (m_pieces.front().from == 0)
+        m_scroll = std::max(m_scroll, 0.0);
+    if (m_scroll == m_anchoredScroll && m_generation == m_anchoredGeneration)
+        return;
+    m_anchoredScroll = m_scroll;
+    m_anchoredGeneration = m_generation;
+    // Kept as the line at the box's top, which a piece laid out again (at another scale, say) still starts.
+    const Piece *at = &m_pieces.front();
+    for (const Piece &p : m_pieces) {
+        if (p.top <= m_scroll)
+            at = &p;
+    }
+    double top = 0;
+    m_topLine = at->laid->lineStart(m_scroll - at->top, &top);
+    m_topDy = m_scroll - at->top - top;
+}
+
+bool ScrolledText::caret(size_t offset, double *x, double *y, double *height) const
+{
+    if (m_pieces.empty() || offset < m_pieces.front().from || offset > m_pieces.back().to)
+        return false;
+    const Piece &p = pieceAt(offset);
+    double top = 0;
+    if (!p.laid->caret(offset, x, &top, height))
+        return false;
+    if (y)
+        *y = p.top + top - m_scroll;
+    return true;
+}
+
+std::vector<text::BoxLayout::Area> ScrolledText::selection(size_t start, size_t end) const
+{
+    std::vector<text::BoxLayout::Area> areas;
+    for (const Piece &p : m_pieces) {
+        if (start >= p.to || end <= p.from)
+            continue;
+        for (text::BoxLayout::Area a :
+             p.laid->layout().selection(p.laid->shownOffset(start), p.laid->shownOffset(end))) {
+            a.y += p.top - m_scroll;
+            areas.push_back(a);
+        }
+    }
+    return areas;
+}
+
+size_t ScrolledText::indexAt(double x, double y) const
+{
+    if (m_pieces.empty())
+        return 0;
+    const double at = m_scroll + y;
+    const Piece *hit = &m_pieces.front();
+    for (const Piece &p : m_pieces) {
+        if (p.top <= at)
+            hit = &p;
+    }
+    return hit->laid->textOffset(hit->laid->layout().indexAt(x, at - hit->top));
+}
+
+void ScrolledText::draw(cairo_t *cr, double x, double y, double boxHeight) const
+{
+    for (const Piece &p : m_pieces) {
+        const double top = p.top - m_scroll;
+        if (top < boxHeight && top + p.laid->layout().height() > 0)
+            p.laid->layout().draw(cr, x, y + top);
+    }
+}
+
+} // namespace ui
+} // namespace host
