@@ -103,9 +103,8 @@ TextEditor TextView::editor()
     return TextEditor(*this, *this, m_text, m_textVersion, m_selection, false, TextSelection::Step::Cluster);
 }
 
-bool TextView::editorShouldChange(size_t start, size_t end, const std::string &replacement)
+bool TextView::editorShouldChange(size_t, size_t, const std::string &replacement)
 {
-    m_edit = Edit{start, end, replacement.size(), m_textVersion};
     if (!m_shouldChange) {
         return true;
     }
@@ -113,11 +112,9 @@ bool TextView::editorShouldChange(size_t start, size_t end, const std::string &r
     return handler(*this, replacement);
 }
 
-void TextView::editorTextChanged(size_t, size_t, size_t)
+void TextView::editorTextChanged(size_t start, size_t end, size_t inserted)
 {
-    if (m_textVersion == m_edit.version + 1) {
-        m_scrolled.edited(m_edit.start, m_edit.end, m_edit.size, m_text.size(), m_textVersion);
-    }
+    m_scrolled.edited(start, end, inserted, m_text.size(), m_textVersion);
     NotificationCenter::defaultCenter().postNotification(UITextViewTextDidChangeNotification, this);
 }
 

@@ -94,7 +94,7 @@ private:
     TextEditor editor();
     // The should-change handler hears the replacement alone.
     bool editorShouldChange(size_t start, size_t end, const std::string &replacement) final;
-    // Posts the did-change notification.
+    // What is laid out follows the edit; then the did-change notification.
     void editorTextChanged(size_t start, size_t end, size_t inserted) final;
     void editorSelectionChanged() final;
     void editorPasteText(const std::string &text) final;
@@ -120,12 +120,6 @@ private:
     ShouldChangeHandler m_shouldChange;
     std::unique_ptr<LaidOutText> m_laidOut;
     ScrolledText m_scrolled;
-    // The edit the should-change handler was last asked about, and the text's count it was asked at.
-    struct Edit
-    {
-        size_t start = 0, end = 0, size = 0;
-        uint64_t version = 0;
-    } m_edit;
     // The touch that began on the view, and whether it became a drag.
     int m_touchId = -1;
     float m_touchStartY = 0;
