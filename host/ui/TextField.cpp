@@ -105,19 +105,8 @@ std::optional<std::string> TextField::replacedText(const std::string &text, size
 
 std::string TextField::prefixOfUnits(const std::string &text, size_t units)
 {
-    size_t i = 0;
-    size_t counted = 0;
-    while (i < text.size()) {
-        size_t u = 0;
-        const size_t n = text::characterLength(text, i, &u);
-        if (counted + u > units) {
-            break;
-        }
-        counted += u;
-        i += n;
-    }
     // Back to a caret position, so that no flag, accent or joined emoji is split (DECISIONS D2).
-    return text.substr(0, text::caretPositionAtOrBefore(text, i));
+    return text.substr(0, text::caretPositionAtOrBefore(text, TextSelection::lastBoundaryWithin(text, units)));
 }
 
 bool TextField::becomeFirstResponder()

@@ -42,6 +42,11 @@ size_t TextSelection::utf16Units(const std::string &text, size_t from, size_t to
     return countOn(text, Counted{from, 0}, to, SIZE_MAX, false).units;
 }
 
+size_t TextSelection::lastBoundaryWithin(const std::string &text, size_t units)
+{
+    return countOn(text, Counted{}, SIZE_MAX, units, false).byte;
+}
+
 std::optional<size_t> TextSelection::byteOffset(const std::string &text, size_t units)
 {
     const Counted at = countOn(text, Counted{}, SIZE_MAX, units, false);

@@ -43,6 +43,8 @@ public:
     static size_t utf16Units(const std::string &text, size_t from, size_t to);
     // The byte offset of UTF-16 offset `units`: nullopt past the end or inside a character.
     static std::optional<size_t> byteOffset(const std::string &text, size_t units);
+    // The last boundary with at most `units` UTF-16 units before it (a surrogate pair is never split).
+    static size_t lastBoundaryWithin(const std::string &text, size_t units);
 
     // The clipboard's text as a paste puts it in: every byte that starts no valid UTF-8 sequence
     // replaced by U+FFFD (so nothing broken enters a field; a paste is never refused for it), cut at its
