@@ -310,16 +310,6 @@ Stretch stretchOf(const std::string &utf8, size_t lead, size_t from, size_t to, 
     return stretch;
 }
 
-// The first character boundary at or after byte `at`.
-size_t boundaryFrom(const std::string &utf8, size_t at)
-{
-    if (at >= utf8.size()) {
-        return utf8.size();
-    }
-    const size_t i = previousCharacter(utf8, at + 1);
-    return i < at ? i + characterLength(utf8, i) : i;
-}
-
 // Where a run of marks is cut at the multiple `q` of kPiece: the first character boundary at or after it,
 // if that character and those back to byte q - kPiece all join what precedes them; kNone otherwise.
 size_t pieceCut(const std::string &utf8, size_t q)
@@ -327,7 +317,7 @@ size_t pieceCut(const std::string &utf8, size_t q)
     if (q < kPiece || q >= utf8.size()) {
         return kNone;
     }
-    const size_t cut = boundaryFrom(utf8, q);
+    const size_t cut = characterBoundaryAtOrAfter(utf8, q);
     for (size_t i = cut; i < utf8.size() && extendsCluster(codePointAt(utf8, i)); i = previousCharacter(utf8, i)) {
         if (i <= q - kPiece) {
             return cut;
@@ -448,7 +438,7 @@ Start stretchStart(const std::string &utf8, size_t at, size_t to, size_t reach, 
         }
         if (extendsCluster(c)) {
             if (q >= kPiece && i <= q - kPiece) {
-                return {boundaryFrom(utf8, q), kNone};
+                return {characterBoundaryAtOrAfter(utf8, q), kNone};
             }
             continue;
         }
@@ -605,6 +595,18 @@ size_t previousCharacter(const std::string &utf8, size_t at)
         }
         from = next;
     }
+}
+
+size_t characterBoundaryAtOrBefore(const std::string &utf8, size_t at)
+{
+    // The boundary before the byte after `at` is the start of the character holding `at`.
+    return at >= utf8.size() ? utf8.size() : previousCharacter(utf8, at + 1);
+}
+
+size_t characterBoundaryAtOrAfter(const std::string &utf8, size_t at)
+{
+    const size_t before = characterBoundaryAtOrBefore(utf8, at);
+    return before >= at || before == utf8.size() ? before : before + characterLength(utf8, before);
 }
 
 size_t previousCaretPosition(const std::string &utf8, size_t at)

@@ -30,6 +30,10 @@ namespace text {
 size_t characterLength(const std::string &utf8, size_t at, size_t *units = nullptr);
 // The character boundary before byte `at` (0 at the start).
 size_t previousCharacter(const std::string &utf8, size_t at);
+// The character boundary at or before byte `at` (the start of the character holding it), and the one at or
+// after it; the text's end past it.
+size_t characterBoundaryAtOrBefore(const std::string &utf8, size_t at);
+size_t characterBoundaryAtOrAfter(const std::string &utf8, size_t at);
 
 // The caret position before the boundary `at` (0 at the start) and after it (the text's size at the end).
 size_t previousCaretPosition(const std::string &utf8, size_t at);

@@ -1,24 +1,12 @@
 #include "ui/LaidOutText.h"
 
+#include "text/TextBoundaries.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace host {
 namespace ui {
-
-size_t LaidOutText::boundaryBefore(const std::string &text, size_t at)
-{
-    // The boundary before the byte after `at` is the start of the character holding `at`.
-    return at >= text.size() ? text.size() : TextSelection::previousBoundary(text, at + 1);
-}
-
-size_t LaidOutText::boundaryAfter(const std::string &text, size_t at)
-{
-    if (at >= text.size())
-        return text.size();
-    const size_t before = boundaryBefore(text, at);
-    return before == at ? at : before + TextSelection::characterAt(text, before);
-}
 
 LaidOutText::LaidOutText(cairo_t *cr, const std::string &text, const Source &source, size_t from, size_t to, bool line)
     : m_source(source)
@@ -35,21 +23,21 @@ LaidOutText::LaidOutText(cairo_t *cr, const std::string &text, const Source &sou
 
 std::unique_ptr<LaidOutText> LaidOutText::head(cairo_t *cr, const std::string &text, const Source &source, size_t bytes)
 {
-    size_t to = source.style.ellipsizeMiddle ? text.size() : boundaryAfter(text, std::max<size_t>(bytes, 1));
+    size_t to = source.style.ellipsizeMiddle ? text.size() : text::characterBoundaryAtOrAfter(text, std::max<size_t>(bytes, 1));
     for (;;) {
         std::unique_ptr<LaidOutText> head(new LaidOutText(cr, text, source, 0, to, false));
         // A head that shows whole may end inside the box: the text after it would show too.
         if (to == text.size() || !head->layout().valid() || head->layout().cut())
             return head;
-        to = boundaryAfter(text, to < text.size() / 2 ? 2 * to : text.size());
+        to = text::characterBoundaryAtOrAfter(text, to < text.size() / 2 ? 2 * to : text.size());
     }
 }
 
 std::unique_ptr<LaidOutText> LaidOutText::line(cairo_t *cr, const std::string &text, const Source &source, size_t from,
                                                size_t to)
 {
-    to = boundaryAfter(text, std::min(to, text.size()));
-    from = boundaryBefore(text, std::min(from, to));
+    to = text::characterBoundaryAtOrAfter(text, std::min(to, text.size()));
+    from = text::characterBoundaryAtOrBefore(text, std::min(from, to));
     return std::unique_ptr<LaidOutText>(new LaidOutText(cr, text, source, from, to, true));
 }
 
@@ -58,8 +46,8 @@ std::unique_ptr<LaidOutText> LaidOutText::wrapped(cairo_t *cr, const std::string
 {
     Source whole = source;
     whole.height = HUGE_VAL;
-    to = boundaryAfter(text, std::min(to, text.size()));
-    from = boundaryBefore(text, std::min(from, to));
+    to = text::characterBoundaryAtOrAfter(text, std::min(to, text.size()));
+    from = text::characterBoundaryAtOrBefore(text, std::min(from, to));
     std::unique_ptr<LaidOutText> stretch(new LaidOutText(cr, text, whole, from, to, false));
     stretch->m_wrapped = true;
     return stretch;

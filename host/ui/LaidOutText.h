@@ -78,9 +78,6 @@ public:
     bool caret(size_t offset, double *x, double *y, double *height) const;
     double caretX(size_t offset) const;
 
-    // The last boundary of `text` at or before `at`, and the first at or after it.
-    static size_t boundaryBefore(const std::string &text, size_t at);
-    static size_t boundaryAfter(const std::string &text, size_t at);
 
 private:
     LaidOutText(cairo_t *cr, const std::string &text, const Source &source, size_t from, size_t to, bool line);

@@ -45,7 +45,7 @@ size_t stretchStart(const std::string &text, size_t at, size_t bytes)
         if (isSpace(text[p - 1]) && !isSpace(text[p]))
             return p;
     }
-    const size_t character = LaidOutText::boundaryAfter(text, first);
+    const size_t character = text::characterBoundaryAtOrAfter(text, first);
     return text::previousCaretPosition(text, text::nextCaretPosition(text, character));
 }
 

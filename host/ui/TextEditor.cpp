@@ -1,6 +1,6 @@
 #include "ui/TextEditor.h"
 
-#include "ui/LaidOutText.h"
+#include "text/TextBoundaries.h"
 #include "ui/Pasteboard.h"
 #include "ui/View.h"
 
@@ -36,7 +36,7 @@ bool TextEditor::change(size_t start, size_t end, const std::string &replacement
     // After the character that holds the new text's end: in a text set by program the edit may join broken
     // sequences around it into one (deleting "a" from "\xE4" "a" "\xB8\xAD" makes 中), and the keys take a
     // caret between characters only.
-    m_selection.collapse(LaidOutText::boundaryAfter(m_text, start + replacement.size()));
+    m_selection.collapse(text::characterBoundaryAtOrAfter(m_text, start + replacement.size()));
     m_input.editorSelectionChanged();
     m_input.editorTextChanged(start, end, replacement.size());
     return true;

@@ -7,6 +7,7 @@
 #include "gl/GLSurface.h"
 #include "gl/KeyAction.h"
 #include "text/ParagraphDirection.h"
+#include "text/TextBoundaries.h"
 #include "text/TextDrawing.h"
 #include "ui/AlertView.h"
 #include "ui/Compositor.h"
@@ -1438,7 +1439,7 @@ TEST_F(TextEditingTest, AChangeMadeBetweenDrawsIsDrawnAsInAViewMadeWithIt)
     }
 }
 
-TEST(LaidOutTextTest, AStretchBeginsAndEndsBetweenTheTextsCharacters)
+TEST(CharacterBoundaryTest, AStretchBeginsAndEndsBetweenTheTextsCharacters)
 {
     // Whole sequences and broken ones: a lead byte short of its continuation bytes, continuation bytes with
     // no lead, and one after a whole sequence (a character of its own). Past the end is the end.
@@ -1451,8 +1452,8 @@ TEST(LaidOutTextTest, AStretchBeginsAndEndsBetweenTheTextsCharacters)
             const size_t inside = std::min(at, text.size());
             const auto after = std::lower_bound(boundaries.begin(), boundaries.end(), inside);
             const size_t before = *after == inside ? inside : *std::prev(after);
-            EXPECT_EQ(LaidOutText::boundaryBefore(text, at), before) << text.size() << " bytes, at " << at;
-            EXPECT_EQ(LaidOutText::boundaryAfter(text, at), *after) << text.size() << " bytes, at " << at;
+            EXPECT_EQ(host::text::characterBoundaryAtOrBefore(text, at), before) << text.size() << " bytes, at " << at;
+            EXPECT_EQ(host::text::characterBoundaryAtOrAfter(text, at), *after) << text.size() << " bytes, at " << at;
         }
     }
 }
