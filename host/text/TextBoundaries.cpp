@@ -541,7 +541,9 @@ Around around(const std::string &utf8, size_t at, size_t lo, size_t hi)
 // side goes by its own piece.
 Around around(const std::string &utf8, size_t at)
 {
-    at = std::min(at, utf8.size());
+    // A caller's caret left inside a character (an edit that joined broken sequences around it) stands at
+    // the character's start: the stretch's characters are looked up from there.
+    at = characterBoundaryAtOrBefore(utf8, at);
     if (pieceCut(utf8, at / kPiece * kPiece) == at) {
         Around found = around(utf8, at, 0, at);
         found.next = around(utf8, at, at, utf8.size()).next;

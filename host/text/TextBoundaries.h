@@ -36,6 +36,7 @@ size_t characterBoundaryAtOrBefore(const std::string &utf8, size_t at);
 size_t characterBoundaryAtOrAfter(const std::string &utf8, size_t at);
 
 // The caret position before the boundary `at` (0 at the start) and after it (the text's size at the end).
+// An offset inside a character is taken as the character's start.
 size_t previousCaretPosition(const std::string &utf8, size_t at);
 size_t nextCaretPosition(const std::string &utf8, size_t at);
 // Where Backspace with the caret at `at` starts removing: the cluster before it whole, but its last code

@@ -13,6 +13,7 @@
 
 namespace {
 
+using host::text::characterBoundaryAtOrBefore;
 using host::text::backspaceStart;
 using host::text::nextCaretPosition;
 using host::text::previousCaretPosition;
@@ -247,6 +248,14 @@ TEST(TextBoundariesTest, BrokenUtf8StepsByTheCharactersItHolds)
         }
         EXPECT_EQ(left, c.stops);
         EXPECT_EQ(backspaceStart(c.text, c.text.size()), c.stops.size() > 1 ? c.stops[c.stops.size() - 2] : 0u);
+        // An offset inside a character (a caret a caller failed to keep between characters) is answered as
+        // the character's start is, never read past.
+        for (size_t at = 0; at <= c.text.size(); ++at) {
+            const size_t start = characterBoundaryAtOrBefore(c.text, at);
+            EXPECT_EQ(previousCaretPosition(c.text, at), previousCaretPosition(c.text, start)) << at;
+            EXPECT_EQ(nextCaretPosition(c.text, at), nextCaretPosition(c.text, start)) << at;
+            EXPECT_EQ(backspaceStart(c.text, at), backspaceStart(c.text, start)) << at;
+        }
     }
 }
 
