@@ -24,8 +24,10 @@ packages=(
   libopenal-dev libsndfile1-dev
   # scripts: LuaJIT and the tolua++ runtime and generator
   libluajit-5.1-dev libtolua++5.1-dev
-  # fonts: a CJK-capable sans (the game's texts are Chinese) and a Latin sans
-  fonts-wqy-zenhei fonts-dejavu-core fontconfig
+  # fonts: a CJK-capable sans (the game's texts are Chinese), a Latin sans and colour emoji
+  fonts-wqy-zenhei fonts-dejavu-core fonts-noto-color-emoji fontconfig
+  # web views: the browser engine (GTK 3 port) and the sandbox its web processes run in
+  libwebkit2gtk-4.1-dev bubblewrap xdg-dbus-proxy
 )
 
 # Nothing to do while the package list is the one of the last check that found everything installed and
