@@ -1,0 +1,274 @@
+// A text in either direction, or in both: a field lays out a stretch of it in the whole text's direction,
+// keeps the caret in view by where it is drawn, and takes a click on the character drawn there.
+#include "TextEditingTest.h"
+
+using namespace texttest;
+
+namespace {
+
+const std::string kHebrew = "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D"; // shalom
+const std::string kArabic = "\xD8\xB3\xD9\x84\xD8\xA7\xD9\x85"; // salam
+
+// `words` again and again, to `bytes` or just past.
+std::string repeated(const std::string &words, size_t bytes)
+{
+    std::string text;
+    while (text.size() < bytes)
+        text += words;
+    return text;
+}
+
+struct DirectedText
+{
+    std::string what;
+    std::string text;
+    bool rightToLeft = false;
+};
+
+// Latin; "a" then Hebrew and Latin words (left to right, the stretch around its end starting with Hebrew);
+// "a" then Arabic and Latin words; Hebrew first, then Latin and Hebrew words (right to left, its end at the
+// left): each of about 300 bytes and of 4 KB.
+std::vector<DirectedText> directedTexts()
+{
+    std::vector<DirectedText> texts;
+    for (const size_t bytes : {300, 4096}) {
+        const std::string size = bytes < 1024 ? ", 300 B" : ", 4 KB";
+        texts.push_back({"Latin" + size, repeated("lorem ipsum ", bytes)});
+        texts.push_back({"a, then Hebrew and Latin" + size, "a" + repeated(kHebrew + " abc ", bytes)});
+        texts.push_back({"a, then Arabic and Latin" + size, "a" + repeated(kArabic + " abc ", bytes)});
+        texts.push_back({"Hebrew first, then Latin and Hebrew" + size, repeated(kHebrew + " abc ", bytes), true});
+    }
+    return texts;
+}
+
+host::RgbaImage rendered()
+{
+    return Compositor::renderTree(Window::main(), 640, 960, 2);
+}
+
+} // namespace
+
+TEST_F(TextEditingTest, WhatIsTypedShowsBesideTheCaretAndTheKeysKeepTheCaretInTheFieldInEitherDirection)
+{
+    // At scale 2: the field at (10, 10), 200 x 30 points. Ink that `typed` has and `before` had not, within
+    // `reach` points of `x` (the caret is blue, not ink).
+    const auto newInk = [](const host::RgbaImage &before, const host::RgbaImage &typed, float x, float reach) {
+        int count = 0;
+        for (int y = 20; y < 80; ++y) {
+            for (int px = std::max(20, static_cast<int>(x - reach) * 2); px < std::min(420, static_cast<int>(x + reach) * 2); ++px)
+                count += isInk(typed, px, y) && !isInk(before, px, y);
+        }
+        return count;
+    };
+    for (const DirectedText &t : directedTexts()) {
+        SCOPED_TRACE(t.what);
+        auto field = add(TextField::create(Rect{10, 10, 200, 30}));
+        field->setText(t.text);
+        ASSERT_TRUE(field->becomeFirstResponder());
+        host::RgbaImage before = rendered();
+        press("QQQQ");
+        const host::RgbaImage typed = rendered();
+        const float caret = caretAt(typed, 25);
+        EXPECT_GE(caret, 10);
+        EXPECT_LE(caret, 208);
+        EXPECT_GT(newInk(before, typed, caret, 60), 100) << "typed at the end";
+
+        // In the middle too, away from the text's ends; the field slides no further than the typed text needs,
+        // so taken back it shows what it showed.
+        EXPECT_TRUE(Window::main().tapAt(Point{110, 25}));
+        before = rendered();
+        const float clicked = caretAt(before, 25);
+        EXPECT_NEAR(clicked, 110, 10);
+        press("QQ");
+        EXPECT_GT(newInk(before, rendered(), clicked, 40), 50) << "typed in the middle";
+        press("BS");
+        press("BS");
+        const host::RgbaImage back = rendered();
+        EXPECT_NEAR(caretAt(back, 25), clicked, 0.5) << "typed in the middle and taken back";
+        expectSameWords(wordStarts(back, 28, 20, 412, 80), wordStarts(before, 28, 20, 412, 80),
+                        "typed in the middle and taken back");
+
+        for (const char *key : {"End", "Left", "Home"}) {
+            press(key);
+            const float at = caretAt(rendered(), 25);
+            EXPECT_GE(at, 10) << "after " << key;
+            EXPECT_LE(at, 208) << "after " << key;
+        }
+
+        // The text pasted at its start: the caret after the paste, at the edge on the side of the text's end,
+        // with the paste beside it.
+        Pasteboard::general().setString(t.text);
+        press("^V");
+        const float pasted = caretAt(rendered(), 25);
+        EXPECT_NEAR(pasted, t.rightToLeft ? 12 : 204, 2) << "pasted";
+        field->removeFromSuperview();
+    }
+}
+
+TEST_F(TextEditingTest, AClickLandsOnTheCharacterDrawnThereInEitherDirection)
+{
+    // The character drawn under the click stands after the caret or before it: Shift+Right or Shift+Left
+    // then tints the place clicked.
+    const auto tinted = [](const host::RgbaImage &image, float x) {
+        for (int y = 24; y < 76; ++y) {
+            for (int px = static_cast<int>(x * 2) - 2; px <= static_cast<int>(x * 2) + 2; ++px) {
+                if (isTint(image, px, y))
+                    return true;
+            }
+        }
+        return false;
+    };
+    const auto landsOnWhatIsDrawn = [&](TextField &field, float x) {
+        EXPECT_TRUE(Window::main().tapAt(Point{x, 25}));
+        EXPECT_TRUE(field.isFirstResponder());
+        const TextRange caret = field.selectedRange();
+        bool drawn = false;
+        for (const char *key : {"S-Right", "S-Left"}) {
+            field.setSelectedRange(caret);
+            press(key);
+            drawn = drawn || tinted(rendered(), x);
+        }
+        field.setSelectedRange(caret);
+        return drawn;
+    };
+    std::vector<DirectedText> texts = directedTexts();
+    texts.push_back({"three Hebrew words, narrower than the field", kHebrew + " " + kHebrew + " " + kHebrew, true});
+    for (const DirectedText &t : texts) {
+        auto field = add(TextField::create(Rect{10, 10, 200, 30}));
+        field->setText(t.text);
+        // At rest, away from the ellipsis at the head's end: the characters it hides show once edited.
+        for (const float x : {110.0f, 140.0f}) {
+            EXPECT_TRUE(landsOnWhatIsDrawn(*field, x)) << t.what << ": at rest, at " << x;
+            field->resignFirstResponder();
+        }
+        ASSERT_TRUE(field->becomeFirstResponder());
+        for (const float x : {110.0f, 140.0f, 180.0f})
+            EXPECT_TRUE(landsOnWhatIsDrawn(*field, x)) << t.what << ": edited at the end, at " << x;
+        field->removeFromSuperview();
+    }
+}
+
+TEST_F(TextEditingTest, AFieldRunsAsItsWholeTextAtRestAndEditedAsOneHoldingAShortTextWithTheSameEnds)
+{
+    // The words in the 150 points of the field's box on the side its text starts from (the head at rest ends
+    // in an ellipsis at the other, where the edited line shows what it hides).
+    const auto startWords = [](const host::RgbaImage &image, bool rightToLeft) {
+        return rightToLeft ? wordStarts(image, 112, 20, 412, 80) : wordStarts(image, 28, 20, 328, 80);
+    };
+    struct Look
+    {
+        std::vector<int> resting, tail, home;
+    };
+    const auto look = [&](const std::string &text, bool rightToLeft) {
+        Look seen;
+        auto field = add(TextField::create(Rect{10, 10, 200, 30}));
+        field->setText(text);
+        seen.resting = startWords(rendered(), rightToLeft);
+        EXPECT_TRUE(field->becomeFirstResponder());
+        seen.tail = wordStarts(rendered(), 28, 20, 412, 80);
+        press("Home");
+        seen.home = startWords(rendered(), rightToLeft);
+        field->removeFromSuperview();
+        return seen;
+    };
+    const std::string digits = "12 ";
+    const std::string hebrewWords = kHebrew + " abc ";
+    const struct
+    {
+        const char *what;
+        std::string shortText, longText;
+        bool rightToLeft;
+    } texts[] = {
+        {"Hebrew first", repeated(hebrewWords, 300), repeated(hebrewWords, 4096), true},
+        {"a, then Hebrew", "a" + repeated(hebrewWords, 300), "a" + repeated(hebrewWords, 4096), false},
+        {"Latin", repeated("ab cd ", 300), repeated("ab cd ", 4096), false},
+        // Pango would take the head of 2 KB of digits and spaces alone as left to right.
+        {"digits, then Hebrew after 3 KB", repeated(digits, 300) + kHebrew, repeated(digits, 3072) + kHebrew, true},
+    };
+    for (const auto &t : texts) {
+        SCOPED_TRACE(t.what);
+        const Look expected = look(t.shortText, t.rightToLeft);
+        const Look seen = look(t.longText, t.rightToLeft);
+        expectSameWords(seen.resting, expected.resting, "at rest");
+        expectSameWords(seen.tail, expected.tail, "edited at its end");
+        expectSameWords(seen.home, expected.home, "edited at its start");
+        expectSameWords(expected.home, expected.resting, "edited at its start as at rest");
+    }
+
+    // Edits that give the text another first strong character turn the field as it turns a field set with
+    // the edited text: typing one into a text with none, typing one before the first, and deleting the first.
+    const struct
+    {
+        const char *what;
+        std::string text;
+        std::vector<std::string> keys;
+        bool rightToLeft;
+    } edits[] = {
+        {"Hebrew typed after digits", repeated(digits, 300), {"End", kHebrew}, true},
+        {"Hebrew typed before Latin", repeated("ab cd ", 300), {"Home", kHebrew + " "}, true},
+        {"Hebrew deleted before Latin", repeated(hebrewWords, 300), {"Home", "Del", "Del", "Del", "Del"}, false},
+        {"Latin deleted before digits and Hebrew", "ab " + repeated(digits, 300) + kHebrew, {"Home", "Del", "Del"}, true},
+    };
+    for (const auto &e : edits) {
+        SCOPED_TRACE(e.what);
+        auto field = add(TextField::create(Rect{10, 10, 200, 30}));
+        field->setText(e.text);
+        ASSERT_TRUE(field->becomeFirstResponder());
+        rendered();
+        for (const std::string &key : e.keys) {
+            press(key);
+            rendered();
+        }
+        field->resignFirstResponder();
+        const std::vector<int> edited = startWords(rendered(), e.rightToLeft);
+        const std::string text = field->text();
+        field->removeFromSuperview();
+        expectSameWords(edited, look(text, e.rightToLeft).resting, "at rest after the edit");
+    }
+}
+
+TEST(ParagraphDirectionTest, AnEditKeepsTheDirectionAndFirstStrongCharacterThatTheEditedTextHas)
+{
+    using host::text::Direction;
+    using host::text::ParagraphDirection;
+    // Strong characters: Latin and Hebrew letters, and Arabic ones (AL). Digits, spaces, marks, an isolate's
+    // controls and broken UTF-8 are not; a character inside an isolate counts.
+    const std::string hebrew = kHebrew, arabic = kArabic, rli = "\xE2\x81\xA7", pdi = "\xE2\x81\xA9";
+    const struct
+    {
+        const char *what;
+        std::string text;
+        size_t start, end;
+        std::string replacement;
+    } edits[] = {
+        {"after the first strong character", "12 ab" + hebrew, 5, 5, hebrew},
+        {"Hebrew typed before Latin", "12 ab", 0, 0, hebrew},
+        {"digits typed before Latin", "12 ab", 3, 3, "345 "},
+        {"Arabic typed between neutrals before Hebrew", "12 , " + hebrew, 2, 2, arabic},
+        {"the first deleted, Latin next", hebrew + "  ab", 0, 2, ""},
+        {"the first replaced by digits, nothing next", "a 12", 0, 1, "9"},
+        {"the first replaced by Hebrew", "ab", 0, 1, hebrew},
+        {"a neutral text typed into", "12 34", 5, 5, "x"},
+        {"a neutral text: a neutral typed", "12 34", 2, 2, " 5"},
+        {"a neutral text: a deletion", "12 34", 1, 3, ""},
+        {"an isolate's Hebrew counts", "1 ", 2, 2, rli + hebrew + pdi + "b"},
+        {"a lead byte set by program meets its continuation bytes", "1 \xD7 2", 3, 3, "\xA9"},
+        {"continuation bytes meet a lead byte before them", "1 \xD7", 3, 3, "\xA9 a"},
+        {"a broken byte deleted between a lead and its continuation", "1 \xD7\x01\xA9 a", 3, 4, ""},
+        {"the whole text replaced", "ab", 0, 2, "  "},
+        {"into an empty text", "", 0, 0, arabic},
+    };
+    for (const auto &e : edits) {
+        ParagraphDirection direction(e.text);
+        const std::string edited = e.text.substr(0, e.start) + e.replacement + e.text.substr(e.end);
+        direction.edited(edited, e.start, e.end, e.replacement.size());
+        const ParagraphDirection read(edited);
+        EXPECT_EQ(direction.direction(), read.direction()) << e.what;
+        EXPECT_EQ(direction.strongAt(), read.strongAt()) << e.what;
+    }
+    EXPECT_EQ(ParagraphDirection("1 " + arabic).direction(), Direction::RightToLeft);
+    EXPECT_EQ(ParagraphDirection(rli + hebrew + pdi + "b").direction(), Direction::RightToLeft);
+    EXPECT_EQ(ParagraphDirection("1\xCC\x81 \xD7\xA9").strongAt(), 4u) << "past a combining mark";
+    EXPECT_EQ(ParagraphDirection("12 \xD7").strongAt(), std::string::npos);
+    EXPECT_EQ(ParagraphDirection("12 \xD7").direction(), Direction::LeftToRight);
+}
