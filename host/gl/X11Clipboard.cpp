@@ -1,5 +1,6 @@
 #include "gl/X11Clipboard.h"
 
+#include "dispatch/EventPump.h"
 #include "gl/X11Errors.h"
 
 #include <GLFW/glfw3.h>
@@ -245,6 +246,7 @@ Keeping askToKeep(Display* display, const Atoms& atoms, Window manager, Window w
         // The manager asks GLFW for the text, which GLFW answers only as its events are read.
         keepXErrorsFromEndingTheGame();
         glfwPollEvents();
+        EventPump::run();
         while (XPending(display) > 0) {
             XNextEvent(display, &event);
             if (event.type == SelectionNotify && event.xselection.requestor == window &&
