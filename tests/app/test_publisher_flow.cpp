@@ -27,6 +27,8 @@
 #include "sdk/InAppStore.h"
 #include "GatewayHelpers.h"
 #include "support/DebugLogLevel.h"
+#include "support/WebPage.h"
+#include "ui/ProgressIndicator.h"
 #include "ui/Window.h"
 
 #include <gtest/gtest.h>
@@ -177,11 +179,14 @@ protected:
         std::shared_ptr<TZMGZarPayViewController> cashier;
         EXPECT_TRUE(runUntil([&] {
             cashier = screen<TZMGZarPayViewController>();
-            return cashier && cashier->webView() && cashier->webView()->page().links.size() == 2;
+            // The form shown, and the indicator its load put over the window gone: the page takes taps.
+            return cashier && cashier->webView() && !cashier->webView()->isLoading() &&
+                   host::ui::ProgressIndicator::allIndicators(host::ui::Window::main()).empty() &&
+                   testsupport::pageLinks(*cashier->webView()).size() == 2;
         }));
         if (!cashier)
             return std::string();
-        EXPECT_TRUE(cashier->webView()->followLink(cashier->webView()->page().links[0]));
+        EXPECT_TRUE(testsupport::tapElement(*cashier->webView(), "a[href]"));
         EXPECT_TRUE(runUntil([&] { return screen<TZMGAllthirdPayStatesViewController>() != nullptr; }));
         return world->book().orders().empty() ? std::string() : world->book().orders().back().orderId;
     }

@@ -158,7 +158,7 @@ protected:
         EXPECT_TRUE(showing("selection")) << "the message went by itself";
         tap(160, 89);
         EXPECT_TRUE(showing("cashier"));
-        tap(35, 147);
+        tap(36, 157);
         EXPECT_TRUE(showing("result"));
         return orderId;
     }

@@ -11,6 +11,7 @@
 
 #include "support/HeadlessGL.h"
 #include "support/PointerClick.h"
+#include "support/WebPage.h"
 
 #include "CCDirector.h"
 #include "layers_scenes_transitions_nodes/CCLayer.h"
@@ -63,7 +64,7 @@ inline bool actsAt(const host::ui::Point &at)
         if (view->isKindOfClass("Button") || view->isKindOfClass("TableViewCell"))
             return true;
         if (view->isKindOfClass("WebView"))
-            return static_cast<host::ui::WebView *>(view)->linkAtPoint(view->convertFromWindow(at)) >= 0;
+            return testsupport::linkAt(*static_cast<host::ui::WebView *>(view), at);
     }
     return false;
 }
