@@ -23,14 +23,6 @@ std::string compact(const Json::Value& value)
     return Json::writeString(writer, value);
 }
 
-Json::Value parse(const std::string& text)
-{
-    Json::Value value;
-    std::istringstream in(text);
-    EXPECT_TRUE(Json::parseFromStream(Json::CharReaderBuilder(), in, &value, nullptr)) << text;
-    return value;
-}
-
 class OrderBookTest : public GatewayTest {
 protected:
     // Creates an order for user "u1" and answers its number.
@@ -47,7 +39,7 @@ protected:
         if (!res)
             return "";
         EXPECT_EQ(res->status, 200) << res->body;
-        return parse(res->body)["order_id"].asString();
+        return parsedJson(res->body)["order_id"].asString();
     }
 
     // Verifies with a receipt as the SDK builds it; answers (status, answer).
@@ -56,14 +48,14 @@ protected:
     {
         auto res = post(kVerify, cashierVerification(user, orderId, price, reg));
         EXPECT_TRUE(res);
-        return res ? std::make_pair(res->status, parse(res->body)) : std::make_pair(0, Json::Value());
+        return res ? std::make_pair(res->status, parsedJson(res->body)) : std::make_pair(0, Json::Value());
     }
 
     Json::Value query(const std::string& fields)
     {
         auto res = client().Get(("/gateway/vesk/order/query.json?" + fields).c_str(), getHeaders(fields));
         EXPECT_TRUE(res);
-        return res ? parse(res->body) : Json::Value();
+        return res ? parsedJson(res->body) : Json::Value();
     }
 
     GatewayOrderBook book{gateway};
@@ -127,7 +119,7 @@ TEST_F(OrderBookTest, RefusalsCarryErrorCodes)
     }
     auto res = post(kVerify, "{\"user_id\":\"u1\",\"receipt\":\"%%%\"}");
     ASSERT_TRUE(res);
-    EXPECT_EQ(parse(res->body)["error_code"].asInt(), GatewayOrderBook::kUnreadableReceipt);
+    EXPECT_EQ(parsedJson(res->body)["error_code"].asInt(), GatewayOrderBook::kUnreadableReceipt);
     EXPECT_EQ(book.order(id)->credits, 0);
 
     ASSERT_TRUE(book.setStatus(id, BookOrder::PaymentFailed));
@@ -140,7 +132,7 @@ TEST_F(OrderBookTest, RefusalsCarryErrorCodes)
         auto refused = post(kCreate, body);
         ASSERT_TRUE(refused);
         EXPECT_EQ(refused->status, 400) << body;
-        EXPECT_TRUE(parse(refused->body).isMember("error_code")) << body;
+        EXPECT_TRUE(parsedJson(refused->body).isMember("error_code")) << body;
     }
     EXPECT_EQ(book.orders().size(), 1u);
 }
@@ -192,7 +184,7 @@ TEST_F(OrderBookTest, AppStoreReceiptsAreCreditedOncePerPlayerAndTransaction)
         body["push_info"] = "{}";
         auto res = post(kVerify, compact(body));
         EXPECT_TRUE(res);
-        return res ? std::make_pair(res->status, parse(res->body)) : std::make_pair(0, Json::Value());
+        return res ? std::make_pair(res->status, parsedJson(res->body)) : std::make_pair(0, Json::Value());
     };
     auto first = verifyReceipt("1000000001", "reg.g60");
     EXPECT_EQ(first.first, 200);
@@ -226,7 +218,7 @@ TEST_F(OrderBookTest, AppStoreReceiptsAreCreditedOncePerPlayerAndTransaction)
 TEST_F(OrderBookTest, KeptCountsReadAsTheyWere)
 {
     const auto kept = [](const char* counts) {
-        return parse(std::string(R"({"nextOrder":2,"orders":[{"orderId":"VK1","status":2)") + counts + "}]}");
+        return parsedJson(std::string(R"({"nextOrder":2,"orders":[{"orderId":"VK1","status":2)") + counts + "}]}");
     };
     std::string problem;
     ASSERT_TRUE(book.restore(kept(R"(,"verifications":3,"credits":2)"), problem)) << problem;

@@ -15,14 +15,6 @@ using namespace publishergateway;
 
 namespace {
 
-Json::Value parsed(const std::string& text)
-{
-    Json::Value value;
-    std::istringstream in(text);
-    EXPECT_TRUE(Json::parseFromStream(Json::CharReaderBuilder(), in, &value, nullptr)) << text;
-    return value;
-}
-
 class PublisherSiteTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(gateway.start()); }
@@ -40,7 +32,7 @@ protected:
         const std::string text = compactJson(body);
         auto res = client().Post(path, sdkHeaders(text, kAppKey, kAppSecret), text, "application/json; charset=utf-8");
         EXPECT_TRUE(res) << path;
-        return res ? std::make_pair(res->status, parsed(res->body)) : std::make_pair(0, Json::Value());
+        return res ? std::make_pair(res->status, parsedJson(res->body)) : std::make_pair(0, Json::Value());
     }
     int signIn(const std::string& name, const std::string& password)
     {
@@ -231,7 +223,7 @@ TEST_F(PublisherSiteTest, TheCashiersFormPaysOnceAndItsResultPageCreditsNothing)
     EXPECT_EQ(world.book().order(id)->status, BookOrder::Paid);
     for (int verification = 0; verification < 2; ++verification)
         EXPECT_EQ(call("/gateway/vesk/order/verify.json",
-                       parsed(cashierVerification("u7", id, "6.00", "org.vantor.sample.gems60")))
+                       parsedJson(cashierVerification("u7", id, "6.00", "org.vantor.sample.gems60")))
                       .first,
                   200);
     EXPECT_NE(pagechecks::fetch(url(kCompletionPath) + "?out_trade_no=" + id)->body.find("支付成功"), std::string::npos);
