@@ -68,7 +68,8 @@ protected:
         WindowGameTest::launch({"--info-plist", std::string(VANTOR_SAMPLE_DIR) + "/" + settings,
                                 "--developer-server", "127.0.0.1:" + std::to_string(developer.port()),
                                 "--publisher-gateway", root, "--publisher-billing", root,
-                                "--publisher-test-gateway", root, "--publisher-test-billing", root});
+                                "--publisher-test-gateway", root, "--publisher-test-billing", root,
+                                "--publisher-web-pages", root});
     }
 
     // The publisher build with `settings` on a home that remembers the demo account's login, as a start
