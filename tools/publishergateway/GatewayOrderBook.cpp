@@ -139,6 +139,10 @@ GatewayReply GatewayOrderBook::pay(const GatewayRequest& request)
         return cashierPage(400, "订单信息不符");
     if (it->status == BookOrder::Expired || it->status == BookOrder::PaymentFailed)
         return cashierPage(409, "订单已关闭");
+    // The merchant's form lands on the company's own page, which asks the payer to confirm, as a payment
+    // company does: its 确认付款 posts the form again with the confirmation. The fallback link is that tap.
+    if (request.method == "POST" && field("confirm") != "1" && it->status == BookOrder::Unpaid)
+        return confirmationPage(*it);
     // Paid once: a form posted again, or the link followed again, finds the order paid and pays nothing more.
     if (it->status == BookOrder::Unpaid) {
         it->status = BookOrder::Paid;
@@ -148,6 +152,23 @@ GatewayReply GatewayOrderBook::pay(const GatewayRequest& request)
         return cashierPage(200, "支付成功");
     return GatewayReply::redirect(onGateway(completionUrl_) + "?out_trade_no=" + host::formEscape(orderId),
                                   request.method == "POST" ? 303 : 302);
+}
+
+GatewayReply GatewayOrderBook::confirmationPage(const BookOrder& order) const
+{
+    const std::string pay = gateway_.baseUrl() + kPayPath;
+    const std::string goods = order.goodsName.empty() ? std::string() : order.goodsName + " ";
+    std::string body = "<form id=\"confirm\" method=\"post\" action=\"" + htmlEscaped(pay) +
+                       "\" accept-charset=\"utf-8\">\n"
+                       "<input type=\"hidden\" name=\"out_trade_no\" value=\"" + htmlEscaped(order.orderId) + "\">\n"
+                       "<input type=\"hidden\" name=\"total_fee\" value=\"" + yuanText(order.priceFen) + "\">\n"
+                       "<input type=\"hidden\" name=\"confirm\" value=\"1\">\n"
+                       "<p>订单 " + htmlEscaped(order.orderId) + "</p>\n"
+                       "<p class=\"amount\">" + htmlEscaped(goods) + yuanText(order.priceFen) + " 元</p>\n"
+                       "<p><button type=\"submit\">确认付款</button></p>\n</form>\n";
+    if (!cancelUrl_.empty())
+        body += "<p><a href=\"" + htmlEscaped(onGateway(cancelUrl_)) + "\">取消</a></p>\n";
+    return GatewayReply::raw(200, htmlPage(styleSheet(), "收银台", body), "text/html; charset=utf-8");
 }
 
 GatewayReply GatewayOrderBook::cashierForm(const GatewayRequest& request) const

@@ -147,6 +147,8 @@ private:
     GatewayReply pay(const GatewayRequest& request);
     // A page of the cashier that says `text`, with `status`.
     GatewayReply cashierPage(int status, const std::string& text) const;
+    // The company's page that the cashier's form lands on: the order and its amount, and 确认付款 to pay.
+    GatewayReply confirmationPage(const BookOrder& order) const;
     std::string styleSheet() const;
     // An App Store receipt's verification; the lock is held.
     GatewayReply verifyStoreReceipt(const Json::Value& body, const Json::Value& receipt);

@@ -282,9 +282,21 @@ TEST_F(OrderBookTest, TheCashierFormSubmitsItselfToTheCompanyWhichPaysOnce)
     }
     EXPECT_EQ(book.order(id)->status, BookOrder::Unpaid);
 
-    // The form posted, and posted again: paid once, and sent back to the completion address each time.
+    // The form lands on the company's page, which pays nothing until its 确认付款 posts the form again with
+    // the confirmation.
+    auto asked = plain.Post("/cashier/pay", httplib::Params{{"out_trade_no", id}, {"total_fee", "6.80"}});
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(asked->status, 200);
+    EXPECT_EQ(pagechecks::attributeValues(asked->body, "action", "form"), Texts{pay});
+    EXPECT_EQ(pagechecks::attributeValues(asked->body, "name", "input"), (Texts{"out_trade_no", "total_fee", "confirm"}));
+    EXPECT_EQ(pagechecks::attributeValues(asked->body, "value", "input"), (Texts{id, "6.80", "1"}));
+    EXPECT_NE(asked->body.find("<button type=\"submit\">确认付款</button>"), std::string::npos) << asked->body;
+    EXPECT_NE(asked->body.find("元宝 6.80 元"), std::string::npos) << asked->body;
+    EXPECT_EQ(book.order(id)->status, BookOrder::Unpaid);
+    // Confirmed, and confirmed again: paid once, and sent back to the completion address each time.
     for (int post = 0; post < 2; ++post) {
-        auto paid = plain.Post("/cashier/pay", httplib::Params{{"out_trade_no", id}, {"total_fee", "6.80"}});
+        auto paid = plain.Post("/cashier/pay",
+                               httplib::Params{{"out_trade_no", id}, {"total_fee", "6.80"}, {"confirm", "1"}});
         ASSERT_TRUE(paid);
         EXPECT_EQ(paid->status, 303);
         EXPECT_EQ(paid->get_header_value("Location"), gateway.baseUrl() + "/service/done?out_trade_no=" + id);

@@ -197,18 +197,30 @@ TEST_F(PublisherSiteTest, TheCashiersFormPaysOnceAndItsResultPageCreditsNothing)
     ASSERT_TRUE(cashier);
     ASSERT_EQ(cashier->status, 200) << cashier->body;
 
-    // What the page's script sends: its form's fields to its form's action, twice (the result reloaded).
-    const std::vector<std::string> action = pagechecks::attributeValues(cashier->body, "action", "form");
-    const std::vector<std::string> names = pagechecks::attributeValues(cashier->body, "name", "input");
-    const std::vector<std::string> values = pagechecks::attributeValues(cashier->body, "value", "input");
-    ASSERT_EQ(action.size(), 1u);
-    ASSERT_EQ(action[0].rfind(gateway.baseUrl() + "/", 0), 0u) << action[0];
-    ASSERT_EQ(names.size(), values.size());
-    httplib::Params fields;
-    for (size_t i = 0; i < names.size(); ++i)
-        fields.emplace(names[i], values[i]);
+    // What a browser sends for a page's one form: its fields to its action, an absolute address on the gateway.
+    const auto submit = [&](const std::string &page) {
+        const std::vector<std::string> action = pagechecks::attributeValues(page, "action", "form");
+        const std::vector<std::string> names = pagechecks::attributeValues(page, "name", "input");
+        const std::vector<std::string> values = pagechecks::attributeValues(page, "value", "input");
+        EXPECT_EQ(action.size(), 1u) << page;
+        EXPECT_EQ(names.size(), values.size()) << page;
+        httplib::Params fields;
+        for (size_t i = 0; i < std::min(names.size(), values.size()); ++i)
+            fields.emplace(names[i], values[i]);
+        const std::string target = action.empty() ? std::string() : action[0];
+        EXPECT_EQ(target.rfind(gateway.baseUrl() + "/", 0), 0u) << target;
+        return client().Post(target.rfind(gateway.baseUrl(), 0) == 0 ? target.substr(gateway.baseUrl().size()) : "/",
+                             fields);
+    };
+    // The page's script posts its form: the company's page asks for the payer's 确认付款 and pays nothing yet.
+    const httplib::Result confirmation = submit(cashier->body);
+    ASSERT_TRUE(confirmation);
+    ASSERT_EQ(confirmation->status, 200);
+    EXPECT_NE(confirmation->body.find("确认付款"), std::string::npos) << confirmation->body;
+    EXPECT_EQ(world.book().order(id)->status, BookOrder::Unpaid);
+    // Its form confirmed, twice (the result reloaded and the form sent again).
     for (int post = 0; post < 2; ++post) {
-        const httplib::Result paid = client().Post(action[0].substr(gateway.baseUrl().size()), fields);
+        const httplib::Result paid = submit(confirmation->body);
         ASSERT_TRUE(paid);
         ASSERT_EQ(paid->status, 303);
         const std::string completion = paid->get_header_value("Location");
