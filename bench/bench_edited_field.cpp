@@ -4,7 +4,9 @@
 // of the whole tree for a spinner or a sliding panel does), caret at the end; `drawResting` the same for a
 // field that no longer has the keys; `typedAndDeleted` a character typed and one Backspace, each drawn, at
 // the end, in the middle, and at the end beside a should-change handler that allows it (its range is in
-// UTF-16 units from the text's start) in Latin words, Chinese and emoji; `typedAtTheEnd` a character typed
+// UTF-16 units from the text's start) in Latin words, Chinese and emoji, and in Chinese a key far from the
+// last one beside that handler: a character typed in the middle and a Backspace at the end, each drawn
+// (the text keeps its length); `typedAtTheEnd` a character typed
 // at the end, drawn, in Latin, in spaces alone (no character gives the text a direction, so each edit looks
 // for one in what it puts in), in Hebrew (the stretch around the caret runs right to left, its end at the
 // left) and in Hebrew after an "a"; `steppedLeft` Left, drawn, from the end of Latin words and of "a" then
@@ -121,7 +123,24 @@ enum class Where
     End,
     Middle,
     EndAsked,
+    FarApartAsked,
 };
+
+// Drawn once, then timed: "中" typed in the middle, drawn, then a Backspace at the end, drawn: each key half
+// the text away from the one before.
+void typeInTheMiddleAndDeleteAtTheEnd(benchmark::State &state, Drawn<TextField> &drawn)
+{
+    const size_t middle = TextField::utf16Length(drawn.view->text()) / 2;
+    drawn.draw();
+    for (auto _ : state) {
+        drawn.view->setSelectedRange(TextRange{middle, 0});
+        drawn.view->insertText("中");
+        drawn.draw();
+        drawn.view->moveCaret(CaretMove::End, false);
+        drawn.view->deleteBackward();
+        drawn.draw();
+    }
+}
 
 void typedAndDeleted(benchmark::State &state, Where where, const char *unit)
 {
@@ -130,9 +149,12 @@ void typedAndDeleted(benchmark::State &state, Where where, const char *unit)
     drawn.view->becomeFirstResponder();
     if (where == Where::Middle)
         drawn.view->setSelectedRange(TextRange{bytes / 2, 0});
-    if (where == Where::EndAsked)
+    if (where == Where::EndAsked || where == Where::FarApartAsked)
         drawn.view->setShouldChangeHandler([](TextField &, size_t, size_t, const std::string &) { return true; });
-    typeAndDelete(state, drawn);
+    if (where == Where::FarApartAsked)
+        typeInTheMiddleAndDeleteAtTheEnd(state, drawn);
+    else
+        typeAndDelete(state, drawn);
 }
 BENCHMARK_CAPTURE(typedAndDeleted, atTheEnd, Where::End, kWords)
     ->Arg(4 << 10)
@@ -151,6 +173,10 @@ BENCHMARK_CAPTURE(typedAndDeleted, askedInChinese, Where::EndAsked, kChinese)
     ->Arg(1 << 20)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(typedAndDeleted, askedInEmoji, Where::EndAsked, kEmoji)
+    ->Arg(4 << 10)
+    ->Arg(1 << 20)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(typedAndDeleted, askedFarApartInChinese, Where::FarApartAsked, kChinese)
     ->Arg(4 << 10)
     ->Arg(1 << 20)
     ->Unit(benchmark::kMicrosecond);

@@ -30,7 +30,7 @@ bool TextEditor::change(size_t start, size_t end, const std::string &replacement
     if (!m_input.editorShouldChange(start, end, replacement) || m_version != version) {
         return false;
     }
-    m_selection.replacing(m_text, m_version, start, end, m_version + 1);
+    m_selection.replacing(m_text, m_version, start, end, replacement, m_version + 1);
     m_text.replace(start, end - start, replacement);
     ++m_version;
     // After the character that holds the new text's end: in a text set by program the edit may join broken

@@ -170,8 +170,8 @@ bool TextField::editorShouldChange(size_t start, size_t end, const std::string &
         return true;
     }
     const ShouldChangeHandler copy = m_shouldChange; // the handler may replace itself
-    return copy(*this, m_selection.unitsBefore(m_text, m_textVersion, start),
-                TextSelection::utf16Units(m_text, start, end), replacement);
+    const size_t before = m_selection.unitsBefore(m_text, m_textVersion, start);
+    return copy(*this, before, m_selection.unitsBefore(m_text, m_textVersion, end) - before, replacement);
 }
 
 void TextField::editorTextChanged(size_t start, size_t end, size_t inserted)
@@ -190,9 +190,8 @@ bool TextField::replaceCharacters(size_t location, size_t length, const std::str
     if (location > SIZE_MAX - length) {
         return false;
     }
-    // The end first, so that the count rests at the start, which the handler hears.
-    const std::optional<size_t> end = m_selection.byteOffset(m_text, m_textVersion, location + length);
     const std::optional<size_t> start = m_selection.byteOffset(m_text, m_textVersion, location);
+    const std::optional<size_t> end = m_selection.byteOffset(m_text, m_textVersion, location + length);
     if (!start || !end || (length == 0 && text.empty())) {
         return false;
     }
