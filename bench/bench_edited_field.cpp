@@ -10,7 +10,8 @@
 // at the end, drawn, in Latin, in spaces alone (no character gives the text a direction, so each edit looks
 // for one in what it puts in), in Hebrew (the stretch around the caret runs right to left, its end at the
 // left) and in Hebrew after an "a"; `steppedLeft` Left, drawn, from the end of Latin words and of "a" then
-// Hebrew alone; `typedAndDeletedInATextView` a character typed and one Backspace in a text view, which shows
+// Hebrew alone, and `steppedRight` Right from the end of Hebrew and Latin words (right to left, each step
+// as drawn across the words' boundaries); `typedAndDeletedInATextView` a character typed and one Backspace in a text view, which shows
 // the lines around its caret, at the start, in the middle and at the end; `clickedInTheMiddle` a click in the
 // middle of a field being edited.
 #include <benchmark/benchmark.h>
@@ -203,17 +204,26 @@ BENCHMARK_CAPTURE(typedAtTheEnd, aThenHebrew, "a", kHebrewWords, "a")
     ->Arg(1 << 20)
     ->Unit(benchmark::kMicrosecond);
 
-// Drawn once, then timed: Left, drawn, from the end on. In "a" then Hebrew alone the "a" is drawn left of
+// Drawn once, then timed: an arrow, drawn, from the end on. In "a" then Hebrew alone the "a" is drawn left of
 // the caret however far back it lies, so the stretch widens toward it, as far as its bound.
-void steppedLeft(benchmark::State &state, const char *head, const char *pattern)
+void stepped(benchmark::State &state, CaretMove arrow, const char *head, const char *pattern)
 {
     Drawn<TextField> drawn(Rect{0, 0, 300, 30}, head + repeated(pattern, static_cast<size_t>(state.range(0))));
     drawn.view->becomeFirstResponder();
     drawn.draw();
     for (auto _ : state) {
-        drawn.view->moveCaret(CaretMove::Left, false);
+        drawn.view->moveCaret(arrow, false);
         drawn.draw();
     }
+}
+void steppedLeft(benchmark::State &state, const char *head, const char *pattern)
+{
+    stepped(state, CaretMove::Left, head, pattern);
+}
+// In a text that runs right to left its end is drawn at the left: Right steps back through it.
+void steppedRight(benchmark::State &state, const char *head, const char *pattern)
+{
+    stepped(state, CaretMove::Right, head, pattern);
 }
 // "shalom ": one right-to-left run however long.
 const char kHebrewAlone[] = "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D ";
@@ -222,6 +232,7 @@ BENCHMARK_CAPTURE(steppedLeft, aThenHebrewAlone, "a", kHebrewAlone)
     ->Arg(64 << 10)
     ->Arg(1 << 20)
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(steppedRight, hebrew, "", kHebrewWords)->Arg(64 << 10)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
 
 void typedAndDeletedInATextView(benchmark::State &state, Where where)
 {

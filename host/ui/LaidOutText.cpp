@@ -120,5 +120,33 @@ double LaidOutText::caretX(size_t offset) const
     return x;
 }
 
+size_t LaidOutText::caretBeside(const std::string &text, size_t offset, bool right) const
+{
+    using text::BoxLayout;
+    // The whole text's caret position before or after `at`.
+    const auto step = [&text](size_t at, bool forward) {
+        return forward ? text::nextCaretPosition(text, at) : text::previousCaretPosition(text, at);
+    };
+    if (m_layout->leftToRightOnly()) {
+        const size_t to = step(offset, right);
+        if (to == offset || to < m_from || to > m_to)
+            return (to < offset || (to == offset && !right)) ? BoxLayout::kBeforeText : BoxLayout::kPastText;
+        return to;
+    }
+    const size_t shown = shownOffset(offset);
+    const size_t beside = m_layout->caretBeside(shown, right);
+    if (beside == BoxLayout::kBeforeText || beside == BoxLayout::kPastText)
+        return beside;
+    const size_t to = m_from + m_shown.textOffset(beside);
+    if (to == offset)
+        return to;
+    if (!m_layout->caretPositionBetween(shown, beside))
+        return step(offset, to > offset);
+    const size_t before = text::caretPositionAtOrBefore(text, to);
+    if (before == to)
+        return to;
+    return to > offset ? std::max(before, step(offset, true)) : std::min(step(before, true), step(offset, false));
+}
+
 } // namespace ui
 } // namespace host

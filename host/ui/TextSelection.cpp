@@ -220,11 +220,7 @@ void TextSelection::move(const std::string &text, CaretMove move, bool extend, S
         to = text.size();
         break;
     }
-    if (extend) {
-        m_caret = to;
-    } else {
-        collapse(to);
-    }
+    moveCaretTo(to, extend);
 }
 
 std::pair<size_t, size_t> TextSelection::deletion(const std::string &text, bool forward, Step step) const

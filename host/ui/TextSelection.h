@@ -92,10 +92,21 @@ public:
     // difference in bytes and units, counted over the bytes it removes and puts in.
     void replacing(const std::string &text, uint64_t version, size_t start, size_t end,
                    const std::string &replacement, uint64_t next);
-    // An arrow, Home or End: without `extend` a selection collapses to its start (Left, Home) or end
-    // (Right, End) for the arrows, otherwise the caret moves one step; with `extend` the moved end goes
+    // An arrow, Home or End as the text goes (the editor steps the arrows as the text is drawn where it can
+    // tell): without `extend` a selection collapses to its start (Left, Home) or end (Right, End) for the
+    // arrows, otherwise the caret moves one step back (Left) or on (Right); with `extend` the moved end goes
     // and the other stays.
     void move(const std::string &text, CaretMove move, bool extend, Step step);
+    // The caret to the boundary `at`: with `extend` the moved end goes there and the other stays, else a
+    // caret alone stands there.
+    void moveCaretTo(size_t at, bool extend)
+    {
+        if (extend) {
+            m_caret = at;
+        } else {
+            collapse(at);
+        }
+    }
     // The bytes Backspace (or Delete, `forward`) removes: the selection, else the step before (after) the
     // caret, where Backspace after a cluster ending in a code point with a script of its own that Pango
     // marks so (a vowel sign, a virama, a tone mark, a Hebrew point, a jamo) takes that code point alone
