@@ -140,12 +140,7 @@ size_t LaidOutText::caretBeside(const std::string &text, size_t offset, bool rig
     const size_t to = m_from + m_shown.textOffset(beside);
     if (to == offset)
         return to;
-    if (!m_layout->caretPositionBetween(shown, beside))
-        return step(offset, to > offset);
-    const size_t before = text::caretPositionAtOrBefore(text, to);
-    if (before == to)
-        return to;
-    return to > offset ? std::max(before, step(offset, true)) : std::min(step(before, true), step(offset, false));
+    return m_layout->caretPositionBetween(shown, beside) ? to : step(offset, to > offset);
 }
 
 } // namespace ui

@@ -81,8 +81,7 @@ public:
     // BoxLayout::caretBeside steps it, in the text's bytes (kBeforeText and kPastText as there). Where every
     // line runs left to right it steps as the text goes; otherwise as Pango steps, but where that leaps one of
     // Pango's clusters only, to the whole text's caret position that way, as the text goes (a long run of
-    // marks, one cluster to Pango, is stepped in pieces), and where it lands inside one of the whole text's
-    // clusters, on that cluster's end nearer the caret. `text` is the text laid out, as it is now.
+    // marks, one cluster to Pango, is stepped in pieces). `text` is the text laid out, as it is now.
     size_t caretBeside(const std::string &text, size_t offset, bool right) const;
     // Whether the line that holds the text's boundary `offset` runs right to left.
     bool rightToLeftAt(size_t offset) const { return m_layout->rightToLeftAt(shownOffset(offset)); }

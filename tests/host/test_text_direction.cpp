@@ -2,6 +2,7 @@
 // keeps the caret in view by where it is drawn, and takes a click on the character drawn there.
 #include "TextEditingTest.h"
 
+
 using namespace texttest;
 
 namespace {
@@ -246,6 +247,8 @@ TEST_F(TextEditingTest, TheArrowsMoveTheCaretTheWayTheyPointAsTheTextIsDrawn)
         {"Arabic", kArabic + " " + kArabic + " " + kArabic, true},
         {"a, then Hebrew words", "a " + kHebrew + " " + kHebrew, false},
         {"Hebrew with a Latin word and digits inside", kHebrew + " abc 123 " + kHebrew, true},
+        // Drawn as U+FFFD, three bytes where the text has one.
+        {"Hebrew with a byte that starts nothing and a Latin word inside", kHebrew + " \xFF abc " + kHebrew, true},
     };
     auto field = add(TextField::create(Rect{10, 10, 200, 30}));
     auto view = add(TextView::create(Rect{10, 100, 280, 100}));
