@@ -120,5 +120,28 @@ double LaidOutText::caretX(size_t offset) const
     return x;
 }
 
+size_t LaidOutText::caretBeside(const std::string &text, size_t offset, bool right) const
+{
+    using text::BoxLayout;
+    // The whole text's caret position before or after `at`.
+    const auto step = [&text](size_t at, bool forward) {
+        return forward ? text::nextCaretPosition(text, at) : text::previousCaretPosition(text, at);
+    };
+    if (m_layout->leftToRightOnly()) {
+        const size_t to = step(offset, right);
+        if (to == offset || to < m_from || to > m_to)
+            return (to < offset || (to == offset && !right)) ? BoxLayout::kBeforeText : BoxLayout::kPastText;
+        return to;
+    }
+    const size_t shown = shownOffset(offset);
+    const size_t beside = m_layout->caretBeside(shown, right);
+    if (beside == BoxLayout::kBeforeText || beside == BoxLayout::kPastText)
+        return beside;
+    const size_t to = m_from + m_shown.textOffset(beside);
+    if (to == offset)
+        return to;
+    return m_layout->caretPositionBetween(shown, beside) ? to : step(offset, to > offset);
+}
+
 } // namespace ui
 } // namespace host

@@ -77,6 +77,14 @@ public:
     // caret hidden under an ellipsis costs the length of what it hides to place.
     bool caret(size_t offset, double *x, double *y, double *height) const;
     double caretX(size_t offset) const;
+    // Where Left or Right takes the caret before the text's boundary `offset` over what is laid out, as
+    // BoxLayout::caretBeside steps it, in the text's bytes (kBeforeText and kPastText as there). Where every
+    // line runs left to right it steps as the text goes; otherwise as Pango steps, but where that leaps one of
+    // Pango's clusters only, to the whole text's caret position that way, as the text goes (a long run of
+    // marks, one cluster to Pango, is stepped in pieces). `text` is the text laid out, as it is now.
+    size_t caretBeside(const std::string &text, size_t offset, bool right) const;
+    // Whether the line that holds the text's boundary `offset` runs right to left.
+    bool rightToLeftAt(size_t offset) const { return m_layout->rightToLeftAt(shownOffset(offset)); }
 
 
 private:

@@ -383,6 +383,44 @@ size_t ScrolledText::indexAt(double x, double y) const
     return hit->laid->textOffset(hit->laid->layout().indexAt(x, at - hit->top));
 }
 
+std::optional<size_t> ScrolledText::caretBeside(const std::string &text, size_t at, bool right) const
+{
+    if (!holds(at, text.size()))
+        return std::nullopt;
+    size_t i = static_cast<size_t>(&pieceAt(at) - m_pieces.data());
+    size_t from = at;
+    for (;;) {
+        const size_t to = m_pieces[i].laid->caretBeside(text, from, right);
+        if (to == text::BoxLayout::kBeforeText) {
+            if (i == 0)
+                return m_pieces.front().from == 0 ? std::optional<size_t>(at) : std::nullopt;
+            // Onto the last line of the piece before, from its end: the byte where this one starts.
+            from = m_pieces[--i].to;
+        } else if (to == text::BoxLayout::kPastText) {
+            if (i + 1 == m_pieces.size())
+                return m_pieces.back().to == text.size() ? std::optional<size_t>(at) : std::nullopt;
+            // Onto the first line of the next piece, at its start.
+            return m_pieces[i + 1].from;
+        } else {
+            return to;
+        }
+    }
+}
+
+std::optional<size_t> ScrolledText::endBeside(size_t start, size_t end, bool right) const
+{
+    double startX = 0, startY = 0, endX = 0, endY = 0;
+    const bool startShown = caret(start, &startX, &startY, nullptr);
+    const bool endShown = caret(end, &endX, &endY, nullptr);
+    if (startShown && endShown && startY == endY)
+        return startX == endX ? std::nullopt : std::optional<size_t>((endX > startX) == right ? end : start);
+    if (!startShown && !endShown)
+        return std::nullopt;
+    const size_t shown = endShown ? end : start;
+    const bool rtl = pieceAt(shown).laid->rightToLeftAt(shown);
+    return right != rtl ? end : start;
+}
+
 void ScrolledText::draw(cairo_t *cr, double x, double y, double boxHeight) const
 {
     for (const Piece &p : m_pieces) {

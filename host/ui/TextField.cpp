@@ -170,8 +170,8 @@ bool TextField::editorShouldChange(size_t start, size_t end, const std::string &
         return true;
     }
     const ShouldChangeHandler copy = m_shouldChange; // the handler may replace itself
-    return copy(*this, m_selection.unitsBefore(m_text, m_textVersion, start),
-                TextSelection::utf16Units(m_text, start, end), replacement);
+    const size_t before = m_selection.unitsBefore(m_text, m_textVersion, start);
+    return copy(*this, before, m_selection.unitsBefore(m_text, m_textVersion, end) - before, replacement);
 }
 
 void TextField::editorTextChanged(size_t start, size_t end, size_t inserted)
@@ -190,9 +190,8 @@ bool TextField::replaceCharacters(size_t location, size_t length, const std::str
     if (location > SIZE_MAX - length) {
         return false;
     }
-    // The end first, so that the count rests at the start, which the handler hears.
-    const std::optional<size_t> end = m_selection.byteOffset(m_text, m_textVersion, location + length);
     const std::optional<size_t> start = m_selection.byteOffset(m_text, m_textVersion, location);
+    const std::optional<size_t> end = m_selection.byteOffset(m_text, m_textVersion, location + length);
     if (!start || !end || (length == 0 && text.empty())) {
         return false;
     }
@@ -476,6 +475,95 @@ const LaidOutText &TextField::editedLine(cairo_t *cr, const Rect &area)
     }
     m_shift = m_laidShift = std::clamp(shift, lowest, highest);
     return line;
+}
+
+namespace {
+
+// How near an end where a stretch was cut a step is not sure: a few clusters of any script.
+constexpr size_t kNearCut = 64;
+
+// Left or Right from the caret at `at` (in `shown`, the stretch the field shows) as drawn. Over a stretch cut
+// from a longer text, a step is not sure where it leaves the stretch, nor where it starts or lands near a cut
+// end: where things are drawn there hangs on where the cut fell (in a Hebrew word, 3 KB of Latin and a Hebrew
+// word, the Latin's last letter is drawn beside the first word, but a stretch's last letter of it is drawn
+// there instead). Such a step is taken again over a stretch twice as wide each side of the caret, up to
+// kFieldWidestReach; past that the widest's answer stands (leaving it, the caret stays). At the text's own
+// edge as drawn the caret stays.
+size_t stepAsDrawn(const std::string &text, const LaidOutText &shown, size_t at, bool right)
+{
+    using text::BoxLayout;
+    const size_t size = text.size();
+    // The text's start is drawn at the right of a right-to-left paragraph.
+    const bool towardStart = right == runsRightToLeft(shown);
+    if ((at == 0 && towardStart) || (at == size && !towardStart))
+        return at;
+    // Whether the bytes from `a` to `b` come near an end where `line` was cut.
+    const auto nearCut = [&](const LaidOutText &line, size_t a, size_t b) {
+        return (line.from() > 0 && std::min(a, b) < line.from() + kNearCut) ||
+               (line.to() < size && std::max(a, b) + kNearCut > line.to());
+    };
+    const LaidOutText *line = &shown;
+    std::unique_ptr<LaidOutText> wider;
+    for (;;) {
+        const size_t to = line->caretBeside(text, at, right);
+        const bool leaves = to == BoxLayout::kBeforeText || to == BoxLayout::kPastText;
+        // A line with nothing right to left in it is drawn in the order of its bytes, cut or not.
+        if (!leaves && (line->layout().leftToRightOnly() || !nearCut(*line, at, to)))
+            return to;
+        const size_t reach = 2 * std::max({at - line->from(), line->to() - at, kFieldLineReach});
+        if ((line->from() == 0 && line->to() == size) || reach > kFieldWidestReach)
+            return leaves ? at : to;
+        wider = LaidOutText::line(nullptr, text, shown.source(), at - std::min(at, reach), at + reach);
+        line = wider.get();
+    }
+}
+
+} // namespace
+
+const LaidOutText *TextField::editedLineShown()
+{
+    if (!isFirstResponder() || m_text.empty()) {
+        return nullptr;
+    }
+    const LaidOutText &line = laidOut(nullptr, editingRectForBounds(Rect{0, 0, frame().width, frame().height}), true);
+    const size_t caret = m_selection.caretAt();
+    // A line break set by program shows the first line only: no step over it is as drawn.
+    if (!line.layout().valid() || line.layout().cut() || caret < line.from() || caret > line.to()) {
+        return nullptr;
+    }
+    return &line;
+}
+
+std::optional<size_t> TextField::editorCaretBeside(size_t at, bool right)
+{
+    const LaidOutText *shown = editedLineShown();
+    if (!shown || at != m_selection.caretAt()) {
+        return std::nullopt;
+    }
+    return stepAsDrawn(m_text, *shown, at, right);
+}
+
+std::optional<size_t> TextField::editorEndBeside(size_t start, size_t end, bool right)
+{
+    const LaidOutText *shown = editedLineShown();
+    if (!shown) {
+        return std::nullopt;
+    }
+    // Where each end is drawn, from the left: one outside the stretch lies on the side of the text's start or
+    // of its end.
+    const bool rtl = runsRightToLeft(*shown);
+    const auto place = [&](size_t offset) {
+        if (offset < shown->from() || offset > shown->to()) {
+            return (offset < shown->from()) != rtl ? -HUGE_VAL : HUGE_VAL;
+        }
+        return shown->caretX(offset);
+    };
+    const double first = place(start);
+    const double last = place(end);
+    if (first == last) {
+        return std::nullopt;
+    }
+    return (last > first) == right ? end : start;
 }
 
 size_t TextField::indexAt(const Point &point)

@@ -200,6 +200,27 @@ void TextView::editorPasteText(const std::string &text)
     editor().replaceSelection(text);
 }
 
+const ScrolledText *TextView::editedLines()
+{
+    const Rect &f = frame();
+    if (!isFirstResponder() || !(f.width > 2 * kTextInset) || !(f.height > 2 * kTextInset)) {
+        return nullptr;
+    }
+    return &scrolled(nullptr, f.width, f.height);
+}
+
+std::optional<size_t> TextView::editorCaretBeside(size_t at, bool right)
+{
+    const ScrolledText *lines = editedLines();
+    return lines ? lines->caretBeside(m_text, at, right) : std::nullopt;
+}
+
+std::optional<size_t> TextView::editorEndBeside(size_t start, size_t end, bool right)
+{
+    const ScrolledText *lines = editedLines();
+    return lines ? lines->endBeside(start, end, right) : std::nullopt;
+}
+
 LaidOutText::Source TextView::source(float width, float height) const
 {
     LaidOutText::Source source;

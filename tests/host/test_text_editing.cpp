@@ -141,7 +141,8 @@ TEST_F(TextEditingTest, KeySequencesEditAtTheCaretAndTheHandlersHearEachEditsRan
 }
 
 // Left, Right, Backspace and Delete go by what a person sees as one character, as a click does; where the
-// cluster ends in a sign of a script written with them, Backspace takes that sign alone. Each cluster
+// cluster ends in a sign of a script written with them, Backspace takes that sign alone. The arrows go the way
+// they point: in a text that runs right to left (a Hebrew or Arabic cluster at its start), Right steps back. Each cluster
 // stands at the start, in the middle and at the end of a text between runs of flags, which pair from the
 // start of their run however far back it lies. A field's handler hears the ranges in UTF-16 units.
 TEST_F(TextEditingTest, TheKeysStepOverWhatAPersonSeesAsOneCharacter)
@@ -227,6 +228,10 @@ TEST_F(TextEditingTest, TheKeysStepOverWhatAPersonSeesAsOneCharacter)
                     return inView ? std::vector<TextRange>() : ranges;
                 };
                 const size_t kept = units(row.afterBackspace);
+                const bool rightToLeft =
+                    host::text::ParagraphDirection(text).direction() == host::text::Direction::RightToLeft;
+                const std::string back = rightToLeft ? "Right" : "Left";
+                const std::string on = rightToLeft ? "Left" : "Right";
                 EXPECT_EQ(edit({before + cluster, 0}, {"BS"}),
                           std::make_tuple(leading + row.afterBackspace + place.after, span({before + kept, 0}),
                                           heardInField({{before + kept, cluster - kept}})))
@@ -234,16 +239,16 @@ TEST_F(TextEditingTest, TheKeysStepOverWhatAPersonSeesAsOneCharacter)
                 EXPECT_EQ(edit({before, 0}, {"Del"}), std::make_tuple(leading + place.after, span({before, 0}),
                                                                       heardInField({{before, cluster}})))
                     << "Delete before it";
-                EXPECT_EQ(edit({before + cluster, 0}, {"Left"}), std::make_tuple(text, span({before, 0}), heardInField({})))
-                    << "Left over it";
-                EXPECT_EQ(edit({before, 0}, {"Right"}), std::make_tuple(text, span({before + cluster, 0}), heardInField({})))
-                    << "Right over it";
-                EXPECT_EQ(edit({before, 0}, {"S-Right"}), std::make_tuple(text, span({before, cluster}), heardInField({})))
-                    << "Shift+Right selects it whole";
-                EXPECT_EQ(edit({before + cluster, 0}, {"Left", "x"}),
+                EXPECT_EQ(edit({before + cluster, 0}, {back}), std::make_tuple(text, span({before, 0}), heardInField({})))
+                    << back << " over it";
+                EXPECT_EQ(edit({before, 0}, {on}), std::make_tuple(text, span({before + cluster, 0}), heardInField({})))
+                    << on << " over it";
+                EXPECT_EQ(edit({before, 0}, {"S-" + on}), std::make_tuple(text, span({before, cluster}), heardInField({})))
+                    << "Shift+" << on << " selects it whole";
+                EXPECT_EQ(edit({before + cluster, 0}, {back, "x"}),
                           std::make_tuple(leading + "x" + row.cluster + place.after, span({before + 1, 0}),
                                           heardInField({{before, 0}})))
-                    << "a letter typed after Left goes before it";
+                    << "a letter typed after " << back << " goes before it";
             }
         }
     }
