@@ -21,6 +21,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace host {
 namespace text {
@@ -47,6 +48,15 @@ size_t nextCaretPosition(const std::string &utf8, size_t at);
 size_t backspaceStart(const std::string &utf8, size_t at);
 // The last caret position at or before the boundary `at`: where a cut to a limit keeps whole characters.
 size_t caretPositionAtOrBefore(const std::string &utf8, size_t at);
+
+// Where bytes (from, to) of a text are cut into pieces that Pango shapes and wraps apart, so that no piece
+// holds more than about 512 bytes of one cluster or of one word: the cuts the caret stops at (see above),
+// and where that many bytes hold no space, line break or zero-width space, at a character starting a
+// cluster of its own where one is near. Each found from the bytes around it alone.
+std::vector<size_t> layoutCuts(const std::string &utf8, size_t from, size_t to);
+// Whether the character at `at` joins what precedes it into one cluster (a mark, a joiner, a modifier): a
+// piece that starts with it is shaped on a base of its own.
+bool joinsPrevious(const std::string &utf8, size_t at);
 
 } // namespace text
 } // namespace host

@@ -7,6 +7,7 @@
 #include "text/TextDrawing.h"
 #include "ui/TextSelection.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -23,6 +24,9 @@ class LaidOutText
 public:
     // What the text was laid out for. A version no text has: the text is compared instead (a placeholder).
     static constexpr uint64_t kNoVersion = UINT64_MAX;
+    // How many bytes a layout widened to fill its box takes at most, whatever they show: a run of marks or
+    // of zero-width characters fills nothing however long.
+    static constexpr size_t kMostLaid = 16 * 1024;
     struct Source
     {
         uint64_t version = kNoVersion; // of the text: every change of it counts one
@@ -38,8 +42,8 @@ public:
     };
 
     // The head of `text` in the source's box: at least `bytes` of it, and twice as much again while that
-    // shows whole (so the box is filled whatever its size and the font's), or the whole text. A box that
-    // loses its middle to an ellipsis gets the whole text.
+    // shows whole (so the box is filled whatever its size and the font's), up to kMostLaid, or the whole
+    // text. A box that loses its middle to an ellipsis gets the whole text.
     static std::unique_ptr<LaidOutText> head(cairo_t *cr, const std::string &text, const Source &source, size_t bytes);
     // Bytes [from, to) of `text`, widened to whole characters, in one line however long.
     static std::unique_ptr<LaidOutText> line(cairo_t *cr, const std::string &text, const Source &source, size_t from,
