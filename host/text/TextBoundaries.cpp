@@ -36,10 +36,10 @@ constexpr size_t kFirstReach = 64;
 // Pango makes a letter and every mark after it one cluster however many there are, and so it does a run of
 // joiners, of emoji or digits joined by ZWJ, of a Sinhala conjunct's consonants, of Hangul leading jamo;
 // flags pair from the start of their run, and spaces carry a jamo's hold however many. So the caret could
-// only leap such a run whole, and finding its ends meant reading all of it. A text is cut where the this
-// many bytes before a multiple of it hold no character that starts a cluster of its own (far past anything
-// a person writes: text safe for streaming puts at most 30 marks on a letter, 120 bytes at most): at the
-// first such character a few bytes on, else at the first character boundary. Each piece is read as a text
+// only leap such a run whole, and finding its ends meant reading all of it. A text is cut where this many
+// bytes before a multiple of it hold no character that starts a cluster of its own (far past anything a
+// person writes: text safe for streaming puts at most 30 marks on a letter, 120 bytes at most): at the first
+// such character a few bytes on, else at the first character boundary. Each piece is read as a text
 // of its own, so the caret stops at the cuts and the clusters within a piece go as Pango finds them there.
 constexpr size_t kPiece = 512;
 // How far past a multiple of kPiece a cut looks for a character that starts a cluster of its own.

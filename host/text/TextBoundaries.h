@@ -6,17 +6,18 @@
 // continuation bytes, or a broken sequence (a lead byte short of its continuation bytes, or continuation
 // bytes with no lead) with the continuation bytes after it; a broken one counts as one U+FFFD, so every
 // position found falls between characters. Each answer is found over a stretch of the text around the
-// offset, widened only until the answer is the one the whole text gives, so a key costs about what it
-// costs in a short text whatever the text. What a cluster holds to far before it is found without Pango
-// reading that far: a run of flags, which pair from its start, and a run of spaces, over which a Hangul
-// jamo before it holds the last space to a jamo after it, are scanned back in their bytes to that start;
-// whether a Sinhala conjunct is open at a virama is known from the nearest consonant closing one or
-// virama and joiner opening one; a joiner within joined emoji holds them whatever script Pango gives it,
-// so no letter is looked for. One answer departs from Pango's: a run of marks longer than any text a
-// person writes, which Pango makes one cluster however long, is cut into pieces of about 512 bytes that
-// the caret stops between (kPiece in TextBoundaries.cpp). Only a joiner that Pango's Indic rule would
-// hold to something else, with its script told by a letter or a bracket far before it, and a Sinhala
-// consonant after a virama far from any conjunct, still have the stretch read that far.
+// offset, widened only until the answer is the one the whole text gives, or until it reaches 4 KB each side,
+// so a key reads a bounded number of bytes whatever the text. What a cluster holds to far before it is found
+// without Pango reading that far: a run of flags, which pair from its start, and a run of spaces, over which
+// a Hangul jamo before it holds the last space to a jamo after it, are scanned back in their bytes to that
+// start; whether a Sinhala conjunct is open at a virama is known from the nearest consonant closing one or
+// virama and joiner opening one; a joiner within joined emoji holds them whatever script Pango gives it, so
+// no letter is looked for. Two answers depart from Pango's. A text whose 512 bytes before a multiple of 512
+// hold no character starting a cluster of its own (a run of marks, joiners, joined emoji or digits, a
+// conjunct's consonants, jamo, flags or spaces, longer than any text a person writes) is cut there, and each
+// piece is read as a text of its own, so the caret stops at the cuts (kPiece in TextBoundaries.cpp). And an
+// answer that hangs on more than the widest stretch holds (a joiner's script told by a letter far before it,
+// a Sinhala conjunct opened far before) is the one that stretch gives as if the text began and ended there.
 #pragma once
 
 #include <cstddef>
@@ -42,7 +43,7 @@ size_t previousCaretPosition(const std::string &utf8, size_t at);
 size_t nextCaretPosition(const std::string &utf8, size_t at);
 // Where Backspace with the caret at `at` starts removing: the cluster before it whole, but its last code
 // point alone where Pango marks the boundary `backspace_deletes_character` and that code point has a
-// script of its own (not Common or Inherited): a sign of Devanagari, Bengali, Tamil, Thai, Sinhala,
+// script of its own (not Common, Inherited or Unknown): a sign of Devanagari, Bengali, Tamil, Thai, Sinhala,
 // Myanmar or Khmer, a virama (क् leaves क), a Hebrew point, a Hangul jamo; not an accent, a variation
 // selector or an Arabic vowel sign, nor the LF of a CR LF.
 size_t backspaceStart(const std::string &utf8, size_t at);
