@@ -156,7 +156,8 @@ template <typename T> void registerRows(const Text &text, const std::string &vie
             ->Arg(4 << 10)
             ->Arg(64 << 10)
             ->Arg(1 << 20)
-            ->MinTime(0.2)
+            // A fixed count, so that the set-up of a megabyte's view runs once a row.
+            ->Iterations(10)
             ->Unit(benchmark::kMicrosecond);
     };
     add("pasted", [&text](benchmark::State &s) { pasted<T>(s, text); });

@@ -42,6 +42,9 @@ constexpr size_t kFirstReach = 64;
 // such character a few bytes on, else at the first character boundary. Each piece is read as a text
 // of its own, so the caret stops at the cuts and the clusters within a piece go as Pango finds them there.
 constexpr size_t kPiece = 512;
+// How many bytes of a cut run Pango shapes at once, where a layout holds it (layoutCuts): pieces of a
+// piece, so that each costs about what as many bytes of words cost.
+constexpr size_t kShapedPiece = 64;
 // How far past a multiple of kPiece a cut looks for a character that starts a cluster of its own.
 constexpr size_t kSlack = 32;
 // How far each side of the caret a stretch reaches at most. An answer Pango takes from further away (the
@@ -700,14 +703,15 @@ std::vector<size_t> layoutCuts(const std::string &utf8, size_t from, size_t to)
         }
         return false;
     };
+    // Pango's shaper places each mark of a cluster by looking back over the ones before it: the marks of a
+    // cut run are shaped a few at a time, pieces of kShapedPiece bytes, at a cost a byte like a word's.
     std::vector<size_t> cuts;
-    for (size_t q = std::max(from / kPiece, size_t{1}) * kPiece; q < to; q += kPiece) {
-        size_t cut = pieceCut(utf8, q);
-        if (cut == kNone && !breaksBefore(q)) {
-            cut = cutNear(utf8, q);
-        }
-        if (cut != kNone && cut > from && cut < to) {
-            cuts.push_back(cut);
+    for (size_t q = std::max(from / kShapedPiece, size_t{1}) * kShapedPiece; q < to; q += kShapedPiece) {
+        const bool cut = firstOwnCluster(utf8, q - kShapedPiece, q) == kNone ||
+                         (q % kPiece == 0 && !breaksBefore(q));
+        const size_t at = cut ? cutNear(utf8, q) : kNone;
+        if (at != kNone && at > from && at < to && (cuts.empty() || at > cuts.back())) {
+            cuts.push_back(at);
         }
     }
     return cuts;

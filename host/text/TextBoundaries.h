@@ -51,9 +51,11 @@ size_t backspaceStart(const std::string &utf8, size_t at);
 size_t caretPositionAtOrBefore(const std::string &utf8, size_t at);
 
 // Where bytes (from, to) of a text are cut into pieces that Pango shapes and wraps apart, so that no piece
-// holds more than about 512 bytes of one cluster or of one word: the cuts the caret stops at (see above),
-// and where that many bytes hold no space, line break or zero-width space, at a character starting a
-// cluster of its own where one is near. Each found from the bytes around it alone.
+// holds more than 64 bytes of one cluster nor 512 of one word: where the 64 bytes before a multiple of 64
+// hold no character starting a cluster of its own (so at the cuts the caret stops at, see above, and
+// between them), and where the 512 bytes before a multiple of 512 hold no space, line break or zero-width
+// space; at a character starting a cluster of its own where one is near. Each found from the bytes around
+// it alone.
 std::vector<size_t> layoutCuts(const std::string &utf8, size_t from, size_t to);
 // Whether the character at `at` joins what precedes it into one cluster (a mark, a joiner, a modifier): a
 // piece that starts with it is shaped on a base of its own.

@@ -26,7 +26,7 @@ public:
     static constexpr uint64_t kNoVersion = UINT64_MAX;
     // How many bytes a layout widened to fill its box takes at most, whatever they show: a run of marks or
     // of zero-width characters fills nothing however long.
-    static constexpr size_t kMostLaid = 16 * 1024;
+    static constexpr size_t kMostLaid = 4 * 1024;
     struct Source
     {
         uint64_t version = kNoVersion; // of the text: every change of it counts one
