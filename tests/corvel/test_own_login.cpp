@@ -5,6 +5,7 @@
 #include "StartupTestBase.h"
 
 #include "support/ClientClosing.h"
+#include "support/MegabyteRuns.h"
 #include "support/ImageCompare.h"
 #include "support/PasteThroughKeys.h"
 #include "support/PointerClick.h"
@@ -899,16 +900,9 @@ TEST_F(OwnLoginTest, AMegabyteOfMarksOrZeroWidthSpacesPastedKeepsEachKeyShort)
 {
     openLogin();
     const std::shared_ptr<host::ui::TextField> field = login->loginAuthValueTF();
-    const struct
-    {
-        const char *what;
-        std::string first, unit;
-    } pastes[] = {{"marks", "a", "\u0301"}, {"zero-width spaces", "", "\u200B"}};
-    for (const auto &p : pastes) {
-        SCOPED_TRACE(p.what);
-        std::string text = p.first;
-        while (text.size() < (1u << 20) + p.first.size())
-            text += p.unit;
+    for (const testsupport::MegabyteRun &pasted : testsupport::megabyteRuns()) {
+        SCOPED_TRACE(pasted.what);
+        const std::string &text = pasted.text;
         field->setText("");
         ASSERT_TRUE(field->becomeFirstResponder());
         const auto step = [&](const std::function<void()> &act, const char *what) {

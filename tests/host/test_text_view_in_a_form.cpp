@@ -2,6 +2,7 @@
 // scrolling the text, and the form taking the wheel at the text's ends.
 #include "TextEditingTest.h"
 
+#include "support/MegabyteRuns.h"
 #include "ui/ScrollView.h"
 
 #include <chrono>
@@ -293,16 +294,9 @@ TEST_F(TextViewInAFormTest, ADragScrollsTheTextAndAClickAfterItLandsOnTheCharact
 // after End the caret's line shows no lone dotted circle, and the letter typed shows beside the caret.
 TEST_F(TextViewInAFormTest, AMegabyteOfMarksOrZeroWidthSpacesPastedKeepsEachStepShort)
 {
-    const struct
-    {
-        const char *what;
-        std::string first, unit;
-    } pastes[] = {{"marks", "a", "\u0301"}, {"zero-width spaces", "", "\u200B"}};
-    for (const auto &p : pastes) {
-        SCOPED_TRACE(p.what);
-        std::string text = p.first;
-        while (text.size() < (1u << 20) + p.first.size())
-            text += p.unit;
+    for (const testsupport::MegabyteRun &pasted : testsupport::megabyteRuns()) {
+        SCOPED_TRACE(pasted.what);
+        const std::string &text = pasted.text;
         hold("");
         ASSERT_TRUE(notes->becomeFirstResponder());
         const auto step = [&](const std::string &key) {
