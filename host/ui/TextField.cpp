@@ -441,8 +441,7 @@ const LaidOutText &TextField::editedLine(cairo_t *cr, const Rect &area)
                            : line.to() < size && line.to() - caret < kFieldWidestReach;
     };
     // Whether `line` holds all the field can show with the caret anywhere in it: a field's width of text
-    // each side of the caret, or the text's own end.
-    // A side left short for showing too little counts as filled while the caret stays in the line.
+    // each side of the caret, or the text's own end, or as much as a side left short for showing too little.
     const auto fills = [&](const LaidOutText &line) {
         return caret >= line.from() && caret <= line.to() &&
                (!widens(line, true) || m_laidShort[0] || reach(line, true) >= area.width) &&
