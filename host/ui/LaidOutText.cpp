@@ -49,10 +49,11 @@ std::unique_ptr<LaidOutText> LaidOutText::head(cairo_t *cr, const std::string &t
         if (to == text.size() || !head->layout().valid() || head->layout().cut())
             return head;
         // A text that shows little for its bytes (marks, zero-width characters) is laid out no further
-        // than kMostLaid: the head then shows what that holds.
-        if (to >= kMostLaid)
+        // than kMostLaidSparse: the head then shows what that holds.
+        const size_t most = head->mostLaid();
+        if (to >= most)
             return head;
-        to = text::characterBoundaryAtOrAfter(text, std::min({2 * to, kMostLaid, text.size()}));
+        to = text::characterBoundaryAtOrAfter(text, std::min({2 * to, most, text.size()}));
     }
 }
 
@@ -74,6 +75,11 @@ std::unique_ptr<LaidOutText> LaidOutText::wrapped(cairo_t *cr, const std::string
     std::unique_ptr<LaidOutText> stretch(new LaidOutText(cr, text, whole, from, to, false));
     stretch->m_wrapped = true;
     return stretch;
+}
+
+size_t LaidOutText::mostLaid() const
+{
+    return m_layout->lineCount() * 1024 < m_to - m_from ? kMostLaidSparse : kMostLaid;
 }
 
 void LaidOutText::moved(size_t from, size_t size, uint64_t version)

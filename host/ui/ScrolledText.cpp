@@ -254,10 +254,10 @@ void ScrolledText::place(const std::string &text, size_t at, bool atBottom)
         // The box, and a margin past it each side.
         const double over = (atBottom ? m_box - height : 0.0) + m_margin;
         const double under = (atBottom ? 0.0 : m_box - height) + m_margin;
-        // Each side no further than kMostLaid: past that, cover lays out pieces of their own.
-        const bool short_above = y < over && laid->from() > 0 && above < LaidOutText::kMostLaid;
+        // Each side no further than its most: past that, cover lays out pieces of their own.
+        const bool short_above = y < over && laid->from() > 0 && above < laid->mostLaid();
         const bool short_below =
-            laid->layout().height() - y - height < under && laid->to() < text.size() && below < LaidOutText::kMostLaid;
+            laid->layout().height() - y - height < under && laid->to() < text.size() && below < laid->mostLaid();
         if (!short_above && !short_below)
             break;
         above *= short_above ? 2 : 1;
@@ -272,15 +272,16 @@ void ScrolledText::place(const std::string &text, size_t at, bool atBottom)
 void ScrolledText::cover(const std::string &text)
 {
     // Below: the last piece laid out further, from a line of it at the margin above the box where that is in
-    // it (the pieces and lines above that go), up to kMostLaid; past that, the text after it as pieces of
-    // their own, each a line at least.
+    // it (the pieces and lines above that go), up to its most (LaidOutText::mostLaid); past that, the text
+    // after it as pieces of their own, each a line at least.
     while (m_scroll + m_box + m_margin > bottom() && m_pieces.back().to < text.size()) {
         const Piece &last = m_pieces.back();
         size_t from = last.from;
         double cut = 0;
         if (m_scroll - m_margin > last.top)
             from = last.laid->lineStart(m_scroll - m_margin - last.top, &cut);
-        if (last.to - from >= LaidOutText::kMostLaid) {
+        const size_t most = last.laid->mostLaid();
+        if (last.to - from >= most) {
             std::unique_ptr<LaidOutText> laid = wrap(text, last.to, last.to + std::min(kReach, text.size() - last.to));
             if (!(laid->layout().height() > 0))
                 break;
@@ -290,10 +291,9 @@ void ScrolledText::cover(const std::string &text)
         }
         const double wanted = m_scroll + m_box + m_margin - last.top - cut;
         std::unique_ptr<LaidOutText> laid;
-        for (size_t bytes = std::min(last.to - from + kReach, LaidOutText::kMostLaid);;
-             bytes = std::min(2 * bytes, LaidOutText::kMostLaid)) {
+        for (size_t bytes = std::min(last.to - from + kReach, most);; bytes = std::min(2 * bytes, most)) {
             laid = wrap(text, from, from + std::min(bytes, text.size() - from));
-            if (laid->to() == text.size() || laid->layout().height() >= wanted || bytes == LaidOutText::kMostLaid)
+            if (laid->to() == text.size() || laid->layout().height() >= wanted || bytes >= laid->mostLaid())
                 break;
         }
         const double top = last.top;
@@ -316,7 +316,7 @@ void ScrolledText::cover(const std::string &text)
         std::unique_ptr<LaidOutText> laid;
         for (size_t bytes = kReach;; bytes = std::min(2 * bytes, LaidOutText::kMostLaid)) {
             laid = wrap(text, stretchStart(text, end, bytes), end);
-            if (laid->from() == 0 || laid->layout().height() >= m_margin - m_scroll || bytes == LaidOutText::kMostLaid)
+            if (laid->from() == 0 || laid->layout().height() >= m_margin - m_scroll || bytes >= laid->mostLaid())
                 break;
         }
         if (!(laid->layout().height() > 0))
