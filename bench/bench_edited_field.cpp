@@ -16,16 +16,17 @@
 // middle of a field being edited.
 #include <benchmark/benchmark.h>
 
-#include <cairo.h>
-
 #include <memory>
 #include <string>
 
+#include "DrawnView.h"
 #include "ui/TextField.h"
 #include "ui/TextView.h"
 #include "ui/Window.h"
 
 using namespace host::ui;
+using bench::Drawn;
+using bench::repeated;
 
 namespace {
 
@@ -34,57 +35,10 @@ const char *const kChinese = "输入法打开时，光标停在文字的末尾�
 // Astral characters, two UTF-16 units each.
 const char *const kEmoji = "😀🎉👍🌸🚀";
 
-// `unit` over and over, as a person types it, to `bytes` at most: cut where a character starts.
-std::string repeated(const std::string &unit, size_t bytes)
-{
-    std::string text;
-    text.reserve(bytes + unit.size());
-    while (text.size() < bytes)
-        text += unit;
-    while (bytes > 0 && (static_cast<unsigned char>(text[bytes]) & 0xC0) == 0x80)
-        --bytes;
-    text.resize(bytes);
-    return text;
-}
-
 std::string words(size_t bytes)
 {
     return repeated(kWords, bytes);
 }
-
-// A view added to the main window with `text`, and a surface of its size to draw it on.
-template <typename T> class Drawn
-{
-public:
-    Drawn(const Rect &frame, const std::string &text)
-        : view(T::create(frame))
-        , m_surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(frame.width),
-                                               static_cast<int>(frame.height)))
-        , m_cr(cairo_create(m_surface))
-    {
-        Window::main().setFrame(Rect{0, 0, 320, 480});
-        Window::main().addSubview(view);
-        view->setText(text);
-    }
-    ~Drawn()
-    {
-        cairo_destroy(m_cr);
-        cairo_surface_destroy(m_surface);
-        view->resignFirstResponder();
-        view->removeFromSuperview();
-    }
-    void draw()
-    {
-        view->setNeedsDisplay();
-        view->render(m_cr);
-    }
-
-    std::shared_ptr<T> view;
-
-private:
-    cairo_surface_t *m_surface;
-    cairo_t *m_cr;
-};
 
 template <typename T> void drawEdited(benchmark::State &state)
 {

@@ -261,6 +261,11 @@ double BoxLayout::textWidth() const
     return static_cast<double>(width) / PANGO_SCALE;
 }
 
+size_t BoxLayout::lineCount() const
+{
+    return m_layout ? static_cast<size_t>(pango_layout_get_line_count(m_layout)) : 0;
+}
+
 bool BoxLayout::cut() const
 {
     if (!m_layout)

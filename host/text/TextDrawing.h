@@ -86,6 +86,8 @@ public:
     double textWidth() const;
     // Whether some of the text does not show: cut with an ellipsis, or lines past the box's height left out.
     bool cut() const;
+    // How many lines the text is laid out in (those a box's height leaves out included).
+    size_t lineCount() const;
     // The box's height: the text's own for an infinite one.
     double height() const { return m_height; }
     // Where the line at `y` begins (the first line above them all, the last below them) and, in `top`, its top.

@@ -8,6 +8,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 
@@ -276,8 +277,9 @@ void TextField::touchesEnded(const std::vector<Touch> &touches)
         if (!pointInside(point)) {
             continue;
         }
-        // Where the click lands on the text as it stands now: the screen may move the field as it begins.
-        const size_t at = indexAt(point);
+        // Where the click lands on the text as it stands now: the screen may move the field as it begins. On a
+        // caret stop: a piece of a long run is drawn in smaller pieces than the keys step over.
+        const size_t at = m_secure ? indexAt(point) : text::caretPositionAtOrBefore(m_text, indexAt(point));
         const uint64_t version = m_textVersion;
         const std::shared_ptr<View> keep = shared_from_this();
         // A text changed as the field began leaves the caret where beginning put it.
@@ -314,6 +316,39 @@ constexpr size_t kFieldLineReach = 1024;
 // the other direction this long fills any field many times over on its own side.
 constexpr size_t kFieldWidestReach = 16 * kFieldLineReach;
 constexpr size_t kFieldHeadBytes = 2048;
+
+// How a field's stretch widens toward each side: a side stops widening once a step toward it showed so
+// little for its bytes (marks, zero-width characters) that twice kFieldLineReach of such bytes would not
+// fill the field, so that such a text costs a key about what a short one does rather than a layout of the
+// widest stretch. Text drawn on the other side of the caret (the run after an "a" in the other direction)
+// still widens it: it shows.
+class Widening
+{
+public:
+    // After each layout.
+    void laidOut(const LaidOutText &line, double fieldWidth)
+    {
+        const size_t bytes = line.to() - line.from();
+        const double width = line.layout().textWidth();
+        if (m_side >= 0 && bytes > m_bytes &&
+            (width - m_width) * static_cast<double>(2 * kFieldLineReach) / static_cast<double>(bytes - m_bytes) <
+                fieldWidth) {
+            m_stopped[static_cast<size_t>(m_side)] = true;
+        }
+        m_bytes = bytes;
+        m_width = width;
+    }
+    bool mayWiden(bool towardStart) const { return !m_stopped[towardStart ? 0 : 1]; }
+    void widen(bool towardStart) { m_side = towardStart ? 0 : 1; }
+    // Which sides stopped so, toward the start and toward the end.
+    std::array<bool, 2> stopped() const { return m_stopped; }
+
+private:
+    int m_side = -1;
+    size_t m_bytes = 0;
+    double m_width = 0;
+    std::array<bool, 2> m_stopped{};
+};
 
 bool runsRightToLeft(const LaidOutText &line)
 {
@@ -405,10 +440,11 @@ const LaidOutText &TextField::editedLine(cairo_t *cr, const Rect &area)
                            : line.to() < size && line.to() - caret < kFieldWidestReach;
     };
     // Whether `line` holds all the field can show with the caret anywhere in it: a field's width of text
-    // each side of the caret, or the text's own end.
+    // each side of the caret, or the text's own end, or as much as a side left short for showing too little.
     const auto fills = [&](const LaidOutText &line) {
-        return caret >= line.from() && caret <= line.to() && (!widens(line, true) || reach(line, true) >= area.width) &&
-               (!widens(line, false) || reach(line, false) >= area.width);
+        return caret >= line.from() && caret <= line.to() &&
+               (!widens(line, true) || m_laidShort[0] || reach(line, true) >= area.width) &&
+               (!widens(line, false) || m_laidShort[1] || reach(line, false) >= area.width);
     };
     // A shift set elsewhere (giving up the keys sets it to 0) counts from the text's start.
     std::unique_ptr<LaidOutText> old;
@@ -427,19 +463,24 @@ const LaidOutText &TextField::editedLine(cairo_t *cr, const Rect &area)
                                                                                 : caret - std::min(caret, kFieldLineReach);
         size_t to = caret + kFieldLineReach;
         std::unique_ptr<LaidOutText> line;
+        Widening widening;
         for (;;) {
             line = LaidOutText::line(cr, m_text, source, from, to);
             if (!line->layout().valid()) {
                 break;
             }
-            if (widens(*line, true) && reach(*line, true) < area.width) {
+            widening.laidOut(*line, area.width);
+            if (widening.mayWiden(true) && widens(*line, true) && reach(*line, true) < area.width) {
                 from = line->from() - std::min(line->from(), std::max(kFieldLineReach, caret - line->from()));
-            } else if (widens(*line, false) && reach(*line, false) < area.width) {
+                widening.widen(true);
+            } else if (widening.mayWiden(false) && widens(*line, false) && reach(*line, false) < area.width) {
                 to = line->to() + std::max(kFieldLineReach, line->to() - caret);
+                widening.widen(false);
             } else {
                 break;
             }
         }
+        m_laidShort = widening.stopped();
         // The shift carried to the new line through a place both lines hold (the old one's start or the new
         // one's), which stays where it was drawn. Where none is, the caret went out of sight (End, Home, a long
         // paste): it shows at the edge it went out by, on the side of the text's end when it moved toward it.

@@ -11,6 +11,7 @@
 #include "ui/TextSelection.h"
 #include "ui/View.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -210,6 +211,9 @@ private:
     std::unique_ptr<LaidOutText> m_laidOut;
     bool m_laidOutEditing = false;
     double m_laidShift = 0;
+    // Which sides of the stretch being edited were left short for showing too little, toward the text's
+    // start and toward its end.
+    std::array<bool, 2> m_laidShort{};
     // The text's paragraph direction, kept for the text of m_directionVersion and carried through each edit.
     std::optional<text::ParagraphDirection> m_direction;
     uint64_t m_directionVersion = 0;

@@ -242,18 +242,29 @@ constexpr size_t kBulletBytes = 3;
 
 } // namespace
 
-ShownText::ShownText(const std::string &text, bool secure)
+ShownText::ShownText(const std::string &text, bool secure, std::vector<Insertion> insertions)
     : m_text(text)
     , m_secure(secure)
+    , m_insertions(secure ? std::vector<Insertion>() : std::move(insertions))
 {
     if (secure) {
         for (size_t i = 0; i < text.size(); i += TextSelection::characterAt(text, i)) {
             m_shown += kBullet;
         }
-    } else {
-        m_shown = text::sanitizeUtf8(text);
+        return;
     }
-    m_same = !secure && m_shown.size() == text.size();
+    size_t from = 0;
+    for (const Insertion &insertion : m_insertions) {
+        m_shown += text::sanitizeUtf8(text.substr(from, insertion.at - from));
+        m_shown += insertion.shown;
+        from = insertion.at;
+    }
+    m_shown += text::sanitizeUtf8(text.substr(from));
+    size_t inserted = 0;
+    for (const Insertion &insertion : m_insertions) {
+        inserted += insertion.shown.size();
+    }
+    m_same = m_shown.size() == text.size() + inserted;
 }
 
 size_t ShownText::shownLength(size_t at, size_t length) const
@@ -263,8 +274,37 @@ size_t ShownText::shownLength(size_t at, size_t length) const
 
 size_t ShownText::shownOffset(size_t offset) const
 {
+    size_t shown = ownShownOffset(offset);
+    for (const Insertion &insertion : m_insertions) {
+        if (insertion.at >= offset) {
+            break;
+        }
+        shown += insertion.shown.size();
+    }
+    return shown;
+}
+
+size_t ShownText::textOffset(size_t shown) const
+{
+    // Past each insertion before `shown` by what it puts in; within one, the boundary it stands at.
+    size_t own = shown;
+    for (const Insertion &insertion : m_insertions) {
+        const size_t at = ownShownOffset(insertion.at) + (shown - own);
+        if (shown < at) {
+            break;
+        }
+        if (shown < at + insertion.shown.size()) {
+            return insertion.at;
+        }
+        own -= insertion.shown.size();
+    }
+    return ownTextOffset(own);
+}
+
+size_t ShownText::ownShownOffset(size_t offset) const
+{
     if (m_same) {
-        return offset;
+        return std::min(offset, m_text.size());
     }
     size_t shown = 0;
     for (size_t i = 0; i < offset && i < m_text.size();) {
@@ -275,7 +315,7 @@ size_t ShownText::shownOffset(size_t offset) const
     return shown;
 }
 
-size_t ShownText::textOffset(size_t shown) const
+size_t ShownText::ownTextOffset(size_t shown) const
 {
     if (m_same) {
         return std::min(shown, m_text.size());

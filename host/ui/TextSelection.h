@@ -147,11 +147,18 @@ private:
 
 // What a text input shows of its text, and where each of its characters lies in that: one bullet a
 // character in secure entry, else the text with each byte that starts no valid sequence drawn as U+FFFD
-// (as the text drawing draws it). Holds `text` by reference: it must outlive this.
+// (as the text drawing draws it), and what is put in at given boundaries of it (shown, standing for no
+// character of the text: the text's boundary there lies before it). Holds `text` by reference: it must
+// outlive this.
 class ShownText
 {
 public:
-    ShownText(const std::string &text, bool secure);
+    struct Insertion
+    {
+        size_t at; // a boundary of the text; in ascending order
+        std::string shown;
+    };
+    ShownText(const std::string &text, bool secure, std::vector<Insertion> insertions = {});
     const std::string &shown() const { return m_shown; }
     // The offset in what is shown of the text's boundary `offset`.
     size_t shownOffset(size_t offset) const;
@@ -160,9 +167,13 @@ public:
 
 private:
     size_t shownLength(size_t at, size_t length) const;
+    // As shownOffset and textOffset, without the insertions.
+    size_t ownShownOffset(size_t offset) const;
+    size_t ownTextOffset(size_t shown) const;
 
     const std::string &m_text;
     bool m_secure;
+    std::vector<Insertion> m_insertions;
     std::string m_shown;
     // Valid plain text is shown as it is: its offsets are the same.
     bool m_same = false;

@@ -1,6 +1,7 @@
 #include "ui/TextView.h"
 
 #include "dispatch/NotificationCenter.h"
+#include "text/TextBoundaries.h"
 #include "text/TextDrawing.h"
 
 #include <cairo.h>
@@ -328,8 +329,9 @@ void TextView::touchesEnded(const std::vector<Touch> &touches)
     if (!pointInside(point)) {
         return;
     }
-    // Where the click lands on the text as it stands now: the screen may move the view as it begins.
-    const size_t at = indexAt(point);
+    // Where the click lands on the text as it stands now: the screen may move the view as it begins. On a
+    // caret stop: a piece of a long run is drawn in smaller pieces than the keys step over.
+    const size_t at = text::caretPositionAtOrBefore(m_text, indexAt(point));
     const uint64_t version = m_textVersion;
     const std::shared_ptr<View> keep = shared_from_this();
     if (becomeFirstResponderFromClick() && isFirstResponder() && version == m_textVersion) {

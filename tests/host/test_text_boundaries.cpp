@@ -168,10 +168,11 @@ TEST(TextBoundariesTest, TheStretchAroundTheCaretFindsWhatTheWholeTextHas)
     }
 }
 
-// Pango makes a letter and all the marks after it one cluster; a run of marks longer than anything a
-// person writes is cut into pieces the caret stops between, on character boundaries, the same stops going
-// either way, so no key leaps or reads all of it. A shorter run stays whole.
-TEST(TextBoundariesTest, ARunOfMarksPastAnyWrittenIsSteppedInPieces)
+// Pango makes a letter and all the marks after it one cluster, and so it does a run of joiners, emoji or
+// digits joined by ZWJ, a Sinhala conjunct's consonants, leading jamo; flags pair from their run's start. A
+// run longer than anything a person writes is cut into pieces the caret stops between, on character
+// boundaries, the same stops going either way, so no key leaps or reads all of it. A shorter run stays whole.
+TEST(TextBoundariesTest, ALongRunHeldAsOneIsSteppedInPieces)
 {
     EXPECT_EQ(nextCaretPosition("a" + repeated("\u0301", 250), 0), 501u) << "500 bytes of marks";
     EXPECT_EQ(previousCaretPosition("a" + repeated("\u0301", 250) + "b", 501), 0u);
@@ -184,6 +185,14 @@ TEST(TextBoundariesTest, ARunOfMarksPastAnyWrittenIsSteppedInPieces)
         {"an accent", repeated("\u0301", 3000)},
         {"marks of two, three and four bytes", repeated("\u0301\u0E34\U0001F3FD", 700)},
         {"Sinhala viramas, each a stop", repeated("\u0DCA", 1000)},
+        {"joiners", repeated("\u200D", 2000)},
+        {"a selector", repeated("\uFE0F", 2000)},
+        {"digits joined", repeated("1\u200D", 1000)},
+        {"emoji joined", repeated("😀\u200D", 500)},
+        {"emoji, a space and a joiner", repeated("😀 \u200D", 500)},
+        {"a Sinhala conjunct", repeated("\u0D9A\u0DCA\u200D", 500)},
+        {"leading jamo", repeated("\u1100", 1000)},
+        {"flags, an odd count", repeated("\U0001F1E6", 701)},
     };
     for (const auto &r : runs) {
         SCOPED_TRACE(r.what);
@@ -208,10 +217,40 @@ TEST(TextBoundariesTest, ARunOfMarksPastAnyWrittenIsSteppedInPieces)
         ASSERT_GE(right.size(), 3u);
         EXPECT_EQ(right[right.size() - 2], text.size() - 1) << "the letters after the run go as ever";
         EXPECT_EQ(right[right.size() - 3], text.size() - 2);
-        // Backspace at the end of a piece takes something, what Left passes.
+        // Backspace at the end of a piece takes something, at most what Left passes (a jamo goes alone).
         const size_t runEnd = text.size() - 2;
-        EXPECT_EQ(backspaceStart(text, runEnd), previousCaretPosition(text, runEnd));
+        EXPECT_GE(backspaceStart(text, runEnd), previousCaretPosition(text, runEnd));
         EXPECT_LT(backspaceStart(text, runEnd), runEnd);
+    }
+}
+
+// What stands further from the caret than a stretch reaches changes no answer, though Pango over the whole
+// text would take it in: a Sinhala conjunct opened far before a virama and consonant, a letter giving its
+// script to a joiner after a long run of digits, with nothing between that tells.
+TEST(TextBoundariesTest, NothingFarFromTheCaretChangesWhereItStops)
+{
+    const std::string farVowels = repeated("\u0D85", 20000);
+    const std::string farDigits(60000, '1');
+    const struct
+    {
+        const char *what;
+        std::string one, other, rest;
+    } texts[] = {
+        {"a conjunct opened or not", "\u0D9A\u0DCA\u200D", "\u0D9A", farVowels + "\u0D9A\u0DCA\u0D9A\u0DCF"},
+        {"a joiner's script", "\u0915", "a", farDigits + "\u200D\u094D1\u200D1"},
+    };
+    for (const auto &t : texts) {
+        SCOPED_TRACE(t.what);
+        const std::string one = t.one + t.rest;
+        const std::string other = t.other + t.rest;
+        for (size_t back = 1; back <= 14; ++back) {
+            const size_t inOne = one.size() - back;
+            const size_t inOther = other.size() - back;
+            EXPECT_EQ(previousCaretPosition(one, inOne) - t.one.size(), previousCaretPosition(other, inOther) - t.other.size())
+                << back << " bytes from the end";
+            EXPECT_EQ(nextCaretPosition(one, inOne) - t.one.size(), nextCaretPosition(other, inOther) - t.other.size());
+            EXPECT_EQ(backspaceStart(one, inOne) - t.one.size(), backspaceStart(other, inOther) - t.other.size());
+        }
     }
 }
 

@@ -4,6 +4,8 @@
 // sight as typing is, and the caret and the selection drawn where they are.
 #include "TextEditingTest.h"
 
+#include <set>
+
 using namespace texttest;
 
 namespace {
@@ -931,4 +933,35 @@ TEST(CharacterBoundaryTest, AStretchBeginsAndEndsBetweenTheTextsCharacters)
             EXPECT_EQ(host::text::characterBoundaryAtOrAfter(text, at), *after) << text.size() << " bytes, at " << at;
         }
     }
+}
+
+// A long run of marks is drawn in smaller pieces than the keys step over: a click anywhere on it puts the
+// caret on a stop of the keys, in a field and in a text view.
+TEST_F(TextEditingTest, AClickOnALongRunOfMarksLandsWhereTheKeysStop)
+{
+    std::string text = "a";
+    for (int i = 0; i < 3000; ++i)
+        text += "\u0301";
+    text += "b";
+    const auto clicks = [&](const std::shared_ptr<View> &view, const std::function<TextRange()> &selected) {
+        std::set<size_t> landed;
+        for (float x = 14; x < 206; x += 3) {
+            press("End");
+            EXPECT_TRUE(Window::main().tapAt(Point{x, 25}));
+            const std::optional<size_t> at = TextSelection::byteOffset(text, selected().location);
+            ASSERT_TRUE(at);
+            EXPECT_EQ(host::text::caretPositionAtOrBefore(text, *at), *at) << "clicked at " << x;
+            landed.insert(*at);
+        }
+        EXPECT_GT(landed.size(), 2u) << "the clicks land on more than one piece";
+        view->removeFromSuperview();
+    };
+    auto field = add(TextField::create(Rect{10, 10, 200, 30}));
+    field->setText(text);
+    ASSERT_TRUE(field->becomeFirstResponder());
+    clicks(field, [&] { return field->selectedRange(); });
+    auto view = add(TextView::create(Rect{10, 10, 200, 100}));
+    view->setText(text);
+    ASSERT_TRUE(view->becomeFirstResponder());
+    clicks(view, [&] { return view->selectedRange(); });
 }
