@@ -29,6 +29,7 @@ Usage: tools/make_sample_bundle.py [bundle root]   (default: sample/ beside tool
 The scripts under res/scripts/ are written by hand and are not touched.
 """
 
+import concurrent.futures
 import itertools
 import math
 import os
@@ -722,8 +723,7 @@ def write(root, relative, data):
     os.replace(tmp, path)
 
 
-def main(argv):
-    root = argv[1] if len(argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'sample')
+def bundle_files(root):
     write(root, 'Info.plist', INFO_PLIST)
     write(root, 'res/version', '1\n')
     write(root, 'res/images/bg_tile.png', background_tile().png())
@@ -736,8 +736,6 @@ def main(argv):
     write(root, 'res/images/ui.png', sheet.png())
     write(root, 'res/images/ui.plist', sheet_plist('ui.png', rects, 512, 1024))
     write(root, 'res/images/dial.png', dial().png())
-    for i in range(3):
-        write(root, 'res/images/gallery_%d.png' % (i + 1), gallery_picture(i).png())
 
     page, fnt = clock_font()
     write(root, 'res/fonts/clock.png', page.png())
@@ -756,8 +754,25 @@ def main(argv):
         write(root, 'res/anim/' + name, c.png())
 
     write(root, 'res/ccb/menu.ccbi', menu_document())
+
+
+def gallery_files(root):
+    for i in range(3):
+        write(root, 'res/images/gallery_%d.png' % (i + 1), gallery_picture(i).png())
+
+
+def login_files(root):
     make_login_pictures.write_all(os.path.join(root, 'res', 'images', 'login'))
-    make_publisher_variant.write_all(root)
+
+
+def main(argv):
+    root = argv[1] if len(argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'sample')
+    # The parts share nothing and are drawn pixel by pixel in Python: each is made in a process of its own,
+    # side by side, and writes its own files.
+    parts = [bundle_files, gallery_files, login_files, make_publisher_variant.write_all]
+    with concurrent.futures.ProcessPoolExecutor(max_workers=len(parts)) as pool:
+        for made in [pool.submit(part, root) for part in parts]:
+            made.result()
     return 0
 
 
