@@ -103,9 +103,9 @@ protected:
     }
 
 
-    // The book holds `orderId`, the first goods bought by `userId` and credited once, as a payment or a
-    // verified purchase leaves it.
-    void addCreditedOrder(const std::string &orderId, const std::string &userId)
+    // The book holds `orderId`, the first goods bought by `userId` today, in `status`: Paid, or Credited
+    // once, as a verification leaves it.
+    void addFirstGoodsOrder(const std::string &orderId, const std::string &userId, int status)
     {
         publishergateway::BookOrder order;
         order.orderId = orderId;
@@ -116,8 +116,8 @@ protected:
         order.goodsNumber = "1";
         order.priceFen = 600;
         order.createDate = publishergateway::localTimeText();
-        order.status = publishergateway::BookOrder::Credited;
-        order.verifications = order.credits = 1;
+        order.status = status;
+        order.verifications = order.credits = status == publishergateway::BookOrder::Credited ? 1 : 0;
         world->book().addOrder(order);
     }
 
@@ -144,17 +144,7 @@ protected:
     {
         std::string error;
         ASSERT_TRUE(publishergateway::rememberDemoLogin(*world, home, error)) << error;
-        publishergateway::BookOrder paid;
-        paid.orderId = kPaidOrder;
-        paid.userId = paid.accountId = world->accounts().account(publishergateway::kDemoAccount)->uid;
-        paid.goodsId = "g60";
-        paid.goodsRegisterId = "org.vantor.sample.gems60";
-        paid.goodsName = "60钻石";
-        paid.priceFen = 600;
-        paid.createDate = publishergateway::localTimeText();
-        paid.status = status;
-        paid.verifications = paid.credits = status == publishergateway::BookOrder::Credited ? 1 : 0;
-        world->book().addOrder(paid);
+        addFirstGoodsOrder(kPaidOrder, world->accounts().account(publishergateway::kDemoAccount)->uid, status);
         std::filesystem::create_directories(home + "/Library");
         std::ofstream(journalPath(), std::ios::binary) << TZMGPendingPaymentJournal::serialize(paidOrderJournal());
     }
@@ -180,13 +170,26 @@ protected:
         }
     }
 
+    // The same for the demo account's password and token and the app's secret.
+    void expectLogKeepsTheDemoSecrets() const
+    {
+        expectLogKeepsSecrets({publishergateway::kDemoPassword, publishergateway::kAppSecret,
+                               world->accounts().account(publishergateway::kDemoAccount)->token});
+    }
+
     // ---- What a person does, screen by screen ------------------------------------------------------
+
+    // The publisher's login as the start shows it, once the gateway's maintenance map is in.
+    void waitForTheLogin()
+    {
+        ASSERT_TRUE(requested("/gateway/vesk/sys/maintainmap/query.json")) << readAll(log);
+        ASSERT_TRUE(showing("login"));
+    }
 
     // The publisher's login with the demo account; the game starts.
     void logIn()
     {
-        ASSERT_TRUE(requested("/gateway/vesk/sys/maintainmap/query.json")) << readAll(log);
-        ASSERT_TRUE(showing("login"));
+        ASSERT_NO_FATAL_FAILURE(waitForTheLogin());
         tap(150, 135);
         input.type(publishergateway::kDemoAccount);
         tap(150, 179);
@@ -239,6 +242,15 @@ protected:
         ASSERT_TRUE(showing("game", gameMasks()));
     }
 
+    // The own channel's game after the login, and customer service from its menu.
+    void openTheServiceForm()
+    {
+        ASSERT_NO_FATAL_FAILURE(launch("Info-publisher.plist"));
+        ASSERT_NO_FATAL_FAILURE(logIn());
+        tap(160, 207);
+        ASSERT_TRUE(showing("service"));
+    }
+
     // Customer service from the menu: a question of the second type, described, filed; the query
     // screen lists it; back to the game.
     void fileWorkOrder()
@@ -267,6 +279,16 @@ protected:
         ASSERT_TRUE(showing("game", gameMasks()));
     }
 
+    // The publisher build with `settings`: the login, a work order filed, the game closed.
+    void fileAWorkOrderAfterTheLogin(const std::string &settings)
+    {
+        ASSERT_NO_FATAL_FAILURE(launch(settings));
+        ASSERT_NO_FATAL_FAILURE(logIn());
+        ASSERT_NO_FATAL_FAILURE(fileWorkOrder());
+        expectLogKeepsTheDemoSecrets();
+        EXPECT_EQ(closeAndWait(), 0) << readAll(log);
+    }
+
     // The menu's log out: the publisher's login again, the last account's name filled in.
     void logOut(const std::string &golden)
     {
@@ -274,16 +296,22 @@ protected:
         ASSERT_TRUE(showing(golden));
     }
 
+    // The publisher build with `settings` from an empty home, and the login's 一秒注册: the registration,
+    // with a name the gateway proposes.
+    void openTheRegistration(const std::string &settings)
+    {
+        ASSERT_NO_FATAL_FAILURE(launch(settings));
+        ASSERT_NO_FATAL_FAILURE(waitForTheLogin());
+        tap(160, 272);
+        ASSERT_TRUE(requested("/gateway/vesk/user/autoCreateCn.json")) << readAll(log);
+        ASSERT_TRUE(showing("register"));
+    }
+
     // The App Store channel from an empty home: 一秒注册, where the gateway proposes a name; a password;
     // registered and in the game.
     void registerOnTheAppStoreChannel()
     {
-        ASSERT_NO_FATAL_FAILURE(launch("Info-appstore.plist"));
-        ASSERT_TRUE(requested("/gateway/vesk/sys/maintainmap/query.json")) << readAll(log);
-        ASSERT_TRUE(showing("login"));
-        tap(160, 272);
-        ASSERT_TRUE(requested("/gateway/vesk/user/autoCreateCn.json")) << readAll(log);
-        ASSERT_TRUE(showing("register"));
+        ASSERT_NO_FATAL_FAILURE(openTheRegistration("Info-appstore.plist"));
         tap(170, 210);
         input.type("Secret77x");
         // 进入游戏 lies under the keyboard: it goes first.
@@ -336,8 +364,7 @@ TEST_F(PublisherAtTheWindowTest, OwnChannelFromAnEmptyHomeThroughAPaymentToItsCr
 
     EXPECT_EQ(creditedOrders().size(), 1u);
     EXPECT_EQ(journalEntries(), 0u);
-    expectLogKeepsSecrets({publishergateway::kDemoPassword, publishergateway::kAppSecret,
-                           world->accounts().account(publishergateway::kDemoAccount)->token});
+    expectLogKeepsTheDemoSecrets();
     EXPECT_EQ(closeAndWait(), 0) << readAll(log);
 }
 
@@ -361,15 +388,15 @@ TEST_F(PublisherAtTheWindowTest, OwnChannelFromTheLogoutToTheCurtain)
     tap(303, 26);
     ASSERT_TRUE(showing("curtain"));
 
-    expectLogKeepsSecrets({publishergateway::kDemoPassword, publishergateway::kAppSecret,
-                           world->accounts().account(publishergateway::kDemoAccount)->token});
+    expectLogKeepsTheDemoSecrets();
     EXPECT_EQ(closeAndWait(), 0) << readAll(log);
 }
 
 // The own channel's top-up records list the player's credited order, as a payment leaves it in the book.
 TEST_F(PublisherAtTheWindowTest, OwnChannelTopUpRecordsListACreditedOrder)
 {
-    addCreditedOrder("VK0000000001", world->accounts().account(publishergateway::kDemoAccount)->uid);
+    addFirstGoodsOrder("VK0000000001", world->accounts().account(publishergateway::kDemoAccount)->uid,
+                       publishergateway::BookOrder::Credited);
     ASSERT_NO_FATAL_FAILURE(launch("Info-publisher.plist"));
     ASSERT_NO_FATAL_FAILURE(logIn());
     ASSERT_NO_FATAL_FAILURE(openStore());
@@ -380,12 +407,7 @@ TEST_F(PublisherAtTheWindowTest, OwnChannelTopUpRecordsListACreditedOrder)
 // On the own channel, a work order filed with customer service.
 TEST_F(PublisherAtTheWindowTest, OwnChannelThroughAWorkOrder)
 {
-    ASSERT_NO_FATAL_FAILURE(launch("Info-publisher.plist"));
-    ASSERT_NO_FATAL_FAILURE(logIn());
-    ASSERT_NO_FATAL_FAILURE(fileWorkOrder());
-    expectLogKeepsSecrets({publishergateway::kDemoPassword, publishergateway::kAppSecret,
-                           world->accounts().account(publishergateway::kDemoAccount)->token});
-    EXPECT_EQ(closeAndWait(), 0) << readAll(log);
+    fileAWorkOrderAfterTheLogin("Info-publisher.plist");
 }
 
 TEST_F(PublisherAtTheWindowTest, AppStoreChannelFromAnEmptyHomeThroughACancelledPurchase)
@@ -435,7 +457,8 @@ TEST_F(PublisherAtTheWindowTest, AppStoreChannelFromAnEmptyHomeThroughAPurchaseT
 TEST_F(PublisherAtTheWindowTest, AppStoreChannelTopUpRecordsListACreditedPurchase)
 {
     ASSERT_NO_FATAL_FAILURE(registerOnTheAppStoreChannel());
-    addCreditedOrder("AS0000000001", world->accounts().account("vantor1002")->uid);
+    addFirstGoodsOrder("AS0000000001", world->accounts().account("vantor1002")->uid,
+                       publishergateway::BookOrder::Credited);
     ASSERT_NO_FATAL_FAILURE(openStore());
     ASSERT_NO_FATAL_FAILURE(recordsAndBackToTheGame("records-appstore"));
     EXPECT_EQ(closeAndWait(), 0) << readAll(log);
@@ -454,20 +477,14 @@ TEST_F(PublisherAtTheWindowTest, AppStoreChannelFromARegistrationToTheLogout)
 TEST_F(PublisherAtTheWindowTest, AppStoreChannelFromARememberedLoginToTheGame)
 {
     ASSERT_NO_FATAL_FAILURE(launchLoggedIn("Info-appstore.plist"));
-    expectLogKeepsSecrets({publishergateway::kDemoPassword, publishergateway::kAppSecret,
-                           world->accounts().account(publishergateway::kDemoAccount)->token});
+    expectLogKeepsTheDemoSecrets();
     EXPECT_EQ(closeAndWait(), 0) << readAll(log);
 }
 
 // On the App Store channel, a work order filed with customer service.
 TEST_F(PublisherAtTheWindowTest, AppStoreChannelThroughAWorkOrder)
 {
-    ASSERT_NO_FATAL_FAILURE(launch("Info-appstore.plist"));
-    ASSERT_NO_FATAL_FAILURE(logIn());
-    ASSERT_NO_FATAL_FAILURE(fileWorkOrder());
-    expectLogKeepsSecrets({publishergateway::kDemoPassword, publishergateway::kAppSecret,
-                           world->accounts().account(publishergateway::kDemoAccount)->token});
-    EXPECT_EQ(closeAndWait(), 0) << readAll(log);
+    fileAWorkOrderAfterTheLogin("Info-appstore.plist");
 }
 
 // The keys and the wheel as a person uses them on the login: Return in the account field (its return key
@@ -477,8 +494,7 @@ TEST_F(PublisherAtTheWindowTest, AppStoreChannelThroughAWorkOrder)
 TEST_F(PublisherAtTheWindowTest, KeysAndTheWheelOnTheLogin)
 {
     ASSERT_NO_FATAL_FAILURE(launch("Info-publisher.plist"));
-    ASSERT_TRUE(requested("/gateway/vesk/sys/maintainmap/query.json")) << readAll(log);
-    ASSERT_TRUE(showing("login"));
+    ASSERT_NO_FATAL_FAILURE(waitForTheLogin());
     // The account field's row, in points.
     const Area accountRow{75, 125, 170, 20};
     tap(150, 135);
@@ -513,10 +529,7 @@ TEST_F(PublisherAtTheWindowTest, KeysAndTheWheelOnTheLogin)
 // own key, put the problem type and the description back where they were.
 TEST_F(PublisherAtTheWindowTest, EscapeAndThePanelsKeyLowerTheServiceForm)
 {
-    ASSERT_NO_FATAL_FAILURE(launch("Info-publisher.plist"));
-    ASSERT_NO_FATAL_FAILURE(logIn());
-    tap(160, 207);
-    ASSERT_TRUE(showing("service"));
+    ASSERT_NO_FATAL_FAILURE(openTheServiceForm());
     tap(160, 285);
     ASSERT_TRUE(showing("service-phone"));
     press(XK_Escape);
@@ -532,10 +545,7 @@ TEST_F(PublisherAtTheWindowTest, EscapeAndThePanelsKeyLowerTheServiceForm)
 // down).
 TEST_F(PublisherAtTheWindowTest, TheWheelScrollsTheServiceFormToItsEnd)
 {
-    ASSERT_NO_FATAL_FAILURE(launch("Info-publisher.plist"));
-    ASSERT_NO_FATAL_FAILURE(logIn());
-    tap(160, 207);
-    ASSERT_TRUE(showing("service"));
+    ASSERT_NO_FATAL_FAILURE(openTheServiceForm());
     turnWheel(160, 300, 1);
     ASSERT_TRUE(showing("service-scrolled"));
     turnWheel(160, 300, 200);
@@ -550,10 +560,7 @@ TEST_F(PublisherAtTheWindowTest, TheWheelScrollsTheServiceFormToItsEnd)
 // letter typed next lands in it. Turns and Tab sent while the form gives way to the game go to the game.
 TEST_F(PublisherAtTheWindowTest, TabAndShiftTabOnTheServiceFormBringEachFieldIntoSight)
 {
-    ASSERT_NO_FATAL_FAILURE(launch("Info-publisher.plist"));
-    ASSERT_NO_FATAL_FAILURE(logIn());
-    tap(160, 207);
-    ASSERT_TRUE(showing("service"));
+    ASSERT_NO_FATAL_FAILURE(openTheServiceForm());
     tap(160, 190);
     input.type("No gems");
     press(XK_Tab);
@@ -578,8 +585,7 @@ TEST_F(PublisherAtTheWindowTest, TabAndShiftTabOnTheServiceFormBringEachFieldInt
 TEST_F(PublisherAtTheWindowTest, TheEditingKeysMendTheAccountThroughTheDesktopsClipboard)
 {
     ASSERT_NO_FATAL_FAILURE(launch("Info-publisher.plist"));
-    ASSERT_TRUE(requested("/gateway/vesk/sys/maintainmap/query.json")) << readAll(log);
-    ASSERT_TRUE(showing("login"));
+    ASSERT_NO_FATAL_FAILURE(waitForTheLogin());
     tap(150, 135);
     input.type("wrongname");
     pressWithControl(XK_a);
@@ -657,13 +663,8 @@ TEST_F(PublisherAtTheWindowTest, AJournalledPaidOrderIsCreditedOnceAtTheNextStar
 // countdown's worker with it.
 TEST_F(PublisherAtTheWindowTest, ClosingTheWindowWhileTheSmsCodeCountsDownEndsTheGameAtOnce)
 {
-    ASSERT_NO_FATAL_FAILURE(launch("Info-publisher.plist"));
-    ASSERT_TRUE(requested("/gateway/vesk/sys/maintainmap/query.json")) << readAll(log);
-    ASSERT_TRUE(showing("login"));
     // 一秒注册, then its 手机 tab: the number, 获取验证码.
-    tap(160, 272);
-    ASSERT_TRUE(requested("/gateway/vesk/user/autoCreateCn.json")) << readAll(log);
-    ASSERT_TRUE(showing("register"));
+    ASSERT_NO_FATAL_FAILURE(openTheRegistration("Info-publisher.plist"));
     tap(235, 86);
     settledCapture();
     tap(160, 140);
