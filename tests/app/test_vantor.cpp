@@ -299,7 +299,7 @@ TEST(Vantor, HelpAndBadOptionsExitAsExpected)
     EXPECT_EQ(WEXITSTATUS(status), 2);
 }
 
-TEST(Vantor, OpensAWindowUnderAVirtualDisplay)
+TEST(VantorInAWindow, OpensAWindowUnderAVirtualDisplay)
 {
     testsupport::VirtualDisplay display;
     if (!display.start())

@@ -80,12 +80,41 @@ std::vector<std::string> randomTexts(const std::vector<std::string> &pieces, siz
     return texts;
 }
 
+// Each of `texts` checked at every character against Pango over the whole text: Left, Right, and what
+// Backspace takes.
+void expectTheStopsOfTheWholeText(const std::vector<std::string> &texts)
+{
+    for (size_t t = 0; t < texts.size(); ++t) {
+        const std::string &text = texts[t];
+        const WholeText whole = wholeText(text);
+        size_t last = 0; // the start of the character before `at`
+        for (const char *p = text.data();; p = g_utf8_next_char(p)) {
+            const size_t at = static_cast<size_t>(p - text.data());
+            size_t before = at == 0 ? 0 : at - 1;
+            while (before > 0 && !whole.positions[before]) {
+                --before;
+            }
+            size_t after = std::min(at + 1, text.size());
+            while (after < text.size() && !whole.positions[after]) {
+                ++after;
+            }
+            ASSERT_EQ(previousCaretPosition(text, at), before) << "text " << t << " at " << at;
+            ASSERT_EQ(nextCaretPosition(text, at), after) << "text " << t << " at " << at;
+            ASSERT_EQ(backspaceStart(text, at), whole.lastAlone[at] && last > before ? last : before)
+                << "text " << t << " at " << at;
+            if (at == text.size()) {
+                break;
+            }
+            last = at;
+        }
+    }
+}
+
 // Texts of pieces that hold to what stands far before them: runs of flags (paired from the run's start),
 // emoji joined by ZWJ or ZWNJ with selectors and modifiers, marks piled on a letter, jamo after a run of
 // spaces, private-use characters, Indic, Hebrew and Thai signs, Sinhala conjuncts, CR LF, a prefixed
 // number, brackets (a closing one takes the script where it opened, and Indic scripts hold a joiner's
-// neighbours together). Each checked at every character against Pango over the whole text: Left, Right,
-// and what Backspace takes.
+// neighbours together).
 TEST(TextBoundariesTest, TheStretchAroundTheCaretFindsWhatTheWholeTextHas)
 {
     const std::string flags = repeated("\U0001F1E8", 41);
@@ -125,47 +154,29 @@ TEST(TextBoundariesTest, TheStretchAroundTheCaretFindsWhatTheWholeTextHas)
         // A joiner in a Latin run, which a Devanagari one would hold to the digit after the virama.
         "a" + repeated(family, 20) + "\u200D\u094D1",
     };
-    // Sinhala with joiners and viramas in every order, among vowel signs, spaces, brackets and Latin.
-    for (const std::string &text :
-         randomTexts({"\u0D9A", "\u0DBB", "\u0DCA", "\u0DCA", "\u200D", "\u200D", "\u200C", "\u0DCF", " ", "a", "(",
-                      ")", "1", "\u0DCA\u200D\u0DBB", "\u200D\u0DCA"},
-                     6, 1200, 2016)) {
-        texts.push_back(text);
-    }
-    for (const std::string &text :
-         randomTexts({"a", "b", " ", "\r", "\n", "\r\n", "中", "😀", "\xEF\xBF\xBD", "1", ".", "(", ")", "\u00A0",
-                      "\U0001F1E8", "\U0001F1F3", "\U0001F1E8\U0001F1F3", // flags and lone regional indicators
-                      "\u200D", "\u200C", "\uFE0F", "\u0301", "\u2764", "\U0001F468", "\U0001F469", "\U0001F3FD",
-                      "\u1112", "\u1161", "\u11AB", "\uD55C", "\u0915", "\u093F", "\u094D", "\u0E01", "\u0E34",
-                      "\u0E48", "\u0600", "\uFF8A", "\uFF9E", "\u0DCA", "\u0D9A", "\uE000", "\u05E9", "\u05B8",
-                      "\u30FC", "^"},
-                     24, 1500, 164)) {
-        texts.push_back(text);
-    }
-    for (size_t t = 0; t < texts.size(); ++t) {
-        const std::string &text = texts[t];
-        const WholeText whole = wholeText(text);
-        size_t last = 0; // the start of the character before `at`
-        for (const char *p = text.data();; p = g_utf8_next_char(p)) {
-            const size_t at = static_cast<size_t>(p - text.data());
-            size_t before = at == 0 ? 0 : at - 1;
-            while (before > 0 && !whole.positions[before]) {
-                --before;
-            }
-            size_t after = std::min(at + 1, text.size());
-            while (after < text.size() && !whole.positions[after]) {
-                ++after;
-            }
-            ASSERT_EQ(previousCaretPosition(text, at), before) << "text " << t << " at " << at;
-            ASSERT_EQ(nextCaretPosition(text, at), after) << "text " << t << " at " << at;
-            ASSERT_EQ(backspaceStart(text, at), whole.lastAlone[at] && last > before ? last : before)
-                << "text " << t << " at " << at;
-            if (at == text.size()) {
-                break;
-            }
-            last = at;
-        }
-    }
+    expectTheStopsOfTheWholeText(texts);
+}
+
+// The same over Sinhala with joiners and viramas in every order, among vowel signs, spaces, brackets and
+// Latin.
+TEST(TextBoundariesTest, TheStretchFindsWhatTheWholeTextHasInSinhalaWithJoinersAndViramasInAnyOrder)
+{
+    expectTheStopsOfTheWholeText(randomTexts({"\u0D9A", "\u0DBB", "\u0DCA", "\u0DCA", "\u200D", "\u200D", "\u200C",
+                                              "\u0DCF", " ", "a", "(", ")", "1", "\u0DCA\u200D\u0DBB", "\u200D\u0DCA"},
+                                             6, 1200, 2016));
+}
+
+// The same over random texts of all the pieces above and their neighbours.
+TEST(TextBoundariesTest, TheStretchFindsWhatTheWholeTextHasInRandomTextsOfAnyPieces)
+{
+    expectTheStopsOfTheWholeText(
+        randomTexts({"a", "b", " ", "\r", "\n", "\r\n", "中", "😀", "\xEF\xBF\xBD", "1", ".", "(", ")", "\u00A0",
+                     "\U0001F1E8", "\U0001F1F3", "\U0001F1E8\U0001F1F3", // flags and lone regional indicators
+                     "\u200D", "\u200C", "\uFE0F", "\u0301", "\u2764", "\U0001F468", "\U0001F469", "\U0001F3FD",
+                     "\u1112", "\u1161", "\u11AB", "\uD55C", "\u0915", "\u093F", "\u094D", "\u0E01", "\u0E34",
+                     "\u0E48", "\u0600", "\uFF8A", "\uFF9E", "\u0DCA", "\u0D9A", "\uE000", "\u05E9", "\u05B8",
+                     "\u30FC", "^"},
+                    24, 1500, 164));
 }
 
 // Pango makes a letter and all the marks after it one cluster, and so it does a run of joiners, emoji or
