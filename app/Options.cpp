@@ -1,5 +1,6 @@
 #include "Options.h"
 
+#include "Business/Account/ViewControllers/WebScreenAddresses.h"
 #include "Core/TZMGDebugGloble.h"
 #include "log/LogLevel.h"
 
@@ -90,6 +91,7 @@ bool parseOptions(int argc, const char* const* argv, Options& out, std::string& 
     o.infoPlist = envOr("VANTOR_INFO_PLIST", "");
     for (int r = 0; r < TZMGDebugGloble::kRootCount; ++r)
         o.publisherRoots[r] = envOr(TZMGDebugGloble::kRootSettings[r].environment, "");
+    o.publisherWebPages = envOr(vesk::WebScreenAddresses::kEnvironment, "");
     std::string server = envOr("VANTOR_SERVER", "");
     std::string developer = envOr("VANTOR_DEVELOPER_SERVER", "");
     const std::string logLevel = envOr("VANTOR_LOG", "");
@@ -129,6 +131,11 @@ bool parseOptions(int argc, const char* const* argv, Options& out, std::string& 
             if (!v)
                 return false;
             o.publisherRoots[publisherRoot(arg)] = v;
+        } else if (arg == vesk::WebScreenAddresses::kOption) {
+            const char* v = value(arg.c_str());
+            if (!v)
+                return false;
+            o.publisherWebPages = v;
         } else if (arg == "--home") {
             const char* v = value("--home");
             if (!v)
@@ -214,6 +221,9 @@ bool parseOptions(int argc, const char* const* argv, Options& out, std::string& 
             !TZMGDebugGloble::settingRoot(TZMGDebugGloble::runSetting(static_cast<TZMGDebugGloble::Root>(r)), root, &error))
             return false;
     }
+    if (!o.publisherWebPages.empty() &&
+        !TZMGDebugGloble::settingRoot(vesk::WebScreenAddresses::runSetting(), o.publisherWebPages, &error))
+        return false;
     if (o.bundleDir.empty())
         o.bundleDir = defaultBundle();
     if (o.homeDir.empty())
@@ -241,6 +251,11 @@ const char* usageText()
            "                     the publisher's server roots (http://HOST:PORT/) in place of the bundle's\n"
            "                     Info.plist keys TZGatewayURL, TZBillingURL, TZTestGatewayURL, TZTestBillingURL\n"
            "                     (environment VANTOR_PUBLISHER_GATEWAY, _BILLING, _TEST_GATEWAY, _TEST_BILLING)\n"
+           "  --publisher-web-pages URL\n"
+           "                     one server root (http://HOST:PORT/) for the publisher's web pages in place of\n"
+           "                     its internet sites: the registration page URL + \"zc\", the error page URL,\n"
+           "                     the member site URL + \"member/\" (Info.plist key TZWebPagesURL; environment\n"
+           "                     VANTOR_PUBLISHER_WEB_PAGES)\n"
            "  --headless         render offscreen even when a display is available\n"
            "  --verbose          log at the debug level too: the layers' diagnostic lines, each request, and\n"
            "                     lines that name the player (environment VANTOR_LOG=debug)\n"

@@ -15,6 +15,9 @@ struct Options {
     // The publisher's server roots in place of Info.plist's, in the order of TZMGDebugGloble::Root
     // (test gateway, test billing, gateway, billing); empty: Info.plist's or the default.
     std::array<std::string, 4> publisherRoots;
+    // The server root of the publisher's web pages (registration, error page, member site) in place of
+    // Info.plist's; empty: Info.plist's or the build's addresses.
+    std::string publisherWebPages;
     bool headless = false;
     int frames = -1;         // stop after this many frames; -1 runs until the window closes
     std::string screenshot;  // PNG of the last frame
@@ -28,8 +31,8 @@ struct Options {
 };
 
 // Parses argv; environment variables VANTOR_BUNDLE, VANTOR_INFO_PLIST, VANTOR_HOME, VANTOR_SERVER,
-// VANTOR_DEVELOPER_SERVER, VANTOR_PUBLISHER_{GATEWAY,BILLING,TEST_GATEWAY,TEST_BILLING} and VANTOR_LOG
-// stand in for missing options.
+// VANTOR_DEVELOPER_SERVER, VANTOR_PUBLISHER_{GATEWAY,BILLING,TEST_GATEWAY,TEST_BILLING},
+// VANTOR_PUBLISHER_WEB_PAGES and VANTOR_LOG stand in for missing options.
 // Returns false with a message in `error` for unknown options or bad values.
 bool parseOptions(int argc, const char* const* argv, Options& out, std::string& error);
 

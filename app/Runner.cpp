@@ -3,6 +3,7 @@
 #include "GameManager.h"
 #include "GameSession.h"
 #include "CorvelDeveloperLayer.h"
+#include "Business/Account/ViewControllers/WebScreenAddresses.h"
 #include "Core/TZMGDebugGloble.h"
 #include "InAppStoreConfiguration.h"
 #include "InterimDeveloperLayer.h"
@@ -95,9 +96,11 @@ int runVantor(const Options& options, const FrameHook& hook)
     tern2d::CCInfoPlist::reload();
     host::MainQueue::shared().bindToCurrentThread();
 
-    // A publisher server root that is no server root is refused here, before anything could use it.
+    // A publisher server root, or the root of its web pages, that is no server root is refused here,
+    // before anything could use it.
     std::string rootError;
-    if (!TZMGDebugGloble::sharedInstance()->configureRoots(options.publisherRoots, &rootError)) {
+    if (!TZMGDebugGloble::sharedInstance()->configureRoots(options.publisherRoots, &rootError) ||
+        !vesk::WebScreenAddresses::configure(options.publisherWebPages, &rootError)) {
         std::fprintf(stderr, "vantor: %s\n", rootError.c_str());
         return 1;
     }

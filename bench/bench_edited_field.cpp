@@ -4,25 +4,29 @@
 // of the whole tree for a spinner or a sliding panel does), caret at the end; `drawResting` the same for a
 // field that no longer has the keys; `typedAndDeleted` a character typed and one Backspace, each drawn, at
 // the end, in the middle, and at the end beside a should-change handler that allows it (its range is in
-// UTF-16 units from the text's start) in Latin words, Chinese and emoji; `typedAtTheEnd` a character typed
+// UTF-16 units from the text's start) in Latin words, Chinese and emoji, and in Chinese a key far from the
+// last one beside that handler: a character typed in the middle and a Backspace at the end, each drawn
+// (the text keeps its length); `typedAtTheEnd` a character typed
 // at the end, drawn, in Latin, in spaces alone (no character gives the text a direction, so each edit looks
 // for one in what it puts in), in Hebrew (the stretch around the caret runs right to left, its end at the
 // left) and in Hebrew after an "a"; `steppedLeft` Left, drawn, from the end of Latin words and of "a" then
-// Hebrew alone; `typedAndDeletedInATextView` a character typed and one Backspace in a text view, which shows
+// Hebrew alone, and `steppedRight` Right from the end of Hebrew and Latin words (right to left, each step
+// as drawn across the words' boundaries); `typedAndDeletedInATextView` a character typed and one Backspace in a text view, which shows
 // the lines around its caret, at the start, in the middle and at the end; `clickedInTheMiddle` a click in the
 // middle of a field being edited.
 #include <benchmark/benchmark.h>
 
-#include <cairo.h>
-
 #include <memory>
 #include <string>
 
+#include "DrawnView.h"
 #include "ui/TextField.h"
 #include "ui/TextView.h"
 #include "ui/Window.h"
 
 using namespace host::ui;
+using bench::Drawn;
+using bench::repeated;
 
 namespace {
 
@@ -31,57 +35,10 @@ const char *const kChinese = "输入法打开时，光标停在文字的末尾�
 // Astral characters, two UTF-16 units each.
 const char *const kEmoji = "😀🎉👍🌸🚀";
 
-// `unit` over and over, as a person types it, to `bytes` at most: cut where a character starts.
-std::string repeated(const std::string &unit, size_t bytes)
-{
-    std::string text;
-    text.reserve(bytes + unit.size());
-    while (text.size() < bytes)
-        text += unit;
-    while (bytes > 0 && (static_cast<unsigned char>(text[bytes]) & 0xC0) == 0x80)
-        --bytes;
-    text.resize(bytes);
-    return text;
-}
-
 std::string words(size_t bytes)
 {
     return repeated(kWords, bytes);
 }
-
-// A view added to the main window with `text`, and a surface of its size to draw it on.
-template <typename T> class Drawn
-{
-public:
-    Drawn(const Rect &frame, const std::string &text)
-        : view(T::create(frame))
-        , m_surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(frame.width),
-                                               static_cast<int>(frame.height)))
-        , m_cr(cairo_create(m_surface))
-    {
-        Window::main().setFrame(Rect{0, 0, 320, 480});
-        Window::main().addSubview(view);
-        view->setText(text);
-    }
-    ~Drawn()
-    {
-        cairo_destroy(m_cr);
-        cairo_surface_destroy(m_surface);
-        view->resignFirstResponder();
-        view->removeFromSuperview();
-    }
-    void draw()
-    {
-        view->setNeedsDisplay();
-        view->render(m_cr);
-    }
-
-    std::shared_ptr<T> view;
-
-private:
-    cairo_surface_t *m_surface;
-    cairo_t *m_cr;
-};
 
 template <typename T> void drawEdited(benchmark::State &state)
 {
@@ -121,7 +78,24 @@ enum class Where
     End,
     Middle,
     EndAsked,
+    FarApartAsked,
 };
+
+// Drawn once, then timed: "中" typed in the middle, drawn, then a Backspace at the end, drawn: each key half
+// the text away from the one before.
+void typeInTheMiddleAndDeleteAtTheEnd(benchmark::State &state, Drawn<TextField> &drawn)
+{
+    const size_t middle = TextField::utf16Length(drawn.view->text()) / 2;
+    drawn.draw();
+    for (auto _ : state) {
+        drawn.view->setSelectedRange(TextRange{middle, 0});
+        drawn.view->insertText("中");
+        drawn.draw();
+        drawn.view->moveCaret(CaretMove::End, false);
+        drawn.view->deleteBackward();
+        drawn.draw();
+    }
+}
 
 void typedAndDeleted(benchmark::State &state, Where where, const char *unit)
 {
@@ -130,9 +104,12 @@ void typedAndDeleted(benchmark::State &state, Where where, const char *unit)
     drawn.view->becomeFirstResponder();
     if (where == Where::Middle)
         drawn.view->setSelectedRange(TextRange{bytes / 2, 0});
-    if (where == Where::EndAsked)
+    if (where == Where::EndAsked || where == Where::FarApartAsked)
         drawn.view->setShouldChangeHandler([](TextField &, size_t, size_t, const std::string &) { return true; });
-    typeAndDelete(state, drawn);
+    if (where == Where::FarApartAsked)
+        typeInTheMiddleAndDeleteAtTheEnd(state, drawn);
+    else
+        typeAndDelete(state, drawn);
 }
 BENCHMARK_CAPTURE(typedAndDeleted, atTheEnd, Where::End, kWords)
     ->Arg(4 << 10)
@@ -151,6 +128,10 @@ BENCHMARK_CAPTURE(typedAndDeleted, askedInChinese, Where::EndAsked, kChinese)
     ->Arg(1 << 20)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(typedAndDeleted, askedInEmoji, Where::EndAsked, kEmoji)
+    ->Arg(4 << 10)
+    ->Arg(1 << 20)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(typedAndDeleted, askedFarApartInChinese, Where::FarApartAsked, kChinese)
     ->Arg(4 << 10)
     ->Arg(1 << 20)
     ->Unit(benchmark::kMicrosecond);
@@ -177,17 +158,26 @@ BENCHMARK_CAPTURE(typedAtTheEnd, aThenHebrew, "a", kHebrewWords, "a")
     ->Arg(1 << 20)
     ->Unit(benchmark::kMicrosecond);
 
-// Drawn once, then timed: Left, drawn, from the end on. In "a" then Hebrew alone the "a" is drawn left of
+// Drawn once, then timed: an arrow, drawn, from the end on. In "a" then Hebrew alone the "a" is drawn left of
 // the caret however far back it lies, so the stretch widens toward it, as far as its bound.
-void steppedLeft(benchmark::State &state, const char *head, const char *pattern)
+void stepped(benchmark::State &state, CaretMove arrow, const char *head, const char *pattern)
 {
     Drawn<TextField> drawn(Rect{0, 0, 300, 30}, head + repeated(pattern, static_cast<size_t>(state.range(0))));
     drawn.view->becomeFirstResponder();
     drawn.draw();
     for (auto _ : state) {
-        drawn.view->moveCaret(CaretMove::Left, false);
+        drawn.view->moveCaret(arrow, false);
         drawn.draw();
     }
+}
+void steppedLeft(benchmark::State &state, const char *head, const char *pattern)
+{
+    stepped(state, CaretMove::Left, head, pattern);
+}
+// In a text that runs right to left its end is drawn at the left: Right steps back through it.
+void steppedRight(benchmark::State &state, const char *head, const char *pattern)
+{
+    stepped(state, CaretMove::Right, head, pattern);
 }
 // "shalom ": one right-to-left run however long.
 const char kHebrewAlone[] = "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D ";
@@ -196,6 +186,7 @@ BENCHMARK_CAPTURE(steppedLeft, aThenHebrewAlone, "a", kHebrewAlone)
     ->Arg(64 << 10)
     ->Arg(1 << 20)
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(steppedRight, hebrew, "", kHebrewWords)->Arg(64 << 10)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
 
 void typedAndDeletedInATextView(benchmark::State &state, Where where)
 {

@@ -258,7 +258,8 @@ def segment(ax, ay, bx, by, thickness):
         ex, ey = bx - ax, by - ay
         t = max(0.0, min(1.0, ((x - ax) * ex + (y - ay) * ey) / (ex * ex + ey * ey)))
         return math.hypot(x - ax - ex * t, y - ay - ey * t) - thickness / 2
-    return d
+    half = thickness / 2
+    return _raster().bounded(d, min(ax, bx) - half, min(ay, by) - half, max(ax, bx) + half, max(ay, by) + half)
 
 
 def triangle(Canvas, polygon, w, h, colour, down):

@@ -29,6 +29,8 @@ Usage: tools/make_sample_bundle.py [bundle root]   (default: sample/ beside tool
 The scripts under res/scripts/ are written by hand and are not touched.
 """
 
+import concurrent.futures
+import itertools
 import math
 import os
 import struct
@@ -72,29 +74,42 @@ class Canvas:
         self.w, self.h = width, height
         self.px = [[list(map(float, fill)) for _ in range(width)] for _ in range(height)]
 
-    def blend(self, x, y, rgb, alpha):
-        if alpha <= 0 or not (0 <= x < self.w and 0 <= y < self.h):
-            return
-        p = self.px[y][x]
-        src_a = alpha
-        dst_a = p[3] / 255.0
-        out_a = src_a + dst_a * (1 - src_a)
-        if out_a <= 0:
-            return
-        for i in range(3):
-            p[i] = (rgb[i] * src_a + p[i] * dst_a * (1 - src_a)) / out_a
-        p[3] = out_a * 255.0
-
     def shape(self, distance, colour, box=None, opacity=1.0):
-        """Fills where distance(x, y) < 0; colour is an (r, g, b) or a function of (x, y) giving one."""
+        """Fills where distance(x, y) < 0; colour is an (r, g, b) or a function of (x, y) giving one. Each
+        pixel the edge covers takes the colour over what it holds (straight alpha)."""
         x0, y0, x1, y1 = box if box else (0, 0, self.w, self.h)
+        # A shape's own box (bounded) leaves out only pixels it does not reach: the same bytes, sooner.
+        own = getattr(distance, 'box', None)
+        if own:
+            x0, y0, x1, y1 = max(x0, own[0]), max(y0, own[1]), min(x1, own[2]), min(y1, own[3])
+        painted = callable(colour)
+        if not painted:
+            rgb, weight = colour, colour[3] / 255.0 if len(colour) > 3 else 1.0
+        xs = range(max(0, int(x0) - 1), min(self.w, int(math.ceil(x1)) + 1))
         for y in range(max(0, int(y0) - 1), min(self.h, int(math.ceil(y1)) + 1)):
-            for x in range(max(0, int(x0) - 1), min(self.w, int(math.ceil(x1)) + 1)):
-                cx, cy = x + 0.5, y + 0.5
-                coverage = clamp01(0.5 - distance(cx, cy))
-                if coverage > 0:
-                    rgb = colour(cx, cy) if callable(colour) else colour
-                    self.blend(x, y, rgb[:3], coverage * opacity * (rgb[3] / 255.0 if len(rgb) > 3 else 1.0))
+            row, cy = self.px[y], y + 0.5
+            for x in xs:
+                cx = x + 0.5
+                coverage = 0.5 - distance(cx, cy)
+                if coverage <= 0:
+                    continue
+                if coverage > 1:
+                    coverage = 1.0
+                if painted:
+                    rgb = colour(cx, cy)
+                    weight = rgb[3] / 255.0 if len(rgb) > 3 else 1.0
+                src_a = coverage * opacity * weight
+                if src_a <= 0:
+                    continue
+                p = row[x]
+                dst_a = p[3] / 255.0
+                out_a = src_a + dst_a * (1 - src_a)
+                if out_a <= 0:
+                    continue
+                p[0] = (rgb[0] * src_a + p[0] * dst_a * (1 - src_a)) / out_a
+                p[1] = (rgb[1] * src_a + p[1] * dst_a * (1 - src_a)) / out_a
+                p[2] = (rgb[2] * src_a + p[2] * dst_a * (1 - src_a)) / out_a
+                p[3] = out_a * 255.0
 
     def paste(self, other, ox, oy):
         for y in range(other.h):
@@ -109,20 +124,35 @@ class Canvas:
 
         rows = []
         for row in self.px:
-            rows.append(b'\x00' + bytes(int(round(max(0.0, min(255.0, c)))) for p in row for c in p))
+            try:
+                data = bytes(map(round, itertools.chain.from_iterable(row)))
+            except ValueError:  # a channel beyond 0..255 before it is clamped
+                data = bytes(min(255, max(0, round(c))) for p in row for c in p)
+            rows.append(b'\x00' + data)
         header = struct.pack('>IIBBBBB', self.w, self.h, 8, 6, 0, 0, 0)
         return (b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', header) + chunk(b'IDAT', zlib.compress(b''.join(rows), 9))
                 + chunk(b'IEND', b''))
 
 
+def bounded(distance, x0, y0, x1, y1):
+    """The distance function with its shape's extent (x0, y0)-(x1, y1), half a pixel beyond which the
+    distance is at least 0.5 and the edge covers nothing: Canvas.shape visits only that box, widened by a
+    further pixel against rounding."""
+    distance.box = (x0 - 1.5, y0 - 1.5, x1 + 1.5, y1 + 1.5)
+    return distance
+
+
 def circle(cx, cy, r):
-    return lambda x, y: math.hypot(x - cx, y - cy) - r
+    return bounded(lambda x, y: math.hypot(x - cx, y - cy) - r, cx - r, cy - r, cx + r, cy + r)
 
 
 def ellipse(cx, cy, rx, ry):
     # Scaled distance: exact on the axes, close enough for soft shapes.
     k = min(rx, ry)
-    return lambda x, y: (math.hypot((x - cx) / rx, (y - cy) / ry) - 1) * k
+    # The distance grows by k / rx for each pixel beyond the ellipse along x, and k / ry along y.
+    gx, gy = rx * (1 + 0.5 / k) - 0.5, ry * (1 + 0.5 / k) - 0.5
+    return bounded(lambda x, y: (math.hypot((x - cx) / rx, (y - cy) / ry) - 1) * k, cx - gx, cy - gy, cx + gx,
+                   cy + gy)
 
 
 def rounded_rect(x0, y0, x1, y1, r):
@@ -131,12 +161,18 @@ def rounded_rect(x0, y0, x1, y1, r):
 
     def d(x, y):
         qx, qy = abs(x - cx) - hx, abs(y - cy) - hy
-        return math.hypot(max(qx, 0), max(qy, 0)) + min(max(qx, qy), 0) - r
-    return d
+        # hypot(max(qx, 0), max(qy, 0)) + min(max(qx, qy), 0) - r, taken apart: the same values, where
+        # only a corner needs the hypotenuse.
+        if qx > 0 and qy > 0:
+            return math.hypot(qx, qy) - r
+        return (qx if qx > qy else qy) - r
+    return bounded(d, x0, y0, x1, y1)
 
 
 def ring(cx, cy, r, width):
-    return lambda x, y: abs(math.hypot(x - cx, y - cy) - r) - width / 2
+    outer = r + width / 2
+    return bounded(lambda x, y: abs(math.hypot(x - cx, y - cy) - r) - width / 2, cx - outer, cy - outer,
+                   cx + outer, cy + outer)
 
 
 def polygon(points):
@@ -154,7 +190,8 @@ def polygon(points):
             if (ay > y) != (by > y) and x < ax + (y - ay) * ex / (ey or 1e-9):
                 inside = not inside
         return -best if inside else best
-    return d
+    xs, ys = [p[0] for p in points], [p[1] for p in points]
+    return bounded(d, min(xs), min(ys), max(xs), max(ys))
 
 
 def vertical(top, bottom, y0, y1):
@@ -686,8 +723,7 @@ def write(root, relative, data):
     os.replace(tmp, path)
 
 
-def main(argv):
-    root = argv[1] if len(argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'sample')
+def bundle_files(root):
     write(root, 'Info.plist', INFO_PLIST)
     write(root, 'res/version', '1\n')
     write(root, 'res/images/bg_tile.png', background_tile().png())
@@ -700,8 +736,6 @@ def main(argv):
     write(root, 'res/images/ui.png', sheet.png())
     write(root, 'res/images/ui.plist', sheet_plist('ui.png', rects, 512, 1024))
     write(root, 'res/images/dial.png', dial().png())
-    for i in range(3):
-        write(root, 'res/images/gallery_%d.png' % (i + 1), gallery_picture(i).png())
 
     page, fnt = clock_font()
     write(root, 'res/fonts/clock.png', page.png())
@@ -720,8 +754,25 @@ def main(argv):
         write(root, 'res/anim/' + name, c.png())
 
     write(root, 'res/ccb/menu.ccbi', menu_document())
+
+
+def gallery_files(root):
+    for i in range(3):
+        write(root, 'res/images/gallery_%d.png' % (i + 1), gallery_picture(i).png())
+
+
+def login_files(root):
     make_login_pictures.write_all(os.path.join(root, 'res', 'images', 'login'))
-    make_publisher_variant.write_all(root)
+
+
+def main(argv):
+    root = argv[1] if len(argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'sample')
+    # The parts share nothing and are drawn pixel by pixel in Python: each is made in a process of its own,
+    # side by side, and writes its own files.
+    parts = [bundle_files, gallery_files, login_files, make_publisher_variant.write_all]
+    with concurrent.futures.ProcessPoolExecutor(max_workers=len(parts)) as pool:
+        for made in [pool.submit(part, root) for part in parts]:
+            made.result()
     return 0
 
 

@@ -2,7 +2,8 @@
 # Runs the sample's publisher build: the same bundle with its publisher settings (the publisher SDK's
 # adapter as platform delegate), beside the loopback stand-ins of the game server, the developer's server
 # and the publisher's gateway with the sample's publisher world (demo account, registration, goods,
-# order book with the payment company's cashier, customer service). The gateway stops with the game and
+# order book with the payment company's cashier, customer service, and the publisher's web pages: the H5
+# registration, the error page and the member site's user agreement). The gateway stops with the game and
 # keeps its world (accounts, orders, work orders) beside the game's home (HOME.gateway), as the developer
 # server keeps its own, so a payment the game journalled is still the gateway's order at the next start.
 # Its line per request goes to HOME.gateway/requests.log (the run's, begun anew), not to the terminal,
@@ -85,4 +86,4 @@ RUN_GAME_LOGIN_HINT="run-publisher: log in as vantor01 / play2024, or tap 一秒
     RUN_GAME_REMEMBER_LOGIN=no \
     bash "$root/tools/run-game.sh" "$build" --info-plist "$plist" \
     --publisher-gateway "$url" --publisher-billing "$url" \
-    --publisher-test-gateway "$url" --publisher-test-billing "$url" "${args[@]}"
+    --publisher-test-gateway "$url" --publisher-test-billing "$url" --publisher-web-pages "$url" "${args[@]}"

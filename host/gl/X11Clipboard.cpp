@@ -27,15 +27,17 @@ struct Atoms {
     {
         char* names[] = {const_cast<char*>("CLIPBOARD"),         const_cast<char*>("UTF8_STRING"),
                          const_cast<char*>("INCR"),              const_cast<char*>("VANTOR_CLIPBOARD"),
-                         const_cast<char*>("CLIPBOARD_MANAGER"), const_cast<char*>("SAVE_TARGETS")};
-        Atom atoms[6] = {};
-        XInternAtoms(display, names, 6, False, atoms);
+                         const_cast<char*>("CLIPBOARD_MANAGER"), const_cast<char*>("SAVE_TARGETS"),
+                         const_cast<char*>("VANTOR_CLIPBOARD_KEPT")};
+        Atom atoms[7] = {};
+        XInternAtoms(display, names, 7, False, atoms);
         clipboard = atoms[0];
         utf8 = atoms[1];
         incr = atoms[2];
         property = atoms[3];
         manager = atoms[4];
         saveTargets = atoms[5];
+        kept = atoms[6];
     }
 
     Atom clipboard;
@@ -46,6 +48,10 @@ struct Atoms {
     // The desktop's clipboard manager's selection, and what asks it to keep the clipboard.
     Atom manager;
     Atom saveTargets;
+    // Named in the request to keep the clipboard and never set on the window asking, so the manager keeps
+    // every target (a property named must be absent, or list the targets); a manager names it in its answer
+    // when it has kept the text. Not `property`: learning the server's time leaves that on the window, empty.
+    Atom kept;
 };
 
 } // namespace
@@ -227,18 +233,21 @@ Time serverTime(Display* display, Window window, Atom property, Clock::time_poin
 // What the clipboard manager made of being asked to keep the clipboard.
 enum class Keeping {
     Saved,    // it answered naming a property: it has the text, and takes the clipboard when it will
+    Taken,    // another window took the clipboard: the text is no longer ours to lose
     Refused,  // it answered naming none
     NoAnswer, // not by the deadline
     Gone,     // the window asked no longer owns CLIPBOARD_MANAGER: no answer will come
     Unasked,  // the clipboard has no connection of its own to wait for an answer on
 };
 
-// Asks `manager`, the owner of CLIPBOARD_MANAGER, to keep every target of the clipboard (SAVE_TARGETS with
-// no property, the list left to it), its answer to come to `window`, and polls GLFW, which gives it the text,
-// until it answers, goes, or `deadline` passes.
-Keeping askToKeep(Display* display, const Atoms& atoms, Window manager, Window window, Clock::time_point deadline)
+// Asks `manager`, the owner of CLIPBOARD_MANAGER, to keep every target of the clipboard (SAVE_TARGETS into
+// `kept`, a property `window` does not hold, the list left to it), its answer to come to `window`, and polls
+// GLFW, which gives it the text, until it answers, goes, another window than `ours` owns the clipboard, or
+// `deadline` passes.
+Keeping askToKeep(Display* display, const Atoms& atoms, Window manager, Window ours, Window window,
+                  Clock::time_point deadline)
 {
-    XConvertSelection(display, atoms.manager, atoms.saveTargets, None, window, CurrentTime);
+    XConvertSelection(display, atoms.manager, atoms.saveTargets, atoms.kept, window, CurrentTime);
     XFlush(display);
     Display* glfwDisplay = glfwGetX11Display();
     XEvent event;
@@ -247,17 +256,22 @@ Keeping askToKeep(Display* display, const Atoms& atoms, Window manager, Window w
         keepXErrorsFromEndingTheGame();
         glfwPollEvents();
         EventPump::run();
+        // Two round trips a step: a manager that died, or handed its selection on, tells nobody; and one that
+        // has taken the clipboard has the text, whether it answers later, None, or never. Asked before the
+        // answer is looked for, so an answer sent before the change is queued ahead of the reply and counts.
+        const bool gone = XGetSelectionOwner(display, atoms.manager) != manager;
+        const bool taken = XGetSelectionOwner(display, atoms.clipboard) != ours;
         while (XPending(display) > 0) {
             XNextEvent(display, &event);
             if (event.type == SelectionNotify && event.xselection.requestor == window &&
                 event.xselection.selection == atoms.manager) {
-                // A request with no property is answered in the target's name (SAVE_TARGETS) where it was met.
                 return event.xselection.property != None ? Keeping::Saved : Keeping::Refused;
             }
         }
-        // One round trip a step: a manager that died, or handed its selection on, tells nobody.
-        if (XGetSelectionOwner(display, atoms.manager) != manager)
+        if (gone)
             return Keeping::Gone;
+        if (taken)
+            return Keeping::Taken;
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0)
             return Keeping::NoAnswer;
@@ -346,9 +360,13 @@ void X11Clipboard::handOver()
         // Asked on GLFW's connection, the manager would answer into GLFW's events, read away as GLFW is polled
         // to give it the text: without a connection of our own it goes unasked.
         if (manager != None)
-            keeping = c ? askToKeep(display, atoms, manager, window, deadline) : Keeping::Unasked;
+            keeping = c ? askToKeep(display, atoms, manager, writtenOwner_, window, deadline) : Keeping::Unasked;
         if (XGetSelectionOwner(display, atoms.clipboard) == writtenOwner_)
             XSetSelectionOwner(display, atoms.clipboard, None, asOf);
+        // Whatever the manager said or did not say, a window that owns the clipboard once we have given it up
+        // keeps the text (or has put another there): it does not end with the game.
+        if (keeping && *keeping != Keeping::Saved && XGetSelectionOwner(display, atoms.clipboard) != None)
+            keeping = Keeping::Taken;
     }
     XDestroyWindow(display, window);
     // Done at the server before glfwTerminate asks it, on GLFW's connection, who owns the clipboard.
@@ -357,6 +375,7 @@ void X11Clipboard::handOver()
         return;
     switch (*keeping) {
     case Keeping::Saved:
+    case Keeping::Taken:
         return;
     case Keeping::Refused:
         std::fprintf(stderr, "host: the clipboard manager refused to keep the copied text: it ends with the game\n");

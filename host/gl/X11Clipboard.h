@@ -31,16 +31,18 @@ public:
     void write(const std::string& text) override;
 
     // Once the last window has gone and before glfwTerminate: while the clipboard still holds our last copy,
-    // asks the desktop's clipboard manager (the owner of CLIPBOARD_MANAGER) to keep it, polling GLFW, which
-    // gives the manager the text, until it answers, for up to kReadLimit, or until the window asked no longer
-    // owns CLIPBOARD_MANAGER (it went, or another took it that never heard the request); then gives the
-    // clipboard up if it is still ours, as of the server's time before asking, so a manager that has taken it
-    // keeps it. GLFW's own hand-over in glfwTerminate waits for the manager without a limit, and is never
-    // reached with the clipboard ours: without a connection of its own the clipboard is given up on GLFW's,
-    // unasked. The terminal gets one line, saying which, exactly where the manager did not keep the text: it
-    // refused, did not answer within kReadLimit, went away before answering, or could not be asked; a manager
-    // that answers that it saved the text keeps it, whether it takes the clipboard before the game gives it
-    // up or after. With no manager nothing waits and nothing is said. Main thread.
+    // asks the desktop's clipboard manager (the owner of CLIPBOARD_MANAGER) to keep it, naming a property the
+    // window asking does not hold, polling GLFW, which gives the manager the text, until it answers, for up to
+    // kReadLimit, until another window owns the clipboard, or until the window asked no longer owns
+    // CLIPBOARD_MANAGER (it went, or another took it that never heard the request); then gives the clipboard
+    // up if it is still ours, as of the server's time before asking, so a manager that has taken it keeps it.
+    // GLFW's own hand-over in glfwTerminate waits for the manager without a limit, and is never reached with
+    // the clipboard ours: without a connection of its own the clipboard is given up on GLFW's, unasked. A
+    // manager that answers that it saved the text keeps it, whether it takes the clipboard before the game
+    // gives it up or after; whatever else it answered, or if it never did, a window that owns the clipboard
+    // after the give-up keeps the text. Otherwise the text ends with the game, and the terminal gets one line
+    // saying why: the manager refused, did not answer within kReadLimit, went away before answering, or could
+    // not be asked. With no manager nothing waits and nothing is said. Main thread.
     void handOver();
 
 private:

@@ -12,12 +12,12 @@
 #include <chrono>
 #include <cctype>
 #include <cstdio>
-#include <fstream>
-#include <random>
+#include <fcntl.h>
 #include <set>
-#include <sstream>
 #include <strings.h>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace host {
 
@@ -272,49 +272,64 @@ int onProgress(void *userdata, curl_off_t, curl_off_t down, curl_off_t, curl_off
     return 0;
 }
 
-std::string makeBoundary()
+// A file part's file can be opened for reading: checked before anything is sent, as curl itself opens it
+// only once the transfer reaches the part. Opened without waiting, so that a FIFO is not waited on.
+bool readableFile(const std::string &path)
 {
-    std::random_device device;
-    std::mt19937_64 rng((static_cast<uint64_t>(device()) << 32) ^ device() ^ static_cast<uint64_t>(steadyMicros()));
-    char text[40];
-    std::snprintf(text, sizeof text, "VantorFormBoundary%016llx", static_cast<unsigned long long>(rng()));
-    return text;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    struct stat st;
+    const bool file = ::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
+    ::close(fd);
+    return file;
 }
 
-// Builds a multipart body; false when a file part cannot be read.
-bool buildMultipart(const std::vector<HttpPart> &parts, std::string &body, std::string &contentType,
-                    std::string &error)
+struct MimeDeleter
 {
-    const std::string boundary = makeBoundary();
-    body.clear();
+    void operator()(curl_mime *m) const { curl_mime_free(m); }
+};
+
+// The parts as a multipart body of `easy`'s transfers, built by curl: it writes the boundary and the
+// headers, escaping quotes, CR and LF in names and file names, and reads a file part from its file while
+// sending it. Null when it cannot be built, with the reason in `error` and `why`.
+std::unique_ptr<curl_mime, MimeDeleter> multipartBody(CURL *easy, const std::vector<HttpPart> &parts,
+                                                      HttpError &error, std::string &why)
+{
+    std::unique_ptr<curl_mime, MimeDeleter> mime(curl_mime_init(easy));
+    error = HttpError::Transport;
+    why = "the multipart body could not be built";
+    if (!mime) {
+        return nullptr;
+    }
     for (const HttpPart &part : parts) {
-        body += "--" + boundary + "\r\n";
-        body += "Content-Disposition: form-data; name=\"" + part.name + "\"";
+        curl_mimepart *added = curl_mime_addpart(mime.get());
+        if (!added || curl_mime_name(added, part.name.c_str()) != CURLE_OK) {
+            return nullptr;
+        }
         if (part.filePath.empty()) {
-            body += "\r\n\r\n" + part.value + "\r\n";
+            if (curl_mime_data(added, part.value.data(), part.value.size()) != CURLE_OK) {
+                return nullptr;
+            }
             continue;
         }
-        std::ifstream in(part.filePath, std::ios::binary);
-        std::ostringstream content;
-        if (!in || !(content << in.rdbuf()) || in.bad()) {
-            // An empty file also fails `<<`; tell it apart from an unreadable one.
-            std::ifstream probe(part.filePath, std::ios::binary);
-            if (!probe || probe.peek() != std::ifstream::traits_type::eof()) {
-                error = "file part unreadable";
-                return false;
-            }
+        if (!readableFile(part.filePath)) {
+            error = HttpError::File;
+            why = "file part unreadable";
+            return nullptr;
         }
         const std::string fileName = part.fileName.empty() ? part.filePath.substr(part.filePath.rfind('/') + 1)
                                                             : part.fileName;
-        body += "; filename=\"" + fileName + "\"\r\n";
-        body += "Content-Type: " + (part.contentType.empty() ? std::string("application/octet-stream") : part.contentType) +
-                "\r\n\r\n";
-        body += content.str();
-        body += "\r\n";
+        // The type always said: curl would guess one from the file name's extension.
+        const std::string type = part.contentType.empty() ? "application/octet-stream" : part.contentType;
+        if (curl_mime_filedata(added, part.filePath.c_str()) != CURLE_OK ||
+            curl_mime_filename(added, fileName.c_str()) != CURLE_OK ||
+            curl_mime_type(added, type.c_str()) != CURLE_OK) {
+            return nullptr;
+        }
     }
-    body += "--" + boundary + "--\r\n";
-    contentType = "multipart/form-data; boundary=" + boundary;
-    return true;
+    return mime;
 }
 
 struct EasyDeleter
@@ -579,21 +594,25 @@ HttpResponse HttpClient::transfer(const HttpRequest &request, HttpSink &sink, co
         }
     }
     HttpHeaders headers = request.headers;
-    std::string body = request.body;
-    if (!request.parts.empty()) {
-        std::string contentType, why;
-        if (!buildMultipart(request.parts, body, contentType, why)) {
-            return refuse(HttpError::File, why);
-        }
-        headers.erase(std::remove_if(headers.begin(), headers.end(),
-                                     [](const HttpHeader &h) { return strcasecmp(h.name.c_str(), "Content-Type") == 0; }),
-                      headers.end());
-        headers.push_back(HttpHeader{"Content-Type", contentType});
-    }
+    const std::string &body = request.body;
 
     std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
     if (!easy) {
         return refuse(HttpError::Transport, "no transfer handle");
+    }
+    // Freed before the transfer handle, once every hop is done, as curl requires.
+    std::unique_ptr<curl_mime, MimeDeleter> multipart;
+    if (!request.parts.empty()) {
+        HttpError error = HttpError::None;
+        std::string why;
+        multipart = multipartBody(easy.get(), request.parts, error, why);
+        if (!multipart) {
+            return refuse(error, why);
+        }
+        // curl says the type with the boundary it chose.
+        headers.erase(std::remove_if(headers.begin(), headers.end(),
+                                     [](const HttpHeader &h) { return strcasecmp(h.name.c_str(), "Content-Type") == 0; }),
+                      headers.end());
     }
     // No bound on silence is the longest one, so that connecting too waits rather than end at curl's own
     // default.
@@ -677,7 +696,10 @@ HttpResponse HttpClient::transfer(const HttpRequest &request, HttpSink &sink, co
             } else {
                 curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, method.c_str());
             }
-            if (method == "POST" || !body.empty()) {
+            if (multipart) {
+                // After CURLOPT_POST, which would make it a plain post again.
+                curl_easy_setopt(c, CURLOPT_MIMEPOST, multipart.get());
+            } else if (method == "POST" || !body.empty()) {
                 curl_easy_setopt(c, CURLOPT_POSTFIELDS, body.data());
                 curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
             }
@@ -703,6 +725,10 @@ HttpResponse HttpClient::transfer(const HttpRequest &request, HttpSink &sink, co
         } else if (hop.sinkStopped) {
             response.error = sink.error() == HttpError::None ? HttpError::Transport : sink.error();
             response.errorMessage = sink.errorMessage();
+        } else if (rc == CURLE_READ_ERROR && multipart) {
+            // A file part gone or unreadable since it was checked.
+            response.error = HttpError::File;
+            response.errorMessage = "file part unreadable";
         } else if (rc != CURLE_OK) {
             response.error = rc == CURLE_UNSUPPORTED_PROTOCOL ? HttpError::Refused : HttpError::Transport;
             response.errorMessage = curl_easy_strerror(rc);

@@ -33,13 +33,27 @@ size_t sequenceLength(char lead)
 // script. It doubles until the answer lies inside it.
 constexpr size_t kFirstReach = 64;
 
-// Pango makes a letter and every mark after it one cluster however many there are, so the caret could
-// only leap such a run whole, and finding its ends meant reading all of it. A run of marks longer than
-// this, far past anything a person writes (text safe for streaming puts at most 30 marks on a letter,
-// 120 bytes at most), is cut about every this many bytes, at the first character boundary at or after
-// each multiple of it that has this many bytes of the run before it: each piece is read as a text of its
-// own, so the caret stops at the cuts and clusters within a piece go as Pango finds them there.
+// Pango makes a letter and every mark after it one cluster however many there are, and so it does a run of
+// joiners, of emoji or digits joined by ZWJ, of a Sinhala conjunct's consonants, of Hangul leading jamo;
+// flags pair from the start of their run, and spaces carry a jamo's hold however many. So the caret could
+// only leap such a run whole, and finding its ends meant reading all of it. A text is cut where this many
+// bytes before a multiple of it hold no character that starts a cluster of its own (far past anything a
+// person writes: text safe for streaming puts at most 30 marks on a letter, 120 bytes at most): at the first
+// such character a few bytes on, else at the first character boundary. Each piece is read as a text
+// of its own, so the caret stops at the cuts and the clusters within a piece go as Pango finds them there.
 constexpr size_t kPiece = 512;
+// How many bytes of a cut run Pango shapes at once, where a layout holds it (layoutCuts): pieces of a
+// piece, so that each costs about what as many bytes of words cost.
+constexpr size_t kShapedPiece = 64;
+// How far past a multiple of kPiece a cut looks for a character that starts a cluster of its own.
+constexpr size_t kSlack = 32;
+// How far each side of the caret a stretch reaches at most. An answer Pango takes from further away (the
+// script of a joiner after digits or emoji, a Sinhala conjunct left open) is the one the stretch gives as
+// if the text began and ended at its ends.
+constexpr size_t kMostReach = 4096;
+// How far back and on the cuts bounding what is read are looked for: past the widest stretch and the
+// walk back from its end to the start of a cluster.
+constexpr size_t kCutSearch = kMostReach + 2 * kPiece;
 
 // The code point the character of `length` bytes at `at` stands for where Pango reads the stretch:
 // U+FFFD for a broken one, or one Pango cannot take (an overlong form, a surrogate, NUL).
@@ -106,6 +120,37 @@ bool holdsAcrossSpaces(gunichar c)
            (c >= 0xD7B0 && c <= 0xD7C6) || (c >= 0xD7CB && c <= 0xD7FB);
 }
 
+// Whether the Hangul jamo or syllable `c` joins the one before it into one syllable: a leading jamo takes
+// another, a vowel or a syllable; a vowel or a syllable without a final takes a vowel or a final; a final
+// or a syllable with one takes a final.
+bool joinsHangul(gunichar before, gunichar c)
+{
+    enum Kind
+    {
+        None,
+        Leading,
+        Vowel,
+        Final,
+        Open,   // a syllable without a final
+        Closed, // with one
+    };
+    const auto kind = [](gunichar u) {
+        if ((u >= 0x1100 && u <= 0x115F) || (u >= 0xA960 && u <= 0xA97C))
+            return Leading;
+        if ((u >= 0x1160 && u <= 0x11A7) || (u >= 0xD7B0 && u <= 0xD7C6))
+            return Vowel;
+        if ((u >= 0x11A8 && u <= 0x11FF) || (u >= 0xD7CB && u <= 0xD7FB))
+            return Final;
+        if (u >= 0xAC00 && u <= 0xD7A3)
+            return (u - 0xAC00) % 28 == 0 ? Open : Closed;
+        return None;
+    };
+    const Kind a = kind(before);
+    const Kind b = kind(c);
+    return (a == Leading && b != None && b != Final) || ((a == Vowel || a == Open) && (b == Vowel || b == Final)) ||
+           ((a == Final || a == Closed) && b == Final);
+}
+
 constexpr gunichar kSinhalaVirama = 0x0DCA;
 
 bool isSinhalaConsonant(gunichar c)
@@ -136,6 +181,14 @@ bool isIndicVirama(gunichar c)
     default:
         return false;
     }
+}
+
+// Whether the character `c` after `before` starts a cluster of its own whatever stands before `before`:
+// not one that joins what precedes it, a regional indicator, a space, one a joiner or a virama holds, nor
+// a jamo that joins the one before.
+bool startsOwnCluster(gunichar before, gunichar c)
+{
+    return startsClusters(c) && !isJoiner(before) && !isIndicVirama(before) && !joinsHangul(before, c);
 }
 
 // Whether Pango may give `c` the script of a bracket opened before it, however far back.
@@ -310,27 +363,45 @@ Stretch stretchOf(const std::string &utf8, size_t lead, size_t from, size_t to, 
     return stretch;
 }
 
-// Where a run of marks is cut at the multiple `q` of kPiece: the first character boundary at or after it,
-// if that character and those back to byte q - kPiece all join what precedes them; kNone otherwise.
-size_t pieceCut(const std::string &utf8, size_t q)
+// The first character at or after byte `at`, and before `end`, that starts a cluster of its own; kNone
+// where there is none.
+size_t firstOwnCluster(const std::string &utf8, size_t at, size_t end)
 {
-    if (q < kPiece || q >= utf8.size()) {
-        return kNone;
-    }
-    const size_t cut = characterBoundaryAtOrAfter(utf8, q);
-    for (size_t i = cut; i < utf8.size() && extendsCluster(codePointAt(utf8, i)); i = previousCharacter(utf8, i)) {
-        if (i <= q - kPiece) {
-            return cut;
+    size_t i = characterBoundaryAtOrAfter(utf8, at);
+    gunichar before = i > 0 ? codePointAt(utf8, previousCharacter(utf8, i)) : 0;
+    for (; i < end && i < utf8.size(); i += characterLength(utf8, i)) {
+        const gunichar c = codePointAt(utf8, i);
+        if (i == 0 ? startsClusters(c) : startsOwnCluster(before, c)) {
+            return i;
         }
+        before = c;
     }
     return kNone;
+}
+
+// Where a piece ends at the multiple `q` of kPiece, once it is known to end there: at the first character a
+// few bytes on that starts a cluster of its own, else at the first character boundary.
+size_t cutNear(const std::string &utf8, size_t q)
+{
+    const size_t own = firstOwnCluster(utf8, q, q + kSlack);
+    return own != kNone ? own : characterBoundaryAtOrAfter(utf8, q);
+}
+
+// Where the text is cut at the multiple `q` of kPiece: where no character of the kPiece bytes before it
+// starts a cluster of its own; kNone otherwise.
+size_t pieceCut(const std::string &utf8, size_t q)
+{
+    if (q < kPiece || q >= utf8.size() || firstOwnCluster(utf8, q - kPiece, q) != kNone) {
+        return kNone;
+    }
+    return cutNear(utf8, q);
 }
 
 // The last cut at or after `from` and before `before`, or kNone.
 size_t lastCut(const std::string &utf8, size_t from, size_t before)
 {
-    // A cut lies within the 4 bytes of a mark from its multiple.
-    for (size_t q = before / kPiece * kPiece; q >= kPiece && q + 4 > from; q -= kPiece) {
+    // A cut lies within kSlack and a character's bytes of its multiple.
+    for (size_t q = before / kPiece * kPiece; q >= kPiece && q + kSlack + 4 > from; q -= kPiece) {
         const size_t cut = pieceCut(utf8, q);
         if (cut != kNone && cut >= from && cut < before) {
             return cut;
@@ -425,10 +496,8 @@ Start stretchStart(const std::string &utf8, size_t at, size_t to, size_t reach, 
     if (at - lo <= reach) {
         return {lo, kNone};
     }
-    size_t i = previousCharacter(utf8, at - reach + 1);
-    // A walk back over marks ends at a cut, at most two pieces back.
-    const size_t q = i / kPiece * kPiece;
-    for (;; i = previousCharacter(utf8, i)) {
+    // A walk back over marks ends within a piece: `lo` is the last cut before `at` where one is near.
+    for (size_t i = previousCharacter(utf8, at - reach + 1);; i = previousCharacter(utf8, i)) {
         if (i <= lo) {
             return {lo, kNone};
         }
@@ -437,9 +506,6 @@ Start stretchStart(const std::string &utf8, size_t at, size_t to, size_t reach, 
             return {i, kNone};
         }
         if (extendsCluster(c)) {
-            if (q >= kPiece && i <= q - kPiece) {
-                return {characterBoundaryAtOrAfter(utf8, q), kNone};
-            }
             continue;
         }
         if (c == ' ') {
@@ -479,26 +545,18 @@ struct Around
 };
 
 // The caret positions either side of the boundary `at` and where Backspace there starts, in what is read
-// as a text from `lo` to `hi` (the whole text, or the pieces each side of a cut at `at`): over a wider
-// stretch until each lies where the stretch is sure (the ends of what is read are).
+// as a text from `lo` to `hi` (the whole text, or the pieces between cuts): over a wider stretch until each
+// lies where the stretch is sure (the ends of what is read are), or until it reaches kMostReach each side,
+// where its own answer stands.
 Around around(const std::string &utf8, size_t at, size_t lo, size_t hi)
 {
     RunScan scanned;
     for (size_t reach = kFirstReach;; reach *= 2) {
-        size_t to = stretchEnd(utf8, at, reach, hi);
-        Start start = stretchStart(utf8, at, to, reach, lo, scanned);
-        // Each piece of a long run of marks is read as a text of its own, to the next cut however far the
-        // stretch reached (a piece on from the first cut runs a piece's length at most).
-        const size_t cutBefore = lastCut(utf8, start.from, at);
-        if (cutBefore != kNone) {
-            start = {cutBefore, kNone};
-        }
-        const size_t cutAfter = firstCut(utf8, at, std::min(hi, std::max(to, at + kPiece + 4)));
-        if (cutAfter != kNone) {
-            to = cutAfter;
-        }
-        const bool atStart = start.from == lo || start.from == cutBefore;
-        const bool atEnd = to == hi || to == cutAfter;
+        const bool widest = reach >= kMostReach;
+        const size_t to = stretchEnd(utf8, at, reach, hi);
+        const Start start = stretchStart(utf8, at, to, reach, lo, scanned);
+        const bool atStart = start.from == lo || widest;
+        const bool atEnd = to == hi || widest;
         const Stretch s = stretchOf(utf8, start.lead, start.from, to, atStart, atEnd);
         const size_t here = static_cast<size_t>(std::lower_bound(s.starts.begin(), s.starts.end(), at) - s.starts.begin());
         const size_t last = s.starts.size() - 1;
@@ -537,19 +595,23 @@ Around around(const std::string &utf8, size_t at, size_t lo, size_t hi)
     }
 }
 
-// The caret positions either side of the boundary `at`: where a long run of marks is cut at `at`, each
-// side goes by its own piece.
+// The caret positions either side of the boundary `at`, read between the nearest cuts around it: where the
+// text is cut at `at`, each side goes by its own piece.
 Around around(const std::string &utf8, size_t at)
 {
     // A caller's caret left inside a character (an edit that joined broken sequences around it) stands at
     // the character's start: the stretch's characters are looked up from there.
     at = characterBoundaryAtOrBefore(utf8, at);
-    if (pieceCut(utf8, at / kPiece * kPiece) == at) {
-        Around found = around(utf8, at, 0, at);
-        found.next = around(utf8, at, at, utf8.size()).next;
+    const size_t cutBefore = lastCut(utf8, at > kCutSearch ? at - kCutSearch : 0, at);
+    const size_t lo = cutBefore == kNone ? 0 : cutBefore;
+    const size_t cutAfter = firstCut(utf8, at, std::min(utf8.size(), at + kCutSearch));
+    const size_t hi = cutAfter == kNone ? utf8.size() : cutAfter;
+    if (at > 0 && at < utf8.size() && pieceCut(utf8, at / kPiece * kPiece) == at) {
+        Around found = around(utf8, at, lo, at);
+        found.next = around(utf8, at, at, hi).next;
         return found;
     }
-    return around(utf8, at, 0, utf8.size());
+    return around(utf8, at, lo, hi);
 }
 
 } // namespace
@@ -624,6 +686,40 @@ size_t nextCaretPosition(const std::string &utf8, size_t at)
 size_t backspaceStart(const std::string &utf8, size_t at)
 {
     return around(utf8, at).backspace;
+}
+
+std::vector<size_t> layoutCuts(const std::string &utf8, size_t from, size_t to)
+{
+    to = std::min(to, utf8.size());
+    // Whether the kPiece bytes before `q` hold a place a line may break at: a space, a line break, a
+    // zero-width space.
+    const auto breaksBefore = [&utf8](size_t q) {
+        for (size_t k = q - kPiece; k < q; ++k) {
+            const char c = utf8[k];
+            if (c == ' ' || c == '\t' || c == '\n' || c == '\r' ||
+                (c == '\xE2' && utf8.compare(k, 3, "\xE2\x80\x8B") == 0)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    // Pango's shaper places each mark of a cluster by looking back over the ones before it: the marks of a
+    // cut run are shaped a few at a time, pieces of kShapedPiece bytes, at a cost a byte like a word's.
+    std::vector<size_t> cuts;
+    for (size_t q = std::max(from / kShapedPiece, size_t{1}) * kShapedPiece; q < to; q += kShapedPiece) {
+        const bool cut = firstOwnCluster(utf8, q - kShapedPiece, q) == kNone ||
+                         (q % kPiece == 0 && !breaksBefore(q));
+        const size_t at = cut ? cutNear(utf8, q) : kNone;
+        if (at != kNone && at > from && at < to && (cuts.empty() || at > cuts.back())) {
+            cuts.push_back(at);
+        }
+    }
+    return cuts;
+}
+
+bool joinsPrevious(const std::string &utf8, size_t at)
+{
+    return at < utf8.size() && extendsCluster(codePointAt(utf8, at));
 }
 
 size_t caretPositionAtOrBefore(const std::string &utf8, size_t at)

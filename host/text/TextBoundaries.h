@@ -6,21 +6,23 @@
 // continuation bytes, or a broken sequence (a lead byte short of its continuation bytes, or continuation
 // bytes with no lead) with the continuation bytes after it; a broken one counts as one U+FFFD, so every
 // position found falls between characters. Each answer is found over a stretch of the text around the
-// offset, widened only until the answer is the one the whole text gives, so a key costs about what it
-// costs in a short text whatever the text. What a cluster holds to far before it is found without Pango
-// reading that far: a run of flags, which pair from its start, and a run of spaces, over which a Hangul
-// jamo before it holds the last space to a jamo after it, are scanned back in their bytes to that start;
-// whether a Sinhala conjunct is open at a virama is known from the nearest consonant closing one or
-// virama and joiner opening one; a joiner within joined emoji holds them whatever script Pango gives it,
-// so no letter is looked for. One answer departs from Pango's: a run of marks longer than any text a
-// person writes, which Pango makes one cluster however long, is cut into pieces of about 512 bytes that
-// the caret stops between (kPiece in TextBoundaries.cpp). Only a joiner that Pango's Indic rule would
-// hold to something else, with its script told by a letter or a bracket far before it, and a Sinhala
-// consonant after a virama far from any conjunct, still have the stretch read that far.
+// offset, widened only until the answer is the one the whole text gives, or until it reaches 4 KB each side,
+// so a key reads a bounded number of bytes whatever the text. What a cluster holds to far before it is found
+// without Pango reading that far: a run of flags, which pair from its start, and a run of spaces, over which
+// a Hangul jamo before it holds the last space to a jamo after it, are scanned back in their bytes to that
+// start; whether a Sinhala conjunct is open at a virama is known from the nearest consonant closing one or
+// virama and joiner opening one; a joiner within joined emoji holds them whatever script Pango gives it, so
+// no letter is looked for. Two answers depart from Pango's. A text whose 512 bytes before a multiple of 512
+// hold no character starting a cluster of its own (a run of marks, joiners, joined emoji or digits, a
+// conjunct's consonants, jamo, flags or spaces, longer than any text a person writes) is cut there, and each
+// piece is read as a text of its own, so the caret stops at the cuts (kPiece in TextBoundaries.cpp). And an
+// answer that hangs on more than the widest stretch holds (a joiner's script told by a letter far before it,
+// a Sinhala conjunct opened far before) is the one that stretch gives as if the text began and ended there.
 #pragma once
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace host {
 namespace text {
@@ -41,12 +43,23 @@ size_t previousCaretPosition(const std::string &utf8, size_t at);
 size_t nextCaretPosition(const std::string &utf8, size_t at);
 // Where Backspace with the caret at `at` starts removing: the cluster before it whole, but its last code
 // point alone where Pango marks the boundary `backspace_deletes_character` and that code point has a
-// script of its own (not Common or Inherited): a sign of Devanagari, Bengali, Tamil, Thai, Sinhala,
+// script of its own (not Common, Inherited or Unknown): a sign of Devanagari, Bengali, Tamil, Thai, Sinhala,
 // Myanmar or Khmer, a virama (क् leaves क), a Hebrew point, a Hangul jamo; not an accent, a variation
 // selector or an Arabic vowel sign, nor the LF of a CR LF.
 size_t backspaceStart(const std::string &utf8, size_t at);
 // The last caret position at or before the boundary `at`: where a cut to a limit keeps whole characters.
 size_t caretPositionAtOrBefore(const std::string &utf8, size_t at);
+
+// Where bytes (from, to) of a text are cut into pieces that Pango shapes and wraps apart, so that no piece
+// holds more than 64 bytes of one cluster nor 512 of one word: where the 64 bytes before a multiple of 64
+// hold no character starting a cluster of its own (so at the cuts the caret stops at, see above, and
+// between them), and where the 512 bytes before a multiple of 512 hold no space, line break or zero-width
+// space; at a character starting a cluster of its own where one is near. Each found from the bytes around
+// it alone.
+std::vector<size_t> layoutCuts(const std::string &utf8, size_t from, size_t to);
+// Whether the character at `at` joins what precedes it into one cluster (a mark, a joiner, a modifier): a
+// piece that starts with it is shaped on a base of its own.
+bool joinsPrevious(const std::string &utf8, size_t at);
 
 } // namespace text
 } // namespace host

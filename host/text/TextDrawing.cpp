@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "device/DeviceProfile.h"
 #include "text/FontRegistry.h"
@@ -260,6 +261,11 @@ double BoxLayout::textWidth() const
     return static_cast<double>(width) / PANGO_SCALE;
 }
 
+size_t BoxLayout::lineCount() const
+{
+    return m_layout ? static_cast<size_t>(pango_layout_get_line_count(m_layout)) : 0;
+}
+
 bool BoxLayout::cut() const
 {
     if (!m_layout)
@@ -415,6 +421,153 @@ void BoxLayout::draw(cairo_t *cr, double x, double y) const
         }
     }
     cairo_restore(cr);
+}
+
+namespace {
+
+// Whether the caret before byte `index` is drawn at x on the line whose top is `top`.
+bool drawnAt(PangoLayout *layout, int index, int x, int top)
+{
+    PangoRectangle strong{};
+    pango_layout_get_cursor_pos(layout, index, &strong, nullptr);
+    return strong.x == x && strong.y == top;
+}
+
+// The caret position before byte `index` (`forward`, after it) in `layout`; the text's end past the last.
+int cursorBeside(PangoLayout *layout, const char *text, int index, bool forward)
+{
+    int count = 0;
+    const PangoLogAttr *attributes = pango_layout_get_log_attrs_readonly(layout, &count);
+    glong k = g_utf8_pointer_to_offset(text, text + index);
+    do {
+        k += forward ? 1 : -1;
+    } while (k > 0 && k < count - 1 && !attributes[k].is_cursor_position);
+    k = std::clamp<glong>(k, 0, count - 1);
+    return static_cast<int>(g_utf8_offset_to_pointer(text, k) - text);
+}
+
+} // namespace
+
+size_t BoxLayout::caretBeside(size_t index, bool right) const
+{
+    if (!m_layout)
+        return right ? kPastText : kBeforeText;
+    // Pango's own visual move (pango_layout_move_cursor_visually) costs the square of its line's length: 48 ms
+    // over 1 KB of a line, 9 s over 16 KB. The same step is found here from Pango's hit tests and carets, each
+    // one walk over the line: the character drawn beside the caret that way, and the byte whose caret is drawn
+    // at that character's far edge.
+    const char *text = m_text.c_str();
+    const int from = static_cast<int>(std::min(index, m_text.size()));
+    PangoRectangle caret{};
+    pango_layout_get_cursor_pos(m_layout, from, &caret, nullptr);
+    const int y = caret.y + caret.height / 2;
+    // The caret's line, and the lines before and after it.
+    PangoLayoutIter *iter = pango_layout_get_iter(m_layout);
+    PangoRectangle extents{};
+    const PangoLayoutLine *line = nullptr;
+    const PangoLayoutLine *before = nullptr;
+    do {
+        before = line;
+        line = pango_layout_iter_get_line_readonly(iter);
+        pango_layout_iter_get_line_extents(iter, nullptr, &extents);
+    } while (y >= extents.y + extents.height && pango_layout_iter_next_line(iter));
+    const PangoLayoutLine *after = pango_layout_iter_next_line(iter) ? pango_layout_iter_get_line_readonly(iter) : nullptr;
+    pango_layout_iter_free(iter);
+
+    const bool lineRightToLeft = line->resolved_dir == PANGO_DIRECTION_RTL;
+    const int left = extents.x;
+    const int rightEdge = extents.x + extents.width;
+    if (right ? caret.x >= rightEdge : caret.x <= left) {
+        // Past the line's edge: Right goes on to the next line where the line runs left to right, back to the
+        // one before where it runs right to left, and Left the other way. Onto the next line at its start, and
+        // onto the one before at its end; where that is the byte the caret stands at (a line broken inside a
+        // paragraph ends where the next begins), a character further.
+        if (right != lineRightToLeft) {
+            if (!after)
+                return kPastText;
+            return static_cast<size_t>(after->start_index != from ? after->start_index
+                                                                   : cursorBeside(m_layout, text, from, true));
+        }
+        if (!before)
+            return kBeforeText;
+        const int end = before->start_index + before->length;
+        return static_cast<size_t>(end != from ? end : cursorBeside(m_layout, text, from, false));
+    }
+    // The character drawn beside the caret that way, whole (a letter with its marks), and where its far edge
+    // is drawn.
+    const int step = right ? 1 : -1;
+    const auto graphemeAt = [&](int x, int *start, int *end) {
+        int index = 0;
+        int trailing = 0;
+        pango_layout_xy_to_index(m_layout, x, y, &index, &trailing);
+        *end = cursorBeside(m_layout, text, index, true);
+        *start = cursorBeside(m_layout, text, *end, false);
+        PangoRectangle drawn{};
+        pango_layout_index_to_pos(m_layout, *start, &drawn);
+        return drawn;
+    };
+    int start = 0;
+    int end = 0;
+    const PangoRectangle drawn = graphemeAt(caret.x + step, &start, &end);
+    const int far = right ? std::max(drawn.x, drawn.x + drawn.width) : std::min(drawn.x, drawn.x + drawn.width);
+    // Its far edge is its end where it runs the way the caret moves (a width below 0 runs right to left).
+    const int candidate = right == (drawn.width >= 0) ? end : start;
+    if (drawnAt(m_layout, candidate, far, caret.y))
+        return static_cast<size_t>(candidate);
+    // At the edge of a run in the other direction the caret drawn there may be that of the byte on the edge's
+    // other side: the next character's near edge, or at the line's own edge the line's end on that side.
+    int other = right != lineRightToLeft ? line->start_index + line->length : line->start_index;
+    if (right ? far < rightEdge : far > left) {
+        const PangoRectangle next = graphemeAt(far + step, &start, &end);
+        other = right == (next.width >= 0) ? start : end;
+    }
+    return static_cast<size_t>(drawnAt(m_layout, other, far, caret.y) ? other : candidate);
+}
+
+bool BoxLayout::caretPositionBetween(size_t a, size_t b) const
+{
+    if (!m_layout)
+        return false;
+    a = std::min(a, m_text.size());
+    b = std::min(b, m_text.size());
+    if (a > b)
+        std::swap(a, b);
+    int count = 0;
+    const PangoLogAttr *attributes = pango_layout_get_log_attrs_readonly(m_layout, &count);
+    const char *text = m_text.c_str();
+    glong k = g_utf8_pointer_to_offset(text, text + a);
+    for (const char *p = g_utf8_next_char(text + a); p < text + b; p = g_utf8_next_char(p)) {
+        if (++k < count && attributes[k].is_cursor_position)
+            return true;
+    }
+    return false;
+}
+
+bool BoxLayout::leftToRightOnly() const
+{
+    if (!m_layout)
+        return true;
+    if (!m_leftToRightOnly) {
+        bool only = true;
+        for (GSList *l = pango_layout_get_lines_readonly(m_layout); l && only; l = l->next) {
+            const PangoLayoutLine *line = static_cast<const PangoLayoutLine *>(l->data);
+            only = line->resolved_dir == PANGO_DIRECTION_LTR;
+            for (GSList *r = line->runs; r && only; r = r->next)
+                only = static_cast<const PangoGlyphItem *>(r->data)->item->analysis.level % 2 == 0;
+        }
+        m_leftToRightOnly = only;
+    }
+    return *m_leftToRightOnly;
+}
+
+bool BoxLayout::rightToLeftAt(size_t index) const
+{
+    if (!m_layout)
+        return false;
+    int line = 0;
+    pango_layout_index_to_line_x(m_layout, static_cast<int>(std::min(index, m_text.size())), FALSE, &line, nullptr);
+    const PangoLayoutLine *at = pango_layout_get_line_readonly(m_layout, line);
+    return at && at->resolved_dir == PANGO_DIRECTION_RTL;
 }
 
 int unknownGlyphCount(const std::string &utf8, const TextStyle &style)

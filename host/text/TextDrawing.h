@@ -1,7 +1,9 @@
 // Text drawn with Pango on a Cairo context, for the native view tree.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -84,6 +86,8 @@ public:
     double textWidth() const;
     // Whether some of the text does not show: cut with an ellipsis, or lines past the box's height left out.
     bool cut() const;
+    // How many lines the text is laid out in (those a box's height leaves out included).
+    size_t lineCount() const;
     // The box's height: the text's own for an infinite one.
     double height() const { return m_height; }
     // Where the line at `y` begins (the first line above them all, the last below them) and, in `top`, its top.
@@ -106,6 +110,20 @@ public:
     // leaves lines out, the lines it shows only.
     void draw(cairo_t *cr, double x, double y) const;
 
+    // Where Left or Right takes a caret before byte `index` as Pango steps a caret over the lines drawn: the
+    // caret position drawn beside it on its right (`right`) or its left, or kBeforeText / kPastText where the
+    // step leaves what is laid out before its first line or past its last (as at the text's ends as drawn).
+    static constexpr size_t kBeforeText = SIZE_MAX - 1;
+    static constexpr size_t kPastText = SIZE_MAX;
+    size_t caretBeside(size_t index, bool right) const;
+    // Whether Pango has a caret position strictly between bytes `a` and `b`, in either order.
+    bool caretPositionBetween(size_t a, size_t b) const;
+    // Whether every line runs left to right with nothing in it right to left: its caret positions are drawn
+    // in the order of its bytes.
+    bool leftToRightOnly() const;
+    // Whether the line that holds byte `index` runs right to left.
+    bool rightToLeftAt(size_t index) const;
+
 private:
     BoxLayout() = default;
     // Where each line lies, found at the first need (Pango's walk over the lines counts their characters).
@@ -125,6 +143,7 @@ private:
     double m_top = 0; // the first line's top in the box
     TextStyle m_style;
     mutable std::vector<Line> m_lines;
+    mutable std::optional<bool> m_leftToRightOnly;
 };
 
 // How many characters of `utf8` no font has a glyph for (drawn as boxes).

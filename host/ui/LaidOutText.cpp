@@ -8,6 +8,25 @@
 namespace host {
 namespace ui {
 
+namespace {
+
+// What a layout of bytes [from, to) of `text` puts in at its pieces' cuts: a zero-width space, where a line
+// may break, and a base of its own for a piece that starts with a mark or a joiner, a no-break space that
+// draws nothing, so that no piece shows a lone dotted circle where the text holds a letter far before.
+std::vector<ShownText::Insertion> pieceInsertions(const std::string &text, size_t from, size_t to)
+{
+    static const std::string kBreak = "\xE2\x80\x8B";
+    static const std::string kBase = "\xC2\xA0";
+    std::vector<ShownText::Insertion> insertions;
+    if (from > 0 && text::joinsPrevious(text, from))
+        insertions.push_back({0, kBase});
+    for (size_t cut : text::layoutCuts(text, from, to))
+        insertions.push_back({cut - from, text::joinsPrevious(text, cut) ? kBreak + kBase : kBreak});
+    return insertions;
+}
+
+} // namespace
+
 LaidOutText::LaidOutText(cairo_t *cr, const std::string &text, const Source &source, size_t from, size_t to, bool line)
     : m_source(source)
     , m_from(from)
@@ -15,7 +34,7 @@ LaidOutText::LaidOutText(cairo_t *cr, const std::string &text, const Source &sou
     , m_line(line)
     , m_textSize(text.size())
     , m_bytes(text, from, to - from)
-    , m_shown(m_bytes, source.secure)
+    , m_shown(m_bytes, source.secure, pieceInsertions(text, from, to))
     , m_layout(line ? text::BoxLayout::line(cr, m_shown.shown(), source.height, source.style)
                     : std::make_unique<text::BoxLayout>(cr, m_shown.shown(), source.width, source.height, source.style))
 {
@@ -29,7 +48,12 @@ std::unique_ptr<LaidOutText> LaidOutText::head(cairo_t *cr, const std::string &t
         // A head that shows whole may end inside the box: the text after it would show too.
         if (to == text.size() || !head->layout().valid() || head->layout().cut())
             return head;
-        to = text::characterBoundaryAtOrAfter(text, to < text.size() / 2 ? 2 * to : text.size());
+        // A text that shows little for its bytes (marks, zero-width characters) is laid out no further
+        // than kMostLaidSparse: the head then shows what that holds.
+        const size_t most = head->mostLaid();
+        if (to >= most)
+            return head;
+        to = text::characterBoundaryAtOrAfter(text, std::min({2 * to, most, text.size()}));
     }
 }
 
@@ -51,6 +75,11 @@ std::unique_ptr<LaidOutText> LaidOutText::wrapped(cairo_t *cr, const std::string
     std::unique_ptr<LaidOutText> stretch(new LaidOutText(cr, text, whole, from, to, false));
     stretch->m_wrapped = true;
     return stretch;
+}
+
+size_t LaidOutText::mostLaid() const
+{
+    return m_layout->lineCount() * 1024 < m_to - m_from ? kMostLaidSparse : kMostLaid;
 }
 
 void LaidOutText::moved(size_t from, size_t size, uint64_t version)
@@ -118,6 +147,29 @@ double LaidOutText::caretX(size_t offset) const
     double x = 0;
     caret(offset, &x, nullptr, nullptr);
     return x;
+}
+
+size_t LaidOutText::caretBeside(const std::string &text, size_t offset, bool right) const
+{
+    using text::BoxLayout;
+    // The whole text's caret position before or after `at`.
+    const auto step = [&text](size_t at, bool forward) {
+        return forward ? text::nextCaretPosition(text, at) : text::previousCaretPosition(text, at);
+    };
+    if (m_layout->leftToRightOnly()) {
+        const size_t to = step(offset, right);
+        if (to == offset || to < m_from || to > m_to)
+            return (to < offset || (to == offset && !right)) ? BoxLayout::kBeforeText : BoxLayout::kPastText;
+        return to;
+    }
+    const size_t shown = shownOffset(offset);
+    const size_t beside = m_layout->caretBeside(shown, right);
+    if (beside == BoxLayout::kBeforeText || beside == BoxLayout::kPastText)
+        return beside;
+    const size_t to = m_from + m_shown.textOffset(beside);
+    if (to == offset)
+        return to;
+    return m_layout->caretPositionBetween(shown, beside) ? to : step(offset, to > offset);
 }
 
 } // namespace ui

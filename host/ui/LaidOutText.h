@@ -7,6 +7,7 @@
 #include "text/TextDrawing.h"
 #include "ui/TextSelection.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -23,6 +24,11 @@ class LaidOutText
 public:
     // What the text was laid out for. A version no text has: the text is compared instead (a placeholder).
     static constexpr uint64_t kNoVersion = UINT64_MAX;
+    // How many bytes a layout widened to fill its box takes at most: far more than any box shows of words
+    // in the smallest type, and far fewer where what it laid out shows less than a line a KB (a run of marks
+    // or of zero-width characters, which fills nothing however long).
+    static constexpr size_t kMostLaid = 64 * 1024;
+    static constexpr size_t kMostLaidSparse = 4 * 1024;
     struct Source
     {
         uint64_t version = kNoVersion; // of the text: every change of it counts one
@@ -38,8 +44,8 @@ public:
     };
 
     // The head of `text` in the source's box: at least `bytes` of it, and twice as much again while that
-    // shows whole (so the box is filled whatever its size and the font's), or the whole text. A box that
-    // loses its middle to an ellipsis gets the whole text.
+    // shows whole (so the box is filled whatever its size and the font's), up to its mostLaid, or the
+    // whole text. A box that loses its middle to an ellipsis gets the whole text.
     static std::unique_ptr<LaidOutText> head(cairo_t *cr, const std::string &text, const Source &source, size_t bytes);
     // Bytes [from, to) of `text`, widened to whole characters, in one line however long.
     static std::unique_ptr<LaidOutText> line(cairo_t *cr, const std::string &text, const Source &source, size_t from,
@@ -57,6 +63,9 @@ public:
     // only past what it shows still does (and takes the new version).
     bool keeps(cairo_t *cr, const std::string &text, const Source &source);
     const Source &source() const { return m_source; }
+
+    // kMostLaid, or kMostLaidSparse where what is laid out shows less than a line a KB.
+    size_t mostLaid() const;
 
     size_t from() const { return m_from; }
     size_t to() const { return m_to; }
@@ -77,6 +86,14 @@ public:
     // caret hidden under an ellipsis costs the length of what it hides to place.
     bool caret(size_t offset, double *x, double *y, double *height) const;
     double caretX(size_t offset) const;
+    // Where Left or Right takes the caret before the text's boundary `offset` over what is laid out, as
+    // BoxLayout::caretBeside steps it, in the text's bytes (kBeforeText and kPastText as there). Where every
+    // line runs left to right it steps as the text goes; otherwise as Pango steps, but where that leaps one of
+    // Pango's clusters only, to the whole text's caret position that way, as the text goes (a long run of
+    // marks, one cluster to Pango, is stepped in pieces). `text` is the text laid out, as it is now.
+    size_t caretBeside(const std::string &text, size_t offset, bool right) const;
+    // Whether the line that holds the text's boundary `offset` runs right to left.
+    bool rightToLeftAt(size_t offset) const { return m_layout->rightToLeftAt(shownOffset(offset)); }
 
 
 private:

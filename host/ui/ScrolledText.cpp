@@ -254,8 +254,10 @@ void ScrolledText::place(const std::string &text, size_t at, bool atBottom)
         // The box, and a margin past it each side.
         const double over = (atBottom ? m_box - height : 0.0) + m_margin;
         const double under = (atBottom ? 0.0 : m_box - height) + m_margin;
-        const bool short_above = y < over && laid->from() > 0;
-        const bool short_below = laid->layout().height() - y - height < under && laid->to() < text.size();
+        // Each side no further than its most: past that, cover lays out pieces of their own.
+        const bool short_above = y < over && laid->from() > 0 && above < laid->mostLaid();
+        const bool short_below =
+            laid->layout().height() - y - height < under && laid->to() < text.size() && below < laid->mostLaid();
         if (!short_above && !short_below)
             break;
         above *= short_above ? 2 : 1;
@@ -270,40 +272,55 @@ void ScrolledText::place(const std::string &text, size_t at, bool atBottom)
 void ScrolledText::cover(const std::string &text)
 {
     // Below: the last piece laid out further, from a line of it at the margin above the box where that is in
-    // it (the pieces and lines above that go).
-    if (m_scroll + m_box + m_margin > bottom() && m_pieces.back().to < text.size()) {
+    // it (the pieces and lines above that go), up to its most (LaidOutText::mostLaid); past that, the text
+    // after it as pieces of their own, each a line at least.
+    while (m_scroll + m_box + m_margin > bottom() && m_pieces.back().to < text.size()) {
         const Piece &last = m_pieces.back();
         size_t from = last.from;
         double cut = 0;
         if (m_scroll - m_margin > last.top)
             from = last.laid->lineStart(m_scroll - m_margin - last.top, &cut);
+        const size_t most = last.laid->mostLaid();
+        if (last.to - from >= most) {
+            std::unique_ptr<LaidOutText> laid = wrap(text, last.to, last.to + std::min(kReach, text.size() - last.to));
+            if (!(laid->layout().height() > 0))
+                break;
+            m_pieces.push_back(Piece{laid->from(), laid->to(), std::move(laid), SIZE_MAX, 0});
+            stack();
+            continue;
+        }
         const double wanted = m_scroll + m_box + m_margin - last.top - cut;
         std::unique_ptr<LaidOutText> laid;
-        for (size_t bytes = last.to - from + kReach;; bytes *= 2) {
+        for (size_t bytes = std::min(last.to - from + kReach, most);; bytes = std::min(2 * bytes, most)) {
             laid = wrap(text, from, from + std::min(bytes, text.size() - from));
-            if (laid->to() == text.size() || laid->layout().height() >= wanted)
+            if (laid->to() == text.size() || laid->layout().height() >= wanted || bytes >= laid->mostLaid())
                 break;
         }
         const double top = last.top;
         const bool trimmed = from > last.from;
+        const bool grew = laid->to() > last.to;
         m_pieces.back() = Piece{laid->from(), laid->to(), std::move(laid), SIZE_MAX, 0};
         if (trimmed) {
             m_pieces.erase(m_pieces.begin(), m_pieces.end() - 1);
             m_scroll -= top + cut;
         }
         stack();
+        if (!grew)
+            break;
     }
     if (m_pieces.back().to == text.size())
         m_scroll = std::min(m_scroll, bottom() - m_box);
-    // Above: the text before the stretch as a piece of its own, so that no line shown breaks otherwise.
-    if (m_scroll < m_margin && m_pieces.front().from > 0) {
+    // Above: the text before the stretch as pieces of their own, so that no line shown breaks otherwise.
+    while (m_scroll < m_margin && m_pieces.front().from > 0) {
         const size_t end = m_pieces.front().from;
         std::unique_ptr<LaidOutText> laid;
-        for (size_t bytes = kReach;; bytes *= 2) {
+        for (size_t bytes = kReach;; bytes = std::min(2 * bytes, LaidOutText::kMostLaid)) {
             laid = wrap(text, stretchStart(text, end, bytes), end);
-            if (laid->from() == 0 || laid->layout().height() >= m_margin - m_scroll)
+            if (laid->from() == 0 || laid->layout().height() >= m_margin - m_scroll || bytes >= laid->mostLaid())
                 break;
         }
+        if (!(laid->layout().height() > 0))
+            break;
         m_scroll += laid->layout().height();
         m_pieces.insert(m_pieces.begin(), Piece{laid->from(), end, std::move(laid), SIZE_MAX, 0});
         stack();
@@ -381,6 +398,44 @@ size_t ScrolledText::indexAt(double x, double y) const
             hit = &p;
     }
     return hit->laid->textOffset(hit->laid->layout().indexAt(x, at - hit->top));
+}
+
+std::optional<size_t> ScrolledText::caretBeside(const std::string &text, size_t at, bool right) const
+{
+    if (!holds(at, text.size()))
+        return std::nullopt;
+    size_t i = static_cast<size_t>(&pieceAt(at) - m_pieces.data());
+    size_t from = at;
+    for (;;) {
+        const size_t to = m_pieces[i].laid->caretBeside(text, from, right);
+        if (to == text::BoxLayout::kBeforeText) {
+            if (i == 0)
+                return m_pieces.front().from == 0 ? std::optional<size_t>(at) : std::nullopt;
+            // Onto the last line of the piece before, from its end: the byte where this one starts.
+            from = m_pieces[--i].to;
+        } else if (to == text::BoxLayout::kPastText) {
+            if (i + 1 == m_pieces.size())
+                return m_pieces.back().to == text.size() ? std::optional<size_t>(at) : std::nullopt;
+            // Onto the first line of the next piece, at its start.
+            return m_pieces[i + 1].from;
+        } else {
+            return to;
+        }
+    }
+}
+
+std::optional<size_t> ScrolledText::endBeside(size_t start, size_t end, bool right) const
+{
+    double startX = 0, startY = 0, endX = 0, endY = 0;
+    const bool startShown = caret(start, &startX, &startY, nullptr);
+    const bool endShown = caret(end, &endX, &endY, nullptr);
+    if (startShown && endShown && startY == endY)
+        return startX == endX ? std::nullopt : std::optional<size_t>((endX > startX) == right ? end : start);
+    if (!startShown && !endShown)
+        return std::nullopt;
+    const size_t shown = endShown ? end : start;
+    const bool rtl = pieceAt(shown).laid->rightToLeftAt(shown);
+    return right != rtl ? end : start;
 }
 
 void ScrolledText::draw(cairo_t *cr, double x, double y, double boxHeight) const

@@ -55,6 +55,15 @@ public:
     std::vector<text::BoxLayout::Area> selection(size_t start, size_t end) const;
     // The text's boundary nearest to a point of the box.
     size_t indexAt(double x, double y) const;
+    // Where Left or Right takes the caret at the boundary `at` of `text` as its lines are drawn: the caret
+    // position beside it on its right (`right`) or its left, over the lines as Pango steps (a line that ends
+    // one piece goes on into the next), `at` itself at the text's edge as drawn; nullopt where `at` or the
+    // line the step goes to is not laid out.
+    std::optional<size_t> caretBeside(const std::string &text, size_t at, bool right) const;
+    // Of a selection's ends `start` and `end`, the one drawn on the right (`right`) or the left: on one line
+    // by where each is drawn, on two by the way the arrow goes over the lines (Right on to later lines where
+    // they run left to right); nullopt where neither is laid out.
+    std::optional<size_t> endBeside(size_t start, size_t end, bool right) const;
     // Draws what is laid out at the scroll offset, the box's top-left at (x, y); the caller clips to the box.
     void draw(cairo_t *cr, double x, double y, double boxHeight) const;
 

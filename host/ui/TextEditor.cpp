@@ -30,7 +30,7 @@ bool TextEditor::change(size_t start, size_t end, const std::string &replacement
     if (!m_input.editorShouldChange(start, end, replacement) || m_version != version) {
         return false;
     }
-    m_selection.replacing(m_text, m_version, start, end, m_version + 1);
+    m_selection.replacing(m_text, m_version, start, end, replacement, m_version + 1);
     m_text.replace(start, end - start, replacement);
     ++m_version;
     // After the character that holds the new text's end: in a text set by program the edit may join broken
@@ -68,8 +68,25 @@ void TextEditor::moveCaret(CaretMove move, bool extend)
     if (extend && !m_view.canPerformAction("select:")) {
         return;
     }
-    m_selection.move(m_text, move, extend, m_step);
+    if (const std::optional<size_t> to = stopAsDrawn(move, extend)) {
+        m_selection.moveCaretTo(*to, extend);
+    } else {
+        m_selection.move(m_text, move, extend, m_step);
+    }
     m_input.editorSelectionChanged();
+}
+
+std::optional<size_t> TextEditor::stopAsDrawn(CaretMove move, bool extend)
+{
+    // A password field's bullets run left to right, a code point each: there the text goes as drawn.
+    if ((move != CaretMove::Left && move != CaretMove::Right) || m_step != TextSelection::Step::Cluster) {
+        return std::nullopt;
+    }
+    const bool right = move == CaretMove::Right;
+    if (!extend && !m_selection.isEmpty()) {
+        return m_input.editorEndBeside(m_selection.start(), m_selection.end(), right);
+    }
+    return m_input.editorCaretBeside(m_selection.caretAt(), right);
 }
 
 void TextEditor::selectAll()

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace host {
@@ -39,6 +40,13 @@ public:
         virtual void editorSelectionChanged() = 0;
         // What a paste puts in: one edit of the selection unless the input takes it otherwise.
         virtual void editorPasteText(const std::string &text) = 0;
+        // The caret position drawn beside the caret at `at` on its right (`right`) or its left, as the input
+        // lays its text out: `at` itself at the text's edge as drawn. Nullopt where nothing laid out tells;
+        // the arrow then steps as the text goes.
+        virtual std::optional<size_t> editorCaretBeside(size_t at, bool right) = 0;
+        // Of a selection's ends `start` and `end`, the one drawn on the right (`right`) or on the left;
+        // nullopt where nothing laid out tells.
+        virtual std::optional<size_t> editorEndBeside(size_t start, size_t end, bool right) = 0;
 
     protected:
         ~Input() = default;
@@ -58,7 +66,11 @@ public:
 
     void deleteBackward();
     void deleteForward();
-    // Shift (`extend`) moves one end of the selection, where the edit menu allows "select:".
+    // Shift (`extend`) moves one end of the selection, where the edit menu allows "select:". Left and Right
+    // go the way the arrow points as the text is drawn, over a right-to-left text and across a direction's
+    // boundary too, and without Shift a selection collapses to its end drawn on that side; Home and End go to
+    // the text's start and end. Where the input cannot tell (nothing laid out, a password field's bullets)
+    // the arrows step as the text goes.
     void moveCaret(CaretMove move, bool extend);
     // Each where the edit menu allows it; a cut copies, then removes the selection as one edit (the copy
     // stays if the removal is refused); a paste of nothing asks nothing.
@@ -68,6 +80,10 @@ public:
     void paste();
 
 private:
+    // Where Left or Right takes the caret, or collapses a selection, as the text is drawn; nullopt for Home
+    // and End, in a password field, and where the input cannot tell.
+    std::optional<size_t> stopAsDrawn(CaretMove move, bool extend);
+
     View &m_view;
     Input &m_input;
     std::string &m_text;

@@ -8,6 +8,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 
@@ -170,8 +171,8 @@ bool TextField::editorShouldChange(size_t start, size_t end, const std::string &
         return true;
     }
     const ShouldChangeHandler copy = m_shouldChange; // the handler may replace itself
-    return copy(*this, m_selection.unitsBefore(m_text, m_textVersion, start),
-                TextSelection::utf16Units(m_text, start, end), replacement);
+    const size_t before = m_selection.unitsBefore(m_text, m_textVersion, start);
+    return copy(*this, before, m_selection.unitsBefore(m_text, m_textVersion, end) - before, replacement);
 }
 
 void TextField::editorTextChanged(size_t start, size_t end, size_t inserted)
@@ -190,9 +191,8 @@ bool TextField::replaceCharacters(size_t location, size_t length, const std::str
     if (location > SIZE_MAX - length) {
         return false;
     }
-    // The end first, so that the count rests at the start, which the handler hears.
-    const std::optional<size_t> end = m_selection.byteOffset(m_text, m_textVersion, location + length);
     const std::optional<size_t> start = m_selection.byteOffset(m_text, m_textVersion, location);
+    const std::optional<size_t> end = m_selection.byteOffset(m_text, m_textVersion, location + length);
     if (!start || !end || (length == 0 && text.empty())) {
         return false;
     }
@@ -277,8 +277,9 @@ void TextField::touchesEnded(const std::vector<Touch> &touches)
         if (!pointInside(point)) {
             continue;
         }
-        // Where the click lands on the text as it stands now: the screen may move the field as it begins.
-        const size_t at = indexAt(point);
+        // Where the click lands on the text as it stands now: the screen may move the field as it begins. On a
+        // caret stop: a piece of a long run is drawn in smaller pieces than the keys step over.
+        const size_t at = m_secure ? indexAt(point) : text::caretPositionAtOrBefore(m_text, indexAt(point));
         const uint64_t version = m_textVersion;
         const std::shared_ptr<View> keep = shared_from_this();
         // A text changed as the field began leaves the caret where beginning put it.
@@ -315,6 +316,39 @@ constexpr size_t kFieldLineReach = 1024;
 // the other direction this long fills any field many times over on its own side.
 constexpr size_t kFieldWidestReach = 16 * kFieldLineReach;
 constexpr size_t kFieldHeadBytes = 2048;
+
+// How a field's stretch widens toward each side: a side stops widening once a step toward it showed so
+// little for its bytes (marks, zero-width characters) that twice kFieldLineReach of such bytes would not
+// fill the field, so that such a text costs a key about what a short one does rather than a layout of the
+// widest stretch. Text drawn on the other side of the caret (the run after an "a" in the other direction)
+// still widens it: it shows.
+class Widening
+{
+public:
+    // After each layout.
+    void laidOut(const LaidOutText &line, double fieldWidth)
+    {
+        const size_t bytes = line.to() - line.from();
+        const double width = line.layout().textWidth();
+        if (m_side >= 0 && bytes > m_bytes &&
+            (width - m_width) * static_cast<double>(2 * kFieldLineReach) / static_cast<double>(bytes - m_bytes) <
+                fieldWidth) {
+            m_stopped[static_cast<size_t>(m_side)] = true;
+        }
+        m_bytes = bytes;
+        m_width = width;
+    }
+    bool mayWiden(bool towardStart) const { return !m_stopped[towardStart ? 0 : 1]; }
+    void widen(bool towardStart) { m_side = towardStart ? 0 : 1; }
+    // Which sides stopped so, toward the start and toward the end.
+    std::array<bool, 2> stopped() const { return m_stopped; }
+
+private:
+    int m_side = -1;
+    size_t m_bytes = 0;
+    double m_width = 0;
+    std::array<bool, 2> m_stopped{};
+};
 
 bool runsRightToLeft(const LaidOutText &line)
 {
@@ -406,10 +440,11 @@ const LaidOutText &TextField::editedLine(cairo_t *cr, const Rect &area)
                            : line.to() < size && line.to() - caret < kFieldWidestReach;
     };
     // Whether `line` holds all the field can show with the caret anywhere in it: a field's width of text
-    // each side of the caret, or the text's own end.
+    // each side of the caret, or the text's own end, or as much as a side left short for showing too little.
     const auto fills = [&](const LaidOutText &line) {
-        return caret >= line.from() && caret <= line.to() && (!widens(line, true) || reach(line, true) >= area.width) &&
-               (!widens(line, false) || reach(line, false) >= area.width);
+        return caret >= line.from() && caret <= line.to() &&
+               (!widens(line, true) || m_laidShort[0] || reach(line, true) >= area.width) &&
+               (!widens(line, false) || m_laidShort[1] || reach(line, false) >= area.width);
     };
     // A shift set elsewhere (giving up the keys sets it to 0) counts from the text's start.
     std::unique_ptr<LaidOutText> old;
@@ -428,19 +463,24 @@ const LaidOutText &TextField::editedLine(cairo_t *cr, const Rect &area)
                                                                                 : caret - std::min(caret, kFieldLineReach);
         size_t to = caret + kFieldLineReach;
         std::unique_ptr<LaidOutText> line;
+        Widening widening;
         for (;;) {
             line = LaidOutText::line(cr, m_text, source, from, to);
             if (!line->layout().valid()) {
                 break;
             }
-            if (widens(*line, true) && reach(*line, true) < area.width) {
+            widening.laidOut(*line, area.width);
+            if (widening.mayWiden(true) && widens(*line, true) && reach(*line, true) < area.width) {
                 from = line->from() - std::min(line->from(), std::max(kFieldLineReach, caret - line->from()));
-            } else if (widens(*line, false) && reach(*line, false) < area.width) {
+                widening.widen(true);
+            } else if (widening.mayWiden(false) && widens(*line, false) && reach(*line, false) < area.width) {
                 to = line->to() + std::max(kFieldLineReach, line->to() - caret);
+                widening.widen(false);
             } else {
                 break;
             }
         }
+        m_laidShort = widening.stopped();
         // The shift carried to the new line through a place both lines hold (the old one's start or the new
         // one's), which stays where it was drawn. Where none is, the caret went out of sight (End, Home, a long
         // paste): it shows at the edge it went out by, on the side of the text's end when it moved toward it.
@@ -476,6 +516,95 @@ const LaidOutText &TextField::editedLine(cairo_t *cr, const Rect &area)
     }
     m_shift = m_laidShift = std::clamp(shift, lowest, highest);
     return line;
+}
+
+namespace {
+
+// How near an end where a stretch was cut a step is not sure: a few clusters of any script.
+constexpr size_t kNearCut = 64;
+
+// Left or Right from the caret at `at` (in `shown`, the stretch the field shows) as drawn. Over a stretch cut
+// from a longer text, a step is not sure where it leaves the stretch, nor where it starts or lands near a cut
+// end: where things are drawn there hangs on where the cut fell (in a Hebrew word, 3 KB of Latin and a Hebrew
+// word, the Latin's last letter is drawn beside the first word, but a stretch's last letter of it is drawn
+// there instead). Such a step is taken again over a stretch twice as wide each side of the caret, up to
+// kFieldWidestReach; past that the widest's answer stands (leaving it, the caret stays). At the text's own
+// edge as drawn the caret stays.
+size_t stepAsDrawn(const std::string &text, const LaidOutText &shown, size_t at, bool right)
+{
+    using text::BoxLayout;
+    const size_t size = text.size();
+    // The text's start is drawn at the right of a right-to-left paragraph.
+    const bool towardStart = right == runsRightToLeft(shown);
+    if ((at == 0 && towardStart) || (at == size && !towardStart))
+        return at;
+    // Whether the bytes from `a` to `b` come near an end where `line` was cut.
+    const auto nearCut = [&](const LaidOutText &line, size_t a, size_t b) {
+        return (line.from() > 0 && std::min(a, b) < line.from() + kNearCut) ||
+               (line.to() < size && std::max(a, b) + kNearCut > line.to());
+    };
+    const LaidOutText *line = &shown;
+    std::unique_ptr<LaidOutText> wider;
+    for (;;) {
+        const size_t to = line->caretBeside(text, at, right);
+        const bool leaves = to == BoxLayout::kBeforeText || to == BoxLayout::kPastText;
+        // A line with nothing right to left in it is drawn in the order of its bytes, cut or not.
+        if (!leaves && (line->layout().leftToRightOnly() || !nearCut(*line, at, to)))
+            return to;
+        const size_t reach = 2 * std::max({at - line->from(), line->to() - at, kFieldLineReach});
+        if ((line->from() == 0 && line->to() == size) || reach > kFieldWidestReach)
+            return leaves ? at : to;
+        wider = LaidOutText::line(nullptr, text, shown.source(), at - std::min(at, reach), at + reach);
+        line = wider.get();
+    }
+}
+
+} // namespace
+
+const LaidOutText *TextField::editedLineShown()
+{
+    if (!isFirstResponder() || m_text.empty()) {
+        return nullptr;
+    }
+    const LaidOutText &line = laidOut(nullptr, editingRectForBounds(Rect{0, 0, frame().width, frame().height}), true);
+    const size_t caret = m_selection.caretAt();
+    // A line break set by program shows the first line only: no step over it is as drawn.
+    if (!line.layout().valid() || line.layout().cut() || caret < line.from() || caret > line.to()) {
+        return nullptr;
+    }
+    return &line;
+}
+
+std::optional<size_t> TextField::editorCaretBeside(size_t at, bool right)
+{
+    const LaidOutText *shown = editedLineShown();
+    if (!shown || at != m_selection.caretAt()) {
+        return std::nullopt;
+    }
+    return stepAsDrawn(m_text, *shown, at, right);
+}
+
+std::optional<size_t> TextField::editorEndBeside(size_t start, size_t end, bool right)
+{
+    const LaidOutText *shown = editedLineShown();
+    if (!shown) {
+        return std::nullopt;
+    }
+    // Where each end is drawn, from the left: one outside the stretch lies on the side of the text's start or
+    // of its end.
+    const bool rtl = runsRightToLeft(*shown);
+    const auto place = [&](size_t offset) {
+        if (offset < shown->from() || offset > shown->to()) {
+            return (offset < shown->from()) != rtl ? -HUGE_VAL : HUGE_VAL;
+        }
+        return shown->caretX(offset);
+    };
+    const double first = place(start);
+    const double last = place(end);
+    if (first == last) {
+        return std::nullopt;
+    }
+    return (last > first) == right ? end : start;
 }
 
 size_t TextField::indexAt(const Point &point)

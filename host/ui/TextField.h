@@ -11,6 +11,7 @@
 #include "ui/TextSelection.h"
 #include "ui/View.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -181,6 +182,13 @@ private:
     void editorTextChanged(size_t start, size_t end, size_t inserted) final;
     // The selection moved: kept to what the field allows, and drawn.
     void editorSelectionChanged() final;
+    // The arrows as the field draws its text while editing: over the stretch it shows, and on across wider
+    // ones where a step leaves it.
+    std::optional<size_t> editorCaretBeside(size_t at, bool right) final;
+    std::optional<size_t> editorEndBeside(size_t start, size_t end, bool right) final;
+    // The stretch shown while editing, laid out as draw lays it out; null where the field is not edited or
+    // shows no single line to go by.
+    const LaidOutText *editedLineShown();
     // The byte offset of the caret position a click at `point` (the field's own coordinates) reaches.
     size_t indexAt(const Point &point);
     // What the field shows in `area` of the text (or the placeholder) as drawn on `cr` (any scale without
@@ -203,6 +211,9 @@ private:
     std::unique_ptr<LaidOutText> m_laidOut;
     bool m_laidOutEditing = false;
     double m_laidShift = 0;
+    // Which sides of the stretch being edited were left short for showing too little, toward the text's
+    // start and toward its end.
+    std::array<bool, 2> m_laidShort{};
     // The text's paragraph direction, kept for the text of m_directionVersion and carried through each edit.
     std::optional<text::ParagraphDirection> m_direction;
     uint64_t m_directionVersion = 0;

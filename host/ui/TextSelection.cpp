@@ -11,17 +11,6 @@
 namespace host {
 namespace ui {
 
-namespace {
-
-// Whether a count to `target` goes back from the last one, which reached `last`, rather than on from it
-// (the target lies past it) or from the text's start (nearer).
-bool goesBack(size_t target, size_t last)
-{
-    return target < last && target > last - target;
-}
-
-} // namespace
-
 size_t TextSelection::characterAt(const std::string &text, size_t at, size_t *units)
 {
     return text::characterLength(text, at, units);
@@ -95,21 +84,48 @@ std::optional<std::string> TextSelection::pastedText(bool oneLine)
     return text::sanitizeUtf8(*text);
 }
 
+std::vector<TextSelection::Counted> &TextSelection::marksFor(uint64_t version) const
+{
+    if (version != m_marksVersion) {
+        m_marks.assign(1, Counted{});
+        m_marksVersion = version;
+    }
+    return m_marks;
+}
+
+TextSelection::Counted TextSelection::countTo(const std::string &text, uint64_t version, size_t byte, size_t units,
+                                              bool up) const
+{
+    std::vector<Counted> &marks = marksFor(version);
+    // The marks before both targets come first: the count goes on from the last of them, never past the
+    // mark after it.
+    const auto after = std::partition_point(marks.begin(), marks.end(), [&](const Counted &mark) {
+        return mark.byte <= byte && mark.units <= units;
+    });
+    const size_t from = static_cast<size_t>(after - marks.begin()) - 1;
+    const size_t next = after == marks.end() ? SIZE_MAX : after->byte;
+    Counted c = marks[from];
+    std::vector<Counted> walked;
+    for (;;) {
+        // A block at a time, a mark at each block's end.
+        const size_t stop = byte - c.byte > m_block ? c.byte + m_block : byte;
+        const Counted d = countOn(text, c, stop, units, up);
+        const bool on = d.byte >= stop && d.byte < byte && d.byte < text.size();
+        c = d;
+        if (!on) {
+            break;
+        }
+        if (c.byte < next) {
+            walked.push_back(c);
+        }
+    }
+    marks.insert(marks.begin() + static_cast<std::ptrdiff_t>(from) + 1, walked.begin(), walked.end());
+    return c;
+}
+
 size_t TextSelection::unitsBefore(const std::string &text, uint64_t version, size_t at) const
 {
-    at = std::min(at, text.size());
-    Counted last = lastCount(version);
-    if (goesBack(at, last.byte)) {
-        // Back to the boundary at `at`, or after it where `at` falls inside a character: the units before
-        // both are the same.
-        const size_t boundary = nextBoundary(text, previousBoundary(text, at));
-        last = Counted{boundary, last.units - utf16Units(text, boundary, last.byte)};
-    } else {
-        last = countOn(text, at < last.byte ? Counted{} : last, at, SIZE_MAX, false);
-    }
-    m_counted = last;
-    m_countedVersion = version;
-    return last.units;
+    return countTo(text, version, std::min(at, text.size()), SIZE_MAX, false).units;
 }
 
 std::optional<size_t> TextSelection::byteOffset(const std::string &text, uint64_t version, size_t units) const
@@ -121,63 +137,60 @@ std::optional<size_t> TextSelection::byteOffset(const std::string &text, uint64_
 TextSelection::Counted TextSelection::boundaryAt(const std::string &text, uint64_t version, size_t units,
                                                  bool up) const
 {
-    Counted last = lastCount(version);
-    if (goesBack(units, last.units)) {
-        Counted after = last;
-        while (last.units > units) {
-            after = last;
-            last.byte = previousBoundary(text, last.byte);
-            size_t u = 0;
-            characterAt(text, last.byte, &u);
-            last.units -= u;
-        }
-        if (up && last.units < units) {
-            last = after;
-        }
-    } else {
-        last = countOn(text, units < last.units ? Counted{} : last, SIZE_MAX, units, up);
-    }
-    m_counted = last;
-    m_countedVersion = version;
-    return last;
+    return countTo(text, version, SIZE_MAX, units, up);
 }
 
 TextRange TextSelection::range(const std::string &text, uint64_t version) const
 {
-    return TextRange{unitsBefore(text, version, start()), utf16Units(text, start(), end())};
+    const size_t before = unitsBefore(text, version, start());
+    return TextRange{before, unitsBefore(text, version, end()) - before};
 }
 
 void TextSelection::setRange(const std::string &text, uint64_t version, const TextRange &range)
 {
     const size_t last = range.location > SIZE_MAX - range.length ? SIZE_MAX : range.location + range.length;
-    // The end first, so that the count rests at the start, where the next edit begins.
-    const size_t end = range.length == 0 ? 0 : boundaryAt(text, version, last, true).byte;
     const size_t first = boundaryAt(text, version, range.location, false).byte;
     if (range.length == 0) {
         collapse(first);
     } else {
-        select(first, std::max(first, end));
+        select(first, std::max(first, boundaryAt(text, version, last, true).byte));
     }
 }
 
-void TextSelection::replacing(const std::string &text, uint64_t version, size_t start, size_t end, uint64_t next)
+void TextSelection::replacing(const std::string &text, uint64_t version, size_t start, size_t end,
+                              const std::string &replacement, uint64_t next)
 {
-    // A count before the edit's start holds after it: the characters up to it and the byte it stands
-    // before stay as they were. One at the start does not surely hold: the character before it may be a
-    // lead byte short of its continuation bytes that the edit brings (deleting "a" from "\xE4" "a" "\xB8\xAD"
-    // makes one character of three bytes), so it goes back to the boundary before. One inside the removed
-    // bytes goes back as well; one past them would cost more than the edit to carry, and is dropped.
-    Counted last = lastCount(version);
-    if (last.byte >= start) {
-        if (start > 0 && last.byte <= end) {
-            const size_t before = previousBoundary(text, start);
-            last = Counted{before, last.units - utf16Units(text, before, last.byte)};
-        } else {
-            last = Counted{};
+    std::vector<Counted> &marks = marksFor(version);
+    m_marksVersion = next;
+    // A mark before the edit's start holds after it: the characters up to it and the byte it stands before
+    // stay as they were. One at the start does not surely hold: the character before it may be a lead byte
+    // short of its continuation bytes that the edit brings (deleting "a" from "\xE4" "a" "\xB8\xAD" makes one
+    // character of three bytes). Past the edit, the continuation bytes after it may join a character the
+    // edit ends; from the first byte that starts a character of its own (or the text's end) the characters
+    // are those the text had, moved by the edit's difference. The first mark, the text's start, always holds.
+    const auto first =
+        std::partition_point(marks.begin() + 1, marks.end(), [&](const Counted &m) { return m.byte < start; });
+    if (first == marks.end()) {
+        return;
+    }
+    size_t settled = end;
+    while (settled < text.size() && (static_cast<unsigned char>(text[settled]) & 0xC0) == 0x80) {
+        ++settled;
+    }
+    const auto moved =
+        std::partition_point(first, marks.end(), [&](const Counted &m) { return m.byte < settled; });
+    if (moved != marks.end()) {
+        // The units from the boundary before the edit (which stays one) to there, before the edit and after.
+        const size_t from = previousBoundary(text, start);
+        const size_t before = utf16Units(text, from, settled);
+        const std::string edited = text.substr(from, start - from) + replacement + text.substr(end, settled - end);
+        const size_t after = utf16Units(edited, 0, edited.size());
+        for (auto m = moved; m != marks.end(); ++m) {
+            m->byte = m->byte - (end - start) + replacement.size();
+            m->units = m->units - before + after;
         }
     }
-    m_counted = last;
-    m_countedVersion = next;
+    marks.erase(first, moved);
 }
 
 size_t TextSelection::previousStop(const std::string &text, size_t at, Step step)
@@ -207,11 +220,7 @@ void TextSelection::move(const std::string &text, CaretMove move, bool extend, S
         to = text.size();
         break;
     }
-    if (extend) {
-        m_caret = to;
-    } else {
-        collapse(to);
-    }
+    moveCaretTo(to, extend);
 }
 
 std::pair<size_t, size_t> TextSelection::deletion(const std::string &text, bool forward, Step step) const
@@ -233,18 +242,29 @@ constexpr size_t kBulletBytes = 3;
 
 } // namespace
 
-ShownText::ShownText(const std::string &text, bool secure)
+ShownText::ShownText(const std::string &text, bool secure, std::vector<Insertion> insertions)
     : m_text(text)
     , m_secure(secure)
+    , m_insertions(secure ? std::vector<Insertion>() : std::move(insertions))
 {
     if (secure) {
         for (size_t i = 0; i < text.size(); i += TextSelection::characterAt(text, i)) {
             m_shown += kBullet;
         }
-    } else {
-        m_shown = text::sanitizeUtf8(text);
+        return;
     }
-    m_same = !secure && m_shown.size() == text.size();
+    size_t from = 0;
+    for (const Insertion &insertion : m_insertions) {
+        m_shown += text::sanitizeUtf8(text.substr(from, insertion.at - from));
+        m_shown += insertion.shown;
+        from = insertion.at;
+    }
+    m_shown += text::sanitizeUtf8(text.substr(from));
+    size_t inserted = 0;
+    for (const Insertion &insertion : m_insertions) {
+        inserted += insertion.shown.size();
+    }
+    m_same = m_shown.size() == text.size() + inserted;
 }
 
 size_t ShownText::shownLength(size_t at, size_t length) const
@@ -254,8 +274,37 @@ size_t ShownText::shownLength(size_t at, size_t length) const
 
 size_t ShownText::shownOffset(size_t offset) const
 {
+    size_t shown = ownShownOffset(offset);
+    for (const Insertion &insertion : m_insertions) {
+        if (insertion.at >= offset) {
+            break;
+        }
+        shown += insertion.shown.size();
+    }
+    return shown;
+}
+
+size_t ShownText::textOffset(size_t shown) const
+{
+    // Past each insertion before `shown` by what it puts in; within one, the boundary it stands at.
+    size_t own = shown;
+    for (const Insertion &insertion : m_insertions) {
+        const size_t at = ownShownOffset(insertion.at) + (shown - own);
+        if (shown < at) {
+            break;
+        }
+        if (shown < at + insertion.shown.size()) {
+            return insertion.at;
+        }
+        own -= insertion.shown.size();
+    }
+    return ownTextOffset(own);
+}
+
+size_t ShownText::ownShownOffset(size_t offset) const
+{
     if (m_same) {
-        return offset;
+        return std::min(offset, m_text.size());
     }
     size_t shown = 0;
     for (size_t i = 0; i < offset && i < m_text.size();) {
@@ -266,7 +315,7 @@ size_t ShownText::shownOffset(size_t offset) const
     return shown;
 }
 
-size_t ShownText::textOffset(size_t shown) const
+size_t ShownText::ownTextOffset(size_t shown) const
 {
     if (m_same) {
         return std::min(shown, m_text.size());

@@ -6,8 +6,9 @@
 // The text fields and the text view keep one each; the text itself stays theirs.
 //
 // What is asked in UTF-16 units from the text's start (a handler's range, the selected range) is counted
-// from where the last count of the same text ended, forward or backward, or from the start where that is
-// nearer: an edit near the last one costs what it costs in a short text, whatever the script.
+// on from the nearest of the marks kept for the text's version: boundaries about a block apart, each with
+// the units before it, set down by the counts that pass them and mended by each edit's difference. So a
+// count anywhere, far from the last edit or beside it, walks at most about a block, whatever the script.
 #pragma once
 
 #include "ui/TextInput.h"
@@ -18,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace host {
 namespace ui {
@@ -69,8 +71,13 @@ public:
         m_anchor = anchor;
         m_caret = caret;
     }
-    // From here to setRange each count takes the text with `version`, its count of changes: the last count
-    // holds for one version of the text only (an edit carries it on where it surely holds: replacing).
+    // How far apart the marks are set down, in bytes.
+    static constexpr size_t kBlock = 1024;
+    // Marks `block` bytes apart: a test's small blocks make short texts hold many.
+    explicit TextSelection(size_t block = kBlock) : m_block(std::max<size_t>(block, 1)) {}
+
+    // From here to replacing each count takes the text with `version`, its count of changes: the marks hold
+    // for one version of the text only (an edit mends them for the next: replacing).
     // The UTF-16 units before byte `at`, as utf16Units(text, 0, at) counts them.
     size_t unitsBefore(const std::string &text, uint64_t version, size_t at) const;
     // The byte offset of UTF-16 offset `units`, as the static byteOffset finds it.
@@ -80,13 +87,26 @@ public:
     // From UTF-16 units, clamped to `text`: a start inside a character goes back to it, an end inside one
     // takes it whole (a caret inside one stands before it).
     void setRange(const std::string &text, uint64_t version, const TextRange &range);
-    // Before an edit replaces bytes [start, end) of `text` at `version`, which makes version `next`: keeps
-    // the last count for `next` where the edit cannot move it, at a cost no more than the bytes it removes.
-    void replacing(const std::string &text, uint64_t version, size_t start, size_t end, uint64_t next);
-    // An arrow, Home or End: without `extend` a selection collapses to its start (Left, Home) or end
-    // (Right, End) for the arrows, otherwise the caret moves one step; with `extend` the moved end goes
+    // Before an edit replaces bytes [start, end) of `text` at `version` with `replacement`, which makes
+    // version `next`: the marks before the edit stay, those it may move go, and those after it move by its
+    // difference in bytes and units, counted over the bytes it removes and puts in.
+    void replacing(const std::string &text, uint64_t version, size_t start, size_t end,
+                   const std::string &replacement, uint64_t next);
+    // An arrow, Home or End as the text goes (the editor steps the arrows as the text is drawn where it can
+    // tell): without `extend` a selection collapses to its start (Left, Home) or end (Right, End) for the
+    // arrows, otherwise the caret moves one step back (Left) or on (Right); with `extend` the moved end goes
     // and the other stays.
     void move(const std::string &text, CaretMove move, bool extend, Step step);
+    // The caret to the boundary `at`: with `extend` the moved end goes there and the other stays, else a
+    // caret alone stands there.
+    void moveCaretTo(size_t at, bool extend)
+    {
+        if (extend) {
+            m_caret = at;
+        } else {
+            collapse(at);
+        }
+    }
     // The bytes Backspace (or Delete, `forward`) removes: the selection, else the step before (after) the
     // caret, where Backspace after a cluster ending in a code point with a script of its own that Pango
     // marks so (a vowel sign, a virama, a tone mark, a Hebrew point, a jamo) takes that code point alone
@@ -107,26 +127,38 @@ private:
     // at UTF-16 offset `units` or the one before it (after it with `up`) where that falls inside a
     // character; the text's end at the latest.
     static Counted countOn(const std::string &text, Counted from, size_t byte, size_t units, bool up);
+    // As countOn from the text's start, but on from the last mark before both targets, setting down a mark
+    // each block it walks where none was.
+    Counted countTo(const std::string &text, uint64_t version, size_t byte, size_t units, bool up) const;
     // The boundary at UTF-16 offset `units` of `text`, or the one before it (after it with `up`) where that
-    // falls inside a character; the text's end past it. Counted from the last count, which moves there.
+    // falls inside a character; the text's end past it.
     Counted boundaryAt(const std::string &text, uint64_t version, size_t units, bool up) const;
-    // The last count where it holds for `version`, else the text's start, which holds for every version.
-    Counted lastCount(uint64_t version) const { return version == m_countedVersion ? m_counted : Counted{}; }
+    // The marks where they hold for `version`, else the text's start alone, which holds for every version.
+    std::vector<Counted> &marksFor(uint64_t version) const;
 
     size_t m_anchor = 0;
     size_t m_caret = 0;
-    // Where the text's UTF-16 units were last counted, for version m_countedVersion of it.
-    mutable Counted m_counted;
-    mutable uint64_t m_countedVersion = 0;
+    size_t m_block;
+    // Boundaries of version m_marksVersion of the text in byte order, each with the UTF-16 units before it:
+    // the text's start first.
+    mutable std::vector<Counted> m_marks{Counted{}};
+    mutable uint64_t m_marksVersion = 0;
 };
 
 // What a text input shows of its text, and where each of its characters lies in that: one bullet a
 // character in secure entry, else the text with each byte that starts no valid sequence drawn as U+FFFD
-// (as the text drawing draws it). Holds `text` by reference: it must outlive this.
+// (as the text drawing draws it), and what is put in at given boundaries of it (shown, standing for no
+// character of the text: the text's boundary there lies before it). Holds `text` by reference: it must
+// outlive this.
 class ShownText
 {
 public:
-    ShownText(const std::string &text, bool secure);
+    struct Insertion
+    {
+        size_t at; // a boundary of the text; in ascending order
+        std::string shown;
+    };
+    ShownText(const std::string &text, bool secure, std::vector<Insertion> insertions = {});
     const std::string &shown() const { return m_shown; }
     // The offset in what is shown of the text's boundary `offset`.
     size_t shownOffset(size_t offset) const;
@@ -135,9 +167,13 @@ public:
 
 private:
     size_t shownLength(size_t at, size_t length) const;
+    // As shownOffset and textOffset, without the insertions.
+    size_t ownShownOffset(size_t offset) const;
+    size_t ownTextOffset(size_t shown) const;
 
     const std::string &m_text;
     bool m_secure;
+    std::vector<Insertion> m_insertions;
     std::string m_shown;
     // Valid plain text is shown as it is: its offsets are the same.
     bool m_same = false;

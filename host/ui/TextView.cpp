@@ -1,6 +1,7 @@
 #include "ui/TextView.h"
 
 #include "dispatch/NotificationCenter.h"
+#include "text/TextBoundaries.h"
 #include "text/TextDrawing.h"
 
 #include <cairo.h>
@@ -200,6 +201,27 @@ void TextView::editorPasteText(const std::string &text)
     editor().replaceSelection(text);
 }
 
+const ScrolledText *TextView::editedLines()
+{
+    const Rect &f = frame();
+    if (!isFirstResponder() || !(f.width > 2 * kTextInset) || !(f.height > 2 * kTextInset)) {
+        return nullptr;
+    }
+    return &scrolled(nullptr, f.width, f.height);
+}
+
+std::optional<size_t> TextView::editorCaretBeside(size_t at, bool right)
+{
+    const ScrolledText *lines = editedLines();
+    return lines ? lines->caretBeside(m_text, at, right) : std::nullopt;
+}
+
+std::optional<size_t> TextView::editorEndBeside(size_t start, size_t end, bool right)
+{
+    const ScrolledText *lines = editedLines();
+    return lines ? lines->endBeside(start, end, right) : std::nullopt;
+}
+
 LaidOutText::Source TextView::source(float width, float height) const
 {
     LaidOutText::Source source;
@@ -307,8 +329,9 @@ void TextView::touchesEnded(const std::vector<Touch> &touches)
     if (!pointInside(point)) {
         return;
     }
-    // Where the click lands on the text as it stands now: the screen may move the view as it begins.
-    const size_t at = indexAt(point);
+    // Where the click lands on the text as it stands now: the screen may move the view as it begins. On a
+    // caret stop: a piece of a long run is drawn in smaller pieces than the keys step over.
+    const size_t at = text::caretPositionAtOrBefore(m_text, indexAt(point));
     const uint64_t version = m_textVersion;
     const std::shared_ptr<View> keep = shared_from_this();
     if (becomeFirstResponderFromClick() && isFirstResponder() && version == m_textVersion) {

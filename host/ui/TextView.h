@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace host {
 namespace ui {
@@ -98,6 +99,12 @@ private:
     void editorTextChanged(size_t start, size_t end, size_t inserted) final;
     void editorSelectionChanged() final;
     void editorPasteText(const std::string &text) final;
+    // The arrows as the view draws its text while edited: over the lines laid out around the caret.
+    std::optional<size_t> editorCaretBeside(size_t at, bool right) final;
+    std::optional<size_t> editorEndBeside(size_t start, size_t end, bool right) final;
+    // What is laid out around the caret, as the next draw shows it; null where the view is not edited or has
+    // no box to lay its text out in.
+    const ScrolledText *editedLines();
     // The byte offset of the caret position a click at `point` (the view's own coordinates) reaches.
     size_t indexAt(const Point &point);
     // Whether the view shows its head: it rests at the text's top, not edited.

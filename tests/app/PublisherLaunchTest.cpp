@@ -4,6 +4,7 @@
 #include "InAppStoreConfiguration.h"
 #include "SampleReplies.h"
 #include "common/utils/CVCommonData.h"
+#include "Business/Account/ViewControllers/WebScreenAddresses.h"
 #include "Core/TZMGDebugGloble.h"
 #include "device/DeviceProfile.h"
 #include "fs/AppPaths.h"
@@ -46,6 +47,7 @@ void PublisherLaunchTest::TearDown()
     TZFileUploadService::stopThread();
     LayerLaunchTest::TearDown();
     TZMGDebugGloble::sharedInstance()->resetRoots();
+    vesk::WebScreenAddresses::reset();
     host::InAppStore::shared().resetForTesting();
     CVCommonData::setServerOverride(std::nullopt);
     host::resetLogLevel();
@@ -73,11 +75,12 @@ void PublisherLaunchTest::launch(const std::string &infoPlist, const std::string
     ASSERT_TRUE(host::DeviceProfile::set(profile));
     host::ui::Window::main().setFrame(host::ui::Rect{0, 0, float(surface().width()), float(surface().height())});
 
-    // As the runner configures a run: the publisher's roots on the gateway, the developer's server,
-    // the in-app store's products; and, as the run script does, the analytics on the collector.
+    // As the runner configures a run: the publisher's roots and its web pages on the gateway, the developer's
+    // server, the in-app store's products; and, as the run script does, the analytics on the collector.
     std::string error;
     const std::string root = gateway.baseUrl() + "/";
     ASSERT_TRUE(TZMGDebugGloble::sharedInstance()->configureRoots({root, root, root, root}, &error)) << error;
+    ASSERT_TRUE(vesk::WebScreenAddresses::configure(root, &error)) << error;
     CVCommonData::setServerOverride("127.0.0.1:" + std::to_string(developer.port()));
     GameManager::GetSingleton().setServerData("127.0.0.1", gameServer.Port());
     TZFileASIUpload::setAdTrackingBaseUrl(collector.baseUrl());

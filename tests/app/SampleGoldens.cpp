@@ -2,7 +2,9 @@
 
 #include "support/ImageCompare.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <vector>
 
 namespace samplegoldens {
 
@@ -13,16 +15,27 @@ host::RgbaImage reduced(const host::RgbaImage &frame)
     out.width = frame.width / kFactor;
     out.height = frame.height / kFactor;
     out.pixels.resize(size_t(out.width) * out.height * 4);
+    // A window test reduces a capture several times a second while the game runs beside it: the sums go
+    // along rows, through pointers.
+    std::vector<int> sums(size_t(out.width) * 3);
     for (int y = 0; y < out.height; ++y) {
-        for (int x = 0; x < out.width; ++x) {
-            for (int c = 0; c < 3; ++c) {
-                int sum = 0;
-                for (int dy = 0; dy < kFactor; ++dy)
-                    for (int dx = 0; dx < kFactor; ++dx)
-                        sum += frame.pixels[(size_t(y * kFactor + dy) * frame.width + x * kFactor + dx) * 4 + c];
-                out.pixels[(size_t(y) * out.width + x) * 4 + c] = uint8_t((sum + kFactor * kFactor / 2) / (kFactor * kFactor));
+        std::fill(sums.begin(), sums.end(), 0);
+        for (int dy = 0; dy < kFactor; ++dy) {
+            const uint8_t *in = frame.pixels.data() + size_t(y * kFactor + dy) * frame.width * 4;
+            for (int x = 0; x < out.width; ++x) {
+                int *sum = sums.data() + x * 3;
+                for (int dx = 0; dx < kFactor; ++dx, in += 4) {
+                    sum[0] += in[0];
+                    sum[1] += in[1];
+                    sum[2] += in[2];
+                }
             }
-            out.pixels[(size_t(y) * out.width + x) * 4 + 3] = 255;
+        }
+        uint8_t *row = out.pixels.data() + size_t(y) * out.width * 4;
+        for (int x = 0; x < out.width; ++x) {
+            for (int c = 0; c < 3; ++c)
+                row[x * 4 + c] = uint8_t((sums[x * 3 + c] + kFactor * kFactor / 2) / (kFactor * kFactor));
+            row[x * 4 + 3] = 255;
         }
     }
     return out;

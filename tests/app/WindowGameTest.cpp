@@ -261,25 +261,21 @@ std::string WindowGameTest::outputName(const std::string &what) const
     return testsupport::outputDir() + "/" + test->test_suite_name() + "-" + test->name() + "-" + what + ".png";
 }
 
-// The capture with every block an area touches painted over, at full size (reduced, those blocks stay
-// the colour of a block left out).
-static host::RgbaImage leftOut(host::RgbaImage capture, const std::vector<Area> &masks, int scale)
-{
-    for (const Area &area : masks) {
-        const int x0 = std::max(0, area.x * scale / kBlock * kBlock);
-        const int y0 = std::max(0, area.y * scale / kBlock * kBlock);
-        const int x1 = std::min(capture.width, ((area.x + area.width) * scale + kBlock - 1) / kBlock * kBlock);
-        const int y1 = std::min(capture.height, ((area.y + area.height) * scale + kBlock - 1) / kBlock * kBlock);
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x)
-                std::copy(kLeftOut, kLeftOut + 3, capture.pixels.begin() + (static_cast<size_t>(y) * capture.width + x) * 4);
-    }
-    return capture;
-}
-
 host::RgbaImage WindowGameTest::goldenForm(const host::RgbaImage &capture, const std::vector<Area> &masks) const
 {
-    return samplegoldens::reduced(leftOut(capture, masks, scale));
+    // Reduced first: each block an area touches is then one pixel to paint, and the full capture is never
+    // copied (this runs several times a second while a screen is watched).
+    host::RgbaImage form = samplegoldens::reduced(capture);
+    for (const Area &area : masks) {
+        const int x0 = std::max(0, area.x * scale / kBlock);
+        const int y0 = std::max(0, area.y * scale / kBlock);
+        const int x1 = std::min(form.width, ((area.x + area.width) * scale + kBlock - 1) / kBlock);
+        const int y1 = std::min(form.height, ((area.y + area.height) * scale + kBlock - 1) / kBlock);
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                std::copy(kLeftOut, kLeftOut + 3, form.pixels.begin() + (static_cast<size_t>(y) * form.width + x) * 4);
+    }
+    return form;
 }
 
 std::optional<host::RgbaImage> WindowGameTest::stillCapture(const std::vector<Area> &masks, double still,

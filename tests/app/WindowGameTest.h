@@ -45,8 +45,9 @@ constexpr int kHeight = 480;
 
 // How far a channel of a reduced capture may be from the golden's.
 constexpr int kGoldenTolerance = 12;
-// How long a picture holds still before it is compared, and before it is kept as a golden.
-constexpr double kStillSeconds = 0.5;
+// How long a picture holds still before it is compared (a picture that is still mid-slide or mid-fade
+// matches no golden, and the wait goes on), and before it is kept as a golden.
+constexpr double kStillSeconds = 0.3;
 constexpr double kUpdateStillSeconds = 2.5;
 
 std::string readAll(const std::string &path);

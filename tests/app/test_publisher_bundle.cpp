@@ -1,10 +1,14 @@
 // The sample's publisher variant and how a run takes its configuration: the two settings files name the
 // publisher adapter, the channel and the app the loopback gateway's demo serves; the simulated in-app
-// store sells the demo's goods; a bad store file is refused with a message; and a publisher root that
-// is no server root stops `vantor` at its start.
+// store sells the demo's goods; a bad store file is refused with a message; a publisher root that is no
+// server root stops `vantor` at its start; and the root of the publisher's web pages gives the web
+// screens their addresses, or stops the start.
 #include "InAppStoreConfiguration.h"
+#include "LaunchTestSupport.h"
 #include "PublisherDemo.h"
+#include "Runner.h"
 #include "SampleGoldens.h"
+#include "Business/Account/ViewControllers/WebScreenAddresses.h"
 
 #include "dispatch/MainQueue.h"
 #include "fs/AppPaths.h"
@@ -123,26 +127,47 @@ std::pair<int, std::string> runVantor(const std::string &arguments)
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, said};
 }
 
-TEST(PublisherRoots, ARootThatIsNoServerRootStopsTheStart)
+// A bundle whose Info.plist gives `key` a value that is no server root stops the start, named; so does a
+// bad value of `option` (a usage error); a good root given for the run covers the file's, which is then
+// not read, and the run starts (`goodOption`, the same option or another of the run's).
+void expectABadRootStopsTheStart(const std::string &name, const std::string &key, const std::string &option,
+                                 const std::string &goodOption)
 {
-    const std::string bundle = samplegoldens::freshDirectory("publisher-bad-root");
+    const std::string bundle = samplegoldens::freshDirectory(name);
     std::ofstream(bundle + "/Info.plist") << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
-                                             "<key>TZBillingURL</key><string>http://billing.example/pay</string>"
+                                             "<key>" + key + "</key><string>http://bad.example/path</string>"
                                              "</dict></plist>\n";
-    const std::string home = " --home " + samplegoldens::freshDirectory("publisher-bad-root-home");
+    const std::string home = " --home " + samplegoldens::freshDirectory(name + "-home");
     auto fromPlist = runVantor("--bundle " + bundle + home);
     EXPECT_EQ(fromPlist.first, 1) << fromPlist.second;
-    EXPECT_NE(fromPlist.second.find("vantor: Info.plist \"TZBillingURL\" must be an http URL of a server root"),
+    EXPECT_NE(fromPlist.second.find("vantor: Info.plist \"" + key + "\" must be an http URL of a server root"),
               std::string::npos)
         << fromPlist.second;
-    auto fromOption = runVantor("--bundle " + bundle + home + " --publisher-gateway gateway.example:80");
+    auto fromOption = runVantor("--bundle " + bundle + home + " " + option + " bad.example:80");
     EXPECT_EQ(fromOption.first, 2) << fromOption.second;
-    EXPECT_NE(fromOption.second.find("--publisher-gateway (or VANTOR_PUBLISHER_GATEWAY) must be an http URL"),
-              std::string::npos)
-        << fromOption.second;
-    // A good root given for the run covers the bad one of the file: it is not read, and the run starts.
-    auto covered = runVantor("--bundle " + bundle + home + " --publisher-billing http://127.0.0.1:9/");
+    EXPECT_NE(fromOption.second.find(option + " (or VANTOR_PUBLISHER_"), std::string::npos) << fromOption.second;
+    EXPECT_NE(fromOption.second.find(") must be an http URL"), std::string::npos) << fromOption.second;
+    auto covered = runVantor("--bundle " + bundle + home + " " + goodOption + " http://127.0.0.1:9/");
     EXPECT_EQ(covered.first, 0) << covered.second;
+}
+
+TEST(PublisherRoots, ARootThatIsNoServerRootStopsTheStart)
+{
+    expectABadRootStopsTheStart("publisher-bad-root", "TZBillingURL", "--publisher-gateway", "--publisher-billing");
+}
+
+TEST(PublisherWebPages, TheRunsRootGivesTheWebScreensTheirAddressesAndABadOneStopsTheStart)
+{
+    Options options = launchtest::headlessRun(launchtest::fixtureBundle("touch"), 1);
+    options.publisherWebPages = "http://127.0.0.1:9/";
+    ASSERT_EQ(::runVantor(options), 0);
+    EXPECT_EQ(vesk::WebScreenAddresses::registrationPage(), "http://127.0.0.1:9/zc");
+    EXPECT_EQ(vesk::WebScreenAddresses::errorPage(), "http://127.0.0.1:9/");
+    EXPECT_EQ(vesk::WebScreenAddresses::memberSite(), "http://127.0.0.1:9/member/");
+    vesk::WebScreenAddresses::reset();
+
+    expectABadRootStopsTheStart("publisher-bad-web-pages", "TZWebPagesURL", "--publisher-web-pages",
+                                "--publisher-web-pages");
 }
 
 } // namespace

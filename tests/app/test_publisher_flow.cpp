@@ -1,14 +1,15 @@
 // The sample's publisher build in this process, from an empty home, as a player goes through it: the
-// publisher's login (or registration), the game, the store opened by a purchase, a payment by the web
-// cashier (own channel) or the in-app store (App Store channel), the result and the credited order, the
-// top-up records, a work order filed with customer service, and the logout. The gateway's order book
-// credits each paid order exactly once, however often the pending-payment journal sends it again, and
-// the journal ends empty (DECISIONS D27); no password, token, sign or receipt reaches the log
-// (DECISIONS D30).
+// publisher's login (or registration, with its user agreement from the gateway stand-in), the game, the
+// store opened by a purchase, a payment by the web cashier (own channel) or the in-app store (App Store
+// channel), the result and the credited order, the top-up records, a work order filed with customer
+// service, and the logout. The gateway's order book credits each paid order exactly once, however often
+// the pending-payment journal sends it again, and the journal ends empty (DECISIONS D27); no password,
+// token, sign or receipt reaches the log (DECISIONS D30).
 #include "PublisherLaunchTest.h"
 #include "SampleGoldens.h"
 
 #include "Business/Account/ViewControllers/TZMGLoginViewController.h"
+#include "Business/Account/ViewControllers/TZMGProtoclViewController.h"
 #include "Business/CallCenter/ViewControllers/TZMGCallCenterListViewController.h"
 #include "Business/CallCenter/ViewControllers/TZMGCallCenterViewController.h"
 #include "Business/Payment/Services/TZMGPendingPaymentJournal.h"
@@ -286,6 +287,18 @@ TEST_F(PublisherAppStoreChannel, RegistrationInAppPurchaseRecordsServiceAndLogou
         return registration && registration->emailTextField && !registration->emailTextField->text().empty();
     }));
     const std::string name = registration->emailTextField->text();
+    // 用户协议: the member site's agreement, from the gateway stand-in where the run points the web pages.
+    registration->gotoTZProtocol();
+    std::shared_ptr<TZBaseWebView> agreement;
+    ASSERT_TRUE(runUntil([&] {
+        const std::shared_ptr<TZMGProtoclViewController> page = screen<TZMGProtoclViewController>();
+        agreement = page ? page->registWebView() : nullptr;
+        return agreement && !agreement->isLoading() && !agreement->page().title.empty();
+    }));
+    EXPECT_EQ(agreement->currentUrl(), gateway.baseUrl() + "/member/inc/useragreement.html");
+    EXPECT_EQ(agreement->page().title, "诺凡用户协议");
+    registration->navigationController()->popViewController(false);
+    ASSERT_TRUE(runUntil([&] { return !screen<TZMGProtoclViewController>(); }));
     type(*registration->passwordTextField, "Secret#77");
     registration->registInfoRequest1();
     ASSERT_TRUE(runUntil([&] { return gameRunning() && !screen<TZMGRegisterViewController>(); }));

@@ -137,35 +137,45 @@ TEST(RunPublisherScript, OnlyACountedRunHasThePublisherLoginStored)
     }
 }
 
+// The runs of the test below, one a channel, each a CTest entry of its own (SPLIT_SUITES).
+struct CountedRun {
+    const char *name;
+    const char *options;
+    bool verbose;
+};
+
+class CountedPublisherRun : public ::testing::TestWithParam<CountedRun>
+{
+};
+
 // A counted run cannot type: on a fresh home the publisher's automatic login takes the remembered demo
 // login into the game, on either channel, as the publisher's player at the developer server. The terminal
 // holds what a person needs, the game's debug lines only with --verbose, and the gateway's requests at no
 // level: they are in its request log, which the script names.
-TEST(RunPublisherScript, ACountedRunOnAFreshHomeLogsInAndReachesTheGame)
+TEST_P(CountedPublisherRun, OnAFreshHomeLogsInAndReachesTheGame)
 {
-    const struct {
-        const char *options;
-        bool verbose;
-    } runs[] = {{"", false}, {"--app-store --verbose", true}};
-    for (const auto &run : runs) {
-        SCOPED_TRACE(std::string("options ") + run.options);
-        const std::string home = samplegoldens::freshDirectory("run-publisher-fresh");
-        std::string output;
-        ASSERT_EQ(runPublisher(home, run.options + std::string(" --headless --frames 600 --size 160x240"), output), 0)
-            << output;
-        EXPECT_NE(output.find("sample: the tutorial mask went"), std::string::npos) << output;
-        EXPECT_EQ(developerAccounts(home), (std::vector<std::string>{"20001", "demo"}));
-        const std::optional<std::string> token = host::UserDefaultsStore(settingsFile(home)).stringForKey("token");
-        ASSERT_TRUE(token);
-        EXPECT_EQ(output.find(*token), std::string::npos) << "a token in the output";
+    const CountedRun &run = GetParam();
+    const std::string home = samplegoldens::freshDirectory("run-publisher-fresh");
+    std::string output;
+    ASSERT_EQ(runPublisher(home, run.options + std::string(" --headless --frames 600 --size 160x240"), output), 0)
+        << output;
+    EXPECT_NE(output.find("sample: the tutorial mask went"), std::string::npos) << output;
+    EXPECT_EQ(developerAccounts(home), (std::vector<std::string>{"20001", "demo"}));
+    const std::optional<std::string> token = host::UserDefaultsStore(settingsFile(home)).stringForKey("token");
+    ASSERT_TRUE(token);
+    EXPECT_EQ(output.find(*token), std::string::npos) << "a token in the output";
 
-        EXPECT_EQ(output.find("host: http: ") != std::string::npos, run.verbose) << output;
-        EXPECT_FALSE(holdsGatewayRequestLine(output)) << output;
-        const std::string requestLog = home + ".gateway/requests.log";
-        EXPECT_NE(output.find("logs its requests in " + requestLog), std::string::npos) << output;
-        EXPECT_TRUE(holdsGatewayRequestLine(readAll(requestLog))) << readAll(requestLog);
-    }
+    EXPECT_EQ(output.find("host: http: ") != std::string::npos, run.verbose) << output;
+    EXPECT_FALSE(holdsGatewayRequestLine(output)) << output;
+    const std::string requestLog = home + ".gateway/requests.log";
+    EXPECT_NE(output.find("logs its requests in " + requestLog), std::string::npos) << output;
+    EXPECT_TRUE(holdsGatewayRequestLine(readAll(requestLog))) << readAll(requestLog);
 }
+
+INSTANTIATE_TEST_SUITE_P(RunPublisherScript, CountedPublisherRun,
+                         ::testing::Values(CountedRun{"OwnChannel", "", false},
+                                           CountedRun{"AppStoreChannelVerbose", "--app-store --verbose", true}),
+                         [](const ::testing::TestParamInfo<CountedRun> &info) { return info.param.name; });
 
 // A home that remembers a login keeps it: the run logs in with that one, and the session is as it was.
 TEST(RunPublisherScript, AHomeWithARememberedLoginIsLeftAsItWas)

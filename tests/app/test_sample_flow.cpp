@@ -813,23 +813,36 @@ TEST(SamplePets, TheWheelAndDragsOverTheGalleryMoveOnlyTheGallery)
 {
     SampleWorld world;
     ASSERT_TRUE(world.start("sample-pets-gallery"));
-    constexpr unsigned kSettle = 45; // frames for a glide to end
+    // After the screen opens and after each input, the state is read once both views have held still for
+    // kStill frames, at least kReact frames after the input (the frame that starts a glide), at most kSettle
+    // frames (time enough for any glide to end).
+    constexpr unsigned kSettle = 45, kReact = 10, kStill = 5;
     std::vector<std::pair<int, int>> states; // gallery, carousel: before the inputs, then after each
-    unsigned openedAt = 0;
-    ASSERT_TRUE(runFromTheMenu(world, [&](VantorFrame &frame, unsigned since) {
-        if (since == 0)
+    unsigned openedAt = 0, since = 0, still = 0;
+    std::pair<tern2d::CCPoint, tern2d::CCPoint> offsets;
+    ASSERT_TRUE(runFromTheMenu(world, [&](VantorFrame &frame, unsigned frames) {
+        if (frames == 0)
             tapPets(frame);
-        if (openedAt == 0 && since > 0 && petsListed())
-            openedAt = since;
+        if (openedAt == 0 && frames > 0 && petsListed())
+            openedAt = since = frames;
         if (openedAt == 0)
-            return since < 300;
-        if ((since - openedAt) % kSettle != kSettle - 1)
-            return true;
+            return frames < 300;
         tern2d::CCScene *scene = tern2d::CCDirector::sharedDirector()->getRunningScene();
-        states.emplace_back(findNode<GalleryLayer>(scene)->getShowIdx(), findNode<PetScrollView>(scene)->getShowIdx());
+        GalleryLayer *gallery = findNode<GalleryLayer>(scene);
+        PetScrollView *carousel = findNode<PetScrollView>(scene);
+        const std::pair<tern2d::CCPoint, tern2d::CCPoint> now(gallery->getScrollView()->getContentOffset(),
+                                                               carousel->getContentOffset());
+        still = now.first.equals(offsets.first) && now.second.equals(offsets.second) ? still + 1 : 0;
+        offsets = now;
+        const unsigned waited = frames - since;
+        if (waited < kSettle && (waited < kReact || still < kStill))
+            return true;
+        states.emplace_back(gallery->getShowIdx(), carousel->getShowIdx());
         if (states.size() > std::size(kPetsInputs))
             return false;
         give(frame, kPetsInputs[states.size() - 1]);
+        since = frames;
+        still = 0;
         return true;
     }));
     ASSERT_EQ(states.size(), std::size(kPetsInputs) + 1) << "the Pets screen did not open";

@@ -103,6 +103,26 @@ TEST(VantorOptions, PublisherRootsAndTheSettingsFileComeFromOptionsOrTheEnvironm
         unsetenv(name);
 }
 
+TEST(VantorOptions, TheWebPagesRootComesFromTheOptionOrTheEnvironment)
+{
+    Options o;
+    std::string error;
+    ASSERT_TRUE(parse({}, o, error)) << error;
+    EXPECT_EQ(o.publisherWebPages, "");
+    setenv("VANTOR_PUBLISHER_WEB_PAGES", "http://127.0.0.1:8003/", 1);
+    ASSERT_TRUE(parse({}, o, error)) << error;
+    EXPECT_EQ(o.publisherWebPages, "http://127.0.0.1:8003/");
+    ASSERT_TRUE(parse({"--publisher-web-pages", "http://pages.local:9"}, o, error)) << error;
+    EXPECT_EQ(o.publisherWebPages, "http://pages.local:9");
+    setenv("VANTOR_PUBLISHER_WEB_PAGES", "http://pages.local/member/", 1);
+    EXPECT_FALSE(parse({}, o, error));
+    EXPECT_EQ(error.rfind("--publisher-web-pages (or VANTOR_PUBLISHER_WEB_PAGES) must be an http URL of a server root",
+                          0),
+              0u)
+        << error;
+    unsetenv("VANTOR_PUBLISHER_WEB_PAGES");
+}
+
 TEST(VantorOptions, TheDebugLevelComesFromVerboseOrVANTOR_LOG)
 {
     struct Case { const char* environment; std::vector<const char*> args; bool verbose; };
@@ -166,6 +186,9 @@ TEST(VantorOptions, RefusesBadInputWithAMessage)
         {{"--publisher-gateway", "http://:80/"}, "names no host"},
         {{"--publisher-gateway", "http://h:0/"}, "port is not a number from 1 to 65535"},
         {{"--publisher-gateway", "http://h:65536"}, "port is not a number from 1 to 65535"},
+        {{"--publisher-web-pages"}, "--publisher-web-pages needs a value"},
+        {{"--publisher-web-pages", "http://h/zc"}, "it has a path"},
+        {{"--publisher-web-pages", "reg.example:8080"}, "not an http:// or https:// URL"},
     };
     for (const Case& c : cases) {
         Options o;
@@ -276,7 +299,7 @@ TEST(Vantor, HelpAndBadOptionsExitAsExpected)
     EXPECT_EQ(WEXITSTATUS(status), 2);
 }
 
-TEST(Vantor, OpensAWindowUnderAVirtualDisplay)
+TEST(VantorInAWindow, OpensAWindowUnderAVirtualDisplay)
 {
     testsupport::VirtualDisplay display;
     if (!display.start())

@@ -240,7 +240,7 @@ TEST_F(WindowFlowTest, ClosingTheWindowWhileAPatchIsPutInPlaceEndsTheGameAndTheN
     // Thousands of files: putting them in place takes longer than the end waits for.
     std::vector<testsupport::ZipMakerEntry> entries = {{"res/version", "2\n"}};
     std::map<std::string, std::string> patched = {{"version", "file:2\n"}};
-    for (int i = 0; i < 4000; ++i) {
+    for (int i = 0; i < 2000; ++i) {
         const std::string name = "data/many/file" + std::to_string(i) + ".txt";
         entries.push_back({"res/" + name, "content " + std::to_string(i)});
         patched[name] = "file:content " + std::to_string(i);

@@ -5,6 +5,7 @@
 #include "StartupTestBase.h"
 
 #include "support/ClientClosing.h"
+#include "support/MegabyteRuns.h"
 #include "support/ImageCompare.h"
 #include "support/PasteThroughKeys.h"
 #include "support/PointerClick.h"
@@ -38,6 +39,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -858,4 +860,77 @@ TEST_F(OwnLoginTest, NoPlatformClassMeansNoLoginAndTheStartScreenStays)
     for (const std::string &line : logLines())
         notes += line.find("no platform delegate") != std::string::npos;
     EXPECT_LE(notes, 1);
+}
+
+namespace {
+
+// The dark pixels of `field` drawn at scale 1 below the middle of its line, from `left` to `right` points of it.
+int darkBelowTheMiddle(const host::RgbaImage &image, const host::ui::TextField &field, float left, float right)
+{
+    const host::ui::Point at = field.convertToWindow(host::ui::Point{0, 0});
+    int dark = 0;
+    for (int y = static_cast<int>(at.y + field.frame().height / 2); y < static_cast<int>(at.y + field.frame().height); ++y) {
+        for (int x = static_cast<int>(at.x + std::max(left, 0.0f)); x < static_cast<int>(at.x + right); ++x) {
+            const uint8_t *p = &image.pixels[(static_cast<size_t>(y) * image.width + x) * 4];
+            dark += p[0] < 100 && p[1] < 100 && p[2] < 100;
+        }
+    }
+    return dark;
+}
+
+// The left of the caret drawn in `field` at scale 1, in points of the field; -1 where none is.
+float caretLeft(const host::RgbaImage &image, const host::ui::TextField &field)
+{
+    const host::ui::Point at = field.convertToWindow(host::ui::Point{0, field.frame().height / 2});
+    for (int x = static_cast<int>(at.x); x < static_cast<int>(at.x + field.frame().width); ++x) {
+        const uint8_t *p = &image.pixels[(static_cast<size_t>(at.y) * image.width + x) * 4];
+        if (p[0] == 0 && p[1] == 122 && p[2] == 255)
+            return x - at.x;
+    }
+    return -1;
+}
+
+} // namespace
+
+// A megabyte of marks on one letter, or of zero-width spaces, pasted into the login's account field: each
+// step after (the paste and its draw, Home, End, a letter typed, Backspace, a notch of the wheel) comes back
+// in a time a hang would miss; after End the field shows no lone dotted circle, and the letter typed shows
+// beside the caret.
+TEST_F(OwnLoginTest, AMegabyteOfMarksOrZeroWidthSpacesPastedKeepsEachKeyShort)
+{
+    openLogin();
+    const std::shared_ptr<host::ui::TextField> field = login->loginAuthValueTF();
+    for (const testsupport::MegabyteRun &pasted : testsupport::megabyteRuns()) {
+        SCOPED_TRACE(pasted.what);
+        const std::string &text = pasted.text;
+        field->setText("");
+        ASSERT_TRUE(field->becomeFirstResponder());
+        const auto step = [&](const std::function<void()> &act, const char *what) {
+            const auto start = std::chrono::steady_clock::now();
+            act();
+            host::RgbaImage image = host::ui::Compositor::renderTree(Window::main(), 320, 480, 1.0f);
+            EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 20.0)
+                << what << ", drawn, takes seconds at most";
+            return image;
+        };
+        step([&] { testsupport::pasteThroughKeys(text); }, "the paste");
+        EXPECT_EQ(field->text(), text);
+        step([] { host::ui::Keyboard::shared().moveCaret(host::ui::CaretMove::Home, false); }, "Home");
+        const host::RgbaImage atEnd =
+            step([] { host::ui::Keyboard::shared().moveCaret(host::ui::CaretMove::End, false); }, "End");
+        const host::RgbaImage typed = step([] { host::ui::Keyboard::shared().insertText("b"); }, "a letter");
+        // Marks show above the middle of the line, a letter or a dotted circle below it.
+        EXPECT_EQ(darkBelowTheMiddle(atEnd, *field, 0, field->frame().width), 0) << "no lone dotted circle";
+        const float caret = caretLeft(typed, *field);
+        ASSERT_GE(caret, 0.0f);
+        EXPECT_GT(darkBelowTheMiddle(typed, *field, caret - 12, caret), 0) << "the letter beside the caret";
+        step([] { host::ui::Keyboard::shared().deleteBackward(); }, "Backspace");
+        EXPECT_EQ(field->text(), text);
+        const host::ui::Point middle = field->convertToWindow(host::ui::Point{field->frame().width / 2, field->frame().height / 2});
+        host::WheelEvent notch;
+        notch.x = middle.x;
+        notch.y = middle.y;
+        notch.notchesY = 1;
+        step([&] { Window::main().sendWheel(notch, 1); }, "a notch of the wheel");
+    }
 }

@@ -1,7 +1,10 @@
-// Feeds every file of a corpus directory to the named fuzz target once; fails on a missing corpus or an
-// unknown target.
+// Feeds every file of a corpus directory to the named fuzz target once, or every SHARDS-th of them in name
+// order from the SHARD-th (counted from 1), so that a long corpus replays as several runs side by side;
+// fails on a missing corpus, an unknown target or a shard that names none.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -28,8 +31,19 @@ extern "C" const char* __asan_default_options()
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s TARGET CORPUS_DIR\n", argv[0]);
+    unsigned long shard = 1, shards = 1;
+    if (argc == 4) {
+        char* end = nullptr;
+        shard = std::strtoul(argv[3], &end, 10);
+        if (*end == '/')
+            shards = std::strtoul(end + 1, &end, 10);
+        if (*end != '\0' || end == argv[3] || shard < 1 || shards < 1 || shard > shards) {
+            std::fprintf(stderr, "%s: %s is no shard (SHARD/SHARDS, 1 <= SHARD <= SHARDS)\n", argv[0], argv[3]);
+            return 2;
+        }
+    }
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: %s TARGET CORPUS_DIR [SHARD/SHARDS]\n", argv[0]);
         return 2;
     }
     const ReplayTarget* target = nullptr;
@@ -52,6 +66,16 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s: no corpus at %s\n", argv[0], corpus);
         return 1;
     }
+    std::sort(files.begin(), files.end());
+    std::vector<std::filesystem::path> mine;
+    for (size_t i = shard - 1; i < files.size(); i += shards)
+        mine.push_back(files[i]);
+    if (mine.empty()) {
+        std::fprintf(stderr, "%s: shard %lu of %lu holds none of the %zu files at %s\n", argv[0], shard, shards,
+                     files.size(), corpus);
+        return 1;
+    }
+    files.swap(mine);
     for (const auto& path : files) {
         std::ifstream in(path, std::ios::binary);
         std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};

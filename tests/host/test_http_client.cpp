@@ -2,6 +2,8 @@
 // statuses, transport errors, redirects, limits, time-outs, cancel and the async completion.
 #include "LoopbackHttpServer.h"
 #include "support/DebugLogLevel.h"
+#include "support/FileUnreadable.h"
+#include "support/ImageCompare.h"
 #include "support/WaitUntil.h"
 
 #include "dispatch/GlobalQueue.h"
@@ -13,13 +15,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <future>
 #include <limits>
 #include <memory>
 #include <optional>
-#include <random>
 #include <stdexcept>
 #include <thread>
 
@@ -31,6 +33,7 @@ using host::HttpRequest;
 using host::HttpResponse;
 using host::hasReservedInvalidHost;
 using loopbackhttp::LoopbackHttpServer;
+using loopbackhttp::MultipartPart;
 using loopbackhttp::RecordedRequest;
 using loopbackhttp::ScriptedReply;
 
@@ -48,6 +51,22 @@ protected:
         HttpClient::reopen();
         held->store(true);
         host::MainQueue::shared().clear();
+        if (!scratch.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(scratch, ignored);
+        }
+    }
+
+    // `name` in a folder of the test's own, made empty for it and removed after it.
+    std::string outputFile(const std::string &name)
+    {
+        if (scratch.empty()) {
+            scratch = testsupport::outputDir() + "/HttpClientTest-" +
+                      ::testing::UnitTest::GetInstance()->current_test_info()->name();
+            std::filesystem::remove_all(scratch);
+            std::filesystem::create_directories(scratch);
+        }
+        return scratch + "/" + name;
     }
 
     HttpResponse send(HttpRequest request) { return HttpClient::shared().send(request); }
@@ -83,6 +102,7 @@ protected:
 
     std::shared_ptr<std::atomic<bool>> held = std::make_shared<std::atomic<bool>>(false);
     LoopbackHttpServer server;
+    std::string scratch;
 };
 
 TEST_F(HttpClientTest, AFormPostArrivesByteForByteWithItsContentType)
@@ -147,43 +167,84 @@ TEST_F(HttpClientTest, AClosedPortIsATransportError)
     EXPECT_EQ(response.status, 0);
 }
 
-TEST_F(HttpClientTest, AMultipartUploadOfAOneMebibyteFileArrivesIntact)
+// The server parses the body and finds exactly the parts sent, each with only its own headers: names and
+// file names holding a quote, CR and LF arrive escaped as curl escapes them (%22, %0D, %0A) within their
+// one Content-Disposition line, a value holding CR LF and a delimiter-like line arrives as it was, and a file
+// part of 50 MB, read from its file as it is sent, arrives whole. A file part with neither a file name nor
+// a type is sent with its file's own name as application/octet-stream.
+TEST_F(HttpClientTest, AMultipartBodyHoldsExactlyThePartsSentWhateverTheirNamesAndSizes)
 {
-    // The output folder may not exist yet when this is the first test of a fresh build to write there.
-    std::filesystem::create_directories(VANTOR_TEST_OUTPUT_DIR);
-    const std::string path = std::string(VANTOR_TEST_OUTPUT_DIR) + "/http_upload.bin";
-    std::string content(1024 * 1024, '\0');
-    std::mt19937 rng(7);
-    for (char &c : content) {
-        c = static_cast<char>(rng());
+    const std::string large = outputFile("http_upload_large.bin");
+    std::string content(50u * 1024 * 1024, '\0');
+    uint64_t state = 0x9E3779B97F4A7C15ull;
+    for (size_t i = 0; i + 8 <= content.size(); i += 8) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        std::memcpy(&content[i], &state, 8);
     }
-    std::ofstream(path, std::ios::binary) << content;
+    std::ofstream(large, std::ios::binary) << content;
+    const std::string small = outputFile("notes.txt");
+    std::ofstream(small, std::ios::binary) << "line\r\n--and more";
     server.route("POST", "/upload", ScriptedReply{200, {}, "ok"});
 
     HttpRequest request;
     request.method = "POST";
     request.url = server.url("/upload");
-    request.setMultipartBody({{"game", "g1", "", "", ""}, {"log", "", path, "logs.zip", "application/zip"}});
+    request.setHeader("Content-Type", "text/plain");
+    request.setMultipartBody({{"note\"\r\nX-Injected: 1", "v1\r\n--VantorFormBoundary\r\n", "", "", ""},
+                              {"project", "RVX001", "", "", ""},
+                              {"log", "", large, "a\"b\r\nc.zip", "application/zip"},
+                              {"notes", "", small, "", ""}});
     const HttpResponse response = send(request);
     ASSERT_TRUE(response.ok()) << response.errorMessage;
 
     const RecordedRequest got = server.requests().at(0);
-    const std::string type = got.header("Content-Type");
-    ASSERT_EQ(type.rfind("multipart/form-data; boundary=", 0), 0u) << type;
-    const std::string boundary = "--" + type.substr(type.find('=') + 1);
-    const std::string fileHead = "Content-Disposition: form-data; name=\"log\"; filename=\"logs.zip\"\r\n"
-                                 "Content-Type: application/zip\r\n\r\n";
-    const size_t start = got.body.find(fileHead);
-    ASSERT_NE(start, std::string::npos);
-    const size_t end = got.body.find("\r\n" + boundary + "--", start);
-    ASSERT_NE(end, std::string::npos);
-    EXPECT_TRUE(got.body.substr(start + fileHead.size(), end - start - fileHead.size()) == content)
-        << "the file's bytes differ";
-    EXPECT_NE(got.body.find("name=\"game\"\r\n\r\ng1\r\n"), std::string::npos);
+    EXPECT_EQ(got.header("Content-Type").rfind("multipart/form-data; boundary=", 0), 0u) << got.header("Content-Type");
+    const std::vector<MultipartPart> parts = got.multipartParts();
+    ASSERT_EQ(parts.size(), 4u);
+    using Headers = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(parts[0].headers, (Headers{{"Content-Disposition", "form-data; name=\"note%22%0D%0AX-Injected: 1\""}}));
+    EXPECT_EQ(parts[0].content, "v1\r\n--VantorFormBoundary\r\n");
+    EXPECT_EQ(parts[1].headers, (Headers{{"Content-Disposition", "form-data; name=\"project\""}}));
+    EXPECT_EQ(parts[1].content, "RVX001");
+    EXPECT_EQ(parts[2].headers, (Headers{{"Content-Disposition", "form-data; name=\"log\"; filename=\"a%22b%0D%0Ac.zip\""},
+                                         {"Content-Type", "application/zip"}}));
+    EXPECT_EQ(parts[2].content.size(), content.size());
+    EXPECT_TRUE(parts[2].content == content) << "the file's bytes differ";
+    EXPECT_EQ(parts[3].headers, (Headers{{"Content-Disposition", "form-data; name=\"notes\"; filename=\"notes.txt\""},
+                                         {"Content-Type", "application/octet-stream"}}));
+    EXPECT_EQ(parts[3].content, "line\r\n--and more");
+}
 
-    request.parts[1].filePath = path + ".missing";
-    EXPECT_EQ(send(request).error, HttpError::File);
-    EXPECT_EQ(server.requestCount(), 1u) << "nothing is sent when a file part cannot be read";
+// A file part that cannot be read fails the request as a file error, and nothing is sent.
+TEST_F(HttpClientTest, AFilePartThatCannotBeReadFailsTheRequestBeforeAnythingIsSent)
+{
+    server.route("POST", "/upload", ScriptedReply{200, {}, "ok"});
+    const std::string unreadable = outputFile("http_unreadable.bin");
+    std::ofstream(unreadable) << "secret";
+    const std::string folder = outputFile("http_folder.zip");
+    std::filesystem::create_directories(folder);
+    const struct {
+        const char *what;
+        std::string path;
+    } rows[] = {{"missing", outputFile("http_missing.bin")}, {"unreadable", unreadable}, {"a folder", folder}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        std::optional<testsupport::FileUnreadable> denied;
+        if (row.path == unreadable) {
+            denied.emplace(unreadable);
+            ASSERT_TRUE(denied->active());
+        }
+        HttpRequest request;
+        request.method = "POST";
+        request.url = server.url("/upload");
+        request.setMultipartBody({{"game", "g1", "", "", ""}, {"log", "", row.path, "logs.zip", "application/zip"}});
+        const HttpResponse response = send(request);
+        EXPECT_EQ(response.error, HttpError::File);
+        EXPECT_EQ(response.errorMessage, "file part unreadable");
+    }
+    EXPECT_EQ(server.requestCount(), 0u) << "something was sent";
 }
 
 TEST_F(HttpClientTest, AnAsyncCompletionRunsOnlyWhenTheMainQueueDrainsOnTheMainThread)

@@ -80,12 +80,41 @@ std::vector<std::string> randomTexts(const std::vector<std::string> &pieces, siz
     return texts;
 }
 
+// Each of `texts` checked at every character against Pango over the whole text: Left, Right, and what
+// Backspace takes.
+void expectTheStopsOfTheWholeText(const std::vector<std::string> &texts)
+{
+    for (size_t t = 0; t < texts.size(); ++t) {
+        const std::string &text = texts[t];
+        const WholeText whole = wholeText(text);
+        size_t last = 0; // the start of the character before `at`
+        for (const char *p = text.data();; p = g_utf8_next_char(p)) {
+            const size_t at = static_cast<size_t>(p - text.data());
+            size_t before = at == 0 ? 0 : at - 1;
+            while (before > 0 && !whole.positions[before]) {
+                --before;
+            }
+            size_t after = std::min(at + 1, text.size());
+            while (after < text.size() && !whole.positions[after]) {
+                ++after;
+            }
+            ASSERT_EQ(previousCaretPosition(text, at), before) << "text " << t << " at " << at;
+            ASSERT_EQ(nextCaretPosition(text, at), after) << "text " << t << " at " << at;
+            ASSERT_EQ(backspaceStart(text, at), whole.lastAlone[at] && last > before ? last : before)
+                << "text " << t << " at " << at;
+            if (at == text.size()) {
+                break;
+            }
+            last = at;
+        }
+    }
+}
+
 // Texts of pieces that hold to what stands far before them: runs of flags (paired from the run's start),
 // emoji joined by ZWJ or ZWNJ with selectors and modifiers, marks piled on a letter, jamo after a run of
 // spaces, private-use characters, Indic, Hebrew and Thai signs, Sinhala conjuncts, CR LF, a prefixed
 // number, brackets (a closing one takes the script where it opened, and Indic scripts hold a joiner's
-// neighbours together). Each checked at every character against Pango over the whole text: Left, Right,
-// and what Backspace takes.
+// neighbours together).
 TEST(TextBoundariesTest, TheStretchAroundTheCaretFindsWhatTheWholeTextHas)
 {
     const std::string flags = repeated("\U0001F1E8", 41);
@@ -125,53 +154,36 @@ TEST(TextBoundariesTest, TheStretchAroundTheCaretFindsWhatTheWholeTextHas)
         // A joiner in a Latin run, which a Devanagari one would hold to the digit after the virama.
         "a" + repeated(family, 20) + "\u200D\u094D1",
     };
-    // Sinhala with joiners and viramas in every order, among vowel signs, spaces, brackets and Latin.
-    for (const std::string &text :
-         randomTexts({"\u0D9A", "\u0DBB", "\u0DCA", "\u0DCA", "\u200D", "\u200D", "\u200C", "\u0DCF", " ", "a", "(",
-                      ")", "1", "\u0DCA\u200D\u0DBB", "\u200D\u0DCA"},
-                     6, 1200, 2016)) {
-        texts.push_back(text);
-    }
-    for (const std::string &text :
-         randomTexts({"a", "b", " ", "\r", "\n", "\r\n", "中", "😀", "\xEF\xBF\xBD", "1", ".", "(", ")", "\u00A0",
-                      "\U0001F1E8", "\U0001F1F3", "\U0001F1E8\U0001F1F3", // flags and lone regional indicators
-                      "\u200D", "\u200C", "\uFE0F", "\u0301", "\u2764", "\U0001F468", "\U0001F469", "\U0001F3FD",
-                      "\u1112", "\u1161", "\u11AB", "\uD55C", "\u0915", "\u093F", "\u094D", "\u0E01", "\u0E34",
-                      "\u0E48", "\u0600", "\uFF8A", "\uFF9E", "\u0DCA", "\u0D9A", "\uE000", "\u05E9", "\u05B8",
-                      "\u30FC", "^"},
-                     24, 1500, 164)) {
-        texts.push_back(text);
-    }
-    for (size_t t = 0; t < texts.size(); ++t) {
-        const std::string &text = texts[t];
-        const WholeText whole = wholeText(text);
-        size_t last = 0; // the start of the character before `at`
-        for (const char *p = text.data();; p = g_utf8_next_char(p)) {
-            const size_t at = static_cast<size_t>(p - text.data());
-            size_t before = at == 0 ? 0 : at - 1;
-            while (before > 0 && !whole.positions[before]) {
-                --before;
-            }
-            size_t after = std::min(at + 1, text.size());
-            while (after < text.size() && !whole.positions[after]) {
-                ++after;
-            }
-            ASSERT_EQ(previousCaretPosition(text, at), before) << "text " << t << " at " << at;
-            ASSERT_EQ(nextCaretPosition(text, at), after) << "text " << t << " at " << at;
-            ASSERT_EQ(backspaceStart(text, at), whole.lastAlone[at] && last > before ? last : before)
-                << "text " << t << " at " << at;
-            if (at == text.size()) {
-                break;
-            }
-            last = at;
-        }
-    }
+    expectTheStopsOfTheWholeText(texts);
 }
 
-// Pango makes a letter and all the marks after it one cluster; a run of marks longer than anything a
-// person writes is cut into pieces the caret stops between, on character boundaries, the same stops going
-// either way, so no key leaps or reads all of it. A shorter run stays whole.
-TEST(TextBoundariesTest, ARunOfMarksPastAnyWrittenIsSteppedInPieces)
+// The same over Sinhala with joiners and viramas in every order, among vowel signs, spaces, brackets and
+// Latin.
+TEST(TextBoundariesTest, TheStretchFindsWhatTheWholeTextHasInSinhalaWithJoinersAndViramasInAnyOrder)
+{
+    expectTheStopsOfTheWholeText(randomTexts({"\u0D9A", "\u0DBB", "\u0DCA", "\u0DCA", "\u200D", "\u200D", "\u200C",
+                                              "\u0DCF", " ", "a", "(", ")", "1", "\u0DCA\u200D\u0DBB", "\u200D\u0DCA"},
+                                             6, 1200, 2016));
+}
+
+// The same over random texts of all the pieces above and their neighbours.
+TEST(TextBoundariesTest, TheStretchFindsWhatTheWholeTextHasInRandomTextsOfAnyPieces)
+{
+    expectTheStopsOfTheWholeText(
+        randomTexts({"a", "b", " ", "\r", "\n", "\r\n", "中", "😀", "\xEF\xBF\xBD", "1", ".", "(", ")", "\u00A0",
+                     "\U0001F1E8", "\U0001F1F3", "\U0001F1E8\U0001F1F3", // flags and lone regional indicators
+                     "\u200D", "\u200C", "\uFE0F", "\u0301", "\u2764", "\U0001F468", "\U0001F469", "\U0001F3FD",
+                     "\u1112", "\u1161", "\u11AB", "\uD55C", "\u0915", "\u093F", "\u094D", "\u0E01", "\u0E34",
+                     "\u0E48", "\u0600", "\uFF8A", "\uFF9E", "\u0DCA", "\u0D9A", "\uE000", "\u05E9", "\u05B8",
+                     "\u30FC", "^"},
+                    24, 1500, 164));
+}
+
+// Pango makes a letter and all the marks after it one cluster, and so it does a run of joiners, emoji or
+// digits joined by ZWJ, a Sinhala conjunct's consonants, leading jamo; flags pair from their run's start. A
+// run longer than anything a person writes is cut into pieces the caret stops between, on character
+// boundaries, the same stops going either way, so no key leaps or reads all of it. A shorter run stays whole.
+TEST(TextBoundariesTest, ALongRunHeldAsOneIsSteppedInPieces)
 {
     EXPECT_EQ(nextCaretPosition("a" + repeated("\u0301", 250), 0), 501u) << "500 bytes of marks";
     EXPECT_EQ(previousCaretPosition("a" + repeated("\u0301", 250) + "b", 501), 0u);
@@ -184,6 +196,14 @@ TEST(TextBoundariesTest, ARunOfMarksPastAnyWrittenIsSteppedInPieces)
         {"an accent", repeated("\u0301", 3000)},
         {"marks of two, three and four bytes", repeated("\u0301\u0E34\U0001F3FD", 700)},
         {"Sinhala viramas, each a stop", repeated("\u0DCA", 1000)},
+        {"joiners", repeated("\u200D", 2000)},
+        {"a selector", repeated("\uFE0F", 2000)},
+        {"digits joined", repeated("1\u200D", 1000)},
+        {"emoji joined", repeated("😀\u200D", 500)},
+        {"emoji, a space and a joiner", repeated("😀 \u200D", 500)},
+        {"a Sinhala conjunct", repeated("\u0D9A\u0DCA\u200D", 500)},
+        {"leading jamo", repeated("\u1100", 1000)},
+        {"flags, an odd count", repeated("\U0001F1E6", 701)},
     };
     for (const auto &r : runs) {
         SCOPED_TRACE(r.what);
@@ -208,10 +228,40 @@ TEST(TextBoundariesTest, ARunOfMarksPastAnyWrittenIsSteppedInPieces)
         ASSERT_GE(right.size(), 3u);
         EXPECT_EQ(right[right.size() - 2], text.size() - 1) << "the letters after the run go as ever";
         EXPECT_EQ(right[right.size() - 3], text.size() - 2);
-        // Backspace at the end of a piece takes something, what Left passes.
+        // Backspace at the end of a piece takes something, at most what Left passes (a jamo goes alone).
         const size_t runEnd = text.size() - 2;
-        EXPECT_EQ(backspaceStart(text, runEnd), previousCaretPosition(text, runEnd));
+        EXPECT_GE(backspaceStart(text, runEnd), previousCaretPosition(text, runEnd));
         EXPECT_LT(backspaceStart(text, runEnd), runEnd);
+    }
+}
+
+// What stands further from the caret than a stretch reaches changes no answer, though Pango over the whole
+// text would take it in: a Sinhala conjunct opened far before a virama and consonant, a letter giving its
+// script to a joiner after a long run of digits, with nothing between that tells.
+TEST(TextBoundariesTest, NothingFarFromTheCaretChangesWhereItStops)
+{
+    const std::string farVowels = repeated("\u0D85", 20000);
+    const std::string farDigits(60000, '1');
+    const struct
+    {
+        const char *what;
+        std::string one, other, rest;
+    } texts[] = {
+        {"a conjunct opened or not", "\u0D9A\u0DCA\u200D", "\u0D9A", farVowels + "\u0D9A\u0DCA\u0D9A\u0DCF"},
+        {"a joiner's script", "\u0915", "a", farDigits + "\u200D\u094D1\u200D1"},
+    };
+    for (const auto &t : texts) {
+        SCOPED_TRACE(t.what);
+        const std::string one = t.one + t.rest;
+        const std::string other = t.other + t.rest;
+        for (size_t back = 1; back <= 14; ++back) {
+            const size_t inOne = one.size() - back;
+            const size_t inOther = other.size() - back;
+            EXPECT_EQ(previousCaretPosition(one, inOne) - t.one.size(), previousCaretPosition(other, inOther) - t.other.size())
+                << back << " bytes from the end";
+            EXPECT_EQ(nextCaretPosition(one, inOne) - t.one.size(), nextCaretPosition(other, inOther) - t.other.size());
+            EXPECT_EQ(backspaceStart(one, inOne) - t.one.size(), backspaceStart(other, inOther) - t.other.size());
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 // keeps the caret in view by where it is drawn, and takes a click on the character drawn there.
 #include "TextEditingTest.h"
 
+
 using namespace texttest;
 
 namespace {
@@ -107,8 +108,8 @@ TEST_F(TextEditingTest, WhatIsTypedShowsBesideTheCaretAndTheKeysKeepTheCaretInTh
 
 TEST_F(TextEditingTest, AClickLandsOnTheCharacterDrawnThereInEitherDirection)
 {
-    // The character drawn under the click stands after the caret or before it: Shift+Right or Shift+Left
-    // then tints the place clicked.
+    // The character drawn under the click stands after the caret or before it in the text: selecting the
+    // one after or the one before then tints the place clicked (each of these characters is one unit).
     const auto tinted = [](const host::RgbaImage &image, float x) {
         for (int y = 24; y < 76; ++y) {
             for (int px = static_cast<int>(x * 2) - 2; px <= static_cast<int>(x * 2) + 2; ++px) {
@@ -123,9 +124,10 @@ TEST_F(TextEditingTest, AClickLandsOnTheCharacterDrawnThereInEitherDirection)
         EXPECT_TRUE(field.isFirstResponder());
         const TextRange caret = field.selectedRange();
         bool drawn = false;
-        for (const char *key : {"S-Right", "S-Left"}) {
-            field.setSelectedRange(caret);
-            press(key);
+        for (const size_t before : {0, 1}) {
+            if (caret.location < before)
+                continue;
+            field.setSelectedRange(TextRange{caret.location - before, 1});
             drawn = drawn || tinted(rendered(), x);
         }
         field.setSelectedRange(caret);
@@ -225,6 +227,102 @@ TEST_F(TextEditingTest, AFieldRunsAsItsWholeTextAtRestAndEditedAsOneHoldingAShor
         field->removeFromSuperview();
         expectSameWords(edited, look(text, e.rightToLeft).resting, "at rest after the edit");
     }
+}
+
+// Left and Right go the way they point as the text is drawn, in a field and in a text view. From Home (at the
+// right of a text that runs right to left, at the left of one that runs left to right) the arrow toward the
+// other edge moves the drawn caret one place that way at each press, across each boundary of a direction too,
+// and after one press a character it stands at that edge, where End puts it; the other arrow takes it back
+// through the same places. Shift with them selects the same way, and an arrow over a selection puts the caret
+// at its end drawn on that side.
+TEST_F(TextEditingTest, TheArrowsMoveTheCaretTheWayTheyPointAsTheTextIsDrawn)
+{
+    const struct
+    {
+        const char *what;
+        std::string text;
+        bool rightToLeft;
+    } texts[] = {
+        {"Hebrew", kHebrew + " " + kHebrew + " " + kHebrew, true},
+        {"Arabic", kArabic + " " + kArabic + " " + kArabic, true},
+        {"a, then Hebrew words", "a " + kHebrew + " " + kHebrew, false},
+        {"Hebrew with a Latin word and digits inside", kHebrew + " abc 123 " + kHebrew, true},
+        // Drawn as U+FFFD, three bytes where the text has one.
+        {"Hebrew with a byte that starts nothing and a Latin word inside", kHebrew + " \xFF abc " + kHebrew, true},
+    };
+    auto field = add(TextField::create(Rect{10, 10, 200, 30}));
+    auto view = add(TextView::create(Rect{10, 100, 280, 100}));
+    const struct
+    {
+        const char *what;
+        std::function<void(const std::string &)> hold;
+        View *input;
+        float caretRow; // a row of the window the caret crosses, in points
+    } inputs[] = {
+        {"a field", [&](const std::string &text) { field->setText(text); }, field.get(), 25},
+        {"a text view", [&](const std::string &text) { view->setText(text); }, view.get(), 115},
+    };
+    for (const auto &input : inputs) {
+        for (const auto &t : texts) {
+            SCOPED_TRACE(std::string(t.what) + " in " + input.what);
+            input.hold(t.text);
+            ASSERT_TRUE(input.input->becomeFirstResponder());
+            const auto caretX = [&] { return caretAt(rendered(), input.caretRow); };
+            const std::string far = t.rightToLeft ? "Left" : "Right";
+            const std::string near = t.rightToLeft ? "Right" : "Left";
+            const size_t characters = TextField::utf16Length(t.text);
+            press("Home");
+            std::vector<float> places{caretX()};
+            for (size_t i = 0; i <= characters; ++i) {
+                press(far);
+                places.push_back(caretX());
+            }
+            for (size_t i = 1; i <= characters; ++i) {
+                EXPECT_TRUE(t.rightToLeft ? places[i] < places[i - 1] : places[i] > places[i - 1])
+                    << far << " " << i << ": from " << places[i - 1] << " to " << places[i];
+            }
+            EXPECT_EQ(places[characters + 1], places[characters]) << far << " at the edge";
+            press("End");
+            EXPECT_NEAR(caretX(), places[characters], 0.5) << "End";
+            for (size_t i = characters; i-- > 0;) {
+                press(near);
+                EXPECT_NEAR(caretX(), places[i], 0.5) << near << " back to " << i;
+            }
+
+            for (const bool toFar : {false, true}) {
+                press("Home");
+                press("S-" + far);
+                press("S-" + far);
+                press(toFar ? far : near);
+                EXPECT_NEAR(caretX(), places[toFar ? 2 : 0], 0.5) << "two selected, then " << (toFar ? far : near);
+            }
+        }
+    }
+
+    // What is drawn beside the caret may lie past the stretch of a long text the field lays out: in a Hebrew
+    // word, 3 KB of Latin and a Hebrew word, the Latin's last letter is drawn beside the first word. Left over
+    // the word's five characters and one more takes the caret there, before that letter.
+    const std::string latin = repeated("lorem ipsum ", 3072) + "end";
+    field->setText(kHebrew + " " + latin + " " + kHebrew);
+    ASSERT_TRUE(field->becomeFirstResponder());
+    press("Home");
+    rendered();
+    for (int i = 0; i < 6; ++i)
+        press("Left");
+    EXPECT_EQ(span(field->selectedRange()), span({5 + latin.size() - 1, 0}));
+
+    // A letter with a run of marks longer than any written is one cluster to Pango, but the keys step it in
+    // pieces: Left from Home stops at the first, as Backspace and Delete would.
+    std::string marked = "\xD7\x90"; // alef
+    for (int i = 0; i < 700; ++i)
+        marked += "\xD6\xB8"; // qamats
+    marked += " " + kHebrew;
+    field->setText(marked);
+    press("Home");
+    press("Left");
+    const size_t piece = host::text::nextCaretPosition(marked, 0);
+    EXPECT_LT(piece, marked.find(" "));
+    EXPECT_EQ(span(field->selectedRange()), span({TextField::utf16Length(marked.substr(0, piece)), 0}));
 }
 
 TEST(ParagraphDirectionTest, AnEditKeepsTheDirectionAndFirstStrongCharacterThatTheEditedTextHas)

@@ -4,6 +4,8 @@
 // sight as typing is, and the caret and the selection drawn where they are.
 #include "TextEditingTest.h"
 
+#include <set>
+
 using namespace texttest;
 
 namespace {
@@ -141,7 +143,8 @@ TEST_F(TextEditingTest, KeySequencesEditAtTheCaretAndTheHandlersHearEachEditsRan
 }
 
 // Left, Right, Backspace and Delete go by what a person sees as one character, as a click does; where the
-// cluster ends in a sign of a script written with them, Backspace takes that sign alone. Each cluster
+// cluster ends in a sign of a script written with them, Backspace takes that sign alone. The arrows go the way
+// they point: in a text that runs right to left (a Hebrew or Arabic cluster at its start), Right steps back. Each cluster
 // stands at the start, in the middle and at the end of a text between runs of flags, which pair from the
 // start of their run however far back it lies. A field's handler hears the ranges in UTF-16 units.
 TEST_F(TextEditingTest, TheKeysStepOverWhatAPersonSeesAsOneCharacter)
@@ -227,6 +230,10 @@ TEST_F(TextEditingTest, TheKeysStepOverWhatAPersonSeesAsOneCharacter)
                     return inView ? std::vector<TextRange>() : ranges;
                 };
                 const size_t kept = units(row.afterBackspace);
+                const bool rightToLeft =
+                    host::text::ParagraphDirection(text).direction() == host::text::Direction::RightToLeft;
+                const std::string back = rightToLeft ? "Right" : "Left";
+                const std::string on = rightToLeft ? "Left" : "Right";
                 EXPECT_EQ(edit({before + cluster, 0}, {"BS"}),
                           std::make_tuple(leading + row.afterBackspace + place.after, span({before + kept, 0}),
                                           heardInField({{before + kept, cluster - kept}})))
@@ -234,16 +241,16 @@ TEST_F(TextEditingTest, TheKeysStepOverWhatAPersonSeesAsOneCharacter)
                 EXPECT_EQ(edit({before, 0}, {"Del"}), std::make_tuple(leading + place.after, span({before, 0}),
                                                                       heardInField({{before, cluster}})))
                     << "Delete before it";
-                EXPECT_EQ(edit({before + cluster, 0}, {"Left"}), std::make_tuple(text, span({before, 0}), heardInField({})))
-                    << "Left over it";
-                EXPECT_EQ(edit({before, 0}, {"Right"}), std::make_tuple(text, span({before + cluster, 0}), heardInField({})))
-                    << "Right over it";
-                EXPECT_EQ(edit({before, 0}, {"S-Right"}), std::make_tuple(text, span({before, cluster}), heardInField({})))
-                    << "Shift+Right selects it whole";
-                EXPECT_EQ(edit({before + cluster, 0}, {"Left", "x"}),
+                EXPECT_EQ(edit({before + cluster, 0}, {back}), std::make_tuple(text, span({before, 0}), heardInField({})))
+                    << back << " over it";
+                EXPECT_EQ(edit({before, 0}, {on}), std::make_tuple(text, span({before + cluster, 0}), heardInField({})))
+                    << on << " over it";
+                EXPECT_EQ(edit({before, 0}, {"S-" + on}), std::make_tuple(text, span({before, cluster}), heardInField({})))
+                    << "Shift+" << on << " selects it whole";
+                EXPECT_EQ(edit({before + cluster, 0}, {back, "x"}),
                           std::make_tuple(leading + "x" + row.cluster + place.after, span({before + 1, 0}),
                                           heardInField({{before, 0}})))
-                    << "a letter typed after Left goes before it";
+                    << "a letter typed after " << back << " goes before it";
             }
         }
     }
@@ -926,4 +933,35 @@ TEST(CharacterBoundaryTest, AStretchBeginsAndEndsBetweenTheTextsCharacters)
             EXPECT_EQ(host::text::characterBoundaryAtOrAfter(text, at), *after) << text.size() << " bytes, at " << at;
         }
     }
+}
+
+// A long run of marks is drawn in smaller pieces than the keys step over: a click anywhere on it puts the
+// caret on a stop of the keys, in a field and in a text view.
+TEST_F(TextEditingTest, AClickOnALongRunOfMarksLandsWhereTheKeysStop)
+{
+    std::string text = "a";
+    for (int i = 0; i < 3000; ++i)
+        text += "\u0301";
+    text += "b";
+    const auto clicks = [&](const std::shared_ptr<View> &view, const std::function<TextRange()> &selected) {
+        std::set<size_t> landed;
+        for (float x = 14; x < 206; x += 3) {
+            press("End");
+            EXPECT_TRUE(Window::main().tapAt(Point{x, 25}));
+            const std::optional<size_t> at = TextSelection::byteOffset(text, selected().location);
+            ASSERT_TRUE(at);
+            EXPECT_EQ(host::text::caretPositionAtOrBefore(text, *at), *at) << "clicked at " << x;
+            landed.insert(*at);
+        }
+        EXPECT_GT(landed.size(), 2u) << "the clicks land on more than one piece";
+        view->removeFromSuperview();
+    };
+    auto field = add(TextField::create(Rect{10, 10, 200, 30}));
+    field->setText(text);
+    ASSERT_TRUE(field->becomeFirstResponder());
+    clicks(field, [&] { return field->selectedRange(); });
+    auto view = add(TextView::create(Rect{10, 10, 200, 100}));
+    view->setText(text);
+    ASSERT_TRUE(view->becomeFirstResponder());
+    clicks(view, [&] { return view->selectedRange(); });
 }

@@ -86,6 +86,29 @@ std::pair<size_t, size_t> boundaryAt(const std::string &text, size_t units, bool
     return found;
 }
 
+// Random picks and texts that mix ASCII, Chinese, astral characters, an accent and broken UTF-8 (lead
+// bytes short of their continuation bytes, continuation bytes with no lead, a byte that starts nothing).
+class Chance
+{
+public:
+    explicit Chance(unsigned seed) : m_random(seed) {}
+    size_t pick(size_t n) { return static_cast<size_t>(m_random() % n); }
+    // Up to `most` pieces.
+    std::string someText(size_t most)
+    {
+        static const std::vector<std::string> pieces = {"a",    "bcdefghijklm", " ",    "中",       "文字",     "😀",   "é",
+                                                        "\xE4", "\xB8",         "\xAD", "\xB8\xAD", "\xF0\x9F", "\x80", "\xFF"};
+        std::string text;
+        for (size_t n = pick(most + 1); n > 0; --n) {
+            text += pieces[pick(pieces.size())];
+        }
+        return text;
+    }
+
+private:
+    std::mt19937 m_random;
+};
+
 enum class Act
 {
     SetText,
@@ -308,17 +331,9 @@ TEST(TextUnitsTest, WhatIsCountedInUtf16UnitsIsTheCountFromTheTextsStartAfterAny
 
     // Random steps over texts that mix them all, with a handler now and then refusing an edit or setting
     // the text's head, and selections past the end or of every unit there is.
-    const std::vector<std::string> pieces = {"a",    "bcdefghijklm", " ",    "中",       "文字",     "😀",   "é",
-                                             "\xE4", "\xB8",         "\xAD", "\xB8\xAD", "\xF0\x9F", "\x80", "\xFF"};
-    std::mt19937 random(16);
-    const auto pick = [&](size_t n) { return static_cast<size_t>(random() % n); };
-    const auto someText = [&](size_t most) {
-        std::string text;
-        for (size_t n = pick(most + 1); n > 0; --n) {
-            text += pieces[pick(pieces.size())];
-        }
-        return text;
-    };
+    Chance chance(16);
+    const auto pick = [&](size_t n) { return chance.pick(n); };
+    const auto someText = [&](size_t most) { return chance.someText(most); };
     for (int i = 0; i < 10000; ++i) {
         const size_t units = unitsTo(twins.field->text(), 0, SIZE_MAX);
         Step step{Act::SetText};
@@ -356,5 +371,78 @@ TEST(TextUnitsTest, WhatIsCountedInUtf16UnitsIsTheCountFromTheTextsStartAfterAny
         }
         twins.take(step);
         ASSERT_FALSE(::testing::Test::HasFailure()) << "step " << i;
+    }
+}
+
+TEST(TextUnitsTest, CountsFromMarksAFewBytesApartMatchACountFromTheStartAfterAnyEdit)
+{
+    // Marks a few bytes apart, so that a short text holds many: the units before any byte, the byte at any
+    // unit and the range a selection takes, asked anywhere and in any order between edits anywhere (some
+    // joining broken sequences into characters, some far past the marks) and texts set anew.
+    Chance chance(17);
+    const auto pick = [&](size_t n) { return chance.pick(n); };
+    const auto someText = [&](size_t most) { return chance.someText(most); };
+    for (const size_t block : {1, 3, 8}) {
+        TextSelection selection(block);
+        std::string text;
+        uint64_t version = 0;
+        std::ostringstream trail;
+        for (int i = 0; i < 6000; ++i) {
+            const auto boundaries = countFrom(text, 0);
+            const size_t units = boundaries.back().second;
+            switch (pick(8)) {
+            case 0:
+                text = someText(40);
+                ++version;
+                trail.str("");
+                trail << " [set \"" << escaped(text) << "\"]";
+                break;
+            case 1:
+            case 2:
+            case 3: {
+                size_t start = boundaries[pick(boundaries.size())].first;
+                size_t end = boundaries[pick(boundaries.size())].first;
+                if (start > end) {
+                    std::swap(start, end);
+                }
+                const std::string replacement = someText(3);
+                trail << " [" << start << "," << end << " \"" << escaped(replacement) << "\"]";
+                selection.replacing(text, version, start, end, replacement, version + 1);
+                text.replace(start, end - start, replacement);
+                ++version;
+                break;
+            }
+            case 4:
+            case 5: {
+                const size_t byte = pick(text.size() + 2);
+                ASSERT_EQ(selection.unitsBefore(text, version, byte), unitsTo(text, 0, byte))
+                    << "units before " << byte << " of \"" << escaped(text) << "\" after" << trail.str();
+                break;
+            }
+            case 6: {
+                const size_t at = pick(units + 2);
+                const auto found = boundaryAt(text, at, false);
+                const std::optional<size_t> expected =
+                    found.second == at ? std::optional<size_t>(found.first) : std::nullopt;
+                ASSERT_EQ(selection.byteOffset(text, version, at), expected)
+                    << "byte at " << at << " of \"" << escaped(text) << "\" after" << trail.str();
+                break;
+            }
+            default: {
+                const TextRange range{pick(units + 2), pick(6)};
+                selection.setRange(text, version, range);
+                const size_t first = boundaryAt(text, range.location, false).first;
+                const size_t end =
+                    range.length == 0 ? first : std::max(first, boundaryAt(text, range.location + range.length, true).first);
+                ASSERT_EQ(std::make_pair(selection.start(), selection.end()), std::make_pair(first, end))
+                    << "range " << range.location << "," << range.length << " of \"" << escaped(text) << "\" after"
+                    << trail.str();
+                const TextRange asked = selection.range(text, version);
+                const TextRange counted = countedRange(text, first, end);
+                ASSERT_EQ(std::make_pair(asked.location, asked.length), std::make_pair(counted.location, counted.length));
+                break;
+            }
+            }
+        }
     }
 }

@@ -2,7 +2,10 @@
 // scrolling the text, and the form taking the wheel at the text's ends.
 #include "TextEditingTest.h"
 
+#include "support/MegabyteRuns.h"
 #include "ui/ScrollView.h"
+
+#include <chrono>
 
 #include <cmath>
 
@@ -283,6 +286,49 @@ TEST_F(TextViewInAFormTest, ADragScrollsTheTextAndAClickAfterItLandsOnTheCharact
             EXPECT_TRUE(shown(image, 0, placed->y - b.y) == shown(dragged, 0, placed->y - b.y)) << "nothing moved";
             notes->resignFirstResponder();
         }
+    }
+}
+
+// A megabyte of marks on one letter, or of zero-width spaces, pasted: each step after (the paste and its
+// draw, Home, End, a letter typed, Backspace, a notch of the wheel) comes back in a time a hang would miss;
+// after End the caret's line shows no lone dotted circle, and the letter typed shows beside the caret.
+TEST_F(TextViewInAFormTest, AMegabyteOfMarksOrZeroWidthSpacesPastedKeepsEachStepShort)
+{
+    for (const testsupport::MegabyteRun &pasted : testsupport::megabyteRuns()) {
+        SCOPED_TRACE(pasted.what);
+        const std::string &text = pasted.text;
+        hold("");
+        ASSERT_TRUE(notes->becomeFirstResponder());
+        const auto step = [&](const std::string &key) {
+            const auto start = std::chrono::steady_clock::now();
+            if (key == "^V")
+                Pasteboard::general().setString(text);
+            if (key == "wheel")
+                wheel(1);
+            else
+                press(key);
+            host::RgbaImage image = render();
+            EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 20.0)
+                << key << ", drawn, takes seconds at most";
+            return image;
+        };
+        step("^V");
+        EXPECT_EQ(notes->text(), text);
+        step("Home");
+        const host::RgbaImage atEnd = step("End");
+        const host::RgbaImage typed = step("b");
+        // Marks show above the middle of a line, a letter or a dotted circle below it.
+        const Rect b = box();
+        const std::optional<Point> end = caret(atEnd);
+        ASSERT_TRUE(end);
+        EXPECT_EQ(ink(atEnd, b.x, end->y + line / 2, b.x + b.width, end->y + line), 0) << "no lone dotted circle";
+        const std::optional<Point> after = caret(typed);
+        ASSERT_TRUE(after);
+        EXPECT_GT(ink(typed, after->x - 12, after->y + line / 2, after->x, after->y + line), 0)
+            << "the letter beside the caret";
+        step("BS");
+        EXPECT_EQ(notes->text(), text);
+        step("wheel");
     }
 }
 

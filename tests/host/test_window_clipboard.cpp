@@ -3,10 +3,10 @@
 // pieces and a Latin-1 one come whole; our own copy comes back without asking while the window is not polled.
 // A program that asks for the clipboard we hold and destroys the window the answer should go to costs a line,
 // not the game. Closing the window after a copy ends the process within the bound whatever the desktop's
-// clipboard manager does, at once where it dies when asked; a manager that answers that it saved the text
-// keeps it, whenever it takes the clipboard, and the terminal says which way the text was lost exactly where
-// it was: refused, not answered, the manager gone, or (the clipboard having no X connection of its own) not
-// asked.
+// clipboard manager does, at once where it dies when asked or takes the clipboard; a manager that answers that
+// it saved the text keeps it, whenever it takes the clipboard, and so does one that takes it and answers None
+// or nothing; and the terminal says which way the text was lost exactly where it was: refused, not answered,
+// the manager gone, or (the clipboard having no X connection of its own) not asked.
 #include "gl/GlfwWindowSurface.h"
 #include "gl/X11Clipboard.h"
 #include "ui/Keyboard.h"
@@ -88,7 +88,7 @@ protected:
     virtual void handle(const XEvent &event) = 0;
 
     // Tells the requestor whether its request was met: the property named, or None. A request that names no
-    // property (a clipboard manager's SAVE_TARGETS) is met in the target's name, as X's conventions ask.
+    // property, as old requestors send, is met in the target's name, as X's conventions ask.
     void notify(const XSelectionRequestEvent &request, bool given)
     {
         XEvent event{};
@@ -410,12 +410,16 @@ TEST_F(WindowClipboardTest, AProgramThatDestroysTheWindowItAskedOurClipboardForL
 }
 
 // The desktop's clipboard manager: it owns CLIPBOARD_MANAGER and, asked to keep the clipboard (SAVE_TARGETS),
-// takes the clipboard's TARGETS and text from its owner, then the clipboard itself, and answers; or never
-// answers, or does all that 3 s late, or answers first and takes the clipboard once its owner has given it up,
-// or refuses at once, or ends its connection on being asked.
+// takes the clipboard's TARGETS and text from its owner, then the clipboard itself, and answers; or neither
+// takes it nor answers, or does all that 3 s late, or answers first and takes the clipboard once its owner has
+// given it up, or refuses at once, or ends its connection on being asked; or takes the clipboard and then
+// answers nothing, or None. One holds to the convention on the request's property: named, it must be absent
+// from the requestor's window or list the targets to keep (atoms), else it refuses at once; it saves when
+// asked with such a property and, asked with none, takes the clipboard all the same but answers None.
 class ClipboardManager : public DisplayPeer {
 public:
-    enum class Answer { Never, AtOnce, Late, TakesAfterTheGiveUp, Refuses, Dies };
+    enum class Answer { Never, AtOnce, Late, TakesAfterTheGiveUp, Refuses, Dies, SavesWithAProperty,
+                        TakesAndNeverAnswers, TakesAndRefuses };
     static constexpr std::chrono::seconds kLate{3};
 
     ClipboardManager(const std::string &display, Answer answer) : DisplayPeer(display), answer_(answer)
@@ -475,8 +479,17 @@ private:
             }
             break;
         }
+        case Answer::SavesWithAProperty:
+            if (request.property != None && !absentOrTargets(request.requestor, request.property)) {
+                notify(request, false);
+                done_ = true;
+                return;
+            }
+            break;
         case Answer::AtOnce:
         case Answer::TakesAfterTheGiveUp:
+        case Answer::TakesAndNeverAnswers:
+        case Answer::TakesAndRefuses:
             break;
         }
         // The text, where the owner offers it as UTF-8; the clipboard is the manager's once it has it.
@@ -495,7 +508,13 @@ private:
         if (text && takesFirst) {
             XSetSelectionOwner(display_, clipboard_, window_, CurrentTime);
         }
-        notify(request, text.has_value());
+        if (answer_ == Answer::TakesAndNeverAnswers) {
+            done_ = true;
+            return;
+        }
+        const bool refuses = answer_ == Answer::TakesAndRefuses ||
+                             (answer_ == Answer::SavesWithAProperty && request.property == None);
+        notify(request, text.has_value() && !refuses);
         if (text && !takesFirst) {
             // Once nobody owns the clipboard: the owner gave it up, or ended.
             for (const auto end = Clock::now() + std::chrono::seconds(10);
@@ -540,6 +559,21 @@ private:
             XFree(data);
         }
         return bytes;
+    }
+
+    // Whether `property` is absent from `window` or a list of atoms.
+    bool absentOrTargets(Window window, Atom property)
+    {
+        Atom type = None;
+        int format = 0;
+        unsigned long items = 0, left = 0;
+        unsigned char *data = nullptr;
+        const bool read = XGetWindowProperty(display_, window, property, 0, 0, False, AnyPropertyType, &type,
+                                             &format, &items, &left, &data) == Success;
+        if (data) {
+            XFree(data);
+        }
+        return read && (type == None || (type == XA_ATOM && format == 32));
     }
 
     // The kept text, as UTF-8, to another program that pastes.
@@ -638,12 +672,18 @@ TEST_F(WindowClipboardTest, ClosingTheWindowAfterACopyEndsTheProcessWithinTheBou
     const char noAnswer[] = "the clipboard manager did not answer within 2.0 s";
     const Row rows[] = {
         {"no manager", std::nullopt, true, false, 0, "", false},
-        {"a manager that never answers", Answer::Never, true, true, 1, noAnswer, false},
+        {"a manager that neither takes the clipboard nor answers", Answer::Never, true, true, 1, noAnswer, false},
         {"a manager that answers at once", Answer::AtOnce, true, false, 0, "", true},
         {"a manager that answers after 3 s", Answer::Late, true, true, 1, noAnswer, false},
         {"a manager that takes the clipboard after the give-up", Answer::TakesAfterTheGiveUp, true, false, 0, "", true},
         {"a manager that refuses", Answer::Refuses, true, false, 1, "the clipboard manager refused", false},
         {"a manager that dies when asked", Answer::Dies, true, false, 1, "the clipboard manager went away", false},
+        {"a manager that saves when asked with a property and answers None when asked without one",
+         Answer::SavesWithAProperty, true, false, 0, "", true},
+        // It has the text: the close ends as soon as it has taken the clipboard.
+        {"a manager that takes the clipboard and never answers", Answer::TakesAndNeverAnswers, true, false, 0, "",
+         true},
+        {"a manager that takes the clipboard and answers None", Answer::TakesAndRefuses, true, false, 0, "", true},
         // The clipboard cannot connect at the copy, nor at the close, and then cannot ask the manager.
         {"no connection of the clipboard's own", Answer::Never, false, false, 3,
          "no X connection of its own to ask the clipboard manager on", false},

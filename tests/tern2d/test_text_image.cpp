@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -334,6 +335,40 @@ TEST(TextImage, ChineseTextIsCovered)
         EXPECT_GT(ink.pixels, image->getDataLen() / 10);
         EXPECT_GT(ink.bottom, image->getHeight() / 2);
         EXPECT_LT(ink.top, image->getHeight() / 2);
+    }
+}
+
+// Emoji are drawn from the colour emoji font whatever family the label asks for: in the font's own colours,
+// the same whatever the label's colour (a shape tinted as text would follow it), a smiling face holding
+// yellow and a heart with its emoji selector red. The font's families are drawn in greys.
+TEST(TextImage, EmojiAreDrawnInTheirOwnColours)
+{
+    const auto yellow = [](const unsigned char *p) { return p[3] > 200 && p[0] > 200 && p[1] > 150 && p[2] < 90; };
+    const auto red = [](const unsigned char *p) { return p[3] > 200 && p[0] > 180 && p[1] < 80 && p[2] < 90; };
+    const auto any = [](const unsigned char *p) { return p[3] > 200; };
+    struct Case
+    {
+        const char *what;
+        const char *text;
+        std::function<bool(const unsigned char *)> colour;
+    };
+    const Case cases[] = {
+        {"a smiling face", "\xF0\x9F\x98\x80", yellow},
+        {"a red heart", "\xE2\x9D\xA4\xEF\xB8\x8F", red},
+        {"a flag", "\xF0\x9F\x87\xA8\xF0\x9F\x87\xB3", red},
+        {"a family", "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7", any},
+    };
+    for (const char *font : {static_cast<const char *>(nullptr), kLatin}) {
+        for (const Case &c : cases) {
+            const std::string where = std::string(c.what) + " in " + (font ? font : "the default font");
+            ImageRef white, blue;
+            ASSERT_TRUE(white->initWithStringShadowStroke(c.text, 0, 0, CCImage::kAlignCenter, font, 32, 1, 1, 1, false, 0, 0, 0, 0, false, 0, 0, 0, 0))
+                << where;
+            ASSERT_TRUE(blue->initWithStringShadowStroke(c.text, 0, 0, CCImage::kAlignCenter, font, 32, 0, 0, 1, false, 0, 0, 0, 0, false, 0, 0, 0, 0))
+                << where;
+            EXPECT_GT(inkOf(*white, c.colour).pixels, 40) << where;
+            EXPECT_EQ(pixelsOf(*white), pixelsOf(*blue)) << where << ": the label's colour tinted it";
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 // A fixture for the SDK tests: a temporary home whose user defaults the SDK reads and writes, a phone
-// profile set by the test, the process's time zone, and a host data source the test fills in. Restores
-// the defaults, the profile, the zone and the shared game information afterwards.
+// profile set by the test, the process's time zone, a host data source the test fills in, and settings of
+// the test's as Info.plist. Restores the defaults, the profile, the zone, Info.plist and the shared game
+// information afterwards.
 #pragma once
 
 #include "Business/AllChannel/TZMGGlobleChannelFunction.h"
@@ -10,6 +11,7 @@
 #include "defaults/UserDefaultsStore.h"
 #include "device/DeviceProfile.h"
 #include "fs/AppPaths.h"
+#include "platform/linux/CCInfoPlist.h"
 #include "support/ScopedAppHome.h"
 
 #include <gtest/gtest.h>
@@ -64,6 +66,11 @@ protected:
         info->setLoginType(0);
         info->setDatasource({});
         TZMGGlobleChannelFunction::setMacInterfaceForTesting("");
+        if (m_infoPlist) {
+            host::AppPaths::setInfoPlist(std::string());
+            tern2d::CCInfoPlist::reload();
+            m_infoPlist = false;
+        }
         host::DeviceProfile::reset();
         m_zone.reset();
         m_home.reset();
@@ -109,6 +116,18 @@ protected:
         return out;
     }
 
+    // Settings read as the run's Info.plist from now on, until the test ends: a file in the home whose
+    // dictionary holds `keys` (plist XML).
+    void useInfoPlist(const std::string &keys)
+    {
+        const std::string plist = host::AppPaths::homeDir() + "Info-test.plist";
+        std::ofstream(plist) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>" << keys
+                             << "</dict></plist>\n";
+        host::AppPaths::setInfoPlist(plist);
+        tern2d::CCInfoPlist::reload();
+        m_infoPlist = true;
+    }
+
     std::string defaultsFile() const
     {
         return m_home->home() + "Library/Preferences/" + host::UserDefaultsStore::kAppDomain + ".plist";
@@ -119,4 +138,5 @@ protected:
 private:
     std::unique_ptr<testsupport::ScopedAppHome> m_home;
     std::unique_ptr<testsupport::ScopedTimeZone> m_zone;
+    bool m_infoPlist = false;
 };

@@ -7,7 +7,6 @@
 #include "Core/TZMGDebugGloble.h"
 
 #include "fs/AppPaths.h"
-#include "platform/linux/CCInfoPlist.h"
 #include "support/ChildProcess.h"
 
 #include <csignal>
@@ -285,16 +284,7 @@ TEST_F(SessionTest, DebugModeSwapsTheServerRoots)
 TEST_F(SessionTest, ServerRootsComeFromInfoPlistAndTheRunsSettings)
 {
     TZMGDebugGloble *debug = TZMGDebugGloble::sharedInstance();
-    const std::string plist = host::AppPaths::homeDir() + "Info-roots.plist";
-    const auto useInfoPlist = [&](const std::string &keys) {
-        std::ofstream(plist) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>" << keys
-                             << "</dict></plist>\n";
-        host::AppPaths::setInfoPlist(plist);
-        tern2d::CCInfoPlist::reload();
-    };
     const auto cleanUp = [&] {
-        host::AppPaths::setInfoPlist(std::string());
-        tern2d::CCInfoPlist::reload();
         debug->resetRoots();
         debug->baseUrl = std::nullopt;
         debug->baseOneCardUrl = std::nullopt;

@@ -1,11 +1,13 @@
 // The registration web screen, the bare error screen and the e-mail notice: indicators per load start
-// on the stepped clock, the network-error view and its refresh, the bar items and their analytics.
+// on the stepped clock, the network-error view and its refresh, the bar items and their analytics; and the
+// screens' addresses, given by one server root.
 #include "WebScreenTest.h"
 
 #include "support/ClosedPort.h"
 #include "support/WebPage.h"
 
 #include "Business/Account/ViewControllers/RegisterViewController.h"
+#include "Business/Account/ViewControllers/TZMGProtoclViewController.h"
 #include "Business/Account/ViewControllers/UIErrorViewController.h"
 #include "Business/Account/ViewControllers/WebScreenAddresses.h"
 #include "Business/Register/ViewControllers/TZMGEmailRegisterSuccessViewController.h"
@@ -136,6 +138,50 @@ TEST_F(WebScreensTest, EmailNoticeNamesTheAddressAndReturnsToTheFirstScreen)
     screen->rightTapped();
     step(1.0);
     EXPECT_EQ(navigation->topViewController(), root.get());
+}
+
+TEST_F(WebScreensTest, OneServerRootOfTheRunOrOfInfoPlistGivesTheThreeAddresses)
+{
+    using Addresses = vesk::WebScreenAddresses;
+    const auto addresses = [] {
+        return std::vector<std::string>{Addresses::registrationPage(), Addresses::errorPage(),
+                                        TZMGProtoclViewController::agreementAddress()};
+    };
+    std::string error;
+
+    // Nothing given: the build's own.
+    useInfoPlist("");
+    Addresses::registrationPage() = "http://127.0.0.1:1/zc";
+    ASSERT_TRUE(Addresses::configure("", &error)) << error;
+    EXPECT_EQ(addresses(), (std::vector<std::string>{"http://reg.vesk.cn:8080/zc", "http://www.vesk.cn/",
+                                                      "http://member.vesk.cn/inc/useragreement.html"}));
+    // Info.plist's root, written as a root is.
+    useInfoPlist("<key>TZWebPagesURL</key><string>HTTP://pages.example:8080</string>");
+    ASSERT_TRUE(Addresses::configure("", &error)) << error;
+    EXPECT_EQ(addresses(), (std::vector<std::string>{"http://pages.example:8080/zc", "http://pages.example:8080/",
+                                                      "http://pages.example:8080/member/inc/useragreement.html"}));
+    // The run's root over Info.plist's.
+    ASSERT_TRUE(Addresses::configure("http://127.0.0.1:8741/", &error)) << error;
+    EXPECT_EQ(addresses(), (std::vector<std::string>{"http://127.0.0.1:8741/zc", "http://127.0.0.1:8741/",
+                                                      "http://127.0.0.1:8741/member/inc/useragreement.html"}));
+
+    // A value that is no server root is refused, its source named, and nothing changes; the run's covers a
+    // bad one of Info.plist.
+    const std::vector<std::string> before = addresses();
+    useInfoPlist("<key>TZWebPagesURL</key><string>http://pages.example/zc</string>");
+    EXPECT_FALSE(Addresses::configure("", &error));
+    EXPECT_EQ(error, "Info.plist \"TZWebPagesURL\" must be an http URL of a server root such as "
+                     "http://127.0.0.1:8080/, not \"http://pages.example/zc\": it has a path; a server root ends "
+                     "after the host and port");
+    EXPECT_FALSE(Addresses::configure("pages.example:80", &error));
+    EXPECT_EQ(error.rfind("--publisher-web-pages (or VANTOR_PUBLISHER_WEB_PAGES) must be an http URL of a server "
+                          "root",
+                          0),
+              0u)
+        << error;
+    EXPECT_EQ(addresses(), before);
+    EXPECT_TRUE(Addresses::configure("http://[::1]:8/", &error)) << error;
+    EXPECT_EQ(Addresses::memberSite(), "http://[::1]:8/member/");
 }
 
 } // namespace

@@ -2,7 +2,6 @@
 
 #include <json/json.h>
 
-#include <cctype>
 #include <chrono>
 #include <thread>
 
@@ -64,7 +63,7 @@ std::vector<AnalyticsCollector::Upload> AnalyticsCollector::uploads() const
     std::vector<Upload> out;
     for (const char *route : {kUpload, kMonitorUpload}) {
         for (const RecordedRequest &request : requestsTo(route))
-            out.push_back({route, multipartParts(request)});
+            out.push_back({route, request.multipartParts()});
     }
     return out;
 }
@@ -96,79 +95,6 @@ std::string AnalyticsCollector::receivedText() const
     Json::StreamWriterBuilder writer;
     writer["indentation"] = "";
     return Json::writeString(writer, received);
-}
-
-namespace {
-
-// The value of `key` in a header value such as `form-data; name="a"; filename="b"`.
-std::string headerParameter(const std::string &value, const std::string &key)
-{
-    const std::string marker = key + "=\"";
-    size_t at = 0;
-    while ((at = value.find(marker, at)) != std::string::npos) {
-        if (at == 0 || value[at - 1] == ' ' || value[at - 1] == ';') {
-            const size_t start = at + marker.size();
-            const size_t end = value.find('"', start);
-            return end == std::string::npos ? std::string() : value.substr(start, end - start);
-        }
-        at += marker.size();
-    }
-    return std::string();
-}
-
-} // namespace
-
-std::vector<AnalyticsCollector::Part> AnalyticsCollector::multipartParts(const RecordedRequest &request)
-{
-    std::vector<Part> parts;
-    const std::string type = request.header("Content-Type");
-    const size_t b = type.find("boundary=");
-    if (b == std::string::npos)
-        return parts;
-    std::string boundary = type.substr(b + 9);
-    if (!boundary.empty() && boundary.front() == '"')
-        boundary = boundary.substr(1, boundary.find('"', 1) - 1);
-    const std::string delimiter = "--" + boundary;
-    const std::string &body = request.body;
-    size_t at = body.find(delimiter);
-    while (at != std::string::npos) {
-        at += delimiter.size();
-        if (body.compare(at, 2, "--") == 0)
-            break;
-        at += 2; // CRLF
-        const size_t headersEnd = body.find("\r\n\r\n", at);
-        if (headersEnd == std::string::npos)
-            break;
-        Part part;
-        const std::string headers = body.substr(at, headersEnd - at);
-        size_t line = 0;
-        while (line < headers.size()) {
-            size_t end = headers.find("\r\n", line);
-            if (end == std::string::npos)
-                end = headers.size();
-            const std::string header = headers.substr(line, end - line);
-            const size_t colon = header.find(':');
-            std::string name = header.substr(0, colon);
-            for (char &c : name)
-                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            const std::string value = colon == std::string::npos ? std::string() : header.substr(colon + 1);
-            if (name == "content-disposition") {
-                part.name = headerParameter(value, "name");
-                part.fileName = headerParameter(value, "filename");
-            } else if (name == "content-type") {
-                part.contentType = value.substr(value.find_first_not_of(' '));
-            }
-            line = end + 2;
-        }
-        const size_t contentStart = headersEnd + 4;
-        const size_t next = body.find("\r\n" + delimiter, contentStart);
-        if (next == std::string::npos)
-            break;
-        part.content = body.substr(contentStart, next - contentStart);
-        parts.push_back(std::move(part));
-        at = next + 2;
-    }
-    return parts;
 }
 
 ScriptedReply AnalyticsCollector::json(int status, const std::string &body)

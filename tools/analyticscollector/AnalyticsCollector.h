@@ -31,13 +31,7 @@ public:
     static const char *const kReceived;
 
     // One part of a multipart request.
-    struct Part
-    {
-        std::string name;
-        std::string fileName;
-        std::string contentType;
-        std::string content;
-    };
+    using Part = loopbackhttp::MultipartPart;
     // An upload as received: its route and its parts ("project" and the archive).
     struct Upload
     {
@@ -61,7 +55,6 @@ public:
     // What GET /standin/received answers: {"posts": [{"route", "fields": {name: value}}], "uploads":
     // [{"route", "project", "file", "bytes"}]}, route by route, each route's in arrival order.
     std::string receivedText() const;
-    static std::vector<Part> multipartParts(const loopbackhttp::RecordedRequest &request);
 
     // Replaces the route's script; with `cycle` the replies repeat from the first once all were served.
     void script(const std::string &path, std::vector<loopbackhttp::ScriptedReply> replies, bool cycle = false);

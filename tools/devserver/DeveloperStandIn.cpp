@@ -136,21 +136,6 @@ Json::Value chargesJson(const std::vector<AcceptedCharge> &charges)
     return list;
 }
 
-std::string htmlEscaped(const std::string &text)
-{
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
 } // namespace
 
 bool readUpdate(const std::string &archivePath, Update &update, std::string &error)
@@ -186,6 +171,7 @@ bool readUpdate(const std::string &archivePath, Update &update, std::string &err
 DeveloperStandIn::DeveloperStandIn(DeveloperServer &server, std::string dataDirectory)
     : m_server(server)
     , m_dataDirectory(std::move(dataDirectory))
+    , m_pages(server.http())
 {
     m_accounts[kDemoAccount] = Account{publishergateway::passwordDigest(kDemoAccount, kDemoPassword), kDemoToken, "u1"};
     load();
@@ -225,12 +211,6 @@ DeveloperStandIn::DeveloperStandIn(DeveloperServer &server, std::string dataDire
     list["gamePrices"] = compact(prices);
     m_server.setReply("/bill/gameprices", compact(list));
 
-    m_server.http().route("GET", "/game/announce", [this](const RecordedRequest &request) {
-        ScriptedReply reply;
-        reply.contentType = "text/html; charset=utf-8";
-        reply.body = announce(request);
-        return reply;
-    });
     m_server.http().route("GET", "/standin/charges", [this](const RecordedRequest &) {
         ScriptedReply reply;
         reply.contentType = "application/json";
@@ -489,20 +469,6 @@ std::string DeveloperStandIn::chargesText() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return compact(chargesJson(m_charges));
-}
-
-// ---- Pages ---------------------------------------------------------------------------------------
-
-std::string DeveloperStandIn::announce(const RecordedRequest &request) const
-{
-    const std::string query = "&" + request.query;
-    const size_t at = query.find("&announceType=");
-    const int type = at == std::string::npos ? 0 : number(query.substr(at + 14, query.find('&', at + 1) - at - 14), 0);
-    const std::string title = type == 2 ? "Events" : "Notices";
-    const std::string text = type == 2 ? "Double gems on every purchase this week."
-                                       : "Welcome to the sample server. The demo account is demo, password demo.";
-    return "<html><head><meta charset=\"utf-8\"><title>" + htmlEscaped(title) + "</title></head><body><p>" +
-           htmlEscaped(text) + "</p></body></html>";
 }
 
 // ---- Kept state --------------------------------------------------------------------------------------

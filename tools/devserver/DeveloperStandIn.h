@@ -1,12 +1,13 @@
 // The developer's server as the sample plays against it: accounts (the demo account and the ones players
-// register), logins by password and by token, a resource update offered to installations older than its
-// patch, areas and roles, the price list, orders, and charges checked against their order and the payment
-// service's receipt, accepted once and kept. With a data directory, accounts, orders and accepted charges
-// survive a restart ("state.json", written atomically, the owner's alone; passwords only as digests);
-// without one they live as long as the object.
+// register), logins by password and by token, a resource update offered to installations older than its patch,
+// areas and roles, the price list, orders, charges checked against their order and the payment service's
+// receipt, accepted once and kept, and the web pages the game shows (DeveloperPages.h). With a data directory,
+// accounts, orders and accepted charges survive a restart ("state.json", written atomically, the owner's
+// alone; passwords only as digests); without one they live as long as the object.
 // Answers on the server's own threads.
 #pragma once
 
+#include "DeveloperPages.h"
 #include "DeveloperServer.h"
 
 #include <json/value.h>
@@ -102,7 +103,6 @@ private:
     std::string checkRoleName(const Fields &fields);
     std::string order(const Fields &fields);
     std::string charge(const Fields &fields);
-    std::string announce(const loopbackhttp::RecordedRequest &request) const;
     std::string chargesText() const;
 
     // The reply to a login of `name` (lock held).
@@ -120,6 +120,7 @@ private:
     DeveloperServer &m_server;
     std::string m_dataDirectory;
     std::string m_loadProblem;
+    DeveloperPages m_pages;
 
     mutable std::mutex m_mutex;
     std::map<std::string, Account> m_accounts;

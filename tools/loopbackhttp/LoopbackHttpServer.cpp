@@ -110,6 +110,83 @@ bool RecordedRequest::hasHeader(const std::string &name) const
     return false;
 }
 
+namespace {
+
+// The value of `key` in a header value such as `form-data; name="a"; filename="b"`.
+std::string headerParameter(const std::string &value, const std::string &key)
+{
+    const std::string marker = key + "=\"";
+    size_t at = 0;
+    while ((at = value.find(marker, at)) != std::string::npos) {
+        if (at == 0 || value[at - 1] == ' ' || value[at - 1] == ';') {
+            const size_t start = at + marker.size();
+            const size_t end = value.find('"', start);
+            return end == std::string::npos ? std::string() : value.substr(start, end - start);
+        }
+        at += marker.size();
+    }
+    return std::string();
+}
+
+// One part's header lines (between its delimiter line and the blank line) into `part`.
+void readPartHeaders(const std::string &headers, MultipartPart &part)
+{
+    size_t line = 0;
+    while (line < headers.size()) {
+        size_t end = headers.find("\r\n", line);
+        if (end == std::string::npos)
+            end = headers.size();
+        const std::string header = headers.substr(line, end - line);
+        const size_t colon = header.find(':');
+        const std::string name = header.substr(0, colon);
+        std::string value = colon == std::string::npos ? std::string() : header.substr(colon + 1);
+        value.erase(0, std::min(value.size(), value.find_first_not_of(' ')));
+        if (strcasecmp(name.c_str(), "Content-Disposition") == 0) {
+            part.name = headerParameter(value, "name");
+            part.fileName = headerParameter(value, "filename");
+        } else if (strcasecmp(name.c_str(), "Content-Type") == 0) {
+            part.contentType = value;
+        }
+        part.headers.emplace_back(name, std::move(value));
+        line = end + 2;
+    }
+}
+
+} // namespace
+
+std::vector<MultipartPart> RecordedRequest::multipartParts() const
+{
+    std::vector<MultipartPart> parts;
+    const std::string type = header("Content-Type");
+    const size_t b = type.find("boundary=");
+    if (b == std::string::npos)
+        return parts;
+    std::string boundary = type.substr(b + 9);
+    if (!boundary.empty() && boundary.front() == '"')
+        boundary = boundary.substr(1, boundary.find('"', 1) - 1);
+    const std::string delimiter = "--" + boundary;
+    size_t at = body.find(delimiter);
+    while (at != std::string::npos) {
+        at += delimiter.size();
+        if (body.compare(at, 2, "--") == 0)
+            break;
+        at += 2; // CRLF
+        const size_t headersEnd = body.find("\r\n\r\n", at);
+        if (headersEnd == std::string::npos)
+            break;
+        MultipartPart part;
+        readPartHeaders(body.substr(at, headersEnd - at), part);
+        const size_t contentStart = headersEnd + 4;
+        const size_t next = body.find("\r\n" + delimiter, contentStart);
+        if (next == std::string::npos)
+            break;
+        part.content = body.substr(contentStart, next - contentStart);
+        parts.push_back(std::move(part));
+        at = next + 2;
+    }
+    return parts;
+}
+
 LoopbackHttpServer::LoopbackHttpServer()
     : m_server(new httplib::Server)
 {

@@ -22,6 +22,18 @@ class Server;
 
 namespace loopbackhttp {
 
+// One part of a multipart/form-data body as a server reads it.
+struct MultipartPart
+{
+    // Every header line of the part, name and value as sent (the value without leading blanks).
+    std::vector<std::pair<std::string, std::string>> headers;
+    // From its Content-Disposition's name="..." and filename="...", and its Content-Type.
+    std::string name;
+    std::string fileName;
+    std::string contentType;
+    std::string content;
+};
+
 struct RecordedRequest
 {
     std::string method;
@@ -34,6 +46,9 @@ struct RecordedRequest
     // The first header of that name (any case); empty when absent.
     std::string header(const std::string &name) const;
     bool hasHeader(const std::string &name) const;
+    // The parts of a multipart body, by the boundary its Content-Type names; none for another body. A part
+    // cut off before its closing delimiter is left out.
+    std::vector<MultipartPart> multipartParts() const;
 };
 
 struct ReplyFaults

@@ -62,8 +62,7 @@ GatewayAccounts::GatewayAccounts(PublisherGateway& gateway)
 {
     gateway.setHandler("POST", kLoginPath, [this](const GatewayRequest& r) { return login(r); });
     gateway.setHandler("POST", kProposePath, [this](const GatewayRequest& r) { return proposeName(r); });
-    gateway.setHandler("POST", kRegisterNamePath,
-                       changes_.watching([this](const GatewayRequest& r) { return registerName(r); }));
+    gateway.setHandler("POST", kRegisterNamePath, [this](const GatewayRequest& r) { return registerName(r); });
     gateway.setHandler("POST", kSendCodePath, [this](const GatewayRequest& r) { return sendCode(r); });
     gateway.setHandler("POST", kRegisterMobilePath,
                        changes_.watching([this](const GatewayRequest& r) { return registerMobile(r); }));
@@ -222,19 +221,38 @@ GatewayReply GatewayAccounts::registerName(const GatewayRequest& request)
     const std::optional<Json::Value> body = parseJsonObject(request.body);
     if (!body)
         return GatewayReply::refusal(kUnreadable, "参数错误", "body is not a JSON object");
-    const std::string name = textMember(*body, "cn");
-    const std::optional<std::string> password = typedPassword(*body);
+    Refusal refusal;
+    const std::optional<Account> made = registerAccount(textMember(*body, "cn"), typedPassword(*body), refusal);
+    if (!made)
+        return GatewayReply::refusal(refusal.code, refusal.clientMessage, refusal.why);
+    return signedIn(made->uid, made->token, made->name);
+}
+
+std::optional<GatewayAccounts::Account> GatewayAccounts::registerAccount(const std::string& name,
+                                                                         const std::optional<std::string>& password,
+                                                                         Refusal& refusal)
+{
+    refusal = Refusal();
     if (name.empty())
-        return GatewayReply::refusal(kUnreadable, "请输入用户名", "cn is required");
-    if (!acceptableName(name))
-        return GatewayReply::refusal(kBadName, "用户名须为5～16位字符", "the name is too short, too long or has spaces");
-    if (!password || !acceptablePassword(*password))
-        return GatewayReply::refusal(kBadPassword, "密码须为4～16位字符", "the password is missing or unreadable");
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (accounts_.count(name))
-        return GatewayReply::refusal(kNameTaken, "该用户名已被注册", "the name is taken");
-    const Entry& entry = create(name, *password, std::string());
-    return signedIn(entry.account.uid, entry.account.token, name);
+        refusal = {kUnreadable, "请输入用户名", "cn is required"};
+    else if (!acceptableName(name))
+        refusal = {kBadName, "用户名须为5～16位字符", "the name is too short, too long or has spaces"};
+    else if (!password || !acceptablePassword(*password))
+        refusal = {kBadPassword, "密码须为4～16位字符", "the password is missing or unreadable"};
+    if (refusal.code != 0)
+        return std::nullopt;
+    std::optional<Account> made;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (accounts_.count(name))
+            refusal = {kNameTaken, "该用户名已被注册", "the name is taken"};
+        else
+            made = create(name, *password, std::string()).account;
+    }
+    // Written before the answer goes out.
+    if (made)
+        changes_.tell();
+    return made;
 }
 
 GatewayReply GatewayAccounts::sendCode(const GatewayRequest& request)

@@ -60,6 +60,19 @@ public:
         std::string token;  // of the last sign-in or registration, for tests that look for it in logs
         int signIns = 0;
     };
+    // Why a registration was refused: the gateway's code, the message for the player and the reason
+    // for the log.
+    struct Refusal {
+        int code = 0;
+        std::string clientMessage;
+        std::string why;
+    };
+    // Registers `name` with `password` under the rules of user/autoLogin.json (which registers through
+    // here, as the registration page's form does): the new account with its first token, or nothing and
+    // `refusal` says why. No password is a refused one.
+    std::optional<Account> registerAccount(const std::string& name, const std::optional<std::string>& password,
+                                           Refusal& refusal);
+
     std::optional<Account> account(const std::string& name) const;
     // Signs the account `name` in with `password` as user/login.json does: the account, with the fresh
     // token of this sign-in. Nothing for an unknown account or a wrong password.

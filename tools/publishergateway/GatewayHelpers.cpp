@@ -37,6 +37,12 @@ std::string localTimeText()
     return text;
 }
 
+std::string yuanText(int64_t fen)
+{
+    const std::string cents = std::to_string(fen % 100);
+    return std::to_string(fen / 100) + "." + (cents.size() < 2 ? "0" : "") + cents;
+}
+
 std::optional<int> positiveNumber(const std::string& text)
 {
     if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos)

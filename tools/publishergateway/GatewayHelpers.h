@@ -2,6 +2,7 @@
 
 #include <json/value.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -33,6 +34,9 @@ std::optional<std::string> innerOfRecord(const std::string& data);
 
 // The local time now as "yyyy-MM-dd HH:mm:ss", the gateway's date form.
 std::string localTimeText();
+
+// Whole fen as yuan with two decimals: 600 -> "6.00", 1250 -> "12.50".
+std::string yuanText(int64_t fen);
 
 // A positive decimal count of at most 6 digits, as "page_no" and "page_size" must be; else nullopt.
 std::optional<int> positiveNumber(const std::string& text);

@@ -1,7 +1,10 @@
 #include "GatewayOrderBook.h"
 
 #include "GatewayHelpers.h"
+#include "GatewayHtml.h"
 #include "PublisherGateway.h"
+
+#include "http/HttpRequest.h"
 
 #include <json/json.h>
 #include <nettle/base64.h>
@@ -37,12 +40,6 @@ std::optional<std::string> base64Decode(const std::string& text)
         return std::nullopt;
     out.resize(length);
     return out;
-}
-
-std::string yuanText(int64_t fen)
-{
-    std::string cents = std::to_string(fen % 100);
-    return std::to_string(fen / 100) + "." + (cents.size() < 2 ? "0" : "") + cents;
 }
 
 const char* statusMessage(int status)
@@ -106,29 +103,72 @@ std::string GatewayOrderBook::onGateway(const std::string& address) const
 
 void GatewayOrderBook::servePaymentCompany()
 {
-    gateway_.setHandler("GET", kPayPath,
-                        changes_.watching([this](const GatewayRequest& request) { return pay(request); }),
-                        SignCheck::None);
+    // The cashier's form posts; its fallback link for browsers without scripts gets.
+    for (const char* method : {"GET", "POST"})
+        gateway_.setHandler(method, kPayPath,
+                            changes_.watching([this](const GatewayRequest& request) { return pay(request); }),
+                            SignCheck::None);
     std::lock_guard<std::mutex> lock(mutex_);
     payPage_ = true;
 }
 
+GatewayReply GatewayOrderBook::cashierPage(int status, const std::string& text) const
+{
+    return GatewayReply::raw(status, htmlPage(styleSheet(), "收银台", "<p>" + htmlEscaped(text) + "</p>\n"),
+                             "text/html; charset=utf-8");
+}
+
+std::string GatewayOrderBook::styleSheet() const
+{
+    return gateway_.baseUrl() + "/pages/site.css";
+}
+
 GatewayReply GatewayOrderBook::pay(const GatewayRequest& request)
 {
-    const std::string orderId = request.queryField("out_trade_no");
+    // The form's fields, or the fallback link's query.
+    const auto field = [&](const char* name) {
+        return request.method == "POST" ? request.formField(name) : request.queryField(name);
+    };
+    const std::string orderId = field("out_trade_no");
+    const std::string fee = field("total_fee");
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = std::find_if(orders_.begin(), orders_.end(), [&](const BookOrder& o) { return o.orderId == orderId; });
     if (orderId.empty() || it == orders_.end())
-        return GatewayReply::raw(404, "<html><head><title>收银台</title></head><body><p>订单不存在</p></body></html>",
-                                 "text/html; charset=utf-8");
+        return cashierPage(404, "订单不存在");
+    if (!fee.empty() && parseYuan(fee) != it->priceFen)
+        return cashierPage(400, "订单信息不符");
+    if (it->status == BookOrder::Expired || it->status == BookOrder::PaymentFailed)
+        return cashierPage(409, "订单已关闭");
+    // The merchant's form lands on the company's own page, which asks the payer to confirm, as a payment
+    // company does: its 确认付款 posts the form again with the confirmation. The fallback link is that tap.
+    if (request.method == "POST" && field("confirm") != "1" && it->status == BookOrder::Unpaid)
+        return confirmationPage(*it);
+    // Paid once: a form posted again, or the link followed again, finds the order paid and pays nothing more.
     if (it->status == BookOrder::Unpaid) {
         it->status = BookOrder::Paid;
         changes_.note();
     }
     if (completionUrl_.empty())
-        return GatewayReply::raw(200, "<html><head><title>收银台</title></head><body><p>支付成功</p></body></html>",
-                                 "text/html; charset=utf-8");
-    return GatewayReply::redirect(onGateway(completionUrl_) + "?out_trade_no=" + orderId);
+        return cashierPage(200, "支付成功");
+    return GatewayReply::redirect(onGateway(completionUrl_) + "?out_trade_no=" + host::formEscape(orderId),
+                                  request.method == "POST" ? 303 : 302);
+}
+
+GatewayReply GatewayOrderBook::confirmationPage(const BookOrder& order) const
+{
+    const std::string pay = gateway_.baseUrl() + kPayPath;
+    const std::string goods = order.goodsName.empty() ? std::string() : order.goodsName + " ";
+    std::string body = "<form id=\"confirm\" method=\"post\" action=\"" + htmlEscaped(pay) +
+                       "\" accept-charset=\"utf-8\">\n"
+                       "<input type=\"hidden\" name=\"out_trade_no\" value=\"" + htmlEscaped(order.orderId) + "\">\n"
+                       "<input type=\"hidden\" name=\"total_fee\" value=\"" + yuanText(order.priceFen) + "\">\n"
+                       "<input type=\"hidden\" name=\"confirm\" value=\"1\">\n"
+                       "<p>订单 " + htmlEscaped(order.orderId) + "</p>\n"
+                       "<p class=\"amount\">" + htmlEscaped(goods) + yuanText(order.priceFen) + " 元</p>\n"
+                       "<p><button type=\"submit\">确认付款</button></p>\n</form>\n";
+    if (!cancelUrl_.empty())
+        body += "<p><a href=\"" + htmlEscaped(onGateway(cancelUrl_)) + "\">取消</a></p>\n";
+    return GatewayReply::raw(200, htmlPage(styleSheet(), "收银台", body), "text/html; charset=utf-8");
 }
 
 GatewayReply GatewayOrderBook::cashierForm(const GatewayRequest& request) const
@@ -146,16 +186,32 @@ GatewayReply GatewayOrderBook::cashierForm(const GatewayRequest& request) const
         return refusal(kOrderMismatch, "订单信息不符", "the price is not the order's");
     if (found->status != BookOrder::Unpaid && found->status != BookOrder::Paid)
         return refusal(kOrderClosed, "订单已关闭", "the order is closed");
-    std::string html = "<html><head><title>收银台</title></head><body><p>订单 " + orderId + "</p>";
+
+    // As a payment company's form comes: it submits itself as the page loads, to an absolute address,
+    // since the SDK shows this page with no base address. Where scripts do not run, the order and a
+    // link that does what the form does are shown instead.
+    const std::string target = payPage_ ? gateway_.baseUrl() + kPayPath : onGateway(completionUrl_);
+    const std::string escapedId = htmlEscaped(orderId);
+    std::string body;
+    if (!target.empty())
+        body += "<form id=\"cashier\" method=\"" + std::string(payPage_ ? "post" : "get") + "\" action=\"" +
+                htmlEscaped(target) + "\" accept-charset=\"utf-8\">\n"
+                "<input type=\"hidden\" name=\"out_trade_no\" value=\"" + escapedId + "\">\n";
     if (payPage_)
-        html += "<p>" + (found->goodsName.empty() ? std::string() : found->goodsName + " ") + yuanText(found->priceFen) +
-                " 元</p><p><a href=\"" + gateway_.baseUrl() + kPayPath + "?out_trade_no=" + orderId + "\">确认付款</a></p>";
-    else if (!completionUrl_.empty())
-        html += "<a href=\"" + onGateway(completionUrl_) + "?out_trade_no=" + orderId + "\">确认付款</a>";
+        body += "<input type=\"hidden\" name=\"total_fee\" value=\"" + yuanText(found->priceFen) + "\">\n";
+    body += "<p>订单 " + escapedId + "</p>\n";
+    if (payPage_) {
+        const std::string goods = found->goodsName.empty() ? std::string() : found->goodsName + " ";
+        body += "<p class=\"amount\">" + htmlEscaped(goods) + yuanText(found->priceFen) + " 元</p>\n";
+    }
+    if (!target.empty())
+        body += "<noscript><p><a href=\"" + htmlEscaped(target + "?out_trade_no=" + host::formEscape(orderId)) +
+                "\">确认付款</a></p></noscript>\n</form>\n";
     if (!cancelUrl_.empty())
-        html += (payPage_ ? "<p><a href=\"" : "<a href=\"") + onGateway(cancelUrl_) + "\">取消</a>" + (payPage_ ? "</p>" : "");
-    html += "</body></html>";
-    return GatewayReply::raw(200, html, "text/html; charset=utf-8");
+        body += "<p><a href=\"" + htmlEscaped(onGateway(cancelUrl_)) + "\">取消</a></p>\n";
+    if (!target.empty())
+        body += "<script>document.getElementById('cashier').submit();</script>\n";
+    return GatewayReply::raw(200, htmlPage(styleSheet(), "收银台", body), "text/html; charset=utf-8");
 }
 
 std::optional<int64_t> GatewayOrderBook::parseYuan(const std::string& text)

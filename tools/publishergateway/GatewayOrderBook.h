@@ -68,11 +68,16 @@ struct BookGoods {
 //    answered as verified without crediting again; a receipt of other goods than "goods_register_id"
 //    or of goods the book does not sell is refused.
 //  - pay/alipayapi.jsp (GET): the cashier form of an unpaid order: "WIDout_trade_no" naming an order of
-//    the book and "WIDtotal_fee" its price give an HTML page titled "收银台" whose two links lead to
-//    the completion address (with the order id as "out_trade_no") and to the cancel address; an
-//    unknown, closed or mispriced order is refused. With the payment company's page served
-//    (servePaymentCompany), the first link leads there instead: "cashier/pay" (GET, unsigned) makes the
-//    order paid and redirects to the completion address, as the company does after a payment.
+//    the book and "WIDtotal_fee" its price give an HTML page titled "收银台", a form that submits itself
+//    by script as the page loads, to an absolute address (the SDK shows the page with no base address):
+//    the completion address with the order id as "out_trade_no" (GET). Where scripts do not run the
+//    page shows the order, a link "确认付款" that does what the form does, and a link "取消" to the
+//    cancel address. An unknown, closed or mispriced order is refused. With the payment company's page
+//    served (servePaymentCompany) the form posts to the company instead: "cashier/pay" (unsigned; a
+//    POST of "out_trade_no" and "total_fee", or a GET with "out_trade_no" in the query) makes the order
+//    paid and redirects to the completion address, as the company does after a payment. An order paid
+//    before is paid nothing more; an unknown order, another amount or a closed order gets a page that
+//    says so.
 //  - query: "user_id", "page_no" and "page_size" required, "status" an optional list of codes; the
 //    user's orders newest first, one page of them, "goods_price" a JSON number of yuan.
 // Refusals carry `error_code`, `client_message` and `sys_message`. Any thread.
@@ -97,8 +102,8 @@ public:
     // and its cancel address. Both empty until set (the links are then left out); an address that
     // starts with "/" is on this gateway.
     void setCashierLinks(const std::string& completionUrl, const std::string& cancelUrl);
-    // The cashier form's pay link goes to the gateway's own "cashier/pay", which takes the payment and
-    // then redirects to the completion address (setCashierLinks).
+    // The cashier form posts to the gateway's own "cashier/pay", which takes the payment and then
+    // redirects to the completion address (setCashierLinks).
     void servePaymentCompany();
 
     // The name query answers carry for the goods.
@@ -140,6 +145,11 @@ private:
     GatewayReply query(const GatewayRequest& request) const;
     GatewayReply cashierForm(const GatewayRequest& request) const;
     GatewayReply pay(const GatewayRequest& request);
+    // A page of the cashier that says `text`, with `status`.
+    GatewayReply cashierPage(int status, const std::string& text) const;
+    // The company's page that the cashier's form lands on: the order and its amount, and 确认付款 to pay.
+    GatewayReply confirmationPage(const BookOrder& order) const;
+    std::string styleSheet() const;
     // An App Store receipt's verification; the lock is held.
     GatewayReply verifyStoreReceipt(const Json::Value& body, const Json::Value& receipt);
     std::string onGateway(const std::string& address) const;

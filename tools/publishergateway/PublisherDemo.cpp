@@ -18,12 +18,6 @@ const char *const kOnlineConfigPath = "/gateway/vesk/sys/maintainmap/query.json"
 // The question types of customer service; the first is the payment question.
 const std::vector<std::string> kQuestionTypes = {"充值问题", "账号问题", "游戏建议", "其他问题"};
 
-std::string yuan(int64_t fen)
-{
-    const std::string cents = std::to_string(fen % 100);
-    return std::to_string(fen / 100) + "." + (cents.size() < 2 ? "0" : "") + cents;
-}
-
 GatewayReply goodsList()
 {
     Json::Value list(Json::arrayValue);
@@ -31,7 +25,7 @@ GatewayReply goodsList()
         Json::Value record(Json::objectValue);
         record["goods_id"] = item.goodsId;
         record["goods_name"] = item.name;
-        record["goods_price"] = yuan(item.priceFen);
+        record["goods_price"] = yuanText(item.priceFen);
         record["goods_describe"] = item.name;
         record["goods_number"] = "1";
         record["goods_register_id"] = item.registerId;
@@ -79,6 +73,7 @@ PublisherDemo::PublisherDemo(PublisherGateway &gateway, std::string dataDirector
     , m_accounts(gateway)
     , m_book(gateway)
     , m_workOrders(gateway, kQuestionTypes)
+    , m_site(gateway, m_accounts, m_book)
 {
     gateway.addApp(kAppKey, kAppSecret);
     load();
@@ -88,14 +83,6 @@ PublisherDemo::PublisherDemo(PublisherGateway &gateway, std::string dataDirector
         m_book.addGoods(item);
     m_book.setCashierLinks(kCompletionPath, kCancelPath);
     m_book.servePaymentCompany();
-    gateway.setHandler(
-        "GET", kCancelPath,
-        [](const GatewayRequest &) {
-            return GatewayReply::raw(
-                200, "<html><head><title>收银台</title></head><body><p>支付已取消</p></body></html>",
-                "text/html; charset=utf-8");
-        },
-        SignCheck::None);
     gateway.setHandler("GET", kGoodsListPath, [](const GatewayRequest &) { return goodsList(); });
     gateway.setHandler("GET", kOnlineConfigPath, [this](const GatewayRequest &) {
         return onlineConfiguration(m_gateway.baseUrl());

@@ -1,15 +1,16 @@
-// The publisher's world of the sample's publisher build, on the loopback gateway stand-in: the sample's
-// app, a demo account (and registration of new ones), the goods the store shows, the order book with
-// the payment company's cashier, customer service, and the online configuration that points the web
-// cashier at this gateway. `make run-publisher` serves it; the tests of that build use the same. With a
-// data directory the world outlives the run: accounts, the uid counter, the order book and the work orders
-// are read from "state.json" there at start and written back after each change (KeptState.h), so
-// an order paid before a restart is verified and credited once after it, and no uid is given twice.
+// The publisher's world of the sample's publisher build, on the loopback gateway stand-in: the sample's app, a
+// demo account (and registration of new ones), the goods the store shows, the order book with the payment
+// company's cashier, customer service, the online configuration that points the web cashier at this gateway,
+// and the publisher's web pages (PublisherSite.h). `make run-publisher` serves it; the tests of that build use
+// the same. With a data directory the world outlives the run: accounts, the uid counter, the order book and
+// the work orders are read from "state.json" there at start and written back after each change (KeptState.h),
+// so an order paid before a restart is verified and credited once after it, and no uid is given twice.
 #pragma once
 
 #include "GatewayAccounts.h"
 #include "GatewayOrderBook.h"
 #include "GatewayWorkOrders.h"
+#include "PublisherSite.h"
 
 #include <mutex>
 #include <string>
@@ -25,10 +26,6 @@ constexpr const char *kAppSecret = "sample-secret-5d2e71";
 // The demo account the README names.
 constexpr const char *kDemoAccount = "vantor01";
 constexpr const char *kDemoPassword = "play2024";
-
-// Where the web cashier's completion and cancel addresses lead on this gateway.
-constexpr const char *kCompletionPath = "/service/sdkZarPayCallBacklist";
-constexpr const char *kCancelPath = "/pay/cancel";
 
 // The goods of the store, also the simulated in-app store's products (by registration id).
 std::vector<BookGoods> goods();
@@ -61,6 +58,7 @@ private:
     GatewayAccounts m_accounts;
     GatewayOrderBook m_book;
     GatewayWorkOrders m_workOrders;
+    PublisherSite m_site;
 };
 
 } // namespace publishergateway

@@ -138,6 +138,13 @@ std::optional<std::string> readFile(const std::string& path)
     return bytes.str();
 }
 
+// The type a file of the pages folder is served as: a style sheet by its name's ending, else a page.
+const char* pageType(const std::string& name)
+{
+    const bool css = name.size() >= 4 && strcasecmp(name.c_str() + name.size() - 4, ".css") == 0;
+    return css ? "text/css; charset=utf-8" : "text/html; charset=utf-8";
+}
+
 int portOf(const sockaddr_in& addr)
 {
     return ntohs(addr.sin_port);
@@ -209,11 +216,11 @@ GatewayReply GatewayReply::raw(int status, std::string bytes, std::string conten
     return reply;
 }
 
-GatewayReply GatewayReply::redirect(std::string location)
+GatewayReply GatewayReply::redirect(std::string location, int status)
 {
     GatewayReply reply;
     reply.kind = Kind::Redirect;
-    reply.status = 302;
+    reply.status = status;
     reply.location = std::move(location);
     return reply;
 }
@@ -574,10 +581,9 @@ int PublisherGateway::checkSigned(const httplib::Request& req, GatewayRequest& e
 bool PublisherGateway::servePage(const std::string& path, httplib::Response& res) const
 {
     std::string name = path.substr(std::string("/pages/").size());
-    std::string dir, confirm, query;
+    std::string confirm, query;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        dir = pagesDir_;
         confirm = confirmAddress_.empty() ? baseUrl() + "/pay/tenpay/callback_url.jsp" : confirmAddress_;
         query = confirmQuery_;
     }
@@ -589,15 +595,25 @@ bool PublisherGateway::servePage(const std::string& path, httplib::Response& res
         res.set_redirect(confirm + "?" + query, 302);
         return true;
     }
-    // Only plain file names of the pages folder.
-    if (name.empty() || name[0] == '.' || name.find('/') != std::string::npos || name.find('\0') != std::string::npos)
-        return false;
-    auto page = readFile(dir + "/" + name);
+    auto page = pageFile(name);
     if (!page)
         return false;
     res.status = 200;
-    res.set_content(*page, "text/html; charset=utf-8");
+    res.set_content(*page, pageType(name));
     return true;
+}
+
+std::optional<std::string> PublisherGateway::pageFile(const std::string& name) const
+{
+    // Only plain file names of the pages folder.
+    if (name.empty() || name[0] == '.' || name.find('/') != std::string::npos || name.find('\0') != std::string::npos)
+        return std::nullopt;
+    std::string dir;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        dir = pagesDir_;
+    }
+    return readFile(dir + "/" + name);
 }
 
 bool PublisherGateway::answer(const httplib::Request& req, httplib::Response& res, const GatewayReply& reply)
@@ -618,7 +634,7 @@ bool PublisherGateway::answer(const httplib::Request& req, httplib::Response& re
         res.status = 503;
         return false;
     case GatewayReply::Kind::Redirect:
-        res.set_redirect(reply.location, 302);
+        res.set_redirect(reply.location, reply.status);
         break;
     case GatewayReply::Kind::Answer:
         res.status = reply.status;

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -37,7 +38,8 @@ struct GatewayReply {
     static GatewayReply json(int status, std::string text);
     // Any bytes with the given content type ("" sends none).
     static GatewayReply raw(int status, std::string bytes, std::string contentType = "text/plain; charset=utf-8");
-    static GatewayReply redirect(std::string location); // 302
+    // 302, or 303 for the answer to a form's POST (the browser then GETs `location`).
+    static GatewayReply redirect(std::string location, int status = 302);
     // The connection is closed without a byte of answer.
     static GatewayReply drop();
     // The gateway's refusal: 400 with {"error_code", "client_message", "sys_message"}.
@@ -96,7 +98,8 @@ struct GatewayRequest {
 
 // A loopback stand-in of the publisher's gateway: it checks each signed request's headers and sign as
 // the publisher's server does, answers from per-route queues of scripted replies, serves the web pages
-// of its pages/ folder (or of setPagesDir) under "/pages/", and records every request it received.
+// of its pages/ folder (or of setPagesDir) under "/pages/" (".css" as style sheets, anything
+// else as HTML), and records every request it received.
 // Thread safety: every public operation may be called from any thread while the server runs.
 class PublisherGateway {
 public:
@@ -139,6 +142,9 @@ public:
     // "/pay/tenpay/callback_url.jsp". The "-query" variant adds "?" and `query`.
     void setConfirmRedirect(const std::string& address, const std::string& query);
     void setPagesDir(const std::string& dir);
+    // The bytes of the file `name` of the pages folder: a plain file name, nothing for any other name or
+    // a file that cannot be read.
+    std::optional<std::string> pageFile(const std::string& name) const;
 
     std::vector<GatewayRequest> requests() const;
     // The secrets the requests so far carried that a client must never log (DECISIONS D30): each sign sent,

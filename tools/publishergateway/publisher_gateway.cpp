@@ -2,7 +2,8 @@
 // of standard output (and into the port file), then one line per request received on standard error, or
 // into the request log (never a header, body or sign, which may carry secrets).
 //   --demo         the sample's publisher world: its app, the demo account and registration, goods,
-//                  the order book with the payment company's cashier, customer service
+//                  the order book with the payment company's cashier, customer service, and the
+//                  publisher's web pages at the gateway's root (PublisherSite.h)
 //   --data DIR     with --demo: the world's accounts, orders and work orders are kept in DIR across runs
 //   --remember-login HOME
 //                  with --demo: the demo account signs in, and its session is stored in the game's defaults

@@ -5,11 +5,21 @@
 
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <json/value.h>
+#include <json/json.h>
 
+#include <sstream>
 #include <string>
 
 namespace publishergateway {
+
+// A JSON text the gateway answered, parsed; a text that is not JSON fails the test.
+inline Json::Value parsedJson(const std::string& text)
+{
+    Json::Value value;
+    std::istringstream in(text);
+    EXPECT_TRUE(Json::parseFromStream(Json::CharReaderBuilder(), in, &value, nullptr)) << text;
+    return value;
+}
 
 // The SDK's default headers and the sign over `text` with the app's key and secret; no Content-Type.
 inline httplib::Headers sdkHeaders(const std::string& text, const std::string& key, const std::string& secret)

@@ -12,14 +12,6 @@ using namespace publishergateway;
 
 namespace {
 
-Json::Value parse(const std::string& text)
-{
-    Json::Value value;
-    std::istringstream in(text);
-    EXPECT_TRUE(Json::parseFromStream(Json::CharReaderBuilder(), in, &value, nullptr)) << text;
-    return value;
-}
-
 class AccountsTest : public GatewayTest {
 protected:
     // (status, answer) of a signed POST.
@@ -27,7 +19,7 @@ protected:
     {
         auto res = post("/gateway/vesk/" + path, compactJson(body));
         EXPECT_TRUE(res);
-        return res ? std::make_pair(res->status, parse(res->body)) : std::make_pair(0, Json::Value());
+        return res ? std::make_pair(res->status, parsedJson(res->body)) : std::make_pair(0, Json::Value());
     }
     std::pair<int, Json::Value> login(const std::string& name, const std::string& password)
     {
@@ -114,7 +106,7 @@ TEST_F(AccountsTest, RefusalsCarryTheirCodes)
     } cases[] = {
         {"wrong password", login("vantor01", "nope").second["error_code"].asInt(), GatewayAccounts::kWrongPassword},
         {"unknown account", login("nobody", "play2024").second["error_code"].asInt(), GatewayAccounts::kWrongPassword},
-        {"password not DES", call("user/login.json", parse(R"({"username":"vantor01","password":"play2024"})"))
+        {"password not DES", call("user/login.json", parsedJson(R"({"username":"vantor01","password":"play2024"})"))
                                  .second["error_code"].asInt(),
          GatewayAccounts::kWrongPassword},
         {"name taken", named("vantor01", desEncryptHex("abcd1")), GatewayAccounts::kNameTaken},
@@ -146,14 +138,14 @@ protected:
     {
         auto res = post("/gateway/vesk/customers/workorder/create.json", compactJson(body));
         EXPECT_TRUE(res);
-        return res ? std::make_pair(res->status, parse(res->body)) : std::make_pair(0, Json::Value());
+        return res ? std::make_pair(res->status, parsedJson(res->body)) : std::make_pair(0, Json::Value());
     }
     Json::Value get(const std::string& path, const std::string& fields)
     {
         auto res = client().Get(("/gateway/vesk/customers/" + path + (fields.empty() ? "" : "?" + fields)).c_str(),
                                 getHeaders(fields));
         EXPECT_TRUE(res);
-        return res ? parse(res->body) : Json::Value();
+        return res ? parsedJson(res->body) : Json::Value();
     }
 
     GatewayWorkOrders workOrders{gateway, {"充值问题", "账号问题"}};
@@ -193,7 +185,7 @@ TEST_F(WorkOrdersTest, FiledListedByStatusAndAnswered)
     // Refusals: a type past the list, no content, no account; a query without its fields.
     for (const char* bad : {R"({"user_account":"a","order_type":"3","order_content":"x"})",
                             R"({"user_account":"a","order_type":"1"})", R"({"order_type":"1","order_content":"x"})"}) {
-        auto refused = file(parse(bad));
+        auto refused = file(parsedJson(bad));
         EXPECT_EQ(refused.first, 400) << bad;
         EXPECT_TRUE(refused.second.isMember("error_code")) << bad;
     }

@@ -1,9 +1,11 @@
 // The gateway's order book over real HTTP: orders start unpaid, the payment hook pays one, verification
 // credits a paid order exactly once, refuses what does not match, and the query lists a user's orders a
-// page at a time; a scripted reply dropped after serverCreate still leaves the order made.
+// page at a time; the cashier's form and the payment company it posts to; a scripted reply dropped after
+// serverCreate still leaves the order made.
 #include "GatewayTest.h"
 
 #include "GatewayOrderBook.h"
+#include "tools/PageChecks.h"
 
 #include <json/json.h>
 
@@ -19,14 +21,6 @@ std::string compact(const Json::Value& value)
     Json::StreamWriterBuilder writer;
     writer["indentation"] = "";
     return Json::writeString(writer, value);
-}
-
-Json::Value parse(const std::string& text)
-{
-    Json::Value value;
-    std::istringstream in(text);
-    EXPECT_TRUE(Json::parseFromStream(Json::CharReaderBuilder(), in, &value, nullptr)) << text;
-    return value;
 }
 
 class OrderBookTest : public GatewayTest {
@@ -45,7 +39,7 @@ protected:
         if (!res)
             return "";
         EXPECT_EQ(res->status, 200) << res->body;
-        return parse(res->body)["order_id"].asString();
+        return parsedJson(res->body)["order_id"].asString();
     }
 
     // Verifies with a receipt as the SDK builds it; answers (status, answer).
@@ -54,14 +48,14 @@ protected:
     {
         auto res = post(kVerify, cashierVerification(user, orderId, price, reg));
         EXPECT_TRUE(res);
-        return res ? std::make_pair(res->status, parse(res->body)) : std::make_pair(0, Json::Value());
+        return res ? std::make_pair(res->status, parsedJson(res->body)) : std::make_pair(0, Json::Value());
     }
 
     Json::Value query(const std::string& fields)
     {
         auto res = client().Get(("/gateway/vesk/order/query.json?" + fields).c_str(), getHeaders(fields));
         EXPECT_TRUE(res);
-        return res ? parse(res->body) : Json::Value();
+        return res ? parsedJson(res->body) : Json::Value();
     }
 
     GatewayOrderBook book{gateway};
@@ -125,7 +119,7 @@ TEST_F(OrderBookTest, RefusalsCarryErrorCodes)
     }
     auto res = post(kVerify, "{\"user_id\":\"u1\",\"receipt\":\"%%%\"}");
     ASSERT_TRUE(res);
-    EXPECT_EQ(parse(res->body)["error_code"].asInt(), GatewayOrderBook::kUnreadableReceipt);
+    EXPECT_EQ(parsedJson(res->body)["error_code"].asInt(), GatewayOrderBook::kUnreadableReceipt);
     EXPECT_EQ(book.order(id)->credits, 0);
 
     ASSERT_TRUE(book.setStatus(id, BookOrder::PaymentFailed));
@@ -138,7 +132,7 @@ TEST_F(OrderBookTest, RefusalsCarryErrorCodes)
         auto refused = post(kCreate, body);
         ASSERT_TRUE(refused);
         EXPECT_EQ(refused->status, 400) << body;
-        EXPECT_TRUE(parse(refused->body).isMember("error_code")) << body;
+        EXPECT_TRUE(parsedJson(refused->body).isMember("error_code")) << body;
     }
     EXPECT_EQ(book.orders().size(), 1u);
 }
@@ -190,7 +184,7 @@ TEST_F(OrderBookTest, AppStoreReceiptsAreCreditedOncePerPlayerAndTransaction)
         body["push_info"] = "{}";
         auto res = post(kVerify, compact(body));
         EXPECT_TRUE(res);
-        return res ? std::make_pair(res->status, parse(res->body)) : std::make_pair(0, Json::Value());
+        return res ? std::make_pair(res->status, parsedJson(res->body)) : std::make_pair(0, Json::Value());
     };
     auto first = verifyReceipt("1000000001", "reg.g60");
     EXPECT_EQ(first.first, 200);
@@ -224,7 +218,7 @@ TEST_F(OrderBookTest, AppStoreReceiptsAreCreditedOncePerPlayerAndTransaction)
 TEST_F(OrderBookTest, KeptCountsReadAsTheyWere)
 {
     const auto kept = [](const char* counts) {
-        return parse(std::string(R"({"nextOrder":2,"orders":[{"orderId":"VK1","status":2)") + counts + "}]}");
+        return parsedJson(std::string(R"({"nextOrder":2,"orders":[{"orderId":"VK1","status":2)") + counts + "}]}");
     };
     std::string problem;
     ASSERT_TRUE(book.restore(kept(R"(,"verifications":3,"credits":2)"), problem)) << problem;
@@ -239,7 +233,7 @@ TEST_F(OrderBookTest, KeptCountsReadAsTheyWere)
     EXPECT_EQ(book.order("VK1")->credits, 2) << "a refused state changes nothing";
 }
 
-TEST_F(OrderBookTest, ThePaymentCompanysPagePaysAndReturnsToTheCompletionAddress)
+TEST_F(OrderBookTest, TheCashierFormSubmitsItselfToTheCompanyWhichPaysOnce)
 {
     book.addGoods("g1", "元宝");
     book.setCashierLinks("/service/done", "http://cancel.invalid/x");
@@ -249,24 +243,96 @@ TEST_F(OrderBookTest, ThePaymentCompanysPagePaysAndReturnsToTheCompletionAddress
     auto form = client().Get(("/pay/alipayapi.jsp?" + fields).c_str(), getHeaders(fields));
     ASSERT_TRUE(form);
     ASSERT_EQ(form->status, 200);
-    const std::string pay = gateway.baseUrl() + "/cashier/pay?out_trade_no=" + id;
-    EXPECT_NE(form->body.find("<a href=\"" + pay + "\">确认付款</a>"), std::string::npos) << form->body;
+    EXPECT_EQ(form->get_header_value("Content-Type"), "text/html; charset=utf-8");
+    // The SDK shows the page with no base address: the form goes to an absolute address on the gateway,
+    // and posts itself as the page loads.
+    const std::string pay = gateway.baseUrl() + "/cashier/pay";
+    using Texts = std::vector<std::string>;
+    EXPECT_EQ(pagechecks::attributeValues(form->body, "action", "form"), Texts{pay});
+    EXPECT_EQ(pagechecks::attributeValues(form->body, "method", "form"), Texts{"post"});
+    EXPECT_EQ(pagechecks::attributeValues(form->body, "id", "form"), Texts{"cashier"});
+    EXPECT_EQ(pagechecks::attributeValues(form->body, "name", "input"), (Texts{"out_trade_no", "total_fee"}));
+    EXPECT_EQ(pagechecks::attributeValues(form->body, "value", "input"), (Texts{id, "6.80"}));
+    EXPECT_NE(form->body.find("<script>document.getElementById('cashier').submit();</script>"), std::string::npos)
+        << form->body;
+    EXPECT_EQ(pagechecks::attributeValues(form->body, "href", "link"), Texts{gateway.baseUrl() + "/pages/site.css"});
+    // Where scripts do not run: the order, a link that pays as the form does, and the cancel link.
+    EXPECT_NE(form->body.find("<a href=\"" + pay + "?out_trade_no=" + id + "\">确认付款</a>"), std::string::npos)
+        << form->body;
     EXPECT_NE(form->body.find("元宝 6.80 元"), std::string::npos) << form->body;
-    EXPECT_NE(form->body.find("http://cancel.invalid/x"), std::string::npos) << form->body;
+    EXPECT_NE(form->body.find("<a href=\"http://cancel.invalid/x\">取消</a>"), std::string::npos) << form->body;
 
-    // The company's page needs no sign, takes the payment and sends the browser back.
+    // The company takes no sign. Another amount or an unknown order pays nothing.
     httplib::Client plain(gateway.baseUrl());
-    auto paid = plain.Get(("/cashier/pay?out_trade_no=" + id).c_str());
-    ASSERT_TRUE(paid);
-    EXPECT_EQ(paid->status, 302);
-    EXPECT_EQ(paid->get_header_value("Location"), gateway.baseUrl() + "/service/done?out_trade_no=" + id);
-    EXPECT_EQ(book.order(id)->status, BookOrder::Paid);
+    const struct {
+        httplib::Params fields;
+        int status;
+        const char* says;
+    } refused[] = {
+        {{{"out_trade_no", id}, {"total_fee", "6.00"}}, 400, "订单信息不符"},
+        {{{"out_trade_no", id}, {"total_fee", "six"}}, 400, "订单信息不符"},
+        {{{"out_trade_no", "VK404"}, {"total_fee", "6.80"}}, 404, "订单不存在"},
+        {{{"total_fee", "6.80"}}, 404, "订单不存在"},
+    };
+    for (const auto& r : refused) {
+        auto answer = plain.Post("/cashier/pay", r.fields);
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->status, r.status) << r.says;
+        EXPECT_NE(answer->body.find(r.says), std::string::npos) << answer->body;
+    }
+    EXPECT_EQ(book.order(id)->status, BookOrder::Unpaid);
+
+    // The form lands on the company's page, which pays nothing until its 确认付款 posts the form again with
+    // the confirmation.
+    auto asked = plain.Post("/cashier/pay", httplib::Params{{"out_trade_no", id}, {"total_fee", "6.80"}});
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(asked->status, 200);
+    EXPECT_EQ(pagechecks::attributeValues(asked->body, "action", "form"), Texts{pay});
+    EXPECT_EQ(pagechecks::attributeValues(asked->body, "name", "input"), (Texts{"out_trade_no", "total_fee", "confirm"}));
+    EXPECT_EQ(pagechecks::attributeValues(asked->body, "value", "input"), (Texts{id, "6.80", "1"}));
+    EXPECT_NE(asked->body.find("<button type=\"submit\">确认付款</button>"), std::string::npos) << asked->body;
+    EXPECT_NE(asked->body.find("元宝 6.80 元"), std::string::npos) << asked->body;
+    EXPECT_EQ(book.order(id)->status, BookOrder::Unpaid);
+    // Confirmed, and confirmed again: paid once, and sent back to the completion address each time.
+    for (int post = 0; post < 2; ++post) {
+        auto paid = plain.Post("/cashier/pay",
+                               httplib::Params{{"out_trade_no", id}, {"total_fee", "6.80"}, {"confirm", "1"}});
+        ASSERT_TRUE(paid);
+        EXPECT_EQ(paid->status, 303);
+        EXPECT_EQ(paid->get_header_value("Location"), gateway.baseUrl() + "/service/done?out_trade_no=" + id);
+        EXPECT_EQ(book.order(id)->status, BookOrder::Paid);
+    }
     ASSERT_EQ(verify(id).first, 200);
-    // Paying a credited order again changes nothing; an unknown order is no page.
+    EXPECT_EQ(book.order(id)->status, BookOrder::Credited);
+    // The fallback link, the form again, a verification again: nothing more is credited.
     EXPECT_EQ(plain.Get(("/cashier/pay?out_trade_no=" + id).c_str())->status, 302);
+    EXPECT_EQ(plain.Post("/cashier/pay", httplib::Params{{"out_trade_no", id}})->status, 303);
+    ASSERT_EQ(verify(id).first, 200);
     EXPECT_EQ(book.order(id)->status, BookOrder::Credited);
     EXPECT_EQ(book.order(id)->credits, 1);
     EXPECT_EQ(plain.Get("/cashier/pay?out_trade_no=VK404")->status, 404);
+
+    // A closed order is not paid.
+    const std::string expired = create("1.00");
+    ASSERT_TRUE(book.setStatus(expired, BookOrder::Expired));
+    auto closed = plain.Post("/cashier/pay", httplib::Params{{"out_trade_no", expired}, {"total_fee", "1.00"}});
+    ASSERT_TRUE(closed);
+    EXPECT_EQ(closed->status, 409);
+    EXPECT_EQ(book.order(expired)->status, BookOrder::Expired);
+}
+
+TEST_F(OrderBookTest, WithoutTheCompanyTheFormGoesToTheCompletionAddress)
+{
+    book.setCashierLinks("/service/done", "");
+    const std::string id = create("6.80");
+    const std::string fields = "WIDout_trade_no=" + id + "&WIDtotal_fee=6.80";
+    auto form = client().Get(("/pay/alipayapi.jsp?" + fields).c_str(), getHeaders(fields));
+    ASSERT_TRUE(form);
+    const std::string done = gateway.baseUrl() + "/service/done";
+    EXPECT_EQ(pagechecks::attributeValues(form->body, "action", "form"), std::vector<std::string>{done});
+    EXPECT_EQ(pagechecks::attributeValues(form->body, "method", "form"), std::vector<std::string>{"get"});
+    EXPECT_EQ(pagechecks::attributeValues(form->body, "href", "a"),
+              std::vector<std::string>{done + "?out_trade_no=" + id});
 }
 
 TEST_F(OrderBookTest, ScriptedReplyReplacesTheAnswerAfterTheOrderIsMade)
