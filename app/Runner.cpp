@@ -24,9 +24,11 @@
 #include "platform/linux/CCInfoPlist.h"
 #include "ui/Screen.h"
 #include "ui/UrlOpener.h"
+#include "ui/WebEngine.h"
 #include "ui/Window.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <utility>
@@ -74,6 +76,12 @@ void prepareProcess(const Options& options)
         host::logLevel(); // fixed from the environment now
     TernAudio::CDSetAudioEnvironment();
     host::HomeHold::readHandedDown();
+    // The web pages are drawn on the display the game started on, DISPLAY as read now, and what the engine
+    // takes from the environment is set before any thread reads it (DECISIONS D53).
+    const char *display = std::getenv("DISPLAY");
+    host::ui::WebEngine::setDisplay(display ? display : "");
+    host::AppPaths::set(options.bundleDir, options.homeDir);
+    host::ui::WebEngine::prepareEnvironment(host::AppPaths::homeDir() + "Library/Caches/");
 }
 
 int runVantor(const Options& options, const FrameHook& hook)

@@ -155,8 +155,10 @@ function(vantor_test name)
   if(VANTOR_UNITY)
     vantor_unity_tests(${name} sources)
   endif()
-  # Every test program carries the shared leak suppressions of system libraries.
-  add_executable(${name} ${sources} ${PROJECT_SOURCE_DIR}/tests/support/lsan/LeakSuppressions.cpp)
+  # Every test program carries the shared leak suppressions of system libraries, and settles the web engine's
+  # environment before main.
+  add_executable(${name} ${sources} ${PROJECT_SOURCE_DIR}/tests/support/lsan/LeakSuppressions.cpp
+    ${PROJECT_SOURCE_DIR}/tests/support/process/TestProcess.cpp)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} test_support GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_options(${name} PRIVATE ${VANTOR_TEST_COMPILE_OPTIONS})
   vantor_precompile(${name} ${VANTOR_TEST_PCH_HEADERS})

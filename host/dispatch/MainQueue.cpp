@@ -1,6 +1,7 @@
 #include "dispatch/MainQueue.h"
 
 #include "dispatch/Clock.h"
+#include "dispatch/EventPump.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -124,6 +125,10 @@ bool MainQueue::runGuarded(const Task &task, const char *what)
 
 size_t MainQueue::drain()
 {
+    // Every drain is also a turn of the web engine's events, which share this thread (a test's wait drains
+    // the queue as the run loop does each frame).
+    if (isMainThread())
+        EventPump::run();
     std::vector<Delayed> due;
     std::deque<Task> batch;
     {

@@ -1,5 +1,6 @@
 #include "gl/GlfwWindowSurface.h"
 
+#include "dispatch/EventPump.h"
 #include "gl/KeyAction.h"
 #include "gl/X11Clipboard.h"
 #include "gl/X11Errors.h"
@@ -194,6 +195,7 @@ bool GlfwWindowSurface::pollEvents()
     // another program provokes (a clipboard request whose window it destroyed) arrives as events are read.
     keepXErrorsFromEndingTheGame();
     glfwPollEvents();
+    EventPump::run();
     return !glfwWindowShouldClose(window_);
 }
 

@@ -1,5 +1,6 @@
 #include "gl/X11Clipboard.h"
 
+#include "dispatch/EventPump.h"
 #include "gl/X11Errors.h"
 
 #include <GLFW/glfw3.h>
@@ -254,6 +255,7 @@ Keeping askToKeep(Display* display, const Atoms& atoms, Window manager, Window o
         // The manager asks GLFW for the text, which GLFW answers only as its events are read.
         keepXErrorsFromEndingTheGame();
         glfwPollEvents();
+        EventPump::run();
         // Two round trips a step: a manager that died, or handed its selection on, tells nobody; and one that
         // has taken the clipboard has the text, whether it answers later, None, or never. Asked before the
         // answer is looked for, so an answer sent before the change is queued ahead of the reply and counts.

@@ -12,4 +12,10 @@ namespace host {
 // again before it reads events, where the errors other programs cause arrive.
 void keepXErrorsFromEndingTheGame();
 
+// Names the web engine's own connection (GTK's, an Xlib Display*): errors on it are GTK's to trap (GDK asks for
+// some on purpose while it sets a view up) and are logged at the debug level only, as the engine's. nullptr
+// forgets it. The handler itself sends no request to the server: GDK holds its connection's lock around its
+// traps, and a request from inside the handler would wait for it forever.
+void setWebEngineXConnection(void *display);
+
 } // namespace host

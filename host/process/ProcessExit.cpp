@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace host {
 
@@ -28,6 +29,12 @@ ProcessExit::Hook &hook()
 {
     static ProcessExit::Hook installed;
     return installed;
+}
+
+std::vector<std::function<void()>> &endSteps()
+{
+    static std::vector<std::function<void()>> steps;
+    return steps;
 }
 
 // No task runs on the global queue, and every thread of its own (HTTP transfers, worker threads, the
@@ -70,6 +77,10 @@ void ProcessExit::exit(int status)
 
 void ProcessExit::end(int status)
 {
+    std::vector<std::function<void()>> steps;
+    steps.swap(endSteps());
+    for (const std::function<void()> &step : steps)
+        step();
     std::fflush(stdout);
     // Nothing waits any more: no request for its server, no worker or timer source for its time.
     HttpClient::closeForTermination();
@@ -91,6 +102,11 @@ void ProcessExit::end(int status)
     // race a worker's own thread-local cleanup); the threads of their own are joined already.
     GlobalQueue::shared().joinWorkers();
     std::exit(status);
+}
+
+void ProcessExit::atEnd(std::function<void()> step)
+{
+    endSteps().push_back(std::move(step));
 }
 
 void ProcessExit::setHook(Hook replacement)

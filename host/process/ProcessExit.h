@@ -26,6 +26,9 @@ public:
     [[noreturn]] static void end(int status);
     // Installs the hook; an empty one restores the real exit.
     static void setHook(Hook hook);
+    // A step the end runs first, before anything is stopped (the web engine puts its cookies on disk and
+    // ends its web processes). Steps run in the order they were added, each once. Main thread.
+    static void atEnd(std::function<void()> step);
 };
 
 } // namespace host

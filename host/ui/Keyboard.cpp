@@ -178,7 +178,11 @@ bool Keyboard::hide()
 
 bool Keyboard::pressTab(bool backwards)
 {
-    return !heldByAlert() && Window::main().focusNextTextField(backwards);
+    if (heldByAlert())
+        return false;
+    if (TextInput *input = client(); input && input->moveFocus(backwards))
+        return true;
+    return Window::main().focusNextTextField(backwards);
 }
 
 TextInput *Keyboard::client() const

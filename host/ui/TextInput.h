@@ -59,6 +59,13 @@ public:
     virtual void copy() {}
     virtual void cut() {}
     virtual void paste() {}
+    // Tab and Shift+Tab: an input with fields of its own (a web page's) moves between them and answers
+    // true; otherwise the window's next text field takes the keys.
+    virtual bool moveFocus(bool backwards)
+    {
+        (void)backwards;
+        return false;
+    }
 };
 
 } // namespace ui

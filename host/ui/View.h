@@ -224,6 +224,9 @@ public:
     // True when this view is no longer the first responder afterwards.
     virtual bool resignFirstResponder();
     bool isFirstResponder() const;
+    // Whether the view, as first responder, gives the keys back when a touch begins outside it (a web page's
+    // field, which no screen routine closes). The window asks it.
+    virtual bool resignsOnTouchOutside() const { return false; }
     // Makes the first responder inside this subtree (this view included) resign; with `force` it resigns
     // even when it would refuse. True when no first responder is left in the subtree.
     bool endEditing(bool force);

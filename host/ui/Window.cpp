@@ -215,6 +215,11 @@ bool Window::sendTouch(TouchPhase phase, int id, const Point &location)
             return false;
         }
         m_touchTargets[id] = TouchTarget{target, location};
+        // A web page's field hands the keys back as the person touches anything beside the page.
+        if (const std::shared_ptr<View> responder = m_firstResponder.lock();
+            responder && responder->resignsOnTouchOutside() && !target->isDescendantOf(responder.get())) {
+            responder->resignFirstResponder();
+        }
     } else {
         if (it == m_touchTargets.end()) {
             return false;

@@ -28,6 +28,8 @@
 #include "sdk/InAppStore.h"
 #include "GatewayHelpers.h"
 #include "support/DebugLogLevel.h"
+#include "support/WebPage.h"
+#include "ui/ProgressIndicator.h"
 #include "ui/Window.h"
 
 #include <gtest/gtest.h>
@@ -162,7 +164,8 @@ protected:
         ASSERT_TRUE(runUntil([&] { return screen<TZMGLoginViewController>() && button("登录"); }));
     }
 
-    // Store, first goods, "支付宝", "确认付款": the result screen says the order is paid. Answers its id.
+    // Store, first goods, "支付宝" (whose form submits itself to the payment company's page), "确认付款": the
+    // result screen says the order is paid. Answers its id.
     // `onSelection` looks at the payment selection before "支付宝" is chosen.
     std::string payByCashier(const std::function<void(TZMGPaymentSelectionViewController &)> &onSelection = {})
     {
@@ -178,11 +181,14 @@ protected:
         std::shared_ptr<TZMGZarPayViewController> cashier;
         EXPECT_TRUE(runUntil([&] {
             cashier = screen<TZMGZarPayViewController>();
-            return cashier && cashier->webView() && cashier->webView()->page().links.size() == 2;
+            // The form shown, and the indicator its load put over the window gone: the page takes taps.
+            return cashier && cashier->webView() && !cashier->webView()->isLoading() &&
+                   host::ui::ProgressIndicator::allIndicators(host::ui::Window::main()).empty() &&
+                   testsupport::elementCenter(*cashier->webView(), "#confirm button").has_value();
         }));
         if (!cashier)
             return std::string();
-        EXPECT_TRUE(cashier->webView()->followLink(cashier->webView()->page().links[0]));
+        EXPECT_TRUE(testsupport::tapElement(*cashier->webView(), "#confirm button"));
         EXPECT_TRUE(runUntil([&] { return screen<TZMGAllthirdPayStatesViewController>() != nullptr; }));
         return world->book().orders().empty() ? std::string() : world->book().orders().back().orderId;
     }
@@ -288,10 +294,10 @@ TEST_F(PublisherAppStoreChannel, RegistrationInAppPurchaseRecordsServiceAndLogou
     ASSERT_TRUE(runUntil([&] {
         const std::shared_ptr<TZMGProtoclViewController> page = screen<TZMGProtoclViewController>();
         agreement = page ? page->registWebView() : nullptr;
-        return agreement && !agreement->isLoading() && !agreement->page().title.empty();
+        return agreement && !agreement->currentUrl().empty() && !agreement->isLoading();
     }));
     EXPECT_EQ(agreement->currentUrl(), gateway.baseUrl() + "/member/inc/useragreement.html");
-    EXPECT_EQ(agreement->page().title, "诺凡用户协议");
+    EXPECT_EQ(agreement->stringByEvaluatingJavaScript("document.title"), "诺凡用户协议");
     registration->navigationController()->popViewController(false);
     ASSERT_TRUE(runUntil([&] { return !screen<TZMGProtoclViewController>(); }));
     type(*registration->passwordTextField, "Secret#77");

@@ -6,6 +6,7 @@
 
 #include "UI/CVViewController.h"
 #include "UI/CVWebViewController.h"
+#include "support/WebPage.h"
 #include "device/DeviceProfile.h"
 #include "dispatch/Clock.h"
 #include "dispatch/GlobalQueue.h"
@@ -205,8 +206,8 @@ TEST_F(WebScreenTest, ShowsLoadingThenThePageTitleAndEnablesBackAfterALink)
     EXPECT_FALSE(screen->titleNavigationItem().leftButton->isEnabled());
     EXPECT_TRUE(screen->webView()->scalesPageToFit());
 
-    ASSERT_TRUE(screen->webView()->followLink("/two"));
-    EXPECT_TRUE(screen->view()->findViewByText("加载中"));
+    ASSERT_TRUE(testsupport::tapElement(*screen->webView(), "a[href='/two']"));
+    EXPECT_TRUE(runUntil([&] { return screen->view()->findViewByText("加载中") != nullptr; }));
     ASSERT_TRUE(settle(screen));
     EXPECT_EQ(screen->titleNavigationItem().title(), "第二页");
     EXPECT_TRUE(screen->titleNavigationItem().leftButton->isEnabled());

@@ -5,6 +5,7 @@
 
 #include "support/ImageCompare.h"
 #include "support/WaitUntil.h"
+#include "support/WebPage.h"
 
 #include "Download/DownLoadManager.h"
 #include "UI/CVWebViewController.h"
@@ -399,13 +400,16 @@ TEST_F(StartupTest, EmbeddedWebViewsArePlacedInPointsAndReplaceEachOther)
     EXPECT_EQ(first->frame().height, 100);
     EXPECT_EQ(first->frame().x, 0);
     EXPECT_EQ(first->frame().y, 0);
+    EXPECT_TRUE(first->showsVerticalScrollIndicator());
+    EXPECT_FALSE(first->showsHorizontalScrollIndicator());
 
     manager()->ShowWebView(page.c_str(), 20, 40, 200, 100, false, false);
     std::shared_ptr<host::ui::WebView> second = manager()->webView();
     EXPECT_NE(second, first);
     EXPECT_EQ(first->superview(), nullptr);
     EXPECT_EQ(second->frame().x, 10);
-    EXPECT_FALSE(second->showsScrollIndicators());
+    EXPECT_FALSE(second->showsVerticalScrollIndicator());
+    EXPECT_FALSE(second->showsHorizontalScrollIndicator());
 
     manager()->CloseWebView();
     EXPECT_EQ(second->superview(), nullptr);
@@ -431,6 +435,38 @@ TEST_F(StartupTest, EmbeddedWebViewsArePlacedInPointsAndReplaceEachOther)
     EXPECT_EQ(manager()->webView()->frame().y, 40);
     EXPECT_EQ(manager()->webView()->frame().width, 200);
     EXPECT_EQ(manager()->webView()->frame().height, 100);
+    manager()->CloseWebView();
+}
+
+TEST_F(StartupTest, TheEmbeddedPanelShowsItsPageOverTheGameAndTheGameThroughItsClearParts)
+{
+    configureStartup();
+    installStartScreen();
+    loopbackhttp::ScriptedReply page(200, {},
+                                     "<body style='margin:0'><div style='width:50px; height:50px; "
+                                     "background:#ff0000'></div></body>");
+    page.contentType = "text/html; charset=utf-8";
+    server.http().route("GET", "/panel", page);
+    const std::string url = server.baseUrl() + "/panel";
+    // 100, 200 pixels at scale 2: the page's top left at 50, 100 points, its block over 50 points of it.
+    manager()->ShowWebView(url.c_str(), 100, 200, 400, 300, false, false);
+    std::shared_ptr<host::ui::WebView> view = manager()->webView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(testsupport::waitForLoad(*view));
+    const auto pixel = [](const host::RgbaImage &image, int x, int y) {
+        const uint8_t *p = &image.pixels[(static_cast<size_t>(y) * image.width + x) * 4];
+        return std::array<int, 4>{p[0], p[1], p[2], p[3]};
+    };
+    host::RgbaImage shot;
+    ASSERT_TRUE(runUntil([&] {
+        shot = host::ui::Compositor::renderTree(Window::main(), 640, 960, 2);
+        return pixel(shot, 150, 250) == std::array<int, 4>{255, 0, 0, 255};
+    })) << "the page's block at its place over the game";
+    view->setHidden(true);
+    const host::RgbaImage game = host::ui::Compositor::renderTree(Window::main(), 640, 960, 2);
+    view->setHidden(false);
+    for (const auto &[x, y] : {std::pair<int, int>{300, 250}, {450, 450}, {150, 400}})
+        EXPECT_EQ(pixel(shot, x, y), pixel(game, x, y)) << "the game shows through the page at " << x << ", " << y;
     manager()->CloseWebView();
 }
 

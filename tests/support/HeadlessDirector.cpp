@@ -1,5 +1,7 @@
 #include "support/HeadlessDirector.h"
 
+#include "dispatch/EventPump.h"
+
 #include "cocoa/CCAutoreleasePool.h"
 #include "layers_scenes_transitions_nodes/CCScene.h"
 #include "platform/linux/CCEGLView.h"
@@ -49,6 +51,8 @@ void HeadlessDirectorTest::TearDown()
 void HeadlessDirectorTest::frame(double dt)
 {
     clock.advance(dt);
+    // The web engine's events, as the run loop turns them each frame.
+    host::EventPump::run();
     director->mainLoop();
 }
 

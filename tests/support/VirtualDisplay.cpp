@@ -1,5 +1,6 @@
 #include "support/VirtualDisplay.h"
 #include "support/ChildProcess.h"
+#include "support/EngineDisplay.h"
 #include "ui/TextField.h"
 #include "ui/Window.h"
 
@@ -32,7 +33,10 @@ namespace testsupport {
 VirtualDisplay::~VirtualDisplay()
 {
     if (displaySet_) {
-        if (savedDisplay_) {
+        // The web engine's display, started meanwhile or before, is the one its web processes must find.
+        if (!engineDisplay().empty()) {
+            setenv("DISPLAY", engineDisplay().c_str(), 1);
+        } else if (savedDisplay_) {
             setenv("DISPLAY", savedDisplay_->c_str(), 1);
         } else {
             unsetenv("DISPLAY");
@@ -44,7 +48,7 @@ VirtualDisplay::~VirtualDisplay()
     }
 }
 
-bool VirtualDisplay::start(int width, int height)
+bool launchXvfb(int width, int height, pid_t &pid, std::string &name)
 {
     if (std::system("command -v Xvfb > /dev/null") != 0) {
         return false;
@@ -54,8 +58,8 @@ bool VirtualDisplay::start(int width, int height)
         return false;
     }
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    pid_ = fork();
-    if (pid_ == 0) {
+    pid = fork();
+    if (pid == 0) {
         close(fds[0]);
         // A test that dies (Xlib ends the process on an X error it was not told to bear) takes its server
         // with it, so no orphan keeps the test's output open.
@@ -70,7 +74,7 @@ bool VirtualDisplay::start(int width, int height)
         _exit(127);
     }
     close(fds[1]);
-    if (pid_ < 0) {
+    if (pid < 0) {
         close(fds[0]);
         return false;
     }
@@ -85,8 +89,15 @@ bool VirtualDisplay::start(int width, int height)
     if (number.empty()) {
         return false;
     }
-    name_ = ":" + number;
+    name = ":" + number;
+    return true;
+}
 
+bool VirtualDisplay::start(int width, int height)
+{
+    if (!launchXvfb(width, height, pid_, name_)) {
+        return false;
+    }
     if (const char *old = std::getenv("DISPLAY")) {
         savedDisplay_ = old;
     }

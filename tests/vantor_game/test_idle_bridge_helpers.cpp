@@ -18,6 +18,7 @@
 #include "LoopbackHttpServer.h"
 #include "tern2d_support/CCLuaEngine.h"
 #include "ui/Screen.h"
+#include "support/WebPage.h"
 #include "ui/WebView.h"
 #include "ui/Window.h"
 
@@ -245,6 +246,35 @@ TEST_F(IdleBridgeHelpersTest, TheViewTreeDrawsTheWebViewWhereTheTransformPutsIt)
     EXPECT_EQ(alphaAt(145, 60), 0u) << "inside the unturned frame only";
     EXPECT_EQ(alphaAt(20, 10), 0u) << "the untransformed frame";
     cairo_surface_destroy(surface);
+}
+
+TEST_F(IdleBridgeHelpersTest, ATapOnTheTurnedPanelClicksWhatLiesUnderItAndItsScrollFlagsAreNotUsed)
+{
+    loopbackhttp::LoopbackHttpServer server;
+    loopbackhttp::ScriptedReply page(200, {},
+                                     "<body style='margin:0'><button id=b style='position:absolute; left:60px; "
+                                     "top:10px; width:40px; height:20px' onclick='this.textContent = \"pressed\"'>"
+                                     "b</button></body>");
+    page.contentType = "text/html; charset=utf-8";
+    server.route("GET", "/panel", page);
+    host::MainQueue::shared().bindToCurrentThread();
+    Window::main().setFrame(host::ui::Rect{0, 0, 320, 480});
+    host::ui::Screen::setStatusBarOrientation(3);
+    NetConnect_ios_support::Shared()->ShowWebView(server.url("/panel").c_str(), 100, 50, 10, 200, 120, false, false);
+    WebView *view = NetConnect_ios_support::Shared()->webView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->showsVerticalScrollIndicator());
+    EXPECT_TRUE(view->showsHorizontalScrollIndicator());
+    ASSERT_TRUE(testsupport::waitForLoad(*view));
+    // The button's centre, carried through the quarter turn onto the window, and back to the page by the tap.
+    const std::optional<host::ui::Point> at = testsupport::elementCenter(*view, "#b");
+    ASSERT_TRUE(at);
+    // Turned a quarter about the panel's centre (100, 60) and moved by (90, 50): the button's centre, (80, 20)
+    // of the page, lies at (230, 90) of the window.
+    EXPECT_NEAR(at->x, 230, 1);
+    EXPECT_NEAR(at->y, 90, 1);
+    testsupport::tapAt(*view, *at);
+    EXPECT_TRUE(testsupport::waitForScript(*view, "document.getElementById('b').textContent", "pressed", 10));
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 
 #include "support/HeadlessGL.h"
 #include "support/PointerClick.h"
+#include "support/WebPage.h"
 
 #include "CCDirector.h"
 #include "layers_scenes_transitions_nodes/CCLayer.h"
@@ -55,7 +56,7 @@ public:
     int turns = 0;
 };
 
-// Where a click acts on the screen rather than on the game: a button, a row, a link.
+// Where a click acts on the screen rather than on the game: a button, a row, a page's link or control.
 inline bool actsAt(const host::ui::Point &at)
 {
     const std::shared_ptr<host::ui::View> target = host::ui::Window::main().inputTarget(at);
@@ -63,7 +64,7 @@ inline bool actsAt(const host::ui::Point &at)
         if (view->isKindOfClass("Button") || view->isKindOfClass("TableViewCell"))
             return true;
         if (view->isKindOfClass("WebView"))
-            return static_cast<host::ui::WebView *>(view)->linkAtPoint(view->convertFromWindow(at)) >= 0;
+            return testsupport::controlAt(*static_cast<host::ui::WebView *>(view), at);
     }
     return false;
 }
@@ -171,8 +172,8 @@ protected:
     }
 
     // Clicks and turns the wheel at points 20 apart all over the game's view where the window shows it, leaving
-    // out the screen's own buttons, rows and links: none reaches the game's scene, and `stack` keeps its page.
-    // How many points were tried.
+    // out the screen's own buttons, rows and its page's links and controls: none reaches the game's scene, and
+    // `stack` keeps its page. How many points were tried.
     int holdsTheGame(const host::ui::NavigationController &stack)
     {
         const host::ui::ViewController *page = stack.topViewController();

@@ -138,7 +138,7 @@ TEST_F(PaymentSelectionTest, EveryAppearanceSendsOnePageText)
     finishAnimations();
     auto cashier = std::dynamic_pointer_cast<TZMGZarPayViewController>(stack->viewControllers().back());
     ASSERT_TRUE(cashier);
-    drainUntil([&] { return cashier->webView()->page().title == "收银台"; });
+    drainUntil([&] { return cashier->webView()->stringByEvaluatingJavaScript("document.title") == "收银台"; });
     stack->popViewController(true);
     finishAnimations();
     EXPECT_EQ(selectionEvents(), (std::vector<std::string>{"PB01", "PB01_MWY", "PB01"}));

@@ -2,6 +2,7 @@
 // the login layer's URL entry, and the user-agreement page: loading, the error view and its refresh, a
 // rotation, and "返回".
 #include "WebScreenTest.h"
+#include "support/ClosedPort.h"
 
 #include "Business/Account/H5Actions/TZRegisterActions.h"
 #include "Business/Account/ViewControllers/TZMGProtoclViewController.h"
@@ -216,8 +217,8 @@ TEST_F(AgreementPageTest, LoadsTheMemberSiteAgreementWithAnIndicatorWhileLoading
 
 TEST_F(AgreementPageTest, FailedLoadShowsTheErrorViewHidesTheIndicatorAndRefreshReloads)
 {
-    // Nothing listens on port 1 of loopback: the connection is refused.
-    vesk::WebScreenAddresses::memberSite() = "http://127.0.0.1:1/";
+    // Nothing listens there: the connection is refused.
+    vesk::WebScreenAddresses::memberSite() = testsupport::closedPortUrl() + "/";
     auto page = pushAgreement();
     ASSERT_TRUE(drainUntil([&] { return page->view()->viewWithTag(10010) != nullptr; }));
     step(1.0);

@@ -33,16 +33,6 @@ using host::ui::Window;
 using Cashier = TZMGZarPayViewController;
 using Selection = TZMGPaymentSelectionViewController;
 
-// A point on `view` where it draws link `index` of its page, in window points.
-std::optional<Point> linkPoint(const host::ui::WebView &view, int index)
-{
-    for (float y = 1; y < view.frame().height; y += 2)
-        for (float x = 1; x < view.frame().width; x += 2)
-            if (view.linkAtPoint(Point{x, y}) == index)
-                return view.convertToWindow(Point{x + 2, y});
-    return std::nullopt;
-}
-
 class ScreensOverGameTest : public GameWindowTest
 {
 protected:
@@ -123,10 +113,12 @@ protected:
         ASSERT_TRUE(cashier);
         ASSERT_TRUE(drainUntil([&] {
             step(0.05);
-            return cashier->webView()->page().links.size() == 2;
+            // The form submitted itself and the payment company's page asks to confirm.
+            return !cashier->webView()->isLoading() &&
+                   testsupport::elementCenter(*cashier->webView(), "#confirm button").has_value();
         }));
-        ASSERT_NO_FATAL_FAILURE(untilNoMessages());
-        settle();
+        // The indicator the load put over the window gone: the page takes clicks.
+        ASSERT_NO_FATAL_FAILURE(slid());
     }
 
     // Steps until the animations of pushes and pops are over and the window shows no indicator (a page's load
@@ -248,7 +240,7 @@ TEST_F(ScreensOverGameTest, TheDirectPaymentsScreensHoldTheGameWhileTheirRowsAnd
         ASSERT_EQ(direct->topViewController(), selection.get()) << "the cashier's 返回 did not go back once";
         ASSERT_NO_FATAL_FAILURE(pushCashier());
         // 确认付款 pays the order and pushes the result.
-        const std::optional<Point> pay = linkPoint(*cashier->webView(), 0);
+        const std::optional<Point> pay = testsupport::elementCenter(*cashier->webView(), "#confirm button");
         ASSERT_TRUE(pay);
         click(*pay);
         ASSERT_TRUE(drainUntil([&] {

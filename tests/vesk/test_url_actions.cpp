@@ -2,6 +2,7 @@
 // decoding, the actions they run from a TZBaseWebView inside a navigation stack, and the generic web
 // screen those actions push (titles, error view, back operations).
 #include "WebScreenTest.h"
+#include "support/ClosedPort.h"
 
 #include "Business/Account/ViewControllers/gotoWebViewController.h"
 #include "Common/ToastUtils.h"
@@ -209,8 +210,8 @@ TEST_F(UrlActionTest, MailAddressGoesToTheOpenerWhichTakesWebAndMailOnly)
 TEST_F(UrlActionTest, FailedLoadShowsTheErrorViewUntilARefreshLoads)
 {
     auto screen = gotoWebViewController::create();
-    // Nothing listens on port 1 of loopback: the connection is refused.
-    screen->webUrl = std::string("http://127.0.0.1:1/pages/actions.html");
+    // Nothing listens there: the connection is refused.
+    screen->webUrl = testsupport::closedPortUrl() + "/pages/actions.html";
     navigation->pushViewController(screen, false);
     screen->view();
     ASSERT_TRUE(drainUntil([&] { return screen->view()->viewWithTag(10010) != nullptr; }));

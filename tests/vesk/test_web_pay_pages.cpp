@@ -94,7 +94,7 @@ TEST_F(WebPayPageTest, YuanPagePostsItsFormUnsignedAndLoadsTheTarget)
     item->setValue("goods_name", "钻石 60");
     auto page = open<TZMGMo9PayViewController>(item);
     ASSERT_TRUE(pageShown(*page, cashierUrl()));
-    EXPECT_EQ(page->webView()->page().title, "收银台");
+    EXPECT_EQ(page->webView()->stringByEvaluatingJavaScript("document.title"), "收银台");
 
     const auto sent = requestsAt(TZMGMo9PayViewController::kServletPath);
     ASSERT_EQ(sent.size(), 1u);
@@ -116,7 +116,17 @@ TEST_F(WebPayPageTest, YuanPageGolden)
     auto page = open<TZMGMo9PayViewController>(item);
     ASSERT_TRUE(pageShown(*page, cashierUrl()));
     finishAnimations();
-    EXPECT_TRUE(testsupport::matchesGolden(frame.present(), "vesk/webpay/yuan_page.png", 24));
+    // The page is drawn a moment after its load: its text shows below the bar.
+    host::RgbaImage shot;
+    ASSERT_TRUE(drainUntil([&] {
+        shot = frame.present();
+        for (int y = 140; y < 200; ++y)
+            for (int x = 20; x < 300; ++x)
+                if (OverlayFrame::pixel(shot, x, y)[0] < 100)
+                    return true;
+        return false;
+    }));
+    EXPECT_TRUE(testsupport::matchesGolden(shot, "vesk/webpay/yuan_page.png", 24));
 }
 
 TEST_F(WebPayPageTest, UnreadableOrFailedCashierAnswersLeaveThePageEmpty)

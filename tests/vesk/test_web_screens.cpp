@@ -3,6 +3,9 @@
 // screens' addresses, given by one server root.
 #include "WebScreenTest.h"
 
+#include "support/ClosedPort.h"
+#include "support/WebPage.h"
+
 #include "Business/Account/ViewControllers/RegisterViewController.h"
 #include "Business/Account/ViewControllers/TZMGProtoclViewController.h"
 #include "Business/Account/ViewControllers/UIErrorViewController.h"
@@ -17,8 +20,8 @@ namespace {
 
 using host::ui::ProgressIndicator;
 
-// Nothing listens on port 1 of loopback: every load fails at once.
-const char *const kRefusedPage = "http://127.0.0.1:1/zc";
+// Nothing listens there: every load fails at once.
+const std::string kRefusedPage = testsupport::closedPortUrl() + "/zc";
 
 class WebScreensTest : public WebScreenTest
 {
@@ -77,10 +80,10 @@ TEST_F(WebScreensTest, RegistrationPageThatLoadsHidesItsIndicatorAndRunsPageActi
     ASSERT_TRUE(drainUntil([&] { return !web->isLoading(); }));
     step(1.0);
     EXPECT_EQ(indicators(*screen->view()), 0u);
-    EXPECT_EQ(web->page().title, "诺凡账号服务");
+    EXPECT_EQ(web->stringByEvaluatingJavaScript("document.title"), "诺凡账号服务");
     // The page's own links run their actions.
-    EXPECT_FALSE(web->followLink("ios://gotoVeskProtocol"));
-    EXPECT_EQ(navigation->viewControllers().size(), 3u);
+    ASSERT_TRUE(testsupport::tapElement(*web, "a[href='ios://gotoVeskProtocol']"));
+    EXPECT_TRUE(drainUntil([&] { return navigation->viewControllers().size() == 3u; }));
     navigation->popViewController(false);
 
     // "登录" records its page action and goes back one level.

@@ -6,6 +6,8 @@
 #include "Business/Payment/ViewControllers/TZMGAllthirdPayStatesViewController.h"
 #include "Common/TZMGUserDefaultConfig.h"
 
+#include "support/WebPage.h"
+
 #include "ui/Button.h"
 
 namespace {
@@ -51,6 +53,9 @@ protected:
         stack->pushViewController(cashier, false);
         settle();
         EXPECT_TRUE(drainUntil([&] { return formRequests() > before && shownMessages().empty(); }));
+        // The form's page shown and the indicator over the window gone: the page takes taps.
+        EXPECT_TRUE(drainUntil([&] { return !cashier->webView()->isLoading() && !cashier->webView()->currentUrl().empty(); }));
+        finishAnimations();
         return cashier;
     }
 
@@ -101,9 +106,12 @@ TEST_F(ZarPayTest, TheBooksFormIsShownWithItsLinks)
     const std::string orderId = paidOrder("com.vesk.d60", "6.00");
     book().setCashierLinks(completionUrl, cancelUrl);
     auto cashier = openCashier(1, orderedGoods(orderId));
-    ASSERT_TRUE(drainUntil([&] { return cashier->webView()->page().title == "收银台"; }));
-    EXPECT_EQ(cashier->webView()->page().links,
-              (std::vector<std::string>{completionUrl + "?out_trade_no=" + orderId, cancelUrl}));
+    ASSERT_TRUE(drainUntil([&] { return cashier->webView()->stringByEvaluatingJavaScript("document.title") == "收银台"; }));
+    // The form goes to the completion by itself (its fallback link is for pages without scripts); the cancel
+    // is a link.
+    EXPECT_EQ(cashier->webView()->stringByEvaluatingJavaScript("document.getElementById('cashier').action"),
+              completionUrl);
+    EXPECT_EQ(testsupport::pageLinks(*cashier->webView()), (std::vector<std::string>{cancelUrl}));
     EXPECT_EQ(box(cashier->webView()->frame()), box(Rect{0, 0, 320, 568}));
     EXPECT_TRUE(cashier->title().empty());
 }
@@ -136,7 +144,7 @@ TEST_F(ZarPayTest, NavigationRulesWithTheStoredConfiguration)
         serveForm();
         auto cashier = openCashier(c.type, orderedGoods("VK-N1"));
         const std::size_t cardsBefore = requestsTo("/pages/card").size();
-        EXPECT_EQ(cashier->webView()->followLink(c.url), c.allowed);
+        EXPECT_EQ(testsupport::followLink(*cashier->webView(), c.url), c.allowed);
         settle();
         EXPECT_EQ(stack->viewControllers().size(), c.stackSize);
         if (!c.status.empty()) {
@@ -218,7 +226,7 @@ TEST_F(ZarPayTest, CompletionJournalsTheOrderWithItsExactPriceAndLeavesTheDelega
     item->setValue("role_id", "r7");
     item->setValue("group_id", "s2");
     auto cashier = openCashier(1, item);
-    EXPECT_FALSE(cashier->webView()->followLink(completionUrl + "?out_trade_no=VK-J1"));
+    EXPECT_EQ(testsupport::followLink(*cashier->webView(), completionUrl + "?out_trade_no=VK-J1"), false);
     const auto entry = journal().find("VK-J1");
     ASSERT_TRUE(entry);
     EXPECT_EQ(entry->kind, "order");
@@ -263,7 +271,7 @@ TEST_F(ZarPayTest, AFailedFormIsToldAndABlankRefusalLeavesAnEmptyPage)
             EXPECT_TRUE(drainUntil([] { return shownMessages().empty(); }));
         } else {
             ASSERT_TRUE(drainUntil([&] { return cashier->webView()->currentUrl() == "about:blank"; }));
-            EXPECT_TRUE(cashier->webView()->page().text.empty());
+            EXPECT_EQ(cashier->webView()->stringByEvaluatingJavaScript("document.body ? document.body.innerText : ''"), "");
             EXPECT_TRUE(drainUntil([] { return shownMessages().empty(); }));
         }
     }
@@ -303,8 +311,8 @@ TEST_F(ZarPayTest, OwnChannelFlowFromServerOrderToCreditedOrder)
     finishAnimations();
     auto cashier = std::dynamic_pointer_cast<Cashier>(stack->viewControllers().back());
     ASSERT_TRUE(cashier);
-    ASSERT_TRUE(drainUntil([&] { return cashier->webView()->page().links.size() == 2; }));
-    EXPECT_FALSE(cashier->webView()->followLink(cashier->webView()->page().links[0]));
+    // The cashier's form submits itself as its page loads, to the completion.
+    ASSERT_TRUE(drainUntil([&] { return stack->viewControllers().back() != cashier; }));
     finishAnimations();
     auto result = std::dynamic_pointer_cast<TZMGAllthirdPayStatesViewController>(stack->viewControllers().back());
     ASSERT_TRUE(result);

@@ -225,6 +225,9 @@ LoopbackHttpServer::LoopbackHttpServer()
         }
         answer(recorded, &res);
     };
+    // One request a connection: a browser keeps its connections open, and a stop waits for an idle one
+    // until its keep-alive ends (5 s); so the server closes each after its answer.
+    m_server->set_keep_alive_max_count(1);
     const char *pattern = "/.*";
     m_server->Get(pattern, handler);
     m_server->Post(pattern, handler);

@@ -9,10 +9,15 @@
 //
 // The audio decoder library (Debian's 1.2.0) leaks its Vorbis header state when it refuses a damaged
 // Ogg file; the refusal itself is what the audio tests check.
+//
+// The web engine's JavaScript engine keeps what it makes for the process's life (the heap of its virtual
+// machine, its type tables), which the leak checker cannot follow. Matched only where that library made the
+// allocation: the project's own objects are made by its own code and stay checked.
 extern "C" const char *__lsan_default_suppressions()
 {
     return "leak:libfontconfig.so\n"
-           "leak:vorbis_info_init\n";
+           "leak:vorbis_info_init\n"
+           "leak:libjavascriptcoregtk-4.1.so\n";
 }
 
 // The runtime's record of dynamically loaded libraries' thread-local blocks (the GL driver and its code
@@ -26,3 +31,12 @@ extern "C" const char *__asan_default_options()
 {
     return "intercept_tls_get_addr=0";
 }
+
+// The undefined-behaviour checks' suppressions (support/ubsan.supp), for a test program run by hand too; CTest
+// names the same file in UBSAN_OPTIONS, which the games a test starts read.
+#ifdef VANTOR_UBSAN_SUPPRESSIONS
+extern "C" const char *__ubsan_default_options()
+{
+    return "suppressions=" VANTOR_UBSAN_SUPPRESSIONS;
+}
+#endif

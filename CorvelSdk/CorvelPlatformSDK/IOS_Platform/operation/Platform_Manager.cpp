@@ -232,8 +232,8 @@ void Platform_Manager::ShowWebView(const char *url, int x, int y, int width, int
     std::shared_ptr<host::ui::WebView> view =
         host::ui::WebView::create(Rect{x / scale, y / scale, width / scale, height / scale});
     view->setBackgroundColor(host::ui::Color::clear());
-    // The page view has one scroll indicator setting; either asked-for indicator keeps it on.
-    view->setShowsScrollIndicators(showVB || showHB);
+    // Each flag hides its own indicator only: the page scrolls either way.
+    view->setShowsScrollIndicators(showVB, showHB);
     CloseWebView();
     _webView = view;
     if (host::ui::ViewController *root = rootViewController())
