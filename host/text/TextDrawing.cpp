@@ -114,6 +114,11 @@ PangoLayout *makeLayout(cairo_t *cr, const std::string &utf8, const TextStyle &s
 
 } // namespace
 
+std::string directionMark(Direction direction)
+{
+    return direction == Direction::RightToLeft ? "\xE2\x80\x8F" : "\xE2\x80\x8E";
+}
+
 bool operator==(const TextStyle &a, const TextStyle &b)
 {
     return a.family == b.family && a.size == b.size && a.bold == b.bold && a.r == b.r && a.g == b.g &&
@@ -205,7 +210,8 @@ void drawText(cairo_t *cr, const std::string &utf8, double x, double y, double w
     BoxLayout(cr, utf8, width, height, style).draw(cr, x, y);
 }
 
-BoxLayout::BoxLayout(cairo_t *cr, const std::string &utf8, double width, double height, const TextStyle &style)
+BoxLayout::BoxLayout(cairo_t *cr, const std::string &utf8, double width, double height, const TextStyle &style,
+                     const std::vector<size_t> &directionMarks)
     : m_width(width)
     , m_height(std::isinf(height) ? 0.0 : height)
     , m_style(style)
@@ -215,6 +221,17 @@ BoxLayout::BoxLayout(cairo_t *cr, const std::string &utf8, double width, double 
     m_layout = boxLayout(cr, utf8, width, height, style, m_matrix);
     if (!m_layout)
         return;
+    if (!directionMarks.empty()) {
+        PangoAttrList *attributes = pango_attr_list_new();
+        for (const size_t at : directionMarks) {
+            PangoAttribute *size = pango_attr_size_new_absolute(PANGO_SCALE / 4);
+            size->start_index = static_cast<guint>(at);
+            size->end_index = static_cast<guint>(at + kDirectionMarkBytes);
+            pango_attr_list_insert(attributes, size);
+        }
+        pango_layout_set_attributes(m_layout, attributes);
+        pango_attr_list_unref(attributes);
+    }
     // The layout holds the sanitized text: offsets are offsets into what it holds.
     m_text = pango_layout_get_text(m_layout);
     if (std::isinf(height)) {

@@ -44,6 +44,11 @@ struct TextStyle
     bool underline = false; // drawn runs only (drawRuns)
 };
 
+// A character of no width that a paragraph finding its own direction takes as its first strong character:
+// U+200E (left to right) or U+200F (right to left), kDirectionMarkBytes long.
+std::string directionMark(Direction direction);
+constexpr size_t kDirectionMarkBytes = 3;
+
 bool operator==(const TextStyle &a, const TextStyle &b);
 inline bool operator!=(const TextStyle &a, const TextStyle &b)
 {
@@ -70,7 +75,10 @@ void drawText(cairo_t *cr, const std::string &utf8, double x, double y, double w
 class BoxLayout
 {
 public:
-    BoxLayout(cairo_t *cr, const std::string &utf8, double width, double height, const TextStyle &style);
+    // `directionMarks`: the offsets of direction marks in `utf8`, laid out too small to make a line taller (a
+    // mark in the base font beside a script of a smaller one would).
+    BoxLayout(cairo_t *cr, const std::string &utf8, double width, double height, const TextStyle &style,
+              const std::vector<size_t> &directionMarks = {});
     // `utf8` in one line however long it is (no wrap, no ellipsis), in a box as wide as the line and
     // `height` tall, centred in it as in any box.
     static std::unique_ptr<BoxLayout> line(cairo_t *cr, const std::string &utf8, double height, const TextStyle &style);

@@ -8,7 +8,8 @@
 namespace host {
 namespace ui {
 
-LaidOutText::LaidOutText(cairo_t *cr, const std::string &text, const Source &source, size_t from, size_t to, bool line)
+LaidOutText::LaidOutText(cairo_t *cr, const std::string &text, const Source &source, size_t from, size_t to, bool line,
+                         text::ParagraphDirections *directions)
     : m_source(source)
     , m_from(from)
     , m_to(to)
@@ -16,16 +17,37 @@ LaidOutText::LaidOutText(cairo_t *cr, const std::string &text, const Source &sou
     , m_textSize(text.size())
     , m_bytes(text, from, to - from)
     , m_shown(m_bytes, source.secure)
-    , m_layout(line ? text::BoxLayout::line(cr, m_shown.shown(), source.height, source.style)
-                    : std::make_unique<text::BoxLayout>(cr, m_shown.shown(), source.width, source.height, source.style))
 {
+    if (directions)
+        m_directions = directions->stretch(text, from, to);
+    const std::string &bare = m_shown.shown();
+    std::string marked;
+    std::vector<size_t> marks; // where they are in what is laid out
+    if (m_directions && !m_directions->marks.empty()) {
+        size_t copied = 0;
+        for (const auto &[at, direction] : m_directions->marks) {
+            const size_t before = m_shown.shownOffset(at);
+            marked.append(bare, copied, before - copied);
+            copied = before;
+            m_marks.push_back(before);
+            marks.push_back(marked.size());
+            marked += text::directionMark(direction);
+        }
+        marked.append(bare, copied, std::string::npos);
+    }
+    const std::string &shown = marks.empty() ? bare : marked;
+    if (line)
+        m_layout = text::BoxLayout::line(cr, shown, source.height, source.style);
+    else
+        m_layout = std::make_unique<text::BoxLayout>(cr, shown, source.width, source.height, source.style, marks);
 }
 
-std::unique_ptr<LaidOutText> LaidOutText::head(cairo_t *cr, const std::string &text, const Source &source, size_t bytes)
+std::unique_ptr<LaidOutText> LaidOutText::head(cairo_t *cr, const std::string &text, const Source &source, size_t bytes,
+                                               text::ParagraphDirections *directions)
 {
     size_t to = source.style.ellipsizeMiddle ? text.size() : text::characterBoundaryAtOrAfter(text, std::max<size_t>(bytes, 1));
     for (;;) {
-        std::unique_ptr<LaidOutText> head(new LaidOutText(cr, text, source, 0, to, false));
+        std::unique_ptr<LaidOutText> head(new LaidOutText(cr, text, source, 0, to, false, directions));
         // A head that shows whole may end inside the box: the text after it would show too.
         if (to == text.size() || !head->layout().valid() || head->layout().cut())
             return head;
@@ -42,13 +64,13 @@ std::unique_ptr<LaidOutText> LaidOutText::line(cairo_t *cr, const std::string &t
 }
 
 std::unique_ptr<LaidOutText> LaidOutText::wrapped(cairo_t *cr, const std::string &text, const Source &source,
-                                                  size_t from, size_t to)
+                                                  size_t from, size_t to, text::ParagraphDirections *directions)
 {
     Source whole = source;
     whole.height = HUGE_VAL;
     to = text::characterBoundaryAtOrAfter(text, std::min(to, text.size()));
     from = text::characterBoundaryAtOrBefore(text, std::min(from, to));
-    std::unique_ptr<LaidOutText> stretch(new LaidOutText(cr, text, whole, from, to, false));
+    std::unique_ptr<LaidOutText> stretch(new LaidOutText(cr, text, whole, from, to, false, directions));
     stretch->m_wrapped = true;
     return stretch;
 }
@@ -85,16 +107,37 @@ bool LaidOutText::keeps(cairo_t *cr, const std::string &text, const Source &sour
     return same;
 }
 
+bool LaidOutText::directionsHold(const std::string &text, text::ParagraphDirections &directions) const
+{
+    return !m_directions || directions.holds(text, *m_directions, m_from);
+}
+
 size_t LaidOutText::shownOffset(size_t offset) const
 {
-    return m_shown.shownOffset(std::clamp(offset, m_from, m_to) - m_from);
+    const size_t bare = m_shown.shownOffset(std::clamp(offset, m_from, m_to) - m_from);
+    // After a mark at the same place: a caret at a paragraph's start stands in it.
+    const auto marks = std::upper_bound(m_marks.begin(), m_marks.end(), bare) - m_marks.begin();
+    return bare + text::kDirectionMarkBytes * static_cast<size_t>(marks);
+}
+
+size_t LaidOutText::unmarked(size_t shown) const
+{
+    size_t before = 0;
+    for (const size_t at : m_marks) {
+        const size_t mark = at + text::kDirectionMarkBytes * before;
+        if (shown < mark + text::kDirectionMarkBytes)
+            return shown <= mark ? shown - text::kDirectionMarkBytes * before : at;
+        ++before;
+    }
+    return shown - text::kDirectionMarkBytes * before;
 }
 
 size_t LaidOutText::textOffset(size_t shown) const
 {
-    if (shown >= m_shown.shown().size() && m_to < m_textSize && !m_wrapped)
+    const size_t bare = unmarked(shown);
+    if (bare >= m_shown.shown().size() && m_to < m_textSize && !m_wrapped)
         return m_textSize;
-    return m_from + m_shown.textOffset(shown);
+    return m_from + m_shown.textOffset(bare);
 }
 
 bool LaidOutText::caret(size_t offset, double *x, double *y, double *height) const

@@ -4,12 +4,15 @@
 // stretches wrapped whole).
 #pragma once
 
+#include "text/ParagraphDirections.h"
 #include "text/TextDrawing.h"
 #include "ui/TextSelection.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 typedef struct _cairo cairo_t;
 
@@ -17,7 +20,9 @@ namespace host {
 namespace ui {
 
 // Bytes [from, to) of a text, as shown (one bullet a character in secure entry), laid out. Offsets into
-// the text are the text's bytes; the text's own boundaries, never inside a character. Main thread only.
+// the text are the text's bytes; the text's own boundaries, never inside a character. Given the text's
+// paragraph directions, each paragraph runs in its own as in the whole text (a mark of no width put in where
+// one would run otherwise). Main thread only.
 class LaidOutText
 {
 public:
@@ -40,7 +45,8 @@ public:
     // The head of `text` in the source's box: at least `bytes` of it, and twice as much again while that
     // shows whole (so the box is filled whatever its size and the font's), or the whole text. A box that
     // loses its middle to an ellipsis gets the whole text.
-    static std::unique_ptr<LaidOutText> head(cairo_t *cr, const std::string &text, const Source &source, size_t bytes);
+    static std::unique_ptr<LaidOutText> head(cairo_t *cr, const std::string &text, const Source &source, size_t bytes,
+                                             text::ParagraphDirections *directions = nullptr);
     // Bytes [from, to) of `text`, widened to whole characters, in one line however long.
     static std::unique_ptr<LaidOutText> line(cairo_t *cr, const std::string &text, const Source &source, size_t from,
                                              size_t to);
@@ -48,7 +54,8 @@ public:
     // ellipsis in a box as tall as they are: the source's height is infinite. Its lines break from `from`,
     // as a paragraph's break from its start, and its end is `to` (not the text's beyond it).
     static std::unique_ptr<LaidOutText> wrapped(cairo_t *cr, const std::string &text, const Source &source,
-                                                size_t from, size_t to);
+                                                size_t from, size_t to,
+                                                text::ParagraphDirections *directions = nullptr);
 
     LaidOutText(const LaidOutText &) = delete;
     LaidOutText &operator=(const LaidOutText &) = delete;
@@ -56,6 +63,9 @@ public:
     // Whether this shows `text` as one laid out now for `source` on `cr` would. A head whose text changed
     // only past what it shows still does (and takes the new version).
     bool keeps(cairo_t *cr, const std::string &text, const Source &source);
+    // Whether its paragraphs still run as the text's do, where they were laid out so: an edit outside what it
+    // shows may have changed a direction its first or its last paragraph takes from there.
+    bool directionsHold(const std::string &text, text::ParagraphDirections &directions) const;
     const Source &source() const { return m_source; }
 
     size_t from() const { return m_from; }
@@ -80,7 +90,10 @@ public:
 
 
 private:
-    LaidOutText(cairo_t *cr, const std::string &text, const Source &source, size_t from, size_t to, bool line);
+    LaidOutText(cairo_t *cr, const std::string &text, const Source &source, size_t from, size_t to, bool line,
+                text::ParagraphDirections *directions = nullptr);
+    // An offset into what is shown, without the marks before it (one inside a mark: the mark's place).
+    size_t unmarked(size_t shown) const;
 
     Source m_source;
     size_t m_from;
@@ -93,6 +106,9 @@ private:
     // The text's bytes [from, to) as they stood, which the shown text refers to.
     std::string m_bytes;
     ShownText m_shown;
+    // Where its paragraphs take a direction from, and where marks were put in (offsets into m_shown's text).
+    std::optional<text::ParagraphDirections::Stretch> m_directions;
+    std::vector<size_t> m_marks;
     std::unique_ptr<text::BoxLayout> m_layout;
     struct Caret
     {

@@ -1,6 +1,14 @@
 // A text in either direction, or in both: a field lays out a stretch of it in the whole text's direction,
-// keeps the caret in view by where it is drawn, and takes a click on the character drawn there.
+// keeps the caret in view by where it is drawn, and takes a click on the character drawn there; a text view's
+// stretch runs each paragraph in its own.
 #include "TextEditingTest.h"
+
+#include "text/FontRegistry.h"
+#include "text/ParagraphDirections.h"
+
+#include <pango/pango.h>
+
+#include <random>
 
 using namespace texttest;
 
@@ -271,4 +279,134 @@ TEST(ParagraphDirectionTest, AnEditKeepsTheDirectionAndFirstStrongCharacterThatT
     EXPECT_EQ(ParagraphDirection("1\xCC\x81 \xD7\xA9").strongAt(), 4u) << "past a combining mark";
     EXPECT_EQ(ParagraphDirection("12 \xD7").strongAt(), std::string::npos);
     EXPECT_EQ(ParagraphDirection("12 \xD7").direction(), Direction::LeftToRight);
+}
+
+namespace {
+
+// Each line of `text` (valid UTF-8) laid out whole by Pango with no width: a line a paragraph (and one more at
+// each U+2028), its start and end and whether it runs right to left.
+struct PangoLine
+{
+    size_t start, end;
+    bool rightToLeft;
+};
+
+std::vector<PangoLine> pangoLines(const std::string &text)
+{
+    PangoFontMap *map = host::fonts::acquireFontMap();
+    PangoContext *context = pango_font_map_create_context(map);
+    PangoLayout *layout = pango_layout_new(context);
+    pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
+    std::vector<PangoLine> lines;
+    for (GSList *l = pango_layout_get_lines_readonly(layout); l; l = l->next) {
+        const PangoLayoutLine *line = static_cast<const PangoLayoutLine *>(l->data);
+        const size_t start = static_cast<size_t>(line->start_index);
+        lines.push_back(PangoLine{start, start + static_cast<size_t>(line->length), line->resolved_dir == PANGO_DIRECTION_RTL});
+    }
+    g_object_unref(layout);
+    g_object_unref(context);
+    g_object_unref(map);
+    return lines;
+}
+
+// Whether Pango runs the paragraph holding byte `at` right to left (a line break is in the paragraph it ends).
+bool pangoRunsRightToLeft(const std::vector<PangoLine> &lines, size_t at)
+{
+    const auto line = std::upper_bound(lines.begin(), lines.end(), at, [](size_t a, const PangoLine &l) { return a < l.start; });
+    return line == lines.begin() ? false : std::prev(line)->rightToLeft;
+}
+
+// A code point boundary of `text` at or after `at`.
+size_t boundary(const std::string &text, size_t at)
+{
+    while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80)
+        ++at;
+    return at;
+}
+
+} // namespace
+
+// Texts of Latin, Hebrew and Arabic words, digits, spaces, marks and every kind of line break (CR, LF, CR LF,
+// U+2029; U+2028 breaks a line, not a paragraph), edited at random (between a CR and its LF too) while what was
+// read is kept: each paragraph runs as Pango runs it in the whole text, and a stretch cut anywhere, laid out as a
+// text of its own with its marks, runs each paragraph (but an empty one) so too, its offsets read through the
+// marks both ways. With broken UTF-8 among the pieces, what is kept through the edits answers as a fresh read.
+TEST(ParagraphDirectionsTest, EachParagraphRunsAsInTheWholeTextThroughEditsAndInAStretchWithItsMarks)
+{
+    using host::text::Direction;
+    using host::text::ParagraphDirections;
+    const std::vector<std::string> valid = {"ab ", "x", kHebrew, " " + kHebrew, kArabic, " ", "12", ". ", "\xCC\x81",
+                                            "\n", "\r", "\r\n", "\xE2\x80\xA9", "\xE2\x80\xA8"};
+    std::vector<std::string> broken = valid;
+    broken.insert(broken.end(), {"\xD7", "\xA9", "\xE2\x80", "\x80"});
+    std::mt19937 random(17);
+    const auto below = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n)(random); };
+    LaidOutText::Source source;
+    source.width = 150;
+    source.style.lines = 0;
+    source.style.top = true;
+    for (int round = 0; round < 40; ++round) {
+        const bool isValid = round % 4 != 3;
+        const std::vector<std::string> &pieces = isValid ? valid : broken;
+        const auto somePieces = [&](size_t most) {
+            std::string some;
+            for (size_t n = below(most); n > 0; --n)
+                some += pieces[below(pieces.size() - 1)];
+            return some;
+        };
+        std::string text = somePieces(60);
+        ParagraphDirections directions;
+        for (int step = 0; step < 25; ++step) {
+            SCOPED_TRACE(::testing::Message() << "round " << round << ", step " << step);
+            if (isValid) {
+                const std::vector<PangoLine> lines = pangoLines(text);
+                for (int ask = 0; ask < 6; ++ask) {
+                    const size_t at = boundary(text, below(text.size()));
+                    ASSERT_EQ(directions.at(text, at) == Direction::RightToLeft, pangoRunsRightToLeft(lines, at))
+                        << "at " << at << " of \"" << text << "\"";
+                }
+                const size_t from = boundary(text, below(text.size()));
+                const size_t to = boundary(text, from + below(text.size() - from));
+                const ParagraphDirections::Stretch stretch = directions.stretch(text, from, to);
+                // The stretch with its marks, and the text's offset of each of its bytes.
+                std::string marked;
+                std::vector<size_t> offsets;
+                size_t copied = from;
+                for (const auto &[at, direction] : stretch.marks) {
+                    for (; copied < from + at; ++copied) {
+                        marked += text[copied];
+                        offsets.push_back(copied);
+                    }
+                    marked += host::text::directionMark(direction);
+                    offsets.insert(offsets.end(), host::text::kDirectionMarkBytes, from + at);
+                }
+                for (; copied < to; ++copied) {
+                    marked += text[copied];
+                    offsets.push_back(copied);
+                }
+                offsets.push_back(to);
+                for (const PangoLine &line : pangoLines(marked)) {
+                    if (offsets[line.start] == offsets[line.end])
+                        continue; // an empty paragraph runs as the one before it there
+                    EXPECT_EQ(line.rightToLeft, pangoRunsRightToLeft(lines, offsets[line.start]))
+                        << "the stretch [" << from << ", " << to << ") of \"" << text << "\", its line from " << line.start;
+                }
+                const std::unique_ptr<LaidOutText> laid = LaidOutText::wrapped(nullptr, text, source, from, to, &directions);
+                for (size_t at = from; at <= to; at = at < to ? boundary(text, at + 1) : to + 1)
+                    EXPECT_EQ(laid->textOffset(laid->shownOffset(at)), at);
+            } else {
+                ParagraphDirections fresh;
+                for (int ask = 0; ask < 6; ++ask) {
+                    const size_t at = below(text.size());
+                    ASSERT_EQ(directions.at(text, at), fresh.at(text, at)) << "at " << at;
+                }
+            }
+            const size_t start = isValid ? boundary(text, below(text.size())) : below(text.size());
+            const size_t end = isValid ? boundary(text, start + below(std::min<size_t>(8, text.size() - start)))
+                                       : start + below(std::min<size_t>(8, text.size() - start));
+            const std::string replacement = somePieces(3);
+            text.replace(start, end - start, replacement);
+            directions.edited(text, start, end, replacement.size());
+        }
+    }
 }

@@ -95,6 +95,55 @@ protected:
         return count;
     }
 
+    // How far each whole line the box shows (one it cuts at its top or bottom is left out) keeps its ink from
+    // the box's left and right edges, in points.
+    struct Gaps
+    {
+        float left, right;
+    };
+    std::vector<Gaps> lineGaps(const host::RgbaImage &image) const
+    {
+        const Rect b = box();
+        const int left = static_cast<int>(b.x * 2), right = static_cast<int>((b.x + b.width) * 2);
+        const int top = static_cast<int>(b.y * 2), bottom = static_cast<int>((b.y + b.height) * 2);
+        std::vector<Gaps> gaps;
+        int bandTop = -1, first = right, last = left;
+        for (int y = top; y < bottom; ++y) {
+            int rowFirst = right, rowLast = left - 1;
+            for (int x = left; x < right; ++x) {
+                if (isInk(image, x, y)) {
+                    rowFirst = std::min(rowFirst, x);
+                    rowLast = x;
+                }
+            }
+            if (rowLast >= left) {
+                bandTop = bandTop < 0 ? y : bandTop;
+                first = std::min(first, rowFirst);
+                last = std::max(last, rowLast + 1);
+            } else if (bandTop >= 0) {
+                if (bandTop > top)
+                    gaps.push_back(Gaps{(first - left) / 2.0f, (right - last) / 2.0f});
+                bandTop = -1, first = right, last = left;
+            }
+        }
+        return gaps;
+    }
+
+    // Every whole line shown, at least two, drawn against the box's right edge (`right`) or its left; but the
+    // last, where it ends in an ellipsis that fills it (`atRest`).
+    ::testing::AssertionResult linesAgainst(bool right, const host::RgbaImage &image, bool atRest = false) const
+    {
+        const std::vector<Gaps> gaps = lineGaps(image);
+        if (gaps.size() < 2)
+            return ::testing::AssertionFailure() << gaps.size() << " whole lines shown";
+        for (size_t i = 0; i + (atRest ? 1 : 0) < gaps.size(); ++i) {
+            if ((right ? gaps[i].right : gaps[i].left) > 3)
+                return ::testing::AssertionFailure() << "line " << i << " is " << gaps[i].left << " points from the left, "
+                                                     << gaps[i].right << " from the right";
+        }
+        return ::testing::AssertionSuccess();
+    }
+
     // The wheel turned over the box's middle: what the window answers.
     bool wheel(float notches) const
     {
@@ -283,6 +332,71 @@ TEST_F(TextViewInAFormTest, ADragScrollsTheTextAndAClickAfterItLandsOnTheCharact
             EXPECT_TRUE(shown(image, 0, placed->y - b.y) == shown(dragged, 0, placed->y - b.y)) << "nothing moved";
             notes->resignFirstResponder();
         }
+    }
+}
+
+// A right-to-left paragraph of a megabyte, Hebrew first and Latin words after, stays against the box's right edge
+// wherever it is scrolled or edited, past the stretch around its start too: each piece laid out of it runs in its
+// paragraph's direction, not in its own first word's.
+TEST_F(TextViewInAFormTest, ARightToLeftParagraphKeepsItsSideAsItIsScrolledAndEdited)
+{
+    const std::string text = "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D " + kLongWords; // shalom
+    hold(text);
+    EXPECT_TRUE(linesAgainst(true, render(), true)) << "at rest";
+    int turned = 0;
+    for (const int notches : {1, 5, 20, 40, 200}) {
+        for (; turned < notches; ++turned)
+            ASSERT_TRUE(wheel(1));
+        EXPECT_TRUE(linesAgainst(true, render())) << notches << " notches down";
+    }
+    ASSERT_TRUE(notes->becomeFirstResponder());
+    notes->setSelectedRange(TextRange{TextField::utf16Length(text) / 2, 0});
+    press("W");
+    EXPECT_TRUE(linesAgainst(true, render())) << "edited in its middle";
+    press("BS");
+    press("End");
+    EXPECT_TRUE(linesAgainst(true, render())) << "at its end";
+}
+
+// A left-to-right paragraph of Hebrew words after an "a", then a right-to-left one of Latin words after a Hebrew
+// one: each keeps its side in the middle of it, where a stretch laid out starts with a word of the other
+// direction, and at the line break between them.
+TEST_F(TextViewInAFormTest, EachParagraphKeepsItsOwnSide)
+{
+    const std::string hebrew = "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D "; // shalom
+    // Words of several lengths, so that no line fills the box by chance.
+    const std::string hebrewWords = hebrew + "\xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D \xD7\x99\xD7\xA8\xD7\x95\xD7\xA9\xD7\x9C\xD7\x99\xD7\x9D ";
+    std::string first = "a ";
+    std::string second = hebrew;
+    while (first.size() < 64 * 1024)
+        first += hebrewWords;
+    while (second.size() < 64 * 1024)
+        second += "lorem ipsum ";
+    hold(first + "\n" + second);
+    ASSERT_TRUE(notes->becomeFirstResponder());
+    const size_t firstUnits = TextField::utf16Length(first);
+    const auto caretAt = [&](size_t units) {
+        notes->setSelectedRange(TextRange{units, 0});
+        press("Right");
+        press("Left");
+    };
+    caretAt(firstUnits / 2);
+    EXPECT_TRUE(linesAgainst(false, render())) << "in the middle of the first";
+    caretAt(firstUnits + 1 + TextField::utf16Length(second) / 2);
+    EXPECT_TRUE(linesAgainst(true, render())) << "in the middle of the second";
+
+    // The second's first line at the box's top, then a line down: the first's last line above it.
+    caretAt(firstUnits + 1);
+    ASSERT_TRUE(wheel(-line / View::kWheelNotch));
+    const std::vector<Gaps> gaps = lineGaps(render());
+    size_t firstLines = 0;
+    while (firstLines < gaps.size() && gaps[firstLines].left <= 3 && gaps[firstLines].right > 3)
+        ++firstLines;
+    EXPECT_GE(firstLines, 1u);
+    EXPECT_GE(gaps.size(), firstLines + 2);
+    for (size_t i = firstLines; i < gaps.size(); ++i) {
+        EXPECT_LE(gaps[i].right, 3) << "line " << i;
+        EXPECT_GT(gaps[i].left, 3) << "line " << i;
     }
 }
 
