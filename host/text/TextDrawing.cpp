@@ -279,14 +279,20 @@ double BoxLayout::textWidth() const
 
 bool BoxLayout::cut() const
 {
-    if (!m_layout)
-        return false;
-    if (pango_layout_is_ellipsized(m_layout))
-        return true;
     // Lines past a box's height are left out without an ellipsis where the line before ends a paragraph.
-    const int lines = pango_layout_get_line_count(m_layout);
+    return ellipsized() || end() < m_text.size();
+}
+
+bool BoxLayout::ellipsized() const
+{
+    return m_layout && pango_layout_is_ellipsized(m_layout);
+}
+
+size_t BoxLayout::end() const
+{
+    const int lines = m_layout ? pango_layout_get_line_count(m_layout) : 0;
     const PangoLayoutLine *last = lines > 0 ? pango_layout_get_line_readonly(m_layout, lines - 1) : nullptr;
-    return last && static_cast<size_t>(last->start_index + last->length) < m_text.size();
+    return last ? static_cast<size_t>(last->start_index + last->length) : m_text.size();
 }
 
 bool BoxLayout::madeFor(cairo_t *cr) const

@@ -92,6 +92,10 @@ public:
     double textWidth() const;
     // Whether some of the text does not show: cut with an ellipsis, or lines past the box's height left out.
     bool cut() const;
+    // Whether a line was cut with an ellipsis.
+    bool ellipsized() const;
+    // Where the last line laid out ends: the text's end, unless lines past the box's height were left out.
+    size_t end() const;
     // The box's height: the text's own for an infinite one.
     double height() const { return m_height; }
     // Where the line at `y` begins (the first line above them all, the last below them) and, in `top`, its top.

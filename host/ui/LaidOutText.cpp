@@ -9,7 +9,7 @@ namespace host {
 namespace ui {
 
 LaidOutText::LaidOutText(cairo_t *cr, const std::string &text, const Source &source, size_t from, size_t to, bool line,
-                         text::ParagraphDirections *directions)
+                         text::ParagraphDirections *directions, bool ellipsis)
     : m_source(source)
     , m_from(from)
     , m_to(to)
@@ -35,7 +35,9 @@ LaidOutText::LaidOutText(cairo_t *cr, const std::string &text, const Source &sou
         }
         marked.append(bare, copied, std::string::npos);
     }
-    const std::string &shown = marks.empty() ? bare : marked;
+    if (ellipsis)
+        marked = (marks.empty() ? bare : marked) + "\xE2\x80\xA6"; // U+2026
+    const std::string &shown = marks.empty() && !ellipsis ? bare : marked;
     if (line)
         m_layout = text::BoxLayout::line(cr, shown, source.height, source.style);
     else
@@ -50,9 +52,25 @@ std::unique_ptr<LaidOutText> LaidOutText::head(cairo_t *cr, const std::string &t
         std::unique_ptr<LaidOutText> head(new LaidOutText(cr, text, source, 0, to, false, directions));
         // A head that shows whole may end inside the box: the text after it would show too.
         if (to == text.size() || !head->layout().valid() || head->layout().cut())
-            return head;
+            return source.style.lines == 0 ? ellipsized(cr, text, std::move(head), directions) : std::move(head);
         to = text::characterBoundaryAtOrAfter(text, to < text.size() / 2 ? 2 * to : text.size());
     }
+}
+
+std::unique_ptr<LaidOutText> LaidOutText::ellipsized(cairo_t *cr, const std::string &text,
+                                                     std::unique_ptr<LaidOutText> head,
+                                                     text::ParagraphDirections *directions)
+{
+    // Pango leaves out the lines past the box with no ellipsis where the last it shows ends a paragraph. Cut
+    // after that line with one put in, the line shows it; where it does not fit, Pango's own ellipsis cuts the
+    // line. Each try ends earlier.
+    while (head->layout().valid() && head->layout().cut() && !head->layout().ellipsized()) {
+        const size_t end = head->textOffset(head->layout().end());
+        if (end >= head->m_to)
+            break;
+        head.reset(new LaidOutText(cr, text, head->m_source, 0, end, false, directions, true));
+    }
+    return head;
 }
 
 std::unique_ptr<LaidOutText> LaidOutText::line(cairo_t *cr, const std::string &text, const Source &source, size_t from,

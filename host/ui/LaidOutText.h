@@ -44,7 +44,8 @@ public:
 
     // The head of `text` in the source's box: at least `bytes` of it, and twice as much again while that
     // shows whole (so the box is filled whatever its size and the font's), or the whole text. A box that
-    // loses its middle to an ellipsis gets the whole text.
+    // loses its middle to an ellipsis gets the whole text. A box of as many lines as fit shows whole lines
+    // only, the last ending in an ellipsis where the text goes on, after a paragraph's end too.
     static std::unique_ptr<LaidOutText> head(cairo_t *cr, const std::string &text, const Source &source, size_t bytes,
                                              text::ParagraphDirections *directions = nullptr);
     // Bytes [from, to) of `text`, widened to whole characters, in one line however long.
@@ -90,8 +91,12 @@ public:
 
 
 private:
+    // `ellipsis`: "…" shown after the bytes, which end before the text does.
     LaidOutText(cairo_t *cr, const std::string &text, const Source &source, size_t from, size_t to, bool line,
-                text::ParagraphDirections *directions = nullptr);
+                text::ParagraphDirections *directions = nullptr, bool ellipsis = false);
+    // A head cut after a line that ends a paragraph, which Pango leaves without an ellipsis: cut there with one.
+    static std::unique_ptr<LaidOutText> ellipsized(cairo_t *cr, const std::string &text, std::unique_ptr<LaidOutText> head,
+                                                   text::ParagraphDirections *directions);
     // An offset into what is shown, without the marks before it (one inside a mark: the mark's place).
     size_t unmarked(size_t shown) const;
 
