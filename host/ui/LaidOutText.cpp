@@ -68,7 +68,9 @@ std::unique_ptr<LaidOutText> LaidOutText::ellipsized(cairo_t *cr, const std::str
         const size_t end = head->textOffset(head->layout().end());
         if (end >= head->m_to)
             break;
+        std::string cutFrom = head->m_cutFrom.empty() ? std::move(head->m_bytes) : std::move(head->m_cutFrom);
         head.reset(new LaidOutText(cr, text, head->m_source, 0, end, false, directions, true));
+        head->m_cutFrom = std::move(cutFrom);
     }
     return head;
 }
@@ -116,8 +118,12 @@ bool LaidOutText::keeps(cairo_t *cr, const std::string &text, const Source &sour
     unversioned.version = m_source.version;
     if (m_line || m_from != 0 || !(unversioned == m_source))
         return false;
-    // The same head: the text the same up to its end, and more of it after a head that was cut.
-    const bool same = m_to < m_textSize ? text.size() > m_to && text.compare(0, m_to, m_bytes) == 0 : text == m_bytes;
+    // The same head: the text the same up to its end, and more of it after a head that was cut. A head cut after
+    // a paragraph's end is the same where the text it was cut from is.
+    const std::string &decided = m_cutFrom.empty() ? m_bytes : m_cutFrom;
+    const bool same = decided.size() < m_textSize
+                          ? text.size() > decided.size() && text.compare(0, decided.size(), decided) == 0
+                          : text == decided;
     if (same) {
         m_source.version = source.version;
         m_textSize = text.size();

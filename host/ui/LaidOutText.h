@@ -111,6 +111,9 @@ private:
     // The text's bytes [from, to) as they stood, which the shown text refers to.
     std::string m_bytes;
     ShownText m_shown;
+    // A head cut after a paragraph's end, with "…" put in: the bytes of the head it was cut from, whose lines
+    // decided where.
+    std::string m_cutFrom;
     // Where its paragraphs take a direction from, and where marks were put in (offsets into m_shown's text).
     std::optional<text::ParagraphDirections::Stretch> m_directions;
     std::vector<size_t> m_marks;

@@ -335,6 +335,23 @@ TEST_F(TextViewInAFormTest, ADragScrollsTheTextAndAClickAfterItLandsOnTheCharact
     }
 }
 
+// At rest its head ends on the last line its box holds, with "…" put in where that line ends a paragraph: an
+// edit that joins the next paragraph to that line shows when the view rests at its top again.
+TEST_F(TextViewInAFormTest, TheHeadAtRestShowsAnEditThatJoinsTheNextParagraphToItsLastLine)
+{
+    const std::string text = texts().front();
+    hold(text);
+    const std::vector<Gaps> before = lineGaps(render());
+    ASSERT_EQ(before.size(), 4u);
+    ASSERT_TRUE(notes->becomeFirstResponder());
+    notes->setSelectedRange(TextRange{TextField::utf16Length(text.substr(0, text.find("\nline 5"))), 0});
+    press("Del");
+    ASSERT_TRUE(notes->resignFirstResponder());
+    const std::vector<Gaps> after = lineGaps(render());
+    ASSERT_EQ(after.size(), 4u);
+    EXPECT_LT(after[3].right, before[3].right - 20) << "line 4 and line 5 on the last line";
+}
+
 // A right-to-left paragraph of a megabyte, Hebrew first and Latin words after, stays against the box's right edge
 // wherever it is scrolled or edited, past the stretch around its start too: each piece laid out of it runs in its
 // paragraph's direction, not in its own first word's.
