@@ -402,7 +402,7 @@ TEST_F(TextViewInAFormTest, EachParagraphKeepsItsOwnSide)
     caretAt(firstUnits + 1 + TextField::utf16Length(second) / 2);
     EXPECT_TRUE(linesAgainst(true, render())) << "in the middle of the second";
 
-    // The second's first line at the box's top, then a line down: the first's last line above it.
+    // The second's first line at the box's top, then the wheel a line up: the first's last line above it.
     caretAt(firstUnits + 1);
     ASSERT_TRUE(wheel(-line / View::kWheelNotch));
     const std::vector<Gaps> gaps = lineGaps(render());
