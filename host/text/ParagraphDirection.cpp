@@ -8,16 +8,6 @@
 namespace host {
 namespace text {
 
-namespace {
-
-// The longest UTF-8 sequence but one. Before an edit a lead byte set by program may stand short of its
-// continuation bytes, which the edit puts in (or brings to it by a deletion), making a character that was in
-// neither text: read from this far before the edit, it is read whole. Past what the edit put in, every
-// character is one the text had.
-constexpr size_t kJoinReach = 3;
-
-} // namespace
-
 ParagraphDirection::ParagraphDirection(const std::string &text)
 {
     find(text, 0, text.size());
@@ -48,30 +38,35 @@ void ParagraphDirection::edited(const std::string &text, size_t start, size_t en
 bool ParagraphDirection::find(const std::string &text, size_t from, size_t to)
 {
     // A character that starts before `to` is read whole.
-    const char *data = text.data();
     for (size_t i = from; i < to;) {
-        const unsigned char byte = static_cast<unsigned char>(data[i]);
-        FriBidiCharType type = FRIBIDI_TYPE_ON;
         size_t length = 1;
-        if (byte < 0x80) {
-            // ASCII's letters are its only strong characters.
-            if (g_ascii_isalpha(byte))
-                type = FRIBIDI_TYPE_LTR;
-        } else {
-            const gunichar c = g_utf8_get_char_validated(data + i, static_cast<gssize>(text.size() - i));
-            if (c != static_cast<gunichar>(-1) && c != static_cast<gunichar>(-2)) {
-                type = fribidi_get_bidi_type(c);
-                length = static_cast<size_t>(g_utf8_skip[byte]);
-            }
-        }
-        if (FRIBIDI_IS_LETTER(type)) {
+        const Direction direction = strongDirectionAt(text, i, &length);
+        if (direction != Direction::Natural) {
             m_strongAt = i;
-            m_direction = FRIBIDI_IS_RTL(type) ? Direction::RightToLeft : Direction::LeftToRight;
+            m_direction = direction;
             return true;
         }
         i += length;
     }
     return false;
+}
+
+Direction strongDirectionAt(const std::string &text, size_t at, size_t *length)
+{
+    const unsigned char byte = static_cast<unsigned char>(text[at]);
+    *length = 1;
+    if (byte < 0x80) {
+        // ASCII's letters are its only strong characters.
+        return g_ascii_isalpha(byte) ? Direction::LeftToRight : Direction::Natural;
+    }
+    const gunichar c = g_utf8_get_char_validated(text.data() + at, static_cast<gssize>(text.size() - at));
+    if (c == static_cast<gunichar>(-1) || c == static_cast<gunichar>(-2))
+        return Direction::Natural;
+    *length = static_cast<size_t>(g_utf8_skip[byte]);
+    const FriBidiCharType type = fribidi_get_bidi_type(c);
+    if (!FRIBIDI_IS_LETTER(type))
+        return Direction::Natural;
+    return FRIBIDI_IS_RTL(type) ? Direction::RightToLeft : Direction::LeftToRight;
 }
 
 } // namespace text

@@ -10,6 +10,17 @@
 namespace host {
 namespace text {
 
+// The longest UTF-8 sequence but one. Before an edit a lead byte set by program may stand short of its
+// continuation bytes, which the edit puts in (or brings to it by a deletion), making a character that was in
+// neither text: read from this far before the edit, it is read whole. Past what the edit put in, every
+// character is one the text had.
+constexpr size_t kJoinReach = 3;
+
+// What the character at byte `at` of `text` tells of the direction of a paragraph it comes first in:
+// LeftToRight or RightToLeft for one of bidi class L, or R and AL, Natural for any other (a byte that starts no
+// valid sequence among them); its length in bytes in `length` (1 for such a byte).
+Direction strongDirectionAt(const std::string &text, size_t at, size_t *length);
+
 // The first character of bidi class L, R or AL decides: R and AL run right to left, and a text with none
 // runs left to right. A character inside an isolate counts as any other, as it does in the direction Pango
 // finds for a paragraph of its own, so that a long text runs as a short one with the same start does.
