@@ -80,8 +80,9 @@ TEST(EmojiColoursTest, ALabelAndAFieldDrawEmojiInTheFontsOwnColours)
             field->setTextColor(colour);
             field->setText(text);
             card->addSubview(field);
-            if (kind == "field with the keys")
+            if (kind == "field with the keys") {
                 EXPECT_TRUE(field->becomeFirstResponder());
+            }
         }
         host::RgbaImage image = Compositor::renderTree(Window::main(), 640, 960, 2);
         card->removeFromSuperview();
