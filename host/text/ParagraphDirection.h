@@ -24,9 +24,10 @@ Direction strongDirectionAt(const std::string &text, size_t at, size_t *length);
 // The first character of bidi class L, R or AL decides: R and AL run right to left, and a text with none
 // runs left to right. A character inside an isolate counts as any other, as it does in the direction Pango
 // finds for a paragraph of its own, so that a long text runs as a short one with the same start does.
-// Kept with that character's offset, so that an edit reads no more than it can change: nothing after the
-// character, what the edit puts in before it, from the edit on where it removes it, and what it puts in
-// where the text has none. Offsets are bytes of UTF-8 text; a byte that starts no valid sequence is
+// Kept with that character's offset, and how far after it the text is known to hold no other, so that an
+// edit reads no more than it can change: what it puts in, wherever it is, and where it removes the character,
+// on from the edit past what is known to hold none to the next one (a text that had a single one, and that
+// loses it, is read no further). Offsets are bytes of UTF-8 text; a byte that starts no valid sequence is
 // neutral.
 class ParagraphDirection
 {
@@ -43,11 +44,20 @@ public:
     size_t strongAt() const { return m_strongAt; }
 
 private:
-    // Takes the first strong character that starts in bytes [from, to) of `text`, if there is one.
+    // The first strong character that starts in bytes [from, to) of `text`, npos where there is none; its
+    // direction and length in `direction` and `length`.
+    static size_t first(const std::string &text, size_t from, size_t to, Direction *direction, size_t *length);
+    // Takes the first strong character that starts in bytes [from, to) of `text`, if there is one: the text
+    // after it is not known to hold none.
     bool find(const std::string &text, size_t from, size_t to);
+    // What is known to hold none after the character: up to the next strong character that starts in bytes
+    // [from, to) of `text`, else `clear` (the bytes between `to` and `clear` being known to hold none).
+    void clearAfter(const std::string &text, size_t from, size_t to, size_t clear);
 
     size_t m_strongAt = std::string::npos;
     Direction m_direction = Direction::LeftToRight;
+    // No strong character starts after the first's start and before this (where there is one).
+    size_t m_clearTo = 0;
 };
 
 } // namespace text

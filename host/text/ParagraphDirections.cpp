@@ -114,6 +114,7 @@ Direction ParagraphDirections::at(const std::string &text, size_t offset)
     size_t end = 0;
     if (const std::optional<Direction> direction = read(text, p, &start, &end))
         return *direction;
+    size_t last = start; // the run's last paragraph's start
     // None in it: the nearest paragraph before it with one decides, and the paragraphs between with none are
     // kept as one run.
     std::optional<Direction> direction;
@@ -139,10 +140,13 @@ Direction ParagraphDirections::at(const std::string &text, size_t offset)
         // None before it either: the text's first strong character, after the run, decides; the paragraphs
         // with none up to its own join the run.
         direction = Direction::LeftToRight;
+        size_t paragraph = last;
         for (size_t i = end; i < text.size();) {
             if (const size_t n = breakAt(text, i)) {
                 end = i;
+                last = paragraph;
                 i += n;
+                paragraph = i;
                 continue;
             }
             size_t n = 1;
@@ -154,10 +158,12 @@ Direction ParagraphDirections::at(const std::string &text, size_t offset)
             }
             i += n;
         }
-        if (decider == npos)
+        if (decider == npos) {
             end = text.size();
+            last = paragraph;
+        }
     }
-    keep(Known{start, end, decider, *direction, true});
+    keep(Known{start, end, decider, *direction, true, last});
     return *direction;
 }
 
@@ -199,7 +205,7 @@ std::optional<Direction> ParagraphDirections::read(const std::string &text, size
     *start = s;
     const Found found = firstStrongOrBreak(text, s, text.size());
     if (found.strong()) {
-        keep(Known{s, std::max(at, found.at + found.length), found.at, found.direction, false});
+        keep(Known{s, std::max(at, found.at + found.length), found.at, found.direction, false, found.at + found.length});
         return found.direction;
     }
     *end = found.at == npos ? text.size() : found.at;
@@ -221,7 +227,7 @@ void ParagraphDirections::edited(const std::string &text, size_t start, size_t e
         }
         if (end < k.start || (end == k.start && start < end)) {
             // Before the paragraph: it moves, while a line break still ends the one before it.
-            const Known shifted{moved(k.start), moved(k.end), moved(k.strongAt), k.direction, false};
+            const Known shifted{moved(k.start), moved(k.end), moved(k.strongAt), k.direction, false, moved(k.clearTo)};
             if (startsParagraph(text, shifted.start))
                 kept.push_back(shifted);
             continue;
@@ -253,26 +259,38 @@ void ParagraphDirections::edited(const std::string &text, size_t start, size_t e
             i += n;
         }
         const size_t read = i; // the end of the last character read
-        if (firstBreakAt != npos && k.strongAt < from)
-            kept.push_back(Known{k.start, firstBreakAt, k.strongAt, k.direction, false}); // its head, now whole
+        if (firstBreakAt != npos && k.strongAt < from) {
+            // Its head, now whole.
+            kept.push_back(Known{k.start, firstBreakAt, k.strongAt, k.direction, false, std::min(k.clearTo, firstBreakAt)});
+        }
         Known after{paragraph, end <= k.end ? std::max(moved(k.end), read) : read, npos, Direction::Natural, false};
+        // What was known to hold no strong character after its first, past the edit, still holds none.
+        const size_t clearPast = end <= k.clearTo ? std::max(moved(k.clearTo), read) : read;
         if (paragraph == k.start && k.strongAt < from) {
             after.strongAt = k.strongAt;
             after.direction = k.direction;
+            after.clearTo = from >= k.clearTo ? k.clearTo : strong.strong() ? strong.at : clearPast;
         } else if (strong.strong()) {
             after.strongAt = strong.at;
             after.direction = strong.direction;
+            after.clearTo = strong.at + strong.length;
         } else if (k.strongAt >= end && moved(k.strongAt) >= read) {
             after.strongAt = moved(k.strongAt);
             after.direction = k.direction;
+            after.clearTo = moved(k.clearTo);
         } else {
-            // Its first strong character went: the next one may lie anywhere after the edit.
-            const Found next = firstStrongOrBreak(text, read, text.size());
-            if (!next.strong())
-                continue; // none left: read when asked
+            // Its first strong character went: the next one may lie anywhere past what was known to hold none.
+            const Found next = firstStrongOrBreak(text, paragraph == k.start ? clearPast : read, text.size());
+            if (!next.strong()) {
+                // None left where it ends the text, and in a paragraph it was all of: a run of one paragraph.
+                if (paragraph == k.start && next.at == npos && k.start == 0)
+                    kept.push_back(Known{0, text.size(), npos, Direction::LeftToRight, true, 0});
+                continue; // else read when asked
+            }
             after.strongAt = next.at;
             after.direction = next.direction;
             after.end = std::max(after.end, next.at + next.length);
+            after.clearTo = next.at + next.length;
         }
         kept.push_back(after);
     }
@@ -304,10 +322,31 @@ std::optional<ParagraphDirections::Known> ParagraphDirections::editedRun(const K
         return carried;
     }
     // Within it: kept while the edit leaves its ends be and puts no strong character in.
-    if (start < run.start || end > run.end || !startsParagraph(text, run.start) ||
-        hasStrong(text, std::max(reread, run.start), putIn))
+    if (start < run.start || end > run.end || !startsParagraph(text, run.start))
         return std::nullopt;
-    return Known{run.start, moved(run.end), run.strongAt == npos ? npos : moved(run.strongAt), run.direction, true};
+    const size_t from = std::max(reread, run.start);
+    // Its last paragraph's start: after the last line break the edit put in it, else where it was (moved by an
+    // edit before it; one over the break before it leaves it later than it is, so the run counts as more than
+    // one paragraph).
+    size_t last = start < run.clearTo ? moved(run.clearTo) : run.clearTo;
+    bool breaks = false;
+    for (size_t i = firstBreak(text, from, putIn); i < putIn; i = firstBreak(text, i, putIn)) {
+        i += breakAt(text, i);
+        breaks = true;
+        last = start < run.clearTo ? last : i;
+    }
+    const Found strong = firstStrongOrBreak(text, from, putIn);
+    if (!strong.strong() && !hasStrong(text, from, putIn))
+        return Known{run.start, moved(run.end), run.strongAt == npos ? npos : moved(run.strongAt), run.direction, true, last};
+    // A strong character put in a run of one paragraph makes it a paragraph with one: the first it put in, and
+    // none after what it put in.
+    if (breaks || run.clearTo != run.start || !strong.strong())
+        return std::nullopt;
+    Known paragraph{run.start, moved(run.end), strong.at, strong.direction, false, moved(run.end)};
+    const Found next = firstStrongOrBreak(text, strong.at + strong.length, putIn);
+    if (next.strong())
+        paragraph.clearTo = next.at;
+    return paragraph;
 }
 
 ParagraphDirections::Stretch ParagraphDirections::stretch(const std::string &text, size_t from, size_t to)

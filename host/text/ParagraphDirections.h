@@ -64,6 +64,9 @@ private:
         size_t strongAt;
         Direction direction;
         bool run;
+        // A paragraph: no strong character starts after its first's start and before this. A run: where its last
+        // paragraph starts (its start where it is one paragraph).
+        size_t clearTo = 0;
     };
 
     // What is kept of the paragraph holding `at`, which no line break holds inside; null where nothing is.

@@ -468,6 +468,115 @@ size_t boundary(const std::string &text, size_t at)
 
 } // namespace
 
+// Edits one after another, each anywhere (over the first strong character, before it, after it, in a text with
+// one, several or none; broken UTF-8 among them), keep what a fresh read of the edited text finds: what is known
+// to hold no strong character after the first is carried through them all.
+TEST(ParagraphDirectionTest, EditsOneAfterAnotherKeepWhatAFreshReadFinds)
+{
+    using host::text::ParagraphDirection;
+    const std::vector<std::string> pieces = {"a",  kHebrew, kArabic, " ", "12", "\xE2\x80\x8D", "\xCC\x81",
+                                             ". ", "\xD7", "\xA9", "\x80", "      ", "1\xE2\x80\x8D" "2"};
+    std::mt19937 random(29);
+    const auto below = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n)(random); };
+    for (int round = 0; round < 200; ++round) {
+        // Few strong pieces in most rounds, so that edits find texts with one or none.
+        const size_t strongOdds = round % 3 == 0 ? 2 : 12;
+        const auto somePieces = [&](size_t most) {
+            std::string some;
+            for (size_t n = below(most); n > 0; --n) {
+                const size_t i = below(strongOdds) == 0 ? below(2) : 3 + below(pieces.size() - 4);
+                some += pieces[i];
+            }
+            return some;
+        };
+        std::string text = somePieces(30);
+        ParagraphDirection direction(text);
+        for (int step = 0; step < 30; ++step) {
+            const size_t start = boundary(text, below(text.size()));
+            const size_t end = boundary(text, start + below(std::min<size_t>(6, text.size() - start)));
+            const std::string replacement = somePieces(2);
+            text.replace(start, end - start, replacement);
+            direction.edited(text, start, end, replacement.size());
+            const ParagraphDirection read(text);
+            ASSERT_EQ(direction.strongAt(), read.strongAt()) << "round " << round << ", step " << step;
+            ASSERT_EQ(direction.direction(), read.direction()) << "round " << round << ", step " << step;
+        }
+    }
+}
+
+// Texts mostly of characters with no direction (joiners, digits, spaces, marks), in few paragraphs, into which
+// edits now and then put a strong character or take one out: through the edits, what is kept of a paragraph with
+// one strong character, or none, answers as a fresh read of the edited text.
+TEST(ParagraphDirectionsTest, TextsWithFewStrongCharactersAnswerAsAFreshReadThroughEdits)
+{
+    using host::text::ParagraphDirections;
+    const std::vector<std::string> neutral = {"\xE2\x80\x8D", "12", " ", "\xCC\x81", "\xEF\xB8\x8F", "1\xE2\x80\x8D"};
+    const std::vector<std::string> rare = {"b", kHebrew, kArabic, "\n", "\r\n"};
+    // Strong characters typed into a paragraph of joiners alone and taken out one at a time; and into the first
+    // paragraph of a text whose first strong character is in its second.
+    const std::string joiners = "\xE2\x80\x8D\xE2\x80\x8D\xE2\x80\x8D\xE2\x80\x8D";
+    const struct
+    {
+        std::string text;
+        size_t at;
+        std::string typed;
+    } typings[] = {{joiners, 6, "b" + kHebrew},
+                   {joiners, 6, kHebrew + "b"},
+                   {joiners, 12, "b"},
+                   {joiners + "\n" + kHebrew, 3, "b"},
+                   {"12\n" + joiners, 6, kHebrew + "b"}};
+    for (const auto &typing : typings) {
+        ParagraphDirections directions;
+        std::string text = typing.text;
+        const auto answersAsAFreshRead = [&](const char *when) {
+            for (size_t at = 0; at <= text.size(); at = boundary(text, at + 1)) {
+                ParagraphDirections fresh;
+                EXPECT_EQ(directions.at(text, at), fresh.at(text, at)) << when << ", at " << at << " of \"" << text << "\"";
+            }
+        };
+        answersAsAFreshRead("before");
+        text.insert(typing.at, typing.typed);
+        directions.edited(text, typing.at, typing.at, typing.typed.size());
+        answersAsAFreshRead("typed");
+        while (text.size() > typing.text.size()) {
+            const size_t length = boundary(text, typing.at + 1) - typing.at;
+            text.erase(typing.at, length);
+            directions.edited(text, typing.at, typing.at + length, 0);
+            answersAsAFreshRead("deleted");
+        }
+    }
+
+    std::mt19937 random(31);
+    const auto below = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n)(random); };
+    const auto somePieces = [&](size_t most) {
+        std::string some;
+        for (size_t n = below(most); n > 0; --n)
+            some += below(9) == 0 ? rare[below(rare.size() - 1)] : neutral[below(neutral.size() - 1)];
+        return some;
+    };
+    for (int round = 0; round < 150; ++round) {
+        std::string text = somePieces(40);
+        ParagraphDirections directions;
+        for (int step = 0; step < 30; ++step) {
+            SCOPED_TRACE(::testing::Message() << "round " << round << ", step " << step);
+            for (int ask = 0; ask < 3; ++ask) {
+                const size_t at = boundary(text, below(text.size()));
+                ParagraphDirections fresh;
+                ASSERT_EQ(directions.at(text, at), fresh.at(text, at)) << "at " << at;
+            }
+            const size_t start = boundary(text, below(text.size()));
+            const size_t end = boundary(text, start + below(std::min<size_t>(4, text.size() - start)));
+            // A few pieces, or one or two strong characters.
+            const size_t kind = below(2);
+            const std::string replacement = kind == 0 ? somePieces(2)
+                                            : kind == 1 ? rare[below(2)]
+                                                        : rare[below(2)] + rare[below(2)];
+            text.replace(start, end - start, replacement);
+            directions.edited(text, start, end, replacement.size());
+        }
+    }
+}
+
 // Texts of Latin, Hebrew and Arabic words, digits, spaces, marks and every kind of line break (CR, LF, CR LF,
 // U+2029; U+2028 breaks a line, not a paragraph), edited at random (between a CR and its LF too) while what was
 // read is kept: each paragraph runs as Pango runs it in the whole text, and a stretch cut anywhere, laid out as a
