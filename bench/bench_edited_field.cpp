@@ -11,9 +11,10 @@
 // for one in what it puts in), in Hebrew (the stretch around the caret runs right to left, its end at the
 // left) and in Hebrew after an "a"; `steppedLeft` Left, drawn, from the end of Latin words and of "a" then
 // Hebrew alone, and `steppedRight` Right from the end of Hebrew and Latin words (right to left, each step
-// as drawn across the words' boundaries); `typedAndDeletedInATextView` a character typed and one Backspace in a text view, which shows
-// the lines around its caret, at the start, in the middle and at the end; `clickedInTheMiddle` a click in the
-// middle of a field being edited.
+// as drawn across the words' boundaries); `typedAndDeletedInATextView` a character typed and one Backspace in
+// a text view, which shows the lines around its caret, at the start, in the middle and at the end, and in the
+// middle and at the end of one right-to-left paragraph (a Hebrew word, then Latin words: each stretch runs in
+// the paragraph's direction); `clickedInTheMiddle` a click in the middle of a field being edited.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -188,10 +189,10 @@ BENCHMARK_CAPTURE(steppedLeft, aThenHebrewAlone, "a", kHebrewAlone)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(steppedRight, hebrew, "", kHebrewWords)->Arg(64 << 10)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
 
-void typedAndDeletedInATextView(benchmark::State &state, Where where)
+void typedAndDeletedInATextView(benchmark::State &state, Where where, const char *first)
 {
     const size_t bytes = static_cast<size_t>(state.range(0));
-    Drawn<TextView> drawn(Rect{0, 0, 300, 100}, words(bytes));
+    Drawn<TextView> drawn(Rect{0, 0, 300, 100}, first + words(bytes));
     drawn.view->becomeFirstResponder();
     if (where != Where::End)
         drawn.view->setSelectedRange(TextRange{where == Where::Start ? 0 : bytes / 2, 0});
@@ -200,15 +201,23 @@ void typedAndDeletedInATextView(benchmark::State &state, Where where)
     drawn.view->deleteBackward();
     typeAndDelete(state, drawn);
 }
-BENCHMARK_CAPTURE(typedAndDeletedInATextView, atTheStart, Where::Start)
+BENCHMARK_CAPTURE(typedAndDeletedInATextView, atTheStart, Where::Start, "")
     ->Arg(4 << 10)
     ->Arg(1 << 20)
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(typedAndDeletedInATextView, inTheMiddle, Where::Middle)
+BENCHMARK_CAPTURE(typedAndDeletedInATextView, inTheMiddle, Where::Middle, "")
     ->Arg(4 << 10)
     ->Arg(1 << 20)
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(typedAndDeletedInATextView, atTheEnd, Where::End)
+BENCHMARK_CAPTURE(typedAndDeletedInATextView, atTheEnd, Where::End, "")
+    ->Arg(4 << 10)
+    ->Arg(1 << 20)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(typedAndDeletedInATextView, inTheMiddleOfARightToLeftParagraph, Where::Middle, kHebrewAlone)
+    ->Arg(4 << 10)
+    ->Arg(1 << 20)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(typedAndDeletedInATextView, atTheEndOfARightToLeftParagraph, Where::End, kHebrewAlone)
     ->Arg(4 << 10)
     ->Arg(1 << 20)
     ->Unit(benchmark::kMicrosecond);

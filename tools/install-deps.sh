@@ -24,8 +24,9 @@ packages=(
   libopenal-dev libsndfile1-dev
   # scripts: LuaJIT and the tolua++ runtime and generator
   libluajit-5.1-dev libtolua++5.1-dev
-  # fonts: a CJK-capable sans (the game's texts are Chinese), a Latin sans and colour emoji
-  fonts-wqy-zenhei fonts-dejavu-core fonts-noto-color-emoji fontconfig
+  # fonts: a CJK-capable sans (the game's texts are Chinese), a Latin sans, colour emoji, and Sinhala and
+  # Hangul with conjoining jamo, which no font above holds
+  fonts-wqy-zenhei fonts-dejavu-core fonts-noto-color-emoji fonts-lklug-sinhala fonts-unfonts-core fontconfig
   # web views: the browser engine (GTK 3 port) and the sandbox its web processes run in
   libwebkit2gtk-4.1-dev bubblewrap xdg-dbus-proxy
 )

@@ -115,6 +115,11 @@ PangoLayout *makeLayout(cairo_t *cr, const std::string &utf8, const TextStyle &s
 
 } // namespace
 
+std::string directionMark(Direction direction)
+{
+    return direction == Direction::RightToLeft ? "\xE2\x80\x8F" : "\xE2\x80\x8E";
+}
+
 bool operator==(const TextStyle &a, const TextStyle &b)
 {
     return a.family == b.family && a.size == b.size && a.bold == b.bold && a.r == b.r && a.g == b.g &&
@@ -206,7 +211,8 @@ void drawText(cairo_t *cr, const std::string &utf8, double x, double y, double w
     BoxLayout(cr, utf8, width, height, style).draw(cr, x, y);
 }
 
-BoxLayout::BoxLayout(cairo_t *cr, const std::string &utf8, double width, double height, const TextStyle &style)
+BoxLayout::BoxLayout(cairo_t *cr, const std::string &utf8, double width, double height, const TextStyle &style,
+                     const std::vector<size_t> &directionMarks)
     : m_width(width)
     , m_height(std::isinf(height) ? 0.0 : height)
     , m_style(style)
@@ -216,6 +222,17 @@ BoxLayout::BoxLayout(cairo_t *cr, const std::string &utf8, double width, double 
     m_layout = boxLayout(cr, utf8, width, height, style, m_matrix);
     if (!m_layout)
         return;
+    if (!directionMarks.empty()) {
+        PangoAttrList *attributes = pango_attr_list_new();
+        for (const size_t at : directionMarks) {
+            PangoAttribute *size = pango_attr_size_new_absolute(PANGO_SCALE / 4);
+            size->start_index = static_cast<guint>(at);
+            size->end_index = static_cast<guint>(at + kDirectionMarkBytes);
+            pango_attr_list_insert(attributes, size);
+        }
+        pango_layout_set_attributes(m_layout, attributes);
+        pango_attr_list_unref(attributes);
+    }
     // The layout holds the sanitized text: offsets are offsets into what it holds.
     m_text = pango_layout_get_text(m_layout);
     if (std::isinf(height)) {
@@ -268,14 +285,20 @@ size_t BoxLayout::lineCount() const
 
 bool BoxLayout::cut() const
 {
-    if (!m_layout)
-        return false;
-    if (pango_layout_is_ellipsized(m_layout))
-        return true;
     // Lines past a box's height are left out without an ellipsis where the line before ends a paragraph.
-    const int lines = pango_layout_get_line_count(m_layout);
+    return ellipsized() || end() < m_text.size();
+}
+
+bool BoxLayout::ellipsized() const
+{
+    return m_layout && pango_layout_is_ellipsized(m_layout);
+}
+
+size_t BoxLayout::end() const
+{
+    const int lines = m_layout ? pango_layout_get_line_count(m_layout) : 0;
     const PangoLayoutLine *last = lines > 0 ? pango_layout_get_line_readonly(m_layout, lines - 1) : nullptr;
-    return last && static_cast<size_t>(last->start_index + last->length) < m_text.size();
+    return last ? static_cast<size_t>(last->start_index + last->length) : m_text.size();
 }
 
 bool BoxLayout::madeFor(cairo_t *cr) const
@@ -524,7 +547,7 @@ size_t BoxLayout::caretBeside(size_t index, bool right) const
     return static_cast<size_t>(drawnAt(m_layout, other, far, caret.y) ? other : candidate);
 }
 
-bool BoxLayout::caretPositionBetween(size_t a, size_t b) const
+bool BoxLayout::caretPositionBetween(size_t a, size_t b, const std::function<bool(size_t)> &counts) const
 {
     if (!m_layout)
         return false;
@@ -537,7 +560,7 @@ bool BoxLayout::caretPositionBetween(size_t a, size_t b) const
     const char *text = m_text.c_str();
     glong k = g_utf8_pointer_to_offset(text, text + a);
     for (const char *p = g_utf8_next_char(text + a); p < text + b; p = g_utf8_next_char(p)) {
-        if (++k < count && attributes[k].is_cursor_position)
+        if (++k < count && attributes[k].is_cursor_position && (!counts || counts(static_cast<size_t>(p - text))))
             return true;
     }
     return false;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,6 +47,11 @@ struct TextStyle
     bool underline = false; // drawn runs only (drawRuns)
 };
 
+// A character of no width that a paragraph finding its own direction takes as its first strong character:
+// U+200E (left to right) or U+200F (right to left), kDirectionMarkBytes long.
+std::string directionMark(Direction direction);
+constexpr size_t kDirectionMarkBytes = 3;
+
 bool operator==(const TextStyle &a, const TextStyle &b);
 inline bool operator!=(const TextStyle &a, const TextStyle &b)
 {
@@ -72,7 +78,10 @@ void drawText(cairo_t *cr, const std::string &utf8, double x, double y, double w
 class BoxLayout
 {
 public:
-    BoxLayout(cairo_t *cr, const std::string &utf8, double width, double height, const TextStyle &style);
+    // `directionMarks`: the offsets of direction marks in `utf8`, laid out too small to make a line taller (a
+    // mark in the base font beside a script of a smaller one would).
+    BoxLayout(cairo_t *cr, const std::string &utf8, double width, double height, const TextStyle &style,
+              const std::vector<size_t> &directionMarks = {});
     // `utf8` in one line however long it is (no wrap, no ellipsis), in a box as wide as the line and
     // `height` tall, centred in it as in any box.
     static std::unique_ptr<BoxLayout> line(cairo_t *cr, const std::string &utf8, double height, const TextStyle &style);
@@ -86,6 +95,10 @@ public:
     double textWidth() const;
     // Whether some of the text does not show: cut with an ellipsis, or lines past the box's height left out.
     bool cut() const;
+    // Whether a line was cut with an ellipsis.
+    bool ellipsized() const;
+    // Where the last line laid out ends: the text's end, unless lines past the box's height were left out.
+    size_t end() const;
     // How many lines the text is laid out in (those a box's height leaves out included).
     size_t lineCount() const;
     // The box's height: the text's own for an infinite one.
@@ -116,8 +129,9 @@ public:
     static constexpr size_t kBeforeText = SIZE_MAX - 1;
     static constexpr size_t kPastText = SIZE_MAX;
     size_t caretBeside(size_t index, bool right) const;
-    // Whether Pango has a caret position strictly between bytes `a` and `b`, in either order.
-    bool caretPositionBetween(size_t a, size_t b) const;
+    // Whether Pango has a caret position strictly between bytes `a` and `b`, in either order, of those
+    // `counts` takes where it is given.
+    bool caretPositionBetween(size_t a, size_t b, const std::function<bool(size_t)> &counts = nullptr) const;
     // Whether every line runs left to right with nothing in it right to left: its caret positions are drawn
     // in the order of its bytes.
     bool leftToRightOnly() const;

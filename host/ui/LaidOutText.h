@@ -4,13 +4,16 @@
 // stretches wrapped whole).
 #pragma once
 
+#include "text/ParagraphDirections.h"
 #include "text/TextDrawing.h"
 #include "ui/TextSelection.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 typedef struct _cairo cairo_t;
 
@@ -18,7 +21,11 @@ namespace host {
 namespace ui {
 
 // Bytes [from, to) of a text, as shown (one bullet a character in secure entry), laid out. Offsets into
-// the text are the text's bytes; the text's own boundaries, never inside a character. Main thread only.
+// the text are the text's bytes; the text's own boundaries, never inside a character. What is laid out holds
+// more than those bytes: a zero-width space at each cut between the pieces Pango shapes apart, a base of its
+// own before a piece that starts with a mark, a mark of no width at the start of a paragraph that would run in
+// another direction than in the whole text, and "…" after a head cut before the text's end; each stands for no
+// byte of the text, and every offset is mapped across them. Main thread only.
 class LaidOutText
 {
 public:
@@ -45,8 +52,11 @@ public:
 
     // The head of `text` in the source's box: at least `bytes` of it, and twice as much again while that
     // shows whole (so the box is filled whatever its size and the font's), up to its mostLaid, or the
-    // whole text. A box that loses its middle to an ellipsis gets the whole text.
-    static std::unique_ptr<LaidOutText> head(cairo_t *cr, const std::string &text, const Source &source, size_t bytes);
+    // whole text. A box that loses its middle to an ellipsis gets the whole text. A box of as many lines as
+    // fit shows whole lines only, the last ending in "…" where the text goes on, after a paragraph's end too.
+    // Given the text's paragraph directions, each paragraph runs in its own.
+    static std::unique_ptr<LaidOutText> head(cairo_t *cr, const std::string &text, const Source &source, size_t bytes,
+                                             text::ParagraphDirections *directions = nullptr);
     // Bytes [from, to) of `text`, widened to whole characters, in one line however long.
     static std::unique_ptr<LaidOutText> line(cairo_t *cr, const std::string &text, const Source &source, size_t from,
                                              size_t to);
@@ -54,7 +64,8 @@ public:
     // ellipsis in a box as tall as they are: the source's height is infinite. Its lines break from `from`,
     // as a paragraph's break from its start, and its end is `to` (not the text's beyond it).
     static std::unique_ptr<LaidOutText> wrapped(cairo_t *cr, const std::string &text, const Source &source,
-                                                size_t from, size_t to);
+                                                size_t from, size_t to,
+                                                text::ParagraphDirections *directions = nullptr);
 
     LaidOutText(const LaidOutText &) = delete;
     LaidOutText &operator=(const LaidOutText &) = delete;
@@ -62,6 +73,9 @@ public:
     // Whether this shows `text` as one laid out now for `source` on `cr` would. A head whose text changed
     // only past what it shows still does (and takes the new version).
     bool keeps(cairo_t *cr, const std::string &text, const Source &source);
+    // Whether its paragraphs still run as the text's do, where they were laid out so: an edit outside what it
+    // shows may have changed a direction its first or its last paragraph takes from there.
+    bool directionsHold(const std::string &text, text::ParagraphDirections &directions) const;
     const Source &source() const { return m_source; }
 
     // kMostLaid, or kMostLaidSparse where what is laid out shows less than a line a KB.
@@ -97,7 +111,14 @@ public:
 
 
 private:
-    LaidOutText(cairo_t *cr, const std::string &text, const Source &source, size_t from, size_t to, bool line);
+    // `ellipsis`: "…" shown after the bytes, which end before the text does.
+    LaidOutText(cairo_t *cr, const std::string &text, const Source &source, size_t from, size_t to, bool line,
+                text::ParagraphDirections *directions = nullptr, bool ellipsis = false);
+    // A head that shows less than its text, its last line whole, with "…" after that line: Pango leaves the
+    // lines past the box out with no ellipsis where the last it shows ends a paragraph, and shows no more of a
+    // head cut at its most.
+    static std::unique_ptr<LaidOutText> ellipsized(cairo_t *cr, const std::string &text, std::unique_ptr<LaidOutText> head,
+                                                   text::ParagraphDirections *directions);
 
     Source m_source;
     size_t m_from;
@@ -109,6 +130,11 @@ private:
     size_t m_textSize;
     // The text's bytes [from, to) as they stood, which the shown text refers to.
     std::string m_bytes;
+    // A head cut with "…" put in: the bytes of the head it was cut from, whose lines decided where.
+    std::string m_cutFrom;
+    bool m_ellipsis = false;
+    // Where its paragraphs take a direction from.
+    std::optional<text::ParagraphDirections::Stretch> m_directions;
     ShownText m_shown;
     std::unique_ptr<text::BoxLayout> m_layout;
     struct Caret

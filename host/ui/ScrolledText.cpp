@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace host {
 namespace ui {
@@ -73,6 +74,7 @@ void ScrolledText::edited(size_t start, size_t end, size_t size, size_t textSize
     // An offset at or past the edit's end, where the same byte now stands.
     const auto moved = [&](size_t offset) { return offset - (end - start) + size; };
     ++m_generation;
+    m_editedSinceSettle = true;
     if (m_topLine > start)
         m_topLine = m_topLine >= end ? moved(m_topLine) : start;
     if (m_pieces.empty())
@@ -125,6 +127,7 @@ void ScrolledText::settle(cairo_t *cr, const std::string &text, const LaidOutTex
     m_margin = std::max(m_box, 2.0 * View::kWheelNotch);
     bool reflowed = false;
     bool relaid = false;
+    redirect(text);
     const uint64_t laidOut = m_generation;
     for (size_t i = 0; i < m_pieces.size(); ++i) {
         Piece &p = m_pieces[i];
@@ -166,6 +169,16 @@ void ScrolledText::settle(cairo_t *cr, const std::string &text, const LaidOutTex
     m_reveal = m_reveal && !caretAt;
     cover(text);
     m_cr = nullptr;
+}
+
+void ScrolledText::redirect(const std::string &text)
+{
+    if (!std::exchange(m_editedSinceSettle, false) || !m_directions)
+        return;
+    for (Piece &p : m_pieces) {
+        if (p.changedFrom == SIZE_MAX && p.laid && !p.laid->directionsHold(text, *m_directions))
+            p.changedFrom = p.from;
+    }
 }
 
 bool ScrolledText::scrollBy(const std::string &text, double dy)
@@ -212,7 +225,7 @@ void ScrolledText::stack()
 
 std::unique_ptr<LaidOutText> ScrolledText::wrap(const std::string &text, size_t from, size_t to) const
 {
-    return LaidOutText::wrapped(m_cr, text, m_source, from, to);
+    return LaidOutText::wrapped(m_cr, text, m_source, from, to, m_directions);
 }
 
 size_t ScrolledText::trimmedStart(const Piece &p) const

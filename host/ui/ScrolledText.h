@@ -28,6 +28,8 @@ public:
     // How far each side of what it must show a stretch reaches at least.
     static constexpr size_t kReach = 2048;
 
+    // The text's paragraph directions, which each piece laid out runs in; the view keeps them through its edits.
+    void setDirections(text::ParagraphDirections *directions) { m_directions = directions; }
     // At the text's top, with nothing laid out.
     void reset();
     // Whether it shows the text from its top.
@@ -90,6 +92,9 @@ private:
     bool holds(size_t offset, size_t textSize) const;
     // A stretch around `at` alone, its line at the box's top or, `atBottom`, its bottom.
     void place(const std::string &text, size_t at, bool atBottom);
+    // After an edit, the pieces it did not touch whose first or last paragraph now takes another direction from
+    // outside them are laid out again.
+    void redirect(const std::string &text);
     // Whether the box is at the text's end (`last`) or at its start.
     bool atEnd(size_t textSize, bool last) const;
     // Laid out as far as the box and a margin each side of it show, and no further than that by much; then
@@ -103,6 +108,8 @@ private:
     size_t m_topLine = 0;
     double m_topDy = 0;
     bool m_reveal = false;
+    text::ParagraphDirections *m_directions = nullptr;
+    bool m_editedSinceSettle = false;
     // Set by settle for what follows it.
     cairo_t *m_cr = nullptr;
     LaidOutText::Source m_source;

@@ -276,7 +276,7 @@ size_t ShownText::shownOffset(size_t offset) const
 {
     size_t shown = ownShownOffset(offset);
     for (const Insertion &insertion : m_insertions) {
-        if (insertion.at >= offset) {
+        if (insertion.at > offset || (insertion.at == offset && !insertion.leads)) {
             break;
         }
         shown += insertion.shown.size();

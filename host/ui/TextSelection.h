@@ -148,15 +148,18 @@ private:
 // What a text input shows of its text, and where each of its characters lies in that: one bullet a
 // character in secure entry, else the text with each byte that starts no valid sequence drawn as U+FFFD
 // (as the text drawing draws it), and what is put in at given boundaries of it (shown, standing for no
-// character of the text: the text's boundary there lies before it). Holds `text` by reference: it must
-// outlive this.
+// character of the text: the text's boundary there lies before it, or after one that leads). Holds `text` by
+// reference: it must outlive this.
 class ShownText
 {
 public:
     struct Insertion
     {
-        size_t at; // a boundary of the text; in ascending order
+        size_t at; // a boundary of the text; in ascending order, those that lead first at one boundary
         std::string shown;
+        // Shown before the boundary rather than after it: a caret there stands after it (a paragraph's
+        // direction mark, which the paragraph's first character follows).
+        bool leads = false;
     };
     ShownText(const std::string &text, bool secure, std::vector<Insertion> insertions = {});
     const std::string &shown() const { return m_shown; }

@@ -48,6 +48,7 @@ TextView::TextView(const Rect &frame)
     : View(frame)
 {
     setBackgroundColor(Color::white());
+    m_scrolled.setDirections(&m_directions);
 }
 
 bool TextView::isKindOfClass(const std::string &className) const
@@ -60,6 +61,7 @@ void TextView::setText(const std::string &text)
     m_text = text;
     ++m_textVersion;
     m_selection.collapse(m_text.size());
+    m_directions.clear();
     m_scrolled.reset();
     if (isFirstResponder()) {
         m_scrolled.revealCaret();
@@ -115,6 +117,7 @@ bool TextView::editorShouldChange(size_t, size_t, const std::string &replacement
 
 void TextView::editorTextChanged(size_t start, size_t end, size_t inserted)
 {
+    m_directions.edited(m_text, start, end, inserted);
     m_scrolled.edited(start, end, inserted, m_text.size(), m_textVersion);
     NotificationCenter::defaultCenter().postNotification(UITextViewTextDidChangeNotification, this);
 }
@@ -235,8 +238,8 @@ LaidOutText::Source TextView::source(float width, float height) const
 const LaidOutText &TextView::laidOut(cairo_t *cr, float width, float height)
 {
     const LaidOutText::Source shown = source(width, height);
-    if (!m_laidOut || !m_laidOut->keeps(cr, m_text, shown)) {
-        m_laidOut = LaidOutText::head(cr, m_text, shown, kViewHeadBytes);
+    if (!m_laidOut || !m_laidOut->keeps(cr, m_text, shown) || !m_laidOut->directionsHold(m_text, m_directions)) {
+        m_laidOut = LaidOutText::head(cr, m_text, shown, kViewHeadBytes, &m_directions);
     }
     return *m_laidOut;
 }

@@ -6,6 +6,7 @@
 // caret's line into the box.
 #pragma once
 
+#include "text/ParagraphDirections.h"
 #include "ui/LaidOutText.h"
 #include "ui/ScrolledText.h"
 #include "ui/TextEditor.h"
@@ -121,6 +122,8 @@ private:
     // Counts the text's changes, so that an edit knows whether the handler set the text meanwhile.
     uint64_t m_textVersion = 0;
     TextSelection m_selection;
+    // Each paragraph's direction, which every part of the text laid out runs in.
+    text::ParagraphDirections m_directions;
     std::string m_family;
     float m_fontSize = 12.0f;
     Color m_textColor = Color::black();

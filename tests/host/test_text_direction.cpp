@@ -1,7 +1,14 @@
 // A text in either direction, or in both: a field lays out a stretch of it in the whole text's direction,
-// keeps the caret in view by where it is drawn, and takes a click on the character drawn there.
+// keeps the caret in view by where it is drawn, and takes a click on the character drawn there; a text view's
+// stretch runs each paragraph in its own.
 #include "TextEditingTest.h"
 
+#include "text/FontRegistry.h"
+#include "text/ParagraphDirections.h"
+
+#include <pango/pango.h>
+
+#include <random>
 
 using namespace texttest;
 
@@ -312,17 +319,62 @@ TEST_F(TextEditingTest, TheArrowsMoveTheCaretTheWayTheyPointAsTheTextIsDrawn)
     EXPECT_EQ(span(field->selectedRange()), span({5 + latin.size() - 1, 0}));
 
     // A letter with a run of marks longer than any written is one cluster to Pango, but the keys step it in
-    // pieces: Left from Home stops at the first, as Backspace and Delete would.
+    // pieces: Left from Home stops at each, as Backspace and Delete would, never at the cuts between the
+    // smaller pieces it is laid out in (a space put in at each, Pango's caret position after it none of the text's).
     std::string marked = "\xD7\x90"; // alef
     for (int i = 0; i < 700; ++i)
         marked += "\xD6\xB8"; // qamats
     marked += " " + kHebrew;
     field->setText(marked);
     press("Home");
-    press("Left");
-    const size_t piece = host::text::nextCaretPosition(marked, 0);
-    EXPECT_LT(piece, marked.find(" "));
-    EXPECT_EQ(span(field->selectedRange()), span({TextField::utf16Length(marked.substr(0, piece)), 0}));
+    EXPECT_LT(host::text::nextCaretPosition(marked, 0), marked.find(" "));
+    for (size_t at = 0; at < marked.find(" ");) {
+        at = host::text::nextCaretPosition(marked, at);
+        press("Left");
+        EXPECT_EQ(span(field->selectedRange()), span({TextField::utf16Length(marked.substr(0, at)), 0}));
+    }
+}
+
+// A stretch of a right-to-left paragraph cut inside a long run of marks starts with a direction mark and, after
+// it, a base for the run's marks to stand on: the caret at its start stands between them, and every step of the
+// arrows over it lands on the text's next or previous caret stop (Left on, Right back), never on what was put in.
+TEST_F(TextEditingTest, TheArrowsStepARightToLeftStretchCutInsideARunOfMarksByTheTextsStops)
+{
+    std::string run = "\xD7\x90"; // alef
+    for (int i = 0; i < 3000; ++i)
+        run += "\xD6\xB0"; // sheva
+    const std::string text = kHebrew + " " + run + " " + repeated(kHebrew + " ", 6000);
+    LaidOutText::Source source;
+    source.width = 150;
+    source.style.lines = 0;
+    source.style.top = true;
+    // Within the run (a mark put in: nothing strong in it), and from it into the words after (none needed).
+    const struct
+    {
+        size_t from, to;
+        bool marked;
+    } stretches[] = {{1001, 3000, true}, {2000, 8000, false}};
+    for (const auto &[from, to, marked] : stretches) {
+        SCOPED_TRACE(from);
+        host::text::ParagraphDirections directions;
+        const auto laid = LaidOutText::wrapped(nullptr, text, source, from, to, &directions);
+        ASSERT_TRUE(laid->rightToLeftAt(laid->from()));
+        if (marked) {
+            EXPECT_EQ(laid->shownOffset(laid->from()), host::text::kDirectionMarkBytes);
+            for (size_t shown = 0; shown <= host::text::kDirectionMarkBytes + 2; ++shown)
+                EXPECT_EQ(laid->textOffset(shown), laid->from()) << "the mark and the base stand for no byte";
+        }
+        using host::text::BoxLayout;
+        for (size_t at = laid->from(); at < laid->to(); at = host::text::nextCaretPosition(text, at)) {
+            const size_t next = host::text::nextCaretPosition(text, at);
+            const size_t left = laid->caretBeside(text, at, false);
+            EXPECT_TRUE(left == next || (next >= laid->to() && left == BoxLayout::kPastText))
+                << "Left from " << at << " to " << left << ", not " << next;
+            const size_t right = laid->caretBeside(text, at, true);
+            EXPECT_EQ(right, at == laid->from() ? BoxLayout::kBeforeText : host::text::previousCaretPosition(text, at))
+                << "Right from " << at;
+        }
+    }
 }
 
 TEST(ParagraphDirectionTest, AnEditKeepsTheDirectionAndFirstStrongCharacterThatTheEditedTextHas)
@@ -369,4 +421,243 @@ TEST(ParagraphDirectionTest, AnEditKeepsTheDirectionAndFirstStrongCharacterThatT
     EXPECT_EQ(ParagraphDirection("1\xCC\x81 \xD7\xA9").strongAt(), 4u) << "past a combining mark";
     EXPECT_EQ(ParagraphDirection("12 \xD7").strongAt(), std::string::npos);
     EXPECT_EQ(ParagraphDirection("12 \xD7").direction(), Direction::LeftToRight);
+}
+
+namespace {
+
+// Each line of `text` (valid UTF-8) laid out whole by Pango with no width: a line a paragraph (and one more at
+// each U+2028), its start and end and whether it runs right to left.
+struct PangoLine
+{
+    size_t start, end;
+    bool rightToLeft;
+};
+
+std::vector<PangoLine> pangoLines(const std::string &text)
+{
+    PangoFontMap *map = host::fonts::acquireFontMap();
+    PangoContext *context = pango_font_map_create_context(map);
+    PangoLayout *layout = pango_layout_new(context);
+    pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
+    std::vector<PangoLine> lines;
+    for (GSList *l = pango_layout_get_lines_readonly(layout); l; l = l->next) {
+        const PangoLayoutLine *line = static_cast<const PangoLayoutLine *>(l->data);
+        const size_t start = static_cast<size_t>(line->start_index);
+        lines.push_back(PangoLine{start, start + static_cast<size_t>(line->length), line->resolved_dir == PANGO_DIRECTION_RTL});
+    }
+    g_object_unref(layout);
+    g_object_unref(context);
+    g_object_unref(map);
+    return lines;
+}
+
+// Whether Pango runs the paragraph holding byte `at` right to left (a line break is in the paragraph it ends).
+bool pangoRunsRightToLeft(const std::vector<PangoLine> &lines, size_t at)
+{
+    const auto line = std::upper_bound(lines.begin(), lines.end(), at, [](size_t a, const PangoLine &l) { return a < l.start; });
+    return line == lines.begin() ? false : std::prev(line)->rightToLeft;
+}
+
+// A code point boundary of `text` at or after `at`.
+size_t boundary(const std::string &text, size_t at)
+{
+    while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80)
+        ++at;
+    return at;
+}
+
+} // namespace
+
+// Edits one after another, each anywhere (over the first strong character, before it, after it, in a text with
+// one, several or none; broken UTF-8 among them), keep what a fresh read of the edited text finds: what is known
+// to hold no strong character after the first is carried through them all.
+TEST(ParagraphDirectionTest, EditsOneAfterAnotherKeepWhatAFreshReadFinds)
+{
+    using host::text::ParagraphDirection;
+    const std::vector<std::string> pieces = {"a",  kHebrew, kArabic, " ", "12", "\xE2\x80\x8D", "\xCC\x81",
+                                             ". ", "\xD7", "\xA9", "\x80", "      ", "1\xE2\x80\x8D" "2"};
+    std::mt19937 random(29);
+    const auto below = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n)(random); };
+    for (int round = 0; round < 200; ++round) {
+        // Few strong pieces in most rounds, so that edits find texts with one or none.
+        const size_t strongOdds = round % 3 == 0 ? 2 : 12;
+        const auto somePieces = [&](size_t most) {
+            std::string some;
+            for (size_t n = below(most); n > 0; --n) {
+                const size_t i = below(strongOdds) == 0 ? below(2) : 3 + below(pieces.size() - 4);
+                some += pieces[i];
+            }
+            return some;
+        };
+        std::string text = somePieces(30);
+        ParagraphDirection direction(text);
+        for (int step = 0; step < 30; ++step) {
+            const size_t start = boundary(text, below(text.size()));
+            const size_t end = boundary(text, start + below(std::min<size_t>(6, text.size() - start)));
+            const std::string replacement = somePieces(2);
+            text.replace(start, end - start, replacement);
+            direction.edited(text, start, end, replacement.size());
+            const ParagraphDirection read(text);
+            ASSERT_EQ(direction.strongAt(), read.strongAt()) << "round " << round << ", step " << step;
+            ASSERT_EQ(direction.direction(), read.direction()) << "round " << round << ", step " << step;
+        }
+    }
+}
+
+// Texts mostly of characters with no direction (joiners, digits, spaces, marks), in few paragraphs, into which
+// edits now and then put a strong character or take one out: through the edits, what is kept of a paragraph with
+// one strong character, or none, answers as a fresh read of the edited text.
+TEST(ParagraphDirectionsTest, TextsWithFewStrongCharactersAnswerAsAFreshReadThroughEdits)
+{
+    using host::text::ParagraphDirections;
+    const std::vector<std::string> neutral = {"\xE2\x80\x8D", "12", " ", "\xCC\x81", "\xEF\xB8\x8F", "1\xE2\x80\x8D"};
+    const std::vector<std::string> rare = {"b", kHebrew, kArabic, "\n", "\r\n"};
+    // Strong characters typed into a paragraph of joiners alone and taken out one at a time; and into the first
+    // paragraph of a text whose first strong character is in its second.
+    const std::string joiners = "\xE2\x80\x8D\xE2\x80\x8D\xE2\x80\x8D\xE2\x80\x8D";
+    const struct
+    {
+        std::string text;
+        size_t at;
+        std::string typed;
+    } typings[] = {{joiners, 6, "b" + kHebrew},
+                   {joiners, 6, kHebrew + "b"},
+                   {joiners, 12, "b"},
+                   {joiners + "\n" + kHebrew, 3, "b"},
+                   {"12\n" + joiners, 6, kHebrew + "b"}};
+    for (const auto &typing : typings) {
+        ParagraphDirections directions;
+        std::string text = typing.text;
+        const auto answersAsAFreshRead = [&](const char *when) {
+            for (size_t at = 0; at <= text.size(); at = boundary(text, at + 1)) {
+                ParagraphDirections fresh;
+                EXPECT_EQ(directions.at(text, at), fresh.at(text, at)) << when << ", at " << at << " of \"" << text << "\"";
+            }
+        };
+        answersAsAFreshRead("before");
+        text.insert(typing.at, typing.typed);
+        directions.edited(text, typing.at, typing.at, typing.typed.size());
+        answersAsAFreshRead("typed");
+        while (text.size() > typing.text.size()) {
+            const size_t length = boundary(text, typing.at + 1) - typing.at;
+            text.erase(typing.at, length);
+            directions.edited(text, typing.at, typing.at + length, 0);
+            answersAsAFreshRead("deleted");
+        }
+    }
+
+    std::mt19937 random(31);
+    const auto below = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n)(random); };
+    const auto somePieces = [&](size_t most) {
+        std::string some;
+        for (size_t n = below(most); n > 0; --n)
+            some += below(9) == 0 ? rare[below(rare.size() - 1)] : neutral[below(neutral.size() - 1)];
+        return some;
+    };
+    for (int round = 0; round < 150; ++round) {
+        std::string text = somePieces(40);
+        ParagraphDirections directions;
+        for (int step = 0; step < 30; ++step) {
+            SCOPED_TRACE(::testing::Message() << "round " << round << ", step " << step);
+            for (int ask = 0; ask < 3; ++ask) {
+                const size_t at = boundary(text, below(text.size()));
+                ParagraphDirections fresh;
+                ASSERT_EQ(directions.at(text, at), fresh.at(text, at)) << "at " << at;
+            }
+            const size_t start = boundary(text, below(text.size()));
+            const size_t end = boundary(text, start + below(std::min<size_t>(4, text.size() - start)));
+            // A few pieces, or one or two strong characters.
+            const size_t kind = below(2);
+            const std::string replacement = kind == 0 ? somePieces(2)
+                                            : kind == 1 ? rare[below(2)]
+                                                        : rare[below(2)] + rare[below(2)];
+            text.replace(start, end - start, replacement);
+            directions.edited(text, start, end, replacement.size());
+        }
+    }
+}
+
+// Texts of Latin, Hebrew and Arabic words, digits, spaces, marks and every kind of line break (CR, LF, CR LF,
+// U+2029; U+2028 breaks a line, not a paragraph), edited at random (between a CR and its LF too) while what was
+// read is kept: each paragraph runs as Pango runs it in the whole text, and a stretch cut anywhere, laid out as a
+// text of its own with its marks, runs each paragraph (but an empty one) so too, its offsets read through the
+// marks both ways. With broken UTF-8 among the pieces, what is kept through the edits answers as a fresh read.
+TEST(ParagraphDirectionsTest, EachParagraphRunsAsInTheWholeTextThroughEditsAndInAStretchWithItsMarks)
+{
+    using host::text::Direction;
+    using host::text::ParagraphDirections;
+    const std::vector<std::string> valid = {"ab ", "x", kHebrew, " " + kHebrew, kArabic, " ", "12", ". ", "\xCC\x81",
+                                            "\n", "\r", "\r\n", "\xE2\x80\xA9", "\xE2\x80\xA8"};
+    std::vector<std::string> broken = valid;
+    broken.insert(broken.end(), {"\xD7", "\xA9", "\xE2\x80", "\x80"});
+    std::mt19937 random(17);
+    const auto below = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n)(random); };
+    LaidOutText::Source source;
+    source.width = 150;
+    source.style.lines = 0;
+    source.style.top = true;
+    for (int round = 0; round < 40; ++round) {
+        const bool isValid = round % 4 != 3;
+        const std::vector<std::string> &pieces = isValid ? valid : broken;
+        const auto somePieces = [&](size_t most) {
+            std::string some;
+            for (size_t n = below(most); n > 0; --n)
+                some += pieces[below(pieces.size() - 1)];
+            return some;
+        };
+        std::string text = somePieces(60);
+        ParagraphDirections directions;
+        for (int step = 0; step < 25; ++step) {
+            SCOPED_TRACE(::testing::Message() << "round " << round << ", step " << step);
+            if (isValid) {
+                const std::vector<PangoLine> lines = pangoLines(text);
+                for (int ask = 0; ask < 6; ++ask) {
+                    const size_t at = boundary(text, below(text.size()));
+                    ASSERT_EQ(directions.at(text, at) == Direction::RightToLeft, pangoRunsRightToLeft(lines, at))
+                        << "at " << at << " of \"" << text << "\"";
+                }
+                const size_t from = boundary(text, below(text.size()));
+                const size_t to = boundary(text, from + below(text.size() - from));
+                const ParagraphDirections::Stretch stretch = directions.stretch(text, from, to);
+                // The stretch with its marks, and the text's offset of each of its bytes.
+                std::string marked;
+                std::vector<size_t> offsets;
+                size_t copied = from;
+                for (const auto &[at, direction] : stretch.marks) {
+                    for (; copied < from + at; ++copied) {
+                        marked += text[copied];
+                        offsets.push_back(copied);
+                    }
+                    marked += host::text::directionMark(direction);
+                    offsets.insert(offsets.end(), host::text::kDirectionMarkBytes, from + at);
+                }
+                for (; copied < to; ++copied) {
+                    marked += text[copied];
+                    offsets.push_back(copied);
+                }
+                offsets.push_back(to);
+                for (const PangoLine &line : pangoLines(marked)) {
+                    if (offsets[line.start] == offsets[line.end])
+                        continue; // an empty paragraph runs as the one before it there
+                    EXPECT_EQ(line.rightToLeft, pangoRunsRightToLeft(lines, offsets[line.start]))
+                        << "the stretch [" << from << ", " << to << ") of \"" << text << "\", its line from " << line.start;
+                }
+                const std::unique_ptr<LaidOutText> laid = LaidOutText::wrapped(nullptr, text, source, from, to, &directions);
+                for (size_t at = from; at <= to; at = at < to ? boundary(text, at + 1) : to + 1)
+                    EXPECT_EQ(laid->textOffset(laid->shownOffset(at)), at);
+            } else {
+                ParagraphDirections fresh;
+                for (int ask = 0; ask < 6; ++ask) {
+                    const size_t at = below(text.size());
+                    ASSERT_EQ(directions.at(text, at), fresh.at(text, at)) << "at " << at;
+                }
+            }
+            const size_t start = isValid ? boundary(text, below(text.size())) : below(text.size());
+            const size_t end = isValid ? boundary(text, start + below(std::min<size_t>(8, text.size() - start)))
+                                       : start + below(std::min<size_t>(8, text.size() - start));
+            const std::string replacement = somePieces(3);
+            text.replace(start, end - start, replacement);
+            directions.edited(text, start, end, replacement.size());
+        }
+    }
 }

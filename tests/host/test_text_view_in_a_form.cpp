@@ -6,7 +6,6 @@
 #include "ui/ScrollView.h"
 
 #include <chrono>
-
 #include <cmath>
 
 using namespace texttest;
@@ -96,6 +95,55 @@ protected:
             for (int x = static_cast<int>(left * 2); x < static_cast<int>(right * 2); ++x)
                 count += isInk(image, x, y);
         return count;
+    }
+
+    // How far each whole line the box shows (one it cuts at its top or bottom is left out) keeps its ink from
+    // the box's left and right edges, in points.
+    struct Gaps
+    {
+        float left, right;
+    };
+    std::vector<Gaps> lineGaps(const host::RgbaImage &image) const
+    {
+        const Rect b = box();
+        const int left = static_cast<int>(b.x * 2), right = static_cast<int>((b.x + b.width) * 2);
+        const int top = static_cast<int>(b.y * 2), bottom = static_cast<int>((b.y + b.height) * 2);
+        std::vector<Gaps> gaps;
+        int bandTop = -1, first = right, last = left;
+        for (int y = top; y < bottom; ++y) {
+            int rowFirst = right, rowLast = left - 1;
+            for (int x = left; x < right; ++x) {
+                if (isInk(image, x, y)) {
+                    rowFirst = std::min(rowFirst, x);
+                    rowLast = x;
+                }
+            }
+            if (rowLast >= left) {
+                bandTop = bandTop < 0 ? y : bandTop;
+                first = std::min(first, rowFirst);
+                last = std::max(last, rowLast + 1);
+            } else if (bandTop >= 0) {
+                if (bandTop > top)
+                    gaps.push_back(Gaps{(first - left) / 2.0f, (right - last) / 2.0f});
+                bandTop = -1, first = right, last = left;
+            }
+        }
+        return gaps;
+    }
+
+    // Every whole line shown, at least two, drawn against the box's right edge (`right`) or its left; but the
+    // last, where it ends in an ellipsis that fills it (`atRest`).
+    ::testing::AssertionResult linesAgainst(bool right, const host::RgbaImage &image, bool atRest = false) const
+    {
+        const std::vector<Gaps> gaps = lineGaps(image);
+        if (gaps.size() < 2)
+            return ::testing::AssertionFailure() << gaps.size() << " whole lines shown";
+        for (size_t i = 0; i + (atRest ? 1 : 0) < gaps.size(); ++i) {
+            if ((right ? gaps[i].right : gaps[i].left) > 3)
+                return ::testing::AssertionFailure() << "line " << i << " is " << gaps[i].left << " points from the left, "
+                                                     << gaps[i].right << " from the right";
+        }
+        return ::testing::AssertionSuccess();
     }
 
     // The wheel turned over the box's middle: what the window answers.
@@ -329,6 +377,143 @@ TEST_F(TextViewInAFormTest, AMegabyteOfMarksOrZeroWidthSpacesPastedKeepsEachStep
         step("BS");
         EXPECT_EQ(notes->text(), text);
         step("wheel");
+    }
+}
+
+// At rest, a megabyte of marks on one letter, or of zero-width spaces, shows what the bytes its head holds show
+// (they fill no line) followed by "…": three dots below the middle of the last line that has ink, its last ink.
+// A click on the "…" puts the caret at the text's end; one on the blanks before it (each piece's marks stand on
+// a base put in) on a caret stop.
+TEST_F(TextViewInAFormTest, AHeadThatStopsAtItsMostBytesEndsInAnEllipsis)
+{
+    for (const testsupport::MegabyteRun &run : testsupport::megabyteRuns()) {
+        SCOPED_TRACE(run.what);
+        hold(run.text);
+        const host::RgbaImage image = render();
+        const Rect b = box();
+        const int left = static_cast<int>(b.x * 2), right = static_cast<int>((b.x + b.width) * 2);
+        int bottom = static_cast<int>(b.y * 2);
+        for (int y = bottom; y < static_cast<int>((b.y + b.height) * 2); ++y) {
+            for (int x = left; x < right; ++x)
+                bottom = isInk(image, x, y) ? y + 1 : bottom;
+        }
+        // The ink's columns in the lower half of the last line, in runs.
+        std::vector<std::pair<int, int>> runs;
+        for (int x = left; x < right; ++x) {
+            bool ink = false;
+            for (int y = bottom - static_cast<int>(line / 2 * 2); y < bottom && !ink; ++y)
+                ink = isInk(image, x, y);
+            if (ink && (runs.empty() || runs.back().second < x))
+                runs.emplace_back(x, x + 1);
+            else if (ink)
+                runs.back().second = x + 1;
+        }
+        ASSERT_GE(runs.size(), 3u);
+        const auto dot = runs.end() - 3;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_LE(dot[i].second - dot[i].first, 5) << "dot " << i;
+        EXPECT_NEAR(dot[1].first - dot[0].first, dot[2].first - dot[1].first, 1);
+
+        const float lineMiddle = bottom / 2.0f - line / 2;
+        const auto clicked = [&](float x) {
+            hold(run.text);
+            render();
+            EXPECT_TRUE(Window::main().tapAt(Point{x, lineMiddle}));
+            EXPECT_TRUE(notes->isFirstResponder());
+            const std::optional<size_t> at = TextSelection::byteOffset(run.text, notes->selectedRange().location);
+            return at ? *at : SIZE_MAX;
+        };
+        EXPECT_EQ(clicked((dot[1].first + dot[1].second) / 4.0f), run.text.size()) << "on the ellipsis";
+        // Zero-width spaces show nothing before it.
+        for (float x = b.x + 5; x < dot[0].first / 2.0f - 5; x += 40) {
+            const size_t at = clicked(x);
+            EXPECT_LT(at, run.text.size()) << "clicked at " << x;
+            EXPECT_EQ(host::text::caretPositionAtOrBefore(run.text, at), at) << "clicked at " << x;
+        }
+    }
+}
+
+// At rest its head ends on the last line its box holds, with "…" put in where that line ends a paragraph: an
+// edit that joins the next paragraph to that line shows when the view rests at its top again.
+TEST_F(TextViewInAFormTest, TheHeadAtRestShowsAnEditThatJoinsTheNextParagraphToItsLastLine)
+{
+    const std::string text = texts().front();
+    hold(text);
+    const std::vector<Gaps> before = lineGaps(render());
+    ASSERT_EQ(before.size(), 4u);
+    ASSERT_TRUE(notes->becomeFirstResponder());
+    notes->setSelectedRange(TextRange{TextField::utf16Length(text.substr(0, text.find("\nline 5"))), 0});
+    press("Del");
+    ASSERT_TRUE(notes->resignFirstResponder());
+    const std::vector<Gaps> after = lineGaps(render());
+    ASSERT_EQ(after.size(), 4u);
+    EXPECT_LT(after[3].right, before[3].right - 20) << "line 4 and line 5 on the last line";
+}
+
+// A right-to-left paragraph of a megabyte, Hebrew first and Latin words after, stays against the box's right edge
+// wherever it is scrolled or edited, past the stretch around its start too: each piece laid out of it runs in its
+// paragraph's direction, not in its own first word's.
+TEST_F(TextViewInAFormTest, ARightToLeftParagraphKeepsItsSideAsItIsScrolledAndEdited)
+{
+    const std::string text = "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D " + kLongWords; // shalom
+    hold(text);
+    EXPECT_TRUE(linesAgainst(true, render(), true)) << "at rest";
+    int turned = 0;
+    for (const int notches : {1, 5, 20, 40, 200}) {
+        for (; turned < notches; ++turned)
+            ASSERT_TRUE(wheel(1));
+        EXPECT_TRUE(linesAgainst(true, render())) << notches << " notches down";
+    }
+    ASSERT_TRUE(notes->becomeFirstResponder());
+    notes->setSelectedRange(TextRange{TextField::utf16Length(text) / 2, 0});
+    press("W");
+    EXPECT_TRUE(linesAgainst(true, render())) << "edited in its middle";
+    press("BS");
+    press("End");
+    EXPECT_TRUE(linesAgainst(true, render())) << "at its end";
+}
+
+// A left-to-right paragraph of Hebrew words after an "a", then a right-to-left one of Latin words after a Hebrew
+// one: each keeps its side in the middle of it, where a stretch laid out starts with a word of the other
+// direction, and at the line break between them.
+TEST_F(TextViewInAFormTest, EachParagraphKeepsItsOwnSide)
+{
+    const std::string hebrew = "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D "; // shalom
+    // Words of several lengths, so that no line fills the box by chance.
+    const std::string hebrewWords = hebrew + "\xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D \xD7\x99\xD7\xA8\xD7\x95\xD7\xA9\xD7\x9C\xD7\x99\xD7\x9D ";
+    std::string first = "a ";
+    std::string second = hebrew;
+    while (first.size() < 64 * 1024)
+        first += hebrewWords;
+    while (second.size() < 64 * 1024)
+        second += "lorem ipsum ";
+    hold(first + "\n" + second);
+    ASSERT_TRUE(notes->becomeFirstResponder());
+    const size_t firstUnits = TextField::utf16Length(first);
+    const auto caretAt = [&](size_t units) {
+        // A key asks for the caret's line to be shown at the next draw, where the caret is put back (Right then
+        // Left would not bring it back at the line break between the paragraphs: each steps as drawn).
+        notes->setSelectedRange(TextRange{units, 0});
+        press("Right");
+        notes->setSelectedRange(TextRange{units, 0});
+    };
+    caretAt(firstUnits / 2);
+    EXPECT_TRUE(linesAgainst(false, render())) << "in the middle of the first";
+    caretAt(firstUnits + 1 + TextField::utf16Length(second) / 2);
+    EXPECT_TRUE(linesAgainst(true, render())) << "in the middle of the second";
+
+    // The second's first line at the box's top, then the wheel a line up: the first's last line above it.
+    caretAt(firstUnits + 1);
+    ASSERT_TRUE(wheel(-line / View::kWheelNotch));
+    const std::vector<Gaps> gaps = lineGaps(render());
+    size_t firstLines = 0;
+    while (firstLines < gaps.size() && gaps[firstLines].left <= 3 && gaps[firstLines].right > 3)
+        ++firstLines;
+    EXPECT_GE(firstLines, 1u);
+    EXPECT_GE(gaps.size(), firstLines + 2);
+    for (size_t i = firstLines; i < gaps.size(); ++i) {
+        EXPECT_LE(gaps[i].right, 3) << "line " << i;
+        EXPECT_GT(gaps[i].left, 3) << "line " << i;
     }
 }
 

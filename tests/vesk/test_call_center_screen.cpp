@@ -299,6 +299,164 @@ TEST_F(CallCenterScreenTest, TheDescriptionShowsTheLinesBeingTyped)
     EXPECT_EQ(description->placeHolderLabel()->presentationAlpha(), 1.0f);
 }
 
+// Where the lines of the description's box show, drawn at scale 2: each a band of rows with ink, top and bottom
+// in pixels of the image.
+struct Band
+{
+    int top, bottom;
+};
+
+bool isInk(const host::RgbaImage &image, int x, int y)
+{
+    const uint8_t *p = &image.pixels[(static_cast<size_t>(y) * image.width + x) * 4];
+    return p[0] < 110 && p[1] < 110 && p[2] < 110;
+}
+
+std::vector<Band> inkBands(const host::RgbaImage &image, const Rect &box)
+{
+    std::vector<Band> bands;
+    bool inBand = false;
+    for (int y = static_cast<int>(box.y * 2); y < static_cast<int>((box.y + box.height) * 2); ++y) {
+        bool ink = false;
+        for (int x = static_cast<int>(box.x * 2); x < static_cast<int>((box.x + box.width) * 2) && !ink; ++x)
+            ink = isInk(image, x, y);
+        if (ink && !inBand)
+            bands.push_back(Band{y, y + 1});
+        if (ink)
+            bands.back().bottom = y + 1;
+        inBand = ink;
+    }
+    return bands;
+}
+
+// Whether the line in `band` ends in "…": three dots, small, alike and on one level, its last marks on the side
+// where its paragraph ends (the left in a right-to-left one).
+bool endsInAnEllipsis(const host::RgbaImage &image, const Rect &box, const Band &band, bool rightToLeft)
+{
+    struct Mark
+    {
+        int left, right, top, bottom;
+    };
+    std::vector<Mark> marks;
+    bool inMark = false;
+    for (int x = static_cast<int>(box.x * 2); x < static_cast<int>((box.x + box.width) * 2); ++x) {
+        int top = band.bottom, bottom = band.top;
+        for (int y = band.top; y < band.bottom; ++y) {
+            if (isInk(image, x, y)) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y + 1);
+            }
+        }
+        const bool ink = top < bottom;
+        if (ink && !inMark)
+            marks.push_back(Mark{x, x + 1, top, bottom});
+        if (ink) {
+            Mark &m = marks.back();
+            m.right = x + 1;
+            m.top = std::min(m.top, top);
+            m.bottom = std::max(m.bottom, bottom);
+        }
+        inMark = ink;
+    }
+    if (marks.size() < 4)
+        return false;
+    if (rightToLeft)
+        std::reverse(marks.begin(), marks.end());
+    const Mark *dots = &marks[marks.size() - 3];
+    for (int i = 0; i < 3; ++i) {
+        if (dots[i].right - dots[i].left > 5 || dots[i].bottom - dots[i].top > 5 || dots[i].top != dots[0].top)
+            return false;
+    }
+    const auto gap = [&](int i) { return std::abs(dots[i + 1].left - dots[i].left); };
+    return std::abs(gap(0) - gap(1)) <= 1;
+}
+
+// The description at rest shows the whole lines its box holds and nothing of the next, the last ending in "…"
+// where its text goes on: lines typed past its box, then Escape and the wheel back to its top; the same lines
+// set and never scrolled; and a Hebrew-first text cut to 500, then Home and Escape, which runs right to left.
+TEST_F(CallCenterScreenTest, TheDescriptionAtRestEndsItsLastLineInAnEllipsisWhereItsTextGoesOn)
+{
+    open();
+    auto description = screen->responseDetailTextView();
+    std::string lines = "line 1";
+    for (int i = 2; i <= 14; ++i)
+        lines += "\nline " + std::to_string(i);
+    const std::string hebrew = "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D "; // shalom
+    std::string hebrewFirst;
+    for (int i = 0; i < 100; ++i)
+        hebrewFirst += hebrew + hebrew + "\n";
+    host::ui::Keyboard &keys = host::ui::Keyboard::shared();
+    const auto box = [&] {
+        const host::ui::Point origin = description->convertToWindow(host::ui::Point{8, 8});
+        return Rect{origin.x, origin.y, description->frame().width - 16, description->frame().height - 16};
+    };
+
+    struct Case
+    {
+        std::string what;
+        std::function<void()> fill;
+        bool rightToLeft;
+        size_t lines; // the whole lines the box holds; 0 where the script's own line height decides
+    };
+    const std::vector<Case> cases = {
+        {"typed, then Escape and the wheel up",
+         [&] {
+             type(*description, {"line 1"});
+             for (int i = 2; i <= 14; ++i)
+                 keys.insertText("\nline " + std::to_string(i));
+             keys.hide();
+             step(0.6);
+             settle();
+             const Rect b = box();
+             host::WheelEvent up;
+             up.x = b.x + b.width / 2;
+             up.y = b.y + b.height / 2;
+             up.notchesY = -1;
+             for (int i = 0; i < 20; ++i)
+                 Window::main().sendWheel(up, 1);
+         },
+         false, 4},
+        {"set, never scrolled", [&] { description->setText(lines); }, false, 4},
+        {"Hebrew first, cut to 500, then Home and Escape",
+         [&] {
+             description->setText(hebrewFirst);
+             type(*description, {"x"});
+             std::shared_ptr<host::ui::AlertView> alert;
+             for (const auto &child : Window::main().subviews())
+                 if (auto found = std::dynamic_pointer_cast<host::ui::AlertView>(child))
+                     alert = found;
+             ASSERT_TRUE(alert) << "cut to 500";
+             alert->dismissWithClickedButtonIndex(0);
+             ASSERT_TRUE(description->isFirstResponder());
+             keys.moveCaret(host::ui::CaretMove::Home, false);
+             keys.hide();
+             step(0.6);
+             settle();
+         },
+         true, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        description->setText(std::string());
+        c.fill();
+        step(0.6);
+        settle();
+        ASSERT_FALSE(description->isFirstResponder());
+        const Rect b = box();
+        const host::RgbaImage image = host::ui::Compositor::renderTree(Window::main(), 640, 960, 2);
+        const std::vector<Band> bands = inkBands(image, b);
+        ASSERT_FALSE(bands.empty());
+        if (c.lines) {
+            EXPECT_EQ(bands.size(), c.lines);
+        }
+        EXPECT_GE(bands.size(), 4u);
+        EXPECT_LT(bands.back().bottom, static_cast<int>((b.y + b.height) * 2) - 2) << "no line cut by the box's bottom";
+        EXPECT_TRUE(endsInAnEllipsis(image, b, bands.back(), c.rightToLeft));
+        for (size_t i = 0; i + 1 < bands.size(); ++i)
+            EXPECT_FALSE(endsInAnEllipsis(image, b, bands[i], c.rightToLeft)) << "line " << i + 1;
+    }
+}
+
 // The phone field's rule looks at the text before the change: a run of digits pasted while it holds fewer
 // than 12 characters is taken whole, anything with another character in it is refused whole, and in a
 // full field typing or pasting over a selection is refused (the text cut to 12) while Delete is taken.
