@@ -137,6 +137,12 @@ protected:
         }
         return true;
     }
+    // The game's frames for `seconds`, whatever the page does meanwhile.
+    void runFor(double seconds)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        ASSERT_TRUE(frames([&] { return std::chrono::steady_clock::now() > until; }, seconds + 5));
+    }
     static host::ui::Point center(const host::ui::View &view)
     {
         return view.convertToWindow(host::ui::Point{view.frame().width / 2, view.frame().height / 2});
@@ -288,8 +294,8 @@ TEST_F(HostilePageTest, WindowsAskedForInALoopAreRefusedWithoutAClick)
     for (const Place place : kPlaces) {
         SCOPED_TRACE(name(place));
         std::shared_ptr<WebView> view = show(place, server.baseUrl() + "/open");
-        const auto settled = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-        ASSERT_TRUE(frames([&] { return !view->isLoading() && std::chrono::steady_clock::now() > settled; }));
+        ASSERT_TRUE(frames([&] { return !view->isLoading(); }));
+        ASSERT_NO_FATAL_FAILURE(runFor(2));
         EXPECT_EQ(view->currentUrl(), server.baseUrl() + "/open");
         EXPECT_EQ(view->stringByEvaluatingJavaScript("document.title"), "open");
         ASSERT_NO_FATAL_FAILURE(loadsAgain(place, *view));
@@ -313,8 +319,7 @@ TEST_F(HostilePageTest, ScriptDialogsInALoopAreRefusedOneAfterAnother)
         std::shared_ptr<WebView> view = show(place, server.baseUrl() + "/dialogs");
         ASSERT_TRUE(frames([&] { return !view->isLoading(); }));
         EXPECT_EQ(view->stringByEvaluatingJavaScript("document.title"), "dialogs false,null");
-        const auto settled = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-        ASSERT_TRUE(frames([&] { return std::chrono::steady_clock::now() > settled; }));
+        ASSERT_NO_FATAL_FAILURE(runFor(1));
         ASSERT_NO_FATAL_FAILURE(loadsAgain(place, *view));
         close(place, view);
     }
@@ -396,8 +401,7 @@ TEST_F(HostilePageTest, AddressesOfOtherSchemesAreRefused)
         SCOPED_TRACE(name(place));
         std::shared_ptr<WebView> view = show(place, server.baseUrl() + "/schemes");
         ASSERT_TRUE(frames([&] { return !view->isLoading(); }));
-        const auto settled = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-        ASSERT_TRUE(frames([&] { return std::chrono::steady_clock::now() > settled; }));
+        ASSERT_NO_FATAL_FAILURE(runFor(1));
         EXPECT_EQ(view->currentUrl(), server.baseUrl() + "/schemes");
         const int failedBefore = failures(place);
         EXPECT_TRUE(view->loadRequest("file:///etc/hostname"));
