@@ -4,6 +4,7 @@
 // no window).
 #pragma once
 
+#include "EngineDisplay.h"
 #include "ui/WebView.h"
 
 #include <functional>
@@ -39,13 +40,8 @@ bool linkAt(host::ui::WebView &view, const host::ui::Point &at);
 // A finger put down at `from` and moved to `to` (window points) in `steps`, then lifted.
 void drag(host::ui::WebView &view, const host::ui::Point &from, const host::ui::Point &to, int steps = 8);
 
-// The engine's processes among the descendants of `parent` (this program by default), found in /proc by
-// their names: web processes (one per page's view), and network processes.
-struct EngineProcesses
-{
-    std::vector<int> web;
-    std::vector<int> network;
-};
-EngineProcesses engineProcesses(int parent = 0);
+// The engine's processes among the descendants of a process (EngineDisplay.h of tools/enginedisplay).
+using enginedisplay::EngineProcesses;
+using enginedisplay::engineProcesses;
 
 } // namespace testsupport
