@@ -4,16 +4,20 @@
 // - a page's load to the first frame that shows it, in the process's first web view (the engine's start,
 //   its network process and a web process included) and in a later one (a web process of its own);
 // - a frame with a still full-screen page over the game, against one with a plain view of the same size
-//   (the "ratio" counter: still over plain, both measured in this run);
+//   ("ratio": the median still frame over the median plain one, both measured in this run);
 // - a frame while the page animates, by a CSS animation and by a script changing the page every frame, the
-//   frames paced at 60 a second as the game's are ("update_ms": the mean of the frames that drew a change of
-//   the page; "over_still_ms": what such a frame costs more than a still page's);
+//   frames paced at 60 a second as the game's are ("update_ms": the median of the frames that drew a change
+//   of the page; "over_still_ms": what such a frame costs more than a still page's);
 // - the engine's processes' resident memory with two views on pages, printed.
-// Each frame drains the main queue first, which turns the engine's events, as the run loop does.
+// Each frame drains the main queue first, which turns the engine's events, as the run loop does. Beside
+// each time on the clock, the "cpu" counters give the main thread's own mean processor time, which the
+// engine's processes and the GL's threads do not crowd on a busy machine.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -23,7 +27,7 @@
 
 #include <unistd.h>
 
-#include "EngineDisplay.h"
+#include "WebEngineDisplay.h"
 #include "GameStage.h"
 #include "LoopbackHttpServer.h"
 #include "dispatch/MainQueue.h"
@@ -50,8 +54,8 @@ const Rect kFullScreen{0, 0, 320, 480};
 // How long a load may take before the row gives up.
 constexpr double kLoadSeconds = 20;
 constexpr double kFramePeriodSeconds = 1.0 / 60;
-// Frames in a row that drew nothing, after which a page is still: two and a half seconds.
-constexpr int kStillFrames = 150;
+// How long a page drew nothing new, after which it is still.
+constexpr double kStillSeconds = 2.5;
 
 // The mark every page has at its top left, and the colour the overlay shows it in once the page is drawn.
 constexpr int kMarkRed = 200, kMarkGreen = 30, kMarkBlue = 60;
@@ -157,14 +161,31 @@ void clearWindow()
         window.subviews().back()->removeFromSuperview();
 }
 
-// One frame of the game as its loop runs it: the main queue drained (the engine's events turned), then the
-// scene and the overlay. Answers its time.
-double gameFrame(unsigned long f)
+// What a frame took: the time on the clock, and the main thread's own processor time (what the engine's
+// other processes and the GL's threads do on the crowded processors counts in the first only).
+struct FrameTime
 {
+    double wallNs = 0;
+    double cpuNs = 0;
+};
+
+double threadCpuNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e9 + static_cast<double>(now.tv_nsec);
+}
+
+// One frame of the game as its loop runs it: the main queue drained (the engine's events turned), then the
+// scene and the overlay.
+FrameTime gameFrame(unsigned long f)
+{
+    const double cpu = threadCpuNs();
     const Clock::time_point start = Clock::now();
     host::MainQueue::shared().drain();
     const double drained = std::chrono::duration<double, std::nano>(Clock::now() - start).count();
-    return drained + Stage::get().frame(f);
+    const double drawn = Stage::get().frame(f);
+    return FrameTime{drained + drawn, threadCpuNs() - cpu};
 }
 
 // Whether the overlay shows the page's mark at the top left of the screen.
@@ -199,18 +220,20 @@ double loadToFirstFrame(std::shared_ptr<WebView> &view, const std::string &path)
     return -1;
 }
 
-// Frames at the game's pace until `frames` in a row drew nothing new: the page has settled.
-bool settle(int frames, double seconds = 10)
+// Frames at the game's pace until none drew anything new for `quietSeconds`: the page has settled. False
+// when it did not within `seconds`.
+bool settle(double quietSeconds, double seconds = 20)
 {
     const Clock::time_point start = Clock::now();
-    int quiet = 0;
+    Clock::time_point lastDrawn = start;
     unsigned long f = 0;
-    while (quiet < frames) {
+    while (std::chrono::duration<double>(Clock::now() - lastDrawn).count() < quietSeconds) {
         if (std::chrono::duration<double>(Clock::now() - start).count() > seconds)
             return false;
         const uint64_t draws = Compositor::shared().drawCount();
         gameFrame(++f);
-        quiet = Compositor::shared().drawCount() == draws ? quiet + 1 : 0;
+        if (Compositor::shared().drawCount() != draws)
+            lastDrawn = Clock::now();
         std::this_thread::sleep_for(std::chrono::duration<double>(kFramePeriodSeconds));
     }
     return true;
@@ -253,29 +276,43 @@ void BM_LaterWebViewToFirstFrame(benchmark::State &state)
         clearWindow();
         view.reset();
         // The view's web process ends as its view goes: let it before the next.
-        settle(5);
+        settle(0.1);
         state.ResumeTiming();
     }
 }
 
-// Frames with `view` full screen on the window, each timed; the mean in ns.
-double timeFrames(benchmark::State &state)
+// The middle of `times`: a frame the busy machine held up weighs no more than any other.
+double median(std::vector<double> times)
 {
-    double total = 0;
+    if (times.empty())
+        return 0;
+    std::nth_element(times.begin(), times.begin() + static_cast<long>(times.size() / 2), times.end());
+    return times[times.size() / 2];
+}
+
+// Frames of the tree as it is, each timed: their median on the clock and their mean processor time.
+FrameTime timeFrames(benchmark::State &state)
+{
+    std::vector<double> walls;
+    double cpu = 0;
     unsigned long f = 0;
     const uint64_t drawsBefore = Compositor::shared().drawCount();
     for (auto _ : state) {
-        const double ns = gameFrame(++f);
-        total += ns;
-        state.SetIterationTime(ns * 1e-9);
+        const FrameTime frame = gameFrame(++f);
+        walls.push_back(frame.wallNs);
+        cpu += frame.cpuNs;
+        state.SetIterationTime(frame.wallNs * 1e-9);
     }
     const double frames = static_cast<double>(state.iterations());
+    const FrameTime typical{median(walls), cpu / frames};
     state.counters["draws_per_frame"] = static_cast<double>(Compositor::shared().drawCount() - drawsBefore) / frames;
-    return total / frames;
+    state.counters["median_ms"] = typical.wallNs * 1e-6;
+    state.counters["cpu_ms"] = typical.cpuNs * 1e-6;
+    return typical;
 }
 
-double plainFrameNs = 0;
-double stillFrameNs = 0;
+FrameTime plainFrame;
+FrameTime stillFrame;
 
 void BM_PlainViewFrame(benchmark::State &state)
 {
@@ -284,8 +321,8 @@ void BM_PlainViewFrame(benchmark::State &state)
     auto view = host::ui::View::create(kFullScreen);
     view->setBackgroundColor(host::ui::Color::white());
     Window::main().addSubview(view);
-    settle(3);
-    plainFrameNs = timeFrames(state);
+    settle(0.05);
+    plainFrame = timeFrames(state);
     clearWindow();
 }
 
@@ -296,14 +333,16 @@ void BM_StillPageFrame(benchmark::State &state)
     std::shared_ptr<WebView> view;
     // The page's scroll indicator shows as it comes and fades out two seconds later: a still page is one
     // past that.
-    if (loadToFirstFrame(view, "/still.html") < 0 || !settle(kStillFrames)) {
+    if (loadToFirstFrame(view, "/still.html") < 0 || !settle(kStillSeconds)) {
         state.SkipWithError("the page was never drawn, or never stood still");
         clearWindow();
         return;
     }
-    stillFrameNs = timeFrames(state);
-    if (plainFrameNs > 0)
-        state.counters["ratio"] = stillFrameNs / plainFrameNs;
+    stillFrame = timeFrames(state);
+    if (plainFrame.wallNs > 0) {
+        state.counters["ratio"] = stillFrame.wallNs / plainFrame.wallNs;
+        state.counters["cpu_ratio"] = stillFrame.cpuNs / plainFrame.cpuNs;
+    }
     clearWindow();
 }
 
@@ -318,7 +357,8 @@ void animatingFrames(benchmark::State &state, const std::string &path)
         clearWindow();
         return;
     }
-    double total = 0, updates = 0, updateTotal = 0;
+    std::vector<double> updateWalls;
+    double updateCpu = 0;
     unsigned long f = 0;
     Clock::time_point next = Clock::now();
     for (auto _ : state) {
@@ -327,20 +367,24 @@ void animatingFrames(benchmark::State &state, const std::string &path)
         std::this_thread::sleep_until(next);
         state.ResumeTiming();
         const uint64_t draws = Compositor::shared().drawCount();
-        const double ns = gameFrame(++f);
-        total += ns;
+        const FrameTime frame = gameFrame(++f);
         if (Compositor::shared().drawCount() != draws) {
-            ++updates;
-            updateTotal += ns;
+            updateWalls.push_back(frame.wallNs);
+            updateCpu += frame.cpuNs;
         }
-        state.SetIterationTime(ns * 1e-9);
+        state.SetIterationTime(frame.wallNs * 1e-9);
     }
     const double frames = static_cast<double>(state.iterations());
+    const double updates = static_cast<double>(updateWalls.size());
     state.counters["draws_per_frame"] = updates / frames;
     if (updates > 0) {
-        state.counters["update_ms"] = updateTotal / updates * 1e-6;
-        if (stillFrameNs > 0)
-            state.counters["over_still_ms"] = (updateTotal / updates - stillFrameNs) * 1e-6;
+        const FrameTime update{median(updateWalls), updateCpu / updates};
+        state.counters["update_ms"] = update.wallNs * 1e-6;
+        state.counters["update_cpu_ms"] = update.cpuNs * 1e-6;
+        if (stillFrame.wallNs > 0) {
+            state.counters["over_still_ms"] = (update.wallNs - stillFrame.wallNs) * 1e-6;
+            state.counters["over_still_cpu_ms"] = (update.cpuNs - stillFrame.cpuNs) * 1e-6;
+        }
     }
     clearWindow();
 }
@@ -367,7 +411,7 @@ void BM_EngineMemory(benchmark::State &state)
     }
     still->setFrame(Rect{0, 0, 320, 240});
     animated->setFrame(Rect{0, 240, 320, 240});
-    settle(1);
+    settle(0.02);
     for (auto _ : state) {
         state.PauseTiming();
         // A few seconds of both pages on screen before the memory is read.

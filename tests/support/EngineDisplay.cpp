@@ -1,6 +1,6 @@
 #include "support/EngineDisplay.h"
 
-#include "EngineDisplay.h"
+#include "WebEngineDisplay.h"
 
 #include <cstdlib>
 

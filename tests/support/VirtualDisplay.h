@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EngineDisplay.h"
+#include "WebEngineDisplay.h"
 #include "gl/GlfwWindowSurface.h"
 #include "image/PngFile.h"
 
@@ -22,7 +22,7 @@ class TextField;
 
 namespace testsupport {
 
-// Starts an Xvfb server (EngineDisplay.h of tools/enginedisplay says how).
+// Starts an Xvfb server (WebEngineDisplay.h of tools/enginedisplay says how).
 using enginedisplay::launchXvfb;
 
 // An Xvfb server on a free display number. While it runs DISPLAY names it; the old value comes back

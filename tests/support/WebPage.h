@@ -4,7 +4,7 @@
 // no window).
 #pragma once
 
-#include "EngineDisplay.h"
+#include "WebEngineDisplay.h"
 #include "ui/WebView.h"
 
 #include <functional>
@@ -40,7 +40,7 @@ bool linkAt(host::ui::WebView &view, const host::ui::Point &at);
 // A finger put down at `from` and moved to `to` (window points) in `steps`, then lifted.
 void drag(host::ui::WebView &view, const host::ui::Point &from, const host::ui::Point &to, int steps = 8);
 
-// The engine's processes among the descendants of a process (EngineDisplay.h of tools/enginedisplay).
+// The engine's processes among the descendants of a process (WebEngineDisplay.h of tools/enginedisplay).
 using enginedisplay::EngineProcesses;
 using enginedisplay::engineProcesses;
 

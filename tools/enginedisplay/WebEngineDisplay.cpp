@@ -1,4 +1,4 @@
-#include "EngineDisplay.h"
+#include "WebEngineDisplay.h"
 
 #include "ui/WebEngine.h"
 
