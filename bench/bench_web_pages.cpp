@@ -4,10 +4,11 @@
 // - a page's load to the first frame that shows it, in the process's first web view (the engine's start,
 //   its network process and a web process included) and in a later one (a web process of its own);
 // - a frame with a still full-screen page over the game, against one with a plain view of the same size
-//   ("ratio": the median still frame over the median plain one, both measured in this run);
+//   ("ratio": the median still frame over the median plain one, measured in turns, 50 frames each);
 // - a frame while the page animates, by a CSS animation and by a script changing the page every frame, the
 //   frames paced at 60 a second as the game's are ("update_ms": the median of the frames that drew a change
-//   of the page; "over_still_ms": what such a frame costs more than a still page's);
+//   of the page; "over_still_ms" and "over_quiet_ms": what such a frame costs more than a still page's and
+//   than a frame of the same run that had no change to show);
 // - the engine's processes' resident memory with two views on pages, printed.
 // Each frame drains the main queue first, which turns the engine's events, as the run loop does. Beside
 // each time on the clock, the "cpu" counters give the main thread's own mean processor time, which the
@@ -290,59 +291,66 @@ double median(std::vector<double> times)
     return times[times.size() / 2];
 }
 
-// Frames of the tree as it is, each timed: their median on the clock and their mean processor time.
-FrameTime timeFrames(benchmark::State &state)
-{
-    std::vector<double> walls;
-    double cpu = 0;
-    unsigned long f = 0;
-    const uint64_t drawsBefore = Compositor::shared().drawCount();
-    for (auto _ : state) {
-        const FrameTime frame = gameFrame(++f);
-        walls.push_back(frame.wallNs);
-        cpu += frame.cpuNs;
-        state.SetIterationTime(frame.wallNs * 1e-9);
-    }
-    const double frames = static_cast<double>(state.iterations());
-    const FrameTime typical{median(walls), cpu / frames};
-    state.counters["draws_per_frame"] = static_cast<double>(Compositor::shared().drawCount() - drawsBefore) / frames;
-    state.counters["median_ms"] = typical.wallNs * 1e-6;
-    state.counters["cpu_ms"] = typical.cpuNs * 1e-6;
-    return typical;
-}
-
-FrameTime plainFrame;
 FrameTime stillFrame;
 
-void BM_PlainViewFrame(benchmark::State &state)
+void BM_StillPageFrameAgainstPlainView(benchmark::State &state)
 {
     Stage::get();
     clearWindow();
-    auto view = host::ui::View::create(kFullScreen);
-    view->setBackgroundColor(host::ui::Color::white());
-    Window::main().addSubview(view);
-    settle(0.05);
-    plainFrame = timeFrames(state);
-    clearWindow();
-}
-
-void BM_StillPageFrame(benchmark::State &state)
-{
-    Stage::get();
-    clearWindow();
-    std::shared_ptr<WebView> view;
+    std::shared_ptr<WebView> page;
     // The page's scroll indicator shows as it comes and fades out two seconds later: a still page is one
     // past that.
-    if (loadToFirstFrame(view, "/still.html") < 0 || !settle(kStillSeconds)) {
+    if (loadToFirstFrame(page, "/still.html") < 0 || !settle(kStillSeconds)) {
         state.SkipWithError("the page was never drawn, or never stood still");
         clearWindow();
         return;
     }
-    stillFrame = timeFrames(state);
-    if (plainFrame.wallNs > 0) {
-        state.counters["ratio"] = stillFrame.wallNs / plainFrame.wallNs;
-        state.counters["cpu_ratio"] = stillFrame.cpuNs / plainFrame.cpuNs;
+    auto plain = host::ui::View::create(kFullScreen);
+    plain->setBackgroundColor(host::ui::Color::white());
+    plain->setHidden(true);
+    Window::main().addSubview(plain);
+    // Blocks of frames with the page and with the plain view in turn, so that both meet the machine alike.
+    const auto show = [&](bool showPage) {
+        page->setHidden(!showPage);
+        plain->setHidden(showPage);
+        settle(0.05);
+    };
+    constexpr int kBlock = 50;
+    std::vector<double> pageWalls, plainWalls;
+    double pageCpu = 0, plainCpu = 0;
+    unsigned long f = 0;
+    const uint64_t drawsBefore = Compositor::shared().drawCount();
+    uint64_t drawsAside = 0;
+    for (auto _ : state) {
+        if (pageWalls.size() % kBlock == 0 && !pageWalls.empty()) {
+            state.PauseTiming();
+            const uint64_t draws = Compositor::shared().drawCount();
+            show(false);
+            for (int i = 0; i < kBlock; ++i) {
+                const FrameTime frame = gameFrame(++f);
+                plainWalls.push_back(frame.wallNs);
+                plainCpu += frame.cpuNs;
+            }
+            show(true);
+            drawsAside += Compositor::shared().drawCount() - draws;
+            state.ResumeTiming();
+        }
+        const FrameTime frame = gameFrame(++f);
+        pageWalls.push_back(frame.wallNs);
+        pageCpu += frame.cpuNs;
+        state.SetIterationTime(frame.wallNs * 1e-9);
     }
+    const double frames = static_cast<double>(pageWalls.size());
+    stillFrame = FrameTime{median(pageWalls), pageCpu / frames};
+    const FrameTime plainFrame{median(plainWalls), plainCpu / static_cast<double>(plainWalls.size())};
+    state.counters["draws_per_frame"] =
+        static_cast<double>(Compositor::shared().drawCount() - drawsBefore - drawsAside) / frames;
+    state.counters["median_ms"] = stillFrame.wallNs * 1e-6;
+    state.counters["cpu_ms"] = stillFrame.cpuNs * 1e-6;
+    state.counters["plain_median_ms"] = plainFrame.wallNs * 1e-6;
+    state.counters["plain_cpu_ms"] = plainFrame.cpuNs * 1e-6;
+    state.counters["ratio"] = stillFrame.wallNs / plainFrame.wallNs;
+    state.counters["cpu_ratio"] = stillFrame.cpuNs / plainFrame.cpuNs;
     clearWindow();
 }
 
@@ -357,8 +365,8 @@ void animatingFrames(benchmark::State &state, const std::string &path)
         clearWindow();
         return;
     }
-    std::vector<double> updateWalls;
-    double updateCpu = 0;
+    std::vector<double> updateWalls, quietWalls;
+    double updateCpu = 0, quietCpu = 0;
     unsigned long f = 0;
     Clock::time_point next = Clock::now();
     for (auto _ : state) {
@@ -371,6 +379,9 @@ void animatingFrames(benchmark::State &state, const std::string &path)
         if (Compositor::shared().drawCount() != draws) {
             updateWalls.push_back(frame.wallNs);
             updateCpu += frame.cpuNs;
+        } else {
+            quietWalls.push_back(frame.wallNs);
+            quietCpu += frame.cpuNs;
         }
         state.SetIterationTime(frame.wallNs * 1e-9);
     }
@@ -384,6 +395,12 @@ void animatingFrames(benchmark::State &state, const std::string &path)
         if (stillFrame.wallNs > 0) {
             state.counters["over_still_ms"] = (update.wallNs - stillFrame.wallNs) * 1e-6;
             state.counters["over_still_cpu_ms"] = (update.cpuNs - stillFrame.cpuNs) * 1e-6;
+        }
+        // Against the frames of the same run that had no change to show, where there are enough of them.
+        if (quietWalls.size() >= 30) {
+            const FrameTime quiet{median(quietWalls), quietCpu / static_cast<double>(quietWalls.size())};
+            state.counters["over_quiet_ms"] = (update.wallNs - quiet.wallNs) * 1e-6;
+            state.counters["over_quiet_cpu_ms"] = (update.cpuNs - quiet.cpuNs) * 1e-6;
         }
     }
     clearWindow();
@@ -443,12 +460,11 @@ void BM_EngineMemory(benchmark::State &state)
     clearWindow();
 }
 
-// In this order: the first view's row must be the process's first, and the still page is measured against
-// the plain view, the animations against the still page.
+// In this order: the first view's row must be the process's first, and the animations are measured against
+// the still page.
 BENCHMARK(BM_FirstWebViewToFirstFrame)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LaterWebViewToFirstFrame)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainViewFrame)->Iterations(600)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_StillPageFrame)->Iterations(600)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StillPageFrameAgainstPlainView)->Iterations(600)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CssAnimatedPageFrame)->Iterations(300)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ScriptAnimatedPageFrame)->Iterations(300)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EngineMemory)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
