@@ -13,23 +13,21 @@
 #include <vector>
 
 #include "CCDirector.h"
+#include "SpriteTexture.h"
 #include "cocoa/CCAutoreleasePool.h"
 #include "device/DeviceProfile.h"
 #include "gl/GLSurface.h"
 #include "kazmath/GL/matrix.h"
-#include "platform/CCImage.h"
 #include "platform/linux/CCEGLView.h"
 #include "shaders/ccGLStateCache.h"
 #include "sprite_nodes/CCSprite.h"
 #include "sprite_nodes/CCSpriteBatchNode.h"
-#include "textures/CCTexture2D.h"
 #include "ui/Compositor.h"
 #include "ui/Window.h"
 
 namespace bench {
 
 constexpr int kSprites = 1000;
-constexpr int kSpriteSide = 16;
 
 struct Stage
 {
@@ -84,19 +82,7 @@ private:
         director->setProjection(tern2d::kCCDirectorProjection2D);
         host::ui::Window::main().setFrame(host::ui::Rect{0, 0, 320, 480});
 
-        std::vector<unsigned char> rgba(kSpriteSide * kSpriteSide * 4);
-        for (int i = 0; i < kSpriteSide * kSpriteSide; ++i) {
-            rgba[i * 4 + 0] = static_cast<unsigned char>(i);
-            rgba[i * 4 + 1] = static_cast<unsigned char>(255 - i);
-            rgba[i * 4 + 2] = 128;
-            rgba[i * 4 + 3] = 255;
-        }
-        tern2d::CCImage *image = new tern2d::CCImage();
-        image->initWithImageData(rgba.data(), static_cast<int>(rgba.size()), tern2d::CCImage::kFmtRawData,
-                                 kSpriteSide, kSpriteSide, 8);
-        texture = new tern2d::CCTexture2D();
-        texture->initWithImage(image);
-        image->release();
+        texture = gradientTexture();
 
         batch = new tern2d::CCSpriteBatchNode();
         batch->initWithTexture(texture, kSprites);
