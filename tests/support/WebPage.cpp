@@ -1,7 +1,11 @@
 #include "support/WebPage.h"
 
+#include "support/EngineDisplay.h"
+
 #include "dispatch/MainQueue.h"
 #include "ui/Window.h"
+
+#include <X11/Xlib.h>
 
 #include <chrono>
 #include <cstdio>
@@ -166,13 +170,14 @@ std::optional<bool> followLink(WebView &view, const std::string &href)
     return answer;
 }
 
-bool linkAt(WebView &view, const Point &at)
+bool controlAt(WebView &view, const Point &at)
 {
     const Point inView = view.convertFromWindow(at);
     const float scale = view.pageScale();
-    char script[256];
+    char script[512];
     std::snprintf(script, sizeof script,
-                  "(function () { var e = document.elementFromPoint(%f, %f); return String(!!(e && e.closest('a[href]'))); "
+                  "(function () { var e = document.elementFromPoint(%f, %f); "
+                  "return String(!!(e && e.closest('a[href], button, input, select, textarea, label'))); "
                   "})()",
                   inView.x / scale, inView.y / scale);
     return view.stringByEvaluatingJavaScript(script) == "true";
@@ -186,6 +191,29 @@ void drag(WebView &view, const Point &from, const Point &to, int steps)
         touch(view, TouchPhase::Moved, Point{from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
     }
     touch(view, TouchPhase::Ended, to);
+}
+
+int windowsShownOnEngineDisplay()
+{
+    if (engineDisplay().empty())
+        return 0;
+    Display *display = XOpenDisplay(engineDisplay().c_str());
+    if (!display)
+        return 0;
+    Window root = 0, parent = 0;
+    Window *children = nullptr;
+    unsigned int count = 0;
+    int shown = 0;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+        for (unsigned int i = 0; i < count; ++i) {
+            XWindowAttributes attributes;
+            if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable)
+                ++shown;
+        }
+        XFree(children);
+    }
+    XCloseDisplay(display);
+    return shown;
 }
 
 } // namespace testsupport
