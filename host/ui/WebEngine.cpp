@@ -349,6 +349,7 @@ void WebEngine::end()
     Engine &state = engine();
     if (!state.running)
         return;
+    state.ending = true;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kEndSeconds);
     const auto left = [&deadline] {
         return std::max(0.0, std::chrono::duration<double>(deadline - std::chrono::steady_clock::now()).count());
@@ -382,7 +383,6 @@ void WebEngine::end()
                                           cookiesAnswered, answered);
     if (!webengine::spinUntil([&] { return *seen; }, std::max(left(), 0.2)))
         std::fprintf(stderr, "host: the web engine's network process did not answer at the end\n");
-    state.ending = true;
     for (const auto &entry : state.views)
         webkit_web_view_terminate_web_process(entry.first);
     // The terminations are told; the pump runs no more.

@@ -543,7 +543,7 @@ bool WebView::Engine::make(std::string *error)
     g_signal_connect(view, "print", G_CALLBACK(WebViewSignals::print), this);
     g_signal_connect(view, "show-notification", G_CALLBACK(WebViewSignals::notification), this);
     webengine::addView(view, [this] { return inputTaken >= inputSent; });
-    lastWatch = g_get_monotonic_time() / 1e6;
+    lastWatch = monotonicSeconds();
     watchTimer = g_timeout_add(kWatchMilliseconds, WebViewSignals::watch, this);
     return true;
 }
