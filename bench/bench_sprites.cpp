@@ -21,11 +21,11 @@
 #include <vector>
 
 #include "CCDirector.h"
+#include "SpriteTexture.h"
 #include "cocoa/CCArray.h"
 #include "cocoa/CCAutoreleasePool.h"
 #include "gl/GLSurface.h"
 #include "kazmath/GL/matrix.h"
-#include "platform/CCImage.h"
 #include "platform/linux/CCEGLView.h"
 #include "shaders/CCShaderCache.h"
 #include "shaders/ccGLStateCache.h"
@@ -40,7 +40,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-const int kSpriteSide = 16;
+using bench::kSpriteSide;
 const float kSurfaceWidth = 640, kSurfaceHeight = 960;
 
 // One headless surface and director for the whole run.
@@ -69,20 +69,7 @@ private:
         director->setOpenGLView(new CCEGLView(surface.get()));
         director->setProjection(kCCDirectorProjection2D);
 
-        // 16 x 16 opaque pixels with a gradient, premultiplied.
-        std::vector<unsigned char> rgba(kSpriteSide * kSpriteSide * 4);
-        for (int i = 0; i < kSpriteSide * kSpriteSide; ++i) {
-            rgba[i * 4 + 0] = static_cast<unsigned char>(i);
-            rgba[i * 4 + 1] = static_cast<unsigned char>(255 - i);
-            rgba[i * 4 + 2] = 128;
-            rgba[i * 4 + 3] = 255;
-        }
-        CCImage *image = new CCImage();
-        image->initWithImageData(rgba.data(), static_cast<int>(rgba.size()), CCImage::kFmtRawData, kSpriteSide,
-                                 kSpriteSide, 8);
-        texture = new CCTexture2D();
-        texture->initWithImage(image);
-        image->release();
+        texture = bench::gradientTexture();
     }
 };
 

@@ -8,8 +8,9 @@
 #include <GLES2/gl2.h>
 #include <cairo.h>
 
-#include <cstdio>
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace host {
@@ -141,10 +142,25 @@ struct SavedState
     }
 };
 
-// Draws `root` over a cleared ARGB32 surface at `scale`.
-void drawTree(View &root, cairo_surface_t *surface, float scale)
+using PixelBox = Compositor::PixelBox;
+
+PixelBox unite(const PixelBox &a, const PixelBox &b)
+{
+    if (a.empty())
+        return b;
+    if (b.empty())
+        return a;
+    return PixelBox{std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+}
+
+// Draws `root` over a cleared ARGB32 surface at `scale`, or only the pixels of `clip` where it is given.
+void drawTree(View &root, cairo_surface_t *surface, float scale, const PixelBox *clip = nullptr)
 {
     cairo_t *cr = cairo_create(surface);
+    if (clip) {
+        cairo_rectangle(cr, clip->x0, clip->y0, clip->x1 - clip->x0, clip->y1 - clip->y0);
+        cairo_clip(cr);
+    }
     cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
     cairo_paint(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
@@ -220,6 +236,7 @@ void Compositor::reset(bool glCurrent)
     m_width = m_height = 0;
     m_drawnRevision = 0;
     m_uploaded = false;
+    m_stale = PixelBox();
     if (glCurrent) {
         if (m_program)
             glDeleteProgram(m_program);
@@ -238,6 +255,8 @@ bool Compositor::redrawIfNeeded(int width, int height)
     Window::main().displayIfNeeded();
     const float scale = Screen::mainScale();
     const bool animating = View::animationsRunning();
+    const uint64_t revision = View::treeRevision();
+    Rect area;
     if (!m_surface || width != m_width || height != m_height) {
         if (m_surface) {
             cairo_surface_destroy(m_surface);
@@ -247,11 +266,21 @@ bool Compositor::redrawIfNeeded(int width, int height)
         m_height = height;
         m_drawnRevision = 0;
         ++m_allocations;
-    } else if (m_drawnRevision == View::treeRevision() && m_drawnScale == scale && !animating &&
-               !m_drawnAnimating) {
+    } else if (m_drawnRevision == revision && m_drawnScale == scale && !animating && !m_drawnAnimating) {
         return false;
+    } else if (View::takeChangedArea(m_drawnRevision, &area) && m_drawnRevision != 0 && m_drawnScale == scale &&
+               !animating && !m_drawnAnimating) {
+        // Only parts of views changed (a web page's damage): those pixels alone are drawn again.
+        m_drawnRevision = revision;
+        if (!(area.width > 0) || !(area.height > 0)) {
+            return false;
+        }
+        redrawArea(area, scale);
+        ++m_draws;
+        return true;
     }
-    m_drawnRevision = View::treeRevision();
+    View::takeChangedArea(revision, &area);
+    m_drawnRevision = revision;
     m_drawnScale = scale;
     m_drawnAnimating = animating;
     drawTree(Window::main(), m_surface, scale);
@@ -260,9 +289,7 @@ bool Compositor::redrawIfNeeded(int width, int height)
     // Only the rows and columns that hold anything are blended.
     const int stride = cairo_image_surface_get_stride(m_surface);
     const unsigned char *data = cairo_image_surface_get_data(m_surface);
-    m_x0 = width;
-    m_y0 = height;
-    m_x1 = m_y1 = 0;
+    PixelBox content{width, height, 0, 0};
     for (int y = 0; y < height; ++y) {
         const uint32_t *row = reinterpret_cast<const uint32_t *>(data + static_cast<size_t>(y) * stride);
         int first = -1;
@@ -282,16 +309,36 @@ bool Compositor::redrawIfNeeded(int width, int height)
                 break;
             }
         }
-        m_y0 = std::min(m_y0, y);
-        m_y1 = y + 1;
-        m_x0 = std::min(m_x0, first);
-        m_x1 = std::max(m_x1, last + 1);
+        content.y0 = std::min(content.y0, y);
+        content.y1 = y + 1;
+        content.x0 = std::min(content.x0, first);
+        content.x1 = std::max(content.x1, last + 1);
     }
-    if (m_x1 <= m_x0 || m_y1 <= m_y0) {
-        m_x0 = m_y0 = m_x1 = m_y1 = 0;
-    }
+    m_content = content.empty() ? PixelBox() : content;
     m_uploaded = false;
     return true;
+}
+
+void Compositor::redrawArea(const Rect &area, float scale)
+{
+    // Whole pixels, with one more on each side for what smoothing spreads.
+    PixelBox box{static_cast<int>(std::floor(area.x * scale)) - 1, static_cast<int>(std::floor(area.y * scale)) - 1,
+                 static_cast<int>(std::ceil((area.x + area.width) * scale)) + 1,
+                 static_cast<int>(std::ceil((area.y + area.height) * scale)) + 1};
+    box = PixelBox{std::max(box.x0, 0), std::max(box.y0, 0), std::min(box.x1, m_width), std::min(box.y1, m_height)};
+    if (box.empty()) {
+        return;
+    }
+    drawTree(Window::main(), m_surface, scale, &box);
+    // What the area holds now may lie outside the pixels blended so far: they grow to take it (they shrink
+    // again at the next whole drawing), and the texture is made anew.
+    const PixelBox content = unite(m_content, box);
+    if (content.x0 != m_content.x0 || content.y0 != m_content.y0 || content.x1 != m_content.x1 ||
+        content.y1 != m_content.y1) {
+        m_content = content;
+        m_uploaded = false;
+    }
+    m_stale = unite(m_stale, box);
 }
 
 bool Compositor::ensureGL()
@@ -333,6 +380,31 @@ bool Compositor::ensureGL()
     return true;
 }
 
+void Compositor::upload(const PixelBox &box, bool whole)
+{
+    const int w = box.x1 - box.x0;
+    const int h = box.y1 - box.y0;
+    std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * 4);
+    const int stride = cairo_image_surface_get_stride(m_surface);
+    const unsigned char *data = cairo_image_surface_get_data(m_surface);
+    for (int y = 0; y < h; ++y) {
+        std::memcpy(pixels.data() + static_cast<size_t>(y) * w * 4,
+                    data + static_cast<size_t>(box.y0 + y) * stride + static_cast<size_t>(box.x0) * 4,
+                    static_cast<size_t>(w) * 4);
+    }
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    if (!whole) {
+        glTexSubImage2D(GL_TEXTURE_2D, 0, box.x0 - m_content.x0, box.y0 - m_content.y0, w, h, GL_RGBA,
+                        GL_UNSIGNED_BYTE, pixels.data());
+        return;
+    }
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
 void Compositor::compositeOver(GLSurface &surface)
 {
     const int width = surface.width();
@@ -341,7 +413,7 @@ void Compositor::compositeOver(GLSurface &surface)
         return;
     }
     redrawIfNeeded(width, height);
-    if (m_x1 <= m_x0 || m_y1 <= m_y0) {
+    if (m_content.empty()) {
         return; // nothing drawn: the GL frame stays as it is
     }
     SavedState saved;
@@ -353,26 +425,14 @@ void Compositor::compositeOver(GLSurface &surface)
     if (!m_texture) {
         glGenTextures(1, &m_texture);
     }
-    const int w = m_x1 - m_x0;
-    const int h = m_y1 - m_y0;
     glBindTexture(GL_TEXTURE_2D, m_texture);
     if (!m_uploaded) {
-        std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * 4);
-        const int stride = cairo_image_surface_get_stride(m_surface);
-        const unsigned char *data = cairo_image_surface_get_data(m_surface);
-        for (int y = 0; y < h; ++y) {
-            std::memcpy(pixels.data() + static_cast<size_t>(y) * w * 4,
-                        data + static_cast<size_t>(m_y0 + y) * stride + static_cast<size_t>(m_x0) * 4,
-                        static_cast<size_t>(w) * 4);
-        }
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        upload(m_content, true);
         m_uploaded = true;
+    } else if (!m_stale.empty()) {
+        upload(m_stale, false);
     }
+    m_stale = PixelBox();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, width, height);
     glDisable(GL_DEPTH_TEST);
@@ -384,10 +444,10 @@ void Compositor::compositeOver(GLSurface &surface)
     glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glUseProgram(m_program);
     glUniform1i(m_samplerLocation, 0);
-    const float left = 2.0f * m_x0 / width - 1.0f;
-    const float right = 2.0f * m_x1 / width - 1.0f;
-    const float top = 1.0f - 2.0f * m_y0 / height;
-    const float bottom = 1.0f - 2.0f * m_y1 / height;
+    const float left = 2.0f * m_content.x0 / width - 1.0f;
+    const float right = 2.0f * m_content.x1 / width - 1.0f;
+    const float top = 1.0f - 2.0f * m_content.y0 / height;
+    const float bottom = 1.0f - 2.0f * m_content.y1 / height;
     const GLfloat vertices[] = {left, top, 0, 0, right, top, 1, 0, left, bottom, 0, 1, right, bottom, 1, 1};
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glVertexAttribPointer(kPositionAttribute, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(GLfloat), vertices);

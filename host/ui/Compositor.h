@@ -2,7 +2,8 @@
 // surface (points times the screen scale), and blends it over the GL frame just before the frame is
 // presented. Where no view draws, the overlay is clear and the GL frame shows through, so the GL view
 // itself costs nothing. The tree is drawn again only when it changed (or moves in an animation), and
-// only the part of the overlay that holds anything is blended.
+// only the part of the overlay that holds anything is blended. Where only parts of views were marked
+// changed since (a web page's damage), only the overlay's pixels under them are drawn and uploaded again.
 #pragma once
 
 #include "image/PngFile.h"
@@ -19,11 +20,19 @@ class GLSurface;
 namespace ui {
 
 class View;
+struct Rect;
 
 // Main thread only, with the surface's GL context current.
 class Compositor
 {
 public:
+    // Pixels [x0, x1) x [y0, y1) of the overlay.
+    struct PixelBox
+    {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        bool empty() const { return x1 <= x0 || y1 <= y0; }
+    };
+
     static Compositor &shared();
 
     // Redraws the overlay if needed and blends it over what is in the current colour buffer of
@@ -50,6 +59,10 @@ private:
     Compositor() = default;
     // Draws the tree when it changed; true when it drew.
     bool redrawIfNeeded(int width, int height);
+    // Draws again only the overlay's pixels under `area` (window points), where all that changed lies.
+    void redrawArea(const Rect &area, float scale);
+    // Copies `box` of the overlay into the texture, which holds m_content from its corner.
+    void upload(const PixelBox &box, bool whole);
     bool ensureGL();
 
     cairo_surface_t *m_surface = nullptr;
@@ -58,9 +71,11 @@ private:
     uint64_t m_drawnRevision = 0;
     float m_drawnScale = 0;
     bool m_drawnAnimating = false;
-    // Rows and columns [x0, x1) x [y0, y1) that hold anything; empty when nothing does.
-    int m_x0 = 0, m_y0 = 0, m_x1 = 0, m_y1 = 0;
+    // The rows and columns that hold anything; empty when nothing does.
+    PixelBox m_content;
+    // Whether the texture holds m_content as drawn, but for m_stale (drawn again in part since).
     bool m_uploaded = false;
+    PixelBox m_stale;
     uint64_t m_draws = 0;
     uint64_t m_allocations = 0;
     unsigned m_program = 0;

@@ -108,6 +108,14 @@ public:
     // view shows calls it; a subclass calls it when its own content changes. It also marks the view for
     // the next display pass.
     void setNeedsDisplay();
+    // Marks only `rect` of this view (its own points) changed, where its content changed there alone (a web
+    // page's damage): while nothing else is marked, the next frame draws again only what the window shows
+    // there, and blends and uploads no more than that. No display pass is asked for.
+    void setNeedsDisplayInRect(const Rect &rect);
+    // The compositor's question, as it draws the tree: whether all that changed since the last answer lies in
+    // the window's area it answers in `area` (window points), where only parts of views were marked since
+    // `drawnRevision`. False when a view was marked whole since then. Forgets the area either way.
+    static bool takeChangedArea(uint64_t drawnRevision, Rect *area);
     // How often this view was asked to draw again (its own setNeedsDisplay calls).
     uint64_t displayRequestCount() const { return m_displayRequests; }
     // The display pass: every visible, non-empty view of this subtree that was marked since its last

@@ -19,6 +19,11 @@ namespace ui {
 namespace {
 
 std::atomic<uint64_t> s_revision{1};
+// The revision of the last view marked whole, and what views marked in part have covered of the window
+// since the compositor last asked (window points; empty while none).
+std::atomic<uint64_t> s_wholeRevision{1};
+Rect s_changedArea;
+bool s_hasChangedArea = false;
 
 // The animation block being run by View::animate, if any.
 struct AnimationContext
@@ -90,8 +95,45 @@ Transform Transform::scale(float sx, float sy)
 void View::setNeedsDisplay()
 {
     ++m_displayRequests;
-    ++s_revision;
+    s_wholeRevision = ++s_revision;
     m_needsDisplayPass = true;
+}
+
+void View::setNeedsDisplayInRect(const Rect &rect)
+{
+    ++s_revision;
+    if (!(rect.width > 0) || !(rect.height > 0) || window() != &Window::main()) {
+        // Nothing the main window shows changed.
+        return;
+    }
+    // Each view's transform is affine: the corners' box holds the whole rectangle.
+    const Point corners[] = {convertToWindow(Point{rect.x, rect.y}),
+                             convertToWindow(Point{rect.x + rect.width, rect.y}),
+                             convertToWindow(Point{rect.x, rect.y + rect.height}),
+                             convertToWindow(Point{rect.x + rect.width, rect.y + rect.height})};
+    float x0 = corners[0].x, y0 = corners[0].y, x1 = x0, y1 = y0;
+    for (const Point &p : corners) {
+        x0 = std::min(x0, p.x);
+        y0 = std::min(y0, p.y);
+        x1 = std::max(x1, p.x);
+        y1 = std::max(y1, p.y);
+    }
+    if (s_hasChangedArea) {
+        x0 = std::min(x0, s_changedArea.x);
+        y0 = std::min(y0, s_changedArea.y);
+        x1 = std::max(x1, s_changedArea.x + s_changedArea.width);
+        y1 = std::max(y1, s_changedArea.y + s_changedArea.height);
+    }
+    s_changedArea = Rect{x0, y0, x1 - x0, y1 - y0};
+    s_hasChangedArea = true;
+}
+
+bool View::takeChangedArea(uint64_t drawnRevision, Rect *area)
+{
+    const bool partial = s_wholeRevision <= drawnRevision;
+    *area = s_hasChangedArea ? s_changedArea : Rect();
+    s_hasChangedArea = false;
+    return partial;
 }
 
 uint64_t View::treeRevision()

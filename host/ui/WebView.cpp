@@ -174,9 +174,14 @@ private:
 // The engine's signals, each with the view's engine as its data.
 struct WebViewSignals
 {
-    static gboolean damaged(GtkWidget *, GdkEvent *, gpointer data)
+    static gboolean damaged(GtkWidget *, GdkEvent *event, gpointer data)
     {
-        static_cast<WebView::Engine *>(data)->owner.setNeedsDisplay();
+        // Only the changed part of the page is drawn again (a caret, an animation): the window's pixels are
+        // the view's points at the screen's scale.
+        const GdkRectangle &area = event->expose.area;
+        const float scale = Screen::mainScale();
+        static_cast<WebView::Engine *>(data)->owner.setNeedsDisplayInRect(
+            Rect{area.x / scale, area.y / scale, area.width / scale, area.height / scale});
         return FALSE;
     }
 

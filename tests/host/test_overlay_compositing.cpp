@@ -7,6 +7,7 @@
 #include "ui/Window.h"
 
 #include <GLES2/gl2.h>
+#include <cairo.h>
 
 #include <gtest/gtest.h>
 
@@ -125,6 +126,76 @@ TEST_F(OverlayCompositingTest, AnUnchangedTreeIsNotDrawnAgain)
     const host::RgbaImage frame = presentRedFrame();
     EXPECT_EQ(Compositor::shared().drawCount(), draws + 1);
     EXPECT_EQ(pixel(frame, 10, 10), (std::array<int, 4>{0, 255, 0, 255}));
+}
+
+// A view whose colour changes without its marking itself: what the overlay shows of it tells which of its
+// pixels were drawn again.
+class Swatch : public View
+{
+public:
+    explicit Swatch(const Rect &frame)
+        : View(frame)
+    {
+    }
+    Color colour = Color::clear();
+
+protected:
+    void draw(cairo_t *cr, float width, float height) override
+    {
+        cairo_rectangle(cr, 0, 0, width, height);
+        cairo_set_source_rgba(cr, colour.r, colour.g, colour.b, colour.a);
+        cairo_fill(cr);
+    }
+};
+
+TEST_F(OverlayCompositingTest, APartMarkedChangedIsDrawnAndShownAloneWhereverItsViewLies)
+{
+    const std::array<int, 4> red{255, 0, 0, 255}, blue{0, 0, 255, 255}, green{0, 255, 0, 255};
+    // A swatch of 8 x 6 points in a screen moved by (8, 6) points and turned upside down about its centre.
+    auto screen = View::create(Rect{8, 6, 16, 12});
+    screen->setTransform(host::ui::Transform::rotation(3.14159265f));
+    auto swatch = std::make_shared<Swatch>(Rect{0, 0, 8, 6});
+    swatch->colour = Color{0, 0, 1, 1};
+    screen->addSubview(swatch);
+    Window::main().addSubview(screen);
+    // The swatch lies at points (16, 12)..(24, 18) of the window: pixels (32, 24)..(48, 36).
+    EXPECT_EQ(pixel(presentRedFrame(), 40, 30), blue);
+    const uint64_t draws = Compositor::shared().drawCount();
+
+    // Its top-left 2 x 2 points changed, which after the turn are the window's (22, 16)..(24, 18).
+    swatch->colour = Color{0, 1, 0, 1};
+    swatch->setNeedsDisplayInRect(Rect{0, 0, 2, 2});
+    host::RgbaImage frame = presentRedFrame();
+    EXPECT_EQ(Compositor::shared().drawCount(), draws + 1);
+    EXPECT_EQ(pixel(frame, 46, 34), green) << "the part marked, drawn and uploaded again";
+    EXPECT_EQ(pixel(frame, 34, 26), blue) << "the rest of the view, not drawn again";
+    EXPECT_EQ(pixel(frame, 20, 20), red) << "outside the view";
+    EXPECT_EQ(pixel(Compositor::shared().overlayImage(), 34, 26), blue);
+
+    // Marked whole: the whole tree is drawn again.
+    swatch->setNeedsDisplay();
+    frame = presentRedFrame();
+    EXPECT_EQ(pixel(frame, 34, 26), green);
+    EXPECT_EQ(pixel(frame, 46, 34), green);
+}
+
+TEST_F(OverlayCompositingTest, APartChangedBeyondWhatTheOverlayHeldIsShown)
+{
+    const std::array<int, 4> red{255, 0, 0, 255}, blue{0, 0, 255, 255}, green{0, 255, 0, 255};
+    auto box = View::create(Rect{0, 0, 4, 4});
+    box->setBackgroundColor(Color{0, 0, 1, 1});
+    // Clear at first: the overlay holds the box alone.
+    auto swatch = std::make_shared<Swatch>(Rect{16, 12, 16, 12});
+    Window::main().addSubview(box);
+    Window::main().addSubview(swatch);
+    EXPECT_EQ(pixel(presentRedFrame(), 60, 44), red);
+
+    swatch->colour = Color{0, 1, 0, 1};
+    swatch->setNeedsDisplayInRect(Rect{12, 8, 4, 4});
+    const host::RgbaImage frame = presentRedFrame();
+    EXPECT_EQ(pixel(frame, 60, 44), green) << "the marked part, in the window's corner";
+    EXPECT_EQ(pixel(frame, 40, 30), red) << "the swatch's unmarked part";
+    EXPECT_EQ(pixel(frame, 2, 2), blue);
 }
 
 TEST_F(OverlayCompositingTest, EmptyTreeLeavesTheFrameAndTheEngineStateUntouched)

@@ -405,7 +405,10 @@ TEST_F(WebViewTest, APageIsDrawnInTheTreeSharpAtTheScreensScaleAndItsChangesShow
     EXPECT_EQ(pixel(shot, 300, 300), (Rgb{0, 0, 255}));
     EXPECT_EQ(pixel(shot, 30, 60), (Rgb{255, 0, 0}));
 
-    // A change the page makes marks the tree to be drawn again, and shows.
+    // A change the page makes marks the tree to be drawn again, only where the page changed, and shows.
+    host::ui::Window::main().addSubview(game);
+    host::ui::Rect area;
+    host::ui::View::takeChangedArea(host::ui::View::treeRevision(), &area);
     const uint64_t revision = host::ui::View::treeRevision();
     script("document.getElementById('box').style.background = '#00ff00'");
     ASSERT_TRUE(pumpUntil([&] { return host::ui::View::treeRevision() != revision; }, 5));
@@ -413,6 +416,12 @@ TEST_F(WebViewTest, APageIsDrawnInTheTreeSharpAtTheScreensScaleAndItsChangesShow
         shot = host::ui::Compositor::renderTree(*game, 640, 480, 2);
         return pixel(shot, 30, 60) == Rgb{0, 255, 0};
     }));
+    ASSERT_TRUE(host::ui::View::takeChangedArea(revision, &area)) << "the view was marked in part only";
+    EXPECT_LE(area.x, 10);
+    EXPECT_LE(area.y, 20);
+    EXPECT_GE(area.x + area.width, 40);
+    EXPECT_GE(area.y + area.height, 60);
+    EXPECT_LT(area.width * area.height, 320 * 240 / 4) << "the block's part of the page, not the page";
     game->removeFromSuperview();
 }
 

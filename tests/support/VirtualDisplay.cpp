@@ -12,10 +12,7 @@
 #include <X11/keysym.h>
 
 #include <dlfcn.h>
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -46,51 +43,6 @@ VirtualDisplay::~VirtualDisplay()
         kill(pid_, SIGTERM);
         waitWithLimit(pid_);
     }
-}
-
-bool launchXvfb(int width, int height, pid_t &pid, std::string &name)
-{
-    if (std::system("command -v Xvfb > /dev/null") != 0) {
-        return false;
-    }
-    int fds[2];
-    if (pipe(fds) != 0) {
-        return false;
-    }
-    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        // A test that dies (Xlib ends the process on an X error it was not told to bear) takes its server
-        // with it, so no orphan keeps the test's output open.
-        prctl(PR_SET_PDEATHSIG, SIGTERM);
-        const std::string fd = std::to_string(fds[1]);
-        const int devnull = open("/dev/null", O_WRONLY);
-        dup2(devnull, STDERR_FILENO);
-        // -noreset: a server resets when its last client leaves, and a connection made while it resets
-        // (the window's, right after the context check's) is refused.
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-               "-noreset", static_cast<char *>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
-    if (pid < 0) {
-        close(fds[0]);
-        return false;
-    }
-    // The server writes its display number once it accepts connections.
-    std::string number;
-    pollfd p{fds[0], POLLIN, 0};
-    char c = 0;
-    while (poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') {
-        number += c;
-    }
-    close(fds[0]);
-    if (number.empty()) {
-        return false;
-    }
-    name = ":" + number;
-    return true;
 }
 
 bool VirtualDisplay::start(int width, int height)

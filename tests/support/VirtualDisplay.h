@@ -1,5 +1,6 @@
 #pragma once
 
+#include "WebEngineDisplay.h"
 #include "gl/GlfwWindowSurface.h"
 #include "image/PngFile.h"
 
@@ -21,10 +22,8 @@ class TextField;
 
 namespace testsupport {
 
-// Starts an Xvfb server of `width` x `height` pixels, 24 bits deep, on a free display number, which it answers
-// in `name` (":N") once it accepts connections; it ends with the program at the latest. False when Xvfb is
-// missing or did not come up.
-bool launchXvfb(int width, int height, pid_t &pid, std::string &name);
+// Starts an Xvfb server (WebEngineDisplay.h of tools/enginedisplay says how).
+using enginedisplay::launchXvfb;
 
 // An Xvfb server on a free display number. While it runs DISPLAY names it; the old value comes back
 // and the server ends with the object.

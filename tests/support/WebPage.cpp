@@ -6,13 +6,9 @@
 #include "ui/Window.h"
 
 #include <X11/Xlib.h>
-#include <dirent.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
-#include <map>
 #include <thread>
 
 namespace testsupport {
@@ -218,51 +214,6 @@ int windowsShownOnEngineDisplay()
     }
     XCloseDisplay(display);
     return shown;
-}
-
-EngineProcesses engineProcesses(int parent)
-{
-    if (parent == 0)
-        parent = getpid();
-    // Every process's parent and name, then the descendants of `parent` by walking up.
-    std::map<int, std::pair<int, std::string>> table;
-    if (DIR *proc = opendir("/proc")) {
-        while (dirent *entry = readdir(proc)) {
-            const int pid = std::atoi(entry->d_name);
-            if (pid <= 0)
-                continue;
-            std::ifstream stat("/proc/" + std::string(entry->d_name) + "/stat");
-            std::string line;
-            std::getline(stat, line);
-            // pid (name) state ppid ...: the name may hold spaces and parentheses, so read from the last ")".
-            const size_t open = line.find('('), close = line.rfind(')');
-            if (open == std::string::npos || close == std::string::npos)
-                continue;
-            int ppid = 0;
-            char state = 0;
-            if (std::sscanf(line.c_str() + close + 1, " %c %d", &state, &ppid) != 2 || state == 'Z')
-                continue;
-            table[pid] = {ppid, line.substr(open + 1, close - open - 1)};
-        }
-        closedir(proc);
-    }
-    EngineProcesses found;
-    for (const auto &[pid, entry] : table) {
-        bool descendant = false;
-        for (int up = entry.first, hops = 0; up > 1 && hops < 64 && !descendant; ++hops) {
-            descendant = up == parent;
-            const auto it = table.find(up);
-            up = it == table.end() ? 0 : it->second.first;
-        }
-        if (!descendant)
-            continue;
-        // The kernel keeps 15 characters of a name.
-        if (entry.second.rfind("WebKitWebProces", 0) == 0)
-            found.web.push_back(pid);
-        else if (entry.second.rfind("WebKitNetworkPr", 0) == 0)
-            found.network.push_back(pid);
-    }
-    return found;
 }
 
 } // namespace testsupport

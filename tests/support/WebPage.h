@@ -4,6 +4,7 @@
 // no window).
 #pragma once
 
+#include "WebEngineDisplay.h"
 #include "ui/WebView.h"
 
 #include <functional>
@@ -42,13 +43,8 @@ void drag(host::ui::WebView &view, const host::ui::Point &from, const host::ui::
 // The windows shown on the engine's display: a window or a dialog of a page's own would be one.
 int windowsShownOnEngineDisplay();
 
-// The engine's processes among the descendants of `parent` (this program by default), found in /proc by
-// their names: web processes (one per page's view), and network processes.
-struct EngineProcesses
-{
-    std::vector<int> web;
-    std::vector<int> network;
-};
-EngineProcesses engineProcesses(int parent = 0);
+// The engine's processes among the descendants of a process (WebEngineDisplay.h of tools/enginedisplay).
+using enginedisplay::EngineProcesses;
+using enginedisplay::engineProcesses;
 
 } // namespace testsupport
