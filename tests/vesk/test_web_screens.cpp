@@ -12,8 +12,13 @@
 #include "Business/Account/ViewControllers/WebScreenAddresses.h"
 #include "Business/Register/ViewControllers/TZMGEmailRegisterSuccessViewController.h"
 
+#include "GatewayAccounts.h"
+#include "GatewayOrderBook.h"
+#include "PublisherSite.h"
+
 #include "fs/AppPaths.h"
 #include "ui/Button.h"
+#include "ui/Keyboard.h"
 #include "ui/ProgressIndicator.h"
 
 namespace {
@@ -90,6 +95,67 @@ TEST_F(WebScreensTest, RegistrationPageThatLoadsHidesItsIndicatorAndRunsPageActi
     std::dynamic_pointer_cast<host::ui::Button>(screen->navigationItem().rightBarButtonItem()->customView())->tap();
     EXPECT_NE(events().find("PA02_MDL"), std::string::npos);
     EXPECT_EQ(navigation->topViewController(), root.get());
+}
+
+// The gateway stand-in's H5 registration, filled in as a person does: a tap on the name field, the keys through
+// the game's keyboard, Tab to the next field, Return to send. The page's ios:// visits run the SDK's
+// indicator actions and reach no server; what was typed reaches the gateway as typed, and the account exists.
+TEST_F(WebScreensTest, RegistrationFormTypedByKeysRegistersTheAccountAsTyped)
+{
+    publishergateway::GatewayAccounts accounts(gateway);
+    publishergateway::GatewayOrderBook book(gateway);
+    publishergateway::PublisherSite site(gateway, accounts, book);
+    vesk::WebScreenAddresses::registrationPage() = gateway.baseUrl() + publishergateway::PublisherSite::kRegistrationPath;
+    auto screen = RegisterViewController::create();
+    navigation->pushViewController(screen, false);
+    auto web = screen->registWebView.lock();
+    ASSERT_TRUE(web);
+    ASSERT_TRUE(testsupport::waitForLoad(*web));
+    EXPECT_EQ(web->stringByEvaluatingJavaScript("document.title"), "注册");
+    step(1.0);
+    EXPECT_EQ(indicators(*screen->view()), 0u) << "the finished load hid its indicator";
+
+    const std::string name = "玩家Élan_1", password = "p&s=wö rd+%";
+    host::ui::Keyboard &keys = host::ui::Keyboard::shared();
+    ASSERT_TRUE(testsupport::tapElement(*web, "input[name=username]"));
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return web->isFirstResponder(); }, 5));
+    EXPECT_TRUE(keys.isVisible());
+    EXPECT_TRUE(keys.insertText(name + "x"));
+    EXPECT_TRUE(keys.deleteBackward());
+    EXPECT_TRUE(keys.pressTab());
+    EXPECT_TRUE(keys.insertText(password));
+    EXPECT_TRUE(keys.pressTab());
+    EXPECT_TRUE(keys.insertText(password));
+    EXPECT_TRUE(keys.pressReturn());
+
+    // ios://startRegister puts the SDK's indicator on the page while the form goes; the page after it visits
+    // ios://registerSuccess, which takes it away long before its ten seconds.
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return indicators(*web) == 1u; }, 5)) << "no indicator at the send";
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return accounts.account(name).has_value(); }, 10));
+    ASSERT_TRUE(testsupport::waitForLoad(*web));
+    // Hidden, then gone once its fade has run (not its ten seconds: the clock goes on by a second only).
+    EXPECT_TRUE(testsupport::pumpUntil(
+        [&] {
+            step(0.1);
+            return indicators(*web) == 0u;
+        },
+        1))
+        << "registerSuccess hid nothing";
+    EXPECT_EQ(web->stringByEvaluatingJavaScript("document.title"), "注册成功");
+
+    std::vector<publishergateway::GatewayRequest> posts;
+    for (const auto &request : gateway.requests()) {
+        EXPECT_EQ(request.path.find("ios"), std::string::npos) << request.path;
+        if (request.method == "POST" && request.path == publishergateway::PublisherSite::kRegistrationPath)
+            posts.push_back(request);
+    }
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(posts[0].formField("username"), name);
+    EXPECT_EQ(posts[0].formField("password"), password);
+    EXPECT_EQ(posts[0].formField("confirm"), password);
+    // The actions ran in place: no load of them failed into the error view.
+    EXPECT_FALSE(screen->view()->viewWithTag(10010));
+    EXPECT_TRUE(accounts.signIn(name, password)) << "the account takes the password as typed";
 }
 
 TEST_F(WebScreensTest, RegistrationBackItemClosesThePresentedStack)
