@@ -16,8 +16,11 @@
 #include "GatewayOrderBook.h"
 #include "PublisherSite.h"
 
+#include "Business/Account/ViewControllers/gotoWebViewController.h"
+
 #include "fs/AppPaths.h"
 #include "ui/Button.h"
+#include "ui/Compositor.h"
 #include "ui/Keyboard.h"
 #include "ui/ProgressIndicator.h"
 
@@ -89,6 +92,9 @@ TEST_F(WebScreensTest, RegistrationPageThatLoadsHidesItsIndicatorAndRunsPageActi
     // The page's own links run their actions.
     ASSERT_TRUE(testsupport::tapElement(*web, "a[href='ios://gotoVeskProtocol']"));
     EXPECT_TRUE(drainUntil([&] { return navigation->viewControllers().size() == 3u; }));
+    // The action ran in place of a load: the page stays, and no load of the address failed into the error view.
+    EXPECT_EQ(web->currentUrl(), page("actions.html"));
+    EXPECT_FALSE(screen->view()->viewWithTag(10010));
     navigation->popViewController(false);
 
     // "登录" records its page action and goes back one level.
@@ -156,6 +162,68 @@ TEST_F(WebScreensTest, RegistrationFormTypedByKeysRegistersTheAccountAsTyped)
     // The actions ran in place: no load of them failed into the error view.
     EXPECT_FALSE(screen->view()->viewWithTag(10010));
     EXPECT_TRUE(accounts.signIn(name, password)) << "the account takes the password as typed";
+}
+
+// Each account web screen shows its page where its web view lies, as a browser draws it: the page's styled
+// block at its CSS place, white where the page has nothing, and nothing of the load (an indicator, its dimming)
+// left over it.
+TEST_F(WebScreensTest, EachScreenDrawsItsPageStyledAtItsPlace)
+{
+    const std::string styled = "<title>styled</title><style>body { margin: 0 } #mark { position: absolute; left: 8px; "
+                               "top: 8px; width: 24px; height: 24px; background: #d64030 }</style><div id=mark></div>";
+    gateway.addRoute("GET", "/styled", publishergateway::SignCheck::None);
+    gateway.addRoute("GET", "/member/inc/useragreement.html", publishergateway::SignCheck::None);
+    vesk::WebScreenAddresses::registrationPage() = gateway.baseUrl() + "/styled";
+    vesk::WebScreenAddresses::errorPage() = gateway.baseUrl() + "/styled";
+    vesk::WebScreenAddresses::memberSite() = gateway.baseUrl() + "/member/";
+    // A bar of a solid colour, so that a page under it does not show.
+    navigation->navigationBar().setBackgroundColor(host::ui::Color{0, 0, 0, 1});
+    struct Case
+    {
+        const char *screen;
+        std::function<std::shared_ptr<host::ui::ViewController>()> make;
+        std::function<std::shared_ptr<host::ui::WebView>(host::ui::ViewController &)> web;
+    };
+    const Case cases[] = {
+        {"RegisterViewController", [] { return RegisterViewController::create(); },
+         [](host::ui::ViewController &s) { return static_cast<RegisterViewController &>(s).registWebView.lock(); }},
+        {"TZMGProtoclViewController", [] { return TZMGProtoclViewController::create(); },
+         [](host::ui::ViewController &s) { return static_cast<TZMGProtoclViewController &>(s).registWebView(); }},
+        {"UIErrorViewController", [] { return UIErrorViewController::create(); },
+         [](host::ui::ViewController &s) { return static_cast<UIErrorViewController &>(s).webView; }},
+        {"gotoWebViewController",
+         [this] {
+             auto screen = gotoWebViewController::create();
+             screen->webUrl = gateway.baseUrl() + "/styled";
+             return screen;
+         },
+         [](host::ui::ViewController &s) { return static_cast<gotoWebViewController &>(s).gotoWebView; }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.screen);
+        for (const char *path : {"/styled", "/member/inc/useragreement.html"})
+            gateway.enqueue("GET", path, publishergateway::GatewayReply::raw(200, styled, "text/html; charset=utf-8"));
+        std::shared_ptr<host::ui::ViewController> screen = c.make();
+        navigation->pushViewController(screen, false);
+        std::shared_ptr<host::ui::WebView> web = c.web(*screen);
+        ASSERT_TRUE(web);
+        ASSERT_TRUE(testsupport::waitForLoad(*web));
+        ASSERT_EQ(web->stringByEvaluatingJavaScript("document.title"), "styled");
+        const auto colourAt = [&](float x, float y) {
+            const host::ui::Point at = web->convertToWindow(host::ui::Point{x, y});
+            const host::RgbaImage image = host::ui::Compositor::renderTree(host::ui::Window::main(), 640, 1136, 2.0f);
+            const uint8_t *p = &image.pixels[(size_t(at.y * 2) * 640 + size_t(at.x * 2)) * 4];
+            return (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
+        };
+        EXPECT_TRUE(testsupport::pumpUntil(
+            [&] {
+                step(0.1);
+                return colourAt(20, 20) == 0xd64030 && colourAt(160, 100) == 0xffffff;
+            },
+            5))
+            << std::hex << colourAt(20, 20) << " at the block, " << colourAt(160, 100) << " beside it";
+        navigation->popToRootViewController(false);
+    }
 }
 
 TEST_F(WebScreensTest, RegistrationBackItemClosesThePresentedStack)
