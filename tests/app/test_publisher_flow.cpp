@@ -164,7 +164,8 @@ protected:
         ASSERT_TRUE(runUntil([&] { return screen<TZMGLoginViewController>() && button("登录"); }));
     }
 
-    // Store, first goods, "支付宝", "确认付款": the result screen says the order is paid. Answers its id.
+    // Store, first goods, "支付宝" (whose form submits itself to the payment company's page), "确认付款": the
+    // result screen says the order is paid. Answers its id.
     // `onSelection` looks at the payment selection before "支付宝" is chosen.
     std::string payByCashier(const std::function<void(TZMGPaymentSelectionViewController &)> &onSelection = {})
     {
@@ -183,11 +184,11 @@ protected:
             // The form shown, and the indicator its load put over the window gone: the page takes taps.
             return cashier && cashier->webView() && !cashier->webView()->isLoading() &&
                    host::ui::ProgressIndicator::allIndicators(host::ui::Window::main()).empty() &&
-                   testsupport::pageLinks(*cashier->webView()).size() == 2;
+                   testsupport::elementCenter(*cashier->webView(), "#confirm button").has_value();
         }));
         if (!cashier)
             return std::string();
-        EXPECT_TRUE(testsupport::tapElement(*cashier->webView(), "a[href]"));
+        EXPECT_TRUE(testsupport::tapElement(*cashier->webView(), "#confirm button"));
         EXPECT_TRUE(runUntil([&] { return screen<TZMGAllthirdPayStatesViewController>() != nullptr; }));
         return world->book().orders().empty() ? std::string() : world->book().orders().back().orderId;
     }
@@ -293,10 +294,10 @@ TEST_F(PublisherAppStoreChannel, RegistrationInAppPurchaseRecordsServiceAndLogou
     ASSERT_TRUE(runUntil([&] {
         const std::shared_ptr<TZMGProtoclViewController> page = screen<TZMGProtoclViewController>();
         agreement = page ? page->registWebView() : nullptr;
-        return agreement && !agreement->isLoading() && !agreement->page().title.empty();
+        return agreement && !agreement->currentUrl().empty() && !agreement->isLoading();
     }));
     EXPECT_EQ(agreement->currentUrl(), gateway.baseUrl() + "/member/inc/useragreement.html");
-    EXPECT_EQ(agreement->page().title, "诺凡用户协议");
+    EXPECT_EQ(agreement->stringByEvaluatingJavaScript("document.title"), "诺凡用户协议");
     registration->navigationController()->popViewController(false);
     ASSERT_TRUE(runUntil([&] { return !screen<TZMGProtoclViewController>(); }));
     type(*registration->passwordTextField, "Secret#77");

@@ -217,8 +217,8 @@ protected:
         return world->book().orders().empty() ? std::string() : world->book().orders().back().orderId;
     }
 
-    // The own channel: the first goods, 支付宝, the cashier's 确认付款: the result screen says the order is
-    // paid. Answers the order.
+    // The own channel: the first goods, 支付宝 (the cashier's form submits itself to the payment company's
+    // page), its 确认付款: the result screen says the order is paid. Answers the order.
     std::string payByCashier()
     {
         const std::string orderId = chooseTheFirstGoods();
@@ -226,7 +226,7 @@ protected:
             return orderId;
         tap(160, 89);
         EXPECT_TRUE(showing("cashier"));
-        tap(36, 157);
+        tap(160, 208);
         EXPECT_TRUE(showing("result"));
         return orderId;
     }

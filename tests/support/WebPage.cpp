@@ -171,13 +171,14 @@ std::optional<bool> followLink(WebView &view, const std::string &href)
     return answer;
 }
 
-bool linkAt(WebView &view, const Point &at)
+bool controlAt(WebView &view, const Point &at)
 {
     const Point inView = view.convertFromWindow(at);
     const float scale = view.pageScale();
-    char script[256];
+    char script[512];
     std::snprintf(script, sizeof script,
-                  "(function () { var e = document.elementFromPoint(%f, %f); return String(!!(e && e.closest('a[href]'))); "
+                  "(function () { var e = document.elementFromPoint(%f, %f); "
+                  "return String(!!(e && e.closest('a[href], button, input, select, textarea, label'))); "
                   "})()",
                   inView.x / scale, inView.y / scale);
     return view.stringByEvaluatingJavaScript(script) == "true";

@@ -33,8 +33,8 @@ std::vector<std::string> pageLinks(host::ui::WebView &view);
 // view's navigation hook said of it (false where the engine refused the address before asking), none when no
 // navigation came of the tap.
 std::optional<bool> followLink(host::ui::WebView &view, const std::string &href);
-// Whether a link of the page lies at a point in window points.
-bool linkAt(host::ui::WebView &view, const host::ui::Point &at);
+// Whether a link or a control of the page (a button, a field, a choice) lies at a point in window points.
+bool controlAt(host::ui::WebView &view, const host::ui::Point &at);
 
 // A finger put down at `from` and moved to `to` (window points) in `steps`, then lifted.
 void drag(host::ui::WebView &view, const host::ui::Point &from, const host::ui::Point &to, int steps = 8);

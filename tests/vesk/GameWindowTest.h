@@ -56,7 +56,7 @@ public:
     int turns = 0;
 };
 
-// Where a click acts on the screen rather than on the game: a button, a row, a link.
+// Where a click acts on the screen rather than on the game: a button, a row, a page's link or control.
 inline bool actsAt(const host::ui::Point &at)
 {
     const std::shared_ptr<host::ui::View> target = host::ui::Window::main().inputTarget(at);
@@ -64,7 +64,7 @@ inline bool actsAt(const host::ui::Point &at)
         if (view->isKindOfClass("Button") || view->isKindOfClass("TableViewCell"))
             return true;
         if (view->isKindOfClass("WebView"))
-            return testsupport::linkAt(*static_cast<host::ui::WebView *>(view), at);
+            return testsupport::controlAt(*static_cast<host::ui::WebView *>(view), at);
     }
     return false;
 }
@@ -172,8 +172,8 @@ protected:
     }
 
     // Clicks and turns the wheel at points 20 apart all over the game's view where the window shows it, leaving
-    // out the screen's own buttons, rows and links: none reaches the game's scene, and `stack` keeps its page.
-    // How many points were tried.
+    // out the screen's own buttons, rows and its page's links and controls: none reaches the game's scene, and
+    // `stack` keeps its page. How many points were tried.
     int holdsTheGame(const host::ui::NavigationController &stack)
     {
         const host::ui::ViewController *page = stack.topViewController();

@@ -113,7 +113,9 @@ protected:
         ASSERT_TRUE(cashier);
         ASSERT_TRUE(drainUntil([&] {
             step(0.05);
-            return !cashier->webView()->isLoading() && testsupport::pageLinks(*cashier->webView()).size() == 2;
+            // The form submitted itself and the payment company's page asks to confirm.
+            return !cashier->webView()->isLoading() &&
+                   testsupport::elementCenter(*cashier->webView(), "#confirm button").has_value();
         }));
         // The indicator the load put over the window gone: the page takes clicks.
         ASSERT_NO_FATAL_FAILURE(slid());
@@ -238,7 +240,7 @@ TEST_F(ScreensOverGameTest, TheDirectPaymentsScreensHoldTheGameWhileTheirRowsAnd
         ASSERT_EQ(direct->topViewController(), selection.get()) << "the cashier's 返回 did not go back once";
         ASSERT_NO_FATAL_FAILURE(pushCashier());
         // 确认付款 pays the order and pushes the result.
-        const std::optional<Point> pay = testsupport::elementCenter(*cashier->webView(), "a[href]");
+        const std::optional<Point> pay = testsupport::elementCenter(*cashier->webView(), "#confirm button");
         ASSERT_TRUE(pay);
         click(*pay);
         ASSERT_TRUE(drainUntil([&] {

@@ -109,8 +109,11 @@ TEST_F(ZarPayTest, TheBooksFormIsShownWithItsLinks)
     book().setCashierLinks(completionUrl, cancelUrl);
     auto cashier = openCashier(1, orderedGoods(orderId));
     ASSERT_TRUE(drainUntil([&] { return cashier->webView()->stringByEvaluatingJavaScript("document.title") == "收银台"; }));
-    EXPECT_EQ(testsupport::pageLinks(*cashier->webView()),
-              (std::vector<std::string>{completionUrl + "?out_trade_no=" + orderId, cancelUrl}));
+    // The form goes to the completion by itself (its fallback link is for pages without scripts); the cancel
+    // is a link.
+    EXPECT_EQ(cashier->webView()->stringByEvaluatingJavaScript("document.getElementById('cashier').action"),
+              completionUrl);
+    EXPECT_EQ(testsupport::pageLinks(*cashier->webView()), (std::vector<std::string>{cancelUrl}));
     EXPECT_EQ(box(cashier->webView()->frame()), box(Rect{0, 0, 320, 568}));
     EXPECT_TRUE(cashier->title().empty());
 }
@@ -310,12 +313,7 @@ TEST_F(ZarPayTest, OwnChannelFlowFromServerOrderToCreditedOrder)
     finishAnimations();
     auto cashier = std::dynamic_pointer_cast<Cashier>(stack->viewControllers().back());
     ASSERT_TRUE(cashier);
-    ASSERT_TRUE(drainUntil([&] {
-        return !cashier->webView()->isLoading() && testsupport::pageLinks(*cashier->webView()).size() == 2;
-    }));
-    finishAnimations();
-    // The page's first link, 确认付款, tapped where it is drawn.
-    ASSERT_TRUE(testsupport::tapElement(*cashier->webView(), "a[href]"));
+    // The cashier's form submits itself as its page loads, to the completion.
     ASSERT_TRUE(drainUntil([&] { return stack->viewControllers().back() != cashier; }));
     finishAnimations();
     auto result = std::dynamic_pointer_cast<TZMGAllthirdPayStatesViewController>(stack->viewControllers().back());

@@ -6,8 +6,11 @@
 #include "PublisherDemo.h"
 #include "tools/PageChecks.h"
 
+#include "support/WebPage.h"
+
+#include "dispatch/MainQueue.h"
 #include "http/HttpRequest.h"
-#include "ui/PageReader.h"
+#include "ui/WebView.h"
 
 #include <json/json.h>
 
@@ -45,6 +48,23 @@ protected:
     // The registration page's form sent as a browser sends it (form-encoded, UTF-8).
     httplib::Result registerByForm(const httplib::Params& fields) { return client().Post("/zc", fields); }
 
+    // What a browser shows of `html` read from `pageUrl`: its title and its text, as the page's scripts leave
+    // them. The page's own actions (ios://) go nowhere.
+    struct Shown {
+        std::string title, text;
+    };
+    Shown shownPage(const std::string& html, const std::string& pageUrl)
+    {
+        host::MainQueue::shared().bindToCurrentThread();
+        const std::shared_ptr<host::ui::WebView> view = host::ui::WebView::create(host::ui::Rect{0, 0, 320, 480});
+        view->setShouldStartLoadHandler(
+            [](const std::string& address, host::ui::WebView::NavigationType) { return address.rfind("ios:", 0) != 0; });
+        view->loadHTMLString(html, pageUrl);
+        EXPECT_TRUE(testsupport::waitForLoad(*view)) << pageUrl;
+        return Shown{view->stringByEvaluatingJavaScript("document.title"),
+                     view->stringByEvaluatingJavaScript("document.body.innerText")};
+    }
+
     PublisherGateway gateway;
     PublisherDemo world{gateway};
 };
@@ -68,7 +88,7 @@ TEST_F(PublisherSiteTest, PagesAreServedWithTheirTypesAndWhatTheyReference)
         ASSERT_TRUE(got);
         EXPECT_EQ(got->status, 200);
         EXPECT_EQ(got->get_header_value("Content-Type"), "text/html; charset=utf-8");
-        EXPECT_EQ(host::ui::PageReader::read(got->body, "text/html").title, page.title);
+        EXPECT_EQ(shownPage(got->body, url(page.path)).title, page.title);
         // Each has the site's style sheet, served as one.
         EXPECT_EQ(pagechecks::attributeValues(got->body, "href", "link").size(), 1u);
         pagechecks::expectReferencesServed(url(page.path), got->body);
@@ -79,8 +99,8 @@ TEST_F(PublisherSiteTest, PagesAreServedWithTheirTypesAndWhatTheyReference)
 
     // Longer than three screens of 320 x 480 points: at the style sheet's 15 px in a column of 288 px a
     // line holds 19 characters, and a screen 20 lines of 24 px.
-    const host::ui::Page agreement =
-        host::ui::PageReader::read(pagechecks::fetch(url("/member/inc/useragreement.html"))->body, "text/html");
+    const std::string agreementUrl = url("/member/inc/useragreement.html");
+    const Shown agreement = shownPage(pagechecks::fetch(agreementUrl)->body, agreementUrl);
     size_t characters = 0;
     for (unsigned char c : agreement.text)
         characters += (c & 0xc0) != 0x80;
@@ -120,7 +140,7 @@ TEST_F(PublisherSiteTest, TheRegistrationFormMakesAnAccountThatSignsIn)
             registerByForm({{"kind", ""}, {"username", name}, {"password", "pa ss&1"}, {"confirm", "pa ss&1"}});
         ASSERT_TRUE(made);
         EXPECT_EQ(made->status, 200);
-        EXPECT_EQ(host::ui::PageReader::read(made->body, "text/html").title, "注册成功");
+        EXPECT_EQ(shownPage(made->body, url("/zc")).title, "注册成功");
         EXPECT_NE(made->body.find("账号 " + shown + " 已注册"), std::string::npos) << made->body;
         EXPECT_NE(made->body.find("location.href = 'ios://registerSuccess';"), std::string::npos);
         EXPECT_EQ(pagechecks::attributeValues(made->body, "href", "a"), Texts{"ios://registerSuccess"});
