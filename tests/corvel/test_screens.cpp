@@ -1,5 +1,5 @@
 // The base screen's tips and indicator on the host clock, and the web page screen against a loopback
-// server: loading indicator, page title, back button, a failed load (golden).
+// server: loading indicator, page title (its script's), back button, a wide page fitted, a failed load (golden).
 #include "CorvelTestBase.h"
 
 #include "support/ImageCompare.h"
@@ -188,8 +188,7 @@ protected:
     {
         ScreenTest::TearDown();
         // A page goes with its screen: no web process outlives it.
-        EXPECT_TRUE(testsupport::pumpUntil([] { return testsupport::engineProcesses().web.empty(); }, 10))
-            << testsupport::engineProcesses().web.size() << " web processes left";
+        EXPECT_TRUE(testsupport::webProcessesEnd()) << testsupport::engineProcesses().web.size() << " web processes left";
     }
     std::shared_ptr<CVWebViewController> open(const std::string &url)
     {

@@ -239,4 +239,9 @@ EngineProcesses engineProcesses(int parent)
     return found;
 }
 
+bool webProcessesEnd(double seconds)
+{
+    return pumpUntil([] { return engineProcesses().web.empty(); }, seconds);
+}
+
 } // namespace testsupport

@@ -47,5 +47,7 @@ struct EngineProcesses
     std::vector<int> network;
 };
 EngineProcesses engineProcesses(int parent = 0);
+// Until none of this program's web processes is left (each goes with its view), for `seconds` at most.
+bool webProcessesEnd(double seconds = 10);
 
 } // namespace testsupport

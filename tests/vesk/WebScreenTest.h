@@ -72,8 +72,7 @@ protected:
         host::ui::UrlOpener::clearRecord();
         host::Clock::setCurrent(nullptr);
         // A screen's page goes with its screen: no web process outlives the views.
-        EXPECT_TRUE(testsupport::pumpUntil([] { return testsupport::engineProcesses().web.empty(); }, 10))
-            << testsupport::engineProcesses().web.size() << " web processes left";
+        EXPECT_TRUE(testsupport::webProcessesEnd()) << testsupport::engineProcesses().web.size() << " web processes left";
         GatewayServiceTest::TearDown();
     }
 

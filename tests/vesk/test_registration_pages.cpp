@@ -1,6 +1,6 @@
 // The registration pages' native actions (the ten-second loading indicator, the phone and e-mail pages),
 // the login layer's URL entry, and the user-agreement page: loading, the error view and its refresh, a
-// rotation, and "返回".
+// rotation, "返回", and its long page read to the end by the wheel and by a drag.
 #include "WebScreenTest.h"
 #include "support/ClosedPort.h"
 

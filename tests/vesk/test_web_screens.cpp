@@ -1,6 +1,7 @@
 // The registration web screen, the bare error screen and the e-mail notice: indicators per load start
-// on the stepped clock, the network-error view and its refresh, the bar items and their analytics; and the
-// screens' addresses, given by one server root.
+// on the stepped clock, the network-error view and its refresh, the bar items and their analytics, the
+// stand-in's registration form filled in by keys, each account web screen drawing its page at its place; and
+// the screens' addresses, given by one server root.
 #include "WebScreenTest.h"
 
 #include "support/ClosedPort.h"
@@ -10,13 +11,12 @@
 #include "Business/Account/ViewControllers/TZMGProtoclViewController.h"
 #include "Business/Account/ViewControllers/UIErrorViewController.h"
 #include "Business/Account/ViewControllers/WebScreenAddresses.h"
+#include "Business/Account/ViewControllers/gotoWebViewController.h"
 #include "Business/Register/ViewControllers/TZMGEmailRegisterSuccessViewController.h"
 
 #include "GatewayAccounts.h"
 #include "GatewayOrderBook.h"
 #include "PublisherSite.h"
-
-#include "Business/Account/ViewControllers/gotoWebViewController.h"
 
 #include "fs/AppPaths.h"
 #include "ui/Button.h"

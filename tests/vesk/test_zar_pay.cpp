@@ -1,6 +1,6 @@
 // The web cashier: the form request, the page it shows, the navigation rules with the default and the
 // stored configuration, the completion's journal entry, failed form requests, the layout, and the whole
-// own-channel flow from a server order to the credited order.
+// own-channel flow from a server order to the credited order, through the payment company's page too.
 #include "PaymentFlowTest.h"
 
 #include "Business/Payment/ViewControllers/PaymentScreenFacts.h"
