@@ -39,6 +39,12 @@ namespace {
 constexpr int kPumpIterations = 8;
 // How long the end waits for the network process to answer, after which the game ends anyway.
 constexpr double kEndSeconds = 1.0;
+// A page's process ends itself once it holds more than this share of the memory limit (MB), checked every
+// half second: a page of any size or a script that fills memory fails, before the process passes 1 GB,
+// instead of taking the machine's memory (DECISIONS D53). At half the limit it lets its caches go.
+constexpr unsigned kPageMemoryLimitMB = 1024;
+constexpr double kPageMemoryKillShare = 0.75;
+constexpr double kPageMemoryPollSeconds = 0.5;
 
 struct Engine
 {
@@ -46,6 +52,7 @@ struct Engine
     std::string display;
     std::function<std::string()> displaySource;
     bool running = false;
+    bool ending = false;
     // Why the engine could not start: kept, so that each page asked for later fails at once and alike.
     std::string failure;
     WebKitWebContext *context = nullptr;
@@ -157,7 +164,13 @@ void makeContext(Engine &state)
     webkit_cookie_manager_set_persistent_storage(webkit_website_data_manager_get_cookie_manager(state.manager),
                                                  (state.dataDirectory + "cookies.sqlite").c_str(),
                                                  WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
-    state.context = webkit_web_context_new_with_website_data_manager(state.manager);
+    WebKitMemoryPressureSettings *memory = webkit_memory_pressure_settings_new();
+    webkit_memory_pressure_settings_set_memory_limit(memory, kPageMemoryLimitMB);
+    webkit_memory_pressure_settings_set_kill_threshold(memory, kPageMemoryKillShare);
+    webkit_memory_pressure_settings_set_poll_interval(memory, kPageMemoryPollSeconds);
+    state.context = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", state.manager,
+                                                    "memory-pressure-settings", memory, nullptr));
+    webkit_memory_pressure_settings_free(memory);
     webkit_web_context_set_sandbox_enabled(state.context, TRUE);
     webkit_web_context_set_cache_model(state.context, WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
     webkit_web_context_set_spell_checking_enabled(state.context, FALSE);
@@ -198,6 +211,11 @@ void addView(WebKitWebView *view, std::function<bool()> inputTaken)
 void removeView(WebKitWebView *view)
 {
     engine().views.erase(view);
+}
+
+bool ending()
+{
+    return engine().ending;
 }
 
 bool spinUntil(const std::function<bool()> &done, double seconds)
@@ -364,6 +382,7 @@ void WebEngine::end()
                                           cookiesAnswered, answered);
     if (!webengine::spinUntil([&] { return *seen; }, std::max(left(), 0.2)))
         std::fprintf(stderr, "host: the web engine's network process did not answer at the end\n");
+    state.ending = true;
     for (const auto &entry : state.views)
         webkit_web_view_terminate_web_process(entry.first);
     // The terminations are told; the pump runs no more.

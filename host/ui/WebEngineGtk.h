@@ -21,6 +21,9 @@ WebKitWebContext *context();
 void addView(WebKitWebView *view, std::function<bool()> inputTaken);
 void removeView(WebKitWebView *view);
 
+// The engine is ending (WebEngine::end): the views' processes are ended with it, which no view reports.
+bool ending();
+
 // Runs the engine's events alone (the game's frame, main queue and timers wait) until `done` holds or
 // `seconds` have passed; true when `done` held. Nested waits are allowed.
 bool spinUntil(const std::function<bool()> &done, double seconds);

@@ -57,6 +57,17 @@ std::string indicatorStyle(bool vertical, bool horizontal)
            (horizontal ? "" : "::-webkit-scrollbar:horizontal { height: 0 !important; }\n");
 }
 
+// How often the view watches its page (WebView::watch), how often it asks the page's process a question, and
+// the gap between two watches that says the main thread was held up elsewhere.
+constexpr guint kWatchMilliseconds = 250;
+constexpr double kQuestionSeconds = 1.0;
+constexpr double kWatchGapSeconds = 1.0;
+
+double monotonicSeconds()
+{
+    return static_cast<double>(g_get_monotonic_time()) / 1e6;
+}
+
 // Calls into the owner wait while a script's value is awaited (any wait that spins the engine alone).
 int &engineWaits()
 {
@@ -293,6 +304,7 @@ struct WebViewSignals
         case WEBKIT_LOAD_COMMITTED:
             if (const char *uri = webkit_web_view_get_uri(view))
                 owner.m_currentUrl = uri;
+            engine.processUp = true;
             engine.titleTold = false;
             // A new page: no field of it has the focus yet, and its own width decides its fit.
             engine.inputTaken = engine.inputSent;
@@ -340,14 +352,33 @@ struct WebViewSignals
 
     static void processEnded(WebKitWebView *, WebKitWebProcessTerminationReason reason, gpointer data)
     {
-        WebView &owner = static_cast<WebView::Engine *>(data)->owner;
-        std::fprintf(stderr, "host: a web page's process ended (%s)\n",
-                     reason == WEBKIT_WEB_PROCESS_CRASHED            ? "it crashed"
-                     : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "it passed its memory limit"
-                                                                      : "it was ended");
-        if (owner.m_loading)
-            owner.failLoad("the page's process ended");
+        auto *engine = static_cast<WebView::Engine *>(data);
+        WebView &owner = engine->owner;
+        std::string why = engine->endReason;
+        if (why.empty())
+            why = reason == WEBKIT_WEB_PROCESS_CRASHED                    ? "it crashed"
+                  : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "it passed its memory limit"
+                                                                       : "it was ended";
+        engine->endReason.clear();
+        engine->processUp = false;
+        engine->questionOut = false;
+        // Nothing more comes of the loads the process had: the next load starts afresh in a new one.
+        engine->ownDecisionsAwaited = 0;
+        engine->ownDecisionWanted = false;
+        engine->ownStartAwaited = false;
+        engine->staleStartExpected = false;
+        if (webengine::ending())
+            return;
+        std::fprintf(stderr, "host: a web page's process ended (%s)\n", why.c_str());
         owner.setNeedsDisplay();
+        // The page shown or loading is gone, whether it had finished or not: the owner hears it failed.
+        owner.failLoad("the page's process ended: " + why);
+    }
+
+    static gboolean watch(gpointer data)
+    {
+        static_cast<WebView::Engine *>(data)->owner.watch();
+        return G_SOURCE_CONTINUE;
     }
 
     static void inputMessage(WebKitUserContentManager *, WebKitJavascriptResult *, gpointer data)
@@ -429,6 +460,8 @@ WebView::Engine::Engine(WebView &view)
 
 WebView::Engine::~Engine()
 {
+    if (watchTimer)
+        g_source_remove(watchTimer);
     if (view) {
         g_signal_handlers_disconnect_by_data(view, this);
         webengine::removeView(view);
@@ -470,6 +503,9 @@ bool WebView::Engine::make(std::string *error)
     webkit_settings_set_enable_smooth_scrolling(settings, FALSE);
     webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
     webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    // Pages are given no camera or microphone.
+    webkit_settings_set_enable_media_stream(settings, FALSE);
+    webkit_settings_set_enable_webrtc(settings, FALSE);
 
     window = gtk_offscreen_window_new();
     GdkVisual *visual = gdk_screen_get_rgba_visual(gtk_widget_get_screen(window));
@@ -502,6 +538,8 @@ bool WebView::Engine::make(std::string *error)
     g_signal_connect(view, "print", G_CALLBACK(WebViewSignals::print), this);
     g_signal_connect(view, "show-notification", G_CALLBACK(WebViewSignals::notification), this);
     webengine::addView(view, [this] { return inputTaken >= inputSent; });
+    lastWatch = g_get_monotonic_time() / 1e6;
+    watchTimer = g_timeout_add(kWatchMilliseconds, WebViewSignals::watch, this);
     return true;
 }
 
@@ -616,6 +654,7 @@ bool WebView::beginLoad(bool own)
     if (own)
         stopLoading();
     m_loading = true;
+    m_loadBegan = monotonicSeconds();
     if (m_engine)
         m_engine->interruption.clear();
     const uint64_t load = ++m_loadCount;
@@ -671,6 +710,48 @@ void WebView::failLoad(const std::string &error)
     });
 }
 
+void WebView::watch()
+{
+    Engine &engine = *m_engine;
+    const double now = monotonicSeconds();
+    // A main thread held up elsewhere (the game busy, the process stopped) heard no answer meanwhile either:
+    // that time is not the page's.
+    if (now - engine.lastWatch > kWatchGapSeconds)
+        engine.askedAt += now - engine.lastWatch;
+    engine.lastWatch = now;
+    if (m_loading && m_loadTimeout > 0 && now - m_loadBegan >= m_loadTimeout) {
+        const std::shared_ptr<View> keep = shared_from_this();
+        char why[96];
+        std::snprintf(why, sizeof why, "the page did not finish loading within %g s", m_loadTimeout);
+        stopLoading();
+        failLoad(why);
+    }
+    if (!engine.processUp)
+        return;
+    if (engine.questionOut) {
+        if (now - engine.askedAt < kUnresponsiveSeconds)
+            return;
+        // A script in an endless loop holds the page's process: nothing else ends it.
+        engine.endReason = "it stopped answering";
+        engine.processUp = false;
+        webkit_web_view_terminate_web_process(engine.view);
+        return;
+    }
+    if (now - engine.askedAt < kQuestionSeconds)
+        return;
+    // The page's process answers a script of nothing as soon as it is free to.
+    engine.questionOut = true;
+    engine.askedAt = now;
+    const uint64_t question = ++engine.questions;
+    const std::weak_ptr<View> weak = shared_from_this();
+    engine.evaluate("0", [weak, question](JSCValue *) {
+        const std::shared_ptr<View> view = weak.lock();
+        auto *self = static_cast<WebView *>(view.get());
+        if (self && self->m_engine && self->m_engine->questions == question)
+            self->m_engine->questionOut = false;
+    });
+}
+
 void WebView::deliver(std::function<void()> call)
 {
     if (engineWaits() == 0 && m_delivered.empty()) {
@@ -721,6 +802,8 @@ bool WebView::loadRequest(const std::string &url)
     } else if (!ensureEngine(&error)) {
         failLoad(error);
     } else {
+        // The engine's own start is not the page's time.
+        m_loadBegan = monotonicSeconds();
         webkit_web_view_load_uri(m_engine->view, url.c_str());
         m_engine->ownLoadAsked();
     }
@@ -737,6 +820,7 @@ void WebView::loadHTMLString(const std::string &html, const std::string &baseUrl
         failLoad(error);
         return;
     }
+    m_loadBegan = monotonicSeconds();
     webkit_web_view_load_html(m_engine->view, html.c_str(), baseUrl.empty() ? nullptr : baseUrl.c_str());
     m_engine->ownLoadAsked();
 }

@@ -41,6 +41,11 @@ public:
     static constexpr double kScriptSeconds = 1.0;
     // How far a finger moves, in points, before its touch is a drag that scrolls instead of a tap.
     static constexpr float kTapSlop = 8.0f;
+    // How long a page's process may leave the view's question unanswered (its script in an endless loop)
+    // before it is ended, the page failing.
+    static constexpr double kUnresponsiveSeconds = 5.0;
+    // A load's timeout unless set: the HTTP client's request timeout (HttpRequest::kDefaultTimeout).
+    static constexpr double kDefaultLoadTimeout = 60.0;
 
     static std::shared_ptr<WebView> create(const Rect &frame = Rect());
     ~WebView() override;
@@ -72,6 +77,10 @@ public:
     // Stops a load in progress; no callback runs for it afterwards.
     void stopLoading();
     bool isLoading() const { return m_loading; }
+    // How long a load may take to its end before it is stopped and fails: the HTTP client's request timeout
+    // unless set (a test makes it short).
+    double loadTimeout() const { return m_loadTimeout; }
+    void setLoadTimeout(double seconds) { m_loadTimeout = seconds; }
 
     // The address of the page shown, after redirects; empty before the first page.
     const std::string &currentUrl() const { return m_currentUrl; }
@@ -144,6 +153,9 @@ private:
     bool beginLoad(bool own);
     void finishLoad();
     void failLoad(const std::string &error);
+    // The watch over the page, a few times a second: a load past its timeout fails, and a page's process that
+    // no longer answers is ended.
+    void watch();
     // Runs a call into the owner now, or after the script wait in progress has returned (in order with the
     // calls waiting already).
     void deliver(std::function<void()> call);
@@ -163,6 +175,9 @@ private:
     FailHandler m_didFail;
     std::unique_ptr<Engine> m_engine;
     bool m_loading = false;
+    double m_loadTimeout = kDefaultLoadTimeout;
+    // When the load in progress began, in seconds of the monotonic clock.
+    double m_loadBegan = 0;
     // Counts the loads begun, so that a start callback that began another is seen.
     uint64_t m_loadCount = 0;
     std::string m_currentUrl;

@@ -66,6 +66,16 @@ struct WebView::Engine
     bool staleStartExpected = false;
     // The engine holds a title the page told since it came (it may hear of it a moment after the load).
     bool titleTold = false;
+    // The watch over the page (WebView::watch), and what it knows of the page's process: up once a page of it
+    // came, and whether the question it was last asked (sent at `askedAt`) is still unanswered.
+    guint watchTimer = 0;
+    bool processUp = false;
+    bool questionOut = false;
+    double askedAt = 0;
+    double lastWatch = 0;
+    uint64_t questions = 0;
+    // Why the view ended the page's process itself, for the failure that follows.
+    std::string endReason;
     // The hook refused a redirect of the load in progress, or its content could not be shown: the load's
     // failure says so.
     std::string interruption;

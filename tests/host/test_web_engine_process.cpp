@@ -13,6 +13,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 
 using loopbackhttp::LoopbackHttpServer;
@@ -47,6 +48,9 @@ protected:
             return reply;
         });
         server.route("GET", "/read", html("<title>read</title>"));
+        // A page whose script holds its process for good once it has loaded.
+        server.route("GET", "/spin", html("<title>spin</title><script>onload = function () { setTimeout(function () { "
+                                          "while (true) {} }, 0); };</script>"));
         server.route("GET", "/button", html("<body style='margin:0'><button style='width:100px; height:50px' "
                                             "onclick=\"document.cookie = 'tapped=1; max-age=3600; path=/'\">b</button>"
                                             "</body>"));
@@ -152,16 +156,20 @@ TEST_F(WebEngineProcessTest, CookiesAndStorageLastAcrossStartsOnTheirHomeOnlyAnd
 
 TEST_F(WebEngineProcessTest, NoProcessOfTheEngineOutlivesTheGameWhetherItEndsOrIsKilled)
 {
+    // Also with a page whose script holds its process: the end does not wait for it past its bound.
+    for (const char *page : {"/read", "/spin"})
     for (const bool killed : {false, true}) {
-        SCOPED_TRACE(killed ? "killed" : "ended");
+        SCOPED_TRACE(std::string(page) + (killed ? " killed" : " ended"));
         fs::remove(root + "/hold/end");
-        testsupport::ChildGuard child(start("hold", "/read", {"--hold"}));
+        testsupport::ChildGuard child(start("hold", page, {"--hold"}));
         ASSERT_TRUE(testsupport::pumpUntil(
             [&] { return testsupport::readAll(output).find("ready") != std::string::npos; }, 60))
             << testsupport::readAll(output);
+        EXPECT_NE(testsupport::readAll(output).find("finished"), std::string::npos) << testsupport::readAll(output);
         const testsupport::EngineProcesses processes = testsupport::engineProcesses(child.pid());
         EXPECT_EQ(processes.web.size(), 1u);
         EXPECT_EQ(processes.network.size(), 1u);
+        const auto ending = std::chrono::steady_clock::now();
         if (killed) {
             kill(child.pid(), SIGKILL);
         } else {
@@ -170,6 +178,8 @@ TEST_F(WebEngineProcessTest, NoProcessOfTheEngineOutlivesTheGameWhetherItEndsOrI
             std::fclose(end);
         }
         EXPECT_TRUE(child.wait());
+        // The engine's end waits a second at most for the pages and the network process.
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - ending).count(), 4.0);
         std::vector<int> all = processes.web;
         all.insert(all.end(), processes.network.begin(), processes.network.end());
         const auto gone = [&all] {

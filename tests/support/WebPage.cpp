@@ -1,8 +1,11 @@
 #include "support/WebPage.h"
 
+#include "support/EngineDisplay.h"
+
 #include "dispatch/MainQueue.h"
 #include "ui/Window.h"
 
+#include <X11/Xlib.h>
 #include <dirent.h>
 #include <unistd.h>
 
@@ -192,6 +195,29 @@ void drag(WebView &view, const Point &from, const Point &to, int steps)
         touch(view, TouchPhase::Moved, Point{from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
     }
     touch(view, TouchPhase::Ended, to);
+}
+
+int windowsShownOnEngineDisplay()
+{
+    if (engineDisplay().empty())
+        return 0;
+    Display *display = XOpenDisplay(engineDisplay().c_str());
+    if (!display)
+        return 0;
+    Window root = 0, parent = 0;
+    Window *children = nullptr;
+    unsigned int count = 0;
+    int shown = 0;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+        for (unsigned int i = 0; i < count; ++i) {
+            XWindowAttributes attributes;
+            if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable)
+                ++shown;
+        }
+        XFree(children);
+    }
+    XCloseDisplay(display);
+    return shown;
 }
 
 EngineProcesses engineProcesses(int parent)

@@ -39,6 +39,9 @@ bool controlAt(host::ui::WebView &view, const host::ui::Point &at);
 // A finger put down at `from` and moved to `to` (window points) in `steps`, then lifted.
 void drag(host::ui::WebView &view, const host::ui::Point &from, const host::ui::Point &to, int steps = 8);
 
+// The windows shown on the engine's display: a window or a dialog of a page's own would be one.
+int windowsShownOnEngineDisplay();
+
 // The engine's processes among the descendants of `parent` (this program by default), found in /proc by
 // their names: web processes (one per page's view), and network processes.
 struct EngineProcesses
