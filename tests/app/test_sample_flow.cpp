@@ -16,6 +16,7 @@
 #include "sdk/AnalyticsServiceSdk.h"
 #include "sdk/MessagingSdk.h"
 #include "RememberedLogin.h"
+#include "DeveloperPages.h"
 #include "DeveloperStandIn.h"
 #include "net/NetworkState.h"
 #include "DeveloperServer.h"
@@ -497,6 +498,24 @@ int countPixels(const host::RgbaImage &image, const PixelRect &r, const std::fun
     return count;
 }
 
+// The pixel of `image` at a CSS pixel of a page shown at `page` (a CSS pixel is a point).
+const uint8_t *cssPixel(const host::RgbaImage &image, const PixelRect &page, float x, float y)
+{
+    const float scale = host::ui::Screen::mainScale();
+    const long px = std::clamp<long>(page.x + std::lround(x * scale), 0, image.width - 1);
+    const long py = std::clamp<long>(page.y + std::lround(y * scale), 0, image.height - 1);
+    return &image.pixels[(size_t(py) * image.width + px) * 4];
+}
+
+// Whether a pixel is `colour` (0xRRGGBB), within what scaling and blending change.
+bool near(const uint8_t *p, uint32_t colour)
+{
+    for (int i = 0; i < 3; ++i)
+        if (std::abs(int(p[i]) - int((colour >> (16 - 8 * i)) & 0xff)) > 8)
+            return false;
+    return true;
+}
+
 // The developer layer's login screen presented over the window's root screen, once nothing moves; or null.
 CVLoginViewController *loginStandingStill()
 {
@@ -656,11 +675,16 @@ TEST_P(SampleNoticesOnTallWindows, ThePageLiesOnItsBoardAndShowsItsText)
         }
         if (loadedAt == 0 && view && !view->isLoading() && !view->currentUrl().empty())
             loadedAt = since;
-        // Two frames more, so that the frame shown has the page's text.
-        if (loadedAt != 0 && since == loadedAt + 2) {
+        // Two frames more at least, so that the frame shown has the page's text, and until its styled block
+        // shows (the engine draws the page a moment after its load), for a while.
+        if (loadedAt != 0 && since >= loadedAt + 2) {
+            host::RgbaImage image = frame.image();
+            const PixelRect at = onTheWindow(*view);
+            if (!near(cssPixel(image, at, 20, 20), devserver::DeveloperPages::kMarkColour) && since < loadedAt + 120)
+                return true;
             board = launchtest::luaResult(boardPlace);
-            page = onTheWindow(*view);
-            shot = frame.image();
+            page = at;
+            shot = std::move(image);
             return false;
         }
         return since < 300;
@@ -681,6 +705,25 @@ TEST_P(SampleNoticesOnTallWindows, ThePageLiesOnItsBoardAndShowsItsText)
     // The page's text is dark on the light board.
     EXPECT_GT(countPixels(shot, onBoard, [](const uint8_t *p) { return std::max({p[0], p[1], p[2]}) < 100; }), 100)
         << "the board shows no text (" << name << ".png)";
+    // The page as a browser shows it: its styled block and its picture at their places, and the game's board
+    // where the page has nothing of its own.
+    struct Spot
+    {
+        const char *what;
+        float x, y; // CSS pixels of the page
+        uint32_t colour;
+    };
+    const Spot spots[] = {
+        {"the styled block", 20, 20, devserver::DeveloperPages::kMarkColour},
+        {"the picture", 52, 20, devserver::DeveloperPages::kPictureColour},
+        {"the board through the page", 20, 56, 0xf4f4ee},
+    };
+    for (const Spot &spot : spots) {
+        const uint8_t *p = cssPixel(shot, *page, spot.x, spot.y);
+        EXPECT_TRUE(near(p, spot.colour)) << spot.what << " at CSS (" << spot.x << ", " << spot.y << ") is "
+                                          << int(p[0]) << "," << int(p[1]) << "," << int(p[2]) << " (" << name
+                                          << ".png)";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, SampleNoticesOnTallWindows,

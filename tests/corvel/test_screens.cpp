@@ -1,5 +1,5 @@
 // The base screen's tips and indicator on the host clock, and the web page screen against a loopback
-// server: loading indicator, page title, back button, a failed load (golden).
+// server: loading indicator, page title (its script's), back button, a wide page fitted, a failed load (golden).
 #include "CorvelTestBase.h"
 
 #include "support/ImageCompare.h"
@@ -19,6 +19,8 @@
 #include "ui/Window.h"
 
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <thread>
@@ -182,6 +184,12 @@ protected:
         server.http().route("GET", "/one", first);
         server.http().route("GET", "/two", second);
     }
+    void TearDown() override
+    {
+        ScreenTest::TearDown();
+        // A page goes with its screen: no web process outlives it.
+        EXPECT_TRUE(testsupport::webProcessesEnd()) << testsupport::engineProcesses().web.size() << " web processes left";
+    }
     std::shared_ptr<CVWebViewController> open(const std::string &url)
     {
         auto screen = CVWebViewController::create(url);
@@ -222,6 +230,56 @@ TEST_F(WebScreenTest, ShowsLoadingThenThePageTitleAndEnablesBackAfterALink)
     ASSERT_TRUE(Window::main().tap(*screen->closeButton()));
     finishAnimations();
     EXPECT_EQ(root->presentedViewController(), nullptr);
+}
+
+// The title is what the page's script made it by the end of its load, and a page wider than the screen is
+// scaled down to its width: its right edge shows at the screen's right edge, drawn there.
+TEST_F(WebScreenTest, TitlesComeFromThePagesScriptsAndWidePagesFitTheScreen)
+{
+    struct Case
+    {
+        const char *path;
+        const char *html;
+        const char *title;
+        float scale; // the page's points per CSS pixel once it fits
+    };
+    const char *const corner = "<div style='position:absolute; left:%dpx; top:0; width:40px; height:40px; "
+                               "background:rgb(255,0,0)'></div>";
+    char wide[256], narrow[256];
+    std::snprintf(wide, sizeof wide, corner, 1240);
+    std::snprintf(narrow, sizeof narrow, corner, 280);
+    const std::string widePage = std::string("<title>宽</title><body style='margin:0; width:1280px; height:100px'>") +
+                                 wide + "<script>document.title += ' 1280';</script>";
+    const std::string narrowPage = std::string("<body style='margin:0'>") + narrow +
+                                   "<script>document.addEventListener('DOMContentLoaded', function () { "
+                                   "document.title = '窄 ' + innerWidth; });</script>";
+    const Case cases[] = {
+        {"/wide", widePage.c_str(), "宽 1280", 0.25f},
+        {"/narrow", narrowPage.c_str(), "窄 320", 1.0f},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path);
+        ScriptedReply reply(200, {}, c.html);
+        reply.contentType = "text/html; charset=utf-8";
+        server.http().route("GET", c.path, reply);
+        auto screen = open(server.http().url(c.path));
+        ASSERT_TRUE(settle(screen));
+        EXPECT_EQ(screen->titleNavigationItem().title(), c.title);
+        std::shared_ptr<host::ui::WebView> web = screen->webView();
+        EXPECT_TRUE(testsupport::pumpUntil([&] { return std::abs(web->pageScale() - c.scale) < 0.01f; }, 5))
+            << web->pageScale();
+        // The red corner's middle, 20 CSS pixels in from the page's right (or at 300 of a narrow page), 20 down.
+        const float x = c.scale < 1 ? web->frame().width - 20 * c.scale : 300;
+        const host::ui::Point at = web->convertToWindow(host::ui::Point{x, 20 * c.scale});
+        const auto red = [&] {
+            finishAnimations();
+            const host::RgbaImage image = host::ui::Compositor::renderTree(Window::main(), 640, 960, 2.0f);
+            const uint8_t *p = &image.pixels[(size_t(at.y * 2) * 640 + size_t(at.x * 2)) * 4];
+            return p[0] > 200 && p[1] < 60 && p[2] < 60;
+        };
+        EXPECT_TRUE(testsupport::pumpUntil(red, 5)) << "the corner is not drawn at (" << at.x << ", " << at.y << ")";
+        root->dismissViewController(false);
+    }
 }
 
 TEST_F(WebScreenTest, AFailedLoadDropsTheIndicatorAndStays)

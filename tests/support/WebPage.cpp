@@ -216,4 +216,9 @@ int windowsShownOnEngineDisplay()
     return shown;
 }
 
+bool webProcessesEnd(double seconds)
+{
+    return pumpUntil([] { return engineProcesses().web.empty(); }, seconds);
+}
+
 } // namespace testsupport

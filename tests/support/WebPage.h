@@ -46,5 +46,7 @@ int windowsShownOnEngineDisplay();
 // The engine's processes among the descendants of a process (WebEngineDisplay.h of tools/enginedisplay).
 using enginedisplay::EngineProcesses;
 using enginedisplay::engineProcesses;
+// Until none of this program's web processes is left (each goes with its view), for `seconds` at most.
+bool webProcessesEnd(double seconds = 10);
 
 } // namespace testsupport

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "ChannelTest.h"
+#include "support/WebPage.h"
 
 #include "Business/Payment/ViewControllers/TZMGPaymentSelectionViewController.h"
 #include "Business/Payment/ViewControllers/TZMGZarPayViewController.h"
@@ -39,7 +40,15 @@ protected:
     {
         TZMGGameInfo::sharedInstance()->singelPayFlag.reset();
         host::ui::Screen::setStatusBarOrientation(1);
+        // A slide still running holds the screen it moves.
+        finishAnimations();
+        host::ui::Window::main().setRootViewController(nullptr);
         hostScreen.reset();
+        stack.reset();
+        store.reset();
+        clearWindow();
+        // A cashier's page goes with its screen: no web process outlives the screens.
+        EXPECT_TRUE(testsupport::webProcessesEnd()) << testsupport::engineProcesses().web.size() << " web processes left";
         ChannelTest::TearDown();
     }
 

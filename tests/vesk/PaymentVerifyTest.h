@@ -139,6 +139,14 @@ protected:
     // company's notice would; its id ("" when it could not be made).
     std::string paidOrder(const std::string &goodsRegisterId, const std::string &price)
     {
+        const std::string orderId = unpaidOrder(goodsRegisterId, price);
+        EXPECT_TRUE(book().markPaid(orderId));
+        return orderId;
+    }
+
+    // An order the book made for the user, not paid yet. Answers its id.
+    std::string unpaidOrder(const std::string &goodsRegisterId, const std::string &price)
+    {
         book();
         TZMGCreateOrderParamsModel params;
         params.setText("user_id", std::string(kUser));
@@ -152,7 +160,6 @@ protected:
             });
         const std::string orderId = error ? std::string() : result->order_id().asString();
         EXPECT_FALSE(orderId.empty());
-        EXPECT_TRUE(book().markPaid(orderId));
         return orderId;
     }
 

@@ -6,6 +6,8 @@
 #include "GatewayServiceTest.h"
 #include "WindowClock.h"
 
+#include "support/WebPage.h"
+
 #include "Core/H5Forwarding/TZBaseWebView.h"
 
 #include "dispatch/Clock.h"
@@ -69,6 +71,8 @@ protected:
         host::ui::Appearance::reset();
         host::ui::UrlOpener::clearRecord();
         host::Clock::setCurrent(nullptr);
+        // A screen's page goes with its screen: no web process outlives the views.
+        EXPECT_TRUE(testsupport::webProcessesEnd()) << testsupport::engineProcesses().web.size() << " web processes left";
         GatewayServiceTest::TearDown();
     }
 

@@ -1,6 +1,6 @@
 // The registration pages' native actions (the ten-second loading indicator, the phone and e-mail pages),
 // the login layer's URL entry, and the user-agreement page: loading, the error view and its refresh, a
-// rotation, and "返回".
+// rotation, "返回", and its long page read to the end by the wheel and by a drag.
 #include "WebScreenTest.h"
 #include "support/ClosedPort.h"
 
@@ -213,6 +213,51 @@ TEST_F(AgreementPageTest, LoadsTheMemberSiteAgreementWithAnIndicatorWhileLoading
     auto *mail = dynamic_cast<gotoWebViewController *>(navigation->topViewController());
     ASSERT_TRUE(mail);
     EXPECT_EQ(mail->webTitle, vesk::Text("邮箱注册"));
+}
+
+// The stand-in's agreement, longer than three screens, read to its end as a person does: by turning the wheel
+// over it, and from its top again by drawing a finger up over it.
+TEST_F(AgreementPageTest, TheLongAgreementScrollsToItsEndByTheWheelAndByADrag)
+{
+    const std::optional<std::string> agreement = gateway.pageFile("useragreement.html");
+    ASSERT_TRUE(agreement);
+    gateway.enqueue("GET", "/inc/useragreement.html", GatewayReply::raw(200, *agreement, "text/html; charset=utf-8"));
+    auto page = pushAgreement();
+    std::shared_ptr<TZBaseWebView> web = page->registWebView();
+    ASSERT_TRUE(testsupport::waitForLoad(*web));
+    step(1.0);
+    const auto script = [&](const std::string &text) { return web->stringByEvaluatingJavaScript(text); };
+    EXPECT_GT(std::stof("0" + script("String(document.documentElement.scrollHeight)")), 3 * web->frame().height)
+        << "not longer than three screens";
+    // The end: the page's last line lies within the view.
+    const std::string atTheEnd = "String(Math.ceil(scrollY + innerHeight) >= document.documentElement.scrollHeight && "
+                                 "document.body.lastElementChild.getBoundingClientRect().bottom <= innerHeight)";
+    const host::ui::Point middle = web->convertToWindow(host::ui::Point{web->frame().width / 2, web->frame().height / 2});
+
+    host::WheelEvent turn;
+    turn.x = middle.x;
+    turn.y = middle.y;
+    turn.notchesY = 1;
+    int turns = 0;
+    for (; turns < 400 && script(atTheEnd) != "true"; ++turns) {
+        ASSERT_TRUE(host::ui::Window::main().sendWheel(turn, 1)) << "the page took no turn";
+        testsupport::pumpUntil([] { return false; }, 0.01);
+    }
+    EXPECT_EQ(script(atTheEnd), "true") << "the wheel stopped at " << script("String(scrollY)");
+    EXPECT_GT(turns, 3);
+
+    script("scrollTo(0, 0)");
+    ASSERT_TRUE(testsupport::waitForScript(*web, "String(scrollY)", "0", 5));
+    int drags = 0;
+    for (; drags < 100 && script(atTheEnd) != "true"; ++drags)
+        testsupport::drag(*web, host::ui::Point{middle.x, middle.y + 150}, host::ui::Point{middle.x, middle.y - 150});
+    EXPECT_TRUE(testsupport::waitForScript(*web, atTheEnd, "true", 5)) << "the drags stopped at " << script("String(scrollY)");
+    EXPECT_GT(drags, 3);
+    EXPECT_FALSE(web->isLoading()) << "a drag is no tap on a link";
+    size_t loads = 0;
+    for (const auto &request : gateway.requests())
+        loads += request.path == "/inc/useragreement.html";
+    EXPECT_EQ(loads, 1u) << "the agreement is read from one load";
 }
 
 TEST_F(AgreementPageTest, FailedLoadShowsTheErrorViewHidesTheIndicatorAndRefreshReloads)

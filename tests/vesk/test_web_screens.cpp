@@ -1,6 +1,7 @@
 // The registration web screen, the bare error screen and the e-mail notice: indicators per load start
-// on the stepped clock, the network-error view and its refresh, the bar items and their analytics; and the
-// screens' addresses, given by one server root.
+// on the stepped clock, the network-error view and its refresh, the bar items and their analytics, the
+// stand-in's registration form filled in by keys, each account web screen drawing its page at its place; and
+// the screens' addresses, given by one server root.
 #include "WebScreenTest.h"
 
 #include "support/ClosedPort.h"
@@ -10,10 +11,17 @@
 #include "Business/Account/ViewControllers/TZMGProtoclViewController.h"
 #include "Business/Account/ViewControllers/UIErrorViewController.h"
 #include "Business/Account/ViewControllers/WebScreenAddresses.h"
+#include "Business/Account/ViewControllers/gotoWebViewController.h"
 #include "Business/Register/ViewControllers/TZMGEmailRegisterSuccessViewController.h"
+
+#include "GatewayAccounts.h"
+#include "GatewayOrderBook.h"
+#include "PublisherSite.h"
 
 #include "fs/AppPaths.h"
 #include "ui/Button.h"
+#include "ui/Compositor.h"
+#include "ui/Keyboard.h"
 #include "ui/ProgressIndicator.h"
 
 namespace {
@@ -84,12 +92,138 @@ TEST_F(WebScreensTest, RegistrationPageThatLoadsHidesItsIndicatorAndRunsPageActi
     // The page's own links run their actions.
     ASSERT_TRUE(testsupport::tapElement(*web, "a[href='ios://gotoVeskProtocol']"));
     EXPECT_TRUE(drainUntil([&] { return navigation->viewControllers().size() == 3u; }));
+    // The action ran in place of a load: the page stays, and no load of the address failed into the error view.
+    EXPECT_EQ(web->currentUrl(), page("actions.html"));
+    EXPECT_FALSE(screen->view()->viewWithTag(10010));
     navigation->popViewController(false);
 
     // "登录" records its page action and goes back one level.
     std::dynamic_pointer_cast<host::ui::Button>(screen->navigationItem().rightBarButtonItem()->customView())->tap();
     EXPECT_NE(events().find("PA02_MDL"), std::string::npos);
     EXPECT_EQ(navigation->topViewController(), root.get());
+}
+
+// The gateway stand-in's H5 registration, filled in as a person does: a tap on the name field, the keys through
+// the game's keyboard, Tab to the next field, Return to send. The page's ios:// visits run the SDK's
+// indicator actions and reach no server; what was typed reaches the gateway as typed, and the account exists.
+TEST_F(WebScreensTest, RegistrationFormTypedByKeysRegistersTheAccountAsTyped)
+{
+    publishergateway::GatewayAccounts accounts(gateway);
+    publishergateway::GatewayOrderBook book(gateway);
+    publishergateway::PublisherSite site(gateway, accounts, book);
+    vesk::WebScreenAddresses::registrationPage() = gateway.baseUrl() + publishergateway::PublisherSite::kRegistrationPath;
+    auto screen = RegisterViewController::create();
+    navigation->pushViewController(screen, false);
+    auto web = screen->registWebView.lock();
+    ASSERT_TRUE(web);
+    ASSERT_TRUE(testsupport::waitForLoad(*web));
+    EXPECT_EQ(web->stringByEvaluatingJavaScript("document.title"), "注册");
+    step(1.0);
+    EXPECT_EQ(indicators(*screen->view()), 0u) << "the finished load hid its indicator";
+
+    const std::string name = "玩家Élan_1", password = "p&s=wö rd+%";
+    host::ui::Keyboard &keys = host::ui::Keyboard::shared();
+    ASSERT_TRUE(testsupport::tapElement(*web, "input[name=username]"));
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return web->isFirstResponder(); }, 5));
+    EXPECT_TRUE(keys.isVisible());
+    EXPECT_TRUE(keys.insertText(name + "x"));
+    EXPECT_TRUE(keys.deleteBackward());
+    EXPECT_TRUE(keys.pressTab());
+    EXPECT_TRUE(keys.insertText(password));
+    EXPECT_TRUE(keys.pressTab());
+    EXPECT_TRUE(keys.insertText(password));
+    EXPECT_TRUE(keys.pressReturn());
+
+    // ios://startRegister puts the SDK's indicator on the page while the form goes; the page after it visits
+    // ios://registerSuccess, which takes it away long before its ten seconds.
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return indicators(*web) == 1u; }, 5)) << "no indicator at the send";
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return accounts.account(name).has_value(); }, 10));
+    ASSERT_TRUE(testsupport::waitForLoad(*web));
+    // Hidden, then gone once its fade has run (not its ten seconds: the clock goes on by a second only).
+    EXPECT_TRUE(testsupport::pumpUntil(
+        [&] {
+            step(0.1);
+            return indicators(*web) == 0u;
+        },
+        1))
+        << "registerSuccess hid nothing";
+    EXPECT_EQ(web->stringByEvaluatingJavaScript("document.title"), "注册成功");
+
+    std::vector<publishergateway::GatewayRequest> posts;
+    for (const auto &request : gateway.requests()) {
+        EXPECT_EQ(request.path.find("ios"), std::string::npos) << request.path;
+        if (request.method == "POST" && request.path == publishergateway::PublisherSite::kRegistrationPath)
+            posts.push_back(request);
+    }
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(posts[0].formField("username"), name);
+    EXPECT_EQ(posts[0].formField("password"), password);
+    EXPECT_EQ(posts[0].formField("confirm"), password);
+    // The actions ran in place: no load of them failed into the error view.
+    EXPECT_FALSE(screen->view()->viewWithTag(10010));
+    EXPECT_TRUE(accounts.signIn(name, password)) << "the account takes the password as typed";
+}
+
+// Each account web screen shows its page where its web view lies, as a browser draws it: the page's styled
+// block at its CSS place, white where the page has nothing, and nothing of the load (an indicator, its dimming)
+// left over it.
+TEST_F(WebScreensTest, EachScreenDrawsItsPageStyledAtItsPlace)
+{
+    const std::string styled = "<title>styled</title><style>body { margin: 0 } #mark { position: absolute; left: 8px; "
+                               "top: 8px; width: 24px; height: 24px; background: #d64030 }</style><div id=mark></div>";
+    gateway.addRoute("GET", "/styled", publishergateway::SignCheck::None);
+    gateway.addRoute("GET", "/member/inc/useragreement.html", publishergateway::SignCheck::None);
+    vesk::WebScreenAddresses::registrationPage() = gateway.baseUrl() + "/styled";
+    vesk::WebScreenAddresses::errorPage() = gateway.baseUrl() + "/styled";
+    vesk::WebScreenAddresses::memberSite() = gateway.baseUrl() + "/member/";
+    // A bar of a solid colour, so that a page under it does not show.
+    navigation->navigationBar().setBackgroundColor(host::ui::Color{0, 0, 0, 1});
+    struct Case
+    {
+        const char *screen;
+        std::function<std::shared_ptr<host::ui::ViewController>()> make;
+        std::function<std::shared_ptr<host::ui::WebView>(host::ui::ViewController &)> web;
+    };
+    const Case cases[] = {
+        {"RegisterViewController", [] { return RegisterViewController::create(); },
+         [](host::ui::ViewController &s) { return static_cast<RegisterViewController &>(s).registWebView.lock(); }},
+        {"TZMGProtoclViewController", [] { return TZMGProtoclViewController::create(); },
+         [](host::ui::ViewController &s) { return static_cast<TZMGProtoclViewController &>(s).registWebView(); }},
+        {"UIErrorViewController", [] { return UIErrorViewController::create(); },
+         [](host::ui::ViewController &s) { return static_cast<UIErrorViewController &>(s).webView; }},
+        {"gotoWebViewController",
+         [this] {
+             auto screen = gotoWebViewController::create();
+             screen->webUrl = gateway.baseUrl() + "/styled";
+             return screen;
+         },
+         [](host::ui::ViewController &s) { return static_cast<gotoWebViewController &>(s).gotoWebView; }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.screen);
+        for (const char *path : {"/styled", "/member/inc/useragreement.html"})
+            gateway.enqueue("GET", path, publishergateway::GatewayReply::raw(200, styled, "text/html; charset=utf-8"));
+        std::shared_ptr<host::ui::ViewController> screen = c.make();
+        navigation->pushViewController(screen, false);
+        std::shared_ptr<host::ui::WebView> web = c.web(*screen);
+        ASSERT_TRUE(web);
+        ASSERT_TRUE(testsupport::waitForLoad(*web));
+        ASSERT_EQ(web->stringByEvaluatingJavaScript("document.title"), "styled");
+        const auto colourAt = [&](float x, float y) {
+            const host::ui::Point at = web->convertToWindow(host::ui::Point{x, y});
+            const host::RgbaImage image = host::ui::Compositor::renderTree(host::ui::Window::main(), 640, 1136, 2.0f);
+            const uint8_t *p = &image.pixels[(size_t(at.y * 2) * 640 + size_t(at.x * 2)) * 4];
+            return (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
+        };
+        EXPECT_TRUE(testsupport::pumpUntil(
+            [&] {
+                step(0.1);
+                return colourAt(20, 20) == 0xd64030 && colourAt(160, 100) == 0xffffff;
+            },
+            5))
+            << std::hex << colourAt(20, 20) << " at the block, " << colourAt(160, 100) << " beside it";
+        navigation->popToRootViewController(false);
+    }
 }
 
 TEST_F(WebScreensTest, RegistrationBackItemClosesThePresentedStack)

@@ -1,14 +1,16 @@
 // The web cashier: the form request, the page it shows, the navigation rules with the default and the
 // stored configuration, the completion's journal entry, failed form requests, the layout, and the whole
-// own-channel flow from a server order to the credited order.
+// own-channel flow from a server order to the credited order, through the payment company's page too.
 #include "PaymentFlowTest.h"
 
+#include "Business/Payment/ViewControllers/PaymentScreenFacts.h"
 #include "Business/Payment/ViewControllers/TZMGAllthirdPayStatesViewController.h"
 #include "Common/TZMGUserDefaultConfig.h"
 
 #include "support/WebPage.h"
 
 #include "ui/Button.h"
+#include "ui/ProgressIndicator.h"
 
 namespace {
 
@@ -330,6 +332,56 @@ TEST_F(ZarPayTest, OwnChannelFlowFromServerOrderToCreditedOrder)
     EXPECT_EQ(verifyRequests(), 1u);
     EXPECT_FALSE(journal().find(orderId));
     EXPECT_EQ(selectionEvents(), (std::vector<std::string>{"PB01", "PB01_MWY"}));
+}
+
+// The cashier as the gateway serves it: its form submits itself as the page loads, to the payment company's
+// page, which pays nothing until its 确认付款 is tapped; the company's return to the completion address is no
+// page to load but the paid result, and 返回游戏 has the order verified and credited, once.
+TEST_F(ZarPayTest, TheSelfSubmittingFormLandsOnTheCompanysPageWhoseConfirmationPaysOnce)
+{
+    configureLoopback();
+    const std::string orderId = unpaidOrder("com.vesk.d60", "6.00");
+    book().setCashierLinks(completionUrl, cancelUrl);
+    book().servePaymentCompany();
+    auto selection = selectionOnStack(orderedGoods(orderId));
+    TZMGGameInfo::sharedInstance()->singelPayFlag = std::string("nomalpay");
+    selection->didSelectRowAtIndexPath(*selection->tableView(), {0, 0});
+    finishAnimations();
+    auto cashier = std::dynamic_pointer_cast<Cashier>(stack->viewControllers().back());
+    ASSERT_TRUE(cashier);
+    ASSERT_TRUE(drainUntil([&] {
+        return !cashier->webView()->isLoading() && cashier->webView()->currentUrl() == gateway.baseUrl() + "/cashier/pay";
+    })) << cashier->webView()->currentUrl();
+    finishAnimations();
+    EXPECT_EQ(requestsTo("/cashier/pay").size(), 1u) << "the form went by itself, once";
+    EXPECT_EQ(book().order(orderId)->status, publishergateway::BookOrder::Unpaid) << "paid before the payer confirmed";
+    EXPECT_EQ(stack->viewControllers().back(), cashier);
+    EXPECT_TRUE(host::ui::ProgressIndicator::allIndicators(*vesk::payment::appWindow()).empty());
+
+    ASSERT_TRUE(testsupport::tapElement(*cashier->webView(), "button[type=submit]"));
+    ASSERT_TRUE(drainUntil([&] { return stack->viewControllers().back() != cashier; }));
+    finishAnimations();
+    auto result = std::dynamic_pointer_cast<TZMGAllthirdPayStatesViewController>(stack->viewControllers().back());
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->secssedFlag, vesk::Text("1"));
+    EXPECT_EQ(book().order(orderId)->status, publishergateway::BookOrder::Paid);
+    EXPECT_TRUE(requestsTo("/service/sdkZarPayCallBacklist").empty()) << "the completion address was loaded";
+    // The refused return ends the company's load as a failure, which takes the indicator away (after its fade).
+    EXPECT_TRUE(drainUntil([&] {
+        step(0.05);
+        return host::ui::ProgressIndicator::allIndicators(*vesk::payment::appWindow()).empty();
+    })) << "the refused return left the indicator up";
+    EXPECT_TRUE(journal().find(orderId));
+
+    auto button = std::dynamic_pointer_cast<host::ui::Button>(result->view()->viewWithTag(1000));
+    ASSERT_TRUE(button && button->tap());
+    finishAnimations();
+    ASSERT_TRUE(drainUntil([&] { return !delegate->calls.empty(); }));
+    step(12);
+    drainUntil([] { return false; }, std::chrono::milliseconds(200));
+    EXPECT_EQ(delegate->kinds(), std::vector<std::string>{"success"});
+    EXPECT_EQ(book().order(orderId)->credits, 1);
+    EXPECT_EQ(requestsTo("/cashier/pay").size(), 2u) << "paid by the one tap";
 }
 
 } // namespace

@@ -24,6 +24,9 @@ std::shared_ptr<RegisterViewController> RegisterViewController::create()
 
 void RegisterViewController::viewDidLoad()
 {
+    // A phone moves the first scroll view of a screen that reaches under the bars down by their height, so a
+    // web page starts below the bar; the web view here has no such inset, so the screen starts below it instead.
+    setEdgesForExtendedLayout(0);
     setTitle("注册");
     view()->setBackgroundColor(vesk::rgb255(240, 240, 240));
     std::weak_ptr<ViewController> weak = weak_from_this();

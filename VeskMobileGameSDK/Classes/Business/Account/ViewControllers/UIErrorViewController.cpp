@@ -12,7 +12,11 @@ std::shared_ptr<UIErrorViewController> UIErrorViewController::create()
 
 void UIErrorViewController::viewDidLoad()
 {
+    // The page starts below the bar, as a phone's automatic inset puts it (RegisterViewController says why),
+    // and the web view stays the view's bounds as the screen is laid out there.
+    setEdgesForExtendedLayout(0);
     webView = WebView::create(Rect{0, 0, view()->frame().width, view()->frame().height});
+    webView->setAutoresizingMask(View::kFlexibleWidth | View::kFlexibleHeight);
     std::weak_ptr<ViewController> weak = weak_from_this();
     webView->setDidFailLoadHandler([weak](WebView &, const std::string &) {
         if (auto self = std::static_pointer_cast<UIErrorViewController>(weak.lock()))
