@@ -283,6 +283,8 @@ void WebEngine::prepareEnvironment(const std::string &cachesDir)
     setDefault("GSETTINGS_BACKEND", "memory");
     // No accessibility bus: the game offers none, and GTK would otherwise look for one at each start.
     setDefault("NO_AT_BRIDGE", "1");
+    // Nor do the web processes look for one: given no address they would warn at each start that none answers.
+    setDefault("WEBKIT_A11Y_BUS_ADDRESS", "");
     // The game gives the page composed characters (its own keys' text): GTK's plain input method passes them
     // on as they are, where a desktop's input method would take them for keys of its own.
     setenv("GTK_IM_MODULE", "gtk-im-context-simple", 1);
