@@ -6,6 +6,7 @@
 
 #include "UI/CVWebViewController.h"
 #include "operation/Platform_Manager.h"
+#include "support/HtmlReply.h"
 #include "support/WebPage.h"
 
 #include "dispatch/MainQueue.h"
@@ -30,16 +31,11 @@ using host::ui::Window;
 using loopbackhttp::RecordedRequest;
 using loopbackhttp::ScriptedReply;
 
+using testsupport::html;
+
 namespace {
 
 namespace fs = std::filesystem;
-
-ScriptedReply html(const std::string &body)
-{
-    ScriptedReply reply(200, {}, body);
-    reply.contentType = "text/html; charset=utf-8";
-    return reply;
-}
 
 enum class Place
 {

@@ -4,6 +4,7 @@
 #include "LoopbackHttpServer.h"
 #include "support/ChildProcess.h"
 #include "support/EngineDisplay.h"
+#include "support/HtmlReply.h"
 #include "support/WebPage.h"
 
 #include "ui/WebEngine.h"
@@ -20,16 +21,11 @@ using loopbackhttp::LoopbackHttpServer;
 using loopbackhttp::RecordedRequest;
 using loopbackhttp::ScriptedReply;
 
+using testsupport::html;
+
 namespace {
 
 namespace fs = std::filesystem;
-
-ScriptedReply html(const std::string &body)
-{
-    ScriptedReply reply(200, {}, body);
-    reply.contentType = "text/html; charset=utf-8";
-    return reply;
-}
 
 class WebEngineProcessTest : public ::testing::Test
 {

@@ -4,6 +4,7 @@
 #include "support/EngineDisplay.h"
 #include "support/HeadlessGL.h"
 #include "support/VirtualDisplay.h"
+#include "support/HtmlReply.h"
 #include "support/WebPage.h"
 
 #include "dispatch/MainQueue.h"
@@ -34,15 +35,9 @@ using testsupport::pumpUntil;
 using testsupport::tapElement;
 using testsupport::waitForLoad;
 using testsupport::waitForScript;
+using testsupport::html;
 
 namespace {
-
-ScriptedReply html(const std::string &body, const std::string &type = "text/html; charset=utf-8")
-{
-    ScriptedReply reply(200, {}, body);
-    reply.contentType = type;
-    return reply;
-}
 
 ScriptedReply redirect(const std::string &to)
 {
