@@ -478,6 +478,15 @@ void ScrolledText::draw(cairo_t *cr, double x, double y, double boxHeight) const
         drawPieces(cr, x, y, 0, boxHeight);
 }
 
+bool ScrolledText::inkWithinLines(double top, double bottom) const
+{
+    return std::all_of(m_pieces.begin(), m_pieces.end(), [&](const Piece &p) {
+        const double at = p.top - m_scroll;
+        return at >= bottom || at + p.laid->layout().height() <= top ||
+               p.laid->layout().inkWithinLines(top - at, bottom - at);
+    });
+}
+
 bool ScrolledText::drawKept(cairo_t *cr, double x, double y, double boxHeight) const
 {
     // Kept only for an image scaled, not turned, so that copying whole pixels puts each glyph where drawing it
@@ -504,9 +513,11 @@ bool ScrolledText::drawKept(cairo_t *cr, double x, double y, double boxHeight) c
     const bool atRest = std::exchange(m_lastDrawn, m_generation) == m_generation;
     if (!alike || std::fabs(shift - std::round(shift)) > 1e-6 || shift < -m_drawn.above || shift > m_drawn.below) {
         // Margins for a scroll only where the stretch was drawn before as it is, so that a key's draw costs no
-        // more than the box.
+        // more than the box, and where no line there reaches over another (marks stacked high), whose ink a
+        // draw of the box alone would leave out.
         const double margin = std::ceil(kKeptMargin * m.yy);
-        const bool margins = atRest && width * (height + 2 * margin) <= kMostKeptPixels;
+        const bool margins = atRest && width * (height + 2 * margin) <= kMostKeptPixels &&
+                             inkWithinLines(-margin / m.yy, boxHeight + margin / m.yy);
         m_drawn.above = m_drawn.below = margins ? static_cast<int>(margin) : 0;
         const int rows = static_cast<int>(height) + m_drawn.above + m_drawn.below;
         if (m_drawn.surface && (cairo_image_surface_get_width(m_drawn.surface) != static_cast<int>(width) ||
@@ -525,6 +536,10 @@ bool ScrolledText::drawKept(cairo_t *cr, double x, double y, double boxHeight) c
         shifted.x0 -= ox;
         shifted.y0 -= oy - m_drawn.above;
         cairo_set_matrix(kept, &shifted);
+        // Clipped as the caller clips the box, so that the same lines are drawn.
+        cairo_rectangle(kept, x, y - m_drawn.above / m.yy, m_source.width,
+                        boxHeight + (m_drawn.above + m_drawn.below) / m.yy);
+        cairo_clip(kept);
         drawPieces(kept, x, y, -m_drawn.above / m.yy, boxHeight + m_drawn.below / m.yy);
         cairo_destroy(kept);
         m_drawn.generation = m_generation;

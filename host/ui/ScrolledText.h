@@ -125,6 +125,8 @@ private:
     };
     void drawPieces(cairo_t *cr, double x, double y, double top, double bottom) const;
     bool drawKept(cairo_t *cr, double x, double y, double boxHeight) const;
+    // Whether no line laid out between `top` and `bottom` (from the box's top) draws ink past its own height.
+    bool inkWithinLines(double top, double bottom) const;
 
     std::vector<Piece> m_pieces;
     mutable Drawn m_drawn;
