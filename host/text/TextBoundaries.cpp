@@ -641,9 +641,15 @@ Around aroundRemembered(const std::string &utf8, size_t at)
     thread_local std::vector<Remembered> remembered(kRemembered);
     thread_local size_t oldest = 0;
     const bool toTheEnd = to == utf8.size();
+    // The bytes nearest `at` first: an edit is most often there.
+    const size_t nearFrom = std::max(from, at > kFirstReach ? at - kFirstReach : 0);
+    const size_t nearTo = std::min(to, at + kFirstReach);
+    const auto same = [&](const Remembered &r, size_t a, size_t b) {
+        return std::memcmp(r.bytes.data() + (a - from), utf8.data() + a, b - a) == 0;
+    };
     for (const Remembered &r : remembered) {
         if (r.at == at && r.from == from && r.toTheEnd == toTheEnd && r.bytes.size() == to - from &&
-            std::memcmp(r.bytes.data(), utf8.data() + from, to - from) == 0)
+            same(r, nearFrom, nearTo) && same(r, from, nearFrom) && same(r, nearTo, to))
             return r.found;
     }
     Remembered &r = remembered[oldest];
