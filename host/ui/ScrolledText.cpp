@@ -494,8 +494,10 @@ bool ScrolledText::drawKept(cairo_t *cr, double x, double y, double boxHeight) c
     cairo_surface_t *target = cairo_get_group_target(cr);
     cairo_matrix_t m;
     cairo_get_matrix(cr, &m);
-    if (m_pieces.empty() || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE || m.xy != 0 || m.yx != 0 ||
-        !(m.xx > 0) || !(m.yy > 0))
+    double deviceX = 0, deviceY = 0;
+    cairo_surface_get_device_scale(target, &deviceX, &deviceY);
+    if (m_pieces.empty() || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE || deviceX != 1 ||
+        deviceY != 1 || m.xy != 0 || m.yx != 0 || !(m.xx > 0) || !(m.yy > 0))
         return false;
     double dx = x, dy = y;
     cairo_user_to_device(cr, &dx, &dy);
@@ -528,6 +530,13 @@ bool ScrolledText::drawKept(cairo_t *cr, double x, double y, double boxHeight) c
         if (!m_drawn.surface)
             m_drawn.surface =
                 cairo_surface_create_similar_image(target, CAIRO_FORMAT_ARGB32, static_cast<int>(width), rows);
+        if (cairo_surface_status(m_drawn.surface) != CAIRO_STATUS_SUCCESS) {
+            // No memory for it: drawn each time.
+            cairo_surface_destroy(m_drawn.surface);
+            m_drawn.surface = nullptr;
+            m_drawn.generation = UINT64_MAX;
+            return false;
+        }
         cairo_t *kept = cairo_create(m_drawn.surface);
         cairo_set_operator(kept, CAIRO_OPERATOR_CLEAR);
         cairo_paint(kept);
