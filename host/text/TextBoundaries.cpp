@@ -614,6 +614,54 @@ Around around(const std::string &utf8, size_t at)
     return around(utf8, at, lo, hi);
 }
 
+// All a lookup at `at` reads each side of it: the cuts searched for and the pieces read between them.
+constexpr size_t kRead = kCutSearch + 2 * kPiece;
+// How many lookups are remembered: an arrow's step and the one back, a click, what the draw asks.
+constexpr size_t kRemembered = 8;
+
+struct Remembered
+{
+    size_t at = kNone;
+    size_t from = 0;
+    bool toTheEnd = false;
+    std::string bytes; // the text's bytes [from, from + size) around `at`
+    Around found;
+};
+
+// As around, remembering the last answers with the bytes they could have read, so that the same question where
+// nothing near changed (a click again, Left then Right) reads nothing anew.
+Around aroundRemembered(const std::string &utf8, size_t at)
+{
+    at = std::min(at, utf8.size());
+    const size_t from = at > kRead ? at - kRead : 0;
+    const size_t to = std::min(utf8.size(), at + kRead);
+    // Only bytes that end at characters' starts hold all that is read: a broken sequence may run on past them.
+    if ((from > 0 && continuesCharacter(utf8[from])) || (to < utf8.size() && continuesCharacter(utf8[to])))
+        return around(utf8, at);
+    thread_local std::vector<Remembered> remembered(kRemembered);
+    thread_local size_t oldest = 0;
+    const bool toTheEnd = to == utf8.size();
+    // The bytes nearest `at` first: an edit is most often there.
+    const size_t nearFrom = std::max(from, at > kFirstReach ? at - kFirstReach : 0);
+    const size_t nearTo = std::min(to, at + kFirstReach);
+    const auto same = [&](const Remembered &r, size_t a, size_t b) {
+        return std::memcmp(r.bytes.data() + (a - from), utf8.data() + a, b - a) == 0;
+    };
+    for (const Remembered &r : remembered) {
+        if (r.at == at && r.from == from && r.toTheEnd == toTheEnd && r.bytes.size() == to - from &&
+            same(r, nearFrom, nearTo) && same(r, from, nearFrom) && same(r, nearTo, to))
+            return r.found;
+    }
+    Remembered &r = remembered[oldest];
+    oldest = (oldest + 1) % kRemembered;
+    r.found = around(utf8, at);
+    r.at = at;
+    r.from = from;
+    r.toTheEnd = toTheEnd;
+    r.bytes.assign(utf8, from, to - from);
+    return r.found;
+}
+
 } // namespace
 
 size_t characterLength(const std::string &utf8, size_t at, size_t *units)
@@ -675,17 +723,17 @@ size_t characterBoundaryAtOrAfter(const std::string &utf8, size_t at)
 
 size_t previousCaretPosition(const std::string &utf8, size_t at)
 {
-    return around(utf8, at).previous;
+    return aroundRemembered(utf8, at).previous;
 }
 
 size_t nextCaretPosition(const std::string &utf8, size_t at)
 {
-    return around(utf8, at).next;
+    return aroundRemembered(utf8, at).next;
 }
 
 size_t backspaceStart(const std::string &utf8, size_t at)
 {
-    return around(utf8, at).backspace;
+    return aroundRemembered(utf8, at).backspace;
 }
 
 std::vector<size_t> layoutCuts(const std::string &utf8, size_t from, size_t to)

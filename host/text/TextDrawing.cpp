@@ -352,6 +352,20 @@ const std::vector<BoxLayout::Line> &BoxLayout::lines() const
     return m_lines;
 }
 
+bool BoxLayout::inkWithinLines(double top, double bottom) const
+{
+    const std::vector<Line> &all = lines();
+    auto line = std::upper_bound(all.begin(), all.end(), top, [](double at, const Line &l) { return at < l.bottom; });
+    for (; line != all.end() && line->top < bottom; ++line) {
+        PangoRectangle ink{}, logical{};
+        pango_layout_line_get_extents(
+            pango_layout_get_line_readonly(m_layout, static_cast<int>(line - all.begin())), &ink, &logical);
+        if (ink.height > 0 && (ink.y < logical.y || ink.y + ink.height > logical.y + logical.height))
+            return false;
+    }
+    return true;
+}
+
 size_t BoxLayout::lineStart(double y, double *top) const
 {
     const std::vector<Line> &all = lines();

@@ -122,6 +122,9 @@ public:
     // Draws the text with its box's top-left at (x, y), clipped to the box, as drawText does; where the clip
     // leaves lines out, the lines it shows only.
     void draw(cairo_t *cr, double x, double y) const;
+    // Whether each line whose box reaches between `top` and `bottom` (points from the box's top) keeps its ink
+    // within its own top and bottom: marks stacked on a line reach over the lines above it.
+    bool inkWithinLines(double top, double bottom) const;
 
     // Where Left or Right takes a caret before byte `index` as Pango steps a caret over the lines drawn: the
     // caret position drawn beside it on its right (`right`) or its left, or kBeforeText / kPastText where the

@@ -3,6 +3,8 @@
 #include "text/TextBoundaries.h"
 #include "ui/View.h"
 
+#include <cairo.h>
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -19,6 +21,10 @@ constexpr size_t kLargePiece = 4 * ScrolledText::kReach;
 constexpr size_t kWordSearch = 64;
 // How many margins one scroll moves at most.
 constexpr double kMostMargins = 16;
+// Points above and below its box that a stretch's drawn pixels keep for a scroll: a notch up and down.
+constexpr double kKeptMargin = 2 * View::kWheelNotch;
+// The most pixels kept of a stretch drawn (16 MB): a box larger than that draws each time.
+constexpr double kMostKeptPixels = 4 << 20;
 
 bool startsParagraph(const std::string &text, size_t at)
 {
@@ -451,13 +457,115 @@ std::optional<size_t> ScrolledText::endBeside(size_t start, size_t end, bool rig
     return right != rtl ? end : start;
 }
 
-void ScrolledText::draw(cairo_t *cr, double x, double y, double boxHeight) const
+ScrolledText::~ScrolledText()
+{
+    if (m_drawn.surface)
+        cairo_surface_destroy(m_drawn.surface);
+}
+
+void ScrolledText::drawPieces(cairo_t *cr, double x, double y, double top, double bottom) const
 {
     for (const Piece &p : m_pieces) {
-        const double top = p.top - m_scroll;
-        if (top < boxHeight && top + p.laid->layout().height() > 0)
-            p.laid->layout().draw(cr, x, y + top);
+        const double at = p.top - m_scroll;
+        if (at < bottom && at + p.laid->layout().height() > top)
+            p.laid->layout().draw(cr, x, y + at);
     }
+}
+
+void ScrolledText::draw(cairo_t *cr, double x, double y, double boxHeight) const
+{
+    if (!drawKept(cr, x, y, boxHeight))
+        drawPieces(cr, x, y, 0, boxHeight);
+}
+
+bool ScrolledText::inkWithinLines(double top, double bottom) const
+{
+    return std::all_of(m_pieces.begin(), m_pieces.end(), [&](const Piece &p) {
+        const double at = p.top - m_scroll;
+        return at >= bottom || at + p.laid->layout().height() <= top ||
+               p.laid->layout().inkWithinLines(top - at, bottom - at);
+    });
+}
+
+bool ScrolledText::drawKept(cairo_t *cr, double x, double y, double boxHeight) const
+{
+    // Kept only for an image scaled, not turned, so that copying whole pixels puts each glyph where drawing it
+    // would.
+    cairo_surface_t *target = cairo_get_group_target(cr);
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    double deviceX = 0, deviceY = 0;
+    cairo_surface_get_device_scale(target, &deviceX, &deviceY);
+    if (m_pieces.empty() || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE || deviceX != 1 ||
+        deviceY != 1 || m.xy != 0 || m.yx != 0 || !(m.xx > 0) || !(m.yy > 0))
+        return false;
+    double dx = x, dy = y;
+    cairo_user_to_device(cr, &dx, &dy);
+    const double ox = std::floor(dx), oy = std::floor(dy);
+    const double matrix[4] = {m.xx, m.yy, dx - ox, dy - oy};
+    const double width = std::ceil(m_source.width * m.xx + matrix[2]);
+    const double height = std::ceil(boxHeight * m.yy + matrix[3]);
+    if (!(width > 0) || !(height > 0) || width * height > kMostKeptPixels)
+        return false;
+    // Rows the kept pixels move up.
+    const double shift = (m_scroll - m_drawn.scroll) * m.yy;
+    const bool alike = m_drawn.surface && m_drawn.generation == m_generation && m_drawn.source == m_source &&
+                       std::equal(matrix, matrix + 4, m_drawn.matrix) && static_cast<int>(width) == m_drawn.width &&
+                       static_cast<int>(height) == m_drawn.height;
+    const bool atRest = std::exchange(m_lastDrawn, m_generation) == m_generation;
+    if (!alike || std::fabs(shift - std::round(shift)) > 1e-6 || shift < -m_drawn.above || shift > m_drawn.below) {
+        // Margins for a scroll only where the stretch was drawn before as it is, so that a key's draw costs no
+        // more than the box, and where no line there reaches over another (marks stacked high), whose ink a
+        // draw of the box alone would leave out.
+        const double margin = std::ceil(kKeptMargin * m.yy);
+        const bool margins = atRest && width * (height + 2 * margin) <= kMostKeptPixels &&
+                             inkWithinLines(-margin / m.yy, boxHeight + margin / m.yy);
+        m_drawn.above = m_drawn.below = margins ? static_cast<int>(margin) : 0;
+        const int rows = static_cast<int>(height) + m_drawn.above + m_drawn.below;
+        if (m_drawn.surface && (cairo_image_surface_get_width(m_drawn.surface) != static_cast<int>(width) ||
+                                cairo_image_surface_get_height(m_drawn.surface) != rows)) {
+            cairo_surface_destroy(m_drawn.surface);
+            m_drawn.surface = nullptr;
+        }
+        if (!m_drawn.surface)
+            m_drawn.surface =
+                cairo_surface_create_similar_image(target, CAIRO_FORMAT_ARGB32, static_cast<int>(width), rows);
+        if (cairo_surface_status(m_drawn.surface) != CAIRO_STATUS_SUCCESS) {
+            // No memory for it: drawn each time.
+            cairo_surface_destroy(m_drawn.surface);
+            m_drawn.surface = nullptr;
+            m_drawn.generation = UINT64_MAX;
+            return false;
+        }
+        cairo_t *kept = cairo_create(m_drawn.surface);
+        cairo_set_operator(kept, CAIRO_OPERATOR_CLEAR);
+        cairo_paint(kept);
+        cairo_set_operator(kept, CAIRO_OPERATOR_OVER);
+        cairo_matrix_t shifted = m;
+        shifted.x0 -= ox;
+        shifted.y0 -= oy - m_drawn.above;
+        cairo_set_matrix(kept, &shifted);
+        // Clipped as the caller clips the box, so that the same lines are drawn.
+        cairo_rectangle(kept, x, y - m_drawn.above / m.yy, m_source.width,
+                        boxHeight + (m_drawn.above + m_drawn.below) / m.yy);
+        cairo_clip(kept);
+        drawPieces(kept, x, y, -m_drawn.above / m.yy, boxHeight + m_drawn.below / m.yy);
+        cairo_destroy(kept);
+        m_drawn.generation = m_generation;
+        m_drawn.source = m_source;
+        std::copy(matrix, matrix + 4, m_drawn.matrix);
+        m_drawn.scroll = m_scroll;
+        m_drawn.width = static_cast<int>(width);
+        m_drawn.height = static_cast<int>(height);
+    }
+    const double moved = (m_scroll - m_drawn.scroll) * m.yy;
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_set_source_surface(cr, m_drawn.surface, ox, oy - m_drawn.above - std::round(moved));
+    cairo_rectangle(cr, ox, oy, width, height);
+    cairo_fill(cr);
+    cairo_restore(cr);
+    return true;
 }
 
 } // namespace ui

@@ -18,6 +18,7 @@
 #include <vector>
 
 typedef struct _cairo cairo_t;
+typedef struct _cairo_surface cairo_surface_t;
 
 namespace host {
 namespace ui {
@@ -67,7 +68,14 @@ public:
     // they run left to right); nullopt where neither is laid out.
     std::optional<size_t> endBeside(size_t start, size_t end, bool right) const;
     // Draws what is laid out at the scroll offset, the box's top-left at (x, y); the caller clips to the box.
+    // Where nothing laid out changed since the last draw on a like target (a click, a notch), the pixels kept
+    // from it are copied.
     void draw(cairo_t *cr, double x, double y, double boxHeight) const;
+
+    ScrolledText() = default;
+    ~ScrolledText();
+    ScrolledText(const ScrolledText &) = delete;
+    ScrolledText &operator=(const ScrolledText &) = delete;
 
 private:
     struct Piece
@@ -103,7 +111,27 @@ private:
     // The box within the text's ends, and its top kept as the line there.
     void clamp(size_t textSize);
 
+    // The pieces' glyphs as last drawn, on a clear image, for a box `width` x `height` device pixels and
+    // `above` and `below` more: what a draw copies while nothing laid out changed and the scroll moved by whole
+    // pixels, no further than it holds.
+    struct Drawn
+    {
+        cairo_surface_t *surface = nullptr;
+        uint64_t generation = UINT64_MAX;
+        LaidOutText::Source source;
+        double matrix[4] = {0, 0, 0, 0}; // scale, and the box's origin's fraction of a device pixel
+        double scroll = 0;
+        int width = 0, height = 0, above = 0, below = 0;
+    };
+    void drawPieces(cairo_t *cr, double x, double y, double top, double bottom) const;
+    bool drawKept(cairo_t *cr, double x, double y, double boxHeight) const;
+    // Whether no line laid out between `top` and `bottom` (from the box's top) draws ink past its own height.
+    bool inkWithinLines(double top, double bottom) const;
+
     std::vector<Piece> m_pieces;
+    mutable Drawn m_drawn;
+    // The generation drawn last, kept or not: a stretch drawn twice alike is kept with margins for a scroll.
+    mutable uint64_t m_lastDrawn = UINT64_MAX;
     // Where the box's top is: the text's boundary its line starts at, and points down from that line's top.
     size_t m_topLine = 0;
     double m_topDy = 0;

@@ -265,6 +265,33 @@ TEST(TextBoundariesTest, NothingFarFromTheCaretChangesWhereItStops)
     }
 }
 
+// A lookup asked again in the same place answers anew where the text it could read changed, by an edit that
+// keeps its size or not, or at the text's end.
+TEST(TextBoundariesTest, ALookupAskedAgainAfterAnEditAnswersForTheTextAsItIsNow)
+{
+    const std::string words = repeated("lorem ipsum ", 300);
+    const struct
+    {
+        const char *what;
+        std::string before, after;
+    } edits[] = {
+        {"a mark for a letter, the size kept", "aee" + words, "a\u0301" + words},
+        {"a mark put in", "ae" + words, "ae\u0301" + words},
+        {"at the text's end", "ae", "ae\u0301"},
+    };
+    for (const auto &e : edits) {
+        SCOPED_TRACE(e.what);
+        for (const std::string &text : {e.before, e.after, e.before}) {
+            const WholeText whole = wholeText(text);
+            size_t next = 2;
+            while (!whole.positions[next])
+                ++next;
+            EXPECT_EQ(previousCaretPosition(text, 1), 0u);
+            EXPECT_EQ(nextCaretPosition(text, 1), next);
+        }
+    }
+}
+
 // A broken sequence is one character, shown as one U+FFFD: the caret stops around it and never inside.
 TEST(TextBoundariesTest, BrokenUtf8StepsByTheCharactersItHolds)
 {

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <functional>
 
 using namespace texttest;
 
@@ -518,3 +519,76 @@ TEST_F(TextViewInAFormTest, EachParagraphKeepsItsOwnSide)
 }
 
 } // namespace
+
+// What a text view draws again with nothing laid out changed is copied from its last draw; each change since (the
+// caret, a selection, the colour, a letter, the scale, a notch) shows as in a view that draws it from nothing.
+TEST_F(TextViewInAFormTest, DrawnAgainItShowsWhatAViewDrawnAfreshShows)
+{
+    std::string marks;
+    for (int line = 0; line < 12; ++line) {
+        marks += "lorem ipsum dolor sit amet consectetur b";
+        for (int i = 0; i < 300; ++i)
+            marks += "\u0301";
+        marks += "\n";
+    }
+    struct State
+    {
+        std::string text;
+        TextRange selection{28, 0};
+        Color colour = Color::black();
+    };
+    const auto render = [](float scale) {
+        return Compositor::renderTree(Window::main(), static_cast<int>(320 * scale), static_cast<int>(480 * scale),
+                                      scale);
+    };
+    // A new view showing `state`, drawn at `scale`.
+    const auto shown = [&](const State &state, float scale) {
+        hold("");
+        notes->setText(state.text);
+        EXPECT_TRUE(notes->becomeFirstResponder());
+        notes->setSelectedRange(state.selection);
+        notes->setTextColor(state.colour);
+        return render(scale);
+    };
+    // Drawn twice at scale 2: the second as the first, kept with margins.
+    const auto drawn = [&](const State &state) {
+        shown(state, 2);
+        return render(2);
+    };
+    struct Change
+    {
+        const char *what;
+        std::function<void(TextView &, State &)> make;
+        float scale = 2;
+    };
+    const std::vector<Change> changes = {
+        {"the caret", [](TextView &view, State &s) { view.setSelectedRange(s.selection = TextRange{30, 0}); }},
+        {"a selection", [](TextView &view, State &s) { view.setSelectedRange(s.selection = TextRange{28, 3}); }},
+        {"the colour", [](TextView &view, State &s) { view.setTextColor(s.colour = Color{0.8f, 0.1f, 0.1f, 1}); }},
+        {"a letter",
+         [](TextView &view, State &s) {
+             view.setSelectedRange(TextRange{5, 0});
+             view.insertText("W");
+             s.text.insert(5, "W");
+             s.selection = TextRange{6, 0};
+         }},
+        {"the scale", [](TextView &, State &) {}, 1},
+    };
+    for (const std::string &text : {kLongWords.substr(0, 20000), marks}) {
+        SCOPED_TRACE(text.size());
+        for (const Change &change : changes) {
+            SCOPED_TRACE(change.what);
+            State state{text};
+            const host::RgbaImage before = drawn(state);
+            change.make(*notes, state);
+            const host::RgbaImage after = render(change.scale);
+            EXPECT_FALSE(after.pixels == before.pixels);
+            EXPECT_TRUE(after.pixels == shown(state, change.scale).pixels);
+        }
+        const host::RgbaImage before = drawn(State{text});
+        ASSERT_TRUE(wheel(1));
+        EXPECT_FALSE(render(2).pixels == before.pixels);
+        ASSERT_TRUE(wheel(-1));
+        EXPECT_TRUE(render(2).pixels == before.pixels) << "a notch down and up";
+    }
+}
