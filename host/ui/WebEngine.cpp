@@ -8,6 +8,7 @@
 #include "log/LogLevel.h"
 #include "process/ProcessExit.h"
 #include "ui/WebEngineGtk.h"
+#include "ui/WebViewEngine.h"
 
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
@@ -95,7 +96,7 @@ void refuseDownload(WebKitWebContext *, WebKitDownload *download, gpointer)
 {
     WebKitURIRequest *request = webkit_download_get_request(download);
     std::fprintf(stderr, "host: a page's download of %s was refused\n",
-                 request ? webkit_uri_request_get_uri(request) : "(unknown)");
+                 request ? addressForLog(webkit_uri_request_get_uri(request)).c_str() : "(unknown)");
     g_signal_connect(download, "decide-destination", G_CALLBACK(refuseDestination), nullptr);
     webkit_download_cancel(download);
 }

@@ -250,7 +250,7 @@ struct WebViewSignals
     {
         std::fprintf(stderr, "host: a page's navigation to %s was refused: web pages go to http, https, about and "
                              "data addresses only\n",
-                     url.c_str());
+                     addressForLog(url).c_str());
     }
 
     // A window the page asks for (a link to another target, a script's window.open) is never made: the page
@@ -259,7 +259,7 @@ struct WebViewSignals
     {
         const std::string url = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
         if (!webkit_navigation_action_is_user_gesture(action)) {
-            debugLog("host: a page's window for %s was refused: no click asked for it", url.c_str());
+            debugLog("host: a page's window for %s was refused: no click asked for it", addressForLog(url).c_str());
             return;
         }
         if (!mayNavigateTo(url)) {
@@ -333,7 +333,7 @@ struct WebViewSignals
         if (owner.m_loading && engine->settled() && (!cancelled || !engine->interruption.empty())) {
             std::string message = engine->interruption.empty() ? std::string(error->message) : engine->interruption;
             if (engine->interruption.empty() && uri)
-                message += std::string(" (") + uri + ")";
+                message += " (" + addressForLog(uri) + ")";
             owner.failLoad(message);
         }
         // No error page of the engine's own: the owner shows the failure as it sees fit.

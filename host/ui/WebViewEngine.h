@@ -12,6 +12,13 @@
 namespace host {
 namespace ui {
 
+// An address as a log line or a failure's message may show it: without its query and fragment, where a
+// page's address carries signs and tokens (DECISIONS D30).
+inline std::string addressForLog(const std::string &url)
+{
+    return url.substr(0, url.find_first_of("?#"));
+}
+
 struct WebView::Engine
 {
     explicit Engine(WebView &view);
